@@ -1,0 +1,302 @@
+#pragma once
+// One item on a track row: clips, pictures, texts, subtitles, filters, overlays,
+// effects, animations, music, recordings, and the transition and scale items that
+// hang on a clip. It holds the item's records and draws and hit-tests itself; the
+// timeline view paints it. No widget per item: subtitle rows hold thousands.
+#include "Keyframes.h"
+#include "TimelineGlobals.h"
+#include "TimelineTextInfo.h"
+#include "UIStructAndFunction.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+enum TMouseState { msNormal, msMouseOn, msSelect };
+
+// Mouse-down state of a drag (set by mouse editing).
+struct TMouseDownData {
+    int X = 0;
+    int Y = 0;
+    int Left = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+using TArrWavePoint = QVector<float>;
+using TImageVideoList = QList<TImageVideo*>;
+
+class TImageVideo {
+public:
+    TImageVideo();
+    ~TImageVideo();
+    TImageVideo(const TImageVideo&) = delete;
+    TImageVideo& operator=(const TImageVideo&) = delete;
+
+    // --- geometry on the timeline canvas (the control's bounds) ---
+    int Left() const { return m_rect.x(); }
+    int Top() const { return m_rect.y(); }
+    int Width() const { return m_rect.width(); }
+    int Height() const { return m_rect.height(); }
+    QRect BoundsRect() const { return m_rect; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    bool Visible() const { return m_bVisible; }
+    void SetVisible(bool visible) { m_bVisible = visible; }
+    QString Hint() const { return m_strHint; }
+    // Paint order: a higher value lies above; BringToFront gives the highest so far.
+    uint64_t ZOrder() const { return m_nZOrder; }
+    void BringToFront();
+
+    // --- properties ---
+    bool Selected() const { return FbSelected; }
+    void SetSelected(bool Value);
+    int32_t MaterialType() const { return FnType; }
+    void SetMaterialType(int32_t v) { FnType = v; }
+    const QRect& rcDownLoad() const { return FrcDownLoad; }
+    const TVideoItem& VideoItemInfo() const { return FVideoItem; }
+    void RefreshVideoInfo(const TVideoItem& item);
+    const TVideoItem& BackVideoItem() const { return FBackVideoItem; }
+    int32_t BackIndex() const { return FBackIndex; }
+    double* TimeRatio() const { return FpTimeRatio; }
+    void SetTimeRatio(double* p) { FpTimeRatio = p; }
+    const QString& strDisplayText() const { return FstrDisplayText; }
+    void SetstrDisplayText(const QString& text);
+    QString strMaterialPath() const;
+    void SetstrMaterialPath(const QString& path) { FstrMaterialPath = path; }
+    PTimeLineItem TimeLineItem() const { return FPTimeLineItem; }
+    void SetTimeLineItem(PTimeLineItem row) { FPTimeLineItem = row; }
+    int32_t TimeLineType() const { return FnTimeLineType; }
+    void SetTimeLineType(int32_t v) { FnTimeLineType = v; }
+    void* hScenes() const { return FhScenes; }
+    void SethScenes(void* h) { FhScenes = h; }
+    void* hMedia() const { return FhMedia; }
+    void SethMedia(void* h) { FhMedia = h; }
+    void* hMediaBK() const { return FhMediaBK; }
+    void SethMediaBK(void* h) { FhMediaBK = h; }
+    const SLIDE_RECT& rcMediaPos() const { return FrcMediaPos; }
+    void SetrcMediaPos(const SLIDE_RECT& rc) { FrcMediaPos = rc; }
+    const SLIDE_RECT& rcMediaPosBack() const { return FrcMediaPos_Backup; }
+    TImageVideo* imgTrans() const { return FimgTrans; }
+    void SetimgTrans(TImageVideo* Value);
+    TImageVideo* imgTransParent() const { return FimgTransParent; }
+    void SetimgTransParent(TImageVideo* v) { FimgTransParent = v; }
+    TImageVideo* imgScaleParent() const { return FimgScaleParent; }
+    void SetimgScaleParent(TImageVideo* v) { FimgScaleParent = v; }
+    void* PSubtitleItem() const { return FPNewSubtitleItem; }
+    void SetPSubtitleItem(void* p) { FPNewSubtitleItem = p; }
+    int64_t PreviewLeft() const { return FnPreviewLeft; }
+    void SetPreviewLeft(int64_t v) { FnPreviewLeft = v; }
+    int64_t Duration() const { return FVideoItem.nEndTimeLine - FVideoItem.nStartTimeLine; }
+    const QString& strMaterialType() const { return FstrMaterialType; }
+    void SetstrMaterialType(const QString& v) { FstrMaterialType = v; }
+    PVideoEditInfo VideoEditInfo() const { return FpVideoEditInfo; }
+    void SetVideoEditInfo(const TVideoEditInfo* info);
+    const QString& strIconFile() const { return FstrIconFile; }
+    void SetIconImage(const QString& strPath);
+    int32_t TextCount() const { return ArrTextInfo.size(); }
+    bool bMouseDown() const { return FbMouseDown; }
+    bool bUse() const { return FbUse; }
+    void SetbUse(bool v) { FbUse = v; }
+    bool IsFromNet() const;
+    const QString& ID() const { return FstrID; }
+    int32_t OriginVideoWidth() const;
+    int32_t OriginVideoHeight() const;
+    void SetDrawDrag(bool v);
+    int64_t OldStartTime() const { return FnOldStartTime; }
+    void SetOldStartTime(int64_t v) { FnOldStartTime = v; }
+    double OldSpeed() const { return FfOldSpeed; }
+    void SetOldSpeed(double v) { FfOldSpeed = v; }
+    bool FreeSubtitle() const { return FbFreeSubtitle; }
+    void SetFreeSubtitle(bool v) { FbFreeSubtitle = v; }
+    int32_t KeyFrameItemNum() const { return m_KeyMainDataList ? m_KeyMainDataList->size() : 0; }
+    const QString& DefaultSubtitleText() const { return FstrDefaultSubtitleText; }
+    void SetDefaultSubtitleText(const QString& v) { FstrDefaultSubtitleText = v; }
+
+    // --- records ---
+    void FreeData();
+    void ClearRelatedEffect() { FreeData(); }
+    void InitScalePercent(int32_t nScalePercent);
+    QString GetOverlayMaterial(int nAspect) const;
+    bool IsInMainTimeLine() const;
+    bool IsSubtitle() const;
+
+    // --- backups ---
+    void BackUpVideoItem();
+    void BackUpVideoItemOnly();
+    void RestoreVideoItem();
+    void RestoreVideoEdit();
+    bool IsNeedRefreshImage() const;
+    void BackUpTextInfo();
+    void RestoreTextInfo();
+
+    // --- texts ---
+    void InitTextInfo() { ArrTextInfo.clear(); }
+    QString GetText() const;
+    void RefreshText();
+    SLIDE_RECT GetSelectTextPos() const;
+    void* GetSelectTextHCaption() const;
+    void SetSelectTextPos(const SLIDE_RECT& rcPos);
+
+    // --- drawing ---
+    void ReDraw();
+    // Paints the item at its place; viewRect is the visible part of the canvas. An item
+    // out of view drops its picture.
+    void Paint(QPainter& painter, const QRect& viewRect);
+    bool HasPicture() const { return !m_picture.isNull(); }
+    const QImage& Picture() const { return m_picture; }
+    // Draws the item into its picture at once (trim feedback, tests).
+    void DrawItem();
+    void SetPreviewImg(const QImage& bmpPreview, const QImage& bmpWave, bool bDraw);
+    void ClearPreviewImg();
+    void ReGetPreviewImg(bool bForceReget);
+    void LoadFirstFrame();
+    void SaveFristFrame(const QString& strProjectPath, const QString& strRecentlyJsPath);
+    // Hit test in canvas coordinates.
+    bool HitTest(const QPoint& canvasPoint) const { return m_bVisible && m_rect.contains(canvasPoint); }
+
+    // --- waveform ---
+    void SetWavePoint(const TArrWavePoint& points) { FpWavePoint = points; }
+    bool IsHasWave() const;
+    int GetWaveMaxHeight() const;
+    int GetWaveDrawHeight() const;
+    void RefreshWaveBmp();
+
+    // --- transitions and scale items ---
+    void RemoveTrans() { FimgTrans = nullptr; }
+    int64_t GetMaxTransDuration() const;
+    void SetTransDuration(int64_t nTime);
+    void RefreshTransPos();
+    void RefreshTransTimeLine();
+    void AddScale(TImageVideo* imgScale);
+    void DeleteScale(TImageVideo* imgScale);
+    void CloseAllScale(bool bHide);
+    void ShowAllScale();
+    void UpdateScale(TImageVideo* imgScale);
+    void ClearScale();
+    void SetAllScaleTop();
+    void RefreshScalePos();
+    bool HasSourceLength() const;
+
+    // --- keyframes ---
+    void GetKeyFrameData(PKEYFRAME_DATA Item, bool bDraw);
+    void ManageKeyFrameData(int nKeyFrameNum);
+    void SelectedFrameKey(int nIndex);
+    void UnSelectedFrameKey();
+    void RemoveFrameKeyByIndex(int Index);
+    void CheckFrameKey();
+    bool IsKeyFrameExist() const;
+    // Returns the keyframe time (64-bit; -1 when no keyframe lies that way).
+    int64_t JumpToKeyFrameBtn(bool bPrevious);
+    void GetAngleAndRectBySeekTime(int& nAngle, SLIDE_RECT& rcPos, double* pTop, double* pLeft,
+                                   double* pScale, int64_t nSeekTime);
+
+    // ---- fields, in declaration order ----
+    QString FstrID;
+    bool FbUse = true;
+    int32_t FnType = 0;
+    QImage FbmpDraw;
+    QImage FbmpFirstFrame;
+    int64_t FnPreviewLeft = 0;
+    QImage FbmpPreview;
+    QImage FbmpWave;
+    TMouseState FState = msNormal;
+    int32_t FnIndex = 0;
+    bool m_bReDraw = true;
+    bool FbSelected = false;
+    bool FbMouseDown = false;
+    TMouseDownData FMouseDownData;
+    QPoint FptMoustDown;
+    int32_t FnVideoWidth = 0;
+    QRect FrcDownLoad;
+    SLIDE_RECT FrcMediaPos = {0, 0, 0, 0};
+    SLIDE_RECT FrcMediaPos_Backup = {0, 0, 0, 0};
+    int64_t FnMaxSize = 0;
+    double* FpTimeRatio = nullptr;
+    QString FstrDisplayText;
+    QString FstrMaterialPath;
+    QImage FbmpIcon;
+    bool FbMoveAll = false;
+    bool FbIsMoved = false;
+    bool FbMoveStart = false;
+    PTimeLineItem FPTimeLineItem = nullptr;
+    PTimeLineItem FPOldTimeLineItem = nullptr;
+    void* FhScenes = nullptr;
+    void* FhMedia = nullptr;
+    void* FhMediaBK = nullptr;
+    TImageVideo* FimgTrans = nullptr;
+    TImageVideo* FimgTransParent = nullptr;
+    TImageVideo* FimgScaleParent = nullptr;
+    QString FstrMaterialType;
+    PVideoEditInfo FpVideoEditInfo = nullptr;
+    TVideoEditInfo FBackVideoEditInfo;
+    QString FstrIconFile;
+    int32_t FSelectedTextIndex = 0;
+    TArrTextInfo FBackTextInfo;
+    PTimeLineItem FMouseOnItem = nullptr;
+    void* FPNewSubtitleItem = nullptr;
+    int32_t FnDrawCutStart = 0;
+    int32_t FnDrawCutEnd = 0;
+    int32_t FnTimeLineType = 0;
+    bool FbNewTimeLine = false;
+    TArrWavePoint FpWavePoint;
+    bool FbDrawDrag = false;
+    int64_t FnOldStartTime = 0;
+    double FfOldSpeed = 0;
+    QString FstrDefaultSubtitleText;
+    bool FbFreeSubtitle = true;
+    TVideoItem FVideoItem;
+    TVideoItem FBackVideoItem;
+    int32_t FBackIndex = 0;
+    TAddVideoInfo AddVideoInfo;
+    TImageVideoList* ListScale = nullptr;
+    TImageVideoList* ListRelatedEffect = nullptr;
+    TArrTextInfo ArrTextInfo;
+    bool m_bMouseDownForSelect = false;
+    int32_t m_NowAudioEQTypeCount = 0;
+    QString m_NowTypeName;
+    QVector<float> m_ArrayCustomData;
+    QVector<int32_t> m_ArrayDefaultCode;
+    QVector<float> m_ArrayAudioEQData;
+    QVector<float> m_ArrayFrequency;
+
+    // keyframe fields
+    QImage g_IconKeyFrame_Normal;
+    QImage g_IconKeyFrame_On;
+    QImage g_IconKeyFrame_Down;
+    QRect FrcKeyFrame;
+    int64_t m_KeyFrameDate = 0;
+    int32_t m_OnKeyFrameNum = -1;
+    TKeyFrameList* m_KeyMainDataList = nullptr;
+    int32_t m_DownKeyFrameNum = -1;
+    PKEYFRAME_OTHER_DATA m_PkeyMainData = nullptr;
+    bool m_bIsChangeValueToAdd = false;
+
+private:
+    void DrawScaleBitmap(QPainter& g);
+    void DrawTransBitmap(QPainter& g);
+    void DrawWave(QPainter& g);
+    void DrawKeyFrames(QPainter& g);
+    void DrawKeyFramebtn(QPainter& g, bool bIsMouseOnKeyFrameRC, bool bIsMouseDownKeyFrame);
+    void DrawKeyFrameArrows(QPainter& g, QPointF ptStart, QPointF ptEnd);
+    bool IsInParentView(const QRect& viewRect) const;
+    TImageVideo* GetPrevMainClip(TImageVideo* clip) const;
+    TImageVideo* GetNextMainClip(TImageVideo* clip) const;
+    int rowType() const;
+    double ratio() const;
+    int rowBackgroundHeight() const;
+
+    QRect m_rect;
+    bool m_bVisible = true;
+    QString m_strHint;
+    uint64_t m_nZOrder = 0;
+    QImage m_picture; // the item's current picture, dropped while out of view
+};

@@ -1,0 +1,70 @@
+#pragma once
+// Keyframes of a timeline item: the records, their time order and the linear
+// interpolation of the picture's placement between them.
+#include "UIStructAndFunction.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QVector>
+#include <cstdint>
+
+// The engine's keyframe record (32 bytes, packed in the engine's layout).
+#pragma pack(push, 1)
+struct VIDEO_KEY_FRAME_PARAM {
+    int64_t TDateTime = 0; // µs from the item's start
+    SLIDE_RECT rtShow = {0, 0, 0, 0};
+    float angle = 0;
+    float alpha = 1;
+};
+#pragma pack(pop)
+
+struct KEYFRAME_DATA {
+    QRect KeyFrameRectData;        // its mark on the item, written by every drawing pass
+    int32_t KeyFrameScale = 10000; // 10000 = 100 %
+    int32_t KeyFrameToLeft = 0;    // x of the mark on the item
+    double fKeyFrameLeft = 0;      // offsets of the picture, fractions of the player
+    double fKeyFrameTop = 0;
+    LongBool bIsHaveArrow = 0;
+    int64_t TStartDateTime = 0;
+    VIDEO_KEY_FRAME_PARAM FrameParam;
+};
+using PKEYFRAME_DATA = KEYFRAME_DATA*;
+using PKEYFRAME_OTHER_DATA = KEYFRAME_DATA*;
+using TKeyFrameList = QList<PKEYFRAME_DATA>;
+
+namespace tl {
+
+// Scales a rectangle about its centre / moves it.
+SLIDE_RECT scaleSlideRect(const SLIDE_RECT& rc, double factor);
+SLIDE_RECT offsetSlideRect(const SLIDE_RECT& rc, double dx, double dy);
+
+// Puts a keyframe into the list by time. A keyframe at the time of an existing one is
+// not added; the list keeps the existing one and the new record is freed. The list owns
+// the records either way. Returns the index it went to, or -1.
+int insertKeyFrame(TKeyFrameList& list, PKEYFRAME_DATA data);
+
+// The picture's placement at a time relative to the item's start.
+struct KeyFramePlacement {
+    int angle = 0;
+    SLIDE_RECT rect = {0, 0, 0, 0};
+    double scale = 1;
+    double left = 0;
+    double top = 0;
+};
+// base: the item's rectangle and angle without keyframes. Null entries are removed.
+// Outside the item the base placement holds.
+KeyFramePlacement interpolateKeyFrames(TKeyFrameList& list, int64_t relTime, int64_t duration,
+                                       const SLIDE_RECT& baseRect, int baseAngle);
+
+// The keyframe to jump to from a time (µs from the item's start): the last one earlier
+// (previous) or the first one later (next); -1 when none lies that way.
+int findJumpKeyFrame(const TKeyFrameList& list, int64_t relTime, bool previous);
+
+// Keyframes whose placement differs get an arrow between their marks.
+bool IsDrawFrameArrow(const KEYFRAME_DATA* pFrameParam, const KEYFRAME_DATA* pNextFrameParam);
+
+// The six points of the arrow from o to t (empty when they coincide).
+QVector<QPointF> GetArrowPT(QPointF o, QPointF t);
+
+} // namespace tl

@@ -1,0 +1,21 @@
+#include "TimelineEngine.h"
+
+namespace {
+TimelineEngine* s_engine = nullptr;
+TimelineHost s_defaultHost;
+TimelineHost* s_host = &s_defaultHost;
+} // namespace
+
+TimelineEngine* TimelineEngine::instance() {
+    return s_engine;
+}
+void TimelineEngine::setInstance(TimelineEngine* engine) {
+    s_engine = engine;
+}
+
+TimelineHost* TimelineHost::instance() {
+    return s_host;
+}
+void TimelineHost::setInstance(TimelineHost* host) {
+    s_host = host ? host : &s_defaultHost;
+}
