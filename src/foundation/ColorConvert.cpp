@@ -1,7 +1,7 @@
 #include "ColorConvert.h"
 
+#include "DpiScale.h"
 #include <algorithm>
-#include <cmath>
 
 HslValue RgbToHsl(int red, int green, int blue) {
     const double r = red / 255.0, g = green / 255.0, b = blue / 255.0;
@@ -22,7 +22,7 @@ HslValue RgbToHsl(int red, int green, int blue) {
         if (h < 0)
             h += 1;
     }
-    return {int(std::nearbyint(h * 360)), int(std::nearbyint(s * 100)), int(std::nearbyint(l * 100))};
+    return {int(RoundHalfToEven(h * 360)), int(RoundHalfToEven(s * 100)), int(RoundHalfToEven(l * 100))};
 }
 
 quint32 ArgbToColorRef(quint32 argb) {

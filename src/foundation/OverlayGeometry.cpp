@@ -1,7 +1,7 @@
 #include "OverlayGeometry.h"
 
+#include "DpiScale.h"
 #include <algorithm>
-#include <cmath>
 
 int ToastWidth(int textWidth, int scaledPadding) {
     return textWidth + scaledPadding;
@@ -60,7 +60,7 @@ QList<PictureSlice> ShadowSlices(QSize picture, QSize window, int corner) {
 int ShadowAlpha(int percent) {
     if (percent < 0 || percent > 100)
         percent = 100;
-    return int(std::nearbyint(percent * 2.55));
+    return int(RoundHalfToEven(percent * 2.55));
 }
 
 QString WaitingFrameFile(int index) {

@@ -1,12 +1,12 @@
 #include "SliderMath.h"
 
-#include <cmath>
+#include "DpiScale.h"
 
 SliderPlacement SliderPlaceForPosition(int trackLeft, int trackWidth, int thumbWidth, int position,
                                        int minValue, int maxValue) {
     const long long product =
         static_cast<long long>(trackWidth) * (static_cast<long long>(position) - minValue);
-    int v = static_cast<int>(std::nearbyint(double(product) / (double(maxValue) - minValue)));
+    int v = static_cast<int>(RoundHalfToEven(double(product) / (double(maxValue) - minValue)));
     if (v > trackWidth)
         v = trackWidth;
     return {trackLeft - thumbWidth / 2 + v, v};
@@ -16,7 +16,7 @@ int SliderPositionForThumb(int trackLeft, int trackWidth, int thumbLeft, int thu
                            int maxValue) {
     const int centre = thumbLeft + thumbWidth / 2 - trackLeft;
     const double span = double(maxValue) - minValue;
-    const long long pos = static_cast<long long>(std::nearbyint(centre * span / trackWidth)) + minValue;
+    const long long pos = static_cast<long long>(RoundHalfToEven(centre * span / trackWidth)) + minValue;
     return pos > maxValue ? maxValue : static_cast<int>(pos);
 }
 
