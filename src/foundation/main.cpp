@@ -1,17 +1,128 @@
-// The program's main block: command line, single instance, product information,
-// then the long-lived windows and the message loop.
+// The program's main block: the "/addfile" command, single instance, product information,
+// tracking and update check, then the long-lived windows and the message loop.
+#include "CrashRestart.h"
+#include "DataPaths.h"
 #include "Log.h"
 #include "MainFrm.h"
+#include "MemIniFile.h"
+#include "ProductInfo.h"
+#include "Service.h"
+#include "SingleInstance.h"
+#include "StartUp.h"
+#include "Tracking.h"
+#include "Updater.h"
 
 #include <QApplication>
+#include <QDir>
 #include <clocale>
+#include <exception>
+#include <typeinfo>
+
+namespace {
+
+// Never contacted: tracking only writes to the log. Kept so the endpoint text has its usual shape.
+const QString kFallbackTrackingHost = QStringLiteral("https://tracking.vantelo.invalid");
+
+// Exceptions that reach the message loop are logged and the loop goes on.
+class VanteloApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            logException(receiver, QString::fromUtf8(e.what()));
+        } catch (...) {
+            logException(receiver, QStringLiteral("unknown exception"));
+        }
+        return false;
+    }
+
+private:
+    static void logException(QObject* receiver, const QString& message) {
+        const QString sender =
+            receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString();
+        WriteLog(QStringLiteral("----KorvelEditor Exception") + sender + QStringLiteral(": ") + message);
+    }
+};
+
+int UpdateTipsCallback(int32_t first, int32_t second) {
+    TServiceUiRecord ui{};
+    const QByteArray lang = g_strLanguageCode.left(5);
+    std::copy(lang.begin(), lang.end(), ui.languageCode);
+    return Pellan_UpdateTips(second, first, &ui, DGetInstance(0));
+}
+
+int runAddFile(int argc, char** argv) {
+    // No window, no single-instance check, no product file, no tracking in this mode.
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    WriteLog(QStringLiteral("/addfile %1: importing from the command line is not available yet")
+                 .arg(args.value(2)));
+    return AddFileExitCode(false);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
-    QApplication app(argc, argv);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).toLower() == QLatin1String("/addfile"))
+        return runAddFile(argc, argv);
+
+    VanteloApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("vantelo"));
+    const QStringList args = app.arguments();
+
+    // 3. One instance per user: a second start hands over its path and ends.
+    if (SingleInstanceCheck(args.value(1), InstanceServerName(g_strProductTitle)))
+        return 0;
+
+    // 4. Product information.
+    const QString dataDir = ProgramDataDir();
+    LoadProductInfo(dataDir + QStringLiteral("Lang/ValdoProject_Product.ini"));
+    WriteLog(QStringLiteral("--------------------------当前运行为64位软件--------------------------"));
+
+    // 5. Store channel.
+    g_strAppStore =
+        MemIniFile(dataDir + QStringLiteral("set.ini")).readString("Install", "APPStore", g_strAppStore);
+
+    // 6. Usage tracking: to the log only.
+    TrackingSetLogSink([](const std::string& line) { WriteLog(QString::fromStdString(line)); });
+    QString endpointLog;
+    const QByteArray endpoint = TrackingEndpoint(Pellan_GetSensors(kProductNumber), g_bTestServer,
+                                                 kFallbackTrackingHost, &endpointLog)
+                                    .toUtf8();
+    WriteLog(endpointLog);
+    DCreateInstance(kProductId, kProductNumber, g_strProductVersion.toUtf8().constData(),
+                    g_strProductCredits.toUtf8().constData(), g_strAppStore.toUtf8().constData(), 0,
+                    g_strLanguageCode.constData(), "", g_bTestServer ? 1 : 0, endpoint.constData(), 0);
+
+    // 7-8. Update check.
+    g_strAppDataDir = ProductAppDataDir();
+    qvupdater_init(kProductId, g_strProductVersion.toUtf8().constData(), "",
+                   g_strAppDataDir.toUtf8().constData(), 1800, 0, UpdateTipsCallback, DGetInstance(0),
+                   g_bTestServer ? 1 : 0);
+    QString updateLog;
+    if (UpdateEndsProgram(qvupdater_auto_update(), &updateLog)) {
+        WriteLog(updateLog);
+        qvupdater_uninit();
+        DDestroyInstance(0);
+        return 0;
+    }
+
+    // Fatal signals restart the program with the current draft and project.
+    InstallCrashHandlers(QCoreApplication::applicationFilePath(),
+                         g_strAppDataDir + QStringLiteral("crash.log"));
+
+    // 10. The long-lived windows.
     frmMain = new TfrmMain;
+    SetInstanceMainWindow(frmMain);
     frmMain->show();
+
+    // 11. The message loop.
     const int rc = app.exec();
+    SetCrashRestartEnabled(false);
+    SingleInstanceRelease();
     delete frmMain;
     return rc;
 }
