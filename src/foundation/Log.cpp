@@ -35,7 +35,7 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 
 } // namespace
 
-QString FormatLogTimeStamp(const QDateTime& time) {
+QString formatLogTimeStamp(const QDateTime& time) {
     const QDate d = time.date();
     const QTime t = time.time();
     char buf[32];
@@ -49,7 +49,7 @@ bool AppendLogLine(const QString& path, const QString& message) {
         return false;
     std::lock_guard<std::mutex> lock(logMutex());
     const QByteArray line =
-        (FormatLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(": ") + message).toUtf8() + "\r\n";
+        (formatLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(": ") + message).toUtf8() + "\r\n";
     // Opened and closed per line so the file is complete on disk after every call;
     // O_APPEND keeps lines whole even against another process writing the same file.
     const int fd =
@@ -76,10 +76,10 @@ void WriteLog(const QString& message) {
     OutputLog(message);
 }
 
-void InitWriteLogLock() {
+void initWriteLogLock() {
     g_bLogLockReady = true;
 }
 
-void DeleteWriteLogLock() {
+void deleteWriteLogLock() {
     g_bLogLockReady = false;
 }

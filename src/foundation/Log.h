@@ -24,8 +24,8 @@ void OutputLog(const QString& message);
 bool AppendLogLine(const QString& path, const QString& message);
 
 // The main window's creation and destruction mark the lock ready and released.
-void InitWriteLogLock();
-void DeleteWriteLogLock();
+void initWriteLogLock();
+void deleteWriteLogLock();
 
 // "2024/02/26 14:05:09:042" whatever the locale.
-QString FormatLogTimeStamp(const QDateTime& time);
+QString formatLogTimeStamp(const QDateTime& time);

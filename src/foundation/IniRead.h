@@ -1,0 +1,22 @@
+#pragma once
+// Reading INI and language files, and the two per-user flags.
+#include <QString>
+
+// value <- default ("???" when none is given); then, when the file exists as given,
+// or else as a name in the program's data folder, a non-empty value of the key
+// replaces it. Returns the value as well.
+QString ReadIniString(const QString& file, const QString& section, const QString& key, QString& value,
+                      const QString& defaultValue = QStringLiteral("???"));
+
+// A key of a file in the program's data folder, as the system's profile reader gives
+// it (surrounding quotes removed, at most 259 characters, an empty value stays empty);
+// "Installer_Strevo.exe" when the key or the file is missing.
+QString ReadSetIni(const QString& fileName, const QString& section, const QString& key);
+
+// True when the key, read as an integer (default 0), is 1.
+bool IniFlagIsSet(const QString& file, const QString& section, const QString& key);
+// When the key (default 0) is 0: writes 1 and answers true; otherwise false.
+bool IniFlagFirstTime(const QString& file, const QString& section, const QString& key);
+
+// ReadIniString keeps the last file it parsed; writers of that file drop it.
+void forgetCachedIniFile(const QString& file);
