@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +51,23 @@ TEST_F(FileLog, OffWritesNoFile) {
     g_bWriteLog = false;
     WriteLog("goes to stderr");
     EXPECT_FALSE(QFile::exists(m_path));
+}
+
+TEST_F(FileLog, OffSendsTheMessageUnchangedToStderr) {
+    const QString capture = m_dir.filePath("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(QFile::encodeName(capture).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 2);
+    ::close(fd);
+    WriteLog(QString::fromUtf8("启动 /addfile"));
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QString::fromUtf8("启动 /addfile\n").toUtf8());
 }
 
 TEST_F(FileLog, OnCreatesTheFileAndAppendsStampedUtf8Lines) {
