@@ -1,0 +1,145 @@
+#include "TrackSwitches.h"
+
+#include "ImageVideo.h"
+#include "Log.h"
+#include "TimeScale.h"
+#include "TimelineEngine.h"
+
+namespace tl {
+
+double effectiveVolumeFactor(bool rowMute, const TVideoEditInfo& edit) {
+    if (rowMute || edit.bMute || edit.bSplitAudio)
+        return 0.0;
+    return edit.fVolume;
+}
+
+int rowToastTop(const TTimeLineItem& row, int rowTopInWindow, double dpi) {
+    return (row.nHeight - int(roundEven(34 * dpi))) / 2 + rowTopInWindow;
+}
+
+QString lockPictureSet(bool locked) {
+    return locked ? QStringLiteral("btn_lock") : QStringLiteral("btn_unlock");
+}
+QString showPictureSet(bool shown) {
+    return shown ? QStringLiteral("btn_showline") : QStringLiteral("btn_hideline");
+}
+QString mutePictureSet(bool muted) {
+    return muted ? QStringLiteral("btn_mute") : QStringLiteral("btn_nomute");
+}
+
+static bool sendsSceneStatus(int rowType) {
+    return rowType == 0 || rowType == 2 || rowType == 3 || rowType == 6 || rowType == 10 || rowType == 24;
+}
+
+QString ToggleRowLock(PTimeLineItem row) {
+    if (!row)
+        return QString();
+    row->bLock = row->bLock ? 0 : -1;
+    TimelineHost* host = TimelineHost::instance();
+    if (row->bLock) {
+        row->strLockHint = host->ReadText(QStringLiteral("strCancelLock"));
+        row->bHasLockOverlay = true;
+        if (!host->IsInEditStatus()) {
+            host->UnSelectedVideoTimeLineItem(nullptr);
+            g_SelectVideoTimeLineItem = nullptr;
+        }
+        host->RefreshSorterView();
+        if (TimelineEngine* e = TimelineEngine::instance())
+            e->ClosePictureInVideoUpLayer();
+        host->SetOptionBtnStatus();
+        return QStringLiteral("strToastLockLine");
+    }
+    row->strLockHint = host->ReadText(QStringLiteral("strLock"));
+    row->bHasLockOverlay = false;
+    return QStringLiteral("strToastUnlockLine");
+}
+
+QString ToggleRowUse(PTimeLineItem row) {
+    if (!row)
+        return QString();
+    row->bUse = row->bUse ? 0 : -1;
+    TimelineHost* host = TimelineHost::instance();
+    row->strShowHint =
+        host->ReadText(row->bUse ? QStringLiteral("strHideLine") : QStringLiteral("strShowLine"));
+    if (row->lstItem) {
+        TimelineEngine* e = TimelineEngine::instance();
+        bool sent = false;
+        for (TImageVideo* item : *row->lstItem) {
+            item->SetbUse(row->bUse);
+            item->ReDraw();
+            if (sendsSceneStatus(row->nType)) {
+                if (item->hScenes() && e) {
+                    e->rdVESetSceneStatus(item->hScenes(), row->bUse ? 1 : 0);
+                    sent = true;
+                }
+            } else if (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO) {
+                host->SetTextStatus(item, row->bUse);
+            }
+        }
+        if (sent)
+            e->rdVEPreviewRefresh();
+    }
+    return row->bUse ? QStringLiteral("strToastShowLine") : QStringLiteral("strToastHideLine");
+}
+
+static void applyVolume(PTimeLineItem row, TImageVideo* item) {
+    TimelineEngine* e = TimelineEngine::instance();
+    if (!e || !item->hScenes())
+        return;
+    const double f = effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
+    if (row->nType == Material_TYPE_MUSIC) {
+        const int rc = e->rdVESetAudioMediaVolFactor(item->hScenes(), f);
+        if (rc != 1)
+            WriteLog(QStringLiteral("rdVESetAudioMediaVolFactor 失败，返回值:%1").arg(rc));
+    } else if (item->hMedia()) {
+        const int rc = e->rdVESetMediaFactor(item->hMedia(), float(f));
+        if (rc != 1)
+            WriteLog(QStringLiteral("rdVESetMediaFactor 失败，返回值:%1").arg(rc));
+    }
+}
+
+QString ToggleRowMute(PTimeLineItem row) {
+    if (!row)
+        return QString();
+    row->bMute = row->bMute ? 0 : -1;
+    TimelineHost* host = TimelineHost::instance();
+    row->strMuteHint =
+        host->ReadText(row->bMute ? QStringLiteral("strCancelMute") : QStringLiteral("strMute"));
+    // The row's mute lies over the items' own: an item the user muted stays muted when
+    // the row is unmuted again.
+    if (row->lstItem && !row->lstItem->isEmpty()) {
+        for (TImageVideo* item : *row->lstItem) {
+            applyVolume(row, item);
+            item->RefreshWaveBmp();
+            item->ReDraw();
+        }
+        host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+    }
+    return row->bMute ? QStringLiteral("strMuteTips") : QStringLiteral("strCancelMuteTips");
+}
+
+} // namespace tl
+
+void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
+    if (!imgVideo || imgVideo->bUse() == bUse)
+        return;
+    imgVideo->SetbUse(bUse);
+    imgVideo->ReDraw();
+    const int type = imgVideo->TimeLineItem() ? imgVideo->TimeLineItem()->nType : -1;
+    if (tl::sendsSceneStatus(type)) {
+        TimelineEngine* e = TimelineEngine::instance();
+        if (e && imgVideo->hScenes()) {
+            e->rdVESetSceneStatus(imgVideo->hScenes(), bUse ? 1 : 0);
+            e->rdVEPreviewRefresh();
+        }
+    } else if (type == Material_TYPE_TEXT || type == Material_TYPE_TEXT_AUDIO) {
+        TimelineHost::instance()->SetTextStatus(imgVideo, bUse);
+    }
+}
+
+void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo) {
+    if (!pItem || !ImageVideo || !ImageVideo->hScenes())
+        return;
+    tl::applyVolume(pItem, ImageVideo);
+    TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+}

@@ -1,0 +1,324 @@
+#include "ImageVideo.h"
+#include "DpiScale.h"
+#include "PictureUtils.h"
+#include "RecordingEngine.h"
+#include "TrackRows.h"
+#include "TrackSwitches.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+
+class Items : public ::testing::Test {
+protected:
+    Items() : rows(list) {
+        g_fDPI = 1.0;
+        g_strImagesDir = skinDir.path() + "/"; // no pictures: badges and marks are left out
+        rows.timeRatio = 10.0;                 // 100 px per second
+        rows.CreateTimeLineItem();
+        main = list->at(1);
+    }
+    ~Items() override {
+        rows.FreeTimeLineItem();
+        g_strImagesDir.clear();
+    }
+    TImageVideo* add(PTimeLineItem row, int64_t dur, int kind = 0) {
+        auto* item = new TImageVideo;
+        item->SetMaterialType(kind);
+        TVideoItem v;
+        int64_t start = 0;
+        if (row->lstItem && !row->lstItem->isEmpty())
+            start = row->lstItem->last()->VideoItemInfo().nEndTimeLine;
+        v.nStartTimeLine = start;
+        v.nEndTimeLine = start + dur;
+        item->RefreshVideoInfo(v);
+        item->SetTimeLineItem(row);
+        item->SetTimeRatio(&rows.timeRatio);
+        if (!row->lstItem)
+            row->lstItem = new TImageVideoList;
+        row->lstItem->append(item);
+        return item;
+    }
+    TImageVideo* transitionAfter(TImageVideo* clip, int64_t dur) {
+        auto* t = new TImageVideo;
+        t->SetMaterialType(Material_TYPE_TRANS);
+        t->SetTimeRatio(&rows.timeRatio);
+        t->SetimgTransParent(clip);
+        t->SetBounds(0, 0, 0, 30);
+        TVideoItem v;
+        v.nEndTimeLine = dur;
+        t->RefreshVideoInfo(v);
+        clip->SetimgTrans(t);
+        return t;
+    }
+
+    QTemporaryDir skinDir;
+    RecordingEngine engine;
+    QList<PTimeLineItem>* list = nullptr;
+    TimelineRows rows;
+    PTimeLineItem main = nullptr;
+};
+
+bool near(QRgb a, QColor b, int tol = 3) {
+    return std::abs(qRed(a) - b.red()) <= tol && std::abs(qGreen(a) - b.green()) <= tol &&
+           std::abs(qBlue(a) - b.blue()) <= tol;
+}
+
+} // namespace
+
+TEST_F(Items, NewItemCarriesTheDefaults) {
+    TImageVideo item;
+    EXPECT_TRUE(item.bUse());
+    EXPECT_TRUE(item.FreeSubtitle());
+    EXPECT_EQ(item.ID().size(), 17);
+    EXPECT_EQ(item.VideoEditInfo()->nScalePercent, 10000);
+    EXPECT_EQ(item.VideoEditInfo()->ChromaKeyInfo.clrChromaKey, 65280u);
+    EXPECT_EQ(item.m_OnKeyFrameNum, -1);
+    EXPECT_EQ(item.FState, msNormal);
+}
+
+TEST_F(Items, RecordsAndBackups) {
+    TImageVideo item;
+    TVideoItem v;
+    v.nStartCutTime = 5000;
+    v.nEndCutTime = 100;
+    item.RefreshVideoInfo(v);
+    EXPECT_EQ(item.VideoItemInfo().nEndCutTime, 5010);
+
+    item.VideoEditInfo()->fSpeed = 1;
+    item.VideoEditInfo()->arrRcMosaic = {SLIDE_RECT{0, 0, 1, 1}};
+    item.BackUpVideoItem();
+    item.VideoEditInfo()->fSpeed = 2;
+    item.VideoEditInfo()->arrRcMosaic.clear();
+    EXPECT_TRUE(item.IsNeedRefreshImage());
+    item.RestoreVideoEdit();
+    EXPECT_EQ(item.VideoEditInfo()->fSpeed, 1);
+    EXPECT_EQ(item.VideoEditInfo()->arrRcMosaic.size(), 1);
+
+    TTextInfo t;
+    t.hCap = &item;
+    t.strSaveImg_FullScreen = "full.png";
+    t.TextParam.szText = "Hi";
+    item.ArrTextInfo = {t, t};
+    item.SetMaterialType(Material_TYPE_TEXT);
+    EXPECT_EQ(item.GetText(), "HiHi");
+    item.BackUpTextInfo();
+    item.RestoreTextInfo();
+    EXPECT_EQ(item.ArrTextInfo[0].hCap, nullptr);
+    EXPECT_TRUE(item.ArrTextInfo[0].strSaveImg_FullScreen.isEmpty());
+    item.FSelectedTextIndex = 7;
+    EXPECT_EQ(item.GetSelectTextHCaption(), nullptr);
+    EXPECT_EQ(item.GetSelectTextPos().Right, 0.0f);
+}
+
+TEST_F(Items, FrameSizeCorrectedByDisplayAspect) {
+    TImageVideo item;
+    TVideoItem v;
+    v.nWidth = 720;
+    v.nHeight = 576;
+    item.RefreshVideoInfo(v);
+    item.AddVideoInfo.dbAspect = 16.0 / 9;
+    EXPECT_EQ(item.OriginVideoWidth(), 720);
+    EXPECT_EQ(item.OriginVideoHeight(), 405);
+    item.AddVideoInfo.dbAspect = 0.5;
+    EXPECT_EQ(item.OriginVideoWidth(), 288);
+    EXPECT_EQ(item.OriginVideoHeight(), 576);
+    item.AddVideoInfo.dbAspect = 1.3;
+    EXPECT_EQ(item.OriginVideoHeight(), 576); // within 0.1 of 1.25
+}
+
+TEST_F(Items, WaveHeightFollowsTheVolume) {
+    PTimeLineItem music = rows.AutoAddNewTimeLine(4);
+    TImageVideo* a = add(music, 1000000, 4);
+    a->SetBounds(0, 0, 100, 34); // max height 32
+    struct Case {
+        double v;
+        int h;
+    } cases[] = {{0, 0}, {1, 16}, {2.5, 24}, {4, 32}, {9, 32}};
+    for (const Case& c : cases) {
+        a->VideoEditInfo()->fVolume = c.v;
+        EXPECT_EQ(a->GetWaveDrawHeight(), c.h) << c.v;
+    }
+}
+
+TEST_F(Items, TransitionLayout) {
+    TImageVideo* a = add(main, 4000000); // 400 px
+    TImageVideo* b = add(main, 2000000); // 200 px
+    rows.ReposeTimeLineItem();
+    TImageVideo* t = transitionAfter(a, 800000);
+    EXPECT_EQ(t->GetMaxTransDuration(), 1000000); // half of the shorter neighbour
+    EXPECT_EQ(t->Width(), 80);
+    EXPECT_EQ(t->Left(), 400 - 40);
+    EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, 4000000 - 400000);
+    EXPECT_EQ(t->Top(), a->Top() + (a->Height() - 30) / 2);
+
+    // A longer request is clamped and the engine transition re-applied.
+    a->SethScenes(reinterpret_cast<void*>(0x10));
+    t->SetstrMaterialType("shader");
+    t->SetstrMaterialPath("wipe.glsl");
+    t->SetTransDuration(3000000);
+    EXPECT_EQ(t->Duration(), 1000000);
+    TVideoItem v = t->VideoItemInfo();
+    v.nEndTimeLine = v.nStartTimeLine + 3000000;
+    t->RefreshVideoInfo(v);
+    a->RefreshTransPos();
+    EXPECT_EQ(t->Duration(), 1000000);
+    EXPECT_TRUE(engine.calls.contains("Shader 16 wipe.glsl 1000000"));
+
+    // Never narrower than 4 px; the last clip alone bounds it (half of 2 s).
+    TImageVideo* t2 = transitionAfter(b, 10000);
+    EXPECT_EQ(t2->Width(), 4);
+    EXPECT_EQ(t2->GetMaxTransDuration(), 1000000);
+    TImageVideo loose;
+    EXPECT_EQ(loose.GetMaxTransDuration(), 1000000);
+}
+
+TEST_F(Items, ScaleItemsStayInsideTheirClip) {
+    TImageVideo* clip = add(main, 2000000); // 200 px
+    rows.ReposeTimeLineItem();
+    clip->SethMedia(reinterpret_cast<void*>(0x20));
+    auto mk = [&](int64_t start, int64_t dur) {
+        auto* s = new TImageVideo;
+        s->SetMaterialType(Material_TYPE_SCALE);
+        s->SetTimeRatio(&rows.timeRatio);
+        s->SetimgScaleParent(clip);
+        s->SetBounds(0, 0, 0, 30);
+        TVideoItem v;
+        v.nStartTimeLine = start;
+        v.nEndTimeLine = start + dur;
+        s->RefreshVideoInfo(v);
+        clip->AddScale(s);
+        return s;
+    };
+    TImageVideo* longOne = mk(0, 9000000);
+    TImageVideo* shortOne = mk(500000, 1000);
+    TImageVideo* late = mk(1500000, 1000000);
+    EXPECT_TRUE(engine.calls.contains("AddZoom 32 0 9000000"));
+    clip->RefreshScalePos();
+    EXPECT_EQ(longOne->Width(), 198);
+    EXPECT_EQ(shortOne->Width(), 2);
+    EXPECT_EQ(shortOne->Left(), 50);
+    EXPECT_EQ(late->Left() + late->Width(), clip->Left() + clip->Width());
+    clip->DeleteScale(late);
+    EXPECT_FALSE(late->Visible());
+    EXPECT_EQ(clip->ListScale->size(), 2);
+    delete late;
+}
+
+TEST_F(Items, PaintedItemShowsFrameBadgeAndTrimShading) {
+    TImageVideo* clip = add(main, 3000000);
+    rows.ReposeTimeLineItem();
+    clip->SetstrDisplayText("clip");
+    clip->DrawItem();
+    ASSERT_TRUE(clip->HasPicture());
+    const QImage normal = clip->Picture();
+    EXPECT_TRUE(near(normal.pixel(1, 40), QColor(0x2E, 0x36, 0x4E)));   // plain frame
+    EXPECT_TRUE(near(normal.pixel(150, 60), QColor(0x1E, 0x3C, 0x60))); // background
+    // Badge: the inset square darkened over the background.
+    const QColor badge(int(0x1B * 125 / 255.0 + 0x1E * 130 / 255.0),
+                       int(0x1B * 125 / 255.0 + 0x3C * 130 / 255.0),
+                       int(0x1B * 125 / 255.0 + 0x60 * 130 / 255.0));
+    EXPECT_TRUE(near(normal.pixel(10, 10), badge));
+
+    clip->FState = msSelect;
+    clip->FnDrawCutStart = 200;
+    clip->FnDrawCutEnd = 260;
+    clip->DrawItem();
+    const QImage sel = clip->Picture();
+    EXPECT_TRUE(near(sel.pixel(1, 40), QColor(0xFF, 0xED, 0xD1))); // selected frame
+    const QColor shaded(int(0x0A * 160 / 255.0 + 0x1E * 95 / 255.0),
+                        int(0x0A * 160 / 255.0 + 0x3C * 95 / 255.0),
+                        int(0x0A * 160 / 255.0 + 0x60 * 95 / 255.0));
+    EXPECT_TRUE(near(sel.pixel(230, 60), shaded));
+    EXPECT_TRUE(near(sel.pixel(280, 60), QColor(0x1E, 0x3C, 0x60)));
+}
+
+TEST_F(Items, ItemOutOfViewDropsItsPicture) {
+    TImageVideo* clip = add(main, 3000000);
+    rows.ReposeTimeLineItem();
+    QImage canvas(400, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    clip->Paint(p, QRect(0, 0, 400, 400));
+    EXPECT_TRUE(clip->HasPicture());
+    clip->Paint(p, QRect(1000, 0, 400, 400));
+    EXPECT_FALSE(clip->HasPicture());
+    clip->Paint(p, QRect(0, 0, 400, 400)); // back in view: drawn again
+    EXPECT_TRUE(clip->HasPicture());
+}
+
+TEST_F(Items, HidingARowPerType) {
+    TImageVideo* clip = add(main, 1000000);
+    clip->SethScenes(reinterpret_cast<void*>(0x30));
+    TImageVideo* noEngine = add(main, 1000000);
+    PTimeLineItem music = rows.AutoAddNewTimeLine(4);
+    add(music, 1000000, 4)->SethScenes(reinterpret_cast<void*>(0x40));
+    PTimeLineItem text = rows.AutoAddNewTimeLine(1);
+    add(text, 1000000, 1);
+
+    EXPECT_EQ(ToggleRowUse(main), "strToastHideLine");
+    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 0", "PreviewRefresh"}));
+    EXPECT_FALSE(clip->bUse());
+    EXPECT_FALSE(noEngine->bUse());
+    engine.calls.clear();
+    EXPECT_EQ(ToggleRowUse(main), "strToastShowLine");
+    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 1", "PreviewRefresh"}));
+
+    engine.calls.clear();
+    ToggleRowUse(music); // flags and drawing only
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(music->lstItem->at(0)->bUse());
+    ToggleRowUse(text);
+    EXPECT_EQ(engine.calls, QStringList{"TextStatus 0"});
+}
+
+TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
+    PTimeLineItem music = rows.AutoAddNewTimeLine(4);
+    TImageVideo* song = add(music, 1000000, 4);
+    song->SethScenes(reinterpret_cast<void*>(0x50));
+    song->VideoEditInfo()->fVolume = 0.5;
+    TImageVideo* userMuted = add(music, 1000000, 4);
+    userMuted->SethScenes(reinterpret_cast<void*>(0x60));
+    userMuted->VideoEditInfo()->bMute = -1;
+
+    EXPECT_EQ(ToggleRowMute(music), "strMuteTips");
+    EXPECT_EQ(engine.calls, (QStringList{"AudioVol 80 0", "AudioVol 96 0", "DisplayThumbnails"}));
+    engine.calls.clear();
+    EXPECT_EQ(ToggleRowMute(music), "strCancelMuteTips");
+    EXPECT_EQ(engine.calls, (QStringList{"AudioVol 80 0.5", "AudioVol 96 0", "DisplayThumbnails"}));
+    EXPECT_TRUE(userMuted->VideoEditInfo()->bMute);
+
+    // A main-row clip whose sound was split off stays silent after unmuting.
+    TImageVideo* clip = add(main, 1000000);
+    clip->SethScenes(reinterpret_cast<void*>(0x70));
+    clip->SethMedia(reinterpret_cast<void*>(0x71));
+    clip->VideoEditInfo()->bSplitAudio = -1;
+    engine.calls.clear();
+    ToggleRowMute(main);
+    ToggleRowMute(main);
+    EXPECT_EQ(engine.calls,
+              (QStringList{"MediaVol 113 0", "DisplayThumbnails", "MediaVol 113 0", "DisplayThumbnails"}));
+}
+
+TEST_F(Items, LockingARow) {
+    TImageVideo* clip = add(main, 1000000);
+    g_SelectVideoTimeLineItem = clip;
+    EXPECT_EQ(ToggleRowLock(main), "strToastLockLine");
+    EXPECT_TRUE(main->bHasLockOverlay);
+    EXPECT_EQ(main->strLockHint, "strCancelLock");
+    EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+    EXPECT_TRUE(engine.calls.contains("UnSelectAll"));
+    EXPECT_TRUE(engine.calls.contains("CloseUpLayer"));
+    EXPECT_EQ(ToggleRowLock(main), "strToastUnlockLine");
+    EXPECT_FALSE(main->bHasLockOverlay);
+
+    // With an edit panel open the selection stays.
+    engine.editStatus = true;
+    g_SelectVideoTimeLineItem = clip;
+    ToggleRowLock(main);
+    EXPECT_EQ(g_SelectVideoTimeLineItem, clip);
+    g_SelectVideoTimeLineItem = nullptr;
+}

@@ -1,0 +1,168 @@
+#include "Keyframes.h"
+#include "ImageVideo.h"
+#include "RecordingEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+PKEYFRAME_DATA kf(int64_t t, int scale = 10000, double left = 0, double top = 0, float angle = 0) {
+    auto* k = new KEYFRAME_DATA;
+    k->FrameParam.TDateTime = t;
+    k->KeyFrameScale = scale;
+    k->fKeyFrameLeft = left;
+    k->fKeyFrameTop = top;
+    k->FrameParam.angle = angle;
+    return k;
+}
+QList<int64_t> times(const TKeyFrameList& l) {
+    QList<int64_t> t;
+    for (auto* k : l)
+        t << k->FrameParam.TDateTime;
+    return t;
+}
+} // namespace
+
+TEST(Keyframes, InsertKeepsTimeOrderAndRefusesDuplicates) {
+    TKeyFrameList l;
+    EXPECT_EQ(insertKeyFrame(l, kf(500)), 0);
+    EXPECT_EQ(insertKeyFrame(l, kf(100)), 0);     // before the first
+    EXPECT_EQ(insertKeyFrame(l, kf(900)), 2);     // after the last
+    EXPECT_EQ(insertKeyFrame(l, kf(300)), 1);     // between
+    EXPECT_EQ(insertKeyFrame(l, kf(500, 2)), -1); // same time: not added
+    EXPECT_EQ(times(l), (QList<int64_t>{100, 300, 500, 900}));
+    EXPECT_EQ(l[2]->KeyFrameScale, 10000); // the existing one stays
+    qDeleteAll(l);
+}
+
+TEST(Keyframes, InterpolationBetweenStartKeyframesAndEnd) {
+    const SLIDE_RECT R{0.2f, 0.2f, 0.6f, 0.6f};
+    TKeyFrameList l;
+    insertKeyFrame(l, kf(1000, 20000, 0.1, 0, 90)); // double size at 1 ms, moved right, +90°
+    insertKeyFrame(l, kf(3000, 10000, 0, 0, 0));
+
+    // Exactly at a keyframe.
+    KeyFramePlacement p = interpolateKeyFrames(l, 1000, 4000, R, 10);
+    EXPECT_EQ(p.angle, 100);
+    EXPECT_DOUBLE_EQ(p.scale, 2.0);
+    EXPECT_NEAR(p.rect.Left, 0.1f, 1e-6);
+    EXPECT_NEAR(p.rect.Right, 0.9f, 1e-6);
+    EXPECT_NEAR(p.left, 0.2, 1e-9);
+
+    // Halfway from the item's start (base placement) to the first keyframe.
+    p = interpolateKeyFrames(l, 500, 4000, R, 10);
+    EXPECT_EQ(p.angle, 55);
+    EXPECT_NEAR(p.scale, 1.5, 1e-9);
+    EXPECT_NEAR(p.rect.Left, 0.15f, 1e-6);
+    EXPECT_NEAR(p.left, 0.05, 1e-9);
+
+    // Between the two keyframes.
+    p = interpolateKeyFrames(l, 2000, 4000, R, 10);
+    EXPECT_EQ(p.angle, 55);
+    EXPECT_NEAR(p.scale, 1.5, 1e-9);
+
+    // From the last keyframe to the item's end (base placement again).
+    p = interpolateKeyFrames(l, 3500, 4000, R, 10);
+    EXPECT_EQ(p.angle, 10);
+    EXPECT_NEAR(p.rect.Left, 0.2f, 1e-6);
+
+    // Outside the item the base angle and rectangle hold.
+    for (int64_t r : {int64_t(-1), int64_t(4001)}) {
+        p = interpolateKeyFrames(l, r, 4000, R, 10);
+        EXPECT_EQ(p.angle, 10) << r;
+        EXPECT_NEAR(p.rect.Right, 0.6f, 1e-6);
+    }
+    qDeleteAll(l);
+}
+
+TEST(Keyframes, NullEntriesAreDropped) {
+    TKeyFrameList l{nullptr, kf(100), nullptr};
+    interpolateKeyFrames(l, 50, 1000, SLIDE_RECT{0, 0, 1, 1}, 0);
+    EXPECT_EQ(l.size(), 1);
+    qDeleteAll(l);
+}
+
+TEST(Keyframes, JumpsFindTheNeighbourPast32BitTimes) {
+    const int64_t min40 = int64_t(40) * 60 * 1000000; // beyond 2^31 µs
+    TKeyFrameList l;
+    insertKeyFrame(l, kf(1000000));
+    insertKeyFrame(l, kf(min40));
+    insertKeyFrame(l, kf(min40 + 5000000));
+    EXPECT_EQ(findJumpKeyFrame(l, min40 + 1, true), 1);
+    EXPECT_EQ(findJumpKeyFrame(l, min40, true), 0);
+    EXPECT_EQ(findJumpKeyFrame(l, min40, false), 2);
+    EXPECT_EQ(findJumpKeyFrame(l, 0, true), -1);
+    EXPECT_EQ(findJumpKeyFrame(l, min40 + 5000000, false), -1);
+    qDeleteAll(l);
+}
+
+TEST(Keyframes, ArrowsAndTheirShape) {
+    KEYFRAME_DATA a, b;
+    EXPECT_FALSE(IsDrawFrameArrow(&a, &b));
+    EXPECT_FALSE(IsDrawFrameArrow(&a, nullptr));
+    b.FrameParam.rtShow.Bottom = 0.5f;
+    EXPECT_TRUE(IsDrawFrameArrow(&a, &b));
+    b = a;
+    b.fKeyFrameTop = 0.1;
+    EXPECT_TRUE(IsDrawFrameArrow(&a, &b));
+
+    EXPECT_TRUE(GetArrowPT({5, 5}, {5, 5}).isEmpty());
+    const QVector<QPointF> pts = GetArrowPT({0, 0}, {100, 0});
+    ASSERT_EQ(pts.size(), 6);
+    EXPECT_EQ(pts[3], QPointF(100, 0));
+    EXPECT_NEAR(pts[2].x(), 100 - 15 * std::cos(M_PI / 6), 1e-6); // barbs 15 px back at ±30°
+    EXPECT_NEAR(std::abs(pts[2].y()), 7.5, 1e-6);
+    EXPECT_NEAR(pts[1].y(), pts[2].y() * 1.0 / 3.0, 1e-6); // shaft points at thirds between barbs
+}
+
+TEST(Keyframes, ItemRemovesSelectsAndJumps) {
+    RecordingEngine engine;
+    TImageVideo item;
+    TVideoItem v;
+    v.nStartTimeLine = 10000000;
+    v.nEndTimeLine = v.nStartTimeLine + int64_t(50) * 60 * 1000000;
+    item.RefreshVideoInfo(v);
+    const int64_t min40 = int64_t(40) * 60 * 1000000;
+    item.GetKeyFrameData(kf(1000000), false);
+    item.GetKeyFrameData(kf(2000000), false);
+    item.GetKeyFrameData(kf(min40), false);
+    item.GetKeyFrameData(kf(2000000), false);
+    EXPECT_EQ(item.KeyFrameItemNum(), 3);
+
+    // Jump from the play position to the previous keyframe, far past 32 bits.
+    engine.playbackTime = v.nStartTimeLine + min40 + 7;
+    EXPECT_EQ(item.JumpToKeyFrameBtn(true), min40);
+    EXPECT_EQ(item.m_DownKeyFrameNum, 2);
+    EXPECT_TRUE(engine.calls.contains(QString("SeekToTime 1 %1").arg(v.nStartTimeLine + min40)));
+    EXPECT_EQ(g_nSeekTime, v.nStartTimeLine + min40);
+    EXPECT_EQ(item.JumpToKeyFrameBtn(false), -1); // nothing later
+
+    // Removing the last keyframe clears the arrow of the one before and the selection.
+    item.m_KeyMainDataList->at(1)->bIsHaveArrow = -1;
+    item.RemoveFrameKeyByIndex(2);
+    EXPECT_EQ(item.KeyFrameItemNum(), 2);
+    EXPECT_FALSE(item.m_KeyMainDataList->at(1)->bIsHaveArrow);
+    EXPECT_EQ(item.m_DownKeyFrameNum, -1);
+    EXPECT_EQ(item.m_PkeyMainData, nullptr);
+    item.RemoveFrameKeyByIndex(5); // out of range: nothing
+    EXPECT_EQ(item.KeyFrameItemNum(), 2);
+
+    // Keyframes past the item's end are dropped by the check.
+    v.nEndTimeLine = v.nStartTimeLine + 1500000;
+    item.RefreshVideoInfo(v);
+    item.CheckFrameKey();
+    EXPECT_EQ(item.KeyFrameItemNum(), 1);
+
+    // Without keyframes the item's own angle and rectangle hold.
+    TImageVideo plain;
+    plain.VideoEditInfo()->nAngle = 30;
+    plain.SetrcMediaPos({0.1f, 0.1f, 0.5f, 0.5f});
+    int angle = 0;
+    SLIDE_RECT rc{};
+    double scale = 0;
+    plain.GetAngleAndRectBySeekTime(angle, rc, nullptr, nullptr, &scale, 123);
+    EXPECT_EQ(angle, 30);
+    EXPECT_FLOAT_EQ(rc.Right, 0.5f);
+    EXPECT_DOUBLE_EQ(scale, 1.0);
+}
