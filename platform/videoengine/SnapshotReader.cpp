@@ -1,0 +1,219 @@
+#include "SnapshotReader.h"
+
+#include "Log.h"
+#include "VideoEngine.h"
+
+#include <filesystem>
+
+namespace ve {
+namespace {
+
+// Without an index, decoding forward beats seeking up to this distance (stream time in µs).
+constexpr int64_t kForwardDecodeLimitUs = 2000000;
+// The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
+constexpr int64_t kMaxSnapshotPixels = 16384LL * 16384LL;
+
+bool isPictureFormat(const AVInputFormat* format) {
+    const std::string name = format->name;
+    return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
+}
+
+} // namespace
+
+std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
+        return nullptr;
+    std::unique_ptr<SnapshotReader> reader(new SnapshotReader());
+    reader->m_path = path;
+    if (reader->reopen() != VE_RESULT_OK)
+        return nullptr;
+    return reader;
+}
+
+int SnapshotReader::reopen() {
+    m_decoder.reset();
+    m_format.reset();
+    int ret = openInputFile(m_path, m_format);
+    if (ret < 0)
+        return VE_ERROR_OPEN_FILE;
+    AVFormatContext* fmt = m_format.get();
+    m_stream = findStream(fmt, AVMEDIA_TYPE_VIDEO);
+    bool cover = false;
+    if (m_stream < 0) {
+        // An audio file's cover picture still makes a thumbnail.
+        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+            if (fmt->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                m_stream = static_cast<int>(i);
+                cover = true;
+                break;
+            }
+        }
+    }
+    if (m_stream < 0)
+        return VE_ERROR_OPEN_FILE;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        fmt->streams[i]->discard = (static_cast<int>(i) == m_stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVStream* stream = fmt->streams[m_stream];
+    ret = openDecoder(stream, 4, m_decoder);
+    if (ret < 0) {
+        log(LogLevel::Info, "no decoder for %s: %s", m_path.c_str(), ffmpegErrorText(ret).c_str());
+        return VE_ERROR_DECODE;
+    }
+    m_timeBase = stream->time_base;
+    m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    m_rotation = streamRotation(stream);
+    m_still = cover || isPictureFormat(fmt->iformat);
+    if (!m_packet)
+        m_packet.reset(av_packet_alloc());
+    if (!m_frame)
+        m_frame.reset(av_frame_alloc());
+    if (!m_current)
+        m_current.reset(av_frame_alloc());
+    if (!m_packet || !m_frame || !m_current)
+        return VE_ERROR_NO_MEMORY;
+    return VE_RESULT_OK;
+}
+
+int64_t SnapshotReader::frameDuration(const AVFrame* frame) const {
+    if (frame->pkt_duration > 0)
+        return frame->pkt_duration;
+    const AVStream* stream = m_format->streams[m_stream];
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        const int64_t d = av_rescale_q(1, av_inv_q(rate), m_timeBase);
+        if (d > 0)
+            return d;
+    }
+    return 1;
+}
+
+bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs) const {
+    AVStream* stream = m_format->streams[m_stream];
+    const int index = av_index_search_timestamp(stream, targetTs, AVSEEK_FLAG_BACKWARD);
+    if (index < 0) {
+        const int64_t gap = av_rescale_q(targetTs - afterTs, m_timeBase, AV_TIME_BASE_Q);
+        return gap > kForwardDecodeLimitUs;
+    }
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+    return entry && entry->timestamp > afterTs;
+}
+
+int SnapshotReader::seekTo(int64_t streamTs) {
+    int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
+    if (ret < 0)
+        ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
+    if (ret < 0) {
+        // Formats without seeking (some GIFs) start over and decode forward.
+        return reopen();
+    }
+    avcodec_flush_buffers(m_decoder.get());
+    return VE_RESULT_OK;
+}
+
+int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
+    AVCodecContext* decoder = m_decoder.get();
+    decoder->skip_frame = (mode == Mode::Fast) ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+    bool draining = false;
+    bool gotFrame = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(decoder, m_frame.get());
+        if (ret == 0) {
+            int64_t ts = m_frame->best_effort_timestamp;
+            if (ts == AV_NOPTS_VALUE)
+                ts = m_frame->pts;
+            if (ts == AV_NOPTS_VALUE)
+                ts = (m_currentTs != AV_NOPTS_VALUE && m_hasCurrent)
+                         ? m_currentTs + frameDuration(m_current.get())
+                         : m_startTs;
+            av_frame_unref(m_current.get());
+            av_frame_move_ref(m_current.get(), m_frame.get());
+            m_currentTs = ts;
+            m_currentMode = mode;
+            m_hasCurrent = true;
+            gotFrame = true;
+            if (mode == Mode::Fast || m_still)
+                break;
+            if (ts + frameDuration(m_current.get()) > targetTs)
+                break;
+            continue;
+        }
+        if (ret == AVERROR_EOF)
+            break;
+        if (ret != AVERROR(EAGAIN))
+            break; // a broken stream: keep what was decoded
+        if (draining)
+            break;
+        ret = av_read_frame(m_format.get(), m_packet.get());
+        if (ret < 0) {
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+            continue;
+        }
+        if (m_packet->stream_index != m_stream ||
+            (mode == Mode::Fast && !(m_packet->flags & AV_PKT_FLAG_KEY))) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
+        ret = avcodec_send_packet(decoder, m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (ret < 0 && ret != AVERROR(EAGAIN))
+            continue; // skip a damaged packet
+        if (mode == Mode::Fast || m_still) {
+            // One picture is all we want: drain so frame threads hand it over at once.
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+        }
+    }
+    // After draining the decoder must be flushed before it takes packets again.
+    if (draining) {
+        avcodec_flush_buffers(decoder);
+        m_needSeek = true;
+    }
+    if (!gotFrame && !m_hasCurrent)
+        return VE_ERROR_DECODE;
+    return VE_RESULT_OK;
+}
+
+int SnapshotReader::read(Mode mode, int64_t time, int width, int height, uint8_t* out) {
+    if (!out || width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxSnapshotPixels)
+        return VE_ERROR_INVALID_ARGUMENT;
+    if (!m_decoder)
+        return VE_ERROR_DECODE;
+    if (time < 0)
+        time = 0;
+    int ret = VE_RESULT_OK;
+    if (m_still) {
+        if (!m_hasCurrent)
+            ret = decodeUntil(Mode::Accurate, m_startTs);
+    } else {
+        const int64_t target = m_startTs + av_rescale_q(time, AV_TIME_BASE_Q, m_timeBase);
+        bool reuse = false;
+        if (m_hasCurrent && m_currentTs <= target) {
+            if (mode == Mode::Accurate)
+                reuse =
+                    m_currentMode == Mode::Accurate && target < m_currentTs + frameDuration(m_current.get());
+            else
+                reuse = m_current->key_frame && !keyFrameBetween(m_currentTs, target);
+        }
+        if (!reuse) {
+            const bool forward = mode == Mode::Accurate && !m_needSeek && m_hasCurrent &&
+                                 m_currentMode == Mode::Accurate && m_currentTs < target &&
+                                 !keyFrameBetween(m_currentTs, target);
+            if (!forward) {
+                ret = seekTo(target);
+                m_needSeek = false;
+            }
+            if (ret == VE_RESULT_OK)
+                ret = decodeUntil(mode, target);
+        }
+    }
+    if (ret != VE_RESULT_OK)
+        return ret;
+    m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+    if (!m_converter.convert(m_current.get(), m_rotation, width, height, out))
+        return VE_ERROR_DECODE;
+    return VE_RESULT_OK;
+}
+
+} // namespace ve

@@ -1,0 +1,57 @@
+// Reads single frames of a media file as BGRA pictures: the import's thumbnails, the timeline's
+// filmstrip (fast mode) and exact frames (accurate mode). One reader serves one thread at a time.
+#pragma once
+
+#include "BgraConverter.h"
+#include "FfmpegUtil.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ve {
+
+class SnapshotReader {
+public:
+    enum class Mode { Fast, Accurate };
+
+    // Null when the file has no picture stream that can be decoded.
+    static std::unique_ptr<SnapshotReader> open(const std::string& path);
+
+    // The frame at time (µs from the start of the file) scaled to width × height BGRA. Fast mode
+    // gives the key frame at or before time; accurate mode the frame shown at time. A time past the
+    // end gives the last frame. Returns VE_RESULT_OK or a VE_ERROR_* code.
+    int read(Mode mode, int64_t time, int width, int height, uint8_t* out);
+
+    int rotation() const { return m_rotation; }
+    // Presentation time (µs from the file start) of the frame delivered last.
+    int64_t lastFrameTime() const { return m_lastTime; }
+
+private:
+    SnapshotReader() = default;
+    int reopen();
+    int seekTo(int64_t streamTs);
+    bool keyFrameBetween(int64_t afterTs, int64_t targetTs) const;
+    int decodeUntil(Mode mode, int64_t targetTs);
+    int64_t frameDuration(const AVFrame* frame) const;
+
+    std::string m_path;
+    FormatPtr m_format;
+    CodecPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_frame;   // scratch for decoding
+    FramePtr m_current; // the frame delivered last, kept for repeated asks
+    int m_stream = -1;
+    AVRational m_timeBase{1, 1};
+    int64_t m_startTs = 0;
+    int m_rotation = 0;
+    bool m_still = false;
+    bool m_hasCurrent = false;
+    bool m_needSeek = true;     // the decoder was drained: decoding on needs a seek
+    Mode m_currentMode = Mode::Accurate;
+    int64_t m_currentTs = AV_NOPTS_VALUE;
+    int64_t m_lastTime = 0;
+    BgraConverter m_converter;
+};
+
+} // namespace ve

@@ -1,0 +1,53 @@
+// Media files the engine tests (and benchmarks) make for themselves with the ffmpeg command line,
+// in a temporary folder removed when the fixture goes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vetest {
+
+// Runs ffmpeg with the given arguments (no shell); true when it exits with 0.
+bool runFfmpeg(const std::vector<std::string>& args);
+
+// A temporary folder that removes itself.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The pattern clip: 160 × 120, 25 frames per second, 2 s, H.264 with B-frames and a key frame every
+// 25 frames (0 s and 1 s), AAC sine of 440 Hz. The left half of frame N is a flat grey of luma
+// 16 + 4N; in the right half a white bar 8 px wide starts at x = 80 + (3N mod 72).
+struct PatternClip {
+    static constexpr int kWidth = 160, kHeight = 120, kFps = 25, kFrames = 50, kGop = 25;
+    // The BGRA grey value of the left half of frame n (limited-range luma converted to full range).
+    static double leftGrey(int frame) { return (4.0 * frame) * 255.0 / 219.0; }
+    static int barLeft(int frame) { return 80 + (3 * frame) % 72; }
+};
+
+bool makePatternClip(const std::string& path);
+// 160 × 90 with a white column at x < 20, stored with a quarter-turn display matrix; shown as
+// ffmpeg shows it, the white column lies along the bottom edge.
+bool makeRotatedClip(const std::string& path);
+// 120 × 90 pixels of sample aspect 4:3 (displayed 16:9), 1 s.
+bool makeAnamorphicClip(const std::string& path);
+// A still picture of size w × h in the format of the file's extension (png, jpg, bmp, webp).
+bool makePicture(const std::string& path, int width, int height);
+// An animated GIF, 64 × 48, 10 frames per second, 1 s.
+bool makeGif(const std::string& path);
+// Audio only: seconds of sine of the given amplitude (0..1) and then seconds of silence, 44.1 kHz
+// stereo, in the format of the extension (wav, mp3).
+bool makeTone(const std::string& path, double toneSeconds, double amplitude, double silenceSeconds);
+// A 1080p H.264 clip of the given length (benchmarks).
+bool makeLongClip(const std::string& path, int seconds, int width, int height);
+
+} // namespace vetest

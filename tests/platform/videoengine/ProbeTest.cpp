@@ -1,0 +1,161 @@
+// Probing: the information blocks the import reads, for every kind of file it meets.
+#include "TestMedia.h"
+#include "VideoEngine.h"
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using vetest::testMedia;
+
+namespace {
+
+struct Probed {
+    int32_t result = 0;
+    int64_t duration = -1;
+    RD_VE_AUDIO_INFO audio;
+    RD_VE_VIDEO_INFO video;
+};
+
+Probed probe(const std::string& path) {
+    Probed p;
+    std::memset(&p.audio, 0, sizeof p.audio);
+    std::memset(&p.video, 0, sizeof p.video);
+    p.result = rdVEGetMediaInfoLite(path.c_str(), &p.duration, &p.audio, &p.video);
+    return p;
+}
+
+} // namespace
+
+TEST(Probe, InformationBlocksKeepTheirOffsets) {
+    // The program reads these bytes at fixed places.
+    EXPECT_EQ(offsetof(RD_VE_AUDIO_INFO, szCodecName), 4u);
+    EXPECT_EQ(offsetof(RD_VE_AUDIO_INFO, nChannels), 132u);
+    EXPECT_EQ(offsetof(RD_VE_AUDIO_INFO, nSampleRate), 136u);
+    EXPECT_EQ(offsetof(RD_VE_AUDIO_INFO, nBitrate), 140u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, szCodecName), 4u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, nWidth), 132u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, nHeight), 136u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, nBitrate), 140u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, dbFrameRate), 144u);
+    EXPECT_EQ(offsetof(RD_VE_VIDEO_INFO, dbAspect), 152u);
+    EXPECT_EQ(offsetof(VIDEO_KEY_FRAME_PARAM, rtShow), 8u);
+    EXPECT_EQ(offsetof(VIDEO_KEY_FRAME_PARAM, alpha), 28u);
+    EXPECT_EQ(offsetof(RD_VE_TEXT_PARAM, szText), 52u);
+    EXPECT_EQ(offsetof(RD_VE_TEXT_PARAM, nFontSize), 2228u);
+    EXPECT_EQ(offsetof(RD_VE_TEXT_PARAM, clrRect), 2296u);
+}
+
+TEST(Probe, VideoWithSound) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    const Probed p = probe(m.clip);
+    ASSERT_EQ(p.result, VE_RESULT_OK);
+    EXPECT_NEAR(p.duration, 2000000, 50000);
+    EXPECT_STREQ(p.video.szCodecName, "h264");
+    EXPECT_EQ(p.video.nWidth, 160);
+    EXPECT_EQ(p.video.nHeight, 120);
+    EXPECT_NEAR(p.video.dbFrameRate, 25.0, 1e-6);
+    EXPECT_NEAR(p.video.dbAspect, 160.0 / 120.0, 1e-6);
+    EXPECT_GT(p.video.nBitrate, 0);
+    EXPECT_EQ(p.video.bStillPicture, 0);
+    EXPECT_STREQ(p.audio.szCodecName, "aac");
+    EXPECT_EQ(p.audio.nChannels, 1);
+    EXPECT_EQ(p.audio.nSampleRate, 44100);
+    EXPECT_GT(p.audio.nBitrate, 0);
+}
+
+TEST(Probe, RotationAndSampleAspectGiveTheDisplayedShape) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    const Probed rotated = probe(m.rotated);
+    ASSERT_EQ(rotated.result, VE_RESULT_OK);
+    EXPECT_EQ(rotated.video.nWidth, 90);
+    EXPECT_EQ(rotated.video.nHeight, 160);
+    EXPECT_EQ(rotated.video.nRotation, 270);
+    EXPECT_NEAR(rotated.video.dbAspect, 90.0 / 160.0, 1e-6);
+    EXPECT_EQ(rotated.audio.nChannels, 0); // no sound: both audio values stay 0
+    EXPECT_EQ(rotated.audio.nSampleRate, 0);
+
+    const Probed wide = probe(m.anamorphic);
+    ASSERT_EQ(wide.result, VE_RESULT_OK);
+    EXPECT_EQ(wide.video.nWidth, 120);
+    EXPECT_EQ(wide.video.nHeight, 90);
+    EXPECT_NEAR(wide.video.dbAspect, 16.0 / 9.0, 1e-6);
+}
+
+TEST(Probe, PicturesAreStillsOfOneFrame) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    struct Case {
+        std::string path;
+        const char* codec;
+    };
+    for (const Case& c :
+         {Case{m.png, "png"}, Case{m.jpg, "mjpeg"}, Case{m.bmp, "bmp"}, Case{m.webp, "webp"}}) {
+        SCOPED_TRACE(c.path);
+        const Probed p = probe(c.path);
+        ASSERT_EQ(p.result, VE_RESULT_OK);
+        EXPECT_STREQ(p.video.szCodecName, c.codec);
+        EXPECT_EQ(p.video.nWidth, 64);
+        EXPECT_EQ(p.video.nHeight, 48);
+        EXPECT_EQ(p.video.bStillPicture, 1);
+        // Positive but below the import's 50,000 µs picture limit.
+        EXPECT_GT(p.duration, 0);
+        EXPECT_LT(p.duration, 50000);
+        EXPECT_EQ(p.audio.nChannels, 0);
+    }
+}
+
+TEST(Probe, AnimatedGifHasALength) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    const Probed p = probe(m.gif);
+    ASSERT_EQ(p.result, VE_RESULT_OK);
+    EXPECT_STREQ(p.video.szCodecName, "gif");
+    EXPECT_EQ(p.video.bStillPicture, 0);
+    EXPECT_NEAR(p.duration, 1000000, 150000);
+}
+
+TEST(Probe, AudioOnlyFileHasNoPicture) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    const Probed p = probe(m.mp3);
+    ASSERT_EQ(p.result, VE_RESULT_OK);
+    EXPECT_STREQ(p.audio.szCodecName, "mp3");
+    EXPECT_EQ(p.audio.nChannels, 2);
+    EXPECT_EQ(p.audio.nSampleRate, 44100);
+    EXPECT_NEAR(p.duration, 1000000, 80000);
+    EXPECT_EQ(p.video.nWidth, 0);
+    EXPECT_EQ(p.video.nHeight, 0);
+    EXPECT_EQ(p.video.szCodecName[0], '\0');
+}
+
+TEST(Probe, DamagedOrMissingFilesFailAndLeaveTheBlocksAlone) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    for (const std::string& path : {m.truncated, m.noise, m.missing}) {
+        SCOPED_TRACE(path);
+        const Probed p = probe(path);
+        EXPECT_EQ(p.result, VE_ERROR_OPEN_FILE);
+        EXPECT_EQ(p.duration, -1);
+        EXPECT_EQ(p.video.nWidth, 0);
+        EXPECT_EQ(p.audio.nChannels, 0);
+    }
+    EXPECT_EQ(rdVEGetMediaInfoLite(nullptr, nullptr, nullptr, nullptr), VE_ERROR_INVALID_ARGUMENT);
+}
+
+TEST(Probe, PathIsTakenLiterally) {
+    // A file name with a picture-sequence pattern or a protocol-like prefix is still just a file.
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    vetest::TempDir dir;
+    const std::string odd = dir.file("frame%03d.png");
+    ASSERT_TRUE(vetest::makePicture(m.png + ".tmp.png", 8, 8));
+    std::filesystem::rename(m.png + ".tmp.png", odd);
+    const Probed p = probe(odd);
+    ASSERT_EQ(p.result, VE_RESULT_OK);
+    EXPECT_EQ(p.video.nWidth, 8);
+    EXPECT_EQ(probe("concat:" + m.clip + "|" + m.clip).result, VE_ERROR_OPEN_FILE);
+}
