@@ -60,3 +60,21 @@ TRect NormalizeRect(const TRect& r) {
     return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
             std::max(r.Top, r.Bottom)};
 }
+
+SLIDE_RECT NormalizeSlideRect(const SLIDE_RECT& r) {
+    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+            std::max(r.Top, r.Bottom)};
+}
+
+SLIDE_RECT RotateSlideRect(int angle, const SLIDE_RECT& r) {
+    switch (angle % 360) {
+    case 90:
+        return {1 - r.Bottom, r.Left, 1 - r.Top, r.Right};
+    case 180:
+        return {1 - r.Right, 1 - r.Bottom, 1 - r.Left, 1 - r.Top};
+    case 270:
+        return {r.Top, 1 - r.Right, r.Bottom, 1 - r.Left};
+    default:
+        return r;
+    }
+}

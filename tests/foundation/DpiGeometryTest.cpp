@@ -83,3 +83,30 @@ TEST(Geometry, NormalizeRectOrdersEdges) {
     EXPECT_EQ(NormalizeRect({10, 20, 0, 5}), (TRect{0, 5, 10, 20}));
     EXPECT_EQ(NormalizeRect({1, 2, 3, 4}), (TRect{1, 2, 3, 4}));
 }
+
+namespace {
+void expectRect(const SLIDE_RECT& r, float l, float t, float rr, float b) {
+    EXPECT_NEAR(r.Left, l, 1e-6);
+    EXPECT_NEAR(r.Top, t, 1e-6);
+    EXPECT_NEAR(r.Right, rr, 1e-6);
+    EXPECT_NEAR(r.Bottom, b, 1e-6);
+}
+} // namespace
+
+TEST(Geometry, RotateSlideRectTurnsClockwise) {
+    const SLIDE_RECT r{0.1f, 0.2f, 0.5f, 0.6f};
+    expectRect(RotateSlideRect(90, r), 0.4f, 0.1f, 0.8f, 0.5f);
+    expectRect(RotateSlideRect(180, r), 0.5f, 0.4f, 0.9f, 0.8f);
+    expectRect(RotateSlideRect(270, r), 0.2f, 0.5f, 0.6f, 0.9f);
+    expectRect(RotateSlideRect(450, r), 0.4f, 0.1f, 0.8f, 0.5f); // modulo 360
+    expectRect(RotateSlideRect(-90, r), 0.1f, 0.2f, 0.5f, 0.6f); // the remainder keeps the sign
+    expectRect(RotateSlideRect(45, r), 0.1f, 0.2f, 0.5f, 0.6f);
+    SLIDE_RECT turned = r;
+    for (int i = 0; i < 4; ++i)
+        turned = RotateSlideRect(90, turned);
+    expectRect(turned, 0.1f, 0.2f, 0.5f, 0.6f);
+}
+
+TEST(Geometry, NormalizeSlideRectOrdersEdges) {
+    expectRect(NormalizeSlideRect({0.8f, 0.9f, 0.2f, 0.1f}), 0.2f, 0.1f, 0.8f, 0.9f);
+}
