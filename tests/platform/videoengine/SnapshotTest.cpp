@@ -166,3 +166,25 @@ TEST(Snapshot, ClosedOrForeignHandlesAreRefused) {
     EXPECT_EQ(rdVEMediaSnapshotBGRA(reinterpret_cast<HMEDIASNAPSHOT>(&junk), 1, 0, 4, 4, buffer.data()),
               VE_ERROR_INVALID_HANDLE);
 }
+
+TEST(Snapshot, FileCutShortGivesWhatItHas) {
+    // The index promises 2 s, the data ends early: later times give the last frame that decodes.
+    ASSERT_TRUE(testMedia().ok);
+    HMEDIASNAPSHOT h = rdVEMediaSnapshotOpen(testMedia().cutShort.c_str());
+    ASSERT_NE(h, nullptr);
+    const Frame early = snap(h, 1, 200000);
+    EXPECT_EQ(frameIndexOf(early), 5);
+    for (int flag : {1, 0}) {
+        int32_t result = 0;
+        const Frame late = snap(h, flag, 1900000, W, H, &result);
+        EXPECT_TRUE(result == VE_RESULT_OK || result == VE_ERROR_DECODE) << result;
+        if (result == VE_RESULT_OK) {
+            EXPECT_LT(frameIndexOf(late), PatternClip::kFrames);
+        }
+    }
+    rdVEMediaSnapshotClose(h);
+    std::vector<float> points(20, -1.0f);
+    EXPECT_EQ(rdVECreateAudioDBPoint(testMedia().cutShort.c_str(), 0, 100000, 20, points.data()),
+              VE_RESULT_OK);
+    EXPECT_GT(points[0], 0.0f);
+}
