@@ -130,8 +130,14 @@ void TfrmDisplayPickColor::FormShow() {
     RefreshCapture(QCursor::pos());
     m_bHasPick = false;
     TimerClose->stop();
-    // Every click while picking comes to the picker, wherever the pointer is.
+    // Every click while picking comes to the picker, wherever the pointer is. The
+    // window system grants the grab only to a mapped window, so it is asked again
+    // once the picker is on screen.
     grabMouse();
+    QTimer::singleShot(50, this, [this] {
+        if (isVisible() && !TimerClose->isActive())
+            grabMouse();
+    });
     if (m_valueForm && m_valueForm->isHidden())
         m_valueForm->show();
     m_disabledPanels.clear();
