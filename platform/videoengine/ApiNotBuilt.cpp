@@ -57,11 +57,12 @@ double rdVEMediaReverseGetProgress(HMEDIAREVERSE) {
 }
 
 int64_t rdVEGetCurrentPlaybackTime(HVIRTUALVIDEO vv) {
-    // The play-head is an atomic of the virtual video; it stays at 0 until a player moves it.
-    ve::Locked lk(vv, ve::Kind::VirtualVideo);
-    if (!lk)
+    // Polled by timers of the GUI: an atomic read that never waits for the model lock. The
+    // play-head stays at 0 until a player moves it.
+    const std::shared_ptr<ve::Object> object = ve::findUnlocked(vv, ve::Kind::VirtualVideo);
+    if (!object)
         return 0;
-    return lk.as<ve::VirtualVideo>().playhead.load();
+    return static_cast<const ve::VirtualVideo&>(*object).playhead.load();
 }
 
 HMEDIAREVERSE rdVEMediaReverseCreate() {

@@ -62,6 +62,13 @@ int registeredCount() {
     return static_cast<int>(g_entries.size());
 }
 
+std::shared_ptr<Object> findUnlocked(const VEHandle_* handle, Kind kind) {
+    Entry entry;
+    if (!lookup(fromHandle(handle), entry) || entry.object->kind() != kind)
+        return nullptr;
+    return entry.object;
+}
+
 Locked::Locked(const VEHandle_* handle, Kind kind) {
     acquire(handle, kind, kind);
 }

@@ -55,6 +55,8 @@ void unregisterObject(uint64_t id);
 // Moves an object under another lock; the caller holds both the old and the new lock.
 void changeOwnerLock(uint64_t id, std::shared_ptr<OwnerLock> lock);
 int registeredCount();
+// The object of a handle without taking its owner lock: only for members that are atomic.
+std::shared_ptr<Object> findUnlocked(const VEHandle_* handle, Kind kind);
 
 inline VEHandle_* toHandle(uint64_t id) {
     return reinterpret_cast<VEHandle_*>(static_cast<uintptr_t>(id));

@@ -47,7 +47,7 @@ private:
     int m_rotation = 0;
     bool m_still = false;
     bool m_hasCurrent = false;
-    bool m_needSeek = true;     // the decoder was drained: decoding on needs a seek
+    bool m_needSeek = true; // the decoder was drained: decoding on needs a seek
     Mode m_currentMode = Mode::Accurate;
     int64_t m_currentTs = AV_NOPTS_VALUE;
     int64_t m_lastTime = 0;

@@ -59,12 +59,16 @@ class FrameSink; // implemented by the player widget; see FrameSink.h
 // ---- Records ------------------------------------------------------------------------------------
 
 // A rectangle in fractions of the frame (0..1 spans the frame; values outside it lie off-frame).
+// Guarded so that the program's shared records may carry the same definition.
+#ifndef VE_SLIDE_RECT_DEFINED
+#define VE_SLIDE_RECT_DEFINED
 struct SLIDE_RECT {
     float Left;
     float Top;
     float Right;
     float Bottom;
 };
+#endif
 static_assert(sizeof(SLIDE_RECT) == 16, "SLIDE_RECT is four floats");
 
 #pragma pack(push, 4)
