@@ -8,6 +8,7 @@
 //  - colours are 0x00BBGGRR;
 //  - a new record carries the defaults of a fresh timeline item (zero unless noted).
 #include "Log.h"
+#include "VideoEngine.h"
 
 #include <QList>
 #include <QString>
@@ -17,13 +18,7 @@ using LongBool = int32_t; // 32-bit boolean; write kTrue (-1) for true
 using TColor = uint32_t;  // 0x00BBGGRR
 inline constexpr LongBool kTrue = -1;
 
-// The engine's rectangle: fractions 0..1 of the frame (16 bytes, engine layout).
-#ifndef VE_SLIDE_RECT_DEFINED
-#define VE_SLIDE_RECT_DEFINED
-struct SLIDE_RECT {
-    float Left, Top, Right, Bottom;
-};
-#endif
+// SLIDE_RECT, the engine's rectangle (fractions 0..1 of the frame), comes from the engine's header.
 
 // A size in pixels, width then height.
 struct TSize {
