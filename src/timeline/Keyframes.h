@@ -2,22 +2,13 @@
 // Keyframes of a timeline item: the records, their time order and the linear
 // interpolation of the picture's placement between them.
 #include "UIStructAndFunction.h"
+#include "VideoEngine.h" // VIDEO_KEY_FRAME_PARAM, the engine's keyframe record
 
 #include <QList>
 #include <QPointF>
 #include <QRect>
 #include <QVector>
 #include <cstdint>
-
-// The engine's keyframe record (32 bytes, packed in the engine's layout).
-#pragma pack(push, 1)
-struct VIDEO_KEY_FRAME_PARAM {
-    int64_t TDateTime = 0; // µs from the item's start
-    SLIDE_RECT rtShow = {0, 0, 0, 0};
-    float angle = 0;
-    float alpha = 1;
-};
-#pragma pack(pop)
 
 struct KEYFRAME_DATA {
     QRect KeyFrameRectData;        // its mark on the item, written by every drawing pass
@@ -27,7 +18,7 @@ struct KEYFRAME_DATA {
     double fKeyFrameTop = 0;
     LongBool bIsHaveArrow = 0;
     int64_t TStartDateTime = 0;
-    VIDEO_KEY_FRAME_PARAM FrameParam;
+    VIDEO_KEY_FRAME_PARAM FrameParam{0, {0, 0, 0, 0}, 0, 1};
 };
 using PKEYFRAME_DATA = KEYFRAME_DATA*;
 using PKEYFRAME_OTHER_DATA = KEYFRAME_DATA*;

@@ -62,6 +62,9 @@ public:
     virtual void TimerSeekMainTimer() {}
     virtual void SetbtnPlaySlipPos(int64_t nTime) { (void)nTime; }
     virtual void SetSingleMaterialSeekTime(int64_t nTime) { (void)nTime; }
+    virtual int64_t SingleMaterialTotalTime() { return 0; } // g_nSingleMeterialTotalTime
+    virtual double PlaySpeed() { return 1.0; }              // g_fPlaySpeed
+    virtual void RefreshCropSnapshot() {}
     virtual void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) {
         (void)item, (void)nSeekTime;
     }

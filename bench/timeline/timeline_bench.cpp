@@ -1,0 +1,120 @@
+// Lays out and paints the visible part of a long timeline: 5,000 items on 12 rows.
+// Prints the time of each step; the goal is one frame at 60 Hz (16 ms). Never fails.
+#include "ImageVideo.h"
+#include "TimeScale.h"
+#include "TimelineView.h"
+#include "TrackRows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Stats {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    void print(const char* name) {
+        std::sort(ms.begin(), ms.end());
+        const double median = ms[ms.size() / 2], worst = ms.back();
+        std::printf("%-34s median %7.2f ms   worst %7.2f ms   (%zu runs)\n", name, median, worst, ms.size());
+    }
+};
+
+// 12 rows: the main row, 3 picture-in-video, 3 text, 2 subtitle, 2 music, 1 effect.
+void build(TTimelineView& view) {
+    const int types[] = {6, 6, 6, 1, 1, 1, 9, 9, 4, 4, 24};
+    TimelineRows& rows = view.rows();
+    QList<PTimeLineItem> made;
+    for (int t : types)
+        made << rows.AddNewTimeLineItem(t, kTimeLineDefaultColor);
+    made.prepend(g_ListItem->at(rows.FindVideoTimeLineNum()));
+    const int perRow = 5000 / 12 + 1;
+    int total = 0;
+    int64_t end = 0;
+    for (PTimeLineItem row : made) {
+        if (row->lstItem)
+            continue;
+        row->lstItem = new TImageVideoList;
+        for (int i = 0; i < perRow && total < 5000; ++i, ++total) {
+            auto* item = new TImageVideo;
+            item->SetMaterialType(row->nType);
+            TVideoItem v;
+            v.nStartTimeLine = int64_t(i) * 4000000;
+            v.nEndTimeLine = v.nStartTimeLine + 3500000;
+            v.strPath = QStringLiteral("clip_%1.mp4").arg(i);
+            item->RefreshVideoInfo(v);
+            item->SetTimeLineItem(row);
+            item->SetTimeRatio(view.TimeRatioPtr());
+            row->lstItem->append(item);
+            end = std::max(end, v.nEndTimeLine);
+        }
+    }
+    g_nTotalTime = end;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    TTimelineView view;
+    view.resize(1600, 520);
+    view.CreateTimeLineItem();
+    build(view);
+
+    QElapsedTimer t;
+    t.start();
+    view.RefreshImgTimeLine(g_nTotalTime, true);
+    std::printf("timeline: %d items on %d rows (and 2 spacers), %.1f minutes, width %lld px at level %d\n",
+                view.rows().GetTotalVideoCount(), int(g_ListItem->size()) - 2, g_nTotalTime / 60e6,
+                static_cast<long long>(g_nTimeLineWidth), view.ZoomLevel());
+    std::printf("%-34s %7.2f ms\n", "first layout", t.nsecsElapsed() / 1e6);
+
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter p(&frame);
+        view.paintRows(p, QRect(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value(),
+                                frame.width(), frame.height()));
+    };
+
+    Stats first, cached, scroll, zoom, layout;
+    for (int i = 0; i < 20; ++i) {
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem)
+                for (TImageVideo* item : *r->lstItem)
+                    item->ReDraw();
+        t.restart();
+        paint();
+        first.add(t.nsecsElapsed() / 1e6);
+        t.restart();
+        paint();
+        cached.add(t.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 200; ++i) {
+        t.restart();
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 173);
+        view.RefreshImgTime(view.ZoomLevel(), view.TotalEditTime(), true, false);
+        paint();
+        scroll.add(t.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 60; ++i) {
+        t.restart();
+        view.tbTimeZoomChange(view.ZoomLevel() + (i < 30 ? 5 : -5));
+        layout.add(t.nsecsElapsed() / 1e6);
+        paint();
+        zoom.add(t.nsecsElapsed() / 1e6);
+    }
+    first.print("paint visible part, all redrawn");
+    cached.print("paint visible part, cached");
+    scroll.print("scroll step + ruler + paint");
+    layout.print("zoom step: scale + layout");
+    zoom.print("zoom step + paint");
+    return 0;
+}

@@ -1,0 +1,765 @@
+#include "TimelineView.h"
+
+#include "DpiScale.h"
+#include "ImageVideo.h"
+#include "Log.h"
+#include "SlipFrm.h"
+#include "TimelineEngine.h"
+#include "TimelineSkin.h"
+#include "TrackSwitches.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+using namespace tl;
+
+namespace {
+
+QColor tcolor(TColor c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+const QColor kAreaColour(0x14, 0x16, 0x1A);   // colour of the timeline panel
+const QColor kHeaderColour(0x1B, 0x1D, 0x22); // colour of the header column
+const QColor kRulerText = tcolor(6710886);
+const QColor kRulerMinor = tcolor(4934475);
+const QColor kCursorColour = tcolor(16746279);
+
+int sz(double n) {
+    return int(RoundHalfToEven(n * g_fDPI));
+}
+
+const QImage& picture(const QString& name) {
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.insert(name, QImage(skinFile(name)));
+    return *it;
+}
+
+QString dpiName(const QString& base) {
+    return base + (UseHighDensityPictures() ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TimelineHeaderWidget : public QWidget {
+public:
+    explicit TimelineHeaderWidget(TTimelineView* view) : QWidget(view), m_view(view) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_view->paintHeaders(p);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_view->headerClick(e->position().toPoint());
+    }
+
+private:
+    TTimelineView* m_view;
+};
+
+class TimelineRulerWidget : public QWidget {
+public:
+    explicit TimelineRulerWidget(TTimelineView* view) : QWidget(view), m_view(view) {
+        setCursor(Qt::SizeHorCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_view->paintRuler(p);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_view->rulerPress(e->position().toPoint(), e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        m_view->rulerMove(e->position().toPoint(), e->globalPosition().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_view->rulerRelease(e->position().toPoint(), e->globalPosition().toPoint());
+    }
+
+private:
+    TTimelineView* m_view;
+};
+
+TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_rows(g_ListItem) {
+    m_clock.start();
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    m_header = new TimelineHeaderWidget(this);
+    m_ruler = new TimelineRulerWidget(this);
+    m_frmSlip = new TfrmSlip(this);
+    m_frmSlip->knobLeft = [this] { return m_nKnobLeft; };
+    m_frmSlip->onPress = [this] { knobPress(); };
+    m_frmSlip->onDragTo = [this](int left) { knobMoveTo(left, false); };
+    m_frmSlip->onRelease = [this](bool moved) {
+        knobRelease();
+        if (!moved && TimelineHost::instance()->IsSplitEnabled())
+            TimelineHost::instance()->btnSplitClick();
+    };
+    setViewportMargins(HeaderWidth(), RulerHeight(), 0, 0);
+
+    TimerScale.setInterval(100);
+    connect(&TimerScale, &QTimer::timeout, this, &TTimelineView::TimerScaleTimer);
+    TimerRereshTimeLine.setInterval(30);
+    TimerRereshTimeLine.setSingleShot(true);
+    connect(&TimerRereshTimeLine, &QTimer::timeout, this, &TTimelineView::TimerRereshTimeLineTimer);
+    TimerSeekMain.setInterval(200);
+    connect(&TimerSeekMain, &QTimer::timeout, this, [] {
+        if (TimelineEngine* e = TimelineEngine::instance())
+            e->TimerSeekMainTimer();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        TimerRereshTimeLine.stop();
+        RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+        TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+        g_bIsTimeLineScrolling = 0;
+    });
+}
+
+TTimelineView::~TTimelineView() {
+    m_rows.FreeTimeLineItem();
+}
+
+int TTimelineView::HeaderWidth() const {
+    return sz(80);
+}
+int TTimelineView::RulerHeight() const {
+    return rulerHeight(g_fDPI);
+}
+int TTimelineView::KnobWidth() const {
+    return sz(14);
+}
+int64_t TTimelineView::scrollPos() const {
+    return horizontalScrollBar()->value();
+}
+
+int64_t TTimelineView::projectEndX() const {
+    return timeToX(g_nTotalTime, m_fTimeRatio) - scrollPos();
+}
+
+// ------------------------------------------------------------------ rows
+
+void TTimelineView::CreateTimeLineItem() {
+    verticalScrollBar()->setValue(0);
+    m_rows.viewHeight = viewport()->height();
+    m_rows.dpi = g_fDPI;
+    m_rows.CreateTimeLineItem();
+    ReposeTimeLineItem();
+}
+
+void TTimelineView::ReposeTimeLineItem() {
+    m_rows.timeRatio = m_fTimeRatio;
+    m_rows.timelineWidth = g_nTimeLineWidth;
+    m_rows.ReposeTimeLineItem();
+    m_bZoomEnabled = !m_rows.CreateInitTimeLineItem();
+    updateScrollBars();
+    viewport()->update();
+    m_header->update();
+}
+
+void TTimelineView::ReposeLeftOption() {
+    m_header->update();
+}
+
+void TTimelineView::updateScrollBars() {
+    const int vw = viewport()->width(), vh = viewport()->height();
+    horizontalScrollBar()->setPageStep(vw);
+    horizontalScrollBar()->setRange(0, int(std::max<int64_t>(0, g_nTimeLineWidth - vw)));
+    verticalScrollBar()->setPageStep(vh);
+    verticalScrollBar()->setRange(0, std::max(0, m_rows.contentHeight() - vh));
+}
+
+// ------------------------------------------------------------------ time scale and zoom
+
+void TTimelineView::RefreshImgTimeLine(int64_t nTotalTime, bool bUseSlip) {
+    m_nTotalEditTime = nTotalTime <= 0 ? kEmptyProjectLength : nTotalTime;
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, bUseSlip, true);
+}
+
+void TTimelineView::RefreshImgTime(int nPercent, int64_t nTotalTime, bool bUseSlip, bool bReposLine) {
+    const int64_t seconds = secondsUp(nTotalTime);
+    const float p = GetTimeSpace(nPercent);
+    m_fTimeRatio = 1000.0 / p;
+    const int cw = viewport()->width();
+    g_nTimeLineWidth = cw + roundEven(double(seconds) * p);
+    const int64_t P = timeToX(g_nSeekTime, m_fTimeRatio);
+    int64_t S = scrollPos();
+    if (bReposLine) {
+        const int64_t C = m_nKnobLeft + KnobWidth() / 2;
+        S = scrollForZoom(C, P, bUseSlip, S, cw);
+        m_rows.timeRatio = m_fTimeRatio;
+        m_rows.timelineWidth = g_nTimeLineWidth;
+        m_rows.ReposeTimeLineItem();
+        m_bZoomEnabled = !m_rows.CreateInitTimeLineItem();
+        updateScrollBars();
+        setScrollPos(S);
+        S = scrollPos();
+    }
+    m_nKnobLeft = int(P - KnobWidth() / 2 - S);
+    SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
+    g_nTimeLineScrollPos = S;
+    m_ruler->update();
+    viewport()->update();
+    m_header->update();
+}
+
+void TTimelineView::tbTimeZoomChange(int level) {
+    m_nZoom = clampZoom(level);
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+}
+
+void TTimelineView::btnZoomInClick() {
+    if (!m_zoomClicks.accept(m_clock.elapsed()))
+        return;
+    tbTimeZoomChange(m_nZoom - 5);
+    TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+}
+
+void TTimelineView::btnZoomOutClick() {
+    if (!m_zoomClicks.accept(m_clock.elapsed()))
+        return;
+    tbTimeZoomChange(m_nZoom + 5);
+    TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+}
+
+void TTimelineView::btnZoomAutoClick() {
+    const std::optional<int> level = fitToWindowLevel(g_nTotalTime, viewport()->width());
+    if (!level)
+        return;
+    g_nTimeLineScrollPos = 0;
+    setScrollPos(0);
+    m_nZoom = *level;
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+    setScrollPos(0);
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+    SetBtnSlipPos(g_nSeekTime, false, true);
+    if (TimelineEngine* e = TimelineEngine::instance())
+        e->SetbtnPlaySlipPos(g_nSeekTime);
+    TimelineHost::instance()->ClearVideoItemImage();
+    TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, true);
+}
+
+void TTimelineView::TimerScaleTimer() {
+    if (m_nMouseDowneZoomPos != m_nZoom)
+        tbTimeZoomChange(m_nMouseDowneZoomPos);
+}
+
+void TTimelineView::TimerRereshTimeLineTimer() {
+    TimerRereshTimeLine.stop();
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+    if (!horizontalScrollBar()->isSliderDown())
+        g_bIsTimeLineScrolling = 0;
+}
+
+void TTimelineView::setScrollPos(int64_t pos) {
+    // Scrolls made by the timeline itself are not user scrolls: no delayed ruler refresh.
+    m_bOwnScroll = true;
+    horizontalScrollBar()->setValue(int(std::clamp<int64_t>(pos, 0, horizontalScrollBar()->maximum())));
+    m_bOwnScroll = false;
+}
+
+void TTimelineView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0 && !m_bOwnScroll) {
+        g_bIsTimeLineScrolling = -1;
+        // The ruler and play head follow at most 30 ms behind the scroll.
+        if (!TimerRereshTimeLine.isActive())
+            TimerRereshTimeLine.start();
+    }
+    if (dy != 0)
+        ReposeLeftOption();
+    viewport()->update();
+}
+
+// ------------------------------------------------------------------ play head
+
+void TTimelineView::SetImgSlipLeft(int nLeft) {
+    m_nImgSlipLeft = nLeft;
+    m_bImgSlipVisible = nLeft >= 0;
+    TimelineEngine* e = TimelineEngine::instance();
+    TimelineHost* host = TimelineHost::instance();
+    if (m_frmSlip->isHidden() && e && e->HasVirtualVideo() && !e->IsPlayerMaximised() &&
+        !e->IsPreviewPlaying() && !e->IsSinglePreviewPaused() && !host->IsMessageBoxOpen() &&
+        !g_bIsLoadingProject) {
+        m_frmSlip->show();
+        m_frmSlip->raise();
+    }
+    const QRect vp = viewport()->geometry();
+    m_frmSlip->setArea(vp.left(), vp.right() + 1, vp.top());
+    m_frmSlip->SetPos(vp.left() + nLeft, m_frmSlip->m_nTop);
+    viewport()->update();
+}
+
+void TTimelineView::WMMoveTimeLineCursor() {
+    if (m_bMouseDown)
+        SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
+}
+
+void TTimelineView::SetBtnSlipPos(int64_t nTime, bool bSeekToSlip, bool bSetbtnSlip) {
+    if (g_nTotalTime == 0) {
+        setScrollPos(0);
+        SetImgSlipLeft(0);
+        m_nKnobLeft = -(KnobWidth() / 2);
+        RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+        return;
+    }
+    const int64_t x = timeToX(nTime, m_fTimeRatio);
+    m_nKnobLeft = int(x - scrollPos() - KnobWidth() / 2);
+    SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
+    TimelineHost* host = TimelineHost::instance();
+    if (bSeekToSlip && !g_bIsTimeLineScrolling && !host->IsRecording()) {
+        if (const auto s = scrollToShowPlayHead(x, scrollPos(), viewport()->width())) {
+            setScrollPos(*s);
+            RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+            if (!m_bMouseDown)
+                host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+        }
+    }
+    if (bSetbtnSlip)
+        host->SetbtnSplitStatus(nTime);
+    m_ruler->update();
+}
+
+int TTimelineView::GetIsCloseToVideoItem(int x, int distance) const {
+    if (!g_ListItem)
+        return x;
+    const int64_t canvasX = x + scrollPos();
+    int64_t best = canvasX;
+    int64_t bestDist = distance + 1;
+    for (PTimeLineItem r : *g_ListItem) {
+        if (!r->lstItem)
+            continue;
+        for (TImageVideo* item : *r->lstItem)
+            for (int64_t edge : {int64_t(item->Left()), int64_t(item->Left()) + item->Width()}) {
+                const int64_t d = std::abs(edge - canvasX);
+                if (d <= distance && d < bestDist) {
+                    best = edge;
+                    bestDist = d;
+                }
+            }
+    }
+    return int(best - scrollPos());
+}
+
+void TTimelineView::knobPress() {
+    m_bResumePlayAfterSeek = false;
+    if (g_nTotalTime == 0)
+        return;
+    if (TimelineEngine* e = TimelineEngine::instance()) {
+        e->SwithcMainPlay(false);
+        if (e->IsSinglePreviewActive() && e->IsSinglePreviewPlaying()) {
+            e->PauseSingleMaterialPreview();
+            m_bResumePlayAfterSeek = true;
+        } else if (e->IsPreviewPlaying()) {
+            e->PauseMaterial(true, true);
+            m_bResumePlayAfterSeek = true;
+        }
+    }
+    m_bMouseDown = true;
+    TimerSeekMain.start();
+}
+
+void TTimelineView::knobMoveTo(int L, bool snap) {
+    if (!m_bMouseDown || g_nTotalTime == 0)
+        return;
+    const int w = KnobWidth() / 2;
+    TimelineHost* host = TimelineHost::instance();
+    TImageVideo* sel = g_SelectVideoTimeLineItem;
+    const int editType = host->EditType();
+    if (host->IsInEditStatus() && sel && !sel->IsSubtitle() && (editType == 1 || editType == 2)) {
+        TImageVideo* clip =
+            sel->MaterialType() == Material_TYPE_SCALE && sel->imgScaleParent() ? sel->imgScaleParent() : sel;
+        const int left = int(clip->Left() - scrollPos());
+        L = std::clamp(L, left - w, std::max(left - w, left + clip->Width() - w));
+    } else {
+        L = int(clampKnobLeft(L, w, scrollPos(), projectEndX()));
+        if (snap)
+            L = GetIsCloseToVideoItem(L + w, 4) - w;
+    }
+    m_nKnobLeft = L;
+    m_ruler->update();
+    WMMoveTimeLineCursor();
+    const int64_t t = std::clamp<int64_t>(xToTime(L + w + scrollPos(), m_fTimeRatio), 0, g_nTotalTime);
+    if (t == g_nSeekTime)
+        return;
+    g_nSeekTime = t;
+    TimelineEngine* e = TimelineEngine::instance();
+    if (host->IsInEditStatus() && sel && editType != 3 && editType != 4 && e) {
+        TImageVideo* clip = sel->imgScaleParent() ? sel->imgScaleParent() : sel;
+        e->SetSingleMaterialSeekTime(
+            std::min(t - clip->VideoItemInfo().nStartTimeLine, clip->VideoItemInfo().nTotalTime));
+    }
+    if (e)
+        e->ClosePictureInVideoUpLayer();
+}
+
+void TTimelineView::knobRelease() {
+    TimerSeekMain.stop();
+    m_bMouseDown = false;
+    TimelineEngine* e = TimelineEngine::instance();
+    if (e)
+        e->TimerSeekMainTimer();
+    SetBtnSlipPos(g_nSeekTime, true, true);
+    bool resumed = false;
+    if (m_bResumePlayAfterSeek && e) {
+        m_bResumePlayAfterSeek = false;
+        resumed = true;
+        if (e->IsSinglePreviewActive())
+            e->PlaySingleMaterial();
+        else
+            e->PlayMaterial();
+    }
+    if (TImageVideo* sel = g_SelectVideoTimeLineItem; sel && e) {
+        const TVideoItem& v = sel->VideoItemInfo();
+        if (v.nStartTimeLine < g_nSeekTime && g_nSeekTime < v.nEndTimeLine) {
+            if (!e->IsPictureInVideoUpLayerVisible() && !resumed)
+                e->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
+            if (e->IsPictureInVideoUpLayerVisible())
+                e->rdVEPreviewRefresh();
+        } else {
+            e->ClosePictureInVideoUpLayer();
+        }
+        if (TimelineHost::instance()->IsInEditStatus())
+            TimelineHost::instance()->SetKeyFrameBtnState(g_nSeekTime - v.nStartTimeLine);
+    }
+}
+
+// ------------------------------------------------------------------ header switches
+
+void TTimelineView::showToastForRow(PTimeLineItem row, const QString& key) {
+    TimelineHost* host = TimelineHost::instance();
+    const QPoint rowTop = mapTo(window(), viewport()->geometry().topLeft() +
+                                              QPoint(0, row->nTop - verticalScrollBar()->value()));
+    host->ShowToast(host->ReadText(key), rowToastTop(*row, rowTop.y(), g_fDPI));
+}
+
+void TTimelineView::btnLockClick(PTimeLineItem row) {
+    if (!m_rows.IsTimeLineExists(row))
+        return;
+    showToastForRow(row, ToggleRowLock(row));
+    viewport()->update();
+    m_header->update();
+}
+
+void TTimelineView::btnShowAndHideClick(PTimeLineItem row) {
+    if (!m_rows.IsTimeLineExists(row))
+        return;
+    showToastForRow(row, ToggleRowUse(row));
+    viewport()->update();
+    m_header->update();
+}
+
+void TTimelineView::btnMuteClick(PTimeLineItem row) {
+    if (!m_rows.IsTimeLineExists(row))
+        return;
+    showToastForRow(row, ToggleRowMute(row));
+    viewport()->update();
+    m_header->update();
+}
+
+void TTimelineView::headerClick(const QPoint& pos) {
+    const int y = pos.y() + verticalScrollBar()->value();
+    PTimeLineItem row = m_rows.GetTimeLineItemByPt(y);
+    if (!row || !row->bHeaderVisible)
+        return;
+    const QPoint local(pos.x(), y - (row->nTop - sz(1)));
+    const HeaderLayout l = headerLayout(row->nType, row->nHeaderHeight, g_fDPI, QSize(16, 16));
+    if (l.lock.contains(local))
+        btnLockClick(row);
+    else if (!l.showHide.isEmpty() && l.showHide.contains(local))
+        btnShowAndHideClick(row);
+    else if (l.muteClickable && l.mute.contains(local))
+        btnMuteClick(row);
+}
+
+// ------------------------------------------------------------------ ruler
+
+void TTimelineView::rulerPress(const QPoint& pos, const QPoint& globalPos) {
+    if (pos.x() >= m_nKnobLeft && pos.x() < m_nKnobLeft + KnobWidth()) {
+        m_bKnobPressed = true;
+        m_MouseDownX = pos.x() - m_nKnobLeft;
+        knobPress();
+        return;
+    }
+    m_bMouseDownTime = true;
+    m_bIsMouseDownMove = false;
+    m_bIsMouseChange = false;
+    m_ptMouseDown = globalPos;
+    if (TimelineEngine* e = TimelineEngine::instance())
+        e->SwithcMainPlay(false);
+    const int cw = viewport()->width();
+    m_bMouseDownTimeZoom = scrollPos() < 10 || (m_nImgSlipLeft > 0 && m_nImgSlipLeft < cw);
+    m_rulerDrag.press(m_bMouseDownTimeZoom, m_bMouseDownTimeZoom ? m_nZoom : scrollPos());
+    m_nMouseDowneZoomPos = m_nZoom;
+    TimelineHost::instance()->StopRefreshVideoItemImage();
+}
+
+void TTimelineView::rulerMove(const QPoint& pos, const QPoint& globalPos) {
+    if (m_bKnobPressed) {
+        knobMoveTo(m_nKnobLeft + pos.x() - m_nKnobLeft - m_MouseDownX, true);
+        return;
+    }
+    if (!m_bMouseDownTime)
+        return;
+    const bool first = !m_rulerDrag.moved();
+    const auto v = m_rulerDrag.move(m_ptMouseDown.x() - globalPos.x(),
+                                    horizontalScrollBar()->maximum() + viewport()->width());
+    if (!v)
+        return;
+    if (first)
+        TimelineHost::instance()->ClearVideoItemImage();
+    m_bIsMouseDownMove = true;
+    if (m_rulerDrag.zooming()) {
+        WriteLog(QStringLiteral("----------------------imgOptionTimeMouseMove"));
+        m_nMouseDowneZoomPos = clampZoom(int(*v));
+        m_bIsMouseChange = true;
+        if (!TimerScale.isActive())
+            TimerScale.start();
+    } else {
+        setScrollPos(*v);
+        RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+    }
+}
+
+void TTimelineView::rulerRelease(const QPoint& pos, const QPoint& globalPos) {
+    Q_UNUSED(globalPos);
+    if (m_bKnobPressed) {
+        m_bKnobPressed = false;
+        knobMoveTo(pos.x() - m_MouseDownX, true);
+        knobRelease();
+        return;
+    }
+    if (!m_bMouseDownTime)
+        return;
+    m_bMouseDownTime = false;
+    TimerScale.stop();
+    if (m_bIsMouseDownMove) {
+        if (m_bIsMouseChange) {
+            TimerScaleTimer();
+            RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
+        }
+        m_bIsMouseDownMove = false;
+        m_bIsMouseChange = false;
+        TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+        return;
+    }
+    rulerClick(pos.x());
+}
+
+void TTimelineView::rulerClick(int x) {
+    TimelineEngine* e = TimelineEngine::instance();
+    TimelineHost* host = TimelineHost::instance();
+    int64_t t = xToTime(x + scrollPos(), m_fTimeRatio);
+    if (t > g_nTotalTime)
+        return;
+    TImageVideo* sel = g_SelectVideoTimeLineItem;
+    const bool cropPanel = host->IsInEditStatus() && sel && (host->EditType() == 1 || host->EditType() == 2);
+    auto rel = [&](int64_t time) {
+        TImageVideo* clip =
+            sel->MaterialType() == Material_TYPE_SCALE && sel->imgScaleParent() ? sel->imgScaleParent() : sel;
+        return time - clip->VideoItemInfo().nStartTimeLine;
+    };
+    const int64_t singleLen = e ? e->SingleMaterialTotalTime() : 0;
+    if (cropPanel && (rel(t) < 0 || rel(t) > singleLen))
+        return;
+    const bool playing = e && e->IsPreviewPlaying();
+    if (playing)
+        t = roundEven(double(t) / e->PlaySpeed());
+    g_nSeekTime = std::min(t, g_nTotalTime);
+    m_nKnobLeft = x - KnobWidth() / 2;
+    SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
+    if (e)
+        e->SetbtnPlaySlipPos(g_nSeekTime);
+    host->SetbtnSplitStatus(g_nSeekTime);
+    if (cropPanel) {
+        const int64_t r = rel(g_nSeekTime);
+        if (e && 0 <= r && r <= singleLen) {
+            e->SetSingleMaterialSeekTime(r);
+            e->RefreshCropSnapshot();
+        }
+    } else if (e) {
+        e->rdVEPreviewSeek(g_nSeekTime);
+    }
+    if (sel && e) {
+        const TVideoItem& v = sel->VideoItemInfo();
+        if (v.nStartTimeLine < g_nSeekTime && g_nSeekTime < v.nEndTimeLine) {
+            if ((!e->IsPictureInVideoUpLayerVisible() && !playing) || sel->KeyFrameItemNum() > 0)
+                e->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
+        } else {
+            e->ClosePictureInVideoUpLayer();
+        }
+        if (host->IsInEditStatus())
+            host->SetKeyFrameBtnState(g_nSeekTime - v.nStartTimeLine);
+    }
+    m_ruler->update();
+}
+
+// ------------------------------------------------------------------ painting
+
+void TTimelineView::paintRuler(QPainter& p) {
+    const int H = RulerHeight();
+    const int w = m_ruler->width();
+    p.fillRect(QRect(0, 0, w, H), kAreaColour);
+    p.fillRect(QRect(0, H - 1, w, 1), kRulerText);
+    const double f = rulerFactor(g_fDPI);
+    const RulerLayout r = layoutRuler(GetTimeSpace(m_nZoom), scrollPos(), w, secondsUp(m_nTotalEditTime), H,
+                                      int(roundEven(13 * f)));
+    for (const RulerMark& m : r.marks)
+        p.fillRect(m.major ? QRect(m.x - 1, H - 10, 2, 10) : QRect(m.x - 1, H - 5, 2, 5),
+                   m.major ? kRulerText : kRulerMinor);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(std::max(1, int(roundEven(11 * f))));
+    p.setFont(font);
+    p.setPen(kRulerText);
+    for (const RulerLabel& l : r.labels)
+        p.drawText(l.box, (l.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, l.text);
+    // The knob.
+    const int kw = KnobWidth();
+    QPolygon knob({QPoint(m_nKnobLeft, 0), QPoint(m_nKnobLeft + kw, 0), QPoint(m_nKnobLeft + kw, H - kw / 2),
+                   QPoint(m_nKnobLeft + kw / 2, H), QPoint(m_nKnobLeft, H - kw / 2)});
+    p.setPen(Qt::NoPen);
+    p.setBrush(kCursorColour);
+    p.drawPolygon(knob);
+}
+
+void TTimelineView::paintHeaders(QPainter& p) {
+    p.fillRect(m_header->rect(), kHeaderColour);
+    if (!g_ListItem)
+        return;
+    const int vs = verticalScrollBar()->value();
+    const int w = HeaderWidth();
+    const int visibleH = m_header->height();
+    for (PTimeLineItem row : *g_ListItem) {
+        const int top = row->nTop - sz(1) - vs;
+        if (!row->bHeaderVisible || top > visibleH || top + row->nHeaderHeight < 0)
+            continue;
+        p.fillRect(QRect(0, top, w, row->nHeaderHeight), Qt::black);
+        p.fillRect(QRect(0, top + 1, w, row->nHeaderHeight - (row->nType == 0 ? 2 : 1)), kHeaderColour);
+        const QImage& icon = picture(rowIconPicture(row->nType));
+        const HeaderLayout l = headerLayout(row->nType, row->nHeaderHeight, g_fDPI, QSize(16, 16));
+        p.translate(0, top);
+        if (!icon.isNull())
+            p.drawImage(l.icon, icon);
+        auto button = [&](const QRect& r, const QString& set) {
+            if (r.isEmpty())
+                return;
+            const QImage& pic = picture(QStringLiteral("Track/") + dpiName(set + QStringLiteral("_normal")));
+            if (!pic.isNull())
+                p.drawImage(r, pic);
+            else
+                p.fillRect(r, QColor(0x60, 0x60, 0x60));
+        };
+        button(l.showHide, showPictureSet(row->bUse));
+        if (l.muteClickable)
+            button(l.mute, mutePictureSet(row->bMute));
+        button(l.lock, lockPictureSet(row->bLock));
+        if (row->bIndexVisible) {
+            p.setPen(tcolor(7368816));
+            p.drawText(QRect(sz(3) + l.icon.right() + 1, 0, w, row->nHeaderHeight), Qt::AlignVCenter,
+                       row->strIndexText);
+        }
+        p.translate(0, -top);
+    }
+}
+
+void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
+    p.fillRect(QRect(QPoint(0, 0), viewRect.size()), kAreaColour);
+    if (!g_ListItem)
+        return;
+    p.save();
+    p.translate(-viewRect.topLeft());
+    const int64_t width = std::max<int64_t>(g_nTimeLineWidth, viewRect.right() + 1);
+    QVector<TImageVideo*> children;
+    for (PTimeLineItem row : *g_ListItem) {
+        const bool rowVisible =
+            row->nTop <= viewRect.bottom() && row->nTop + row->nHeaderHeight > viewRect.top();
+        if (rowVisible) {
+            // Only the visible stretch of the background is painted, however long the project.
+            TColor c = row->clrBK;
+            if (row->bLaidOut)
+                c = row->nType == Material_TYPE_BLANK_TOP || row->nType == Material_TYPE_BLANK_BOTTOM ||
+                            row->bUse
+                        ? kTimeLineDefaultColor
+                        : kTimeLineHiddenColor;
+            const int left = viewRect.left(), right = int(std::min<int64_t>(width, viewRect.right() + 1));
+            p.fillRect(QRect(left, row->nTop, right - left, row->nHeight - 1), tcolor(c));
+            p.fillRect(QRect(left, row->nTop + row->nHeight - 1, right - left, 1), Qt::black);
+        }
+        if (row->lstItem)
+            for (TImageVideo* item : *row->lstItem) {
+                // Paint draws visible items and drops the pictures of the others.
+                item->Paint(p, rowVisible ? viewRect : QRect());
+                if (item->imgTrans())
+                    children << item->imgTrans();
+                if (item->ListScale)
+                    children << *item->ListScale;
+            }
+        if (rowVisible && row->bEmptyHintVisible) {
+            const QImage& ico = picture(g_fDPI > 1 ? QStringLiteral("ico_BlankTimeLine@2x.png")
+                                                   : QStringLiteral("ico_BlankTimeLine.png"));
+            const QRect icoRect(viewRect.left() + sz(11), row->nTop + (row->nHeaderHeight - sz(13)) / 2,
+                                sz(14), sz(13));
+            if (!ico.isNull())
+                p.drawImage(icoRect, ico);
+            p.setPen(tcolor(16711422));
+            QFont font(QStringLiteral("微软雅黑"));
+            font.setPixelSize(sz(12));
+            p.setFont(font);
+            p.drawText(QRect(icoRect.right() + 1 + sz(8), row->nTop + (row->nHeaderHeight - sz(16)) / 2,
+                             sz(350), sz(16)),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"));
+        }
+    }
+    std::sort(children.begin(), children.end(),
+              [](TImageVideo* a, TImageVideo* b) { return a->ZOrder() < b->ZOrder(); });
+    for (TImageVideo* c : children)
+        c->Paint(p, viewRect);
+    // Lock overlays over the visible part of locked rows.
+    for (PTimeLineItem row : *g_ListItem)
+        if (row->bHasLockOverlay && row->nTop <= viewRect.bottom() &&
+            row->nTop + row->nHeight > viewRect.top()) {
+            const QRect r(viewRect.left(), row->nTop + 1, viewRect.width(), row->nHeight - 2);
+            const QImage& lock = picture(QStringLiteral("imgLockStatus.png"));
+            if (!lock.isNull())
+                p.drawImage(r, lock);
+            else
+                p.fillRect(r, QColor(0, 0, 0, 110));
+        }
+    if (m_rows.betweenLineTop)
+        p.fillRect(QRect(viewRect.left(), *m_rows.betweenLineTop, viewRect.width(), 2), kCursorColour);
+    p.restore();
+    if (m_bImgSlipVisible)
+        p.fillRect(QRect(m_nImgSlipLeft, 0, 1, viewRect.height()), kCursorColour);
+}
+
+void TTimelineView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    paintRows(
+        p, QRect(int(scrollPos()), verticalScrollBar()->value(), viewport()->width(), viewport()->height()));
+}
+
+void TTimelineView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    setViewportMargins(HeaderWidth(), RulerHeight(), 0, 0);
+    const QRect vp = viewport()->geometry();
+    m_header->setGeometry(0, vp.top(), HeaderWidth(), vp.height());
+    m_ruler->setGeometry(vp.left(), 0, vp.width(), RulerHeight());
+    if (g_ListItem) {
+        m_rows.viewHeight = vp.height();
+        m_rows.InputBlankTimeLineItem();
+        m_rows.InputDOwnBlankTimeLineItem();
+    }
+    RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+}

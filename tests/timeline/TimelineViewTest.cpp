@@ -1,0 +1,154 @@
+#include "TimelineView.h"
+#include "DpiScale.h"
+#include "ImageVideo.h"
+#include "PictureUtils.h"
+#include "RecordingEngine.h"
+#include "SlipFrm.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+TEST(SplitButton, CutAtTheEdgesOfTheArea) {
+    EXPECT_EQ(slipPlacement(100, 0, 800, 28).type, 0);
+    EXPECT_EQ(slipPlacement(100, 0, 800, 28).left, 86);
+    const SlipPlacement left = slipPlacement(5, 0, 800, 28);
+    EXPECT_EQ(left.type, 1);
+    EXPECT_EQ(left.left, 0);
+    EXPECT_EQ(left.width, 19);
+    const SlipPlacement right = slipPlacement(790, 0, 800, 28);
+    EXPECT_EQ(right.type, 2);
+    EXPECT_EQ(right.left, 776);
+    EXPECT_EQ(right.width, 24);
+    EXPECT_EQ(slipPlacement(-50, 0, 800, 28).width, 0);
+}
+
+namespace {
+class View : public ::testing::Test {
+protected:
+    View() {
+        g_fDPI = 1.0;
+        g_strImagesDir = skin.path() + "/";
+        g_nTotalTime = 0;
+        g_nSeekTime = 0;
+        g_bIsTimeLineScrolling = 0;
+        view.resize(880, 326);
+        view.CreateTimeLineItem();
+        view.show();
+    }
+    ~View() override {
+        g_strImagesDir.clear();
+        g_nTotalTime = 0;
+        g_nSeekTime = 0;
+    }
+    void fillMainRow(int n, int64_t each) {
+        PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+        main->lstItem = new TImageVideoList;
+        for (int i = 0; i < n; ++i) {
+            auto* item = new TImageVideo;
+            TVideoItem v;
+            v.nStartTimeLine = i * each;
+            v.nEndTimeLine = (i + 1) * each;
+            item->RefreshVideoInfo(v);
+            item->SetTimeLineItem(main);
+            item->SetTimeRatio(view.TimeRatioPtr());
+            main->lstItem->append(item);
+        }
+        g_nTotalTime = n * each;
+        view.RefreshImgTimeLine(g_nTotalTime, true);
+    }
+    QTemporaryDir skin;
+    RecordingEngine engine;
+    TTimelineView view;
+};
+} // namespace
+
+TEST_F(View, EmptyProjectDisablesZoomAndIsLaidOutAsSixtySeconds) {
+    EXPECT_FALSE(view.ZoomEnabled());
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject);
+    EXPECT_NEAR(view.TimeRatio(), 1000.0 / 16.8, 1e-4);
+    EXPECT_EQ(g_nTimeLineWidth, view.viewport()->width() + 1008);
+    view.btnZoomAutoClick(); // nothing for an empty project
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject);
+}
+
+TEST_F(View, ZoomButtonsStepByFiveAndIgnoreQuickRepeats) {
+    fillMainRow(3, 10000000);
+    EXPECT_TRUE(view.ZoomEnabled());
+    view.btnZoomInClick();
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject - 5);
+    view.btnZoomOutClick(); // within 500 ms: ignored
+    EXPECT_EQ(view.ZoomLevel(), kZoomNewProject - 5);
+    view.btnZoomAutoClick();
+    const int w = view.viewport()->width();
+    EXPECT_LE(roundEven(GetTimeSpace(view.ZoomLevel()) * 30.0), w);
+    EXPECT_GT(roundEven(GetTimeSpace(view.ZoomLevel() + 1) * 30.0), w);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(View, RulerClickMovesThePlayHeadButNotPastTheEnd) {
+    fillMainRow(2, 5000000);
+    QWidget* ruler = view.childAt(view.HeaderWidth() + 200, 5);
+    ASSERT_NE(ruler, nullptr);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(100, 5));
+    EXPECT_EQ(g_nSeekTime, xToTime(100, view.TimeRatio()));
+    EXPECT_EQ(view.GetImgSlipLeft(), 100);
+    const int64_t before = g_nSeekTime;
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(ruler->width() - 5, 5)); // beyond 10 s
+    EXPECT_EQ(g_nSeekTime, before);
+}
+
+TEST_F(View, RulerDragZoomsInFivePixelSteps) {
+    fillMainRow(2, 5000000);
+    QWidget* ruler = view.childAt(view.HeaderWidth() + 200, 5);
+    const int start = view.ZoomLevel();
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(400, 5));
+    QTest::mouseMove(ruler, QPoint(397, 5));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(397, 5));
+    EXPECT_EQ(view.ZoomLevel(), start); // 3 px: nothing (and not a click either)
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(400, 5));
+    QTest::mouseMove(ruler, QPoint(393, 5));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(393, 5));
+    EXPECT_EQ(view.ZoomLevel(), start - 5);
+}
+
+TEST_F(View, HeaderLockButtonTogglesTheRowWithAToast) {
+    fillMainRow(2, 5000000);
+    PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+    QWidget* header = view.childAt(5, view.RulerHeight() + main->nTop + 10);
+    ASSERT_NE(header, nullptr);
+    const HeaderLayout l = headerLayout(0, main->nHeaderHeight, 1.0, QSize(16, 16));
+    QTest::mouseClick(header, Qt::LeftButton, {},
+                      QPoint(l.lock.center().x(), main->nTop - 1 + l.lock.center().y()));
+    EXPECT_TRUE(main->bLock);
+    EXPECT_TRUE(engine.calls.contains("Toast strToastLockLine"));
+}
+
+TEST_F(View, PaintsOnlyTheVisiblePartOfALongTimeline) {
+    fillMainRow(2000, 3000000); // 100 minutes
+    QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    view.horizontalScrollBar()->setValue(50000);
+    view.paintRows(p, QRect(50000, view.verticalScrollBar()->value(), img.width(), img.height()));
+    p.end();
+    int withPictures = 0;
+    for (TImageVideo* item : *g_ListItem->at(view.rows().FindVideoTimeLineNum())->lstItem)
+        withPictures += item->HasPicture();
+    EXPECT_GT(withPictures, 0);
+    EXPECT_LT(withPictures, 20);
+}
+
+TEST_F(View, SetBtnSlipPosScrollsToAQuarterWidth) {
+    fillMainRow(100, 5000000);
+    view.SetBtnSlipPos(400000000, true, true);
+    const int64_t x = timeToX(400000000, view.TimeRatio());
+    EXPECT_EQ(view.horizontalScrollBar()->value(), x - view.viewport()->width() / 4);
+    g_bIsTimeLineScrolling = -1; // during a scroll it stays
+    view.SetBtnSlipPos(10000000, true, true);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), x - view.viewport()->width() / 4);
+    g_bIsTimeLineScrolling = 0;
+}
