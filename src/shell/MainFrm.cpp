@@ -1,15 +1,324 @@
+// Creation of the main window and the deferred start-up.
 #include "MainFrm.h"
+
+#include "CrashRestart.h"
+#include "DataPaths.h"
+#include "DpiScale.h"
+#include "FolderUtils.h"
+#include "FoundationGlobals.h"
+#include "IniRead.h"
+#include "LanguageFiles.h"
+#include "Log.h"
+#include "MainLayoutRules.h"
+#include "MessageTipTypes.h"
+#include "NeighbourServices.h"
+#include "PictureUtils.h"
+#include "ProductInfo.h"
+#include "ShellGlobals.h"
+#include "SkinImages.h"
+#include "StartDecision.h"
+#include "TimelineGlobals.h"
+#include "UIStructAndFunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 TfrmMain* frmMain = nullptr;
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+namespace {
+QTimer* makeOneShot(QObject* owner, int interval) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(interval);
+    return timer;
+}
+
+QRect workArea(const QWidget* w) {
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
+}
+} // namespace
+
+// The deferred start-up's view of the world: files, the drafts record, the question
+// and the start page, all through the window.
+class TfrmMain::StartAdapter : public TStartEnv {
+public:
+    explicit StartAdapter(TfrmMain* form) : m_form(form) {}
+    bool FileExists(const QString& path) override { return QFileInfo(path).isFile(); }
+    bool GetLastIsExceptExit(QString& draftFile, QString& projectFile) override {
+        const bool found = m_form->GetLastIsExceptExit();
+        draftFile = g_strDraftFile;
+        projectFile = g_strProjectFile;
+        return found;
+    }
+    int AskOpenDraft() override {
+        return ShowMessageTip(m_form, m_form->tr2("frmMain", "strOpenDraftWhenCrash"), MSGTIP_TYPE_YESNO);
+    }
+    bool ShowStartGuide(QString& projectFile) override {
+        const QString before = g_strProjectFile;
+        g_strProjectFile.clear();
+        const bool goOn = m_form->ShowStartGuide();
+        projectFile = g_strProjectFile;
+        if (!goOn || projectFile.isEmpty())
+            g_strProjectFile = before;
+        return goOn;
+    }
+
+private:
+    TfrmMain* m_form;
+};
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(parent), m_arguments(arguments) {
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
     setWindowFlag(Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Vantelo"));
-    resize(1280, 800);
-    setStyleSheet(QStringLiteral("background:#1e1f24;"));
+    m_TimerStartDragFile = makeOneShot(this, 20);
+    m_TimerReLoad = makeOneShot(this, 100);
+    m_TimerLoadOther = makeOneShot(this, 800);
+    m_TimerSaveDraft = makeOneShot(this, 300000);
+    connect(m_TimerStartDragFile, &QTimer::timeout, this, &TfrmMain::TimerStartDragFileTimer);
+    connect(m_TimerReLoad, &QTimer::timeout, this, &TfrmMain::TimerReLoadTimer);
+    connect(m_TimerLoadOther, &QTimer::timeout, this, &TfrmMain::TimerLoadOtherTimer);
+    // TimerSaveDraft's handler is the draft saving of the project files.
+    FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    FormDestroy();
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate() {
+    m_strTaskName = QStringLiteral("新建项目（视频剪辑）");
+    resize(1280, 720);
+    // Exists but cannot be seen until the deferred start-up has an editor to show.
+    setWindowOpacity(0.0);
+    pnPlay = nullptr;
+    pnPlay_SingleMeterial = nullptr;
+    m_bResizeForm = true;
+
+    g_nTitleBarHeight = static_cast<int32_t>(RoundHalfToEven(36 * g_fDPI));
+    g_nMainLineHeight = static_cast<int32_t>(RoundHalfToEven(72 * g_fDPI));
+    g_nPipLineHeight = static_cast<int32_t>(RoundHalfToEven(53 * g_fDPI));
+    g_nOtherLineHeight = static_cast<int32_t>(RoundHalfToEven(34 * g_fDPI));
+
+    g_strLogFile = GetDesktopDir() + "KorvelEditor.log";
+    g_nStartTick = GetTickCount();
+
+    const QString userDir = ProductAppDataDir();
+    const QString userSetIni = userDir + "set.ini";
+    g_bWriteLog = IniFlagIsSet(userSetIni, "Install", "WriteLog");
+    if (g_bWriteLog)
+        initWriteLogLock();
+    if (IniFlagFirstTime(userSetIni, "Install", "FirstRun"))
+        TrackTask(QStringLiteral("首次启动"), m_strTaskName);
+    TrackTask(QStringLiteral("启动"), m_strTaskName);
+
+    m_bNeedRecreateText = false;
+    WriteLog(g_strProductVersion);
+    QString debugFlag;
+    ReadIniString(g_strProductIni, "Product", "bDebug", debugFlag, QStringLiteral("?"));
+    WriteLog(QStringLiteral("是否是debug:") + debugFlag);
+
+    m_bMouseDownSelected = m_bMouseDown = m_bMouseDownTime = false;
+    m_bMouseDownVideoList = m_bMouseDblVideoList = m_bIsPlayMouseDown = false;
+    g_strTempWorkDir = GetTempWorkDir();
+    m_bIsSwitchMaxPlayer = m_bMaxPlayer = m_bSetFastForward = false;
+    m_szCustomFrame = QSize(0, 0);
+    m_nCustomFrameRate = m_nCustomVideoRate = 0;
+
+    createControls();
+    RecreateMainPlayCtrl();
+    pnPlay->setVisible(true);
+    RecreateSinglePlayCtrl();
+
+    // Minimum size against the work area.
+    const QRect area = workArea(this);
+    const TMinFormSize minSize = MinFormSizeFor(area.size(), size(), g_fDPI);
+    g_nMinFormWidth = minSize.nMinWidth;
+    g_nMinFormHeight = minSize.nMinHeight;
+    resize(minSize.nFormWidth, minSize.nFormHeight);
+    setMinimumSize(std::min(g_nMinFormWidth, area.width()), std::min(g_nMinFormHeight, area.height()));
+    if (area.width() < 900)
+        pnMaterial->resize(area.width() / 2, pnMaterial->height());
+
+    g_strImagesDir = ProgramDataDir() + "Images/";
+    if (g_strLangFile.isEmpty())
+        g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    QString company;
+    ReadIniString(g_strProductIni, "Product", "Company Name", company);
+    g_bMakerCompany = company.toUpper() == QLatin1String("PELLAN") ? -1 : 0;
+    LoadSkinImages(this, g_strImagesDir);
+    LoadLangMenuItem();
+    LoadLang(g_strLangFile);
+    if (g_ExportDialogFields.edSaveName.isEmpty())
+        g_ExportDialogFields.edSaveName = g_strDefaultVideoName;
+
+    const TLibraryColumn column =
+        LibraryColumnFor(area.width(), g_fDPI, pnMaterial_Left->width(), pnMaterial->width(), 0, width());
+    pnMaterial->resize(column.nLibraryWidth, pnMaterial->height());
+    m_npnMaterialWidthWhenMax = pnMaterial->width();
+
+    g_strUserLocaleLang = QLocale::system().name().section('_', 0, 0);
+    m_nTabIndex = 0;
+    m_nTotalEditTime = 60000000;
+    QApplication::setApplicationDisplayName(lblTitle->text());
+    setWindowTitle(lblTitle->text());
+    lblProjectName->clear();
+    layoutControls();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_bShownOnce && !event->spontaneous()) {
+        m_bShownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    // The players stay off-screen until a project is up.
+    if (pnPlay)
+        pnPlay->move(-1000, pnPlay->y());
+    if (pnPlay_SingleMeterial)
+        pnPlay_SingleMeterial->move(-1000, pnPlay_SingleMeterial->y());
+    m_TimerStartDragFile->start();
+}
+
+void TfrmMain::TimerStartDragFileTimer() {
+    m_TimerStartDragFile->stop();
+    WriteLog(QStringLiteral("pnMaterial.Height===%1").arg(pnMaterial->height()));
+    setAcceptDrops(true);
+    if (!pnPlay)
+        RecreateMainPlayCtrl();
+    if (!pnPlay_SingleMeterial)
+        RecreateSinglePlayCtrl();
+    m_bThumbnailThread = true;
+    GetConfigSetting();
+    btnMaxClick(nullptr);
+    TrackTask(QStringLiteral("应用程序启动时间"), QString::number((GetTickCount() - g_nStartTick) / 1000.0));
+
+    StartAdapter env(this);
+    const TStartDecision d = DecideStart(m_arguments, env);
+    g_strDraftFile = d.strDraftFile;
+    g_strProjectFile = d.strProjectFile;
+    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+    if (!d.bGoOn) {
+        m_bExitRequested = true;
+        close();
+        return;
+    }
+    if (d.bOpen)
+        SaveOpenRecently(d.strOpenPath, false, true);
+    finishStartUp(d.bReopen, d.bOpen, d.strOpenPath, true);
+}
+
+void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart) {
+    WriteLog(QStringLiteral("StartLoadMaterialList"));
+    setWindowOpacity(1.0);
+    m_bEditing = true;
+    if (bFirstStart)
+        layoutControls();
+    // The notice must not hold up the start-up: it waits for no answer.
+    if (!IsNetworkConnected())
+        showNoNetworkNotice();
+
+    // Our engine renders on the processor when OpenGL is missing, so an unusable
+    // OpenGL environment is logged and start-up goes on.
+    if (!EngineOpenGLUsable())
+        WriteLog(
+            QStringLiteral("rdVECheckOpenGLEnv: OpenGL is not usable, the preview renders on the processor"));
+    else
+        WriteLog(QStringLiteral("rdVECheckOpenGLEnv"));
+
+    m_bKeyHookInstalled = true;
+
+    if (bReopen) {
+        QString path;
+        if (!g_strDraftFile.isEmpty() && QFileInfo(g_strDraftFile).isFile())
+            path = g_strDraftFile;
+        else if (!g_strProjectFile.isEmpty() && QFileInfo(g_strProjectFile).isFile())
+            path = g_strProjectFile;
+        if (!path.isEmpty()) {
+            LoadProject(path, true, true);
+            g_bProjectChanged = true;
+        } else {
+            openNewEmptyProject();
+        }
+    } else if (bOpen && QFileInfo(openPath).isFile()) {
+        g_strProjectFile = openPath;
+        LoadProject(g_strProjectFile, false, true);
+    } else {
+        openNewEmptyProject();
+    }
+    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+    m_TimerLoadOther->start();
+    m_bNeedRecreateText = false;
+}
+
+void TfrmMain::openNewEmptyProject() {
+    lblProjectName->clear();
+    CreateVirualVideo();
+    DeleteFolder(GetDraftDir(false));
+    m_TimerSaveDraft->setInterval(30000);
+    m_TimerSaveDraft->start();
+    ResizePlay();
+    RefreshMenuRecently();
+}
+
+void TfrmMain::TimerReLoadTimer() {
+    m_TimerReLoad->stop();
+    g_nStartTick = GetTickCount();
+    if (!pnPlay)
+        RecreateMainPlayCtrl();
+    if (!pnPlay_SingleMeterial)
+        RecreateSinglePlayCtrl();
+    m_nTotalEditTime = 60000000;
+    GetConfigSetting();
+    btnMaxClick(nullptr);
+
+    StartAdapter env(this);
+    const TStartDecision d = DecideAfterReturn(env);
+    if (!d.bGoOn) {
+        m_bExitRequested = true;
+        close();
+        return;
+    }
+    if (d.bOpen)
+        SaveOpenRecently(d.strOpenPath, false, true);
+    finishStartUp(false, d.bOpen, d.strOpenPath, false);
+}
+
+void TfrmMain::TimerLoadOtherTimer() {
+    m_TimerLoadOther->stop();
+    // The text-effect, blend and mask tile lists load here once their subsystems exist.
+}
+
+bool TfrmMain::CheckOpenGLEnv(QWidget* hWnd) {
+    if (EngineOpenGLUsable())
+        return false;
+    const QString versionText = EngineOpenGLVersion();
+    const QString text = versionText.isEmpty()
+                             ? tr2("frmMain", "strOpenGLVerionIsOld")
+                             : tr2("frmMain", "strOpenGLVerionIsOld_WithParam").replace("%s", versionText);
+    TrackTask(QStringLiteral("OpenGL版本过低，程序退出"), versionText);
+    ShowMessageTip(hWnd, text, MSGTIP_TYPE_OK);
+    return true;
+}
+
+void TfrmMain::showNoNetworkNotice() {
+    ShowNoticeTip(this, tr2("frmMain", "strNoNetwork"));
+}
+
+QString TfrmMain::tr2(const QString& section, const QString& key) const {
+    QString value;
+    return ReadIniString(g_strLangFile, section, key, value);
 }

@@ -1,12 +1,139 @@
 #pragma once
-// The main window. Its method bodies live in the folder of the subsystem that owns them.
+// The main window. Its method bodies live in the folder of the subsystem that owns
+// them; this folder holds the life cycle (creation, deferred start-up, closing),
+// the settings file and the language texts.
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTimer;
+class TStartEnv;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // Creates the window invisible-in-effect (opacity 0) with everything that needs no
+    // engine and no project. arguments: the command line without the program; the
+    // deferred start-up reads it (a project to open, or "/restartbycrash" and paths).
+    explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // Creation and deferred start-up.
+    void FormCreate();
+    void FormShow();
+    void TimerStartDragFileTimer();
+    void TimerReLoadTimer();
+    void TimerLoadOtherTimer();
+    // True when OpenGL is unusable and the user was told so (owner: the window given).
+    bool CheckOpenGLEnv(QWidget* hWnd);
+
+    // Closing.
+    void popFile_ExitAppClick(QObject* Sender);
+    void btnFrmCloseClick(QObject* Sender);
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+
+    // Settings file.
+    void GetConfigSetting();
+    void SaveConfigSetting();
+
+    // Language.
+    void LoadLangMenuItem();
+    void LoadLang(const QString& strSourceFile);
+    void LanguageMenuItemClick(QAction* Sender);
+    void SetLanguage(const QString& strLangName);
+    void SetAppTitle();
+    void ReposAllCtrlWhenChangeLang();
+
+    // Services of neighbouring subsystems, at their least until those subsystems land.
+    bool ShowStartGuide();
+    void ReturnToStartGuide(int, int, const QString&);
+    bool GetLastIsExceptExit();
+    bool IsCanLoadNewProject(bool bSave);
+    void SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently);
+    void RefreshMenuRecently();
+    void RecreateMainPlayCtrl();
+    void RecreateSinglePlayCtrl();
+    void ResizePlay();
+    void CreateVirualVideo();
+    void FreeVirualVideo();
+    void CloseSingleMaterialPreview();
+    void ClosePlayBar();
+    void btnMaxClick(QObject* Sender);
+    void FormResize();
+
+    // State the tests and the main block read.
+    bool isEditing() const { return m_bEditing; }
+    QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }
+
+    // Fields of the window (names as the rest of the program knows them).
+    QString m_strTaskName;
+    QWidget* pnPlay = nullptr;
+    QWidget* pnPlay_SingleMeterial = nullptr;
+    bool m_bResizeForm = true;
+    bool m_bNeedRecreateText = false;
+    bool m_bEnableMove = true;
+    bool m_bMax = false;
+    bool m_bMouseDownSelected = false, m_bMouseDown = false, m_bMouseDownTime = false;
+    bool m_bMouseDownVideoList = false, m_bMouseDblVideoList = false, m_bIsPlayMouseDown = false;
+    int32_t m_nAspectRatio = 0;
+    bool m_bIsSwitchMaxPlayer = false, m_bMaxPlayer = false, m_bSetFastForward = false;
+    QSize m_szCustomFrame;
+    int32_t m_nCustomFrameRate = 0, m_nCustomVideoRate = 0;
+    int32_t m_nTabIndex = 0;
+    int64_t m_nTotalEditTime = 60000000;
+    int32_t m_npnMaterialWidthWhenMax = 0;
+    QString m_strSelectedLang;
+
+    // Controls.
+    QWidget *pnTitle = nullptr, *pnMaterial = nullptr, *pnMaterial_Left = nullptr, *pnPlayCtrl = nullptr,
+            *pnEdit = nullptr, *pnOption = nullptr, *pnOptionBtn = nullptr, *pnPlayHide = nullptr;
+    QLabel *imgLogo = nullptr, *lblTitle = nullptr, *lblProjectName = nullptr, *lblExport = nullptr;
+    QLabel *lblMenu_Edit = nullptr, *lblMenu_View = nullptr, *lblMenu_Export = nullptr,
+           *lblMenu_Help = nullptr;
+    QPushButton *imgMenu_FileMenu = nullptr, *btnShowMore = nullptr, *btnReturnHome = nullptr,
+                *btnMin = nullptr, *btnMax = nullptr, *btnRestore = nullptr, *btnFrmClose = nullptr,
+                *btnExport = nullptr;
+    QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
+    QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
+            *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* e) override;
+
+private:
+    class ShutdownAdapter;
+    class StartAdapter;
+
+    void createControls();
+    void layoutControls();
+    void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
+    void openNewEmptyProject();
+    void showNoNetworkNotice();
+    QString tr2(const QString& section, const QString& key) const;
+
+    QStringList m_arguments;
+    QTimer *m_TimerStartDragFile = nullptr, *m_TimerReLoad = nullptr, *m_TimerLoadOther = nullptr,
+           *m_TimerSaveDraft = nullptr;
+    bool m_bShownOnce = false;
+    bool m_bEditing = false;
+    bool m_bExitRequested = false; // the exit command: close for good, not back to the start page
+    bool m_bClosed = false;        // the close stage ran
+    bool m_bKeyHookInstalled = false;
+    bool m_bThumbnailThread = false;
+    bool m_bDestroyed = false;
+    QString m_strLangTexts; // language file the texts were loaded from
 };
 
 extern TfrmMain* frmMain;

@@ -1,0 +1,114 @@
+#include "LanguageFiles.h"
+
+#include "DataPaths.h"
+#include "FolderUtils.h"
+#include "LanguageTables.h"
+#include "MemIniFile.h"
+#include "PathNames.h"
+#include "SettingFile.h"
+#include "ShellGlobals.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+int StartupLanguageIndex(const QString& stored) {
+    if (stored.isEmpty() || stored == QLatin1String("???"))
+        return 0;
+    const int byCode = LanguageCodeIndex(stored);
+    if (stored == QLatin1String(LanguageCodes[byCode]))
+        return byCode;
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (stored == QLatin1String(LanguageNames[i]))
+            return i;
+    }
+    return 2;
+}
+
+QByteArray ServiceLanguageCode(int index) {
+    if (index < 0 || index >= kLanguageCount)
+        index = 2;
+    return index == 2 ? QByteArray("en") : QByteArray(LanguageCodes[index]);
+}
+
+QByteArray GetStartupLanguageCode(const QString& settingFile) {
+    QString stored = QStringLiteral("???");
+    if (QFileInfo(settingFile).isFile())
+        stored = MemIniFile(settingFile).readString("Language", "Selected", QStringLiteral("???"));
+    qDebug().noquote() << "Language setting file:" << settingFile << "Selected:" << stored;
+    const int index = StartupLanguageIndex(stored);
+    g_strUILangCode = QLatin1String(LanguageCodes[index]);
+    return ServiceLanguageCode(index);
+}
+
+QByteArray GetStartupLanguageCode() {
+    // The fixed default folder, whatever a language file may say about the configuration folder.
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return GetStartupLanguageCode(SettingFilePath(GetConfigDir(appData, QString())));
+}
+
+QStringList ReadLanguageIndex(const QString& langDir, bool* exists) {
+    const QString file = AddTrailingSlash(langDir) + "index.ini";
+    const bool found = QFileInfo(file).isFile();
+    if (exists)
+        *exists = found;
+    if (!found)
+        return {};
+    const QString list = MemIniFile(file).readString("Language", "Language");
+    if (list == QLatin1String("???"))
+        return {};
+    QStringList names;
+    for (const QString& name : list.split(';')) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty())
+            names << trimmed;
+    }
+    return names;
+}
+
+QString LanguageDisplayName(const QString& langDir, const QString& baseName) {
+    const QString file = AddTrailingSlash(langDir) + baseName + ".ini";
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("???");
+    return MemIniFile(file).readString("Language", "Name");
+}
+
+QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
+                              const QStringList& listed) {
+    const QString dir = AddTrailingSlash(langDir);
+    auto exists = [&](const QString& name) {
+        return !name.isEmpty() && QFileInfo(dir + name + ".ini").isFile();
+    };
+    QString chosen = storedSelection;
+    if (!chosen.isEmpty() && chosen != QLatin1String("???")) {
+        // A stored code stands for its language's file.
+        const int byCode = LanguageCodeIndex(chosen);
+        if (chosen == QLatin1String(LanguageCodes[byCode]))
+            chosen = QLatin1String(LanguageNames[byCode]);
+        if (exists(chosen))
+            return chosen + ".ini";
+    }
+    if (exists(QStringLiteral("Chinese(Simplified)")))
+        return QStringLiteral("Chinese(Simplified).ini");
+    for (const QString& name : listed) {
+        if (exists(name))
+            return name + ".ini";
+    }
+    return QString();
+}
+
+bool StoreLanguageChoice(const QString& configDir, const QString& languageFileName, const QString& code) {
+    bool ok = WriteSelectedLanguage(SettingFilePath(configDir), GetCleanFileTitle(languageFileName));
+    if (!code.isEmpty()) {
+        MemIniFile config(AddTrailingSlash(configDir) + "config.ini");
+        if (!config.loaded())
+            config.setEncoding(MemIniFile::Encoding::Utf8);
+        config.writeString("Install", "Language", code);
+        ok = config.updateFile() && ok;
+    }
+    return ok;
+}
+
+QString LanguageDir() {
+    return ProgramDataDir() + "Lang/";
+}

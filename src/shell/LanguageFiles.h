@@ -1,0 +1,44 @@
+#pragma once
+// Language files: "Lang/index.ini" lists the languages, "Lang/<name>.ini" holds one
+// language's texts, one section per window. These are the rules apart from the
+// window: which language the program starts in, the codes handed to outside
+// services, and where a choice is stored.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Language number of a stored selection ("[Language] Selected"): a code of the table,
+// else a language base name of the table, else 2 (English); missing ("???" or empty)
+// means 0 (Chinese, Simplified).
+int StartupLanguageIndex(const QString& storedSelection);
+
+// The code outside services get for a language number: the table's code, except "en"
+// for English.
+QByteArray ServiceLanguageCode(int index);
+
+// The start-up code: reads [Language] "Selected" of settingFile (UTF-8) and answers
+// ServiceLanguageCode of its number; g_strUILangCode becomes the table's code.
+QByteArray GetStartupLanguageCode(const QString& settingFile);
+// The same for the settings file of the default configuration folder.
+QByteArray GetStartupLanguageCode();
+
+// The "Language" list of langDir's index.ini, in order, empty names dropped. exists
+// tells whether index.ini was found.
+QStringList ReadLanguageIndex(const QString& langDir, bool* exists = nullptr);
+
+// The display name ([Language] "Name") of langDir/<baseName>.ini; "???" when missing.
+QString LanguageDisplayName(const QString& langDir, const QString& baseName);
+
+// The language file name ("<name>.ini") the main window starts with: the stored choice
+// (a base name or a code) when its file exists in langDir, else "Chinese(Simplified).ini"
+// when that exists, else the first of the listed names whose file exists; empty when none.
+QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
+                              const QStringList& listed);
+
+// Stores a language choice in the user's configuration folder: "Setting_UTF8.ini"
+// [Language] "Selected" <- the file's clean title and, when code is not empty,
+// "config.ini" [Install] "Language" <- code. False when a file could not be written.
+bool StoreLanguageChoice(const QString& configDir, const QString& languageFileName, const QString& code);
+
+// The language folder of the program ("<data>/Lang/").
+QString LanguageDir();

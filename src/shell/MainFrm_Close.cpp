@@ -1,0 +1,165 @@
+// Closing the main window: back to the start page, or the three closing stages.
+#include "MainFrm.h"
+
+#include "FolderUtils.h"
+#include "FoundationGlobals.h"
+#include "Log.h"
+#include "MessageTipTypes.h"
+#include "NeighbourServices.h"
+#include "ShellGlobals.h"
+#include "ShutdownSequence.h"
+#include "SingleInstance.h"
+#include "Tracking.h"
+#include "Updater.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+// The closing stages' view of the window and the services it stops.
+class TfrmMain::ShutdownAdapter : public TShutdownSteps {
+public:
+    explicit ShutdownAdapter(TfrmMain* form) : f(form) {}
+    void Log(const QString& line) override { WriteLog(line); }
+    bool IsCanLoadNewProject(bool bSave) override { return f->IsCanLoadNewProject(bSave); }
+    bool ProjectSavedOnDisk() override {
+        if (g_strProjectFile.isEmpty())
+            return true; // nothing was there to save
+        const QFileInfo info(g_strProjectFile);
+        return info.isFile() && info.size() > 0;
+    }
+    void ReportSaveFailed() override {
+        ShowMessageTip(f, f->tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+    }
+    void StopDraftTimer() override { f->m_TimerSaveDraft->stop(); }
+    void StopAudioRecorder() override { g_bIsRecording = false; }
+    void DelKeyBoardHook() override { f->m_bKeyHookInstalled = false; }
+    void FreeMosaicCtrl() override {}
+    void FreeDelogoCtrl() override {}
+    void SaveConfigSetting() override { f->SaveConfigSetting(); }
+    void FreeThreadRefreshTimeLine() override { f->m_bThumbnailThread = false; }
+    void DeleteDraftFolder() override { DeleteFolder(GetDraftDir(false)); }
+    void ClosePlayBar() override { f->ClosePlayBar(); }
+    void SingleInstanceRelease() override { ::SingleInstanceRelease(); }
+
+    void SetDestroying() override { g_bDestroying = true; }
+    bool ProjectChangedOrUserActed() override { return g_bProjectChanged || g_bUserActed; }
+    void TrackTask(const QString& task, const QString& detail) override { ::TrackTask(task, detail); }
+    double SecondsSinceStart() override { return (GetTickCount() - g_nStartTick) / 1000.0; }
+    void UpdaterUninit() override { qvupdater_uninit(); }
+    void UnloadUpdateLibrary() override {}
+    void FreeMediaAnimationDurationTime() override {}
+    void FreeUndoLists() override {}
+    void ImageCacheClear() override { EngineImageCacheClear(); }
+    void FreeAllScaleImage() override {}
+    void FreeVirualVideo() override { f->FreeVirualVideo(); }
+    void CloseSingleMaterialPreview() override { f->CloseSingleMaterialPreview(); }
+    void SaveFavorites(const QString& fileName) override { ::SaveFavorites(fileName); }
+    void FreeAllMaterialCtrl() override {}
+    void FreeTimeLineItem() override {}
+    void FreePlayers() override {
+        delete f->pnPlay;
+        f->pnPlay = nullptr;
+        delete f->pnPlay_SingleMeterial;
+        f->pnPlay_SingleMeterial = nullptr;
+    }
+    void DeleteWorkFolder() override {
+        // Deleted recursively: only ever our own private folder under the temp folder.
+        if (IsOwnWorkFolder(g_strTempWorkDir, QDir::tempPath()))
+            DeleteFolder(g_strTempWorkDir);
+        else if (!g_strTempWorkDir.isEmpty())
+            WriteLog(QStringLiteral("Work folder left in place: %1").arg(g_strTempWorkDir));
+    }
+    void FreeFileInfoPictures() override {}
+    void FreeSubtitleTimeIcons() override {}
+    void FreeAllScrollbar() override {}
+    void DestroyTrackingInstance() override { DDestroyInstance(0); }
+    bool LogLockReady() override { return g_bLogLockReady; }
+    void DeleteLogLock() override { deleteWriteLogLock(); }
+    void DeleteVideoCutRecord() override {
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                             "/Temp/VideoCutRecord.ini";
+        WriteLog(file);
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+    }
+
+private:
+    TfrmMain* f;
+};
+
+void TfrmMain::popFile_ExitAppClick(QObject*) {
+    m_bExitRequested = true;
+    close();
+}
+
+void TfrmMain::btnFrmCloseClick(QObject* Sender) {
+    if (Sender && Sender == static_cast<QObject*>(btnReturnHome))
+        DTrackClick(DGetInstance(0), "其他", "顶部导航栏 返回首页icon");
+    if (!g_bIsRecording) {
+        ReturnToStartGuide(0, 0, QString());
+        return;
+    }
+    const bool wasPlaying = g_nPlayStatus == 1;
+    if (wasPlaying)
+        g_nPlayStatus = 2;
+    const int result = ShowMessageTip(this, tr2("frmMain", "strStopRecordAudio"), MSGTIP_TYPE_OKCANCEL);
+    if (result == kDlgCancel) {
+        if (wasPlaying)
+            g_nPlayStatus = 1;
+        return;
+    }
+    g_bRecordPanelOpen = false;
+    g_bIsRecording = false;
+    ReturnToStartGuide(0, 0, QString());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    // The system's close command leaves the project for the start page; only the exit
+    // command (or closing the start page) ends the program.
+    if (!m_bExitRequested) {
+        event->ignore();
+        if (!g_bTextToVoiceRunning && m_bEditing)
+            btnFrmCloseClick(nullptr);
+        return;
+    }
+    if (!FormCloseQuery()) {
+        m_bExitRequested = false;
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TfrmMain::FormCloseQuery() {
+    ShutdownAdapter steps(this);
+    return RunCloseQuery(steps);
+}
+
+void TfrmMain::FormClose() {
+    ShutdownAdapter steps(this);
+    RunFormClose(steps);
+    m_bClosed = true;
+    m_bEditing = false;
+}
+
+void TfrmMain::FormDestroy() {
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    m_TimerStartDragFile->stop();
+    m_TimerReLoad->stop();
+    m_TimerLoadOther->stop();
+    m_TimerSaveDraft->stop();
+    ShutdownAdapter steps(this);
+    RunFormDestroy(steps);
+}

@@ -1,0 +1,257 @@
+// The frame's controls: title bar, the four panels, the tool bar row and the menus
+// the life cycle needs. The panels' own content comes with their subsystems.
+#include "MainFrm.h"
+
+#include "DpiScale.h"
+#include "LanguageFiles.h"
+#include "ProductInfo.h"
+#include "ShellGlobals.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QWidget* panel(QWidget* parent, const char* name, const char* colour) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(
+        QStringLiteral("#%1{background:%2;}").arg(QString::fromLatin1(name), QString::fromLatin1(colour)));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(QStringLiteral("color:#DADADA;"));
+    return l;
+}
+
+QPushButton* titleButton(QWidget* parent, const char* name, const QString& glyph) {
+    auto* b = new QPushButton(glyph, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:#DADADA;border:none;font-size:14px;}"
+                                    "QPushButton:hover{background:#3A342B;}"));
+    return b;
+}
+
+QAction* action(QMenu* menu, const char* name) {
+    auto* a = menu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+} // namespace
+
+void TfrmMain::createControls() {
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#frmMain{background:#15130F;} QToolTip{color:#C4C4C4;background:#1F1F1F;"
+                                 "border:1px solid #444444;}"));
+
+    pnTitle = panel(this, "pnTitle", "#1B1814");
+    imgLogo = label(pnTitle, "imgLogo");
+    imgLogo->setText(QStringLiteral("◆"));
+    imgLogo->setStyleSheet(QStringLiteral("color:#FF8728;font-size:16px;"));
+    lblTitle = label(pnTitle, "lblTitle");
+    lblTitle->setText(g_strProductShortName.isEmpty() ? QStringLiteral("Vantelo") : g_strProductShortName);
+    imgMenu_FileMenu = titleButton(pnTitle, "imgMenu_FileMenu", QStringLiteral("☰"));
+    lblMenu_Edit = label(pnTitle, "lblMenu_Edit");
+    lblMenu_View = label(pnTitle, "lblMenu_View");
+    lblMenu_Export = label(pnTitle, "lblMenu_Export");
+    lblMenu_Help = label(pnTitle, "lblMenu_Help");
+    lblProjectName = label(pnTitle, "lblProjectName");
+    btnShowMore = titleButton(pnTitle, "btnShowMore", QStringLiteral("⋯"));
+    btnReturnHome = titleButton(pnTitle, "btnReturnHome", QStringLiteral("⌂"));
+    btnMin = titleButton(pnTitle, "btnMin", QStringLiteral("—"));
+    btnMax = titleButton(pnTitle, "btnMax", QStringLiteral("□"));
+    btnRestore = titleButton(pnTitle, "btnRestore", QStringLiteral("❐"));
+    btnRestore->hide();
+    btnFrmClose = titleButton(pnTitle, "btnFrmClose", QStringLiteral("✕"));
+
+    pnMaterial = panel(this, "pnMaterial", "#24201A");
+    pnMaterial_Left = panel(pnMaterial, "pnMaterial_Left", "#2D2821");
+    pnMaterial_Left->resize(ScaleByDpi(64), 10);
+    for (const char* name : {"lblTabVideo", "lblTabText", "lblTabFilter", "lblTabOverLay", "lblTabTrans",
+                             "lblTabAnimation", "lblTabMusic", "lblTabVideoEffect"})
+        label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
+    label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
+
+    pnPlayCtrl = panel(this, "pnPlayCtrl", "#24201A");
+    pnPlayHide = new QWidget(pnPlayCtrl);
+    pnPlayHide->setObjectName(QStringLiteral("pnPlayHide"));
+    pnEdit = panel(this, "pnEdit", "#24201A");
+    label(pnEdit, "lbl_ProjectMsgView");
+    pnOption = panel(this, "pnOption", "#24201A");
+    pnOptionBtn = panel(pnOption, "pnOptionBtn", "#2D2821");
+    btnExport = titleButton(pnOptionBtn, "btnExport", QStringLiteral("⇪"));
+    lblExport = label(pnOptionBtn, "lblExport");
+
+    // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.
+    popFile = new QMenu(this);
+    popFile->setObjectName(QStringLiteral("popFile"));
+    popFile_NewProject = action(popFile, "popFile_NewProject");
+    popFile_OpenProject = action(popFile, "popFile_OpenProject");
+    popFile_SaveProject = action(popFile, "popFile_SaveProject");
+    popFile->addSeparator();
+    popFile_ExitApp = action(popFile, "popFile_ExitApp");
+    connect(popFile_ExitApp, &QAction::triggered, this, [this] { popFile_ExitAppClick(popFile_ExitApp); });
+    connect(imgMenu_FileMenu, &QPushButton::clicked, this,
+            [this] { popFile->popup(imgMenu_FileMenu->mapToGlobal(QPoint(0, imgMenu_FileMenu->height()))); });
+
+    popShowMore = new QMenu(this);
+    popShowMore->setObjectName(QStringLiteral("popShowMore"));
+    popShowMore_Pellan_Lang = new QMenu(popShowMore);
+    popShowMore_Pellan_Lang->setObjectName(QStringLiteral("popShowMore_Pellan_LangMenu"));
+    popShowMore_LangItem = popShowMore->addMenu(popShowMore_Pellan_Lang);
+    popShowMore_LangItem->setObjectName(QStringLiteral("popShowMore_Pellan_Lang"));
+    action(popShowMore, "popShowMore_About");
+    connect(btnShowMore, &QPushButton::clicked, this,
+            [this] { popShowMore->popup(btnShowMore->mapToGlobal(QPoint(0, btnShowMore->height()))); });
+
+    connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnFrmClose); });
+    connect(btnReturnHome, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnReturnHome); });
+    connect(btnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(btnMax, &QPushButton::clicked, this, [this] { btnMaxClick(btnMax); });
+    connect(btnRestore, &QPushButton::clicked, this, [this] {
+        m_bMax = false;
+        btnRestore->hide();
+        btnMax->show();
+        resize(std::max(g_nMinFormWidth, 1280), std::max(g_nMinFormHeight, 720));
+    });
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_bResizeForm)
+        FormResize();
+}
+
+void TfrmMain::FormResize() {
+    layoutControls();
+}
+
+void TfrmMain::layoutControls() {
+    if (!pnTitle)
+        return;
+    const int w = width();
+    const int h = height();
+    const int titleH = g_nTitleBarHeight;
+    pnTitle->setGeometry(0, 0, w, titleH);
+
+    // Title bar: logo, title and menus from the left; window buttons from the right.
+    auto centreV = [titleH](QWidget* c) { c->move(c->x(), (titleH - c->height()) / 2); };
+    imgLogo->adjustSize();
+    imgLogo->move(ScaleByDpi(12), 0);
+    centreV(imgLogo);
+    lblTitle->adjustSize();
+    lblTitle->move(imgLogo->geometry().right() + ScaleByDpi(8), 0);
+    centreV(lblTitle);
+    imgMenu_FileMenu->resize(ScaleByDpi(30), ScaleByDpi(26));
+    imgMenu_FileMenu->move(lblTitle->geometry().right() + ScaleSize(20), 0);
+    centreV(imgMenu_FileMenu);
+    int x = imgMenu_FileMenu->geometry().right() + ScaleSize(16);
+    for (QLabel* l : {lblMenu_Edit, lblMenu_View, lblMenu_Export, lblMenu_Help}) {
+        l->adjustSize();
+        l->move(x, lblTitle->y());
+        x = l->geometry().right() + ScaleSize(16);
+    }
+    lblProjectName->adjustSize();
+    lblProjectName->move((w - lblProjectName->width()) / 2, lblMenu_Help->y());
+
+    const QSize box(ScaleByDpi(36), titleH);
+    int right = w;
+    for (QPushButton* b : {btnFrmClose, btnMax, btnMin}) {
+        b->resize(box);
+        right -= box.width();
+        b->move(right, 0);
+    }
+    btnRestore->setGeometry(btnMax->geometry());
+    btnShowMore->resize(box);
+    btnShowMore->move(btnMin->x() - btnMin->width() - ScaleByDpi(10), 0);
+    btnReturnHome->resize(box);
+    btnReturnHome->move(btnShowMore->x() - ScaleByDpi(18) - btnReturnHome->width(), 0);
+
+    // Library | player | properties above, timeline below.
+    const int top = titleH + 2;
+    const int upperH = std::max(ScaleByDpi(112), (h - top) * 55 / 100);
+    const int libW = std::min(pnMaterial->width() > 0 ? pnMaterial->width() : ScaleByDpi(500), w / 2);
+    pnMaterial->setGeometry(0, top, libW, upperH);
+    pnMaterial_Left->setGeometry(0, 0, pnMaterial_Left->width(), upperH);
+    int tabY = ScaleByDpi(12);
+    for (QLabel* l : pnMaterial_Left->findChildren<QLabel*>()) {
+        l->setGeometry(0, tabY, pnMaterial_Left->width(), ScaleByDpi(24));
+        tabY += ScaleByDpi(40);
+    }
+    if (auto* tip = pnMaterial->findChild<QLabel*>(QStringLiteral("lblAddTip")))
+        tip->setGeometry(pnMaterial_Left->width(), upperH / 2, libW - pnMaterial_Left->width(),
+                         ScaleByDpi(24));
+    const int editW = std::max(ScaleByDpi(320), w / 4);
+    const int playLeft = libW + 2;
+    const int playW = std::max(ScaleByDpi(200), w - playLeft - editW - 2);
+    pnPlayCtrl->setGeometry(playLeft, top, playW, upperH);
+    pnPlayHide->setGeometry(0, 0, playW, upperH - ScaleByDpi(40));
+    pnEdit->setGeometry(playLeft + playW + 2, top, w - playLeft - playW - 2, upperH);
+    if (auto* info = pnEdit->findChild<QLabel*>(QStringLiteral("lbl_ProjectMsgView"))) {
+        info->adjustSize();
+        info->move(ScaleByDpi(16), ScaleByDpi(12));
+    }
+    pnOption->setGeometry(0, top + upperH + 2, w, h - top - upperH - 2);
+    pnOptionBtn->setGeometry(0, 0, w, ScaleByDpi(40));
+    btnExport->resize(ScaleByDpi(28), ScaleByDpi(28));
+    lblExport->adjustSize();
+    const int exportRight = w - ScaleByDpi(20);
+    lblExport->move(exportRight - lblExport->width(), (pnOptionBtn->height() - lblExport->height()) / 2);
+    btnExport->move(lblExport->x() - ScaleSize(4) - btnExport->width(),
+                    (pnOptionBtn->height() - btnExport->height()) / 2);
+    ResizePlay();
+}
+
+void TfrmMain::btnMaxClick(QObject*) {
+    // The window takes the monitor's work area.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->availableGeometry());
+    m_bMax = true;
+    btnMax->hide();
+    btnRestore->show();
+}
+
+void TfrmMain::RecreateMainPlayCtrl() {
+    delete pnPlay;
+    pnPlay = new QWidget(pnPlayCtrl);
+    pnPlay->setObjectName(QStringLiteral("pnPlay"));
+    pnPlay->setAttribute(Qt::WA_StyledBackground);
+    pnPlay->setStyleSheet(QStringLiteral("background:black;"));
+    ResizePlay();
+}
+
+void TfrmMain::RecreateSinglePlayCtrl() {
+    delete pnPlay_SingleMeterial;
+    pnPlay_SingleMeterial = new QWidget(pnPlayCtrl);
+    pnPlay_SingleMeterial->setObjectName(QStringLiteral("pnPlay_SingleMeterial"));
+    pnPlay_SingleMeterial->setAttribute(Qt::WA_StyledBackground);
+    pnPlay_SingleMeterial->setStyleSheet(QStringLiteral("background:black;"));
+    pnPlay_SingleMeterial->hide();
+    ResizePlay();
+}
+
+void TfrmMain::ResizePlay() {
+    // The largest 16:9 rectangle centred where the player belongs; off-screen until editing.
+    if (!pnPlay || !pnPlayHide)
+        return;
+    const QRect area = pnPlayHide->geometry().adjusted(ScaleByDpi(8), ScaleByDpi(8), -ScaleByDpi(8), 0);
+    QSize size(16, 9);
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(area.center());
+    if (!m_bEditing)
+        r.moveLeft(-1000);
+    pnPlay->setGeometry(r);
+    if (pnPlay_SingleMeterial)
+        pnPlay_SingleMeterial->setGeometry(r);
+}

@@ -1,0 +1,144 @@
+// Loading the main window's texts and switching the language.
+#include "MainFrm.h"
+
+#include "DpiScale.h"
+#include "FolderUtils.h"
+#include "FoundationGlobals.h"
+#include "IniRead.h"
+#include "LangKeyTable.h"
+#include "LanguageFiles.h"
+#include "LanguageTables.h"
+#include "Log.h"
+#include "MemIniFile.h"
+#include "PathNames.h"
+#include "ProductInfo.h"
+#include "SettingFile.h"
+#include "ShellGlobals.h"
+#include "TextMeasure.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+void setLanguageCodes(int index) {
+    g_strLanguageCode = ServiceLanguageCode(index);
+    g_strUILangCode = QLatin1String(LanguageCodes[index]);
+}
+} // namespace
+
+void TfrmMain::LoadLangMenuItem() {
+    const QString dir = LanguageDir();
+    bool indexExists = false;
+    const QStringList names = ReadLanguageIndex(dir, &indexExists);
+    if (!indexExists) {
+        popShowMore_LangItem->setVisible(false);
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    // The window starts in the language the user chose last (stored per user).
+    const QString stored = ReadSelectedLanguage(SettingFilePath(GetConfigDir()));
+    m_strSelectedLang = StartLanguageFileName(dir, stored, names);
+
+    popShowMore_Pellan_Lang->clear();
+    auto* group = new QActionGroup(popShowMore_Pellan_Lang);
+    for (const QString& name : names) {
+        QAction* item = popShowMore_Pellan_Lang->addAction(LanguageDisplayName(dir, name));
+        item->setToolTip(name + ".ini");
+        item->setData(name + ".ini");
+        item->setCheckable(true);
+        group->addAction(item);
+        if (m_strSelectedLang.isEmpty())
+            m_strSelectedLang = name + ".ini";
+        item->setChecked(item->data().toString() == m_strSelectedLang);
+        connect(item, &QAction::triggered, this, [this, item] { LanguageMenuItemClick(item); });
+    }
+    setLanguageCodes(LanguageIndexFromFileName(m_strSelectedLang));
+    g_strLangFile = dir + m_strSelectedLang;
+}
+
+void TfrmMain::LoadLang(const QString& strSourceFile) {
+    if (!QFileInfo(strSourceFile).isFile())
+        return;
+    const int index = LanguageIndexFromFileName(strSourceFile);
+    setLanguageCodes(index);
+    m_strSelectedLang = QLatin1String(LanguageNames[index]);
+    SetAppTitle();
+
+    const MemIniFile ini(strSourceFile);
+    // Global texts keep their value when the file lacks them.
+    g_strDefaultVideoName = ini.readString("frmMain", "strDefaultName_Video", g_strDefaultVideoName);
+
+    for (const TLangKey& entry : MainWindowLangKeys()) {
+        if (entry.targets.isEmpty())
+            continue;
+        const QString text = ini.readString(entry.section, entry.key);
+        for (const TLangTarget& target : entry.targets) {
+            QObject* control = findChild<QObject*>(target.control);
+            if (!control)
+                continue; // its panel has not been built yet
+            switch (target.kind) {
+            case TLangTarget::Caption:
+                control->setProperty("text", text);
+                break;
+            case TLangTarget::Hint:
+                control->setProperty("toolTip", text);
+                break;
+            case TLangTarget::Fitted:
+                if (auto* label = qobject_cast<QLabel*>(control))
+                    GetTextEllipsisPosition(label, -ScaleSize(13), target.maxWidth, text);
+                break;
+            }
+        }
+    }
+    m_strLangTexts = strSourceFile;
+    ReposAllCtrlWhenChangeLang();
+}
+
+void TfrmMain::LanguageMenuItemClick(QAction* Sender) {
+    const QString hint = Sender->data().toString();
+    const QString path = LanguageDir() + hint;
+    if (!QFileInfo(path).isFile())
+        return;
+    g_strLangFile = path;
+    for (QAction* item : popShowMore_Pellan_Lang->actions())
+        item->setChecked(item == Sender);
+    m_strSelectedLang = hint;
+    LoadLang(path);
+    const int index = LanguageIndexFromFileName(m_strSelectedLang);
+    setLanguageCodes(index);
+    // Stored per user: the program folder is read-only once installed.
+    StoreLanguageChoice(GetConfigDir(), m_strSelectedLang, g_strUILangCode);
+}
+
+void TfrmMain::SetLanguage(const QString& strLangName) {
+    const QString file = strLangName + ".ini";
+    const QString path = LanguageDir() + file;
+    if (!QFileInfo(path).isFile())
+        return;
+    for (QAction* item : popShowMore_Pellan_Lang->actions())
+        item->setChecked(item->data().toString().compare(file, Qt::CaseInsensitive) == 0);
+    g_strLangFile = path;
+    LoadLang(path);
+    WriteSelectedLanguage(SettingFilePath(GetConfigDir()), GetCleanFileTitle(m_strSelectedLang));
+}
+
+void TfrmMain::SetAppTitle() {
+    WriteLog(QStringLiteral("start SetAppTitle"));
+    lblTitle->setStyleSheet(QStringLiteral("color:#DADADA;"));
+    if (!g_bMakerCompany)
+        return;
+    QString title;
+    ReadIniString(g_strProductIni, "Product", "Product short Name", title, QStringLiteral("Vantelo"));
+    lblTitle->setText(title);
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+}
+
+void TfrmMain::ReposAllCtrlWhenChangeLang() {
+    layoutControls();
+}

@@ -1,0 +1,42 @@
+// The main window's [Common] section of the settings file.
+#include "MainFrm.h"
+
+#include "FolderUtils.h"
+#include "NeighbourServices.h"
+#include "SettingFile.h"
+#include "ShellGlobals.h"
+
+void TfrmMain::GetConfigSetting() {
+    TCommonSettings s;
+    s.strExportSaveName = g_ExportDialogFields.edSaveName;
+    s.strExportSaveDir = g_ExportDialogFields.edSaveDir;
+    s.strSaveDir = g_strSaveDir;
+    s.strSaveCompressDir = g_strSaveCompressDir;
+    s.bSaveLineCount = g_bSaveLineCount;
+    s.nTextTrackCount = g_nSettingsTextTrackCount;
+    s.nMusicTrackCount = g_nSettingsMusicTrackCount;
+    std::copy(std::begin(g_arrTimeLineColor), std::end(g_arrTimeLineColor), s.arrTimeLineColor);
+    if (!ReadCommonSettings(SettingFilePath(GetConfigDir()), s, g_strDefaultVideoName, GetDefaultSaveDir()))
+        return; // first run: everything keeps its current value
+    g_ExportDialogFields.edSaveName = s.strExportSaveName;
+    g_ExportDialogFields.edSaveDir = s.strExportSaveDir;
+    g_nSettingsTextTrackCount = s.nTextTrackCount;
+    g_nSettingsMusicTrackCount = s.nMusicTrackCount;
+    g_bSaveLineCount = s.bSaveLineCount;
+    g_strSaveCompressDir = s.strSaveCompressDir;
+    g_strSaveDir = s.strSaveDir;
+    std::copy(std::begin(s.arrTimeLineColor), std::end(s.arrTimeLineColor), g_arrTimeLineColor);
+}
+
+void TfrmMain::SaveConfigSetting() {
+    TCommonSettings s;
+    s.strExportSaveName = g_ExportDialogFields.edSaveName;
+    s.strExportSaveDir = g_ExportDialogFields.edSaveDir;
+    s.strSaveCompressDir = g_strSaveCompressDir;
+    s.bSaveLineCount = g_bSaveLineCount;
+    std::copy(std::begin(g_arrTimeLineColor), std::end(g_arrTimeLineColor), s.arrTimeLineColor);
+    // The "new" corner mark is hidden by the first start-up and never shown again.
+    s.bClickNewCorner = m_bShownOnce;
+    WriteCommonSettings(SettingFilePath(GetConfigDir()), s);
+    g_strSaveDir = SaveDirFromDialog(g_ExportDialogFields.edSaveDir);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the main window's life cycle uses of the later subsystems (engine bridge,
+// project files, media library, clip editing, text, export, start page), at the
+// least behaviour their callers here rely on. Each subsystem replaces its part when
+// it lands; until then these keep the life cycle whole: nothing is lost, nothing is
+// pretended.
+#include <cstdint>
+
+#include <QString>
+
+struct VEHandle_; // the engine's opaque handle (VideoEngine.h)
+
+class QWidget;
+
+// The engine calls of the life cycle (the engine header stays out of the window's files).
+bool EngineOpenGLUsable();     // rdVECheckOpenGLEnv
+QString EngineOpenGLVersion(); // rdVEGetOpenGLVersion
+void EngineImageCacheClear();  // rdVEImageCacheClear
+VEHandle_* EngineCreateVirtualVideo();
+void EngineDestroyVirtualVideo(VEHandle_* video);
+
+// Project files.
+extern QString g_strDraftFile;   // current draft path, empty when none
+extern QString g_strProjectFile; // current project path, empty when none
+// The drafts folder of the configuration folder ("Draft/"), created when asked.
+QString GetDraftDir(bool bCreate);
+// Reads a drafts folder's "Info.ini" [Main] "DraftFile" and "ProjectFile"; each path
+// that still exists is returned. True when either exists; false without "Info.ini".
+bool ReadDraftRecord(const QString& draftDir, QString& draftFile, QString& projectFile);
+// Loads a project (the project subsystem builds the tracks and the engine video).
+void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
+
+// Engine bridge and preview.
+extern VEHandle_* g_hVirualVideo;
+extern int32_t g_nPlayStatus; // 0 stopped, 1 playing, 2 paused
+
+// Media library and recording.
+extern bool g_bIsRecording;
+extern bool g_bRecordPanelOpen;
+// Writes one favourites file of the configuration folder's "Favorites" folder.
+void SaveFavorites(const QString& fileName);
+// The system's connected state: some interface other than loopback is up with an address.
+bool IsNetworkConnected();
+
+// Start page and tools.
+extern bool g_bTextToVoiceRunning;
+
+// Export dialog: its name and folder edits, filled from and saved to the settings file.
+struct TExportDialogFields {
+    QString edSaveName;
+    QString edSaveDir;
+};
+extern TExportDialogFields g_ExportDialogFields;
+
+// Message box of the given type (MessageTipTypes.h) owned by owner; answers the
+// dialog result.
+int ShowMessageTip(QWidget* owner, const QString& text, int type);
+// A notice that does not wait for an answer.
+void ShowNoticeTip(QWidget* owner, const QString& text);
+
+// Usage tracking: the event goes to the log only.
+void TrackTask(const QString& task, const QString& detail);

@@ -1,0 +1,37 @@
+#pragma once
+// Globals of the main window shell, in one place. Code of our own takes what it
+// needs as parameters; these exist for the program's callers.
+#include <QString>
+#include <cstdint>
+
+using LongBool = int32_t; // 32-bit boolean: any non-zero value is true
+
+// Set at window creation.
+extern int32_t g_nTitleBarHeight; // 36 design pixels, scaled
+extern int64_t g_nStartTick;      // ms tick at creation and at each return from the start page
+extern int32_t g_nMinFormWidth;   // minimum window size
+extern int32_t g_nMinFormHeight;
+extern QString g_strUserLocaleLang;   // ISO 639 name of the user's locale ("zh", "en", ...)
+extern bool g_bHasYaHeiFont;          // the interface font (or its substitute) is installed
+extern const QString g_strUIFontName; // "微软雅黑": hint font, time edits, measured texts
+extern LongBool g_bMakerCompany;      // the product file names the maker: decides the title
+
+// Language (besides g_strLangFile and g_strLanguageCode of the foundation).
+extern QString g_strUILangCode; // code of the current language, "zh-CN" until chosen
+
+// Settings file [Common].
+extern QString g_strSaveDir;         // folder for new projects and exports, ends in '/' after a read
+extern QString g_strSaveCompressDir; // folder of the last packed project
+extern bool g_bSaveLineCount;
+extern int32_t g_nSettingsTextTrackCount;
+extern int32_t g_nSettingsMusicTrackCount;
+extern int32_t g_arrTimeLineColor[8]; // 0xBBGGRR, key order of the settings file
+extern QString g_strDefaultVideoName; // "MyVideo" until the language file replaces it
+
+// Life cycle.
+extern bool g_bProjectChanged; // changes not yet written
+extern bool g_bUserActed;      // a main feature was used during this run
+extern bool g_bDestroying;     // the destroy stage has begun
+
+// Milliseconds since an arbitrary start, like the system tick count.
+int64_t GetTickCount();

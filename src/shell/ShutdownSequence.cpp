@@ -1,0 +1,90 @@
+#include "ShutdownSequence.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const char* const kFavoritesFiles[kFavoritesFileCount] = {
+    "FavoritesText.js",      "FavoritesVideoEffect.js", "FavoritesTrans.js",
+    "FavoritesFilter.js",    "FavoritesOverlay.js",     "FavoritesAnimation.js",
+    "FavoritesVideoHead.js", "FavoritesBackGround.js",  "FavoritesMediaAnimation.js",
+    "FavoritesMusic.js",     "FavoritesSountEffect.js"};
+
+bool RunCloseQuery(TShutdownSteps& steps) {
+    const bool saved = steps.IsCanLoadNewProject(true);
+    if (saved && steps.ProjectSavedOnDisk())
+        return true;
+    steps.ReportSaveFailed();
+    return false;
+}
+
+void RunFormClose(TShutdownSteps& steps) {
+    steps.StopDraftTimer();
+    steps.StopAudioRecorder();
+    steps.Log(QStringLiteral("Enter form close"));
+    steps.DelKeyBoardHook();
+    steps.FreeMosaicCtrl();
+    steps.FreeDelogoCtrl();
+    steps.SaveConfigSetting();
+    steps.FreeThreadRefreshTimeLine();
+    // The close query saved the project, so the drafts are no longer needed; their
+    // absence tells the next start that this run ended normally.
+    steps.DeleteDraftFolder();
+    steps.Log(QStringLiteral("Exit form close"));
+    steps.ClosePlayBar();
+    steps.SingleInstanceRelease();
+}
+
+void RunFormDestroy(TShutdownSteps& steps) {
+    steps.SetDestroying();
+    steps.Log(QStringLiteral("Enter form Destroy"));
+    if (!steps.ProjectChangedOrUserActed())
+        steps.TrackTask(QStringLiteral("跳出用户"), QString());
+    steps.Log(QStringLiteral("Form Destroy - DTrackTask"));
+    steps.TrackTask(QStringLiteral("软件关闭"), QString::number(steps.SecondsSinceStart()));
+    steps.Log(QStringLiteral("Form Destroy - QvUpdaterUninit"));
+    steps.UpdaterUninit();
+    steps.Log(QStringLiteral("Form Destroy - Free Ctrl"));
+    steps.UnloadUpdateLibrary();
+    steps.FreeMediaAnimationDurationTime();
+    steps.FreeUndoLists();
+    steps.Log(QStringLiteral("Form Destroy - rdVEImageCacheClear"));
+    steps.ImageCacheClear();
+    steps.FreeAllScaleImage();
+    steps.Log(QStringLiteral("Form Destroy - FreeVirualVideo"));
+    steps.FreeVirualVideo();
+    steps.Log(QStringLiteral("Form Destroy - CloseSingleMaterial"));
+    steps.CloseSingleMaterialPreview();
+    steps.Log(QStringLiteral("Form Destroy - SaveFavoritesHistory"));
+    for (const char* file : kFavoritesFiles)
+        steps.SaveFavorites(QString::fromLatin1(file));
+    steps.FreeAllMaterialCtrl();
+    steps.Log(QStringLiteral("Form Destroy - FreeTimeLineItem"));
+    steps.FreeTimeLineItem();
+    steps.Log(QStringLiteral("Form Destroy - Free pnPlay"));
+    steps.FreePlayers();
+    steps.DeleteWorkFolder();
+    steps.FreeFileInfoPictures();
+    steps.FreeSubtitleTimeIcons();
+    steps.FreeAllScrollbar();
+    steps.Log(QStringLiteral("Form Destroy - DDestroyInstance"));
+    steps.DestroyTrackingInstance();
+    steps.Log(QStringLiteral("Form Destroy - Exit"));
+    if (steps.LogLockReady()) {
+        steps.Log(QStringLiteral("Form Destroy - DeleteCriticalSection g_csWriteLog"));
+        steps.DeleteLogLock();
+    }
+    steps.DeleteVideoCutRecord();
+}
+
+bool IsOwnWorkFolder(const QString& folder, const QString& tempRoot) {
+    if (folder.trimmed().isEmpty() || tempRoot.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    static const QRegularExpression ownName(QStringLiteral("^gs_[A-Za-z0-9]{6}$"));
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(tempRoot).absoluteFilePath());
+    return QFileInfo(path).path() == root && ownName.match(QFileInfo(path).fileName()).hasMatch();
+}

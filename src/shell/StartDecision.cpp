@@ -1,0 +1,70 @@
+#include "StartDecision.h"
+
+#include "MessageTipTypes.h"
+#include "PathNames.h"
+
+namespace {
+void askStartGuide(TStartEnv& env, TStartDecision& d) {
+    QString chosen;
+    d.bGoOn = env.ShowStartGuide(chosen);
+    if (d.bGoOn && !chosen.isEmpty()) {
+        d.strProjectFile = chosen;
+        if (env.FileExists(chosen)) {
+            d.bOpen = true;
+            d.strOpenPath = chosen;
+        }
+    }
+}
+
+// Offers the draft; a refusal forgets both paths.
+void offerDraft(TStartEnv& env, TStartDecision& d) {
+    if (env.AskOpenDraft() == kDlgYes) {
+        d.bReopen = true;
+    } else {
+        d.strDraftFile.clear();
+        d.strProjectFile.clear();
+    }
+}
+} // namespace
+
+TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env) {
+    TStartDecision d;
+    const QString first = arguments.value(0);
+    if (first.toLower() == QLatin1String("/restartbycrash")) {
+        d.strDraftFile = arguments.value(1);
+        d.strProjectFile = arguments.value(2);
+        if (!d.strDraftFile.isEmpty() && !env.FileExists(d.strDraftFile))
+            d.strDraftFile.clear();
+        if (!d.strProjectFile.isEmpty() && !env.FileExists(d.strProjectFile))
+            d.strProjectFile.clear();
+        if (d.strDraftFile.isEmpty() && d.strProjectFile.isEmpty()) {
+            d.bGoOn = true; // nothing left to restore: a new empty project
+            return d;
+        }
+        offerDraft(env, d);
+        if (d.bReopen)
+            d.bGoOn = true;
+        else
+            askStartGuide(env, d);
+        return d;
+    }
+    if (!first.isEmpty() && env.FileExists(first) && GetFileExtUpper(first) == QLatin1String("PVE")) {
+        d.bOpen = true;
+        d.strOpenPath = first;
+        d.bGoOn = true;
+        return d;
+    }
+    if (env.GetLastIsExceptExit(d.strDraftFile, d.strProjectFile))
+        offerDraft(env, d);
+    if (d.bReopen)
+        d.bGoOn = true;
+    else
+        askStartGuide(env, d);
+    return d;
+}
+
+TStartDecision DecideAfterReturn(TStartEnv& env) {
+    TStartDecision d;
+    askStartGuide(env, d);
+    return d;
+}

@@ -1,0 +1,129 @@
+#include "LanguageFiles.h"
+#include "DataPaths.h"
+#include "LangKeyTable.h"
+#include "LanguageTables.h"
+#include "MemIniFile.h"
+#include "SettingFile.h"
+#include "ShellGlobals.h"
+#include "ShellTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(LanguageStartup, CodeFromTheStoredSelection) {
+    struct Case {
+        const char* fileContent; // nullptr: no settings file
+        const char* code;
+        const char* uiCode;
+    } cases[] = {
+        {nullptr, "zh-CN", "zh-CN"},
+        {"[Common]\nSaveName=x\n", "zh-CN", "zh-CN"},
+        {"[Language]\nSelected=English\n", "en", "en-US"},
+        {"[Language]\nSelected=German\n", "de-DE", "de-DE"},
+        {"[Language]\nSelected=de-DE\n", "de-DE", "de-DE"},
+        {"[Language]\nSelected=Chinese(Traditional)\n", "zh-TW", "zh-TW"},
+        {"[Language]\nSelected=Klingon\n", "en", "en-US"},
+        {"[Language]\nSelected=EN-US\n", "en", "en-US"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString file = SettingFilePath(dir.path());
+        if (c.fileContent)
+            writeTextFile(file, c.fileContent);
+        g_strUILangCode = "xx";
+        EXPECT_EQ(GetStartupLanguageCode(file), QByteArray(c.code))
+            << (c.fileContent ? c.fileContent : "none");
+        EXPECT_EQ(g_strUILangCode, c.uiCode);
+    }
+}
+
+TEST(LanguageStartup, WindowStartsInTheStoredLanguageWhenItsFileExists) {
+    QTemporaryDir dir;
+    for (const char* name : {"Chinese(Simplified)", "English", "German"})
+        writeTextFile(dir.filePath(QString::fromLatin1(name) + ".ini"), "[Language]\nName=x\n");
+    const QStringList listed = {"Chinese(Simplified)", "English", "German"};
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed), "Chinese(Simplified).ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "English", listed), "English.ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "de-DE", listed), "German.ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "French", listed), "Chinese(Simplified).ini");
+    QFile::remove(dir.filePath("Chinese(Simplified).ini"));
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed), "English.ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", {"Dutch"}), "");
+}
+
+TEST(LanguageIndex, ListAndDisplayNames) {
+    QTemporaryDir dir;
+    bool exists = true;
+    EXPECT_TRUE(ReadLanguageIndex(dir.path(), &exists).isEmpty());
+    EXPECT_FALSE(exists);
+    writeTextFile(dir.filePath("index.ini"), "[Language]\nLanguage=English;;German ;\nSelected=English\n");
+    writeTextFile(dir.filePath("English.ini"), "[Language]\nName=English (UK)\n");
+    EXPECT_EQ(ReadLanguageIndex(dir.path(), &exists), QStringList({"English", "German"}));
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(LanguageDisplayName(dir.path(), "English"), "English (UK)");
+    EXPECT_EQ(LanguageDisplayName(dir.path(), "German"), "???");
+}
+
+TEST(LanguageChoice, StoredInTheUsersConfigurationFolder) {
+    QTemporaryDir config;
+    writeTextFile(SettingFilePath(config.path()), "[Common]\nSaveName=Film\n");
+    ASSERT_TRUE(StoreLanguageChoice(config.path(), "German.ini", "de-DE"));
+    EXPECT_EQ(ReadSelectedLanguage(SettingFilePath(config.path())), "German");
+    EXPECT_EQ(MemIniFile(SettingFilePath(config.path())).readString("Common", "SaveName"), "Film");
+    EXPECT_EQ(MemIniFile(config.filePath("config.ini")).readString("Install", "Language"), "de-DE");
+
+    // Switching by name stores the selection only.
+    QTemporaryDir other;
+    ASSERT_TRUE(StoreLanguageChoice(other.path(), "Eng?lish.ini", ""));
+    EXPECT_EQ(ReadSelectedLanguage(SettingFilePath(other.path())), "English");
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("config.ini")));
+}
+
+TEST(LangKeyTable, BareKeysLabelOrHintTheirControl) {
+    const QList<TLangKey> keys =
+        ParseLangKeyTable("[frmMain]\nlblMenu_Edit\nbtnMin_Hint\n"
+                          "btnOK = C:btnA C:btnB\nstrX = -\n"
+                          "lblSpeedTip = F70:lblSpeedTip H:btnS\n[AudioEffect]\nK = -\n");
+    ASSERT_EQ(keys.size(), 6);
+    EXPECT_EQ(keys[0].targets.value(0).control, "lblMenu_Edit");
+    EXPECT_EQ(keys[0].targets.value(0).kind, TLangTarget::Caption);
+    EXPECT_EQ(keys[1].targets.value(0).control, "btnMin");
+    EXPECT_EQ(keys[1].targets.value(0).kind, TLangTarget::Hint);
+    EXPECT_EQ(keys[2].targets.size(), 2);
+    EXPECT_EQ(keys[2].targets.value(1).control, "btnB");
+    EXPECT_TRUE(keys[3].targets.isEmpty());
+    EXPECT_EQ(keys[4].targets.value(0).kind, TLangTarget::Fitted);
+    EXPECT_EQ(keys[4].targets.value(0).maxWidth, 70);
+    EXPECT_EQ(keys[4].targets.value(1).kind, TLangTarget::Hint);
+    EXPECT_EQ(keys[5].section, "AudioEffect");
+}
+
+// No "???" on screen: every shipped language file holds every key the windows read.
+TEST(LanguageData, EveryShippedLanguageHoldsEveryKey) {
+    ensureShellApp();
+    const QString dir = LanguageDir();
+    bool exists = false;
+    const QStringList names = ReadLanguageIndex(dir, &exists);
+    ASSERT_TRUE(exists) << dir.toStdString();
+    ASSERT_TRUE(names.contains("Chinese(Simplified)"));
+    ASSERT_TRUE(names.contains("English"));
+    const QStringList keys = AllLanguageKeys();
+    EXPECT_GT(keys.size(), 300);
+    for (const QString& name : names) {
+        const QString file = dir + name + ".ini";
+        ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        const MemIniFile ini(file);
+        EXPECT_NE(ini.readString("Language", "Name"), "???") << name.toStdString();
+        // The file's name is a language of the table, so its code is known.
+        EXPECT_EQ(QString::fromLatin1(LanguageNames[LanguageIndexFromFileName(file)]), name);
+        for (const QString& id : keys) {
+            const QString section = id.section('/', 0, 0);
+            const QString key = id.section('/', 1);
+            const QString text = ini.readString(section, key);
+            EXPECT_TRUE(text != "???" && !text.trimmed().isEmpty())
+                << name.toStdString() << " lacks " << id.toStdString();
+        }
+    }
+}

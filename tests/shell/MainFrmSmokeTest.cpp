@@ -1,0 +1,156 @@
+// The main window's life cycle in-process: start window, new project, language
+// switch, back to the start page, exit; then a second start in the chosen language.
+#include "FolderUtils.h"
+#include "FoundationGlobals.h"
+#include "MainFrm.h"
+#include "MemIniFile.h"
+#include "NeighbourServices.h"
+#include "ProductInfo.h"
+#include "SettingFile.h"
+#include "ShellTestSupport.h"
+#include "StartGuideStandIn.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// Answers the start window whenever it is up: New project, or close it.
+class StartWindowAnswerer {
+public:
+    explicit StartWindowAnswerer(bool goOn) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, goOn] {
+            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
+            if (!page || !page->isVisible())
+                return;
+            ++shown;
+            if (goOn)
+                page->btnNewProject->click();
+            else
+                page->reject();
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+QString labelText(TfrmMain* w, const char* name) {
+    auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QString("<missing>");
+}
+} // namespace
+
+TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
+    IsolatedUserFolders folders;
+    ensureShellApp();
+    g_strLangFile.clear();
+    const QString settings = SettingFilePath(GetConfigDir());
+    ASSERT_FALSE(QFileInfo::exists(settings));
+
+    auto answerer = std::make_unique<StartWindowAnswerer>(true);
+    auto* w = new TfrmMain(QStringList());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    EXPECT_EQ(answerer->shown, 1);
+    EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive());
+    EXPECT_EQ(w->TimerSaveDraft()->interval(), 30000);
+    EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑")) << "no choice stored: Chinese";
+    EXPECT_EQ(g_strLanguageCode, QByteArray("zh-CN"));
+
+    w->grab().save(QDir::tempPath() + "/vantelo_main_window.png");
+
+    // Switch to English from the language menu.
+    QAction* english = nullptr;
+    for (QAction* a : w->popShowMore_Pellan_Lang->actions())
+        if (a->data().toString() == "English.ini")
+            english = a;
+    ASSERT_NE(english, nullptr);
+    english->trigger();
+    EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
+    EXPECT_EQ(w->btnFrmClose->toolTip(), "Close");
+    EXPECT_EQ(g_strLanguageCode, QByteArray("en"));
+    EXPECT_EQ(ReadSelectedLanguage(settings), "English");
+    EXPECT_EQ(MemIniFile(GetConfigDir() + "config.ini").readString("Install", "Language"), "en-US");
+
+    // The system's close command goes back to the start page, not out of the program.
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->shown == 2 && w->isEditing(); }, 10000));
+
+    // Exit: the settings are written and the drafts of this run go away.
+    const QString drafts = GetDraftDir(true);
+    writeTextFile(drafts + "Info.ini", "[Main]\nDraftFile=/nowhere.pve\n");
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(drafts));
+    const MemIniFile ini(settings);
+    EXPECT_EQ(ini.readString("Common", "bClickNewCorner"), "1");
+    EXPECT_EQ(ini.readString("Common", "SaveName"), QStringLiteral("我的视频"));
+    EXPECT_EQ(ini.readString("Language", "Selected"), "English");
+    const QString workDir = g_strTempWorkDir;
+    delete w;
+    answerer.reset();
+    if (!workDir.isEmpty())
+        EXPECT_FALSE(QFileInfo::exists(workDir)) << "the work folder goes at the end";
+
+    // The next start comes up in the chosen language; closing the start window ends it
+    // without the editor ever showing.
+    StartWindowAnswerer closer(false);
+    auto* again = new TfrmMain(QStringList());
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    again->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->isVisible(); }, 10000));
+    EXPECT_EQ(closer.shown, 1);
+    EXPECT_FALSE(again->isEditing());
+    EXPECT_EQ(labelText(again, "lblMenu_Edit"), "Edit");
+    delete again;
+}
+
+TEST(MainFrmSmoke, UnfinishedDraftIsOfferedNotReopenedUnasked) {
+    IsolatedUserFolders folders;
+    ensureShellApp();
+    g_strLangFile.clear();
+    QTemporaryDir projects;
+    const QString draft = projects.filePath("draft.pve");
+    writeTextFile(draft, "x");
+
+    // The question is answered No: the start window follows.
+    QTimer answerQuestion;
+    int questions = 0;
+    answerQuestion.setInterval(20);
+    QObject::connect(&answerQuestion, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<StartGuideStandIn*>(modal))
+            return;
+        if (auto* no = modal->findChild<QPushButton*>(); no && modal->isVisible()) {
+            ++questions;
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->text().contains("No", Qt::CaseInsensitive) || b->text().contains("否"))
+                    no = b;
+            no->click();
+        }
+    });
+    answerQuestion.start();
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain({"/restartbycrash", draft, projects.filePath("gone.pve")});
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_TRUE(g_strDraftFile.isEmpty());
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Helpers of the shell tests: a GUI application, and per-user folders of their own
+// so that no test reads or writes the real user's settings.
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+inline void ensureShellApp() {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "shell_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+}
+
+// Points the XDG folders and HOME at a fresh temporary folder while it lives.
+class IsolatedUserFolders {
+public:
+    IsolatedUserFolders() {
+        for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME"}) {
+            m_saved.append({var, qgetenv(var)});
+            qputenv(var, (m_dir.path() + '/' + var).toUtf8());
+        }
+    }
+    ~IsolatedUserFolders() {
+        for (const auto& [var, value] : m_saved)
+            qputenv(var, value);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QList<QPair<const char*, QByteArray>> m_saved;
+};
+
+inline void writeTextFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+inline QByteArray readTextFile(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
