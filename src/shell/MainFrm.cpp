@@ -5,6 +5,7 @@
 #include "DataPaths.h"
 #include "DpiScale.h"
 #include "FolderUtils.h"
+#include "FontList.h"
 #include "FoundationGlobals.h"
 #include "IniRead.h"
 #include "LanguageFiles.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -168,6 +170,9 @@ void TfrmMain::FormCreate() {
     m_npnMaterialWidthWhenMax = pnMaterial->width();
 
     g_strUserLocaleLang = QLocale::system().name().section('_', 0, 0);
+    // The text panels fill their font combo boxes from this list when they are built.
+    const TFontList fonts = OrderFontList(QFontDatabase::families(), g_strUserLocaleLang);
+    g_bHasYaHeiFont = fonts.hasYaHei;
     m_nTabIndex = 0;
     m_nTotalEditTime = 60000000;
     QApplication::setApplicationDisplayName(lblTitle->text());
