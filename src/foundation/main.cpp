@@ -1,5 +1,6 @@
 // The program's main block: the "/addfile" command, single instance, product information,
 // tracking and update check, then the long-lived windows and the message loop.
+#include "AddFilesFromCommandLine.h"
 #include "CrashRestart.h"
 #include "DataPaths.h"
 #include "Log.h"
@@ -57,9 +58,7 @@ int runAddFile(int argc, char** argv) {
     // No window, no single-instance check, no product file, no tracking in this mode.
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    WriteLog(QStringLiteral("/addfile %1: importing from the command line is not available yet")
-                 .arg(args.value(2)));
-    return AddFileExitCode(false);
+    return AddFileExitCode(AddFilesFromCommandLine(args.value(2), g_strProductVersion));
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+#include "ProbeMediaInfo.h"
+
+#include "Log.h"
+#include "PathNames.h"
+#include "PictureUtils.h"
+#include "SizeText.h"
+#include "SrtCues.h"
+#include "VideoEngine.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+bool ProbeMediaInfo(const QString& file, TProbeResult& result) {
+    result.fFrameRate = 0;
+    result.nVideoRate = 0;
+    RD_VE_AUDIO_INFO audio{};
+    RD_VE_VIDEO_INFO video{};
+    int64_t duration = 0;
+    const QByteArray path = file.toUtf8();
+    const int32_t rc = rdVEGetMediaInfoLite(path.constData(), &duration, &audio, &video);
+    result.bHasAudioTrack = (audio.nChannels != 0 && audio.nSampleRate != 0) ? kTrue : 0;
+    if (rc != VE_RESULT_OK)
+        return false;
+    result.nWidth = video.nWidth;
+    result.nHeight = video.nHeight;
+    result.nTotalTime = duration;
+    float fps = static_cast<float>(video.dbFrameRate);
+    if (std::isnan(fps) || fps > 60)
+        fps = 30;
+    result.fFrameRate = fps;
+    result.nVideoRate = video.nBitrate / 1000;
+    result.dbAspect = video.dbAspect;
+    bool ok = duration > 0;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("gif") && duration > 0)
+        ok = true;
+    else if (QStringList{"jpg", "jpeg", "png", "bmp", "gif"}.contains(ext))
+        ok = false;
+    return ok;
+}
+
+bool BuildImportRecord(const QString& file, TAddVideoInfo& info) {
+    info = TAddVideoInfo{};
+    info.nStartTime = 0;
+    info.strPath = file;
+    info.nVolume = 100;
+    info.bImage = 0;
+    WriteLog(QStringLiteral("[TThreadLoadFiles.Execute]导入：") + file);
+    const QString extUpper = GetFileExtUpper(file);
+    if (extUpper == QLatin1String("SRT")) {
+        int64_t end = 0;
+        if (!GetSrtLastEndTime(file, end))
+            return false;
+        info.nTotalTime = end;
+        info.bSubtitle = kTrue;
+    } else {
+        TProbeResult probe;
+        const bool probed = ProbeMediaInfo(file, probe);
+        WriteLog(QStringLiteral("[TThreadLoadFiles.Execute]导入：完成") + file);
+        info.nTotalTime = probe.nTotalTime;
+        info.nWidth = probe.nWidth;
+        info.nHeight = probe.nHeight;
+        info.bHasAudioTrack = probe.bHasAudioTrack;
+        info.fFrameRate = probe.fFrameRate;
+        info.nVideoRate = probe.nVideoRate;
+        info.dbAspect = probe.dbAspect;
+        if (!probed) {
+            const QSize size = GetImageFileSize(file);
+            if (size.width() <= 0 || size.height() <= 0)
+                return false;
+            info.bImage = kTrue;
+            info.nWidth = size.width();
+            info.nHeight = size.height();
+            info.nTotalTime = PICTURE_TILE_LENGTH;
+        } else if (info.nWidth == 0 || info.nHeight == 0 || IsAudioFileExt(extUpper)) {
+            info.bAudio = kTrue;
+        }
+        if (info.nTotalTime < 50000) {
+            info.bImage = kTrue;
+            info.nTotalTime = PICTURE_TILE_LENGTH;
+        }
+        if (extUpper == QLatin1String("GIF")) {
+            info.bImage = kTrue;
+            info.nTotalTime = PICTURE_TILE_LENGTH;
+        }
+    }
+    info.nEndTime = info.nTotalTime;
+    info.nFileSize = GetFileSize64(file);
+    return true;
+}

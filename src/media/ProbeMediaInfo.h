@@ -1,0 +1,29 @@
+#pragma once
+// Classifying and measuring a media file through the engine's light information call.
+#include "UIStructAndFunction.h"
+
+#include <QString>
+#include <cstdint>
+
+// Length of a still picture (or very short media) on the timeline and in the media list.
+constexpr int64_t PICTURE_TILE_LENGTH = 5000000;
+
+struct TProbeResult {
+    int64_t nTotalTime = 0;
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    LongBool bHasAudioTrack = 0;
+    float fFrameRate = 0;
+    int32_t nVideoRate = 0; // kbit/s
+    double dbAspect = 0;
+};
+
+// True when the engine could read the file as a media of positive length; pictures other than
+// an animated GIF answer false (their size is read separately). The outputs are filled as far
+// as the engine answered.
+bool ProbeMediaInfo(const QString& file, TProbeResult& result);
+
+// The media-list record of a file as an import makes it (without tile or cover). False when the
+// file cannot be used: a subtitle without a valid cue, or a file that neither probes nor has a
+// picture size.
+bool BuildImportRecord(const QString& file, TAddVideoInfo& info);
