@@ -143,3 +143,10 @@ void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo) {
     tl::applyVolume(pItem, ImageVideo);
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
 }
+
+void popAddTimeLine_PictureInVideoMeasureItem(int& Width, int& Height, const QString& languageCode,
+                                              double dpi) {
+    const bool english = languageCode.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0;
+    Width = int(tl::roundEven((english ? 158 : 136) * dpi));
+    Height = int(tl::roundEven(34 * dpi));
+}

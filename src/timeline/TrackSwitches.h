@@ -28,3 +28,7 @@ QString mutePictureSet(bool muted);
 // Item state tied to the row.
 void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse);
 void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo);
+
+// Size of the owner-drawn items of the project aspect menu: wider for English texts.
+void popAddTimeLine_PictureInVideoMeasureItem(int& Width, int& Height, const QString& languageCode,
+                                              double dpi);

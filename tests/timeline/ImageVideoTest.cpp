@@ -322,3 +322,18 @@ TEST_F(Items, LockingARow) {
     EXPECT_EQ(g_SelectVideoTimeLineItem, clip);
     g_SelectVideoTimeLineItem = nullptr;
 }
+
+TEST(AspectMenu, ItemSizeByLanguage) {
+    struct Case {
+        const char* lang;
+        double dpi;
+        int w, h;
+    } cases[] = {
+        {"en", 1.0, 158, 34}, {"EN", 1.5, 237, 51}, {"zh-CN", 1.0, 136, 34}, {"en-US", 1.25, 170, 42}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        popAddTimeLine_PictureInVideoMeasureItem(w, h, c.lang, c.dpi);
+        EXPECT_EQ(w, c.w) << c.lang;
+        EXPECT_EQ(h, c.h) << c.lang;
+    }
+}
