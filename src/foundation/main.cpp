@@ -3,6 +3,7 @@
 #include "AddFilesFromCommandLine.h"
 #include "CrashRestart.h"
 #include "DataPaths.h"
+#include "LanguageFiles.h"
 #include "Log.h"
 #include "MainFrm.h"
 #include "MemIniFile.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     LoadProductInfo(dataDir + QStringLiteral("Lang/ValdoProject_Product.ini"));
     WriteLog(QStringLiteral("--------------------------当前运行为64位软件--------------------------"));
 
-    // 5. Store channel.
+    // 5. Language and store channel.
+    g_strLanguageCode = GetStartupLanguageCode();
     g_strAppStore =
         MemIniFile(dataDir + QStringLiteral("set.ini")).readString("Install", "APPStore", g_strAppStore);
 
@@ -114,14 +116,13 @@ int main(int argc, char** argv) {
                          g_strAppDataDir + QStringLiteral("crash.log"));
 
     // 10. The long-lived windows.
-    frmMain = new TfrmMain;
+    frmMain = new TfrmMain(args.mid(1));
     SetInstanceMainWindow(frmMain);
     frmMain->show();
 
     // 11. The message loop.
     const int rc = app.exec();
     SetCrashRestartEnabled(false);
-    SingleInstanceRelease();
-    delete frmMain;
+    delete frmMain; // its destruction releases the single-instance channel and the services
     return rc;
 }
