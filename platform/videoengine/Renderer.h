@@ -1,0 +1,45 @@
+// The frame renderer: the picture of a virtual video at any time and size. Preview players and
+// encoders each own a Renderer; it keeps its own decoders and picture caches, so two consumers of
+// one virtual video never share decoding state.
+//
+// Thread safety: one Renderer serves one thread at a time; different Renderers (also of the same
+// virtual video) run in parallel. render() takes VirtualVideo::lock() only while it copies what the
+// frame needs, so model edits from other threads wait at most for that copy, never for decoding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace ve {
+
+class VirtualVideo;
+class RendererPrivate;
+
+class Renderer {
+public:
+    explicit Renderer(std::shared_ptr<VirtualVideo> vv);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the composition at timeline time t (µs) into a caller-owned buffer of width × height
+    // pixels, premultiplied BGRA (bytes B, G, R, A; colour already multiplied by alpha), rows of
+    // stride bytes (≥ width × 4). Every pixel is written: where nothing is drawn the frame is opaque
+    // black. Returns VE_RESULT_OK, VE_ERROR_INVALID_ARGUMENT (bad size or buffer) or
+    // VE_ERROR_INVALID_HANDLE (the virtual video was destroyed). A media that cannot be decoded is
+    // left out of the frame (and reported once through the error-notify callback).
+    int render(int64_t t, int width, int height, uint8_t* out, int stride);
+
+    // Drops decoders and cached pictures (after a seek far away, or to free memory); the next
+    // render() opens what it needs again.
+    void clearCaches();
+
+    // Decoders are opened with this many frame threads each (0: FFmpeg chooses). Takes effect for
+    // decoders opened afterwards.
+    void setDecoderThreads(int threads);
+
+private:
+    std::unique_ptr<RendererPrivate> d;
+};
+
+} // namespace ve
