@@ -1,5 +1,7 @@
 // Creation of the main window and the deferred start-up.
 #include "MainFrm.h"
+#include "MainTimelineHost.h"
+#include "TimelineView.h"
 
 #include "CrashRestart.h"
 #include "DataPaths.h"
@@ -94,6 +96,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    // The timeline view goes with its parent panel; the host must not outlive this window.
+    if (TimelineHost::instance() == m_timelineHost)
+        TimelineHost::setInstance(nullptr);
+    delete m_timelineHost;
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -232,6 +238,9 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     m_bEditing = true;
     if (bFirstStart)
         layoutControls();
+    // An editor session starts with the fixed rows of an empty project.
+    if (sbOption && (!sbOption->rows().list() || sbOption->rows().list()->isEmpty()))
+        sbOption->CreateTimeLineItem();
     // The notice must not hold up the start-up: it waits for no answer.
     if (!IsNetworkConnected())
         showNoNetworkNotice();

@@ -14,6 +14,8 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QTimer;
+class TTimelineView;
+class TMainTimelineHost;
 class TStartEnv;
 
 class TfrmMain : public QWidget {
@@ -102,6 +104,9 @@ public:
     QPushButton *imgMenu_FileMenu = nullptr, *btnShowMore = nullptr, *btnReturnHome = nullptr,
                 *btnMin = nullptr, *btnMax = nullptr, *btnRestore = nullptr, *btnFrmClose = nullptr,
                 *btnExport = nullptr;
+    // The timeline area below the tool strip.
+    TTimelineView* sbOption = nullptr;
+    TMainTimelineHost* m_timelineHost = nullptr;
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;

@@ -2,6 +2,9 @@
 // the life cycle needs. The panels' own content comes with their subsystems.
 #include "MainFrm.h"
 
+#include "MainTimelineHost.h"
+#include "TimelineView.h"
+
 #include "DpiScale.h"
 #include "LanguageFiles.h"
 #include "ProductInfo.h"
@@ -90,6 +93,10 @@ void TfrmMain::createControls() {
     pnOptionBtn = panel(pnOption, "pnOptionBtn", "#2D2821");
     btnExport = titleButton(pnOptionBtn, "btnExport", QStringLiteral("⇪"));
     lblExport = label(pnOptionBtn, "lblExport");
+    m_timelineHost = new TMainTimelineHost(this);
+    TimelineHost::setInstance(m_timelineHost);
+    sbOption = new TTimelineView(pnOption);
+    sbOption->setObjectName(QStringLiteral("sbOption"));
 
     // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.
     popFile = new QMenu(this);
@@ -202,6 +209,8 @@ void TfrmMain::layoutControls() {
     }
     pnOption->setGeometry(0, top + upperH + 2, w, h - top - upperH - 2);
     pnOptionBtn->setGeometry(0, 0, w, ScaleByDpi(40));
+    sbOption->setGeometry(0, pnOptionBtn->height(), w,
+                          std::max(0, pnOption->height() - pnOptionBtn->height()));
     btnExport->resize(ScaleByDpi(28), ScaleByDpi(28));
     lblExport->adjustSize();
     const int exportRight = w - ScaleByDpi(20);

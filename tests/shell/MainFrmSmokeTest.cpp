@@ -9,6 +9,8 @@
 #include "SettingFile.h"
 #include "ShellTestSupport.h"
 #include "StartGuideStandIn.h"
+#include "TimelineEngine.h"
+#include "TimelineView.h"
 
 #include <QAction>
 #include <QDir>
@@ -70,6 +72,14 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑")) << "no choice stored: Chinese";
     EXPECT_EQ(g_strLanguageCode, QByteArray("zh-CN"));
 
+    // The timeline area holds the rows of an empty project and reads its hint from the language file.
+    ASSERT_NE(w->sbOption, nullptr);
+    EXPECT_TRUE(w->sbOption->isVisible());
+    ASSERT_NE(w->sbOption->rows().list(), nullptr);
+    EXPECT_FALSE(w->sbOption->rows().list()->isEmpty());
+    EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"),
+              QStringLiteral("拖拽素材到这里开始编辑"));
+
     w->grab().save(QDir::tempPath() + "/vantelo_main_window.png");
 
     // Switch to English from the language menu.
@@ -81,6 +91,7 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     english->trigger();
     EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
     EXPECT_EQ(w->btnFrmClose->toolTip(), "Close");
+    EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"), "Drag media here to start editing");
     EXPECT_EQ(g_strLanguageCode, QByteArray("en"));
     EXPECT_EQ(ReadSelectedLanguage(settings), "English");
     EXPECT_EQ(MemIniFile(GetConfigDir() + "config.ini").readString("Install", "Language"), "en-US");

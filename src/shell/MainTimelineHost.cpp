@@ -1,0 +1,15 @@
+#include "MainTimelineHost.h"
+
+#include "FoundationGlobals.h"
+#include "IniRead.h"
+#include "WindowsToastFrm.h"
+
+QString TMainTimelineHost::ReadText(const QString& key) {
+    QString value;
+    ReadIniString(g_strLangFile, QStringLiteral("frmMain"), key, value);
+    return value;
+}
+
+void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
+    ::ShowToast(text, m_mainWindow, nTop);
+}
