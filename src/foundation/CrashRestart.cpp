@@ -127,10 +127,3 @@ QList<int64_t> ReadCrashTimes(const QString& recordFile) {
     }
     return times;
 }
-
-bool IsCrashLoop(const QString& recordFile, int64_t windowSeconds) {
-    const QList<int64_t> times = ReadCrashTimes(recordFile);
-    if (times.size() < 2)
-        return false;
-    return times.at(times.size() - 1) - times.at(times.size() - 2) <= windowSeconds;
-}

@@ -27,7 +27,3 @@ void SetCrashRestartEnabled(bool enabled);
 
 // Reads the crash times of recordFile, oldest first.
 QList<int64_t> ReadCrashTimes(const QString& recordFile);
-
-// True when the last two crashes of recordFile lie within windowSeconds of each other: the
-// restarted program must then not reopen the draft by itself, or it would crash again and again.
-bool IsCrashLoop(const QString& recordFile, int64_t windowSeconds = 60);

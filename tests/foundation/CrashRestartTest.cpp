@@ -13,29 +13,6 @@ TEST(CrashRestart, ParameterTextQuotesBothPathsEvenWhenEmpty) {
     EXPECT_EQ(RestartArguments("", "/p/x.pve"), (QStringList{"/restartbycrash", "", "/p/x.pve"}));
 }
 
-TEST(CrashRestart, CrashLoopIsTwoCrashesWithinAMinute) {
-    QTemporaryDir dir;
-    const QString record = dir.filePath("crash.log");
-    EXPECT_FALSE(IsCrashLoop(record)); // no record
-    struct Case {
-        QByteArray lines;
-        bool loop;
-    } cases[] = {
-        {"1000 11\n", false},
-        {"1000 11\n1100 11\n", false},
-        {"1000 11\n1060 6\n", true},
-        {"900 11\n1000 11\n1030 11\n", true},
-        {"1000 11\ngarbage\n1010 11\n", true},
-    };
-    for (const Case& c : cases) {
-        QFile f(record);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.lines);
-        f.close();
-        EXPECT_EQ(IsCrashLoop(record), c.loop) << c.lines.constData();
-    }
-}
-
 // A real crash in a child process: the handler records it and starts the program again with
 // the restart arguments. /bin/sh stands in for the program and writes its arguments to a file.
 TEST(CrashRestart, FatalSignalRecordsTheCrashAndRestartsWithThePaths) {
