@@ -1,0 +1,262 @@
+// The encode loop and the files it writes, fed by a synthetic picture and sound source: every
+// container and codec the format files name, borders, frame rates, stop and faults. Results are
+// read back with libavformat.
+#include "ExportJob.h"
+#include "MediaFixtures.h"
+#include "OutputProbe.h"
+#include "VideoEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+using namespace ve;
+using vetest::OutputInfo;
+using vetest::probeOutput;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Left half: a grey that changes with time; right half: white from 0.4 s on, else black. Sound:
+// a 440 Hz sine of amplitude 0.5.
+ExportSources syntheticSources(int width, int height) {
+    ExportSources s;
+    s.render = [width, height](int64_t t, uint8_t* bgra, int stride) {
+        const uint8_t grey = uint8_t(40 + (t / 40000) % 150);
+        const uint8_t right = t >= 400000 ? 255 : 0;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = bgra + size_t(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t v = x < width / 2 ? grey : right;
+                row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = v;
+                row[x * 4 + 3] = 255;
+            }
+        }
+        return int(VE_RESULT_OK);
+    };
+    s.mix = [](int64_t t, int frames, float* out) {
+        const int64_t first = t * 48000 / 1000000;
+        for (int i = 0; i < frames; ++i) {
+            const float v = float(0.5 * std::sin(2 * kPi * 440.0 * double(first + i) / 48000.0));
+            out[2 * i] = out[2 * i + 1] = v;
+        }
+        return int(VE_RESULT_OK);
+    };
+    return s;
+}
+
+EncoderSettings smallSettings(const std::string& path) {
+    EncoderSettings s;
+    s.path = path;
+    s.width = 160;
+    s.height = 120;
+    s.fps = 25;
+    s.videoKbps = 800;
+    s.threads = 2;
+    return s;
+}
+
+struct FormatCase {
+    const char* file;
+    const char* videoCodec; // null: audio only
+    const char* audioCodec; // null: no sound (GIF)
+    const char* expectVideo;
+    const char* expectAudio;
+};
+
+const FormatCase kFormats[] = {
+    {"out.mp4", "libx264", "aac", "h264", "aac"},   {"out.mov", "h264", "aac", "h264", "aac"},
+    {"out.mkv", "mpeg4", "mp3", "mpeg4", "mp3"},    {"hevc.mp4", "hevc", "aac", "hevc", "aac"},
+    {"out.webm", "vp9", "opus", "vp9", "opus"},     {"out.avi", "mpeg4", "mp3", "mpeg4", "mp3"},
+    {"out.wmv", "wmv2", "wmav2", "wmv2", "wmav2"},  {"out.flv", "flv", "mp3", "flv1", "mp3"},
+    {"out.gif", "gif", nullptr, "gif", nullptr},    {"out.mp3", nullptr, "mp3", nullptr, "mp3"},
+    {"out.m4a", nullptr, "aac", nullptr, "aac"},    {"out.wav", nullptr, "pcm_s16le", nullptr, "pcm_s16le"},
+    {"out.flac", nullptr, "flac", nullptr, "flac"}, {"out.ogg", nullptr, "vorbis", nullptr, "vorbis"},
+};
+
+class ExportFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ExportFormats, WritesAFileOtherPlayersRead) {
+    const FormatCase& c = GetParam();
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file(c.file));
+    if (c.videoCodec)
+        s.videoCodec = c.videoCodec;
+    if (c.audioCodec)
+        s.audioCodec = c.audioCodec;
+    if (std::string(c.file) == "out.gif")
+        s.fps = 12;
+    ExportControl control;
+    const int64_t duration = 1000000;
+    const ExportResult r = runExport(s, duration, c.videoCodec != nullptr, c.audioCodec != nullptr,
+                                     syntheticSources(160, 120), control);
+    ASSERT_EQ(r.notifyCode, 0) << r.detail;
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(control.percent.load(), 100);
+
+    const OutputInfo info = probeOutput(s.path);
+    ASSERT_TRUE(info.opened);
+    EXPECT_EQ(info.hasVideo, c.expectVideo != nullptr);
+    EXPECT_EQ(info.hasAudio, c.expectAudio != nullptr);
+    if (c.expectVideo) {
+        EXPECT_EQ(info.videoCodec, c.expectVideo);
+        EXPECT_EQ(info.width, 160);
+        EXPECT_EQ(info.height, 120);
+        EXPECT_EQ(info.videoFrames, int(exportFrameCount(duration, s.fps)));
+        EXPECT_NEAR(info.videoDuration, 1.0, 1.0 / s.fps + 1e-3);
+        // The picture at 0.6 s: the right half is white, the left half the grey of that time.
+        int w = 0, h = 0;
+        const std::vector<uint8_t> picture = vetest::pictureAt(s.path, 0.6, w, h);
+        ASSERT_EQ(picture.size(), size_t(160 * 120 * 4));
+        EXPECT_GT(vetest::greyAt(picture, w, 120, 60), 225);
+        EXPECT_NEAR(vetest::greyAt(picture, w, 40, 60), 40 + 15, 12);
+    }
+    if (c.expectAudio) {
+        EXPECT_EQ(info.audioCodec, c.expectAudio);
+        if (!c.expectVideo)
+            EXPECT_NEAR(info.duration, 1.0, 0.05);
+        // A sine of amplitude 0.5 has a level of 0.5 / √2.
+        EXPECT_NEAR(vetest::soundLevel(s.path, 0.2, 0.8), 0.5 / std::sqrt(2.0), 0.04);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ExportFormats, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(ExportJob, BordersAreBlackAndOddSizesBecomeEven) {
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file("borders.mp4"));
+    s.width = 61; // made even: 62
+    s.height = 120;
+    s.borders = {49, 0, 50, 1}; // 62 + 99 = 161 → 162; 121 → 122
+    ExportControl control;
+    const ExportResult r = runExport(s, 400000, true, true, syntheticSources(62, 120), control);
+    ASSERT_EQ(r.notifyCode, 0) << r.detail;
+    const OutputInfo info = probeOutput(s.path);
+    EXPECT_EQ(info.width, 162);
+    EXPECT_EQ(info.height, 122);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> picture = vetest::lastPicture(s.path, w, h);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_LT(vetest::greyAt(picture, w, 10, 60), 20);      // left border
+    EXPECT_LT(vetest::greyAt(picture, w, 155, 60), 20);     // right border
+    EXPECT_GT(vetest::greyAt(picture, w, 49 + 10, 60), 45); // the picture's grey half
+}
+
+TEST(ExportJob, FrameRatesAreClamped) {
+    EXPECT_EQ(clampFps(120), 30);
+    EXPECT_EQ(clampFps(0.5), 25);
+    EXPECT_EQ(clampFps(std::nan("")), 25);
+    EXPECT_EQ(clampFps(60), 60);
+    EXPECT_EQ(clampFps(1), 1);
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file("fast.mp4"));
+    s.fps = 120;
+    ExportControl control;
+    ASSERT_EQ(runExport(s, 500000, true, false, syntheticSources(160, 120), control).notifyCode, 0);
+    EXPECT_NEAR(probeOutput(s.path).fps, 30, 0.01);
+}
+
+TEST(ExportJob, StopReturnsPromptlyAndLeavesAClosedFile) {
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file("stopped.mp4"));
+    ExportSources sources = syntheticSources(160, 120);
+    ExportControl control;
+    // Each picture takes 5 ms to draw: the whole hour would take far longer than the test.
+    std::atomic<int> drawn{0};
+    auto render = sources.render;
+    sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++drawn;
+        return render(t, bgra, stride);
+    };
+    std::chrono::steady_clock::time_point stopAt;
+    std::thread stopper([&] {
+        while (drawn.load() < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stopAt = std::chrono::steady_clock::now();
+        control.stop = true;
+    });
+    const ExportResult r = runExport(s, 3600LL * 1000000, true, true, sources, control);
+    const auto end = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_LT(std::chrono::duration<double>(end - stopAt).count(), 2.0);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.notifyCode, 0);
+    EXPECT_LT(control.percent.load(), 100);
+    // Closed: it can be removed, and what was written is a readable file.
+    EXPECT_TRUE(probeOutput(s.path).opened);
+    EXPECT_TRUE(std::filesystem::remove(s.path));
+}
+
+TEST(ExportJob, FaultsGiveTheirNotifyCode) {
+    vetest::TempDir dir;
+    struct Case {
+        std::string path, videoCodec, audioCodec;
+        int code;
+    };
+    const Case cases[] = {
+        {dir.file("missing-folder/out.mp4"), "libx264", "aac", VE_ERROR_CREATE_OUTPUT_FILE},
+        {dir.file("out.unknownext"), "libx264", "aac", VE_ERROR_CREATE_OUTPUT_FILE},
+        {dir.file("out.mp4"), "nosuchcodec", "aac", VE_ERROR_OPEN_VIDEO_ENCODER},
+        {dir.file("out.mp4"), "libx264", "nosuchcodec", VE_ERROR_OPEN_AUDIO_ENCODER},
+        {dir.file("out.flv"), "vp9", "mp3", VE_ERROR_OPEN_VIDEO_ENCODER}, // FLV cannot hold VP9
+    };
+    for (const Case& c : cases) {
+        EncoderSettings s = smallSettings(c.path);
+        s.videoCodec = c.videoCodec;
+        s.audioCodec = c.audioCodec;
+        ExportControl control;
+        const ExportResult r = runExport(s, 400000, true, true, syntheticSources(160, 120), control);
+        EXPECT_EQ(r.notifyCode, c.code) << c.path << " " << c.videoCodec << " " << c.audioCodec;
+        EXPECT_FALSE(r.detail.empty());
+    }
+}
+
+TEST(ExportJob, FullDiskIsAWriteFault) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    vetest::TempDir dir;
+    const std::string path = dir.file("full.mp4");
+    std::filesystem::create_symlink("/dev/full", path);
+    EncoderSettings s = smallSettings(path);
+    ExportControl control;
+    const ExportResult r = runExport(s, 1000000, true, true, syntheticSources(160, 120), control);
+    EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
+}
+
+TEST(ExportJob, ProgressNeverGoesDown) {
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file("progress.gif"));
+    s.fps = 10;
+    ExportControl control;
+    std::atomic<bool> done{false};
+    std::vector<int> seen;
+    std::thread poller([&] {
+        while (!done.load()) {
+            seen.push_back(control.percent.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const ExportResult r = runExport(s, 2000000, true, false, syntheticSources(160, 120), control);
+    done = true;
+    poller.join();
+    ASSERT_EQ(r.notifyCode, 0) << r.detail;
+    seen.push_back(control.percent.load());
+    for (size_t i = 1; i < seen.size(); ++i)
+        ASSERT_GE(seen[i], seen[i - 1]);
+    EXPECT_EQ(seen.back(), 100);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Reads back a file the engine wrote, with libavformat and libavcodec only: its streams, and the
+// decoded picture and sound level at given times.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vetest {
+
+struct OutputInfo {
+    bool opened = false;
+    bool hasVideo = false, hasAudio = false;
+    std::string videoCodec, audioCodec; // FFmpeg codec names ("h264", "aac", ...)
+    int width = 0, height = 0;
+    double fps = 0;
+    double duration = 0;      // seconds, the container's
+    double videoDuration = 0; // seconds from the first picture to the end of the last
+    int videoFrames = 0;      // decoded pictures
+    int sampleRate = 0, channels = 0;
+};
+
+OutputInfo probeOutput(const std::string& path);
+
+// The decoded picture shown at the given second, as BGRA of the file's size (empty when none).
+std::vector<uint8_t> pictureAt(const std::string& path, double seconds, int& width, int& height);
+// The first and the last decoded picture.
+std::vector<uint8_t> firstPicture(const std::string& path, int& width, int& height);
+std::vector<uint8_t> lastPicture(const std::string& path, int& width, int& height);
+
+// Root mean square of the first channel's samples over [from, to) seconds (0 … 1).
+double soundLevel(const std::string& path, double from, double to);
+// The first channel's samples as floats (whole file).
+std::vector<float> soundSamples(const std::string& path, int& sampleRate);
+
+// Mean of blue, green and red at a pixel of a BGRA picture.
+inline double greyAt(const std::vector<uint8_t>& bgra, int width, int x, int y) {
+    const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
+    return (p[0] + p[1] + p[2]) / 3.0;
+}
+
+} // namespace vetest
