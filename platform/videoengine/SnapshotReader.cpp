@@ -20,12 +20,13 @@ bool isPictureFormat(const AVInputFormat* format) {
 
 } // namespace
 
-std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path) {
+std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path, int decoderThreads) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
         return nullptr;
     std::unique_ptr<SnapshotReader> reader(new SnapshotReader());
     reader->m_path = path;
+    reader->m_threads = decoderThreads;
     if (reader->reopen() != VE_RESULT_OK)
         return nullptr;
     return reader;
@@ -55,7 +56,7 @@ int SnapshotReader::reopen() {
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         fmt->streams[i]->discard = (static_cast<int>(i) == m_stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     AVStream* stream = fmt->streams[m_stream];
-    ret = openDecoder(stream, 4, m_decoder);
+    ret = openDecoder(stream, m_threads, m_decoder);
     if (ret < 0) {
         log(LogLevel::Info, "no decoder for %s: %s", m_path.c_str(), ffmpegErrorText(ret).c_str());
         return VE_ERROR_DECODE;
@@ -175,9 +176,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
     return VE_RESULT_OK;
 }
 
-int SnapshotReader::read(Mode mode, int64_t time, int width, int height, uint8_t* out) {
-    if (!out || width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxSnapshotPixels)
-        return VE_ERROR_INVALID_ARGUMENT;
+int SnapshotReader::decodeFor(Mode mode, int64_t time) {
     if (!m_decoder)
         return VE_ERROR_DECODE;
     if (time < 0)
@@ -211,6 +210,21 @@ int SnapshotReader::read(Mode mode, int64_t time, int width, int height, uint8_t
     if (ret != VE_RESULT_OK)
         return ret;
     m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+    return VE_RESULT_OK;
+}
+
+const AVFrame* SnapshotReader::frameAt(int64_t time) {
+    if (decodeFor(Mode::Accurate, time) != VE_RESULT_OK)
+        return nullptr;
+    return m_current.get();
+}
+
+int SnapshotReader::read(Mode mode, int64_t time, int width, int height, uint8_t* out) {
+    if (!out || width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxSnapshotPixels)
+        return VE_ERROR_INVALID_ARGUMENT;
+    const int ret = decodeFor(mode, time);
+    if (ret != VE_RESULT_OK)
+        return ret;
     if (!m_converter.convert(m_current.get(), m_rotation, width, height, out))
         return VE_ERROR_DECODE;
     return VE_RESULT_OK;

@@ -16,14 +16,20 @@ public:
     enum class Mode { Fast, Accurate };
 
     // Null when the file has no picture stream that can be decoded.
-    static std::unique_ptr<SnapshotReader> open(const std::string& path);
+    static std::unique_ptr<SnapshotReader> open(const std::string& path, int decoderThreads = 4);
 
     // The frame at time (µs from the start of the file) scaled to width × height BGRA. Fast mode
     // gives the key frame at or before time; accurate mode the frame shown at time. A time past the
     // end gives the last frame. Returns VE_RESULT_OK or a VE_ERROR_* code.
     int read(Mode mode, int64_t time, int width, int height, uint8_t* out);
 
+    // The decoded frame shown at time (accurate mode) without converting it, for callers that
+    // scale it themselves (the renderer); null when nothing could be decoded. Valid until the next
+    // call. Later times in the same group of pictures decode forward without seeking.
+    const AVFrame* frameAt(int64_t time);
+
     int rotation() const { return m_rotation; }
+    bool isStill() const { return m_still; }
     // Presentation time (µs from the file start) of the frame delivered last.
     int64_t lastFrameTime() const { return m_lastTime; }
 
@@ -33,6 +39,7 @@ private:
     int seekTo(int64_t streamTs);
     bool keyFrameBetween(int64_t afterTs, int64_t targetTs) const;
     int decodeUntil(Mode mode, int64_t targetTs);
+    int decodeFor(Mode mode, int64_t time);
     int64_t frameDuration(const AVFrame* frame) const;
 
     std::string m_path;
@@ -42,6 +49,7 @@ private:
     FramePtr m_frame;   // scratch for decoding
     FramePtr m_current; // the frame delivered last, kept for repeated asks
     int m_stream = -1;
+    int m_threads = 4;
     AVRational m_timeBase{1, 1};
     int64_t m_startTs = 0;
     int m_rotation = 0;

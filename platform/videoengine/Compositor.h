@@ -1,0 +1,57 @@
+// The CPU compositor: drawing kernels on premultiplied BGRA pictures. The renderer decides what to
+// draw; these only move pixels, so a GPU back end can replace them one by one.
+#pragma once
+
+#include <cstdint>
+
+namespace ve {
+
+// A view of a premultiplied BGRA picture (rows of stride bytes).
+struct ImageView {
+    uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+struct ConstImageView {
+    const uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+    ConstImageView() = default;
+    ConstImageView(const uint8_t* d, int w, int h, int s) : data(d), width(w), height(h), stride(s) {}
+    ConstImageView(const ImageView& v) : data(v.data), width(v.width), height(v.height), stride(v.stride) {}
+};
+
+// Fills the picture with a colour given as (B << 24) | (G << 16) | (R << 8) | A (straight alpha).
+void fillColour(ImageView dst, uint32_t colour);
+
+// Where a picture goes: the part of the source (pixels, may be fractional) drawn into a rectangle
+// of the destination (pixels, before rotation), mirrored by flip (1 horizontal, 2 vertical),
+// turned clockwise by angle degrees about the rectangle's centre, with opacity and a blend mode
+// (0 normal … 12 add; other codes draw as normal).
+struct Placement {
+    double srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int flip = 0;
+    double angle = 0;
+    double opacity = 1;
+    int blendMode = 0;
+};
+void drawPicture(ImageView dst, ConstImageView src, const Placement& placement);
+
+// dst = a × (1 − p) + b × p; dst may be a.
+void crossfade(ImageView dst, ConstImageView a, ConstImageView b, double p);
+// The grey-image wipe: per pixel the weight of b is clamp((p × (1 + s) − l) / s, 0, 1), l being the
+// luminance map (width × height bytes, 0 … 255). dst may be a.
+void greyWipe(ImageView dst, ConstImageView a, ConstImageView b, const uint8_t* luminance, double p,
+              double softness);
+
+// Box blur, `passes` times (three passes come close to a Gaussian).
+void boxBlur(ImageView image, int radius, int passes);
+
+// Colour adjustments in place: contrast and saturation −100 … 100, brightness −255 … 255.
+void adjustColours(ImageView image, int contrast, int saturation, int bright);
+
+// Straight alpha to premultiplied, in place.
+void premultiply(ImageView image);
+// True when every pixel is opaque.
+bool isOpaque(ConstImageView image);
+
+} // namespace ve

@@ -1,0 +1,322 @@
+#include "Renderer.h"
+
+#include "BgraConverter.h"
+#include "Compositor.h"
+#include "FramePlan.h"
+#include "Log.h"
+#include "Model.h"
+#include "PictureCache.h"
+#include "SnapshotReader.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace ve {
+namespace {
+
+// A decoder closed after this many frames without use; bounds memory while scenes come and go.
+constexpr uint64_t kIdleFramesBeforeClose = 90;
+constexpr int kMaxPictureSide = 8192;
+
+// One media's decoder with its last converted picture, reused while the frame and size stay.
+struct VideoSource {
+    std::unique_ptr<SnapshotReader> reader;
+    bool failed = false;
+    bool hasAlpha = false;
+    uint64_t lastUse = 0;
+    BgraConverter converter;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    int64_t frameTime = -1;
+    int effectsKey[3] = {0, 0, 0};
+    BgraConverter blurConverter;
+    std::vector<uint8_t> blurred;
+    int blurWidth = 0, blurHeight = 0;
+    int64_t blurTime = -1;
+};
+
+struct LuminanceMap {
+    std::string path;
+    int width = 0, height = 0;
+    std::vector<uint8_t> values;
+};
+
+} // namespace
+
+class RendererPrivate {
+public:
+    std::shared_ptr<VirtualVideo> vv;
+    int threads = 2;
+    uint64_t frameCounter = 0;
+    std::map<uint64_t, VideoSource> sources;
+    std::set<std::string> reported;
+    FramePlan plan;
+    std::vector<uint8_t> incoming;
+    std::vector<uint8_t> scratch;
+    LuminanceMap luminance;
+    VEErrorNotifyCallback errorCallback = nullptr;
+
+    void drawLayers(ImageView frame, const std::vector<LayerPlan>& layers);
+    void drawLayer(ImageView frame, const LayerPlan& layer);
+    VideoSource* videoSource(const LayerPlan& layer);
+    const AVFrame* decode(VideoSource& source, const LayerPlan& layer);
+    void drawBlurredBackground(ImageView frame, VideoSource& source, const AVFrame* decoded, int rotation);
+    const uint8_t* luminanceFor(const std::string& path, int width, int height);
+    void reportFailure(const std::string& path, uint8_t code);
+};
+
+void RendererPrivate::reportFailure(const std::string& path, uint8_t code) {
+    if (!reported.insert(path).second)
+        return;
+    log(LogLevel::Warning, "renderer: cannot decode %s", path.c_str());
+    if (errorCallback)
+        errorCallback(code, path.c_str());
+}
+
+VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
+    VideoSource& source = sources[layer.sourceKey];
+    source.lastUse = frameCounter;
+    if (!source.reader && !source.failed) {
+        source.reader = SnapshotReader::open(layer.path, threads);
+        if (!source.reader) {
+            source.failed = true;
+            std::error_code ec;
+            reportFailure(layer.path, VE_ERROR_LOAD_FILE);
+        }
+    }
+    return source.failed ? nullptr : &source;
+}
+
+const AVFrame* RendererPrivate::decode(VideoSource& source, const LayerPlan& layer) {
+    const AVFrame* frame = source.reader->frameAt(layer.sourceTime);
+    if (!frame) {
+        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+        return nullptr;
+    }
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    source.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    return frame;
+}
+
+void RendererPrivate::drawBlurredBackground(ImageView frame, VideoSource& source, const AVFrame* decoded,
+                                            int rotation) {
+    // A small copy, blurred, stretched over the frame: cheap, and the blur hides the upscaling.
+    const bool quarter = rotation == 90 || rotation == 270;
+    const double srcW = quarter ? decoded->height : decoded->width;
+    const double srcH = quarter ? decoded->width : decoded->height;
+    const double frameAspect = static_cast<double>(frame.width) / frame.height;
+    const double aspect = srcW / std::max(1.0, srcH);
+    const int bh = std::max(8, frame.height / 8);
+    const int bw = std::max(8, static_cast<int>(std::lround(bh * aspect)));
+    const int64_t time = source.reader->lastFrameTime();
+    if (source.blurTime != time || source.blurWidth != bw || source.blurHeight != bh) {
+        source.blurred.resize(static_cast<size_t>(bw) * bh * 4);
+        if (!source.blurConverter.convert(decoded, rotation, bw, bh, source.blurred.data()))
+            return;
+        ImageView small{source.blurred.data(), bw, bh, bw * 4};
+        if (source.hasAlpha)
+            premultiply(small);
+        boxBlur(small, std::max(1, bh / 24), 3);
+        source.blurTime = time;
+        source.blurWidth = bw;
+        source.blurHeight = bh;
+    }
+    // Cover the frame: the centred part of the copy that has the frame's aspect.
+    Placement p;
+    if (aspect > frameAspect) {
+        const double w = bh * frameAspect;
+        p.srcLeft = (bw - w) / 2;
+        p.srcRight = p.srcLeft + w;
+        p.srcTop = 0;
+        p.srcBottom = bh;
+    } else {
+        const double h = bw / frameAspect;
+        p.srcTop = (bh - h) / 2;
+        p.srcBottom = p.srcTop + h;
+        p.srcLeft = 0;
+        p.srcRight = bw;
+    }
+    p.right = frame.width;
+    p.bottom = frame.height;
+    drawPicture(frame, ConstImageView(source.blurred.data(), bw, bh, bw * 4), p);
+}
+
+void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
+    Placement p;
+    p.left = layer.left * frame.width;
+    p.top = layer.top * frame.height;
+    p.right = layer.right * frame.width;
+    p.bottom = layer.bottom * frame.height;
+    p.flip = layer.flip;
+    p.angle = layer.angle;
+    p.opacity = layer.opacity;
+    p.blendMode = layer.blendMode;
+    const double destW = p.right - p.left, destH = p.bottom - p.top;
+
+    if (layer.source == LayerPlan::Source::Picture) {
+        std::shared_ptr<const Picture> picture = loadPicture(layer.path);
+        if (!layer.bigPath.empty() && (!picture || destH > picture->height)) {
+            if (std::shared_ptr<const Picture> big = loadPicture(layer.bigPath))
+                picture = big;
+        }
+        if (!picture) {
+            reportFailure(layer.path, VE_ERROR_LOAD_FILE);
+            return;
+        }
+        p.srcRight = picture->width;
+        p.srcBottom = picture->height;
+        drawPicture(frame,
+                    ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4),
+                    p);
+        return;
+    }
+
+    VideoSource* source = videoSource(layer);
+    if (!source)
+        return;
+    const AVFrame* decoded = decode(*source, layer);
+    if (!decoded)
+        return;
+    const int rotation = source->reader->rotation();
+    if (layer.fillColour)
+        fillColour(frame, layer.colour);
+    if (layer.blurredBackground)
+        drawBlurredBackground(frame, *source, decoded, rotation);
+    if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
+        return;
+
+    // Convert at the size that maps the shown part one to one onto the destination, but never far
+    // above the source's own size.
+    const bool quarter = rotation == 90 || rotation == 270;
+    const int nativeW = quarter ? decoded->height : decoded->width;
+    const int nativeH = quarter ? decoded->width : decoded->height;
+    const double regionW = std::max(1e-6, layer.srcRight - layer.srcLeft);
+    const double regionH = std::max(1e-6, layer.srcBottom - layer.srcTop);
+    const int w =
+        std::clamp(static_cast<int>(std::lround(std::min(destW / regionW, std::max<double>(nativeW, destW)))),
+                   1, kMaxPictureSide);
+    const int h =
+        std::clamp(static_cast<int>(std::lround(std::min(destH / regionH, std::max<double>(nativeH, destH)))),
+                   1, kMaxPictureSide);
+    const int64_t time = source->reader->lastFrameTime();
+    const int effects[3] = {layer.contrast, layer.saturation, layer.bright};
+    if (source->frameTime != time || source->width != w || source->height != h ||
+        !std::equal(effects, effects + 3, source->effectsKey)) {
+        source->pixels.resize(static_cast<size_t>(w) * h * 4);
+        if (!source->converter.convert(decoded, rotation, w, h, source->pixels.data())) {
+            reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+            return;
+        }
+        ImageView view{source->pixels.data(), w, h, w * 4};
+        if (source->hasAlpha)
+            premultiply(view);
+        adjustColours(view, layer.contrast, layer.saturation, layer.bright);
+        source->frameTime = time;
+        source->width = w;
+        source->height = h;
+        std::copy(effects, effects + 3, source->effectsKey);
+    }
+    p.srcLeft = layer.srcLeft * w;
+    p.srcRight = layer.srcRight * w;
+    p.srcTop = layer.srcTop * h;
+    p.srcBottom = layer.srcBottom * h;
+    if (layer.blendMode < 0) // an overlay: drawn with its alpha, or screened when it has none
+        p.blendMode = source->hasAlpha ? 0 : 2;
+    drawPicture(frame, ConstImageView(source->pixels.data(), w, h, w * 4), p);
+}
+
+void RendererPrivate::drawLayers(ImageView frame, const std::vector<LayerPlan>& layers) {
+    for (const LayerPlan& layer : layers)
+        drawLayer(frame, layer);
+}
+
+const uint8_t* RendererPrivate::luminanceFor(const std::string& path, int width, int height) {
+    if (luminance.path == path && luminance.width == width && luminance.height == height)
+        return luminance.values.data();
+    std::shared_ptr<const Picture> picture = loadPicture(path);
+    if (!picture)
+        return nullptr;
+    scratch.assign(static_cast<size_t>(width) * height * 4, 0);
+    Placement p;
+    p.srcRight = picture->width;
+    p.srcBottom = picture->height;
+    p.right = width;
+    p.bottom = height;
+    drawPicture(ImageView{scratch.data(), width, height, width * 4},
+                ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4), p);
+    luminance.values.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < luminance.values.size(); ++i) {
+        const uint8_t* px = &scratch[i * 4];
+        luminance.values[i] = static_cast<uint8_t>((29 * px[0] + 150 * px[1] + 77 * px[2] + 128) >> 8);
+    }
+    luminance.path = path;
+    luminance.width = width;
+    luminance.height = height;
+    return luminance.values.data();
+}
+
+Renderer::Renderer(std::shared_ptr<VirtualVideo> vv) : d(std::make_unique<RendererPrivate>()) {
+    d->vv = std::move(vv);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setDecoderThreads(int threads) {
+    d->threads = std::max(0, threads);
+}
+
+void Renderer::clearCaches() {
+    d->sources.clear();
+    d->luminance = LuminanceMap();
+}
+
+int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride) {
+    if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        stride < width * 4)
+        return VE_ERROR_INVALID_ARGUMENT;
+    if (!d->vv)
+        return VE_ERROR_INVALID_HANDLE;
+    {
+        std::lock_guard<std::mutex> guard(d->vv->lock()->mutex);
+        if (!d->vv->alive())
+            return VE_ERROR_INVALID_HANDLE;
+        buildFramePlan(*d->vv, t, width, height, d->plan);
+    }
+    ++d->frameCounter;
+    d->errorCallback = d->plan.errorCallback;
+    ImageView frame{out, width, height, stride};
+    fillColour(frame, 0x000000FF);
+    d->drawLayers(frame, d->plan.scene);
+    if (d->plan.transition != TransitionKind::None) {
+        d->incoming.resize(static_cast<size_t>(width) * height * 4);
+        ImageView in{d->incoming.data(), width, height, width * 4};
+        fillColour(in, 0x000000FF);
+        d->drawLayers(in, d->plan.incoming);
+        const uint8_t* lum = d->plan.transition == TransitionKind::GrayImage
+                                 ? d->luminanceFor(d->plan.transitionPath, width, height)
+                                 : nullptr;
+        // Shader transitions need the GPU back end; until then they crossfade.
+        if (lum)
+            greyWipe(frame, frame, in, lum, d->plan.progress, 0.1);
+        else
+            crossfade(frame, frame, in, d->plan.progress);
+    }
+    d->drawLayers(frame, d->plan.above);
+
+    for (auto it = d->sources.begin(); it != d->sources.end();) {
+        if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose)
+            it = d->sources.erase(it);
+        else
+            ++it;
+    }
+    return VE_RESULT_OK;
+}
+
+} // namespace ve

@@ -1,0 +1,297 @@
+// Golden checks of the frame renderer on synthetic pictures: where each picture lands, which
+// part of it shows and how layers stack and mix.
+#include "FramePlan.h"
+#include "Handles.h"
+#include "MediaFixtures.h"
+#include "Model.h"
+#include "Renderer.h"
+#include "VideoEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A P6 picture of w × h whose pixel colour comes from f(x, y).
+void writePpm(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& f) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "P6\n%d %d\n255\n", w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = f(x, y);
+            const unsigned char px[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                         static_cast<unsigned char>(c.b)};
+            std::fwrite(px, 1, 3, file);
+        }
+    }
+    std::fclose(file);
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0},
+    kYellow{255, 255, 0};
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new vetest::TempDir();
+        // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+        writePpm(file("quad.ppm"), 80, 80,
+                 [](int x, int y) { return y < 40 ? (x < 40 ? kRed : kGreen) : (x < 40 ? kBlue : kWhite); });
+        writePpm(file("quadwide.ppm"), 80, 60,
+                 [](int x, int y) { return y < 30 ? (x < 40 ? kRed : kGreen) : (x < 40 ? kBlue : kWhite); });
+        writePpm(file("red.ppm"), 40, 30, [](int, int) { return kRed; });
+        writePpm(file("blue.ppm"), 40, 30, [](int, int) { return kBlue; });
+        writePpm(file("yellow.ppm"), 40, 30, [](int, int) { return kYellow; });
+        // Dark on the left, bright on the right: the wipe runs left to right.
+        writePpm(file("ramp.ppm"), 256, 4, [](int x, int) { return Rgb{x, x, x}; });
+        FILE* frag = std::fopen(file("fade.frag").c_str(), "w");
+        ASSERT_NE(frag, nullptr);
+        std::fputs("vec4 transition(vec2 uv) { return mix(getFromColor(uv), getToColor(uv), progress); }\n",
+                   frag);
+        std::fclose(frag);
+        ASSERT_TRUE(vetest::makePatternClip(file("pattern.mp4")));
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    static std::string file(const std::string& name) { return dir->file(name); }
+
+    void SetUp() override { vv = rdVEVirtualVideoCreate(); }
+    void TearDown() override { rdVEVirtualVideoDestory(vv); }
+
+    HSCENE addScene(int64_t start, int64_t end, bool pip = false) {
+        HSCENE scene = pip ? rdVECreatePIPScene(start, end) : rdVECreateScene(start, end);
+        EXPECT_EQ(rdVEAddScene(vv, scene), VE_RESULT_OK);
+        return scene;
+    }
+    HMEDIA addMedia(HSCENE scene, const std::string& name, SLIDE_RECT rect = {0, 0, 1, 1}) {
+        HMEDIA media = rdVESceneAddMedia(scene, file(name).c_str());
+        EXPECT_NE(media, nullptr);
+        rdVESetMediaDisplayMode(media, 3);
+        rdVESetMediaShowRect(media, rect);
+        return media;
+    }
+    void render(int64_t t, int w = 160, int h = 120) {
+        width = w;
+        height = h;
+        pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        auto object =
+            std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+        ve::Renderer renderer(object);
+        ASSERT_EQ(renderer.render(t, w, h, pixels.data(), w * 4), VE_RESULT_OK);
+    }
+    Rgb at(double fx, double fy) const {
+        const int x = static_cast<int>(fx * width), y = static_cast<int>(fy * height);
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[2], p[1], p[0]};
+    }
+
+    static vetest::TempDir* dir;
+    HVIRTUALVIDEO vv = nullptr;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+vetest::TempDir* RenderTest::dir = nullptr;
+
+#define EXPECT_RGB_NEAR(actual, expected, tol)                                                               \
+    do {                                                                                                     \
+        const Rgb a_ = (actual), e_ = (expected);                                                            \
+        EXPECT_NEAR(a_.r, e_.r, tol);                                                                        \
+        EXPECT_NEAR(a_.g, e_.g, tol);                                                                        \
+        EXPECT_NEAR(a_.b, e_.b, tol);                                                                        \
+    } while (0)
+
+TEST_F(RenderTest, ShowRectangleCropAndFlips) {
+    struct Case {
+        const char* what;
+        SLIDE_RECT crop;
+        int flip;
+        Rgb topLeft, bottomRight;
+    } cases[] = {
+        {"plain", {0, 0, 0, 0}, 0, kRed, kWhite},
+        {"crop to the top right quadrant", {0.5f, 0, 1, 0.5f}, 0, kGreen, kGreen},
+        {"horizontal flip", {0, 0, 0, 0}, 1, kGreen, kBlue},
+        {"vertical flip", {0, 0, 0, 0}, 2, kBlue, kGreen},
+        {"both flips", {0, 0, 0, 0}, 3, kWhite, kRed},
+    };
+    HSCENE scene = addScene(0, 1000000);
+    // The picture fills the right half of the frame; the left half stays black.
+    HMEDIA media = addMedia(scene, "quad.ppm", {0.5f, 0, 1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(rdVESetMediaClip(media, c.crop), VE_RESULT_OK);
+        ASSERT_EQ(rdVESetMediaFlip(media, c.flip), VE_RESULT_OK);
+        render(500000);
+        EXPECT_RGB_NEAR(at(0.55, 0.05), c.topLeft, 8);
+        EXPECT_RGB_NEAR(at(0.95, 0.95), c.bottomRight, 8);
+        EXPECT_RGB_NEAR(at(0.25, 0.5), kBlack, 0);
+    }
+}
+
+TEST_F(RenderTest, RotationTurnsClockwiseAboutTheCentre) {
+    HSCENE scene = addScene(0, 1000000);
+    HMEDIA media = addMedia(scene, "quad.ppm");
+    const struct {
+        int angle;
+        Rgb topLeft, topRight;
+    } cases[] = {{0, kRed, kGreen}, {90, kBlue, kRed}, {180, kWhite, kBlue}, {270, kGreen, kWhite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_EQ(rdVESetMediaAnimationAngle(media, c.angle), VE_RESULT_OK);
+        render(0, 120, 120);
+        EXPECT_RGB_NEAR(at(0.1, 0.1), c.topLeft, 8);
+        EXPECT_RGB_NEAR(at(0.9, 0.1), c.topRight, 8);
+    }
+    // 45 degrees: the corners of the frame fall outside the turned square.
+    ASSERT_EQ(rdVESetMediaAnimationAngle(media, 45), VE_RESULT_OK);
+    render(0, 120, 120);
+    EXPECT_RGB_NEAR(at(0.02, 0.02), kBlack, 0);
+}
+
+TEST_F(RenderTest, DisplayModesFitOverColourOrBlurredCopy) {
+    HSCENE scene = addScene(0, 1000000);
+    HMEDIA media = rdVESceneAddMedia(scene, file("quadwide.ppm").c_str()); // 4:3 in a 2:1 frame
+    ASSERT_EQ(rdVESetMediaDisplayMode(media, 0), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetMediaBkColor(media, (255u << 24) | (0u << 16) | (0u << 8) | 255u), VE_RESULT_OK); // blue
+    render(0, 200, 100);
+    // 4:3 at full height is 133 px wide, centred: 33 px of background each side.
+    EXPECT_RGB_NEAR(at(0.05, 0.5), kBlue, 2);
+    EXPECT_RGB_NEAR(at(0.95, 0.5), kBlue, 2);
+    EXPECT_RGB_NEAR(at(0.2, 0.1), kRed, 8);
+    EXPECT_RGB_NEAR(at(0.8, 0.9), kWhite, 8);
+
+    ASSERT_EQ(rdVESetMediaDisplayMode(media, 1), VE_RESULT_OK);
+    render(0, 200, 100);
+    // The sides show a blurred copy: reddish at the top left, not the background colour.
+    const Rgb side = at(0.02, 0.1);
+    EXPECT_GT(side.r, 100);
+    EXPECT_LT(side.b, 100);
+    EXPECT_RGB_NEAR(at(0.2, 0.1), kRed, 8);
+}
+
+TEST_F(RenderTest, OpacityAndPictureInPictureOrderWithCaptionOnTop) {
+    HSCENE main = addScene(0, 1000000);
+    HMEDIA base = addMedia(main, "red.ppm");
+    ASSERT_EQ(rdVESetMediaTransparency(base, 0.5), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{128, 0, 0}), 3);
+
+    HSCENE low = addScene(0, 1000000, true);
+    HSCENE high = addScene(0, 1000000, true);
+    addMedia(high, "blue.ppm", {0, 0, 0.5f, 1});
+    addMedia(low, "yellow.ppm", {0, 0, 1, 1});
+    ASSERT_EQ(rdVESetPIPSceneLevel(vv, high, 2), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetPIPSceneLevel(vv, low, 1), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kBlue, 4);
+    EXPECT_RGB_NEAR(at(0.75, 0.5), kYellow, 4);
+    ASSERT_EQ(rdVESetPIPSceneLevel(vv, low, 3), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kYellow, 4);
+
+    // A caption lies above every scene; hidden it is left out.
+    HCAPTION caption = rdVECreateCaption(vv, file("red.ppm").c_str(), 0, 1000000, {0, 0, 0.5f, 0.5f});
+    ASSERT_EQ(rdVEAddCaption(vv, 0, caption), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), kRed, 4);
+    EXPECT_RGB_NEAR(at(0.25, 0.75), kYellow, 4);
+    ASSERT_EQ(rdVESetCaptionStatus(caption, 0), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), kYellow, 4);
+    // Hidden scenes are left out too.
+    ASSERT_EQ(rdVESetSceneStatus(low, 0), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.75, 0.5), (Rgb{128, 0, 0}), 3);
+}
+
+TEST_F(RenderTest, CaptionFadesIn) {
+    HCAPTION caption = rdVECreateCaption(vv, file("yellow.ppm").c_str(), 0, 1000000, {0, 0, 1, 1});
+    ASSERT_EQ(rdVEAddCaption(vv, 0, caption), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetCaptionFadeTime(vv, caption, 400000, 0), VE_RESULT_OK);
+    render(200000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{128, 128, 0}), 4);
+    render(600000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), kYellow, 2);
+}
+
+TEST_F(RenderTest, TransitionsAtTheirMidpoint) {
+    HSCENE first = addScene(0, 1000000);
+    addMedia(first, "red.ppm");
+    HSCENE second = addScene(1000000, 2000000);
+    addMedia(second, "blue.ppm");
+    // A shader transition crossfades (no shader back end yet): half and half at the cut.
+    ASSERT_EQ(rdVESetSceneTransitionWithShader(vv, first, file("fade.frag").c_str(), 400000), VE_RESULT_OK);
+    render(1000000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{128, 0, 128}), 3);
+    render(790000); // before the transition: only the outgoing scene
+    EXPECT_RGB_NEAR(at(0.5, 0.5), kRed, 2);
+
+    ASSERT_EQ(rdVESetSceneTransitionWithGrayImage(vv, first, file("ramp.ppm").c_str(), 400000), VE_RESULT_OK);
+    render(1000000);
+    // Dark parts change first: the left side already shows the incoming scene, the right side not.
+    EXPECT_RGB_NEAR(at(0.1, 0.5), kBlue, 4);
+    EXPECT_RGB_NEAR(at(0.9, 0.5), kRed, 4);
+    render(1190000);
+    EXPECT_RGB_NEAR(at(0.9, 0.5), kBlue, 4);
+}
+
+TEST_F(RenderTest, VideoShowsTheFrameOfItsSourceTime) {
+    using vetest::PatternClip;
+    HSCENE scene = addScene(0, 2000000);
+    HMEDIA media = addMedia(scene, "pattern.mp4");
+    const struct {
+        int64_t t;
+        double speed;
+        int64_t cutStart;
+        int frame;
+    } cases[] = {{0, 1, 0, 0}, {1240000, 1, 0, 31}, {400000, 2, 0, 20}, {200000, 1, 1000000, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_EQ(rdVESetMediaPlaySpeed(media, c.speed), VE_RESULT_OK);
+        ASSERT_EQ(rdVESetMediaCutTime(media, c.cutStart, c.cutStart ? 2000000 : 0), VE_RESULT_OK);
+        render(c.t, PatternClip::kWidth, PatternClip::kHeight);
+        EXPECT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(c.frame), 3);
+    }
+}
+
+TEST(FramePlanTest, KeyFramesInterpolateLinearly) {
+    ve::Media media;
+    media.info.width = 100;
+    media.info.height = 100;
+    VIDEO_KEY_FRAME_PARAM keys[2] = {{0, {0, 0, 0.5f, 0.5f}, 0, 1}, {1000000, {0.5f, 0.5f, 1, 1}, 90, 0}};
+    media.keyFrames.assign(keys, keys + 2);
+    ve::LayerPlan layer;
+    ve::mediaGeometry(media, 2000000, 2500000, 16.0 / 9, layer);
+    EXPECT_NEAR(layer.left, 0.25, 1e-6);
+    EXPECT_NEAR(layer.bottom, 0.75, 1e-6);
+    EXPECT_NEAR(layer.angle, 45, 1e-6);
+    EXPECT_NEAR(layer.opacity, 0.5, 1e-6);
+    ve::mediaGeometry(media, 2000000, 9000000, 16.0 / 9, layer); // after the last: held
+    EXPECT_NEAR(layer.left, 0.5, 1e-6);
+    EXPECT_NEAR(layer.opacity, 0, 1e-6);
+}
+
+TEST(FramePlanTest, ZoomShowsItsRegionEasedIn) {
+    ve::Media media;
+    media.zooms.push_back({1, 1000000, 4000000, {0.5f, 0.5f, 1, 1}});
+    ve::LayerPlan layer;
+    ve::mediaGeometry(media, 0, 3000000, 1, layer); // in the middle: fully zoomed
+    EXPECT_NEAR(layer.srcLeft, 0.5, 1e-6);
+    EXPECT_NEAR(layer.srcBottom, 1, 1e-6);
+    ve::mediaGeometry(media, 0, 1250000, 1, layer); // half-way through the 500 ms ease
+    EXPECT_NEAR(layer.srcLeft, 0.25, 1e-6);
+    ve::mediaGeometry(media, 0, 500000, 1, layer); // before it
+    EXPECT_NEAR(layer.srcLeft, 0, 1e-6);
+}
+
+} // namespace
