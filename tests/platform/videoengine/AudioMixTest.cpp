@@ -1,0 +1,125 @@
+// Mix checks with two sine sources: levels, volume factors, fades, mute, clipping and streaming.
+#include "AudioMixer.h"
+#include "Handles.h"
+#include "MediaFixtures.h"
+#include "Model.h"
+#include "VideoEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class AudioMixTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new vetest::TempDir();
+        ASSERT_TRUE(vetest::makeTone(dir->file("quiet.wav"), 2.0, 0.25, 0));
+        ASSERT_TRUE(vetest::makeTone(dir->file("loud.wav"), 2.0, 0.5, 0));
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override { vv = rdVEVirtualVideoCreate(); }
+    void TearDown() override { rdVEVirtualVideoDestory(vv); }
+
+    std::shared_ptr<ve::VirtualVideo> model() const {
+        return std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    }
+    // Mixes [from, to) µs in blocks of 1024 frames.
+    std::vector<float> mix(int64_t from, int64_t to, double master = 1) {
+        ve::AudioMixer mixer(model());
+        mixer.setMasterGain(master);
+        const int64_t frames = ve::mixerFrameOf(to - from);
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        for (int64_t done = 0; done < frames; done += 1024) {
+            const int n = static_cast<int>(std::min<int64_t>(1024, frames - done));
+            EXPECT_EQ(mixer.mix(from + ve::mixerTimeOf(done), n, out.data() + done * 2), VE_RESULT_OK);
+        }
+        return out;
+    }
+    // RMS of the left channel over [from, to) µs of a mix that starts at 0.
+    static double rms(const std::vector<float>& s, int64_t from, int64_t to) {
+        double sum = 0;
+        const int64_t a = ve::mixerFrameOf(from), b = ve::mixerFrameOf(to);
+        for (int64_t i = a; i < b; ++i)
+            sum += static_cast<double>(s[i * 2]) * s[i * 2];
+        return std::sqrt(sum / static_cast<double>(b - a));
+    }
+    static double peak(const std::vector<float>& s) {
+        double p = 0;
+        for (float v : s)
+            p = std::max(p, static_cast<double>(std::fabs(v)));
+        return p;
+    }
+
+    static vetest::TempDir* dir;
+    HVIRTUALVIDEO vv = nullptr;
+};
+vetest::TempDir* AudioMixTest::dir = nullptr;
+
+constexpr double kSqrtHalf = 0.70710678;
+
+TEST_F(AudioMixTest, LevelsAddAndFollowVolumeFactors) {
+    HAUDIOMEDIA quiet = rdVEAddAudioMedia(vv, dir->file("quiet.wav").c_str(), 1.0, 0, 0, 0, 0);
+    ASSERT_NE(quiet, nullptr);
+    // The loud tone plays as a scene's media from 0.5 s on, in phase with the quiet one.
+    HSCENE scene = rdVECreateScene(500000, 1500000);
+    ASSERT_EQ(rdVEAddScene(vv, scene), VE_RESULT_OK);
+    HMEDIA loud = rdVESceneAddMedia(scene, dir->file("loud.wav").c_str());
+    ASSERT_NE(loud, nullptr);
+    ASSERT_EQ(rdVESetMediaCutTime(loud, 500000, 2000000), VE_RESULT_OK);
+
+    std::vector<float> out = mix(0, 2000000);
+    EXPECT_NEAR(rms(out, 100000, 450000), 0.25 * kSqrtHalf, 0.01);
+    EXPECT_NEAR(rms(out, 600000, 1400000), 0.75 * kSqrtHalf, 0.015);
+    EXPECT_NEAR(rms(out, 1550000, 1950000), 0.25 * kSqrtHalf, 0.01);
+
+    ASSERT_EQ(rdVESetAudioMediaVolFactor(quiet, 2.0), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetMediaFactor(loud, 0.0f), VE_RESULT_OK); // mute
+    out = mix(0, 2000000);
+    EXPECT_NEAR(rms(out, 600000, 1400000), 0.5 * kSqrtHalf, 0.01);
+
+    // The master gain scales the whole mix.
+    out = mix(0, 1000000, 0.5);
+    EXPECT_NEAR(rms(out, 600000, 900000), 0.25 * kSqrtHalf, 0.01);
+}
+
+TEST_F(AudioMixTest, FadesRampTheLevel) {
+    HAUDIOMEDIA tone = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
+    ASSERT_EQ(rdVESetAudioMediaFadeTime(tone, 500000, 500000), VE_RESULT_OK);
+    const std::vector<float> out = mix(0, 2000000);
+    const double full = 0.5 * kSqrtHalf;
+    EXPECT_LT(rms(out, 0, 50000), 0.1 * full);
+    EXPECT_NEAR(rms(out, 225000, 275000), 0.5 * full, 0.05 * full);
+    EXPECT_NEAR(rms(out, 800000, 1200000), full, 0.03 * full);
+    EXPECT_NEAR(rms(out, 1725000, 1775000), 0.5 * full, 0.05 * full);
+    EXPECT_LT(rms(out, 1950000, 2000000), 0.1 * full);
+}
+
+TEST_F(AudioMixTest, LoudSumIsClippedAndSilenceOutsideSpans) {
+    HAUDIOMEDIA tone = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 500000, 500000);
+    ASSERT_EQ(rdVESetAudioMediaVolFactor(tone, 10.0), VE_RESULT_OK);
+    const std::vector<float> out = mix(0, 3000000);
+    EXPECT_EQ(rms(out, 0, 490000), 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(peak(out)), 1.0f);
+    EXPECT_EQ(rms(out, 2510000, 3000000), 0.0); // the tone ends at 0.5 s + 2 s
+}
+
+TEST_F(AudioMixTest, BlocksStreamLikeOneLongMix) {
+    rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
+    const std::vector<float> blocks = mix(0, 1000000);
+    ve::AudioMixer mixer(model());
+    std::vector<float> whole(blocks.size());
+    ASSERT_EQ(mixer.mix(0, static_cast<int>(whole.size() / 2), whole.data()), VE_RESULT_OK);
+    double worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(whole[i] - blocks[i])));
+    EXPECT_LT(worst, 1e-4);
+}
+
+} // namespace
