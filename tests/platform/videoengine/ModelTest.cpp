@@ -444,8 +444,6 @@ TEST(EngineLayers, UnbuiltLayersSayNotSupportedOnce) {
     EXPECT_EQ(rdVEPreviewConintue(vv), VE_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(rdVEEditMedia(vv), VE_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(rdVEEditProgressEx(vv), 0);
-    EXPECT_EQ(rdVEMediaReverseCreate(), nullptr);
-    EXPECT_EQ(rdVEMediaReverseSetEnocdeThreads(nullptr, 2), VE_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
     veSetLogHandler(nullptr, nullptr);
     int previewInit = 0;

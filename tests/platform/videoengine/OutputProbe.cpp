@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -145,6 +146,19 @@ std::vector<uint8_t> firstPicture(const std::string& path, int& width, int& heig
 
 std::vector<uint8_t> lastPicture(const std::string& path, int& width, int& height) {
     return pictureAt(path, 1e9, width, height);
+}
+
+std::vector<double> greysOfPictures(const std::string& path, int x, int y) {
+    std::vector<std::pair<double, double>> timed;
+    decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double t) {
+        const std::vector<uint8_t> bgra = toBgra(frame);
+        timed.emplace_back(t, greyAt(bgra, frame->width, x, y));
+    });
+    std::sort(timed.begin(), timed.end());
+    std::vector<double> greys;
+    for (const auto& [t, g] : timed)
+        greys.push_back(g);
+    return greys;
 }
 
 std::vector<float> soundSamples(const std::string& path, int& sampleRate) {

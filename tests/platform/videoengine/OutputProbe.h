@@ -28,6 +28,9 @@ std::vector<uint8_t> pictureAt(const std::string& path, double seconds, int& wid
 std::vector<uint8_t> firstPicture(const std::string& path, int& width, int& height);
 std::vector<uint8_t> lastPicture(const std::string& path, int& width, int& height);
 
+// The grey at one pixel of every decoded picture, in presentation order.
+std::vector<double> greysOfPictures(const std::string& path, int x, int y);
+
 // Root mean square of the first channel's samples over [from, to) seconds (0 … 1).
 double soundLevel(const std::string& path, double from, double to);
 // The first channel's samples as floats (whole file).
