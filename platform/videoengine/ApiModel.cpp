@@ -4,6 +4,7 @@
 #include "Model.h"
 #include "ModelOps.h"
 #include "PictureCache.h"
+#include "Player.h"
 #include "Probe.h"
 
 using namespace ve;
@@ -103,6 +104,7 @@ HVIRTUALVIDEO rdVEVirtualVideoCreate() {
 
 int32_t rdVEVirtualVideoDestory(HVIRTUALVIDEO vv) {
     VE_GUARD_BEGIN
+    closePlayer(vv); // joins the player's threads before the model goes
     Locked lk(vv, Kind::VirtualVideo);
     if (!lk)
         return invalidHandle(__func__);
