@@ -15,6 +15,7 @@ class QAction;
 class QPushButton;
 class QTimer;
 class TTimelineView;
+class TTimelineZoomPanel;
 class TMainTimelineHost;
 class TStartEnv;
 
@@ -106,6 +107,8 @@ public:
                 *btnExport = nullptr;
     // The timeline area below the tool strip.
     TTimelineView* sbOption = nullptr;
+    // The zoom buttons and slider at the left of the tool strip.
+    TTimelineZoomPanel* pnZoom = nullptr;
     TMainTimelineHost* m_timelineHost = nullptr;
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,

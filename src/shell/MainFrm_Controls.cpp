@@ -4,6 +4,7 @@
 
 #include "MainTimelineHost.h"
 #include "TimelineView.h"
+#include "ZoomPanel.h"
 
 #include "DpiScale.h"
 #include "LanguageFiles.h"
@@ -97,6 +98,7 @@ void TfrmMain::createControls() {
     TimelineHost::setInstance(m_timelineHost);
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
+    pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
 
     // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.
     popFile = new QMenu(this);
@@ -211,6 +213,7 @@ void TfrmMain::layoutControls() {
     pnOptionBtn->setGeometry(0, 0, w, ScaleByDpi(40));
     sbOption->setGeometry(0, pnOptionBtn->height(), w,
                           std::max(0, pnOption->height() - pnOptionBtn->height()));
+    pnZoom->move(ScaleByDpi(20), (pnOptionBtn->height() - pnZoom->height()) / 2);
     btnExport->resize(ScaleByDpi(28), ScaleByDpi(28));
     lblExport->adjustSize();
     const int exportRight = w - ScaleByDpi(20);

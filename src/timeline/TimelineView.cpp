@@ -163,7 +163,7 @@ void TTimelineView::ReposeTimeLineItem() {
     m_rows.timeRatio = m_fTimeRatio;
     m_rows.timelineWidth = g_nTimeLineWidth;
     m_rows.ReposeTimeLineItem();
-    m_bZoomEnabled = !m_rows.CreateInitTimeLineItem();
+    setZoomEnabled(!m_rows.CreateInitTimeLineItem());
     updateScrollBars();
     viewport()->update();
     m_header->update();
@@ -171,6 +171,13 @@ void TTimelineView::ReposeTimeLineItem() {
 
 void TTimelineView::ReposeLeftOption() {
     m_header->update();
+}
+
+void TTimelineView::setZoomEnabled(bool enabled) {
+    if (m_bZoomEnabled == enabled)
+        return;
+    m_bZoomEnabled = enabled;
+    emit zoomEnabledChanged(enabled);
 }
 
 void TTimelineView::updateScrollBars() {
@@ -202,7 +209,7 @@ void TTimelineView::RefreshImgTime(int nPercent, int64_t nTotalTime, bool bUseSl
         m_rows.timeRatio = m_fTimeRatio;
         m_rows.timelineWidth = g_nTimeLineWidth;
         m_rows.ReposeTimeLineItem();
-        m_bZoomEnabled = !m_rows.CreateInitTimeLineItem();
+        setZoomEnabled(!m_rows.CreateInitTimeLineItem());
         updateScrollBars();
         setScrollPos(S);
         S = scrollPos();
@@ -218,6 +225,7 @@ void TTimelineView::RefreshImgTime(int nPercent, int64_t nTotalTime, bool bUseSl
 void TTimelineView::tbTimeZoomChange(int level) {
     m_nZoom = clampZoom(level);
     RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+    emit zoomLevelChanged(m_nZoom);
 }
 
 void TTimelineView::btnZoomInClick() {
@@ -240,8 +248,9 @@ void TTimelineView::btnZoomAutoClick() {
         return;
     g_nTimeLineScrollPos = 0;
     setScrollPos(0);
-    m_nZoom = *level;
+    m_nZoom = clampZoom(*level);
     RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+    emit zoomLevelChanged(m_nZoom);
     setScrollPos(0);
     RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
     SetBtnSlipPos(g_nSeekTime, false, true);

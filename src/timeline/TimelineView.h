@@ -70,6 +70,12 @@ public:
     // Item edge the play head snaps to within distance pixels (viewport x); x itself if none.
     int GetIsCloseToVideoItem(int x, int distance) const;
 
+signals:
+    // Every applied zoom level (buttons, slider, ruler drag, fit to window).
+    void zoomLevelChanged(int level);
+    // The zoom controls are usable only while the timeline holds an item.
+    void zoomEnabledChanged(bool enabled);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -80,6 +86,7 @@ private:
     friend class TimelineRulerWidget;
     void headerClick(const QPoint& pos);
     void updateScrollBars();
+    void setZoomEnabled(bool enabled);
     void setScrollPos(int64_t pos);
     void knobPress();
     void knobMoveTo(int left, bool snap);

@@ -6,11 +6,13 @@
 #include "MemIniFile.h"
 #include "NeighbourServices.h"
 #include "ProductInfo.h"
+#include "RdImageButton.h"
 #include "SettingFile.h"
 #include "ShellTestSupport.h"
 #include "StartGuideStandIn.h"
 #include "TimelineEngine.h"
 #include "TimelineView.h"
+#include "ZoomPanel.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,6 +81,16 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_FALSE(w->sbOption->rows().list()->isEmpty());
     EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"),
               QStringLiteral("拖拽素材到这里开始编辑"));
+
+    // The zoom controls sit in the tool strip with their pictures and hints; with nothing to
+    // zoom the buttons are off, while a press on the slider's track still sets the level.
+    ASSERT_NE(w->pnZoom, nullptr);
+    EXPECT_EQ(w->pnZoom->parentWidget(), w->pnOptionBtn);
+    EXPECT_FALSE(w->pnZoom->btnZoomIn->PicNormal().isNull());
+    EXPECT_EQ(w->pnZoom->btnZoomIn->toolTip(), QStringLiteral("缩小时间轴"));
+    EXPECT_FALSE(w->pnZoom->btnZoomIn->Enabled());
+    QTest::mouseClick(w->pnZoom->imgZoomBK, Qt::LeftButton, {}, QPoint(w->pnZoom->imgZoomBK->width(), 1));
+    EXPECT_EQ(w->sbOption->ZoomLevel(), 1200);
 
     w->grab().save(QDir::tempPath() + "/vantelo_main_window.png");
 

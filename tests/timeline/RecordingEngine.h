@@ -65,4 +65,5 @@ public:
     void UnSelectedVideoTimeLineItem(TImageVideo*) override { calls << "UnSelectAll"; }
     void SetTextStatus(TImageVideo*, bool b) override { calls << QString("TextStatus %1").arg(b); }
     void DisplayVideoItemImage(int64_t, bool) override { calls << "DisplayThumbnails"; }
+    void ClearVideoItemImage() override { calls << "ClearThumbnails"; }
 };
