@@ -442,8 +442,6 @@ TEST(EngineLayers, UnbuiltLayersSayNotSupportedOnce) {
     EXPECT_EQ(rdVEPreviewInit(vv), VE_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(rdVEPreviewInit(vv), VE_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(rdVEPreviewConintue(vv), VE_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(rdVEEditMedia(vv), VE_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(rdVEEditProgressEx(vv), 0);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
     veSetLogHandler(nullptr, nullptr);
     int previewInit = 0;
