@@ -118,8 +118,9 @@ TEST_P(ExportFormats, WritesAFileOtherPlayersRead) {
     }
     if (c.expectAudio) {
         EXPECT_EQ(info.audioCodec, c.expectAudio);
-        if (!c.expectVideo)
+        if (!c.expectVideo) {
             EXPECT_NEAR(info.duration, 1.0, 0.05);
+        }
         // A sine of amplitude 0.5 has a level of 0.5 / √2.
         EXPECT_NEAR(vetest::soundLevel(s.path, 0.2, 0.8), 0.5 / std::sqrt(2.0), 0.04);
     }

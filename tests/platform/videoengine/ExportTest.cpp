@@ -138,8 +138,9 @@ TEST_P(ExportContainers, CompositionReadsBack) {
     if (c.expectAudio) {
         EXPECT_EQ(info.audioCodec, c.expectAudio);
         EXPECT_NEAR(vetest::soundLevel(out, 0.5, 2.5), kMusicLevel, 0.05);
-        if (!c.expectVideo)
+        if (!c.expectVideo) {
             EXPECT_NEAR(info.duration, 3.0, 0.1);
+        }
     }
 }
 
