@@ -39,7 +39,7 @@ void TfrmSlip::SetTransparent(int nTran) {
                          : m_bMouseDown ? QStringLiteral("imgCut_Down")
                          : m_bMouseOn   ? QStringLiteral("imgCut_On")
                                         : QStringLiteral("imgCut_Normal");
-    QImage pic(tl::skinFile(base + (g_fDPI > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"))));
+    QImage pic(tl::skinFile(tl::densityName(base + QStringLiteral(".png"))));
     if (pic.isNull())
         return; // a missing picture leaves the button as it was
     m_picture = pic;
@@ -62,6 +62,7 @@ void TfrmSlip::SetPos(int nLeft, int nTop) {
 void TfrmSlip::paintEvent(QPaintEvent*) {
     QPainter g(this);
     g.setOpacity(m_nAlpha / 255.0);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_picture.isNull()) {
         // Without the skin picture: a plain scissors-coloured tab.
         g.fillRect(rect(), m_bEnabled ? QColor(0x27, 0x86, 0xFF) : QColor(0x55, 0x55, 0x55));

@@ -1,6 +1,7 @@
 #include "TimelineSkin.h"
 
 #include "DataPaths.h"
+#include "DpiScale.h"
 #include "PictureUtils.h"
 
 namespace tl {
@@ -8,5 +9,18 @@ QString skinFile(const QString& name) {
     const QString dir =
         g_strImagesDir.isEmpty() ? ProgramDataDir() + QStringLiteral("Images/") : g_strImagesDir;
     return dir + name;
+}
+
+QString densityName(const QString& name, bool high) {
+    if (!high)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= name.lastIndexOf(QLatin1Char('/')) || name.mid(0, dot).endsWith(QLatin1String("@2x")))
+        return name; // no extension, or already the twin
+    return name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
+}
+
+QString densityName(const QString& name) {
+    return densityName(name, UseHighDensityPictures());
 }
 } // namespace tl

@@ -32,16 +32,14 @@ int sz(double n) {
     return int(RoundHalfToEven(n * g_fDPI));
 }
 
+// Decoded skin pictures by path (the skin folder can change, e.g. between tests).
 const QImage& picture(const QString& name) {
     static QHash<QString, QImage> cache;
-    auto it = cache.find(name);
+    const QString file = skinFile(name);
+    auto it = cache.find(file);
     if (it == cache.end())
-        it = cache.insert(name, QImage(skinFile(name)));
+        it = cache.insert(file, QImage(file));
     return *it;
-}
-
-QString dpiName(const QString& base) {
-    return base + (UseHighDensityPictures() ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
 }
 
 } // namespace
@@ -139,7 +137,7 @@ int TTimelineView::RulerHeight() const {
     return rulerHeight(g_fDPI);
 }
 int TTimelineView::KnobWidth() const {
-    return sz(14);
+    return sz(10);
 }
 int64_t TTimelineView::scrollPos() const {
     return horizontalScrollBar()->value();
@@ -633,17 +631,24 @@ void TTimelineView::paintRuler(QPainter& p) {
     p.setPen(kRulerText);
     for (const RulerLabel& l : r.labels)
         p.drawText(l.box, (l.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, l.text);
-    // The knob.
+    // The knob stands on the ruler's bottom line, below the labels, so that it never hides
+    // the first label ("00:00") when the play head is at the start.
     const int kw = KnobWidth();
-    QPolygon knob({QPoint(m_nKnobLeft, 0), QPoint(m_nKnobLeft + kw, 0), QPoint(m_nKnobLeft + kw, H - kw / 2),
-                   QPoint(m_nKnobLeft + kw / 2, H), QPoint(m_nKnobLeft, H - kw / 2)});
-    p.setPen(Qt::NoPen);
-    p.setBrush(kCursorColour);
-    p.drawPolygon(knob);
+    const int kh = std::min(H, sz(14));
+    const QRect knob(m_nKnobLeft, H - kh, kw, kh);
+    const QImage& pic = picture(QStringLiteral("btnSlip_TimeLine.png"));
+    if (!pic.isNull()) {
+        p.drawImage(knob, pic);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kCursorColour);
+        p.drawRoundedRect(knob, 2, 2);
+    }
 }
 
 void TTimelineView::paintHeaders(QPainter& p) {
     p.fillRect(m_header->rect(), kHeaderColour);
+    p.setRenderHint(QPainter::SmoothPixmapTransform); // "@2x" pictures are drawn at half size
     if (!g_ListItem)
         return;
     const int vs = verticalScrollBar()->value();
@@ -655,7 +660,8 @@ void TTimelineView::paintHeaders(QPainter& p) {
             continue;
         p.fillRect(QRect(0, top, w, row->nHeaderHeight), Qt::black);
         p.fillRect(QRect(0, top + 1, w, row->nHeaderHeight - (row->nType == 0 ? 2 : 1)), kHeaderColour);
-        const QImage& icon = picture(rowIconPicture(row->nType));
+        // Above a display factor of 1 every header picture comes from its "@2x" file.
+        const QImage& icon = picture(densityName(rowIconPicture(row->nType)));
         const HeaderLayout l = headerLayout(row->nType, row->nHeaderHeight, g_fDPI, QSize(16, 16));
         p.translate(0, top);
         if (!icon.isNull())
@@ -663,7 +669,8 @@ void TTimelineView::paintHeaders(QPainter& p) {
         auto button = [&](const QRect& r, const QString& set) {
             if (r.isEmpty())
                 return;
-            const QImage& pic = picture(QStringLiteral("Track/") + dpiName(set + QStringLiteral("_normal")));
+            const QImage& pic =
+                picture(densityName(QStringLiteral("Track/") + set + QStringLiteral("_normal.png")));
             if (!pic.isNull())
                 p.drawImage(r, pic);
             else
@@ -715,12 +722,14 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
                     children << *item->ListScale;
             }
         if (rowVisible && row->bEmptyHintVisible) {
-            const QImage& ico = picture(g_fDPI > 1 ? QStringLiteral("ico_BlankTimeLine@2x.png")
-                                                   : QStringLiteral("ico_BlankTimeLine.png"));
+            const QImage& ico = picture(densityName(QStringLiteral("ico_BlankTimeLine.png")));
             const QRect icoRect(viewRect.left() + sz(11), row->nTop + (row->nHeaderHeight - sz(13)) / 2,
                                 sz(14), sz(13));
-            if (!ico.isNull())
+            if (!ico.isNull()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(icoRect, ico);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            }
             p.setPen(tcolor(16711422));
             QFont font(QStringLiteral("微软雅黑"));
             font.setPixelSize(sz(12));

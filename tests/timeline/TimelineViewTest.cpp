@@ -4,7 +4,9 @@
 #include "PictureUtils.h"
 #include "RecordingEngine.h"
 #include "SlipFrm.h"
+#include "TimelineSkin.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -151,4 +153,46 @@ TEST_F(View, SetBtnSlipPosScrollsToAQuarterWidth) {
     view.SetBtnSlipPos(10000000, true, true);
     EXPECT_EQ(view.horizontalScrollBar()->value(), x - view.viewport()->width() / 4);
     g_bIsTimeLineScrolling = 0;
+}
+
+TEST(TimelineSkin, DoubleSizeTwinOfAPictureName) {
+    struct Case {
+        const char* name;
+        bool high;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"Track/btn_lock_normal.png", true, "Track/btn_lock_normal@2x.png"},
+        {"Track/btn_lock_normal.png", false, "Track/btn_lock_normal.png"},
+        {"imgCut_On.png", true, "imgCut_On@2x.png"},
+        {"imgCut_On@2x.png", true, "imgCut_On@2x.png"}, // already the twin
+        {"Track.d/noext", true, "Track.d/noext"},       // a dot in a folder name is no extension
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(densityName(QString::fromLatin1(c.name), c.high), QString::fromLatin1(c.result)) << c.name;
+}
+
+TEST_F(View, HeaderPicturesComeFromTheDoubleSizeFilesAboveFactorOne) {
+    auto solid = [&](const QString& name, int side, QColor colour) {
+        QImage img(side, side, QImage::Format_ARGB32);
+        img.fill(colour);
+        QDir().mkpath(skin.path() + "/Track");
+        ASSERT_TRUE(img.save(skin.path() + "/Track/" + name));
+    };
+    solid("btn_unlock_normal.png", 14, Qt::red);
+    solid("btn_unlock_normal@2x.png", 28, Qt::green);
+    fillMainRow(2, 5000000);
+    PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+    auto lockColour = [&](double dpi) {
+        g_fDPI = dpi;
+        QImage img(200, view.viewport()->height(), QImage::Format_ARGB32);
+        QPainter p(&img);
+        view.paintHeaders(p);
+        p.end();
+        const HeaderLayout l = headerLayout(0, main->nHeaderHeight, dpi, QSize(16, 16));
+        return img.pixelColor(l.lock.center() + QPoint(0, main->nTop - int(RoundHalfToEven(dpi))));
+    };
+    EXPECT_EQ(lockColour(1.0), QColor(Qt::red));
+    EXPECT_EQ(lockColour(2.0), QColor(Qt::green));
+    g_fDPI = 1.0;
 }
