@@ -61,7 +61,9 @@ std::unique_ptr<AudioOutput> openPulseOutput() {
     pa_simple* stream = pa_simple_new(nullptr, "Vantelo", PA_STREAM_PLAYBACK, nullptr, "Preview", &spec,
                                       nullptr, &attr, &error);
     if (!stream) {
-        log(LogLevel::Info, "no sound server (%s): preview runs silently", pa_strerror(error));
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            log(LogLevel::Info, "no sound server (%s): preview runs silently", pa_strerror(error));
         return nullptr;
     }
     return std::make_unique<PulseOutput>(stream);
