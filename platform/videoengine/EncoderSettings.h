@@ -27,7 +27,8 @@ struct EncoderSettings {
     int audioKbps = 128;
     int sampleRate = 44100;
     int channels = 2;
-    int threads = 0; // encoder threads; 0: one per core
+    int threads = 0;  // encoder threads; 0: one per core
+    int rotation = 0; // clockwise display rotation written into the file (0, 90, 180, 270)
 };
 
 // The frame rate as the encoder uses it: 1 … 60 kept, above 60 → 30, below 1 → 25.

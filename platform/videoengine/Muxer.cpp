@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -166,6 +167,13 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     videoStream->time_base = video->time_base;
     videoStream->avg_frame_rate = rate;
     avcodec_parameters_from_context(videoStream->codecpar, video.get());
+    if (settings.rotation % 360 != 0) {
+        // Players turn the picture by the display matrix, as they did the source's.
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+        if (matrix)
+            av_display_rotation_set(matrix, double(settings.rotation));
+    }
 
     if (isGifCodec) {
         gif = std::make_unique<EncoderGif>(frameWidth, frameHeight, rate.num, rate.den);

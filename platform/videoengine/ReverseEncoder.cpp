@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -332,6 +333,9 @@ bool Reverser::writePiece(const Piece& piece, bool palettePass) {
 }
 
 ReverseResult Reverser::run() {
+    std::error_code ec;
+    if (std::filesystem::equivalent(std::filesystem::u8path(m_input), std::filesystem::u8path(m_output), ec))
+        return fail(VE_ERROR_INVALID_ARGUMENT, "the output would overwrite the source"), m_result;
     if (m_threads <= 0)
         m_threads = int(std::max(1u, std::thread::hardware_concurrency()));
     if (!openSource())
@@ -365,6 +369,7 @@ ReverseResult Reverser::run() {
         const AVStream* s = m_videoFile->streams[m_video];
         int64_t rate = s->codecpar->bit_rate > 0 ? s->codecpar->bit_rate : m_videoFile->bit_rate;
         settings.videoKbps = int(std::clamp<int64_t>(rate / 1000, 500, 50000));
+        settings.rotation = streamRotation(s); // the pictures are written as stored, turned on display
     }
     if (m_audio >= 0) {
         const AVCodecParameters* p = m_audioFile->streams[m_audio]->codecpar;

@@ -114,6 +114,28 @@ TEST(Reverse, StopAndCloseFromAnotherThreadWhileEncoding) {
     }
 }
 
+TEST(Reverse, KeepsTheDisplayRotationAndNeverOverwritesTheSource) {
+    ASSERT_TRUE(testMedia().ok);
+    vetest::TempDir dir;
+    const std::string out = dir.file("rotated.mp4");
+    ve::ReverseControl control;
+    ASSERT_EQ(ve::reverseMedia(testMedia().rotated, out, 1, control).result, VE_RESULT_OK);
+    RD_VE_AUDIO_INFO audio{};
+    RD_VE_VIDEO_INFO source{}, reversed{};
+    int64_t duration = 0;
+    ASSERT_EQ(rdVEGetMediaInfoLite(testMedia().rotated.c_str(), &duration, &audio, &source), VE_RESULT_OK);
+    ASSERT_EQ(rdVEGetMediaInfoLite(out.c_str(), &duration, &audio, &reversed), VE_RESULT_OK);
+    EXPECT_EQ(reversed.nRotation, source.nRotation);
+    EXPECT_EQ(reversed.nWidth, source.nWidth);
+
+    const std::string copy = dir.file("copy.mp4");
+    std::filesystem::copy_file(testMedia().clip, copy);
+    const auto size = std::filesystem::file_size(copy);
+    ve::ReverseControl again;
+    EXPECT_EQ(ve::reverseMedia(copy, copy, 1, again).result, VE_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(std::filesystem::file_size(copy), size);
+}
+
 TEST(Reverse, Misuse) {
     ASSERT_TRUE(testMedia().ok);
     HMEDIAREVERSE job = rdVEMediaReverseCreate();
