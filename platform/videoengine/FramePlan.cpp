@@ -118,9 +118,7 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
     layer.opacity = media.opacity;
     layer.angle = media.angle;
     layer.blendMode = media.effects.blendMode;
-    layer.contrast = media.effects.contrast;
-    layer.saturation = media.effects.saturation;
-    layer.bright = media.effects.bright;
+    layer.effects = LayerEffects::from(media.effects);
 
     SLIDE_RECT rect = media.showRect;
     DisplayMode mode = media.displayMode;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Model.h"
+#include "PictureEffects.h"
 
 #include <cstdint>
 #include <string>
@@ -28,8 +29,8 @@ struct LayerPlan {
     bool fillColour = false;        // fill the whole frame with colour first (display mode 0)
     uint32_t colour = 0;            // (B << 24) | (G << 16) | (R << 8) | A
     bool blurredBackground = false; // fill the whole frame with a blurred copy first (mode 1)
-    int32_t contrast = 0, saturation = 0, bright = 0; // colour adjustments, 0 neutral
-    std::string bigPath;                              // captions: the picture for large output
+    LayerEffects effects;
+    std::string bigPath; // captions: the picture for large output
 };
 
 struct FramePlan {

@@ -35,7 +35,8 @@ struct VideoSource {
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     int64_t frameTime = -1;
-    int effectsKey[3] = {0, 0, 0};
+    LayerEffects effects;
+    double region[4] = {0, 0, 0, 0};
     BgraConverter blurConverter;
     std::vector<uint8_t> blurred;
     int blurWidth = 0, blurHeight = 0;
@@ -206,9 +207,11 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
         std::clamp(static_cast<int>(std::lround(std::min(destH / regionH, std::max<double>(nativeH, destH)))),
                    1, kMaxPictureSide);
     const int64_t time = source->reader->lastFrameTime();
-    const int effects[3] = {layer.contrast, layer.saturation, layer.bright};
+    const double region[4] = {layer.srcLeft * w, layer.srcTop * h, layer.srcRight * w, layer.srcBottom * h};
+    const bool regionMatters = !layer.effects.maskPath.empty();
     if (source->frameTime != time || source->width != w || source->height != h ||
-        !std::equal(effects, effects + 3, source->effectsKey)) {
+        !source->effects.sameAs(layer.effects) ||
+        (regionMatters && !std::equal(region, region + 4, source->region))) {
         source->pixels.resize(static_cast<size_t>(w) * h * 4);
         if (!source->converter.convert(decoded, rotation, w, h, source->pixels.data())) {
             reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
@@ -217,11 +220,13 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
         ImageView view{source->pixels.data(), w, h, w * 4};
         if (source->hasAlpha)
             premultiply(view);
-        adjustColours(view, layer.contrast, layer.saturation, layer.bright);
+        if (!layer.effects.none())
+            applyPictureEffects(view, layer.effects, region[0], region[1], region[2], region[3], scratch);
         source->frameTime = time;
         source->width = w;
         source->height = h;
-        std::copy(effects, effects + 3, source->effectsKey);
+        source->effects = layer.effects;
+        std::copy(region, region + 4, source->region);
     }
     p.srcLeft = layer.srcLeft * w;
     p.srcRight = layer.srcRight * w;

@@ -52,6 +52,7 @@ protected:
         writePpm(file("blue.ppm"), 40, 30, [](int, int) { return kBlue; });
         writePpm(file("yellow.ppm"), 40, 30, [](int, int) { return kYellow; });
         // Dark on the left, bright on the right: the wipe runs left to right.
+        writePpm(file("halfmask.ppm"), 20, 20, [](int x, int) { return x < 10 ? kBlack : kWhite; });
         writePpm(file("ramp.ppm"), 256, 4, [](int x, int) { return Rgb{x, x, x}; });
         FILE* frag = std::fopen(file("fade.frag").c_str(), "w");
         ASSERT_NE(frag, nullptr);
@@ -262,6 +263,57 @@ TEST_F(RenderTest, VideoShowsTheFrameOfItsSourceTime) {
         render(c.t, PatternClip::kWidth, PatternClip::kHeight);
         EXPECT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(c.frame), 3);
     }
+}
+
+TEST_F(RenderTest, ChromaKeyMaskMosaicAndColour) {
+    HSCENE main = addScene(0, 1000000);
+    addMedia(main, "yellow.ppm");
+    HSCENE pip = addScene(0, 1000000, true);
+    HMEDIA quad = addMedia(pip, "quad.ppm");
+    // Keying out green lets the yellow below show through the top right quadrant only.
+    ASSERT_EQ(rdVESetMediaChromaKey(quad, 1, 0, 255, 0, 20, 20, 0), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.75, 0.25), kYellow, 4);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), kRed, 4);
+    EXPECT_RGB_NEAR(at(0.25, 0.75), kBlue, 4);
+    ASSERT_EQ(rdVESetMediaChromaKey(quad, 0, 0, 255, 0, 20, 20, 0), VE_RESULT_OK);
+
+    // A mask black on its left half hides the left half of the media.
+    ASSERT_EQ(rdVESetMediaMaskImg(quad, file("halfmask.ppm").c_str()), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), kYellow, 4);
+    EXPECT_RGB_NEAR(at(0.75, 0.25), kGreen, 4);
+    ASSERT_EQ(rdVESetMediaMaskImg(quad, nullptr), VE_RESULT_OK);
+
+    // A mosaic over the middle mixes the four colours where the quadrants meet.
+    ASSERT_NE(rdVEMediaAddMosaic(quad, {0.25f, 0.25f, 0.75f, 0.75f}), nullptr);
+    render(0, 80, 80);
+    const Rgb middle = at(0.5, 0.5);
+    EXPECT_GT(middle.r, 20);
+    EXPECT_GT(middle.b, 20);
+    EXPECT_RGB_NEAR(at(0.05, 0.05), kRed, 4);
+    ASSERT_EQ(rdVEMediaClearMosaic(quad), VE_RESULT_OK);
+
+    ASSERT_EQ(rdVESetMediaBright(quad, 100), VE_RESULT_OK);
+    render(0);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), (Rgb{255, 100, 100}), 4);
+}
+
+TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
+    ve::ChromaKey key;
+    key.enabled = true;
+    key.green = 255;
+    key.alphaLower = 20;
+    key.alphaUpper = 20;
+    EXPECT_EQ(ve::chromaKeyAlpha(key, 0, 255, 0), 0.0);
+    EXPECT_EQ(ve::chromaKeyAlpha(key, 255, 0, 0), 1.0);
+    const double nearGreen = ve::chromaKeyAlpha(key, 60, 220, 60);
+    EXPECT_GT(nearGreen, 0.0);
+    EXPECT_LT(nearGreen, 1.0);
+    key.alphaUpper = 0; // edge mode: a soft edge above the lower threshold
+    key.edgeSize = 100;
+    EXPECT_EQ(ve::chromaKeyAlpha(key, 0, 255, 0), 0.0);
+    EXPECT_EQ(ve::chromaKeyAlpha(key, 255, 0, 0), 1.0);
 }
 
 TEST(FramePlanTest, KeyFramesInterpolateLinearly) {
