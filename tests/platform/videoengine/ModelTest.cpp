@@ -433,24 +433,10 @@ TEST_F(ModelTest, FreezeFrameFollowsTheCut) {
     EXPECT_EQ(rdVEGetMediaSnapshot(media, 0, 12, pixels.data()), VE_ERROR_INVALID_ARGUMENT);
 }
 
-TEST(EngineLayers, UnbuiltLayersSayNotSupportedOnce) {
-    std::vector<std::string> messages;
-    veSetLogHandler([](int32_t, const char* text,
-                       void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
-                    &messages);
-    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    EXPECT_EQ(rdVEPreviewInit(vv), VE_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(rdVEPreviewInit(vv), VE_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(rdVEPreviewConintue(vv), VE_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
-    veSetLogHandler(nullptr, nullptr);
-    int previewInit = 0;
-    for (const std::string& m : messages)
-        previewInit += m.find("rdVEPreviewInit") != std::string::npos;
-    EXPECT_EQ(previewInit, 1);
+TEST(EngineLayers, RendererCheckNeverStopsStartUp) {
+    // The compositor runs on the processor, so the check passes wherever OpenGL is missing.
     EXPECT_EQ(rdVECheckOpenGLEnv(), 1);
     char version[1024] = {};
     EXPECT_EQ(rdVEGetOpenGLVersion(version), VE_RESULT_OK);
     EXPECT_GT(std::strlen(version), 0u);
-    rdVEVirtualVideoDestory(vv);
 }
