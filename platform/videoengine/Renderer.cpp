@@ -1,16 +1,11 @@
 #include "Renderer.h"
 
-#include "BgraConverter.h"
 #include "Compositor.h"
 #include "FramePlan.h"
 #include "Log.h"
 #include "Model.h"
 #include "PictureCache.h"
-#include "SnapshotReader.h"
-
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
+#include "VideoSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,22 +20,11 @@ namespace {
 constexpr uint64_t kIdleFramesBeforeClose = 90;
 constexpr int kMaxPictureSide = 8192;
 
-// One media's decoder with its last converted picture, reused while the frame and size stay.
-struct VideoSource {
-    std::unique_ptr<SnapshotReader> reader;
+// One media's source; closed after a while without use.
+struct SourceSlot {
+    std::unique_ptr<VideoSource> source;
     bool failed = false;
-    bool hasAlpha = false;
     uint64_t lastUse = 0;
-    BgraConverter converter;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    int64_t frameTime = -1;
-    LayerEffects effects;
-    double region[4] = {0, 0, 0, 0};
-    BgraConverter blurConverter;
-    std::vector<uint8_t> blurred;
-    int blurWidth = 0, blurHeight = 0;
-    int64_t blurTime = -1;
 };
 
 struct LuminanceMap {
@@ -56,7 +40,7 @@ public:
     std::shared_ptr<VirtualVideo> vv;
     int threads = 2;
     uint64_t frameCounter = 0;
-    std::map<uint64_t, VideoSource> sources;
+    std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
     FramePlan plan;
     std::vector<uint8_t> incoming;
@@ -67,8 +51,7 @@ public:
     void drawLayers(ImageView frame, const std::vector<LayerPlan>& layers);
     void drawLayer(ImageView frame, const LayerPlan& layer);
     VideoSource* videoSource(const LayerPlan& layer);
-    const AVFrame* decode(VideoSource& source, const LayerPlan& layer);
-    void drawBlurredBackground(ImageView frame, VideoSource& source, const AVFrame* decoded, int rotation);
+    void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
     const uint8_t* luminanceFor(const std::string& path, int width, int height);
     void reportFailure(const std::string& path, uint8_t code);
 };
@@ -82,71 +65,40 @@ void RendererPrivate::reportFailure(const std::string& path, uint8_t code) {
 }
 
 VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
-    VideoSource& source = sources[layer.sourceKey];
-    source.lastUse = frameCounter;
-    if (!source.reader && !source.failed) {
-        source.reader = SnapshotReader::open(layer.path, threads);
-        if (!source.reader) {
-            source.failed = true;
-            std::error_code ec;
+    SourceSlot& slot = sources[layer.sourceKey];
+    slot.lastUse = frameCounter;
+    if (!slot.source && !slot.failed) {
+        slot.source = VideoSource::open(layer.path, threads);
+        if (!slot.source) {
+            slot.failed = true;
             reportFailure(layer.path, VE_ERROR_LOAD_FILE);
         }
     }
-    return source.failed ? nullptr : &source;
+    return slot.source.get();
 }
 
-const AVFrame* RendererPrivate::decode(VideoSource& source, const LayerPlan& layer) {
-    const AVFrame* frame = source.reader->frameAt(layer.sourceTime);
-    if (!frame) {
-        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
-        return nullptr;
-    }
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    source.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-    return frame;
-}
-
-void RendererPrivate::drawBlurredBackground(ImageView frame, VideoSource& source, const AVFrame* decoded,
-                                            int rotation) {
-    // A small copy, blurred, stretched over the frame: cheap, and the blur hides the upscaling.
-    const bool quarter = rotation == 90 || rotation == 270;
-    const double srcW = quarter ? decoded->height : decoded->width;
-    const double srcH = quarter ? decoded->width : decoded->height;
+void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture) {
+    if (picture.blurred.empty())
+        return;
+    const int bw = picture.blurWidth, bh = picture.blurHeight;
     const double frameAspect = static_cast<double>(frame.width) / frame.height;
-    const double aspect = srcW / std::max(1.0, srcH);
-    const int bh = std::max(8, frame.height / 8);
-    const int bw = std::max(8, static_cast<int>(std::lround(bh * aspect)));
-    const int64_t time = source.reader->lastFrameTime();
-    if (source.blurTime != time || source.blurWidth != bw || source.blurHeight != bh) {
-        source.blurred.resize(static_cast<size_t>(bw) * bh * 4);
-        if (!source.blurConverter.convert(decoded, rotation, bw, bh, source.blurred.data()))
-            return;
-        ImageView small{source.blurred.data(), bw, bh, bw * 4};
-        if (source.hasAlpha)
-            premultiply(small);
-        boxBlur(small, std::max(1, bh / 24), 3);
-        source.blurTime = time;
-        source.blurWidth = bw;
-        source.blurHeight = bh;
-    }
+    const double aspect = static_cast<double>(bw) / bh;
     // Cover the frame: the centred part of the copy that has the frame's aspect.
     Placement p;
     if (aspect > frameAspect) {
         const double w = bh * frameAspect;
         p.srcLeft = (bw - w) / 2;
         p.srcRight = p.srcLeft + w;
-        p.srcTop = 0;
         p.srcBottom = bh;
     } else {
         const double h = bw / frameAspect;
         p.srcTop = (bh - h) / 2;
         p.srcBottom = p.srcTop + h;
-        p.srcLeft = 0;
         p.srcRight = bw;
     }
     p.right = frame.width;
     p.bottom = frame.height;
-    drawPicture(frame, ConstImageView(source.blurred.data(), bw, bh, bw * 4), p);
+    drawPicture(frame, ConstImageView(picture.blurred.data(), bw, bh, bw * 4), p);
 }
 
 void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
@@ -182,59 +134,37 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
     VideoSource* source = videoSource(layer);
     if (!source)
         return;
-    const AVFrame* decoded = decode(*source, layer);
-    if (!decoded)
+    VideoRequest request;
+    request.sourceTime = layer.sourceTime;
+    request.destWidth = destW;
+    request.destHeight = destH;
+    request.srcLeft = layer.srcLeft;
+    request.srcTop = layer.srcTop;
+    request.srcRight = layer.srcRight;
+    request.srcBottom = layer.srcBottom;
+    request.effects = layer.effects;
+    request.blurred = layer.blurredBackground;
+    request.frameWidth = frame.width;
+    request.frameHeight = frame.height;
+    const VideoSource::Picture* picture = source->fetch(request);
+    if (!picture) {
+        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
         return;
-    const int rotation = source->reader->rotation();
+    }
     if (layer.fillColour)
         fillColour(frame, layer.colour);
     if (layer.blurredBackground)
-        drawBlurredBackground(frame, *source, decoded, rotation);
+        drawBlurredBackground(frame, *picture);
     if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
         return;
-
-    // Convert at the size that maps the shown part one to one onto the destination, but never far
-    // above the source's own size.
-    const bool quarter = rotation == 90 || rotation == 270;
-    const int nativeW = quarter ? decoded->height : decoded->width;
-    const int nativeH = quarter ? decoded->width : decoded->height;
-    const double regionW = std::max(1e-6, layer.srcRight - layer.srcLeft);
-    const double regionH = std::max(1e-6, layer.srcBottom - layer.srcTop);
-    const int w =
-        std::clamp(static_cast<int>(std::lround(std::min(destW / regionW, std::max<double>(nativeW, destW)))),
-                   1, kMaxPictureSide);
-    const int h =
-        std::clamp(static_cast<int>(std::lround(std::min(destH / regionH, std::max<double>(nativeH, destH)))),
-                   1, kMaxPictureSide);
-    const int64_t time = source->reader->lastFrameTime();
-    const double region[4] = {layer.srcLeft * w, layer.srcTop * h, layer.srcRight * w, layer.srcBottom * h};
-    const bool regionMatters = !layer.effects.maskPath.empty();
-    if (source->frameTime != time || source->width != w || source->height != h ||
-        !source->effects.sameAs(layer.effects) ||
-        (regionMatters && !std::equal(region, region + 4, source->region))) {
-        source->pixels.resize(static_cast<size_t>(w) * h * 4);
-        if (!source->converter.convert(decoded, rotation, w, h, source->pixels.data())) {
-            reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
-            return;
-        }
-        ImageView view{source->pixels.data(), w, h, w * 4};
-        if (source->hasAlpha)
-            premultiply(view);
-        if (!layer.effects.none())
-            applyPictureEffects(view, layer.effects, region[0], region[1], region[2], region[3], scratch);
-        source->frameTime = time;
-        source->width = w;
-        source->height = h;
-        source->effects = layer.effects;
-        std::copy(region, region + 4, source->region);
-    }
+    const int w = picture->width, h = picture->height;
     p.srcLeft = layer.srcLeft * w;
     p.srcRight = layer.srcRight * w;
     p.srcTop = layer.srcTop * h;
     p.srcBottom = layer.srcBottom * h;
     if (layer.blendMode < 0) // an overlay: drawn with its alpha, or screened when it has none
-        p.blendMode = source->hasAlpha ? 0 : 2;
-    drawPicture(frame, ConstImageView(source->pixels.data(), w, h, w * 4), p);
+        p.blendMode = picture->hasAlpha ? 0 : 2;
+    drawPicture(frame, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
 }
 
 void RendererPrivate::drawLayers(ImageView frame, const std::vector<LayerPlan>& layers) {

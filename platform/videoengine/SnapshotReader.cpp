@@ -186,7 +186,8 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
         if (!m_hasCurrent)
             ret = decodeUntil(Mode::Accurate, m_startTs);
     } else {
-        const int64_t target = m_startTs + av_rescale_q(time, AV_TIME_BASE_Q, m_timeBase);
+        // Rounded down: the frame shown at t is the last one that starts at or before t.
+        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
         bool reuse = false;
         if (m_hasCurrent && m_currentTs <= target) {
             if (mode == Mode::Accurate)

@@ -299,6 +299,28 @@ TEST_F(RenderTest, ChromaKeyMaskMosaicAndColour) {
     EXPECT_RGB_NEAR(at(0.25, 0.25), (Rgb{255, 100, 100}), 4);
 }
 
+TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
+    using vetest::PatternClip;
+    HSCENE scene = addScene(0, 2000000);
+    addMedia(scene, "pattern.mp4");
+    auto object = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    ve::Renderer renderer(object);
+    width = PatternClip::kWidth;
+    height = PatternClip::kHeight;
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    // Playback at 30 frames per second over a 25 frames per second clip, then a jump back and on.
+    std::vector<int64_t> times;
+    for (int64_t t = 0; t < 2000000; t += 33333)
+        times.push_back(t);
+    for (int64_t t = 500000; t < 1500000; t += 40000)
+        times.push_back(t);
+    for (int64_t t : times) {
+        ASSERT_EQ(renderer.render(t, width, height, pixels.data(), width * 4), VE_RESULT_OK);
+        const int frame = static_cast<int>(t / 40000);
+        ASSERT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(frame), 3) << "at " << t;
+    }
+}
+
 TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
     ve::ChromaKey key;
     key.enabled = true;
