@@ -72,6 +72,9 @@ void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vect
         layer.sourceKey = media->id();
         layer.path = media->path;
         mediaGeometry(*media, scene.start, t, frameAspect, layer);
+        layer.animation = media->effects.animation;
+        layer.sceneLocal = t - scene.start;
+        layer.sceneLength = scene.end - scene.start;
         out.push_back(std::move(layer));
     }
 }

@@ -30,7 +30,9 @@ struct LayerPlan {
     uint32_t colour = 0;            // (B << 24) | (G << 16) | (R << 8) | A
     bool blurredBackground = false; // fill the whole frame with a blurred copy first (mode 1)
     LayerEffects effects;
-    std::string bigPath; // captions: the picture for large output
+    MediaAnimation animation;                // none when its config path is empty
+    int64_t sceneLocal = 0, sceneLength = 0; // t from the scene's start, and the scene's length
+    std::string bigPath;                     // captions: the picture for large output
 };
 
 struct FramePlan {

@@ -3,6 +3,7 @@
 #include "Compositor.h"
 #include "FramePlan.h"
 #include "Log.h"
+#include "MediaAnimationConfig.h"
 #include "Model.h"
 #include "PictureCache.h"
 #include "VideoSource.h"
@@ -103,13 +104,31 @@ void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::
 
 void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
     Placement p;
-    p.left = layer.left * frame.width;
-    p.top = layer.top * frame.height;
-    p.right = layer.right * frame.width;
-    p.bottom = layer.bottom * frame.height;
-    p.flip = layer.flip;
+    double left = layer.left, top = layer.top, right = layer.right, bottom = layer.bottom;
     p.angle = layer.angle;
     p.opacity = layer.opacity;
+    if (!layer.animation.configPath.empty() && layer.animation.duration > 0) {
+        if (std::shared_ptr<const AnimationConfig> config = loadAnimationConfig(layer.animation.configPath)) {
+            // An entrance runs from its start in the scene, an exit over the scene's last part.
+            const int64_t from = layer.animation.exitAnimation ? layer.sceneLength - layer.animation.duration
+                                                               : layer.animation.start;
+            const AnimationKey key =
+                config->at(static_cast<double>(layer.sceneLocal - from) / layer.animation.duration);
+            const double cx = (left + right) / 2 + key.x, cy = (top + bottom) / 2 + key.y;
+            const double hw = (right - left) / 2 * key.scale, hh = (bottom - top) / 2 * key.scale;
+            left = cx - hw;
+            right = cx + hw;
+            top = cy - hh;
+            bottom = cy + hh;
+            p.angle += key.angle;
+            p.opacity *= std::clamp(key.alpha, 0.0, 1.0);
+        }
+    }
+    p.left = left * frame.width;
+    p.top = top * frame.height;
+    p.right = right * frame.width;
+    p.bottom = bottom * frame.height;
+    p.flip = layer.flip;
     p.blendMode = layer.blendMode;
     const double destW = p.right - p.left, destH = p.bottom - p.top;
 

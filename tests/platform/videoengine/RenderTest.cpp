@@ -2,6 +2,7 @@
 // part of it shows and how layers stack and mix.
 #include "FramePlan.h"
 #include "Handles.h"
+#include "MediaAnimationConfig.h"
 #include "MediaFixtures.h"
 #include "Model.h"
 #include "Renderer.h"
@@ -319,6 +320,44 @@ TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
         const int frame = static_cast<int>(t / 40000);
         ASSERT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(frame), 3) << "at " << t;
     }
+}
+
+TEST_F(RenderTest, MediaAnimationsMoveAndFade) {
+    const std::string slideIn = file("slide.json"), fadeOut = file("fade.json");
+    FILE* f = std::fopen(slideIn.c_str(), "w");
+    std::fputs(R"({ "version": 1, "keys": [ { "t": 0, "x": -1.0 }, { "t": 1, "x": 0, "ease": "linear" } ] })",
+               f);
+    std::fclose(f);
+    f = std::fopen(fadeOut.c_str(), "w");
+    std::fputs(R"({"version":1,"extra":{"a":[1,2,null]},"keys":[{"t":0,"alpha":1},{"t":1,"alpha":0}]})", f);
+    std::fclose(f);
+    HSCENE scene = addScene(0, 2000000);
+    HMEDIA media = addMedia(scene, "red.ppm");
+    ASSERT_EQ(rdVESetMediaAnimation(media, slideIn.c_str(), 0, 0, 1000000), VE_RESULT_OK);
+    render(500000); // half-way in from the left: the picture covers the left half
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kRed, 4);
+    EXPECT_RGB_NEAR(at(0.75, 0.5), kBlack, 0);
+    render(1500000);
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kRed, 4);
+
+    // An exit animation runs over the scene's last part.
+    ASSERT_EQ(rdVESetMediaAnimation(media, fadeOut.c_str(), 1, 0, 500000), VE_RESULT_OK);
+    render(1000000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), kRed, 4);
+    render(1750000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{128, 0, 0}), 4);
+}
+
+TEST(MediaAnimationConfigTest, ReadsKeysAndRefusesBrokenFiles) {
+    auto config = ve::parseAnimationConfig(
+        R"({"keys":[{"t":1,"scale":2},{"t":0,"scale":1,"ease":"easeIn"}],"note":"x"})");
+    ASSERT_NE(config, nullptr);
+    EXPECT_NEAR(config->at(0.5).scale, 1.125, 1e-9); // cubic ease-in of the first segment
+    EXPECT_NEAR(config->at(7).scale, 2, 1e-9);
+    EXPECT_EQ(config->at(0.3).alpha, 1.0); // missing fields keep their neutral value
+    EXPECT_EQ(ve::parseAnimationConfig(R"({"keys":[{"t":0,}]})"), nullptr);
+    EXPECT_EQ(ve::parseAnimationConfig(R"({"keys":[]})"), nullptr);
+    EXPECT_EQ(ve::parseAnimationConfig("not json"), nullptr);
 }
 
 TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
