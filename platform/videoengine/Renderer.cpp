@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "ApiSupport.h"
 #include "Compositor.h"
 #include "FramePlan.h"
 #include "Log.h"
@@ -72,7 +73,8 @@ VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
         slot.source = VideoSource::open(layer.path, threads);
         if (!slot.source) {
             slot.failed = true;
-            reportFailure(layer.path, VE_ERROR_LOAD_FILE);
+            reportFailure(layer.path,
+                          fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
         }
     }
     return slot.source.get();
@@ -139,7 +141,8 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
                 picture = big;
         }
         if (!picture) {
-            reportFailure(layer.path, VE_ERROR_LOAD_FILE);
+            reportFailure(layer.path,
+                          fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
             return;
         }
         p.srcRight = picture->width;

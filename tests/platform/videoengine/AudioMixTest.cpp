@@ -110,6 +110,19 @@ TEST_F(AudioMixTest, LoudSumIsClippedAndSilenceOutsideSpans) {
     EXPECT_EQ(rms(out, 2510000, 3000000), 0.0); // the tone ends at 0.5 s + 2 s
 }
 
+TEST_F(AudioMixTest, SpeedShortensTheSpanAndRaisesThePitch) {
+    HAUDIOMEDIA tone = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
+    ASSERT_EQ(rdVESetAudioMediaPlaySpeed(tone, 2.0), VE_RESULT_OK);
+    const std::vector<float> out = mix(0, 1500000);
+    EXPECT_NEAR(rms(out, 100000, 900000), 0.5 * kSqrtHalf, 0.01);
+    EXPECT_EQ(rms(out, 1050000, 1500000), 0.0);
+    // 440 Hz played twice as fast: 880 rising zero crossings per second.
+    int crossings = 0;
+    for (int64_t i = ve::mixerFrameOf(100000) + 1; i < ve::mixerFrameOf(900000); ++i)
+        crossings += out[(i - 1) * 2] < 0 && out[i * 2] >= 0;
+    EXPECT_NEAR(crossings, 880 * 0.8, 4);
+}
+
 TEST_F(AudioMixTest, BlocksStreamLikeOneLongMix) {
     rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
     const std::vector<float> blocks = mix(0, 1000000);

@@ -360,6 +360,36 @@ TEST(MediaAnimationConfigTest, ReadsKeysAndRefusesBrokenFiles) {
     EXPECT_EQ(ve::parseAnimationConfig("not json"), nullptr);
 }
 
+std::vector<std::pair<int, std::string>> g_notified;
+void onNotify(uint8_t code, const char* detail) {
+    g_notified.emplace_back(code, detail);
+}
+
+TEST_F(RenderTest, OverlayIsScreenedAndALostFileIsReportedOnce) {
+    HSCENE scene = addScene(0, 1000000);
+    addMedia(scene, "red.ppm");
+    // An opaque overlay is screened: blue over red gives magenta.
+    ASSERT_NE(rdVEAddOverlay(vv, file("blue.ppm").c_str(), 0, 1000000), nullptr);
+    render(500000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{255, 0, 255}), 4);
+
+    const std::string lost = file("lost.ppm");
+    writePpm(lost, 8, 8, [](int, int) { return kGreen; });
+    HSCENE pip = addScene(0, 1000000, true);
+    addMedia(pip, "lost.ppm", {0, 0, 0.5f, 0.5f});
+    std::remove(lost.c_str());
+    ASSERT_EQ(rdVESetErrorNotifyCB(vv, onNotify), VE_RESULT_OK);
+    g_notified.clear();
+    auto object = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    ve::Renderer renderer(object);
+    std::vector<uint8_t> frame(64 * 48 * 4);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(renderer.render(i * 40000, 64, 48, frame.data(), 64 * 4), VE_RESULT_OK);
+    ASSERT_EQ(g_notified.size(), 1u);
+    EXPECT_EQ(g_notified[0].first, VE_ERROR_FILE_NOT_EXIST);
+    EXPECT_EQ(g_notified[0].second, lost);
+}
+
 TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
     ve::ChromaKey key;
     key.enabled = true;
