@@ -27,7 +27,7 @@ struct EncoderSettings {
     int audioKbps = 128;
     int sampleRate = 44100;
     int channels = 2;
-    int threads = 0;  // encoder threads; 0: one per core
+    int threads = 0;  // encoder threads; 0: the encoder's own choice by the core count
     int rotation = 0; // clockwise display rotation written into the file (0, 90, 180, 270)
 };
 

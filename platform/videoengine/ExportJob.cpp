@@ -263,8 +263,6 @@ ExportResult Exporter::run(bool video, bool audio) {
     m_settings.fps = clampFps(m_settings.fps);
     m_settings.width = makeEven(m_settings.width);
     m_settings.height = makeEven(m_settings.height);
-    if (m_settings.threads <= 0)
-        m_settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     m_frames = exportFrameCount(m_duration, m_settings.fps);
     m_totalSound = m_duration * kMixerRate / 1000000;
 

@@ -17,6 +17,7 @@ extern "C" {
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace ve {
@@ -190,7 +191,8 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     av_opt_set_int(sws, "dsth", frameHeight, 0);
     av_opt_set_int(sws, "dst_format", video->pix_fmt, 0);
     av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(sws, "threads", settings.threads, 0);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    av_opt_set_int(sws, "threads", settings.threads > 0 ? settings.threads : cores, 0);
     if (sws_init_context(sws, nullptr, nullptr) < 0)
         return fail(VE_ERROR_OPEN_VIDEO_ENCODER, "no colour conversion to the encoder's pixel format");
     videoFrame->format = video->pix_fmt;
