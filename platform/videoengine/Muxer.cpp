@@ -168,6 +168,9 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     videoStream->time_base = video->time_base;
     videoStream->avg_frame_rate = rate;
     avcodec_parameters_from_context(videoStream->codecpar, video.get());
+    const std::string container = format->oformat->name;
+    if (codec->id == AV_CODEC_ID_HEVC && (container == "mp4" || container == "mov"))
+        videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1'); // the tag Apple's players require
     if (settings.rotation % 360 != 0) {
         // Players turn the picture by the display matrix, as they did the source's.
         auto* matrix = reinterpret_cast<int32_t*>(

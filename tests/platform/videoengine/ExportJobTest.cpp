@@ -105,6 +105,9 @@ TEST_P(ExportFormats, WritesAFileOtherPlayersRead) {
     EXPECT_EQ(info.hasAudio, c.expectAudio != nullptr);
     if (c.expectVideo) {
         EXPECT_EQ(info.videoCodec, c.expectVideo);
+        if (std::string(c.file) == "hevc.mp4") {
+            EXPECT_EQ(info.videoTag, "hvc1"); // QuickTime plays HEVC only under this tag
+        }
         EXPECT_EQ(info.width, 160);
         EXPECT_EQ(info.height, 120);
         EXPECT_EQ(info.videoFrames, int(exportFrameCount(duration, s.fps)));

@@ -91,6 +91,8 @@ OutputInfo probeOutput(const std::string& path) {
         const AVStream* s = in.format->streams[v];
         info.hasVideo = true;
         info.videoCodec = avcodec_get_name(s->codecpar->codec_id);
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+        info.videoTag = av_fourcc_make_string(tag, s->codecpar->codec_tag);
         info.width = s->codecpar->width;
         info.height = s->codecpar->height;
         const AVRational rate = s->avg_frame_rate.num ? s->avg_frame_rate : s->r_frame_rate;

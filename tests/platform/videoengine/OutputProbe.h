@@ -12,6 +12,7 @@ struct OutputInfo {
     bool opened = false;
     bool hasVideo = false, hasAudio = false;
     std::string videoCodec, audioCodec; // FFmpeg codec names ("h264", "aac", ...)
+    std::string videoTag;               // the container's four-character code of the picture codec
     int width = 0, height = 0;
     double fps = 0;
     double duration = 0;      // seconds, the container's

@@ -107,8 +107,9 @@ TEST(Reverse, StopAndCloseFromAnotherThreadWhileEncoding) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count();
         EXPECT_LT(seconds, 2.0);
         EXPECT_NE(result, VE_RESULT_OK);
-        if (!closeAtOnce)
+        if (!closeAtOnce) {
             EXPECT_EQ(rdVEMediaReverseClose(job), VE_RESULT_OK);
+        }
         EXPECT_EQ(rdVEMediaReverseClose(job), VE_ERROR_INVALID_HANDLE);
         EXPECT_TRUE(std::filesystem::remove(out)); // closed: the caller can delete it
     }
