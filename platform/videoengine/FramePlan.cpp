@@ -161,7 +161,13 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
 }
 
 void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, FramePlan& plan) {
-    plan = FramePlan();
+    // Cleared, not replaced: the lists keep their capacity from frame to frame.
+    plan.scene.clear();
+    plan.incoming.clear();
+    plan.above.clear();
+    plan.transition = TransitionKind::None;
+    plan.transitionPath.clear();
+    plan.progress = 0;
     plan.errorCallback = vv.errorCallback;
     const double frameAspect = static_cast<double>(width) / std::max(1, height);
 

@@ -13,6 +13,7 @@ namespace ve {
 namespace {
 
 constexpr int kAudioBlock = 1024;
+constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
 
@@ -303,6 +304,11 @@ void Player::audioLoop() {
         }
         const uint64_t generation = m_generation;
         const int64_t segmentStart = m_segmentStart;
+        // "Play, then pause at once" only shows a frame: wait a moment so that it makes no sound.
+        m_wake.wait_for(lock, std::chrono::milliseconds(kQuietStartMs),
+                        [&] { return m_quit || generation != m_generation; });
+        if (m_quit || generation != m_generation)
+            continue;
         lock.unlock();
         m_output->flush();
         lock.lock();
