@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace ve {
 namespace {
@@ -42,7 +43,11 @@ void closePlayer(const VEHandle_* vv) {
         g_players.erase(it);
     }
     // Joined here, outside every lock; a call still holding the player keeps it alive until done.
-    player.reset();
+    // From the player's own thread (its play-finished callback) a thread of its own joins it.
+    if (player->onPlayerThread())
+        std::thread([doomed = std::move(player)]() mutable { doomed.reset(); }).detach();
+    else
+        player.reset();
 }
 
 } // namespace ve

@@ -68,6 +68,11 @@ bool Player::start() {
     return true;
 }
 
+bool Player::onPlayerThread() const {
+    const std::thread::id self = std::this_thread::get_id();
+    return self == m_videoThread.get_id() || self == m_audioThread.get_id();
+}
+
 Player::State Player::state() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;

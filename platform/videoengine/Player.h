@@ -54,6 +54,8 @@ public:
     void refresh();
 
     State state() const;
+    // True on the player's own threads (a callback that destroys its virtual video runs there).
+    bool onPlayerThread() const;
     // Frames handed to the sink, for tests and benchmarks.
     uint64_t framesPresented() const { return m_presented.load(); }
 

@@ -209,4 +209,30 @@ TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
     EXPECT_EQ(rdVEVirtualVideoDestory(audio), VE_RESULT_OK);
 }
 
+HVIRTUALVIDEO g_selfDestroying = nullptr;
+std::atomic<int> g_destroyResult{0};
+void destroyOnFinish(int32_t) {
+    g_destroyResult = rdVEVirtualVideoDestory(g_selfDestroying);
+}
+
+TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
+    ve::setAudioOutputFactory(noOutput);
+    vetest::TempDir dir;
+    ASSERT_TRUE(vetest::makePicture(dir.file("still.png"), 32, 24));
+    g_selfDestroying = rdVEVirtualVideoCreate();
+    HSCENE scene = rdVECreateScene(0, 200000);
+    ASSERT_NE(rdVESceneAddMedia(scene, dir.file("still.png").c_str()), nullptr);
+    ASSERT_EQ(rdVEAddScene(g_selfDestroying, scene), VE_RESULT_OK);
+    CountingSink sink;
+    ASSERT_EQ(rdVESetPreviewWindowsHwnd(g_selfDestroying, &sink), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetPreviewPlayFinishCallback(g_selfDestroying, destroyOnFinish, 0), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreview(g_selfDestroying), VE_RESULT_OK);
+    for (int i = 0; i < 300 && g_destroyResult.load() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(g_destroyResult.load(), VE_RESULT_OK);
+    EXPECT_EQ(rdVEPreview(g_selfDestroying), VE_ERROR_INVALID_HANDLE);
+    std::this_thread::sleep_for(100ms); // the player is joined by then; nothing calls the sink
+    ve::setAudioOutputFactory(nullptr);
+}
+
 } // namespace
