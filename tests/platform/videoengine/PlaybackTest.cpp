@@ -24,9 +24,11 @@ public:
         w = 160;
         h = 120;
     }
-    void presentFrame(const uint8_t* bgra, int32_t w, int32_t, int32_t stride, int64_t t) override {
+    void presentFrame(const uint8_t* bgra, int32_t w, int32_t h, int32_t stride, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
         times.push_back(t);
+        lastWidth = w;
+        lastHeight = h;
         // The grey of the pattern clip's left half tells which frame this is.
         lastGrey = bgra[(60 * stride) + (w / 4) * 4 + 1];
         changed.notify_all();
@@ -39,6 +41,7 @@ public:
     std::condition_variable changed;
     std::vector<int64_t> times;
     int lastGrey = -1;
+    int lastWidth = 0, lastHeight = 0;
 };
 
 std::atomic<int> g_finished{0};
@@ -191,6 +194,27 @@ TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(expectedFrame), 3);
     lock.unlock();
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
+}
+
+TEST_F(PlaybackTest, FramesTakeTheDisplayRatioInsideTheSinkSize) {
+    ASSERT_EQ(rdVEPreviewSeek(vv, 400000), VE_RESULT_OK);
+    {
+        std::unique_lock<std::mutex> lock(sink.mutex);
+        ASSERT_TRUE(sink.changed.wait_for(
+            lock, 2s, [&] { return !sink.times.empty() && sink.times.back() == 400000; }));
+        EXPECT_EQ(sink.lastWidth, 160);
+        EXPECT_EQ(sink.lastHeight, 120);
+    }
+    // A wider ratio makes the frame lower; the change shows at once on a still preview.
+    ASSERT_EQ(rdVESetDisplayRatio(vv, 2.0f), VE_RESULT_OK);
+    std::unique_lock<std::mutex> lock(sink.mutex);
+    ASSERT_TRUE(sink.changed.wait_for(lock, 2s, [&] { return sink.lastHeight == 80; }));
+    EXPECT_EQ(sink.lastWidth, 160);
+    EXPECT_EQ(sink.times.back(), 400000);
+    lock.unlock();
+    EXPECT_EQ(rdVESetDisplayRatio(vv, 0.0f), VE_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(rdVESetVolume(vv, 1.5), VE_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(rdVEPreviewPause(nullptr), VE_ERROR_INVALID_HANDLE);
 }
 
 TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
