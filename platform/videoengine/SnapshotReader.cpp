@@ -10,6 +10,10 @@ namespace {
 
 // Without an index, decoding forward beats seeking up to this distance (stream time in µs).
 constexpr int64_t kForwardDecodeLimitUs = 2000000;
+// Steps up to this long (µs) decode on even across a key frame.
+constexpr int64_t kForwardAcrossKeyUs = 250000;
+// Frames kept from a drained decoder (frame threads plus reordering delay stay well below).
+constexpr size_t kMaxDrainedFrames = 32;
 // The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
 constexpr int64_t kMaxSnapshotPixels = 16384LL * 16384LL;
 
@@ -33,6 +37,7 @@ std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path, in
 }
 
 int SnapshotReader::reopen() {
+    m_drained.clear();
     m_decoder.reset();
     m_format.reset();
     int ret = openInputFile(m_path, m_format);
@@ -101,6 +106,7 @@ bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs) const {
 }
 
 int SnapshotReader::seekTo(int64_t streamTs) {
+    m_drained.clear();
     int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
@@ -166,8 +172,24 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
             draining = true;
         }
     }
-    // After draining the decoder must be flushed before it takes packets again.
+    // After draining the decoder must be flushed before it takes packets again. In accurate mode
+    // the frames still in it are the file's last ones: keep them, so asking for them next (playing
+    // to the end) needs no seek back and no decoding of the whole group of pictures again.
     if (draining) {
+        if (mode == Mode::Accurate && !m_still) {
+            int64_t ts = m_currentTs;
+            while (m_drained.size() < kMaxDrainedFrames) {
+                FramePtr frame(av_frame_alloc());
+                if (!frame || avcodec_receive_frame(decoder, frame.get()) != 0)
+                    break;
+                const int64_t next = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                         ? frame->best_effort_timestamp
+                                     : frame->pts != AV_NOPTS_VALUE ? frame->pts
+                                                                    : ts + 1;
+                ts = next;
+                m_drained.push_back({std::move(frame), ts});
+            }
+        }
         avcodec_flush_buffers(decoder);
         m_needSeek = true;
     }
@@ -196,10 +218,25 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
             else
                 reuse = m_current->key_frame && !keyFrameBetween(m_currentTs, target);
         }
+        if (!reuse && mode == Mode::Accurate && !m_drained.empty() && m_hasCurrent &&
+            m_currentMode == Mode::Accurate && m_currentTs < target) {
+            // The last frames of the file, kept when the decoder was drained.
+            while (!m_drained.empty() && m_drained.front().ts <= target) {
+                av_frame_unref(m_current.get());
+                av_frame_move_ref(m_current.get(), m_drained.front().frame.get());
+                m_currentTs = m_drained.front().ts;
+                m_drained.pop_front();
+            }
+            reuse = true; // the frame at target, or the last one when target lies past the end
+        }
         if (!reuse) {
-            const bool forward = mode == Mode::Accurate && !m_needSeek && m_hasCurrent &&
-                                 m_currentMode == Mode::Accurate && m_currentTs < target &&
-                                 !keyFrameBetween(m_currentTs, target);
+            // A key frame in between makes a seek worth it only for a longer step: playing on
+            // across it decodes straight on without restarting the decoder.
+            const bool forward =
+                mode == Mode::Accurate && !m_needSeek && m_hasCurrent && m_currentMode == Mode::Accurate &&
+                m_currentTs < target &&
+                (av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs ||
+                 !keyFrameBetween(m_currentTs, target));
             if (!forward) {
                 ret = seekTo(target);
                 m_needSeek = false;

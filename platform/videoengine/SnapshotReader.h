@@ -6,6 +6,7 @@
 #include "FfmpegUtil.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,11 @@ private:
     int64_t m_currentTs = AV_NOPTS_VALUE;
     int64_t m_lastTime = 0;
     BgraConverter m_converter;
+    struct DrainedFrame {
+        FramePtr frame;
+        int64_t ts;
+    };
+    std::deque<DrainedFrame> m_drained; // the last frames of the file, after the target
 };
 
 } // namespace ve
