@@ -36,8 +36,18 @@ std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path, in
     return reader;
 }
 
+void SnapshotReader::dropKeptFrames() {
+    if (m_previous)
+        av_frame_unref(m_previous.get());
+    if (m_ahead)
+        av_frame_unref(m_ahead.get());
+    m_hasPrevious = false;
+    m_hasAhead = false;
+}
+
 int SnapshotReader::reopen() {
     m_drained.clear();
+    dropKeptFrames();
     m_decoder.reset();
     m_format.reset();
     int ret = openInputFile(m_path, m_format);
@@ -76,7 +86,11 @@ int SnapshotReader::reopen() {
         m_frame.reset(av_frame_alloc());
     if (!m_current)
         m_current.reset(av_frame_alloc());
-    if (!m_packet || !m_frame || !m_current)
+    if (!m_previous)
+        m_previous.reset(av_frame_alloc());
+    if (!m_ahead)
+        m_ahead.reset(av_frame_alloc());
+    if (!m_packet || !m_frame || !m_current || !m_previous || !m_ahead)
         return VE_ERROR_NO_MEMORY;
     return VE_RESULT_OK;
 }
@@ -105,8 +119,39 @@ bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs) const {
     return entry && entry->timestamp > afterTs;
 }
 
+void SnapshotReader::keepAsPrevious(bool keep) {
+    av_frame_unref(m_previous.get());
+    m_hasPrevious = keep;
+    if (keep) {
+        av_frame_move_ref(m_previous.get(), m_current.get());
+        m_previousTs = m_currentTs;
+    } else {
+        av_frame_unref(m_current.get());
+    }
+}
+
+void SnapshotReader::stepBetweenKeptFrames(int64_t target) {
+    if (target < m_currentTs && m_hasPrevious && !m_hasAhead && target >= m_previousTs) {
+        // One frame back (a caller that read ahead): no seek, and the later frame is kept for
+        // the next ask, since the decoder already stands behind it.
+        av_frame_unref(m_ahead.get());
+        av_frame_move_ref(m_ahead.get(), m_current.get());
+        m_aheadTs = m_currentTs;
+        m_hasAhead = true;
+        av_frame_move_ref(m_current.get(), m_previous.get());
+        m_currentTs = m_previousTs;
+        m_hasPrevious = false;
+    } else if (m_hasAhead && target >= m_aheadTs) {
+        keepAsPrevious(true);
+        av_frame_move_ref(m_current.get(), m_ahead.get());
+        m_currentTs = m_aheadTs;
+        m_hasAhead = false;
+    }
+}
+
 int SnapshotReader::seekTo(int64_t streamTs) {
     m_drained.clear();
+    dropKeptFrames();
     int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
@@ -133,11 +178,16 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
                 ts = (m_currentTs != AV_NOPTS_VALUE && m_hasCurrent)
                          ? m_currentTs + frameDuration(m_current.get())
                          : m_startTs;
-            av_frame_unref(m_current.get());
+            // The frame before stays at hand (accurate mode) for an ask one frame back.
+            keepAsPrevious(mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate);
             av_frame_move_ref(m_current.get(), m_frame.get());
             m_currentTs = ts;
             m_currentMode = mode;
             m_hasCurrent = true;
+            if (m_hasAhead) {
+                av_frame_unref(m_ahead.get());
+                m_hasAhead = false;
+            }
             gotFrame = true;
             if (mode == Mode::Fast || m_still)
                 break;
@@ -210,8 +260,12 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
     } else {
         // Rounded down: the frame shown at t is the last one that starts at or before t.
         const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
+        if (mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate)
+            stepBetweenKeptFrames(target);
         bool reuse = false;
-        if (m_hasCurrent && m_currentTs <= target) {
+        if (mode == Mode::Accurate && m_hasAhead && m_currentTs <= target && target < m_aheadTs) {
+            reuse = true; // the kept later frame is not shown yet
+        } else if (m_hasCurrent && m_currentTs <= target) {
             if (mode == Mode::Accurate)
                 reuse =
                     m_currentMode == Mode::Accurate && target < m_currentTs + frameDuration(m_current.get());
@@ -222,7 +276,7 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
             m_currentMode == Mode::Accurate && m_currentTs < target) {
             // The last frames of the file, kept when the decoder was drained.
             while (!m_drained.empty() && m_drained.front().ts <= target) {
-                av_frame_unref(m_current.get());
+                keepAsPrevious(true);
                 av_frame_move_ref(m_current.get(), m_drained.front().frame.get());
                 m_currentTs = m_drained.front().ts;
                 m_drained.pop_front();

@@ -41,14 +41,23 @@ private:
     bool keyFrameBetween(int64_t afterTs, int64_t targetTs) const;
     int decodeUntil(Mode mode, int64_t targetTs);
     int decodeFor(Mode mode, int64_t time);
+    // Moves the current frame into the previous slot (or drops it).
+    void keepAsPrevious(bool keep);
+    // Serves an ask one frame back, or forward onto the kept later frame, without decoding.
+    void stepBetweenKeptFrames(int64_t target);
+    void dropKeptFrames();
     int64_t frameDuration(const AVFrame* frame) const;
 
     std::string m_path;
     FormatPtr m_format;
     CodecPtr m_decoder;
     PacketPtr m_packet;
-    FramePtr m_frame;   // scratch for decoding
-    FramePtr m_current; // the frame delivered last, kept for repeated asks
+    FramePtr m_frame;    // scratch for decoding
+    FramePtr m_current;  // the frame delivered last, kept for repeated asks
+    FramePtr m_previous; // the frame decoded before it (accurate mode)
+    FramePtr m_ahead;    // a later frame already decoded, after a step back
+    bool m_hasPrevious = false, m_hasAhead = false;
+    int64_t m_previousTs = 0, m_aheadTs = 0;
     int m_stream = -1;
     int m_threads = 4;
     AVRational m_timeBase{1, 1};

@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "Model.h"
 #include "Renderer.h"
+#include "SnapshotReader.h"
 #include "VideoEngine.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,22 @@ TEST_F(RenderTest, OverlayIsScreenedAndALostFileIsReportedOnce) {
     ASSERT_EQ(g_notified.size(), 1u);
     EXPECT_EQ(g_notified[0].first, VE_ERROR_FILE_NOT_EXIST);
     EXPECT_EQ(g_notified[0].second, lost);
+}
+
+TEST_F(RenderTest, FrameReaderStepsBackAndForthBetweenNeighbours) {
+    // A reader that ran one frame ahead is asked for the frame before, then on again.
+    using vetest::PatternClip;
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(file("pattern.mp4"), 2);
+    ASSERT_NE(reader, nullptr);
+    const int w = PatternClip::kWidth, h = PatternClip::kHeight;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int frame : {10, 12, 11, 12, 13, 11, 20, 19, 21, 22, 3, 49, 48, 49}) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(reader->read(ve::SnapshotReader::Mode::Accurate, frame * 40000 + 1000, w, h, px.data()),
+                  VE_RESULT_OK);
+        EXPECT_NEAR(px[(60 * w + 40) * 4 + 1], PatternClip::leftGrey(frame), 3);
+        EXPECT_EQ(reader->lastFrameTime(), frame * 40000);
+    }
 }
 
 TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
