@@ -46,10 +46,10 @@ private:
 
 std::unique_ptr<AudioOutput> openPulseOutput() {
 #ifdef VE_HAVE_PULSE
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = 48000;
-    spec.channels = 2;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = 48000;
+    sampleFormat.channels = 2;
     // About 100 ms in the server: pause and seek take effect quickly, and the clock stays close.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -58,8 +58,8 @@ std::unique_ptr<AudioOutput> openPulseOutput() {
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Vantelo", PA_STREAM_PLAYBACK, nullptr, "Preview", &spec,
-                                      nullptr, &attr, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "Vantelo", PA_STREAM_PLAYBACK, nullptr, "Preview",
+                                      &sampleFormat, nullptr, &attr, &error);
     if (!stream) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
