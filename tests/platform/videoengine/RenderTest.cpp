@@ -373,6 +373,15 @@ TEST_F(RenderTest, OverlayIsScreenedAndALostFileIsReportedOnce) {
     ASSERT_NE(rdVEAddOverlay(vv, file("blue.ppm").c_str(), 0, 1000000), nullptr);
     render(500000);
     EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{255, 0, 255}), 4);
+    // A yellow caption lies under the overlay (screened to white), or above it when top-most.
+    HCAPTION caption = rdVECreateCaption(vv, file("yellow.ppm").c_str(), 0, 1000000, {0, 0, 0.5f, 1});
+    ASSERT_EQ(rdVEAddCaption(vv, 0, caption), VE_RESULT_OK);
+    render(500000);
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kWhite, 4);
+    ASSERT_EQ(rdSetCaptionShowTopMost(vv, 1), VE_RESULT_OK);
+    render(500000);
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kYellow, 4);
+    EXPECT_RGB_NEAR(at(0.75, 0.5), (Rgb{255, 0, 255}), 4);
 
     const std::string lost = file("lost.ppm");
     writePpm(lost, 8, 8, [](int, int) { return kGreen; });
