@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "VideoEngine.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ve {
@@ -12,6 +13,8 @@ namespace {
 constexpr int64_t kForwardDecodeLimitUs = 2000000;
 // Steps up to this long (µs) decode on even across a key frame.
 constexpr int64_t kForwardAcrossKeyUs = 250000;
+// An animated GIF up to this size (as BGRA) is kept whole once decoded.
+constexpr size_t kMaxAnimationCacheBytes = 64u << 20;
 // Frames kept from a drained decoder (frame threads plus reordering delay stay well below).
 constexpr size_t kMaxDrainedFrames = 32;
 // The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
@@ -80,6 +83,8 @@ int SnapshotReader::reopen() {
     m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     m_rotation = streamRotation(stream);
     m_still = cover || isPictureFormat(fmt->iformat);
+    m_animation = !m_still && std::string(fmt->iformat->name) == "gif";
+    m_cacheRun = true; // decoding starts at the first frame
     if (!m_packet)
         m_packet.reset(av_packet_alloc());
     if (!m_frame)
@@ -149,9 +154,47 @@ void SnapshotReader::stepBetweenKeptFrames(int64_t target) {
     }
 }
 
+void SnapshotReader::cacheCurrentFrame() {
+    if (!m_cacheRun || m_cacheComplete)
+        return;
+    if (!m_cache.empty() && m_currentTs <= m_cache.back().ts)
+        return;
+    m_cacheBytes += static_cast<size_t>(m_current->width) * m_current->height * 4;
+    FramePtr copy(av_frame_clone(m_current.get()));
+    if (!copy || m_cacheBytes > kMaxAnimationCacheBytes) {
+        // Too big to keep: decode it as a video.
+        m_cache.clear();
+        m_cacheRun = false;
+        m_animation = false;
+        return;
+    }
+    m_cache.push_back({std::move(copy), m_currentTs});
+    // The last frame reached: the end of the stream is known without waiting for the file's end.
+    const int64_t length = m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE
+                               ? 0 // a guess; wait for the file's end instead
+                               : m_format->streams[m_stream]->duration;
+    if (length > 0 && m_currentTs + frameDuration(m_current.get()) >= m_startTs + length)
+        m_cacheComplete = true;
+}
+
+bool SnapshotReader::serveFromCache(int64_t target) {
+    auto it = std::upper_bound(m_cache.begin(), m_cache.end(), target,
+                               [](int64_t t, const DrainedFrame& f) { return t < f.ts; });
+    const DrainedFrame& frame = it == m_cache.begin() ? *it : *(it - 1);
+    av_frame_unref(m_current.get());
+    if (av_frame_ref(m_current.get(), frame.frame.get()) < 0)
+        return false;
+    m_currentTs = frame.ts;
+    m_currentMode = Mode::Accurate;
+    m_hasCurrent = true;
+    return true;
+}
+
 int SnapshotReader::seekTo(int64_t streamTs) {
     m_drained.clear();
     dropKeptFrames();
+    if (streamTs > m_startTs)
+        m_cacheRun = false; // the run no longer starts at the first frame
     int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
@@ -184,6 +227,8 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
             m_currentTs = ts;
             m_currentMode = mode;
             m_hasCurrent = true;
+            if (m_animation && mode == Mode::Accurate)
+                cacheCurrentFrame();
             if (m_hasAhead) {
                 av_frame_unref(m_ahead.get());
                 m_hasAhead = false;
@@ -195,8 +240,12 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
                 break;
             continue;
         }
-        if (ret == AVERROR_EOF)
+        if (ret == AVERROR_EOF) {
+            // A whole animation decoded from its first frame: it is served from memory from now on.
+            if (m_animation && m_cacheRun && !m_cache.empty())
+                m_cacheComplete = true;
             break;
+        }
         if (ret != AVERROR(EAGAIN))
             break; // a broken stream: keep what was decoded
         if (draining)
@@ -230,13 +279,23 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
             int64_t ts = m_currentTs;
             while (m_drained.size() < kMaxDrainedFrames) {
                 FramePtr frame(av_frame_alloc());
-                if (!frame || avcodec_receive_frame(decoder, frame.get()) != 0)
+                const int got = frame ? avcodec_receive_frame(decoder, frame.get()) : AVERROR(ENOMEM);
+                if (got != 0) {
+                    if (got == AVERROR_EOF && m_animation && m_cacheRun && !m_cache.empty())
+                        m_cacheComplete = true;
                     break;
+                }
                 const int64_t next = frame->best_effort_timestamp != AV_NOPTS_VALUE
                                          ? frame->best_effort_timestamp
                                      : frame->pts != AV_NOPTS_VALUE ? frame->pts
                                                                     : ts + 1;
                 ts = next;
+                if (m_animation && m_cacheRun && !m_cacheComplete &&
+                    (m_cache.empty() || ts > m_cache.back().ts)) {
+                    FramePtr copy(av_frame_clone(frame.get()));
+                    if (copy)
+                        m_cache.push_back({std::move(copy), ts});
+                }
                 m_drained.push_back({std::move(frame), ts});
             }
         }
@@ -254,6 +313,13 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
     if (time < 0)
         time = 0;
     int ret = VE_RESULT_OK;
+    if (m_cacheComplete) {
+        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
+        if (!serveFromCache(target))
+            return VE_ERROR_NO_MEMORY;
+        m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+        return VE_RESULT_OK;
+    }
     if (m_still) {
         if (!m_hasCurrent)
             ret = decodeUntil(Mode::Accurate, m_startTs);

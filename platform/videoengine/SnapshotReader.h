@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ve {
 
@@ -31,6 +32,8 @@ public:
 
     int rotation() const { return m_rotation; }
     bool isStill() const { return m_still; }
+    // True once an animated GIF is served from memory.
+    bool animationCached() const { return m_cacheComplete; }
     // Presentation time (µs from the file start) of the frame delivered last.
     int64_t lastFrameTime() const { return m_lastTime; }
 
@@ -46,6 +49,8 @@ private:
     // Serves an ask one frame back, or forward onto the kept later frame, without decoding.
     void stepBetweenKeptFrames(int64_t target);
     void dropKeptFrames();
+    void cacheCurrentFrame();
+    bool serveFromCache(int64_t target);
     int64_t frameDuration(const AVFrame* frame) const;
 
     std::string m_path;
@@ -75,6 +80,10 @@ private:
         int64_t ts;
     };
     std::deque<DrainedFrame> m_drained; // the last frames of the file, after the target
+    // An animated GIF's frames, kept once it was decoded through from its first frame.
+    bool m_animation = false, m_cacheRun = false, m_cacheComplete = false;
+    std::vector<DrainedFrame> m_cache;
+    size_t m_cacheBytes = 0;
 };
 
 } // namespace ve

@@ -416,6 +416,29 @@ TEST_F(RenderTest, FrameReaderStepsBackAndForthBetweenNeighbours) {
     }
 }
 
+TEST_F(RenderTest, AnimatedGifIsKeptOnceDecoded) {
+    ASSERT_TRUE(vetest::makeGif(file("anim.gif"))); // 10 frames, 10 per second
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(file("anim.gif"), 1);
+    ASSERT_NE(reader, nullptr);
+    std::vector<uint8_t> px(64 * 48 * 4);
+    std::vector<std::vector<uint8_t>> first;
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_EQ(reader->read(ve::SnapshotReader::Mode::Accurate, frame * 100000 + 5000, 64, 48, px.data()),
+                  VE_RESULT_OK);
+        EXPECT_EQ(reader->lastFrameTime(), frame * 100000);
+        first.push_back(px);
+    }
+    EXPECT_TRUE(reader->animationCached());
+    // Looping over it again gives the same pictures, from memory.
+    for (int frame : {0, 7, 3, 9, 1}) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(reader->read(ve::SnapshotReader::Mode::Accurate, frame * 100000 + 5000, 64, 48, px.data()),
+                  VE_RESULT_OK);
+        EXPECT_EQ(reader->lastFrameTime(), frame * 100000);
+        EXPECT_EQ(px, first[static_cast<size_t>(frame)]);
+    }
+}
+
 TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
     ve::ChromaKey key;
     key.enabled = true;
