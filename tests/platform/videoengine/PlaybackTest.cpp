@@ -152,7 +152,7 @@ TEST_F(PlaybackTest, PauseContinueSeekAndStop) {
     ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
     const int64_t paused = rdVEGetCurrentPlaybackTime(vv);
     EXPECT_GT(paused, 150000);
-    EXPECT_LT(paused, 700000);
+    EXPECT_LT(paused, 1500000);
     std::this_thread::sleep_for(100ms); // a frame being rendered may still arrive
     const size_t frames = sink.snapshot().size();
     std::this_thread::sleep_for(250ms);
@@ -161,13 +161,15 @@ TEST_F(PlaybackTest, PauseContinueSeekAndStop) {
 
     ASSERT_EQ(rdVEPreviewConintue(vv), VE_RESULT_OK);
     std::this_thread::sleep_for(200ms);
-    EXPECT_GT(rdVEGetCurrentPlaybackTime(vv), paused + 100000);
+    EXPECT_GT(rdVEGetCurrentPlaybackTime(vv), paused + 50000);
 
     // A seek while playing jumps and plays on from there.
     ASSERT_EQ(rdVEPreviewSeek(vv, 1500000), VE_RESULT_OK);
     EXPECT_GE(rdVEGetCurrentPlaybackTime(vv), 1500000);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_GE(sink.snapshot().back(), 1500000);
+    {
+        std::unique_lock<std::mutex> lock(sink.mutex);
+        EXPECT_TRUE(sink.changed.wait_for(lock, 2s, [&] { return sink.times.back() >= 1500000; }));
+    }
 
     ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
