@@ -1,21 +1,11 @@
 #include "FMScrollBar.h"
+#include "WidgetTestApp.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "foundation_tests";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-} // namespace
 
 TEST(FMScrollBarRules, ScrollCodeAlongTheBar) {
     // Bar of 200 with 17-pixel arrows and the thumb from 60 to 90.
@@ -63,7 +53,7 @@ TEST(FMScrollBarRules, NarrowHorizontalThumbShape) {
 }
 
 TEST(FMScrollBarRules, MissingSpriteLoadsNothing) {
-    ensureApp();
+    EnsureWidgetApp();
     FreeScrollBarImage();
     EXPECT_FALSE(LoadScrollBarImage("/nonexistent/RES_SCROLLBAR.png"));
     EXPECT_FALSE(ScrollBarImageLoaded());
@@ -72,7 +62,7 @@ TEST(FMScrollBarRules, MissingSpriteLoadsNothing) {
 class FMScrollBarList : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApp();
+        EnsureWidgetApp();
         list.resize(200, 150);
         list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list.addItem("one");

@@ -1,4 +1,5 @@
 #include "PictureUtils.h"
+#include "WidgetTestApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,19 +7,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "foundation_tests";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 class PictureUtils : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApp();
+        EnsureWidgetApp();
         ASSERT_TRUE(dir.isValid());
         QImage image(40, 20, QImage::Format_ARGB32);
         image.fill(Qt::red);

@@ -1,5 +1,6 @@
 #include "RdImageButton.h"
 #include "DpiScale.h"
+#include "WidgetTestApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,15 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "foundation_tests";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 QPixmap solid(QColor color, int w = 20, int h = 20) {
     QPixmap p(w, h);
     p.fill(color);
@@ -86,7 +78,7 @@ TEST(RdImageButton, CaptionFontFollowsMonitorFactor) {
 class RdImageButtonStates : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApp();
+        EnsureWidgetApp();
         button.resize(20, 20);
         button.SetPicNormal(solid(Qt::red));
         button.SetPicMouseOn(solid(Qt::green));
@@ -186,7 +178,7 @@ TEST_F(RdImageButtonStates, SettersDropTheHoverLook) {
 }
 
 TEST(RdImageButton, EmptyStatePicturesFallBackToNormal) {
-    ensureApp();
+    EnsureWidgetApp();
     TRdImageButton button;
     button.resize(20, 20);
     button.SetPicNormal(solid(Qt::red));
@@ -205,7 +197,7 @@ TEST(RdImageButton, EmptyStatePicturesFallBackToNormal) {
 }
 
 TEST(RdImageButton, AutoSizeTakesThePictureSize) {
-    ensureApp();
+    EnsureWidgetApp();
     TRdImageButton button;
     EXPECT_EQ(button.size(), QSize(105, 105));
     button.SetPicNormal(solid(Qt::red, 32, 24));
@@ -217,7 +209,7 @@ TEST(RdImageButton, AutoSizeTakesThePictureSize) {
 }
 
 TEST(RdImageButton, WideCentredCaptionWraps) {
-    ensureApp();
+    EnsureWidgetApp();
     auto inkRows = [](TRdImageButton& b) {
         const QImage img = b.grab().toImage();
         int rows = 0;

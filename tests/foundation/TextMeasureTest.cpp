@@ -1,24 +1,12 @@
 #include "TextMeasure.h"
+#include "WidgetTestApp.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
-namespace {
-
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "foundation_tests";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
-} // namespace
-
 TEST(TextMeasure, WidthGrowsWithTextAndFont) {
-    ensureApp();
+    EnsureWidgetApp();
     const int one = TextWidthYaHei(-13, "Export");
     EXPECT_GT(one, 10);
     EXPECT_GT(TextWidthYaHei(-13, "Export video"), one);
@@ -30,7 +18,7 @@ TEST(TextMeasure, WidthGrowsWithTextAndFont) {
 }
 
 TEST(TextMeasure, LabelGetsEllipsisAndHintOnlyWhenTooWide) {
-    ensureApp();
+    EnsureWidgetApp();
     QLabel label;
     label.resize(10, 20);
     const QString longText = QStringLiteral("A rather long material name that cannot fit");
@@ -47,7 +35,7 @@ TEST(TextMeasure, LabelGetsEllipsisAndHintOnlyWhenTooWide) {
 }
 
 TEST(TextMeasure, RoundRegionCutsTheCorners) {
-    ensureApp();
+    EnsureWidgetApp();
     QWidget w;
     w.resize(100, 60);
     SetRoundWindowRegion(&w, 20);
