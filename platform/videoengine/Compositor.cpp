@@ -74,6 +74,24 @@ inline void put(uint8_t* d, const uint8_t* s, int mode) {
     d[3] = static_cast<uint8_t>(sa + mul255(d[3], 255 - sa));
 }
 
+// Normal blending of count premultiplied pixels at full opacity: runs of opaque pixels are
+// copied whole, the others blended one by one.
+void copyRow(uint8_t* d, const uint8_t* s, int count) {
+    int x = 0;
+    while (x < count) {
+        int run = x;
+        while (run < count && s[run * 4 + 3] == 255)
+            ++run;
+        if (run > x) {
+            std::memcpy(d + x * 4, s + x * 4, static_cast<size_t>(run - x) * 4);
+            x = run;
+            continue;
+        }
+        put(d + x * 4, s + x * 4, 0);
+        ++x;
+    }
+}
+
 } // namespace
 
 void fillColour(ImageView dst, uint32_t colour) {
@@ -98,20 +116,31 @@ void drawPicture(ImageView dst, ConstImageView src, const Placement& p) {
     const double angle = std::fmod(std::fmod(p.angle, 360.0) + 360.0, 360.0);
 
     // Fast path: same size, no turn or mirror, whole-pixel position: rows are blended directly.
+    // Rectangles given as float fractions land a few 1e-5 pixels off whole pixels; below kSnap
+    // the bilinear weights of the general path would round to the same pixel anyway.
+    constexpr double kSnap = 1.0 / 512;
     const double ix = std::round(p.left), iy = std::round(p.top);
     const double isx = std::round(p.srcLeft), isy = std::round(p.srcTop);
-    if (angle == 0 && p.flip == 0 && std::fabs(dw - sw) < 1e-6 && std::fabs(dh - sh) < 1e-6 &&
-        std::fabs(ix - p.left) < 1e-6 && std::fabs(iy - p.top) < 1e-6 && std::fabs(isx - p.srcLeft) < 1e-6 &&
-        std::fabs(isy - p.srcTop) < 1e-6) {
+    if (angle == 0 && p.flip == 0 && std::fabs(dw - sw) < kSnap && std::fabs(dh - sh) < kSnap &&
+        std::fabs(ix - p.left) < kSnap && std::fabs(iy - p.top) < kSnap &&
+        std::fabs(isx - p.srcLeft) < kSnap && std::fabs(isy - p.srcTop) < kSnap) {
         const int x0 = std::max(0, static_cast<int>(ix)), y0 = std::max(0, static_cast<int>(iy));
-        const int x1 = std::min(dst.width, static_cast<int>(ix + dw));
-        const int y1 = std::min(dst.height, static_cast<int>(iy + dh));
+        const int x1 = std::min(dst.width, static_cast<int>(ix + std::round(dw)));
+        const int y1 = std::min(dst.height, static_cast<int>(iy + std::round(dh)));
+        // Normal blending at full opacity: whole rows at once, over the columns inside the source.
+        const bool normal = opacity == 256 && (p.blendMode <= 0 || p.blendMode > 12);
+        const int xs0 = std::max(x0, static_cast<int>(ix) - static_cast<int>(isx));
+        const int xs1 = std::min(x1, static_cast<int>(ix) - static_cast<int>(isx) + src.width);
         for (int y = y0; y < y1; ++y) {
             const int sy = static_cast<int>(isy) + (y - static_cast<int>(iy));
             if (sy < 0 || sy >= src.height)
                 continue;
             uint8_t* d = dst.data + static_cast<size_t>(y) * dst.stride;
             const uint8_t* s = src.data + static_cast<size_t>(sy) * src.stride;
+            if (normal && xs0 < xs1) {
+                copyRow(d + xs0 * 4, s + (static_cast<int>(isx) + xs0 - static_cast<int>(ix)) * 4, xs1 - xs0);
+                continue;
+            }
             for (int x = x0; x < x1; ++x) {
                 const int sx = static_cast<int>(isx) + (x - static_cast<int>(ix));
                 if (sx < 0 || sx >= src.width)

@@ -29,6 +29,18 @@ struct SourceSlot {
     uint64_t lastUse = 0;
 };
 
+// A frame being drawn. It is cleared to opaque black just before the first thing is drawn, unless
+// that thing replaces every pixel (a full-frame opaque clip): one full-frame pass less.
+struct Canvas {
+    ImageView view;
+    bool cleared = false;
+    void prepare(bool coversAll) {
+        if (!cleared && !coversAll)
+            fillColour(view, 0x000000FF);
+        cleared = true;
+    }
+};
+
 struct LuminanceMap {
     std::string path;
     int width = 0, height = 0;
@@ -50,8 +62,8 @@ public:
     LuminanceMap luminance;
     VEErrorNotifyCallback errorCallback = nullptr;
 
-    void drawLayers(ImageView frame, const std::vector<LayerPlan>& layers);
-    void drawLayer(ImageView frame, const LayerPlan& layer);
+    void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
+    void drawLayer(Canvas& canvas, const LayerPlan& layer);
     VideoSource* videoSource(const LayerPlan& layer);
     void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
     const uint8_t* luminanceFor(const std::string& path, int width, int height);
@@ -104,7 +116,8 @@ void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::
     drawPicture(frame, ConstImageView(picture.blurred.data(), bw, bh, bw * 4), p);
 }
 
-void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
+void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
+    const ImageView frame = canvas.view;
     Placement p;
     double left = layer.left, top = layer.top, right = layer.right, bottom = layer.bottom;
     p.angle = layer.angle;
@@ -147,6 +160,7 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
         }
         p.srcRight = picture->width;
         p.srcBottom = picture->height;
+        canvas.prepare(false);
         drawPicture(frame,
                     ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4),
                     p);
@@ -173,10 +187,14 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
         reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
         return;
     }
-    if (layer.fillColour)
+    if (layer.fillColour) {
+        canvas.prepare(true); // replaces every pixel
         fillColour(frame, layer.colour);
-    if (layer.blurredBackground)
+    }
+    if (layer.blurredBackground) {
+        canvas.prepare(false);
         drawBlurredBackground(frame, *picture);
+    }
     if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
         return;
     const int w = picture->width, h = picture->height;
@@ -186,12 +204,15 @@ void RendererPrivate::drawLayer(ImageView frame, const LayerPlan& layer) {
     p.srcBottom = layer.srcBottom * h;
     if (layer.blendMode < 0) // an overlay: drawn with its alpha, or screened when it has none
         p.blendMode = picture->hasAlpha ? 0 : 2;
+    const bool opaque = !picture->hasAlpha && layer.effects.none() && p.opacity >= 1 &&
+                        (p.blendMode <= 0 || p.blendMode > 12) && std::fmod(p.angle, 360.0) == 0;
+    canvas.prepare(opaque && p.left <= 0 && p.top <= 0 && p.right >= frame.width && p.bottom >= frame.height);
     drawPicture(frame, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
 }
 
-void RendererPrivate::drawLayers(ImageView frame, const std::vector<LayerPlan>& layers) {
+void RendererPrivate::drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers) {
     for (const LayerPlan& layer : layers)
-        drawLayer(frame, layer);
+        drawLayer(canvas, layer);
 }
 
 const uint8_t* RendererPrivate::luminanceFor(const std::string& path, int width, int height) {
@@ -249,13 +270,15 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
     ++d->frameCounter;
     d->errorCallback = d->plan.errorCallback;
     ImageView frame{out, width, height, stride};
-    fillColour(frame, 0x000000FF);
-    d->drawLayers(frame, d->plan.scene);
+    Canvas canvas{frame};
+    d->drawLayers(canvas, d->plan.scene);
     if (d->plan.transition != TransitionKind::None) {
         d->incoming.resize(static_cast<size_t>(width) * height * 4);
         ImageView in{d->incoming.data(), width, height, width * 4};
-        fillColour(in, 0x000000FF);
-        d->drawLayers(in, d->plan.incoming);
+        Canvas incoming{in};
+        d->drawLayers(incoming, d->plan.incoming);
+        incoming.prepare(false);
+        canvas.prepare(false);
         const uint8_t* lum = d->plan.transition == TransitionKind::GrayImage
                                  ? d->luminanceFor(d->plan.transitionPath, width, height)
                                  : nullptr;
@@ -265,7 +288,8 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
         else
             crossfade(frame, frame, in, d->plan.progress);
     }
-    d->drawLayers(frame, d->plan.above);
+    d->drawLayers(canvas, d->plan.above);
+    canvas.prepare(false); // nothing was drawn
 
     for (auto it = d->sources.begin(); it != d->sources.end();) {
         if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose)
