@@ -1,5 +1,6 @@
 #include "AudioMixer.h"
 
+#include "AudioFilter.h"
 #include "AudioSource.h"
 #include "Model.h"
 
@@ -21,10 +22,12 @@ struct SoundPlan {
     bool repeat = false;
     double volume = 1;
     int64_t fadeIn = 0, fadeOut = 0;
+    AudioFilterSettings filter;
 };
 
 struct SourceSlot {
     std::unique_ptr<AudioSource> source;
+    AudioFilter filter;
     bool failed = false;
     uint64_t lastUse = 0;
 };
@@ -66,6 +69,7 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
             sound.volume = media->audio.volume;
             sound.fadeIn = media->audio.fadeIn;
             sound.fadeOut = media->audio.fadeOut;
+            sound.filter = AudioFilterSettings::of(media->audio);
             sounds.push_back(std::move(sound));
         }
     };
@@ -87,6 +91,7 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
         sound.volume = audio->audio.volume;
         sound.fadeIn = audio->audio.fadeIn;
         sound.fadeOut = audio->audio.fadeOut;
+        sound.filter = AudioFilterSettings::of(audio->audio);
         sounds.push_back(std::move(sound));
     }
 }
@@ -99,9 +104,11 @@ void AudioMixerPrivate::addSound(const SoundPlan& sound, int64_t t, int frames, 
     if (!slot.source && !slot.failed) {
         slot.source = AudioSource::open(sound.path, sound.speed);
         slot.failed = !slot.source;
+        slot.filter.reset();
     }
     if (!slot.source)
         return;
+    slot.filter.configure(sound.filter);
     const double frameUs = 1e6 / AudioMixer::kSampleRate;
     // The frames of this block inside the sound's span.
     int first = static_cast<int>(std::clamp<double>(std::ceil((sound.start - t) / frameUs), 0, frames));
@@ -120,7 +127,8 @@ void AudioMixerPrivate::addSound(const SoundPlan& sound, int64_t t, int frames, 
         const int untilCutEnd = static_cast<int>(std::ceil((length - offset) / (sound.speed * frameUs)));
         const int n = std::max(1, std::min(last - first, untilCutEnd));
         scratch.resize(static_cast<size_t>(n) * 2);
-        slot.source->read(sound.cutStart + static_cast<int64_t>(std::llround(offset)), n, scratch.data());
+        slot.filter.read(*slot.source, sound.cutStart + static_cast<int64_t>(std::llround(offset)), n,
+                         scratch.data());
         for (int i = 0; i < n; ++i) {
             const double at = tt + i * frameUs;
             double gain = sound.volume;
