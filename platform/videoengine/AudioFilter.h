@@ -32,7 +32,7 @@ struct AudioFilterSettings {
 // The number of voice effects (indices 0 .. kVoiceEffects - 1; 0 is none).
 constexpr int kVoiceEffects = 16;
 
-// The libavfilter chain for the settings ("" when neutral); exposed for tests and the log.
+// The libavfilter chain the settings build ("" when neutral).
 std::string audioFilterChain(const AudioFilterSettings& settings);
 
 class AudioFilter {

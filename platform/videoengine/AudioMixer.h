@@ -25,7 +25,8 @@ public:
 
     // Mixes `frames` sample frames (frames × 2 floats, left then right) starting at timeline time t
     // (µs) into out: every sound of a shown scene's media and every audio media, with its cut,
-    // span, speed, volume factor and fades, times the master gain, clipped to −1 … 1. Silence
+    // span, speed, noise suppression, equalizer, voice effect (AudioFilter.h), volume factor and
+    // fades, times the master gain, clipped to −1 … 1. Silence
     // where nothing plays. Consecutive calls (t advancing by frames / 48 kHz) stream without
     // seeking. Returns VE_RESULT_OK, VE_ERROR_INVALID_ARGUMENT or VE_ERROR_INVALID_HANDLE.
     int mix(int64_t t, int frames, float* out);
