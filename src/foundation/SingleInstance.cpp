@@ -34,7 +34,8 @@ InstanceState& state() {
 }
 
 void receiveFrom(QLocalSocket* socket) {
-    QByteArray* buffer = new QByteArray;
+    // Shared by the two handlers; it goes with the socket's connections.
+    auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
         buffer->append(socket->readAll());
         if (buffer->size() < static_cast<qsizetype>(sizeof(TInstanceShareData)))
@@ -59,10 +60,7 @@ void receiveFrom(QLocalSocket* socket) {
         socket->flush();
         socket->disconnectFromServer();
     });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer] {
-        delete buffer;
-        socket->deleteLater();
-    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 bool listenAsFirst(const QString& serverName) {
