@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <clocale>
+#include <cstring>
 #include <exception>
+#include <langinfo.h>
 #include <typeinfo>
 
 namespace {
@@ -48,6 +50,14 @@ private:
     }
 };
 
+// File names reach libarchive and FFmpeg as multibyte text: without a UTF-8 character type
+// (a bare "C" locale, as under CI or cron) non-ASCII names would be damaged without an error.
+// Qt sets the locale from the environment when the application object is made, so this runs after.
+void EnsureUtf8Locale() {
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 int UpdateTipsCallback(int32_t first, int32_t second) {
     TServiceUiRecord ui{};
     const QByteArray lang = g_strLanguageCode.left(5);
@@ -58,6 +68,7 @@ int UpdateTipsCallback(int32_t first, int32_t second) {
 int runAddFile(int argc, char** argv) {
     // No window, no single-instance check, no product file, no tracking in this mode.
     QCoreApplication app(argc, argv);
+    EnsureUtf8Locale();
     const QStringList args = app.arguments();
     return AddFileExitCode(AddFilesFromCommandLine(args.value(2), g_strProductVersion));
 }
@@ -65,29 +76,29 @@ int runAddFile(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "C.UTF-8");
     if (argc > 1 && QString::fromLocal8Bit(argv[1]).toLower() == QLatin1String("/addfile"))
         return runAddFile(argc, argv);
 
     VanteloApplication app(argc, argv);
+    EnsureUtf8Locale();
     app.setApplicationName(QStringLiteral("vantelo"));
     const QStringList args = app.arguments();
 
-    // 3. One instance per user: a second start hands over its path and ends.
+    // One instance per user: a second start hands over its path and ends.
     if (SingleInstanceCheck(args.value(1), InstanceServerName(g_strProductTitle)))
         return 0;
 
-    // 4. Product information.
+    // Product information.
     const QString dataDir = ProgramDataDir();
     LoadProductInfo(dataDir + QStringLiteral("Lang/ValdoProject_Product.ini"));
     WriteLog(QStringLiteral("--------------------------当前运行为64位软件--------------------------"));
 
-    // 5. Language and store channel.
+    // Language and store channel.
     g_strLanguageCode = GetStartupLanguageCode();
     g_strAppStore =
         MemIniFile(dataDir + QStringLiteral("set.ini")).readString("Install", "APPStore", g_strAppStore);
 
-    // 6. Usage tracking: to the log only.
+    // Usage tracking: to the log only.
     TrackingSetLogSink([](const std::string& line) { WriteLog(QString::fromStdString(line)); });
     QString endpointLog;
     const QByteArray endpoint = TrackingEndpoint(Pellan_GetSensors(kProductNumber), g_bTestServer,
@@ -98,7 +109,7 @@ int main(int argc, char** argv) {
                     g_strProductCredits.toUtf8().constData(), g_strAppStore.toUtf8().constData(), 0,
                     g_strLanguageCode.constData(), "", g_bTestServer ? 1 : 0, endpoint.constData(), 0);
 
-    // 7-8. Update check.
+    // Update check: it may end the program before any window exists.
     g_strAppDataDir = ProductAppDataDir();
     qvupdater_init(kProductId, g_strProductVersion.toUtf8().constData(), "",
                    g_strAppDataDir.toUtf8().constData(), 1800, 0, UpdateTipsCallback, DGetInstance(0),
@@ -115,12 +126,12 @@ int main(int argc, char** argv) {
     InstallCrashHandlers(QCoreApplication::applicationFilePath(),
                          g_strAppDataDir + QStringLiteral("crash.log"));
 
-    // 10. The long-lived windows.
+    // The long-lived windows.
     frmMain = new TfrmMain(args.mid(1));
     SetInstanceMainWindow(frmMain);
     frmMain->show();
 
-    // 11. The message loop.
+    // The message loop.
     const int rc = app.exec();
     SetCrashRestartEnabled(false);
     delete frmMain; // its destruction releases the single-instance channel and the services
