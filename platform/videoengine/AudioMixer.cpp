@@ -41,26 +41,42 @@ public:
     std::shared_ptr<VirtualVideo> vv;
     double masterGain = 1;
     uint64_t blockCounter = 0;
-    std::vector<SoundPlan> sounds;
+    std::vector<SoundPlan> sounds; // the first soundCount are this block's; the rest keep storage
+    size_t soundCount = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::vector<float> scratch;
 
     void collect(const VirtualVideo& video, int64_t from, int64_t to);
+    SoundPlan& nextSound();
     void addSound(const SoundPlan& sound, int64_t t, int frames, float* out);
 };
 
+// A sound of the previous block reused in place (its path keeps its storage), or a new one.
+SoundPlan& AudioMixerPrivate::nextSound() {
+    if (soundCount == sounds.size())
+        sounds.emplace_back();
+    SoundPlan& sound = sounds[soundCount++];
+    std::string path = std::move(sound.path);
+    sound = SoundPlan();
+    sound.path = std::move(path);
+    return sound;
+}
+
 void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t to) {
-    sounds.clear();
+    soundCount = 0;
     auto addScene = [&](const Scene& scene) {
         if (!scene.enabled || scene.end <= from || scene.start >= to)
             return;
         for (const auto& media : scene.media) {
             if (!media->info.hasAudio || media->audio.volume <= 0)
                 continue;
-            SoundPlan sound;
-            mediaTimelineSpan(*media, scene.start, scene.end, sound.start, sound.end);
-            if (sound.end <= from || sound.start >= to)
+            int64_t start = 0, end = 0;
+            mediaTimelineSpan(*media, scene.start, scene.end, start, end);
+            if (end <= from || start >= to)
                 continue;
+            SoundPlan& sound = nextSound();
+            sound.start = start;
+            sound.end = end;
             sound.key = media->id();
             sound.path = media->path;
             effectiveCut(media->cutStart, media->cutEnd, media->info.duration, sound.cutStart, sound.cutEnd);
@@ -70,7 +86,6 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
             sound.fadeIn = media->audio.fadeIn;
             sound.fadeOut = media->audio.fadeOut;
             sound.filter = AudioFilterSettings::of(media->audio);
-            sounds.push_back(std::move(sound));
         }
     };
     for (const auto& scene : video.scenes)
@@ -80,10 +95,13 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
     for (const auto& audio : video.audioMedia) {
         if (audio->audio.volume <= 0)
             continue;
-        SoundPlan sound;
-        audioTimelineSpan(*audio, sound.start, sound.end);
-        if (sound.end <= from || sound.start >= to)
+        int64_t start = 0, end = 0;
+        audioTimelineSpan(*audio, start, end);
+        if (end <= from || start >= to)
             continue;
+        SoundPlan& sound = nextSound();
+        sound.start = start;
+        sound.end = end;
         sound.key = audio->id();
         sound.path = audio->path;
         effectiveCut(audio->cutStart, audio->cutEnd, audio->info.duration, sound.cutStart, sound.cutEnd);
@@ -92,7 +110,6 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
         sound.fadeIn = audio->audio.fadeIn;
         sound.fadeOut = audio->audio.fadeOut;
         sound.filter = AudioFilterSettings::of(audio->audio);
-        sounds.push_back(std::move(sound));
     }
 }
 
@@ -172,8 +189,8 @@ int AudioMixer::mix(int64_t t, int frames, float* out) {
     }
     ++d->blockCounter;
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
-    for (const SoundPlan& sound : d->sounds)
-        d->addSound(sound, t, frames, out);
+    for (size_t i = 0; i < d->soundCount; ++i)
+        d->addSound(d->sounds[i], t, frames, out);
     const float gain = static_cast<float>(d->masterGain);
     for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i)
         out[i] = std::isfinite(out[i]) ? std::clamp(out[i] * gain, -1.0f, 1.0f) : 0.0f;

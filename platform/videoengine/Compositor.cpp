@@ -241,7 +241,11 @@ void boxBlur(ImageView image, int radius, int passes) {
     if (radius <= 0 || image.width <= 0 || image.height <= 0)
         return;
     const int n = std::max(image.width, image.height);
-    std::vector<uint8_t> line(static_cast<size_t>(n) * 4);
+    // One line per thread, kept: blurring runs for every frame on the renderer's and the decoders'
+    // threads.
+    thread_local std::vector<uint8_t> line;
+    if (line.size() < static_cast<size_t>(n) * 4)
+        line.resize(static_cast<size_t>(n) * 4);
     const int window = 2 * radius + 1;
     auto blurLine = [&](uint8_t* base, int count, int step) {
         for (int i = 0; i < count; ++i)

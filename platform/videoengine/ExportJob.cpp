@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,10 +42,31 @@ struct Slot {
     int soundFrames = 0;
 };
 
+// A queue of at most `capacity` slots in a ring: unlike std::deque it never allocates once made,
+// however many pictures pass through it.
+class SlotQueue {
+public:
+    explicit SlotQueue(size_t capacity) : m_items(capacity) {}
+    bool empty() const { return m_size == 0; }
+    Slot* front() const { return m_items[m_head]; }
+    void pop_front() {
+        m_head = (m_head + 1) % m_items.size();
+        --m_size;
+    }
+    void push_back(Slot* slot) {
+        m_items[(m_head + m_size) % m_items.size()] = slot;
+        ++m_size;
+    }
+
+private:
+    std::vector<Slot*> m_items;
+    size_t m_head = 0, m_size = 0;
+};
+
 // Pictures and sound handed from the rendering thread to the encoder thread.
 class Pipeline {
 public:
-    explicit Pipeline(int slots) : m_slots(size_t(slots)) {
+    explicit Pipeline(int slots) : m_slots(size_t(slots)), m_free(size_t(slots)), m_ready(size_t(slots)) {
         for (Slot& s : m_slots)
             m_free.push_back(&s);
     }
@@ -94,7 +114,7 @@ public:
 
 private:
     std::vector<Slot> m_slots;
-    std::deque<Slot*> m_free, m_ready;
+    SlotQueue m_free, m_ready; // each slot is in at most one of them
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_closed = false, m_failed = false;

@@ -61,13 +61,25 @@ void keyFrameAt(const std::vector<VIDEO_KEY_FRAME_PARAM>& keys, int64_t local, S
     alpha = lerp(before->alpha, after->alpha, f);
 }
 
-void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vector<LayerPlan>& out) {
+// The next layer of a list being rebuilt: a layer of the previous frame reused in place, or a new one.
+LayerPlan& nextLayer(std::vector<LayerPlan>& list, size_t& used) {
+    if (used == list.size())
+        list.emplace_back();
+    LayerPlan& layer = list[used++];
+    layer.reset();
+    return layer;
+}
+
+void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vector<LayerPlan>& out,
+                    size_t& used) {
     for (const auto& media : scene.media) {
         if (!media->info.hasVideo)
             continue;
-        LayerPlan layer;
-        if (!mediaSourceTime(*media, scene.start, scene.end, t, layer.sourceTime))
+        int64_t sourceTime = 0;
+        if (!mediaSourceTime(*media, scene.start, scene.end, t, sourceTime))
             continue;
+        LayerPlan& layer = nextLayer(out, used);
+        layer.sourceTime = sourceTime;
         layer.source = LayerPlan::Source::Video;
         layer.sourceKey = media->id();
         layer.path = media->path;
@@ -75,18 +87,19 @@ void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vect
         layer.animation = media->effects.animation;
         layer.sceneLocal = t - scene.start;
         layer.sceneLength = scene.end - scene.start;
-        out.push_back(std::move(layer));
     }
 }
 
-// The main-track scenes that are shown, by start.
-std::vector<const Scene*> shownMainScenes(const VirtualVideo& vv) {
-    std::vector<const Scene*> out;
-    for (const Scene* scene : orderedMainScenes(vv)) {
-        if (scene->enabled && scene->end > scene->start)
-            out.push_back(scene);
+// A stable insertion sort: the lists hold a handful of items, and std::stable_sort takes a buffer
+// from the heap.
+template <typename T, typename Less> void sortStable(std::vector<T>& items, Less less) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        T item = items[i];
+        size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j)
+            items[j] = items[j - 1];
+        items[j] = item;
     }
-    return out;
 }
 
 } // namespace
@@ -121,7 +134,7 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
     layer.opacity = media.opacity;
     layer.angle = media.angle;
     layer.blendMode = media.effects.blendMode;
-    layer.effects = LayerEffects::from(media.effects);
+    layer.effects.assign(media.effects);
 
     SLIDE_RECT rect = media.showRect;
     DisplayMode mode = media.displayMode;
@@ -161,18 +174,24 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
 }
 
 void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, FramePlan& plan) {
-    // Cleared, not replaced: the lists keep their capacity from frame to frame.
-    plan.scene.clear();
-    plan.incoming.clear();
-    plan.above.clear();
+    // The layers of the previous frame are overwritten in place: their strings and lists keep
+    // their storage, so a frame like the last one allocates nothing.
+    size_t sceneUsed = 0, incomingUsed = 0, aboveUsed = 0;
     plan.transition = TransitionKind::None;
     plan.transitionPath.clear();
     plan.progress = 0;
     plan.errorCallback = vv.errorCallback;
     const double frameAspect = static_cast<double>(width) / std::max(1, height);
 
-    // Main track: the scene at t, or the two sides of a transition centred on a cut.
-    const std::vector<const Scene*> scenes = shownMainScenes(vv);
+    // Main track: the scene at t, or the two sides of a transition centred on a cut. Shown scenes
+    // by start.
+    std::vector<const Scene*>& scenes = plan.sceneOrder;
+    scenes.clear();
+    for (const auto& scene : vv.scenes) {
+        if (scene->enabled && scene->end > scene->start)
+            scenes.push_back(scene.get());
+    }
+    sortStable(scenes, [](const Scene* a, const Scene* b) { return a->start < b->start; });
     bool done = false;
     for (size_t i = 0; i + 1 < scenes.size() && !done; ++i) {
         const Scene& out = *scenes[i];
@@ -190,59 +209,64 @@ void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, Fr
         plan.progress = static_cast<double>(t - from) / static_cast<double>(d);
         // Past its end the outgoing scene holds its last frame; before its start the incoming
         // scene holds its first.
-        addSceneLayers(out, std::min(t, out.end - 1), frameAspect, plan.scene);
-        addSceneLayers(in, std::max(t, in.start), frameAspect, plan.incoming);
+        addSceneLayers(out, std::min(t, out.end - 1), frameAspect, plan.scene, sceneUsed);
+        addSceneLayers(in, std::max(t, in.start), frameAspect, plan.incoming, incomingUsed);
         done = true;
     }
     if (!done) {
         for (auto it = scenes.rbegin(); it != scenes.rend(); ++it) {
             if (t >= (*it)->start && t < (*it)->end) {
-                addSceneLayers(**it, t, frameAspect, plan.scene);
+                addSceneLayers(**it, t, frameAspect, plan.scene, sceneUsed);
                 break;
             }
         }
     }
 
-    for (const Scene* scene : orderedPipScenes(vv)) {
+    // Picture in picture by level, ties in insertion order.
+    scenes.clear();
+    for (const auto& scene : vv.pipScenes)
+        scenes.push_back(scene.get());
+    sortStable(scenes, [](const Scene* a, const Scene* b) { return a->level < b->level; });
+    for (const Scene* scene : scenes) {
         if (scene->enabled && t >= scene->start && t < scene->end)
-            addSceneLayers(*scene, t, frameAspect, plan.above);
+            addSceneLayers(*scene, t, frameAspect, plan.above, aboveUsed);
     }
 
-    std::vector<const Caption*> captions;
+    std::vector<const Caption*>& captions = plan.captionOrder;
+    captions.clear();
     for (const auto& caption : vv.captions) {
         if (caption->added && caption->enabled && t >= caption->start && t < caption->end)
             captions.push_back(caption.get());
     }
-    std::stable_sort(captions.begin(), captions.end(),
-                     [](const Caption* a, const Caption* b) { return a->order < b->order; });
-    std::vector<LayerPlan> captionLayers;
-    for (const Caption* caption : captions) {
-        LayerPlan layer;
-        layer.source = LayerPlan::Source::Picture;
-        layer.sourceKey = caption->id();
-        layer.path = caption->path;
-        layer.bigPath = caption->bigPath;
-        layer.left = caption->rect.Left;
-        layer.top = caption->rect.Top;
-        layer.right = caption->rect.Right;
-        layer.bottom = caption->rect.Bottom;
-        double opacity = 1;
-        if (caption->fadeIn > 0 && t - caption->start < caption->fadeIn)
-            opacity = std::min(opacity, static_cast<double>(t - caption->start) / caption->fadeIn);
-        if (caption->fadeOut > 0 && caption->end - t < caption->fadeOut)
-            opacity = std::min(opacity, static_cast<double>(caption->end - t) / caption->fadeOut);
-        layer.opacity = std::clamp(opacity, 0.0, 1.0);
-        captionLayers.push_back(std::move(layer));
-    }
+    sortStable(captions, [](const Caption* a, const Caption* b) { return a->order < b->order; });
+    auto addCaptions = [&] {
+        for (const Caption* caption : captions) {
+            LayerPlan& layer = nextLayer(plan.above, aboveUsed);
+            layer.source = LayerPlan::Source::Picture;
+            layer.sourceKey = caption->id();
+            layer.path = caption->path;
+            layer.bigPath = caption->bigPath;
+            layer.left = caption->rect.Left;
+            layer.top = caption->rect.Top;
+            layer.right = caption->rect.Right;
+            layer.bottom = caption->rect.Bottom;
+            double opacity = 1;
+            if (caption->fadeIn > 0 && t - caption->start < caption->fadeIn)
+                opacity = std::min(opacity, static_cast<double>(t - caption->start) / caption->fadeIn);
+            if (caption->fadeOut > 0 && caption->end - t < caption->fadeOut)
+                opacity = std::min(opacity, static_cast<double>(caption->end - t) / caption->fadeOut);
+            layer.opacity = std::clamp(opacity, 0.0, 1.0);
+        }
+    };
     if (!vv.captionsTopMost)
-        plan.above.insert(plan.above.end(), captionLayers.begin(), captionLayers.end());
+        addCaptions();
 
     // Filters need the shader back end and are not drawn by the CPU compositor; overlays are.
     for (const auto& effect : vv.effects) {
         if (effect->effectKind != EffectKind::Overlay || !effect->enabled || t < effect->start ||
             t >= effect->end)
             continue;
-        LayerPlan layer;
+        LayerPlan& layer = nextLayer(plan.above, aboveUsed);
         layer.sourceKey = effect->id();
         layer.path = effect->path;
         const int64_t length = effect->info.duration;
@@ -251,10 +275,34 @@ void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, Fr
         // Opaque overlays are screened so that their black is transparent; files with alpha are
         // drawn with it (the compositor knows which once it decodes them).
         layer.blendMode = -1;
-        plan.above.push_back(std::move(layer));
     }
     if (vv.captionsTopMost)
-        plan.above.insert(plan.above.end(), captionLayers.begin(), captionLayers.end());
+        addCaptions();
+
+    // Layers left over from a frame that had more go.
+    plan.scene.resize(sceneUsed);
+    plan.incoming.resize(incomingUsed);
+    plan.above.resize(aboveUsed);
+}
+
+void LayerPlan::reset() {
+    // Every value from a fresh layer, but the strings and lists keep their storage.
+    std::string keptPath = std::move(path), keptBig = std::move(bigPath);
+    std::string keptMask = std::move(effects.maskPath), keptConfig = std::move(animation.configPath);
+    std::vector<MediaArea> keptMosaics = std::move(effects.mosaics), keptDelogos = std::move(effects.delogos);
+    *this = LayerPlan();
+    path = std::move(keptPath);
+    path.clear();
+    bigPath = std::move(keptBig);
+    bigPath.clear();
+    effects.maskPath = std::move(keptMask);
+    effects.maskPath.clear();
+    animation.configPath = std::move(keptConfig);
+    animation.configPath.clear();
+    effects.mosaics = std::move(keptMosaics);
+    effects.mosaics.clear();
+    effects.delogos = std::move(keptDelogos);
+    effects.delogos.clear();
 }
 
 } // namespace ve

@@ -33,6 +33,9 @@ struct LayerPlan {
     MediaAnimation animation;                // none when its config path is empty
     int64_t sceneLocal = 0, sceneLength = 0; // t from the scene's start, and the scene's length
     std::string bigPath;                     // captions: the picture for large output
+
+    // Back to a fresh layer's values; strings and lists keep their storage for the next copy.
+    void reset();
 };
 
 struct FramePlan {
@@ -43,10 +46,15 @@ struct FramePlan {
     double progress = 0;          // 0 … 1 across the transition
     std::vector<LayerPlan> above; // picture in picture, captions, overlays, bottom first
     VEErrorNotifyCallback errorCallback = nullptr;
+
+    // Working lists of buildFramePlan, kept so that a plan is rebuilt without allocating.
+    std::vector<const Scene*> sceneOrder;
+    std::vector<const Caption*> captionOrder;
 };
 
 // Builds the plan of the frame at timeline time t for a frame of width × height pixels. The caller
-// holds vv's lock.
+// holds vv's lock. The plan's layers are overwritten in place: rebuilt for a composition that did
+// not change shape, it allocates nothing.
 void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, FramePlan& plan);
 
 // The geometry of a media at timeline time t inside its scene (exposed for tests): fills the

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace ve {
 namespace {
 
@@ -150,7 +152,7 @@ double ease(int kind, double f) {
 }
 
 struct CachedConfig {
-    std::filesystem::file_time_type modified;
+    timespec modified{};
     std::shared_ptr<const AnimationConfig> config;
 };
 std::mutex g_mutex;
@@ -193,15 +195,18 @@ std::shared_ptr<const AnimationConfig> parseAnimationConfig(const std::string& t
 }
 
 std::shared_ptr<const AnimationConfig> loadAnimationConfig(const std::string& path) {
-    std::error_code ec;
-    const auto file = std::filesystem::u8path(path);
-    const auto modified = std::filesystem::last_write_time(file, ec);
-    if (ec)
+    // stat() on the name as it is: asked for every frame, so no path object (an allocation) here.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
         return nullptr;
+    const timespec modified = info.st_mtim;
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_configs.find(path);
-    if (it != g_configs.end() && it->second.modified == modified)
+    if (it != g_configs.end() && it->second.modified.tv_sec == modified.tv_sec &&
+        it->second.modified.tv_nsec == modified.tv_nsec)
         return it->second.config;
+    std::error_code ec;
+    const auto file = std::filesystem::u8path(path);
     std::ifstream in(file, std::ios::binary);
     if (!in || std::filesystem::file_size(file, ec) > (1 << 20))
         return nullptr;

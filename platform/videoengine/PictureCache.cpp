@@ -3,16 +3,17 @@
 #include "BgraConverter.h"
 #include "FfmpegUtil.h"
 
-#include <filesystem>
 #include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace ve {
 namespace {
 
 struct CachedPicture {
-    std::filesystem::file_time_type modified;
-    uintmax_t size = 0;
+    timespec modified{};
+    off_t size = 0;
     std::shared_ptr<const Picture> picture;
 };
 
@@ -76,16 +77,17 @@ std::shared_ptr<Picture> decodePicture(const std::string& path) {
 } // namespace
 
 std::shared_ptr<const Picture> loadPicture(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::u8path(path);
-    if (path.empty() || !std::filesystem::is_regular_file(file, ec))
+    // stat() on the name as it is: asked for every frame, so no path object (an allocation) here.
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
-    const auto modified = std::filesystem::last_write_time(file, ec);
-    const auto size = std::filesystem::file_size(file, ec);
+    const timespec modified = info.st_mtim;
+    const off_t size = info.st_size;
     {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.modified == modified && it->second.size == size)
+        if (it != g_cache.end() && it->second.modified.tv_sec == modified.tv_sec &&
+            it->second.modified.tv_nsec == modified.tv_nsec && it->second.size == size)
             return it->second.picture;
     }
     std::shared_ptr<const Picture> picture = decodePicture(path);

@@ -58,20 +58,24 @@ void pixelate(ImageView p, int x0, int y0, int x1, int y1, int block) {
 
 LayerEffects LayerEffects::from(const PictureEffects& e) {
     LayerEffects out;
-    out.contrast = e.contrast;
-    out.saturation = e.saturation;
-    out.bright = e.bright;
-    out.whiteBalance = e.whiteBalance;
-    out.sharp = e.sharp;
-    out.vignette = e.vignette;
-    out.beautyBlur = e.beautyBlur;
-    out.beautyBright = e.beautyBright;
-    out.beautyTone = e.beautyTone;
-    out.chromaKey = e.chromaKey;
-    out.mosaics = e.mosaics;
-    out.delogos = e.delogos;
-    out.maskPath = e.maskPath;
+    out.assign(e);
     return out;
+}
+
+void LayerEffects::assign(const PictureEffects& e) {
+    contrast = e.contrast;
+    saturation = e.saturation;
+    bright = e.bright;
+    whiteBalance = e.whiteBalance;
+    sharp = e.sharp;
+    vignette = e.vignette;
+    beautyBlur = e.beautyBlur;
+    beautyBright = e.beautyBright;
+    beautyTone = e.beautyTone;
+    chromaKey = e.chromaKey;
+    mosaics = e.mosaics;
+    delogos = e.delogos;
+    maskPath = e.maskPath;
 }
 
 bool LayerEffects::none() const {

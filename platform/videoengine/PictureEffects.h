@@ -19,6 +19,8 @@ struct LayerEffects {
     std::string maskPath;
 
     static LayerEffects from(const PictureEffects& effects);
+    // The same copy into this object: its lists and mask path keep their storage.
+    void assign(const PictureEffects& effects);
     bool none() const;
     bool sameAs(const LayerEffects& other) const;
 };

@@ -60,6 +60,7 @@ public:
     std::vector<uint8_t> incoming;
     std::vector<uint8_t> scratch;
     LuminanceMap luminance;
+    VideoRequest request; // reused: copying the effects into it keeps their storage
     VEErrorNotifyCallback errorCallback = nullptr;
 
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
@@ -170,7 +171,7 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     VideoSource* source = videoSource(layer);
     if (!source)
         return;
-    VideoRequest request;
+    VideoRequest& request = this->request;
     request.sourceTime = layer.sourceTime;
     request.destWidth = destW;
     request.destHeight = destH;

@@ -151,12 +151,12 @@ void VideoSource::workerLoop() {
             m_wake.wait(lock);
             continue;
         }
-        const VideoRequest job = m_job;
+        m_working = m_job;
         m_jobPending = false;
         m_jobRunning = true;
         lock.unlock();
         // m_current is only read here: the renderer waits for this job before it touches it.
-        produce(job, m_ahead, true);
+        produce(m_working, m_ahead, true);
         lock.lock();
         m_jobRunning = false;
         m_wake.notify_all();

@@ -74,6 +74,7 @@ private:
     bool m_jobPending = false;
     bool m_jobRunning = false;
     VideoRequest m_job;
+    VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
 };
 
