@@ -20,6 +20,13 @@ struct GraphCloser {
 };
 using GraphPtr = std::unique_ptr<AVFilterGraph, GraphCloser>;
 
+struct PoolCloser {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+};
+// Buffers go back to the pool when the filters let go of them; the pool itself is freed once the
+// last of them has come back.
+using PoolPtr = std::unique_ptr<AVBufferPool, PoolCloser>;
+
 // A graph with named buffer sources and one sink, built from a filter description.
 struct Graph {
     GraphPtr graph;
@@ -81,6 +88,7 @@ public:
     Graph stats, mapper;
     FramePtr palette{av_frame_alloc()};
     FramePtr picture{av_frame_alloc()};
+    PoolPtr pool;
     int64_t nextStats = 0, nextMap = 0;
 
     std::string pictureArgs() const {
@@ -89,15 +97,22 @@ public:
                std::to_string(fpsNum) + ":pixel_aspect=1/1";
     }
 
-    // Wraps a caller's BGRA picture (no copy; the buffer sources copy it).
+    // Copies a caller's BGRA picture into the graph. The copies come from a pool: a fresh buffer for
+    // every picture (a large allocation and its page faults) was the cost of each GIF frame.
     int push(AVFilterContext* source, const uint8_t* bgra, int stride, int64_t pts) {
         av_frame_unref(picture.get());
+        const int linesize = FFALIGN(width * 4, 64);
+        if (!pool)
+            pool.reset(av_buffer_pool_init(static_cast<size_t>(linesize) * height + 64, nullptr));
+        AVBufferRef* buffer = pool ? av_buffer_pool_get(pool.get()) : nullptr;
+        if (!buffer)
+            return AVERROR(ENOMEM);
+        picture->buf[0] = buffer;
+        picture->data[0] = buffer->data;
+        picture->linesize[0] = linesize;
         picture->format = AV_PIX_FMT_BGRA;
         picture->width = width;
         picture->height = height;
-        int ret = av_frame_get_buffer(picture.get(), 0);
-        if (ret < 0)
-            return ret;
         av_image_copy_plane(picture->data[0], picture->linesize[0], bgra, stride, width * 4, height);
         picture->pts = pts;
         return av_buffersrc_add_frame(source, picture.get());

@@ -278,13 +278,18 @@ int MuxerPrivate::encodeFifo(bool last) {
     const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1024;
     while (av_audio_fifo_size(fifo.get()) >= frameSize || (last && av_audio_fifo_size(fifo.get()) > 0)) {
         const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
-        av_frame_unref(audioFrame.get());
+        // One buffer of a whole encoder frame, used again for the next frame unless the encoder
+        // still holds it.
+        if (!audioFrame->buf[0] || !av_frame_is_writable(audioFrame.get())) {
+            av_frame_unref(audioFrame.get());
+            audioFrame->nb_samples = frameSize;
+            audioFrame->format = audio->sample_fmt;
+            audioFrame->sample_rate = audio->sample_rate;
+            av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
+            if (av_frame_get_buffer(audioFrame.get(), 0) < 0)
+                return fail(VE_ERROR_ALLOC_MEM, "no memory for a sound frame");
+        }
         audioFrame->nb_samples = n;
-        audioFrame->format = audio->sample_fmt;
-        audioFrame->sample_rate = audio->sample_rate;
-        av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
-        if (av_frame_get_buffer(audioFrame.get(), 0) < 0)
-            return fail(VE_ERROR_ALLOC_MEM, "no memory for a sound frame");
         av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), n);
         audioFrame->pts = nextAudioPts;
         nextAudioPts += n;
