@@ -6,7 +6,9 @@
 // export's pipeline all count. Not counted: FFmpeg's own memory (av_malloc; decoded frames come
 // from its pools), which is C and never goes through operator new.
 #include "AudioMixer.h"
+#include "AudioOutput.h"
 #include "ExportJob.h"
+#include "FrameSink.h"
 #include "Handles.h"
 #include "MediaFixtures.h"
 #include "Model.h"
@@ -16,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,6 +219,64 @@ TEST_F(AllocationTest, MixingBlocksAllocatesNothing) {
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0) << "over 40 blocks of " << kBlock << " frames";
+}
+
+// Counts presented frames; takes them without allocating.
+class FrameCounter : public ve::FrameSink {
+public:
+    void preferredSize(int32_t& w, int32_t& h) const override {
+        w = 320;
+        h = 180;
+    }
+    void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++frames;
+        changed.notify_all();
+    }
+    // False when the player stopped presenting before `count` frames.
+    bool waitFor(int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return frames >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int frames = 0;
+};
+
+// Takes the sound at the pace of a device, without allocating.
+class PacedOutput : public ve::AudioOutput {
+public:
+    bool write(const float*, int frames) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(frames * 1000000LL / 48000));
+        return true;
+    }
+    int64_t latency() override { return 0; }
+    void flush() override {}
+};
+std::unique_ptr<ve::AudioOutput> pacedOutput() {
+    return std::make_unique<PacedOutput>();
+}
+
+TEST_F(AllocationTest, PreviewPlaybackAllocatesNothing) {
+    // The player's video thread (render, present) and its audio thread (mix, write) both count.
+    ve::setAudioOutputFactory(pacedOutput);
+    FrameCounter sink;
+    ASSERT_EQ(rdVESetPreviewWindowsHwnd(vv, &sink), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewInit(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(10));
+    long allocations = 0;
+    bool presented = false;
+    {
+        Counter counter;
+        presented = sink.waitFor(25);
+        allocations = counter.count();
+    }
+    rdVEPreviewStop(vv);
+    rdVESetPreviewWindowsHwnd(vv, nullptr);
+    ve::setAudioOutputFactory(nullptr);
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(allocations, 0) << "while 15 frames were presented";
 }
 
 // The export loop (its pipeline between the drawing and the encoder thread, the muxer) allocates
