@@ -126,8 +126,9 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     const QString workDir = g_strTempWorkDir;
     delete w;
     answerer.reset();
-    if (!workDir.isEmpty())
+    if (!workDir.isEmpty()) {
         EXPECT_FALSE(QFileInfo::exists(workDir)) << "the work folder goes at the end";
+    }
 
     // The next start comes up in the chosen language; closing the start window ends it
     // without the editor ever showing.

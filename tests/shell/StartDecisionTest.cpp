@@ -83,8 +83,9 @@ TEST(StartDecision, ProjectOnTheCommandLine) {
         EXPECT_EQ(d.bOpen, c.open) << c.arg;
         EXPECT_TRUE(d.bGoOn) << c.arg;
         EXPECT_EQ(env.startGuideShown, c.open ? 0 : 1) << c.arg;
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(d.strOpenPath, c.arg);
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST(TimeScale, FitToWindow) {
     for (int64_t len : {int64_t(3000000), int64_t(47000000), int64_t(600000000)}) {
         const int level = *fitToWindowLevel(len, 900);
         EXPECT_LE(roundEven(GetTimeSpace(level) * secondsUp(len)), 900);
-        if (level < kZoomMax)
+        if (level < kZoomMax) {
             EXPECT_GT(roundEven(GetTimeSpace(level + 1) * double(secondsUp(len))), 900);
+        }
     }
 }
 

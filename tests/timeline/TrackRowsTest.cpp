@@ -260,8 +260,9 @@ TEST_F(Rows, InsertionLineWhileDragging) {
     for (const Case& c : cases) {
         const BetweenLine l = rows.GetTimeLineItemIndexByPtAndType(c.kind, c.y, tile);
         EXPECT_EQ(l.action, c.action) << c.kind << " " << c.y;
-        if (c.action == BetweenLine::Show)
+        if (c.action == BetweenLine::Show) {
             EXPECT_EQ(l.top, c.top) << c.kind << " " << c.y;
+        }
     }
     // An audio tile dragged as kind 0 counts as music.
     EXPECT_EQ(rows.GetTimeLineItemIndexByPtAndType(0, music->nTop + 32, DragInfo{true, true, false}).top,
