@@ -20,17 +20,22 @@ struct MediaAccess {
     Locked lk;
 };
 
+// Runs edit on the media under its owner lock; an unknown handle is refused.
+template <class Edit> int32_t editMedia(const char* call, HMEDIA h, Edit&& edit) {
+    MediaAccess m(h);
+    if (!m)
+        return invalidHandle(call);
+    edit(*m);
+    return VE_RESULT_OK;
+}
+
 int32_t setPictureInt(const char* call, HMEDIA h, int32_t value, int32_t low, int32_t high,
                       int32_t PictureEffects::*field) {
     if (value < low || value > high) {
         log(LogLevel::Warning, "%s refused: %d is outside %d..%d", call, value, low, high);
         return VE_ERROR_INVALID_ARGUMENT;
     }
-    MediaAccess m(h);
-    if (!m)
-        return invalidHandle(call);
-    m->effects.*field = value;
-    return VE_RESULT_OK;
+    return editMedia(call, h, [&](Media& m) { m.effects.*field = value; });
 }
 
 HMEDIAAREA addArea(const char* call, HMEDIA h, SLIDE_RECT rect, bool mosaic) {
@@ -63,12 +68,10 @@ int32_t rdVESetMediaCutTime(HMEDIA media, int64_t cutStart, int64_t cutEnd) {
     VE_GUARD_BEGIN
     if (!validSpan(cutStart, cutEnd))
         return refuse(__func__, "the cut must satisfy 0 <= start <= end");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->cutStart = cutStart;
-    m->cutEnd = cutEnd;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        m.cutStart = cutStart;
+        m.cutEnd = cutEnd;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -76,12 +79,10 @@ int32_t rdVESetMediaTimeLine(HMEDIA media, int64_t start, int64_t end) {
     VE_GUARD_BEGIN
     if (!validSpan(start, end))
         return refuse(__func__, "the span must satisfy 0 <= start <= end");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->timelineStart = start;
-    m->timelineEnd = end;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        m.timelineStart = start;
+        m.timelineEnd = end;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -89,11 +90,7 @@ int32_t rdVESetMediaShowRect(HMEDIA media, SLIDE_RECT rect) {
     VE_GUARD_BEGIN
     if (!validRect(rect))
         return refuse(__func__, "the rectangle must be finite with right >= left and bottom >= top");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->showRect = rect;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.showRect = rect; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -101,31 +98,19 @@ int32_t rdVESetMediaDisplayMode(HMEDIA media, int32_t mode) {
     VE_GUARD_BEGIN
     if (mode != 0 && mode != 1 && mode != 3)
         return refuse(__func__, "display modes are 0, 1 and 3");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->displayMode = static_cast<DisplayMode>(mode);
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.displayMode = static_cast<DisplayMode>(mode); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVESetMediaBkColor(HMEDIA media, uint32_t rgba) {
     VE_GUARD_BEGIN
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->backgroundColour = rgba;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.backgroundColour = rgba; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVESetMediaRepeat(HMEDIA media, int32_t repeat) {
     VE_GUARD_BEGIN
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->repeat = repeat != 0;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.repeat = repeat != 0; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -133,11 +118,7 @@ int32_t rdVESetMediaPlaySpeed(HMEDIA media, double speed) {
     VE_GUARD_BEGIN
     if (!validSpeed(speed))
         return refuse(__func__, "the speed must lie in (0, 100]");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->speed = speed;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.speed = speed; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -145,21 +126,13 @@ int32_t rdVESetMediaClip(HMEDIA media, SLIDE_RECT crop) {
     VE_GUARD_BEGIN
     if (!isZeroRect(crop) && !validSourceRegion(crop))
         return refuse(__func__, "the crop must be all 0 (none) or a non-empty rectangle inside 0..1");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->crop = crop;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.crop = crop; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVESetMediaAnimationAngle(HMEDIA media, int32_t degrees) {
     VE_GUARD_BEGIN
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->angle = ((degrees % 360) + 360) % 360;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.angle = ((degrees % 360) + 360) % 360; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -167,11 +140,7 @@ int32_t rdVESetMediaFlip(HMEDIA media, int32_t mode) {
     VE_GUARD_BEGIN
     if (mode < 0 || mode > 3)
         return refuse(__func__, "flip modes are 0..3");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->flip = mode;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.flip = mode; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -179,11 +148,7 @@ int32_t rdVESetMediaTransparency(HMEDIA media, double opacity) {
     VE_GUARD_BEGIN
     if (!isFiniteValue(opacity) || opacity < 0.0 || opacity > 1.0)
         return refuse(__func__, "the opacity must lie in 0..1");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->opacity = opacity;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.opacity = opacity; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -199,11 +164,7 @@ int32_t rdVESetMediaKeyFrame(HMEDIA media, const VIDEO_KEY_FRAME_PARAM* frames, 
             f.alpha > 1)
             return refuse(__func__, "a key frame has a bad rectangle, angle or opacity");
     }
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->keyFrames.assign(frames, frames + count);
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.keyFrames.assign(frames, frames + count); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -270,12 +231,10 @@ int32_t rdVESetMediaFactor(HMEDIA media, float factor) {
     VE_GUARD_BEGIN
     if (!validVolume(factor))
         return refuse(__func__, "the factor must lie in 0..10");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    // Stored for media without sound too: callers go on with fades and effects after it.
-    m->audio.volume = factor;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        // Stored for media without sound too: callers go on with fades and effects after it.
+        m.audio.volume = factor;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -283,12 +242,10 @@ int32_t rdVESetMediaFadeTime(HMEDIA media, int64_t fadeIn, int64_t fadeOut) {
     VE_GUARD_BEGIN
     if (fadeIn < 0 || fadeOut < 0)
         return refuse(__func__, "fades must not be negative");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->audio.fadeIn = fadeIn;
-    m->audio.fadeOut = fadeOut;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        m.audio.fadeIn = fadeIn;
+        m.audio.fadeOut = fadeOut;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -296,11 +253,7 @@ int32_t rdVESetMediaAudioEffect(HMEDIA media, int32_t effect) {
     VE_GUARD_BEGIN
     if (effect < 0 || effect > 15)
         return refuse(__func__, "voice effects are 0..15");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->audio.effect = effect;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.audio.effect = effect; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -308,11 +261,7 @@ int32_t rdVESetMediaAudioNsLevel(HMEDIA media, int32_t level) {
     VE_GUARD_BEGIN
     if (level < 0 || level > 4)
         return refuse(__func__, "noise suppression levels are 0..4");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->audio.noiseLevel = level;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.audio.noiseLevel = level; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -320,12 +269,10 @@ int32_t rdVESetMediaAudioMediaEQ(HMEDIA media, const int32_t* frequencies, const
     VE_GUARD_BEGIN
     if (!validEqualizer(frequencies, gains))
         return refuse(__func__, "band frequencies must lie in 10..24000 Hz and gains in -30..30 dB");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    std::copy(frequencies, frequencies + Equalizer::kBands, m->audio.equalizer.frequencies.begin());
-    std::copy(gains, gains + Equalizer::kBands, m->audio.equalizer.gains.begin());
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        std::copy(frequencies, frequencies + Equalizer::kBands, m.audio.equalizer.frequencies.begin());
+        std::copy(gains, gains + Equalizer::kBands, m.audio.equalizer.gains.begin());
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -359,11 +306,8 @@ int32_t rdVESetMediaMaskImg(HMEDIA media, const char* path) {
     const bool clear = !path || !*path;
     if (!clear && !loadPicture(path))
         return VE_ERROR_OPEN_FILE;
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->effects.maskPath = clear ? std::string() : std::string(path);
-    return VE_RESULT_OK;
+    return editMedia(__func__, media,
+                     [&](Media& m) { m.effects.maskPath = clear ? std::string() : std::string(path); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -377,18 +321,16 @@ int32_t rdVESetMediaAnimation(HMEDIA media, const char* configPath, int32_t exit
         if (!fileExists(configPath))
             return VE_ERROR_OPEN_FILE;
     }
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    MediaAnimation& animation = m->effects.animation;
-    animation = MediaAnimation();
-    if (!clear) {
-        animation.configPath = configPath;
-        animation.exitAnimation = exitAnimation != 0;
-        animation.start = start;
-        animation.duration = duration;
-    }
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        MediaAnimation& animation = m.effects.animation;
+        animation = MediaAnimation();
+        if (!clear) {
+            animation.configPath = configPath;
+            animation.exitAnimation = exitAnimation != 0;
+            animation.start = start;
+            animation.duration = duration;
+        }
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -399,28 +341,22 @@ int32_t rdVESetMediaChromaKey(HMEDIA media, int32_t enabled, int32_t red, int32_
     if (!inRange(red, 255) || !inRange(green, 255) || !inRange(blue, 255) || !inRange(alphaLower, 100) ||
         !inRange(alphaUpper, 100) || !inRange(edgeSize, 100))
         return refuse(__func__, "colour parts must lie in 0..255 and thresholds in 0..100");
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    ChromaKey& key = m->effects.chromaKey;
-    key.enabled = enabled != 0;
-    key.red = static_cast<uint8_t>(red);
-    key.green = static_cast<uint8_t>(green);
-    key.blue = static_cast<uint8_t>(blue);
-    key.alphaLower = alphaLower;
-    key.alphaUpper = alphaUpper;
-    key.edgeSize = edgeSize;
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) {
+        ChromaKey& key = m.effects.chromaKey;
+        key.enabled = enabled != 0;
+        key.red = static_cast<uint8_t>(red);
+        key.green = static_cast<uint8_t>(green);
+        key.blue = static_cast<uint8_t>(blue);
+        key.alphaLower = alphaLower;
+        key.alphaUpper = alphaUpper;
+        key.edgeSize = edgeSize;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVEMediaClearMosaic(HMEDIA media) {
     VE_GUARD_BEGIN
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->effects.mosaics.clear();
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.effects.mosaics.clear(); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -432,11 +368,7 @@ HMEDIAAREA rdVEMediaAddMosaic(HMEDIA media, SLIDE_RECT area) {
 
 int32_t rdVEMediaClearDeLogo(HMEDIA media) {
     VE_GUARD_BEGIN
-    MediaAccess m(media);
-    if (!m)
-        return invalidHandle(__func__);
-    m->effects.delogos.clear();
-    return VE_RESULT_OK;
+    return editMedia(__func__, media, [&](Media& m) { m.effects.delogos.clear(); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
