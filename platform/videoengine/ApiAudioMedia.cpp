@@ -9,17 +9,6 @@
 
 using namespace ve;
 
-namespace {
-
-struct AudioAccess {
-    explicit AudioAccess(HAUDIOMEDIA h) : lk(h, Kind::AudioMedia) {}
-    explicit operator bool() const { return static_cast<bool>(lk); }
-    AudioMedia* operator->() const { return &lk.as<AudioMedia>(); }
-    Locked lk;
-};
-
-} // namespace
-
 HAUDIOMEDIA rdVEAddAudioMedia(HVIRTUALVIDEO vv, const char* path, double volume, int64_t cutStart,
                               int64_t cutEnd, int64_t timelineStart, int64_t timelineEnd) {
     VE_GUARD_BEGIN
@@ -54,13 +43,14 @@ HAUDIOMEDIA rdVEAddAudioMedia(HVIRTUALVIDEO vv, const char* path, double volume,
 
 int32_t rdVEDeleteAudioMedia(HAUDIOMEDIA audio) {
     VE_GUARD_BEGIN
-    AudioAccess a(audio);
-    if (!a)
+    Locked lk(audio, Kind::AudioMedia);
+    if (!lk)
         return invalidHandle(__func__);
-    if (a->owner)
-        eraseObject(a->owner->audioMedia, a.lk.get());
-    a->owner = nullptr;
-    retire(*a.lk.get());
+    AudioMedia& a = lk.as<AudioMedia>();
+    if (a.owner)
+        eraseObject(a.owner->audioMedia, lk.get());
+    a.owner = nullptr;
+    retire(*lk.get());
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
 }
@@ -69,12 +59,10 @@ int32_t rdVESetAudioMediaCutTime(HAUDIOMEDIA audio, int64_t cutStart, int64_t cu
     VE_GUARD_BEGIN
     if (!validSpan(cutStart, cutEnd))
         return refuse(__func__, "the cut must satisfy 0 <= start <= end");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->cutStart = cutStart;
-    a->cutEnd = cutEnd;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia, [&](AudioMedia& a) {
+        a.cutStart = cutStart;
+        a.cutEnd = cutEnd;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -82,12 +70,10 @@ int32_t rdVESetAudioMediaTimeline(HAUDIOMEDIA audio, int64_t start, int64_t end)
     VE_GUARD_BEGIN
     if (!validSpan(start, end))
         return refuse(__func__, "the span must satisfy 0 <= start <= end");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->timelineStart = start;
-    a->timelineEnd = end;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia, [&](AudioMedia& a) {
+        a.timelineStart = start;
+        a.timelineEnd = end;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -95,11 +81,8 @@ int32_t rdVESetAudioMediaVolFactor(HAUDIOMEDIA audio, double factor) {
     VE_GUARD_BEGIN
     if (!validVolume(factor))
         return refuse(__func__, "the factor must lie in 0..10");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->audio.volume = factor;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia,
+                                  [&](AudioMedia& a) { a.audio.volume = factor; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -107,12 +90,10 @@ int32_t rdVESetAudioMediaFadeTime(HAUDIOMEDIA audio, int64_t fadeIn, int64_t fad
     VE_GUARD_BEGIN
     if (fadeIn < 0 || fadeOut < 0)
         return refuse(__func__, "fades must not be negative");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->audio.fadeIn = fadeIn;
-    a->audio.fadeOut = fadeOut;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia, [&](AudioMedia& a) {
+        a.audio.fadeIn = fadeIn;
+        a.audio.fadeOut = fadeOut;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -120,11 +101,7 @@ int32_t rdVESetAudioMediaPlaySpeed(HAUDIOMEDIA audio, double speed) {
     VE_GUARD_BEGIN
     if (!validSpeed(speed))
         return refuse(__func__, "the speed must lie in (0, 100]");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->speed = speed;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia, [&](AudioMedia& a) { a.speed = speed; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -132,11 +109,8 @@ int32_t rdVESetAudioMediaEffect(HAUDIOMEDIA audio, int32_t effect) {
     VE_GUARD_BEGIN
     if (effect < 0 || effect > 15)
         return refuse(__func__, "voice effects are 0..15");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->audio.effect = effect;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia,
+                                  [&](AudioMedia& a) { a.audio.effect = effect; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -144,11 +118,8 @@ int32_t rdVESetAudioMediaNsLevel(HAUDIOMEDIA audio, int32_t level) {
     VE_GUARD_BEGIN
     if (level < 0 || level > 4)
         return refuse(__func__, "noise suppression levels are 0..4");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    a->audio.noiseLevel = level;
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia,
+                                  [&](AudioMedia& a) { a.audio.noiseLevel = level; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -156,11 +127,9 @@ int32_t rdVESetAudioMediaEQ(HAUDIOMEDIA audio, const int32_t* frequencies, const
     VE_GUARD_BEGIN
     if (!validEqualizer(frequencies, gains))
         return refuse(__func__, "band frequencies must lie in 10..24000 Hz and gains in -30..30 dB");
-    AudioAccess a(audio);
-    if (!a)
-        return invalidHandle(__func__);
-    std::copy(frequencies, frequencies + Equalizer::kBands, a->audio.equalizer.frequencies.begin());
-    std::copy(gains, gains + Equalizer::kBands, a->audio.equalizer.gains.begin());
-    return VE_RESULT_OK;
+    return editLocked<AudioMedia>(__func__, audio, Kind::AudioMedia, [&](AudioMedia& a) {
+        std::copy(frequencies, frequencies + Equalizer::kBands, a.audio.equalizer.frequencies.begin());
+        std::copy(gains, gains + Equalizer::kBands, a.audio.equalizer.gains.begin());
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }

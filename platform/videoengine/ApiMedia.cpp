@@ -22,11 +22,7 @@ struct MediaAccess {
 
 // Runs edit on the media under its owner lock; an unknown handle is refused.
 template <class Edit> int32_t editMedia(const char* call, HMEDIA h, Edit&& edit) {
-    MediaAccess m(h);
-    if (!m)
-        return invalidHandle(call);
-    edit(*m);
-    return VE_RESULT_OK;
+    return editLocked<Media>(call, h, Kind::Media, edit);
 }
 
 int32_t setPictureInt(const char* call, HMEDIA h, int32_t value, int32_t low, int32_t high,

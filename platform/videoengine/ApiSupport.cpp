@@ -16,11 +16,6 @@ int32_t invalidHandle(const char* call) {
     return VE_ERROR_INVALID_HANDLE;
 }
 
-int32_t notSupported(const char* call) {
-    logOnce(call, LogLevel::Warning, "%s is not supported by this engine build", call);
-    return VE_ERROR_NOT_SUPPORTED;
-}
-
 int32_t exceptionResult(const char* call, bool outOfMemory) {
     log(LogLevel::Error, "%s failed: %s", call, outOfMemory ? "out of memory" : "internal error");
     return outOfMemory ? VE_ERROR_NO_MEMORY : VE_RESULT_FAILED;

@@ -2,6 +2,7 @@
 // value was refused, and the guard that keeps every exception inside the engine.
 #pragma once
 
+#include "Handles.h"
 #include "Log.h"
 #include "VideoEngine.h"
 
@@ -13,8 +14,18 @@ namespace ve {
 
 int32_t refuse(const char* call, const char* why);
 int32_t invalidHandle(const char* call);
-int32_t notSupported(const char* call);
 int32_t exceptionResult(const char* call, bool outOfMemory);
+
+// Runs edit on the handle's object under its owner lock; a null, destroyed or wrong-kind handle is
+// refused. The setters validate their values first, so edit only stores.
+template <class T, class Edit>
+int32_t editLocked(const char* call, const VEHandle_* handle, Kind kind, Edit&& edit) {
+    Locked lk(handle, kind);
+    if (!lk)
+        return invalidHandle(call);
+    edit(lk.as<T>());
+    return VE_RESULT_OK;
+}
 
 inline bool isFiniteValue(double v) {
     return std::isfinite(v);
