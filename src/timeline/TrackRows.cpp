@@ -71,81 +71,51 @@ int rowHeightFor(int t) {
     return g_nOtherLineHeight;
 }
 
+namespace {
+
+// Header icon and hint of each row type. The hint re-read after a language change names the
+// recording and picture-in-picture rows apart; at creation they share the music and video hints.
+struct RowLabels {
+    int type;
+    const char* picture;
+    const char* hintKey;
+    const char* hintKeyAfterLanguageChange;
+};
+constexpr RowLabels kRowLabels[] = {
+    {0, "imgTimeLine_Video.png", "strTimeLine_Video", "strTimeLine_Video"},
+    {6, "imgTimeLine_Video.png", "strTimeLine_Video", "strTimeLine_PictureInVideo"},
+    {2, "imgTimeLine_Filter.png", "lblTabFilter", "lblTabFilter"},
+    {24, "imgTimeLine_Effect.png", "lblTabEffect", "lblTabEffect"},
+    {10, "imgTimeLine_Animation.png", "lblTabAnimation", "lblTabAnimation"},
+    {3, "imgTimeLine_overlay.png", "strTimeLine_Overlay", "strTimeLine_Overlay"},
+    {9, "imgTimeLine_TextAudio.png", "strTimeLine_AudioText", "strTimeLine_AudioText"},
+    {1, "imgTimeLine_Text.png", "strTimeLine_Text", "strTimeLine_Text"},
+    {4, "imgTimeLine_Music.png", "strTimeLine_Audio", "strTimeLine_Audio"},
+    {5, "imgTimeLine_Music.png", "strTimeLine_Audio", "strTimeLine_RecordAudio"},
+};
+
+const RowLabels* rowLabels(int t) {
+    for (const RowLabels& l : kRowLabels)
+        if (l.type == t)
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
 QString rowIconPicture(int t) {
-    switch (t) {
-    case 0:
-    case 6:
-        return QStringLiteral("imgTimeLine_Video.png");
-    case 2:
-        return QStringLiteral("imgTimeLine_Filter.png");
-    case 24:
-        return QStringLiteral("imgTimeLine_Effect.png");
-    case 10:
-        return QStringLiteral("imgTimeLine_Animation.png");
-    case 3:
-        return QStringLiteral("imgTimeLine_overlay.png");
-    case 9:
-        return QStringLiteral("imgTimeLine_TextAudio.png");
-    case 1:
-        return QStringLiteral("imgTimeLine_Text.png");
-    case 4:
-    case 5:
-        return QStringLiteral("imgTimeLine_Music.png");
-    default:
-        return QString();
-    }
+    const RowLabels* l = rowLabels(t);
+    return l ? QString::fromLatin1(l->picture) : QString();
 }
 
 QString rowIconHintKey(int t) {
-    switch (t) {
-    case 0:
-    case 6:
-        return QStringLiteral("strTimeLine_Video");
-    case 2:
-        return QStringLiteral("lblTabFilter");
-    case 24:
-        return QStringLiteral("lblTabEffect");
-    case 10:
-        return QStringLiteral("lblTabAnimation");
-    case 3:
-        return QStringLiteral("strTimeLine_Overlay");
-    case 9:
-        return QStringLiteral("strTimeLine_AudioText");
-    case 1:
-        return QStringLiteral("strTimeLine_Text");
-    case 4:
-    case 5:
-        return QStringLiteral("strTimeLine_Audio");
-    default:
-        return QString();
-    }
+    const RowLabels* l = rowLabels(t);
+    return l ? QString::fromLatin1(l->hintKey) : QString();
 }
 
 QString rowIconHintKeyAfterLanguageChange(int t) {
-    switch (t) {
-    case 0:
-        return QStringLiteral("strTimeLine_Video");
-    case 1:
-        return QStringLiteral("strTimeLine_Text");
-    case 2:
-        return QStringLiteral("lblTabFilter");
-    case 3:
-        return QStringLiteral("strTimeLine_Overlay");
-    case 4:
-        return QStringLiteral("strTimeLine_Audio");
-    case 5:
-        return QStringLiteral("strTimeLine_RecordAudio");
-    case 6:
-        return QStringLiteral("strTimeLine_PictureInVideo");
-    case 9:
-        return QStringLiteral("strTimeLine_AudioText");
-    case 10:
-        return QStringLiteral("lblTabAnimation");
-    case 24:
-        return QStringLiteral("lblTabEffect");
-    default:
-        return QString();
-    }
+    const RowLabels* l = rowLabels(t);
+    return l ? QString::fromLatin1(l->hintKeyAfterLanguageChange) : QString();
 }
 
 HeaderLayout headerLayout(int t, int h, double dpi, QSize pic) {
