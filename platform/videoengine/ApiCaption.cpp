@@ -29,6 +29,15 @@ struct CaptionAccess {
     int32_t result = VE_RESULT_OK;
 };
 
+// Runs edit on a caption of the virtual video under its owner lock.
+template <class Edit> int32_t editCaption(HVIRTUALVIDEO vv, HCAPTION h, const char* call, Edit&& edit) {
+    CaptionAccess c(vv, h, call);
+    if (!c.ok)
+        return c.result;
+    edit(c.lk.as<Caption>());
+    return VE_RESULT_OK;
+}
+
 } // namespace
 
 HCAPTION rdVECreateCaption(HVIRTUALVIDEO vv, const char* pngPath, int64_t start, int64_t end,
@@ -63,14 +72,12 @@ HCAPTION rdVECreateCaption(HVIRTUALVIDEO vv, const char* pngPath, int64_t start,
 
 int32_t rdVEAddCaption(HVIRTUALVIDEO vv, int32_t /*reserved*/, HCAPTION caption) {
     VE_GUARD_BEGIN
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    if (!c->added) {
-        c->added = true;
-        c->order = c->owner->nextOrder++;
-    }
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) {
+        if (!c.added) {
+            c.added = true;
+            c.order = c.owner->nextOrder++;
+        }
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -90,12 +97,10 @@ int32_t rdVESetCaptionTimeLine(HVIRTUALVIDEO vv, HCAPTION caption, int64_t start
     VE_GUARD_BEGIN
     if (!validSpan(start, end))
         return refuse(__func__, "the span must satisfy 0 <= start <= end");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->start = start;
-    c->end = end;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) {
+        c.start = start;
+        c.end = end;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -105,11 +110,7 @@ int32_t rdVESetCaptionShowRect(HVIRTUALVIDEO vv, HCAPTION caption, float left, f
     const SLIDE_RECT rect{left, top, right, bottom};
     if (!validRect(rect))
         return refuse(__func__, "the rectangle must be finite with right >= left and bottom >= top");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->rect = rect;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) { c.rect = rect; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -117,12 +118,10 @@ int32_t rdVESetCaptionFadeTime(HVIRTUALVIDEO vv, HCAPTION caption, int64_t fadeI
     VE_GUARD_BEGIN
     if (fadeIn < 0 || fadeOut < 0)
         return refuse(__func__, "fades must not be negative");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->fadeIn = fadeIn;
-    c->fadeOut = fadeOut;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) {
+        c.fadeIn = fadeIn;
+        c.fadeOut = fadeOut;
+    });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -130,11 +129,7 @@ int32_t rdVESetCaptionAnimation(HVIRTUALVIDEO vv, HCAPTION caption, int32_t anim
     VE_GUARD_BEGIN
     if (animation < 0)
         return refuse(__func__, "animation ids are not negative");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->animation = animation;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) { c.animation = animation; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -142,11 +137,7 @@ int32_t rdVESetCaptionAnimationTime(HVIRTUALVIDEO vv, HCAPTION caption, int64_t 
     VE_GUARD_BEGIN
     if (duration < 0)
         return refuse(__func__, "the animation time must not be negative");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->animationTime = duration;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) { c.animationTime = duration; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -154,11 +145,7 @@ int32_t rdVESetCaptionSpeed(HVIRTUALVIDEO vv, HCAPTION caption, float speed) {
     VE_GUARD_BEGIN
     if (!validSpeed(speed))
         return refuse(__func__, "the speed must lie in (0, 100]");
-    CaptionAccess c(vv, caption, __func__);
-    if (!c.ok)
-        return c.result;
-    c->speed = speed;
-    return VE_RESULT_OK;
+    return editCaption(vv, caption, __func__, [&](Caption& c) { c.speed = speed; });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
