@@ -1,9 +1,9 @@
 // Lays out and paints the visible part of a long timeline: 5,000 items on 12 rows.
 // Prints the time of each step; the goal is one frame at 60 Hz (16 ms). Never fails.
-#include "ImageVideo.h"
-#include "TimeScale.h"
-#include "TimelineView.h"
-#include "TrackRows.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TrackRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

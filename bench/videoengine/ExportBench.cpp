@@ -2,8 +2,8 @@
 // caption) to H.264 (veryfast) beside the ffmpeg command line doing the same composition with its
 // own filters and the same encoder settings, as a ratio. VANTELO_BENCH_EXPORT_SECONDS sets the
 // length (default 60 s).
-#include "MediaFixtures.h"
-#include "VideoEngine.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Prints the engine's probe and thumbnail speeds beside the ffmpeg command line (one ffmpeg
 // process per thumbnail, as a tool without an engine would run it; process start-up included).
 // VANTELO_BENCH_LONG_SECONDS sets the length of the long clip (default 600 s).
-#include "MediaFixtures.h"
-#include "VideoEngine.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Service.h"
+#include "service/Service.h"
 
 int Pellan_GetSensors(const char*) {
     return 0;

@@ -1,4 +1,4 @@
-#include "Tracking.h"
+#include "tracking/Tracking.h"
 
 #include <mutex>
 

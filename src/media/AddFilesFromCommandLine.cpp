@@ -1,7 +1,7 @@
-#include "AddFilesFromCommandLine.h"
+#include "media/AddFilesFromCommandLine.h"
 
-#include "MediaListFile.h"
-#include "ProbeMediaInfo.h"
+#include "media/MediaListFile.h"
+#include "media/ProbeMediaInfo.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "MediaListFile.h"
+#include "media/MediaListFile.h"
 
-#include "FolderUtils.h"
-#include "Log.h"
+#include "core/FolderUtils.h"
+#include "core/Log.h"
 
 #include <QFile>
 #include <QFileInfo>

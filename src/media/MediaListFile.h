@@ -1,7 +1,7 @@
 #pragma once
 // The media list file "MateriaList.json": {"MaterialList":[...],"AppVersion":"..."} on one
 // line, every non-ASCII character escaped, no byte-order mark.
-#include "UIStructAndFunction.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QByteArray>
 #include <QJsonObject>

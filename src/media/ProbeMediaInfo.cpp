@@ -1,11 +1,11 @@
-#include "ProbeMediaInfo.h"
+#include "media/ProbeMediaInfo.h"
 
-#include "Log.h"
-#include "PathNames.h"
-#include "PictureUtils.h"
-#include "SizeText.h"
-#include "SrtCues.h"
-#include "VideoEngine.h"
+#include "core/Log.h"
+#include "core/PathNames.h"
+#include "widgets/PictureUtils.h"
+#include "core/SizeText.h"
+#include "text/SrtCues.h"
+#include "videoengine/VideoEngine.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Classifying and measuring a media file through the engine's light information call.
-#include "UIStructAndFunction.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QString>
 #include <cstdint>

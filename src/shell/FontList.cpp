@@ -1,4 +1,4 @@
-#include "FontList.h"
+#include "shell/FontList.h"
 
 TFontList OrderFontList(const QStringList& screenFonts, const QString& localeLang) {
     TFontList result;

@@ -1,4 +1,4 @@
-#include "LangKeyTable.h"
+#include "shell/LangKeyTable.h"
 
 #include <QRegularExpression>
 

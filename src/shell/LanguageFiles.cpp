@@ -1,12 +1,12 @@
-#include "LanguageFiles.h"
+#include "shell/LanguageFiles.h"
 
-#include "DataPaths.h"
-#include "FolderUtils.h"
-#include "LanguageTables.h"
-#include "MemIniFile.h"
-#include "PathNames.h"
-#include "SettingFile.h"
-#include "ShellGlobals.h"
+#include "core/DataPaths.h"
+#include "core/FolderUtils.h"
+#include "core/LanguageTables.h"
+#include "core/MemIniFile.h"
+#include "core/PathNames.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
 
 #include <QDebug>
 #include <QFileInfo>

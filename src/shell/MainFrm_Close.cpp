@@ -1,16 +1,16 @@
 // Closing the main window: back to the start page, or the three closing stages.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
-#include "FolderUtils.h"
-#include "FoundationGlobals.h"
-#include "Log.h"
-#include "MessageTipTypes.h"
-#include "NeighbourServices.h"
-#include "ShellGlobals.h"
-#include "ShutdownSequence.h"
-#include "SingleInstance.h"
-#include "Tracking.h"
-#include "Updater.h"
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShutdownSequence.h"
+#include "core/SingleInstance.h"
+#include "tracking/Tracking.h"
+#include "updater/Updater.h"
 
 #include <QCloseEvent>
 #include <QDir>

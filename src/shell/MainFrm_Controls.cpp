@@ -1,15 +1,15 @@
 // The frame's controls: title bar, the four panels, the tool bar row and the menus
 // the life cycle needs. The panels' own content comes with their subsystems.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
-#include "MainTimelineHost.h"
-#include "TimelineView.h"
-#include "ZoomPanel.h"
+#include "shell/MainTimelineHost.h"
+#include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
 
-#include "DpiScale.h"
-#include "LanguageFiles.h"
-#include "ProductInfo.h"
-#include "ShellGlobals.h"
+#include "core/DpiScale.h"
+#include "shell/LanguageFiles.h"
+#include "core/ProductInfo.h"
+#include "shell/ShellGlobals.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
 // The main window's methods that belong to later subsystems (start page, project
 // files, engine bridge), at the least behaviour the life cycle relies on. Each
 // subsystem moves its methods into its own folder when it lands.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
-#include "FolderUtils.h"
-#include "Log.h"
-#include "MessageTipTypes.h"
-#include "NeighbourServices.h"
-#include "ShellGlobals.h"
-#include "SingleInstance.h"
-#include "StartGuideStandIn.h"
-#include "WindowMessages.h"
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ShellGlobals.h"
+#include "core/SingleInstance.h"
+#include "shell/StartGuideStandIn.h"
+#include "core/WindowMessages.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,10 +1,10 @@
 // The main window's [Common] section of the settings file.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
-#include "FolderUtils.h"
-#include "NeighbourServices.h"
-#include "SettingFile.h"
-#include "ShellGlobals.h"
+#include "core/FolderUtils.h"
+#include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
 
 void TfrmMain::GetConfigSetting() {
     TCommonSettings s;

@@ -1,6 +1,6 @@
-#include "MainLayoutRules.h"
+#include "shell/MainLayoutRules.h"
 
-#include "DpiScale.h"
+#include "core/DpiScale.h"
 
 #include <algorithm>
 

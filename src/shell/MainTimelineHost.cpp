@@ -1,8 +1,8 @@
-#include "MainTimelineHost.h"
+#include "shell/MainTimelineHost.h"
 
-#include "FoundationGlobals.h"
-#include "IniRead.h"
-#include "WindowsToastFrm.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "widgets/WindowsToastFrm.h"
 
 QString TMainTimelineHost::ReadText(const QString& key) {
     QString value;

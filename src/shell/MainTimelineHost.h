@@ -1,7 +1,7 @@
 #pragma once
 // What the timeline asks of the main window: language texts and toasts. The other questions
 // keep their neutral answers until the panels behind them exist.
-#include "TimelineEngine.h"
+#include "timeline/TimelineEngine.h"
 
 class QWidget;
 

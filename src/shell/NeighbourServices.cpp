@@ -1,12 +1,12 @@
-#include "NeighbourServices.h"
+#include "shell/NeighbourServices.h"
 
-#include "FolderUtils.h"
-#include "Log.h"
-#include "MemIniFile.h"
-#include "MessageTipTypes.h"
-#include "PathNames.h"
-#include "Tracking.h"
-#include "VideoEngine.h"
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "core/MemIniFile.h"
+#include "core/MessageTipTypes.h"
+#include "core/PathNames.h"
+#include "tracking/Tracking.h"
+#include "videoengine/VideoEngine.h"
 
 #include <QApplication>
 #include <QDir>

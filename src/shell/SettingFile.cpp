@@ -1,10 +1,10 @@
-#include "SettingFile.h"
+#include "shell/SettingFile.h"
 
-#include "IniRead.h"
-#include "MemIniFile.h"
-#include "PathNames.h"
-#include "TimelineGlobals.h"
-#include "UIStructAndFunction.h"
+#include "core/IniRead.h"
+#include "core/MemIniFile.h"
+#include "core/PathNames.h"
+#include "timeline/TimelineGlobals.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QFileInfo>
 #include <QStringList>

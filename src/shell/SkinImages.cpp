@@ -1,9 +1,9 @@
-#include "SkinImages.h"
+#include "shell/SkinImages.h"
 
-#include "DpiScale.h"
-#include "Log.h"
-#include "PictureUtils.h"
-#include "RdImageButton.h"
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "StartDecision.h"
+#include "shell/StartDecision.h"
 
-#include "MessageTipTypes.h"
-#include "PathNames.h"
+#include "core/MessageTipTypes.h"
+#include "core/PathNames.h"
 
 namespace {
 void askStartGuide(TStartEnv& env, TStartDecision& d) {

@@ -1,7 +1,7 @@
-#include "StartGuideStandIn.h"
+#include "shell/StartGuideStandIn.h"
 
-#include "FoundationGlobals.h"
-#include "IniRead.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "SrtCues.h"
+#include "text/SrtCues.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
-#include "ImageVideo.h"
+#include "timeline/ImageVideo.h"
 
-#include "DpiScale.h"
-#include "FolderUtils.h"
-#include "Geometry.h"
-#include "PictureUtils.h"
-#include "TimeScale.h"
-#include "TimelineEngine.h"
-#include "TimelineSkin.h"
-#include "TrackRows.h"
+#include "core/DpiScale.h"
+#include "core/FolderUtils.h"
+#include "core/Geometry.h"
+#include "widgets/PictureUtils.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineSkin.h"
+#include "timeline/TrackRows.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "Keyframes.h"
+#include "timeline/Keyframes.h"
 
 #include <cmath>
 
-#include "TimeScale.h"
+#include "timeline/TimeScale.h"
 
 namespace tl {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Keyframes of a timeline item: the records, their time order and the linear
 // interpolation of the picture's placement between them.
-#include "UIStructAndFunction.h"
-#include "VideoEngine.h" // VIDEO_KEY_FRAME_PARAM, the engine's keyframe record
+#include "core/UIStructAndFunction.h"
+#include "videoengine/VideoEngine.h" // VIDEO_KEY_FRAME_PARAM, the engine's keyframe record
 
 #include <QList>
 #include <QPointF>

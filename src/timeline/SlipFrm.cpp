@@ -1,7 +1,7 @@
-#include "SlipFrm.h"
+#include "timeline/SlipFrm.h"
 
-#include "DpiScale.h"
-#include "TimelineSkin.h"
+#include "core/DpiScale.h"
+#include "timeline/TimelineSkin.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "SplitLabel.h"
+#include "timeline/SplitLabel.h"
 
-#include "DpiScale.h"
-#include "PictureUtils.h"
-#include "RdImageButton.h"
-#include "TimelineSkin.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
+#include "timeline/TimelineSkin.h"
 
 #include <QEvent>
 #include <QLabel>

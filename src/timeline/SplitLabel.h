@@ -1,7 +1,7 @@
 #pragma once
 // The caption under the tool strip's split button (lblSplitText): it lights the button up
 // under the pointer and splits on a click, but only while the button is enabled.
-#include "TimelineGlobals.h"
+#include "timeline/TimelineGlobals.h"
 
 #include <QObject>
 #include <QString>

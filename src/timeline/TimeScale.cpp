@@ -1,4 +1,4 @@
-#include "TimeScale.h"
+#include "timeline/TimeScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TimelineEngine.h"
+#include "timeline/TimelineEngine.h"
 
 namespace {
 TimelineEngine* s_engine = nullptr;

@@ -2,7 +2,7 @@
 // Everything the timeline asks of the engine bridge, the preview and the other
 // panels goes through these two interfaces, so the timeline runs (and is tested)
 // without them. Every call has a harmless default; the bridge overrides them.
-#include "UIStructAndFunction.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TimelineGlobals.h"
+#include "timeline/TimelineGlobals.h"
 
 int32_t g_nMainLineHeight = 72;
 int32_t g_nPipLineHeight = 53;

@@ -1,8 +1,8 @@
-#include "TimelineSkin.h"
+#include "timeline/TimelineSkin.h"
 
-#include "DataPaths.h"
-#include "DpiScale.h"
-#include "PictureUtils.h"
+#include "core/DataPaths.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
 
 namespace tl {
 QString skinFile(const QString& name) {

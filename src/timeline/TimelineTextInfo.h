@@ -2,7 +2,7 @@
 // One text of a text or subtitle item, as far as the timeline item uses it.
 // The text subsystem owns the full record; this stand-in carries the members the
 // item copies, backs up and joins, and is replaced when that subsystem lands.
-#include "UIStructAndFunction.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QList>
 #include <QString>

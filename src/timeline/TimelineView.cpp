@@ -1,12 +1,12 @@
-#include "TimelineView.h"
+#include "timeline/TimelineView.h"
 
-#include "DpiScale.h"
-#include "ImageVideo.h"
-#include "Log.h"
-#include "SlipFrm.h"
-#include "TimelineEngine.h"
-#include "TimelineSkin.h"
-#include "TrackSwitches.h"
+#include "core/DpiScale.h"
+#include "timeline/ImageVideo.h"
+#include "core/Log.h"
+#include "timeline/SlipFrm.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineSkin.h"
+#include "timeline/TrackSwitches.h"
 
 #include <QHash>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 // The timeline area: the header column (sbOption_Left), the ruler with the play-head
 // knob (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as
 // the timeline. Only the visible part of rows, items and ruler is painted.
-#include "TimeScale.h"
-#include "TrackRows.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TrackRows.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>

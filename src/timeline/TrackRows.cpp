@@ -1,9 +1,9 @@
-#include "TrackRows.h"
+#include "timeline/TrackRows.h"
 
-#include "ImageVideo.h"
-#include "Log.h"
-#include "TimeScale.h"
-#include "TimelineEngine.h"
+#include "timeline/ImageVideo.h"
+#include "core/Log.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TimelineEngine.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Track rows: the row record, the list of rows top to bottom, and every rule that
 // creates, places, finds, lays out and deletes rows. Windowless: the timeline view
 // paints the headers and backgrounds from the places computed here.
-#include "TimelineGlobals.h"
+#include "timeline/TimelineGlobals.h"
 
 #include <QList>
 #include <QRect>

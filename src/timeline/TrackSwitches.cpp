@@ -1,9 +1,9 @@
-#include "TrackSwitches.h"
+#include "timeline/TrackSwitches.h"
 
-#include "ImageVideo.h"
-#include "Log.h"
-#include "TimeScale.h"
-#include "TimelineEngine.h"
+#include "timeline/ImageVideo.h"
+#include "core/Log.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TimelineEngine.h"
 
 namespace tl {
 

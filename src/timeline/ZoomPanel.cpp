@@ -1,14 +1,14 @@
-#include "ZoomPanel.h"
+#include "timeline/ZoomPanel.h"
 
-#include "DpiScale.h"
-#include "PictureUtils.h"
-#include "PropertySlider.h"
-#include "RdImageButton.h"
-#include "TimeScale.h"
-#include "TimelineEngine.h"
-#include "TimelineGlobals.h"
-#include "TimelineSkin.h"
-#include "TimelineView.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/PropertySlider.h"
+#include "widgets/RdImageButton.h"
+#include "timeline/TimeScale.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineSkin.h"
+#include "timeline/TimelineView.h"
 
 #include <QLabel>
 #include <QMouseEvent>

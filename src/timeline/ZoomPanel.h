@@ -3,7 +3,7 @@
 // buttons, fit to window, and the slider (track picture, fill picture, thumb) over the
 // hidden track bar tbTimeZoom that holds the zoom level. The view does the zooming;
 // this panel only turns presses into levels and follows the view's level.
-#include "ZoomSlider.h"
+#include "timeline/ZoomSlider.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "ZoomSlider.h"
+#include "timeline/ZoomSlider.h"
 
-#include "SliderMath.h"
-#include "TimeScale.h"
+#include "core/SliderMath.h"
+#include "timeline/TimeScale.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "MediaFixtures.h"
-#include "MediaListFile.h"
-#include "ProbeMediaInfo.h"
+#include "support/MediaFixtures.h"
+#include "media/MediaListFile.h"
+#include "media/ProbeMediaInfo.h"
 
 #include <QFile>
 #include <QJsonArray>

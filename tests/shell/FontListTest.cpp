@@ -1,4 +1,4 @@
-#include "FontList.h"
+#include "shell/FontList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "LanguageFiles.h"
-#include "DataPaths.h"
-#include "LangKeyTable.h"
-#include "LanguageTables.h"
-#include "MemIniFile.h"
-#include "SettingFile.h"
-#include "ShellGlobals.h"
-#include "ShellTestSupport.h"
+#include "shell/LanguageFiles.h"
+#include "core/DataPaths.h"
+#include "shell/LangKeyTable.h"
+#include "core/LanguageTables.h"
+#include "core/MemIniFile.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
+#include "support/ShellTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

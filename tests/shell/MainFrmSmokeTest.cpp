@@ -1,18 +1,18 @@
 // The main window's life cycle in-process: start window, new project, language
 // switch, back to the start page, exit; then a second start in the chosen language.
-#include "FolderUtils.h"
-#include "FoundationGlobals.h"
-#include "MainFrm.h"
-#include "MemIniFile.h"
-#include "NeighbourServices.h"
-#include "ProductInfo.h"
-#include "RdImageButton.h"
-#include "SettingFile.h"
-#include "ShellTestSupport.h"
-#include "StartGuideStandIn.h"
-#include "TimelineEngine.h"
-#include "TimelineView.h"
-#include "ZoomPanel.h"
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "shell/MainFrm.h"
+#include "core/MemIniFile.h"
+#include "shell/NeighbourServices.h"
+#include "core/ProductInfo.h"
+#include "widgets/RdImageButton.h"
+#include "shell/SettingFile.h"
+#include "support/ShellTestSupport.h"
+#include "shell/StartGuideStandIn.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "MainLayoutRules.h"
+#include "shell/MainLayoutRules.h"
 
 #include <gtest/gtest.h>
 

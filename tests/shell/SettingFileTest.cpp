@@ -1,6 +1,6 @@
-#include "SettingFile.h"
-#include "MemIniFile.h"
-#include "ShellTestSupport.h"
+#include "shell/SettingFile.h"
+#include "core/MemIniFile.h"
+#include "support/ShellTestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

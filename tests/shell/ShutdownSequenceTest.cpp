@@ -1,4 +1,4 @@
-#include "ShutdownSequence.h"
+#include "shell/ShutdownSequence.h"
 
 #include <QDir>
 #include <QFile>

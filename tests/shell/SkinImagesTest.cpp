@@ -1,8 +1,8 @@
-#include "SkinImages.h"
-#include "DataPaths.h"
-#include "DpiScale.h"
-#include "PictureUtils.h"
-#include "RdImageButton.h"
+#include "shell/SkinImages.h"
+#include "core/DataPaths.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "StartDecision.h"
-#include "MessageTipTypes.h"
+#include "shell/StartDecision.h"
+#include "core/MessageTipTypes.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

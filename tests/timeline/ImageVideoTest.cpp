@@ -1,9 +1,9 @@
-#include "ImageVideo.h"
-#include "DpiScale.h"
-#include "PictureUtils.h"
-#include "RecordingEngine.h"
-#include "TrackRows.h"
-#include "TrackSwitches.h"
+#include "timeline/ImageVideo.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+#include "support/RecordingEngine.h"
+#include "timeline/TrackRows.h"
+#include "timeline/TrackSwitches.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

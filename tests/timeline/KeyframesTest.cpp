@@ -1,6 +1,6 @@
-#include "Keyframes.h"
-#include "ImageVideo.h"
-#include "RecordingEngine.h"
+#include "timeline/Keyframes.h"
+#include "timeline/ImageVideo.h"
+#include "support/RecordingEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "SplitLabel.h"
-#include "DpiScale.h"
-#include "PictureUtils.h"
-#include "RdImageButton.h"
+#include "timeline/SplitLabel.h"
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "TimelineView.h"
-#include "DpiScale.h"
-#include "ImageVideo.h"
-#include "PictureUtils.h"
-#include "RecordingEngine.h"
-#include "SlipFrm.h"
-#include "TimelineSkin.h"
+#include "timeline/TimelineView.h"
+#include "core/DpiScale.h"
+#include "timeline/ImageVideo.h"
+#include "widgets/PictureUtils.h"
+#include "support/RecordingEngine.h"
+#include "timeline/SlipFrm.h"
+#include "timeline/TimelineSkin.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "TrackRows.h"
-#include "ImageVideo.h"
-#include "RecordingEngine.h"
-#include "TrackSwitches.h"
+#include "timeline/TrackRows.h"
+#include "timeline/ImageVideo.h"
+#include "support/RecordingEngine.h"
+#include "timeline/TrackSwitches.h"
 
 #include <gtest/gtest.h>
 

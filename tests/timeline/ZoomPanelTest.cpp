@@ -1,10 +1,10 @@
-#include "ZoomPanel.h"
-#include "DpiScale.h"
-#include "ImageVideo.h"
-#include "PictureUtils.h"
-#include "RdImageButton.h"
-#include "RecordingEngine.h"
-#include "TimelineView.h"
+#include "timeline/ZoomPanel.h"
+#include "core/DpiScale.h"
+#include "timeline/ImageVideo.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
+#include "support/RecordingEngine.h"
+#include "timeline/TimelineView.h"
 
 #include <QLabel>
 #include <QSlider>

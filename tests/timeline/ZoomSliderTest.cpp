@@ -1,5 +1,5 @@
-#include "ZoomSlider.h"
-#include "TimeScale.h"
+#include "timeline/ZoomSlider.h"
+#include "timeline/TimeScale.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "CompositionArgs.h"
+#include "videoengine/tool/CompositionArgs.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 //   gray:PATH:SECONDS / shader:PATH:SECONDS   the transition at the end of the last scene
 #pragma once
 
-#include "VideoEngine.h"
+#include "videoengine/VideoEngine.h"
 
 #include <string>
 #include <vector>

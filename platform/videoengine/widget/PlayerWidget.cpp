@@ -1,4 +1,4 @@
-#include "PlayerWidget.h"
+#include "videoengine/widget/PlayerWidget.h"
 
 #include <QMutexLocker>
 #include <QPainter>

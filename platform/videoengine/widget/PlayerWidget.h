@@ -5,7 +5,7 @@
 // once that returns, the engine no longer calls into it.
 #pragma once
 
-#include "FrameSink.h"
+#include "videoengine/common/FrameSink.h"
 
 #include <QImage>
 #include <QMutex>

@@ -1,6 +1,6 @@
 // Drawing kernels on small pictures: the whole-pixel path must cover exactly the rectangle that the
 // bilinear path covers, and must blend translucent pixels inside rows it otherwise copies.
-#include "Compositor.h"
+#include "videoengine/render/Compositor.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

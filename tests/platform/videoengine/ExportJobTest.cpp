@@ -1,10 +1,10 @@
 // The encode loop and the files it writes, fed by a synthetic picture and sound source: every
 // container and codec the format files name, borders, frame rates, stop and faults. Results are
 // read back with libavformat.
-#include "ExportJob.h"
-#include "MediaFixtures.h"
-#include "OutputProbe.h"
-#include "VideoEngine.h"
+#include "videoengine/encode/ExportJob.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

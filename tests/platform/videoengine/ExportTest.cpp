@@ -1,10 +1,10 @@
 // Export through the engine calls: a 3 s composition (two scenes, a picture-in-picture clip, a
 // caption, a music track) written to several containers and read back with libavformat; odd sizes,
 // borders, stop, faults and their notification, audio extraction.
-#include "MediaFixtures.h"
-#include "OutputProbe.h"
-#include "TestMedia.h"
-#include "VideoEngine.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "support/TestMedia.h"
+#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Probing: the information blocks the import reads, for every kind of file it meets.
-#include "TestMedia.h"
-#include "VideoEngine.h"
+#include "support/TestMedia.h"
+#include "videoengine/VideoEngine.h"
 
 #include <cstddef>
 #include <cstring>

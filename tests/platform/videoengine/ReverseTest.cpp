@@ -1,10 +1,10 @@
 // Reverse conversion: pictures and sound backwards, the chunked decoding under a small memory
 // budget, stop and close from another thread while encoding, and misuse of the calls.
-#include "MediaFixtures.h"
-#include "OutputProbe.h"
-#include "ReverseEncoder.h"
-#include "TestMedia.h"
-#include "VideoEngine.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "videoengine/encode/ReverseEncoder.h"
+#include "support/TestMedia.h"
+#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

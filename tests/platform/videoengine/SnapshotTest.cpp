@@ -1,7 +1,7 @@
 // Snapshots: exact frames by the pattern's pixel values, key frames in fast mode, rotation,
 // pictures, and misuse of the reader.
-#include "TestMedia.h"
-#include "VideoEngine.h"
+#include "support/TestMedia.h"
+#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
 // Waveform levels of a known tone and of silence.
-#include "Waveform.h"
-#include "TestMedia.h"
-#include "VideoEngine.h"
+#include "videoengine/decode/Waveform.h"
+#include "support/TestMedia.h"
+#include "videoengine/VideoEngine.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

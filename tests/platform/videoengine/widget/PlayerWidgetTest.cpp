@@ -1,5 +1,5 @@
 // The player widget takes frames from a foreign thread and paints them fitted on black.
-#include "PlayerWidget.h"
+#include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,0 +1,217 @@
+#include "videoengine/audio/AudioFilter.h"
+
+#include "videoengine/audio/AudioMixer.h"
+#include "videoengine/decode/AudioSource.h"
+#include "videoengine/common/EngineLog.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace ve {
+namespace {
+
+// Voice effects by index. Pitch changes play the sound faster (asetrate) and stretch it back with
+// atempo, so the filtered sound keeps its length and the mixer's timing; their analysis window
+// shifts the sound by a few milliseconds, which is left uncorrected. Echoes and reverbs are
+// aecho taps whose tails grow no longer than the input while the stream goes on.
+const char* const kVoiceEffectChains[kVoiceEffects] = {
+    "",                                                              // 0 normal
+    "asetrate=38400,aresample=48000,atempo=1.25",                    // 1 boy: pitch × 0.8
+    "asetrate=64800,aresample=48000,atempo=0.740741",                // 2 girl: pitch × 1.35
+    "asetrate=28800,aresample=48000,atempo=1.666667,lowpass=f=3000", // 3 monster: pitch × 0.6
+    "asetrate=81600,aresample=48000,atempo=0.588235",                // 4 cartoon: pitch × 1.7
+    "aecho=0.8:0.7:40|70|110:0.35|0.25|0.15",                        // 5 reverb
+    "aecho=0.8:0.8:250:0.4",                                         // 6 echo
+    "aecho=0.8:0.8:500:0.35",                                        // 7 echo 2
+    "aecho=0.8:0.8:250|500:0.4|0.25",                                // 8 echo 3
+    "aecho=0.8:0.9:1000:0.3",                                        // 9 echo 4
+    "aecho=0.8:0.8:15|30:0.3|0.2",                                   // 10 room
+    "flanger=delay=2:depth=4:regen=30:speed=1",                      // 11 dance
+    "aecho=0.8:0.88:60|120:0.35|0.25,equalizer=f=3000:t=o:w=1:g=3",  // 12 KTV
+    "flanger=delay=1:depth=2:regen=60:speed=0.5,highpass=f=300",     // 13 factory
+    "aecho=0.8:0.9:120|240|360:0.4|0.3|0.2",                         // 14 arena
+    "afreqshift=shift=-60,aphaser=type=s:speed=2:decay=0.5",         // 15 electric
+};
+
+// FFmpeg 5.1's afftdn hands out each sample half a 50 ms window after it took it in, at 48 kHz.
+constexpr int64_t kNoiseSuppressorLatency = 1200;
+constexpr int kChunk = 1024;
+
+// Decimal text independent of the C locale (the program sets the user's locale).
+std::string number(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
+bool AudioFilterSettings::neutral() const {
+    return noiseLevel <= 0 && equalizer.isFlat() && (effect <= 0 || effect >= kVoiceEffects);
+}
+
+bool AudioFilterSettings::operator==(const AudioFilterSettings& other) const {
+    return noiseLevel == other.noiseLevel && effect == other.effect &&
+           equalizer.frequencies == other.equalizer.frequencies && equalizer.gains == other.equalizer.gains;
+}
+
+std::string audioFilterChain(const AudioFilterSettings& settings) {
+    std::string chain;
+    auto add = [&chain](const std::string& filter) {
+        if (!filter.empty())
+            chain += (chain.empty() ? "" : ",") + filter;
+    };
+    // Each level takes 6 dB off the noise. The noise floor is tracked from the sound, starting
+    // high enough for audible hiss (a floor below the real noise leaves it untouched).
+    if (settings.noiseLevel > 0)
+        add("afftdn=nr=" + std::to_string(6 * std::min(settings.noiseLevel, 4)) + ":nf=-25:tn=1");
+    for (int i = 0; i < Equalizer::kBands; ++i) {
+        const float gain = settings.equalizer.gains[i];
+        if (gain == 0.0f || !std::isfinite(gain))
+            continue;
+        // Peaking bands one octave wide; kept below Nyquist, where the biquad would not be stable.
+        const int f = std::clamp(settings.equalizer.frequencies[i], 10, AudioMixer::kSampleRate * 9 / 20);
+        add("equalizer=f=" + std::to_string(f) + ":t=o:w=1:g=" + number(gain));
+    }
+    if (settings.effect > 0 && settings.effect < kVoiceEffects)
+        add(kVoiceEffectChains[settings.effect]);
+    return chain;
+}
+
+AudioFilter::~AudioFilter() {
+    release();
+    av_frame_free(&m_frame);
+}
+
+void AudioFilter::release() {
+    avfilter_graph_free(&m_graph);
+    m_src = m_sink = nullptr;
+}
+
+void AudioFilter::configure(const AudioFilterSettings& settings) {
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    m_chain = settings.neutral() ? std::string() : audioFilterChain(settings);
+    m_failed = false;
+    reset();
+}
+
+void AudioFilter::reset() {
+    release();
+    m_fifo.clear();
+    m_fed = 0;
+    m_drop = 0;
+}
+
+bool AudioFilter::build() {
+    release();
+    m_graph = avfilter_graph_alloc();
+    if (!m_graph)
+        return false;
+    m_graph->nb_threads = 1; // one graph per sound: no thread pool for each
+    int ret = avfilter_graph_create_filter(
+        &m_src, avfilter_get_by_name("abuffer"), "in",
+        "sample_rate=48000:sample_fmt=flt:channel_layout=stereo:time_base=1/48000", nullptr, m_graph);
+    if (ret >= 0)
+        ret = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr,
+                                           nullptr, m_graph);
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (ret >= 0 && outputs && inputs) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = m_src;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = m_sink;
+        // The mixer adds 48 kHz interleaved float stereo, whatever the chain did in between.
+        const std::string description =
+            m_chain + ",aformat=sample_fmts=flt:sample_rates=48000:channel_layouts=stereo";
+        ret = avfilter_graph_parse_ptr(m_graph, description.c_str(), &inputs, &outputs, nullptr);
+        if (ret >= 0)
+            ret = avfilter_graph_config(m_graph, nullptr);
+    } else if (ret >= 0) {
+        ret = AVERROR(ENOMEM);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (ret < 0) {
+        log(LogLevel::Warning, "audio filter \"%s\" could not be built (%s); the sound plays unfiltered",
+            m_chain.c_str(), ffmpegErrorText(ret).c_str());
+        release();
+        return false;
+    }
+    if (!m_frame)
+        m_frame = av_frame_alloc();
+    m_fed = 0;
+    m_drop = m_settings.noiseLevel > 0 ? kNoiseSuppressorLatency : 0;
+    return m_frame != nullptr;
+}
+
+void AudioFilter::pull() {
+    for (;;) {
+        if (av_buffersink_get_frame(m_sink, m_frame) < 0)
+            return;
+        const float* data = reinterpret_cast<const float*>(m_frame->data[0]);
+        const int64_t n = m_frame->nb_samples;
+        const int64_t drop = std::min(m_drop, n);
+        m_drop -= drop;
+        m_fifo.insert(m_fifo.end(), data + drop * 2, data + n * 2);
+        av_frame_unref(m_frame);
+    }
+}
+
+void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out) {
+    if (m_chain.empty() || m_failed) {
+        source.read(time, frames, out);
+        return;
+    }
+    const double step = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame
+    // A read away from where the last one ended starts the filter over there.
+    if (!m_graph || std::fabs(static_cast<double>(time) - m_outTime) > step / 2) {
+        if (!build()) {
+            m_failed = true;
+            source.read(time, frames, out);
+            return;
+        }
+        m_fifo.clear();
+        m_nextIn = m_outTime = static_cast<double>(time);
+    }
+    m_in.resize(static_cast<size_t>(kChunk) * 2);
+    while (m_fifo.size() < static_cast<size_t>(frames) * 2) {
+        source.read(static_cast<int64_t>(std::llround(m_nextIn)), kChunk, m_in.data());
+        m_nextIn += kChunk * step;
+        AVFrame* in = av_frame_alloc();
+        in->format = AV_SAMPLE_FMT_FLT;
+        in->sample_rate = AudioMixer::kSampleRate;
+        in->nb_samples = kChunk;
+        in->pts = m_fed;
+        av_channel_layout_default(&in->ch_layout, 2);
+        int ret = av_frame_get_buffer(in, 0);
+        if (ret >= 0) {
+            std::memcpy(in->data[0], m_in.data(), m_in.size() * sizeof(float));
+            ret = av_buffersrc_add_frame(m_src, in); // takes the frame's reference
+        }
+        av_frame_free(&in);
+        if (ret < 0) {
+            m_fifo.resize(static_cast<size_t>(frames) * 2, 0.0f); // silence rather than a stall
+            break;
+        }
+        m_fed += kChunk;
+        pull();
+    }
+    std::memcpy(out, m_fifo.data(), static_cast<size_t>(frames) * 2 * sizeof(float));
+    m_fifo.erase(m_fifo.begin(), m_fifo.begin() + static_cast<ptrdiff_t>(frames) * 2);
+    m_outTime += frames * step;
+}
+
+} // namespace ve

@@ -1,0 +1,85 @@
+#include "videoengine/audio/AudioOutput.h"
+
+#include "videoengine/common/EngineLog.h"
+
+#include <atomic>
+
+#ifdef VE_HAVE_PULSE
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#endif
+
+namespace ve {
+namespace {
+
+std::atomic<AudioOutputFactory> g_factory{nullptr};
+
+#ifdef VE_HAVE_PULSE
+class PulseOutput : public AudioOutput {
+public:
+    explicit PulseOutput(pa_simple* stream) : m_stream(stream) {}
+    ~PulseOutput() override { pa_simple_free(m_stream); }
+    bool write(const float* samples, int frames) override {
+        int error = 0;
+        if (pa_simple_write(m_stream, samples, sizeof(float) * 2 * frames, &error) < 0) {
+            log(LogLevel::Warning, "sound output failed: %s", pa_strerror(error));
+            return false;
+        }
+        return true;
+    }
+    int64_t latency() override {
+        int error = 0;
+        const pa_usec_t us = pa_simple_get_latency(m_stream, &error);
+        return us == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int64_t>(us);
+    }
+    void flush() override {
+        int error = 0;
+        pa_simple_flush(m_stream, &error);
+    }
+
+private:
+    pa_simple* m_stream;
+};
+#endif
+
+} // namespace
+
+std::unique_ptr<AudioOutput> openPulseOutput() {
+#ifdef VE_HAVE_PULSE
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = 48000;
+    sampleFormat.channels = 2;
+    // About 100 ms in the server: pause and seek take effect quickly, and the clock stays close.
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = 48000 * 2 * sizeof(float) / 10;
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    int error = 0;
+    pa_simple* stream = pa_simple_new(nullptr, "Vantelo", PA_STREAM_PLAYBACK, nullptr, "Preview",
+                                      &sampleFormat, nullptr, &attr, &error);
+    if (!stream) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            log(LogLevel::Info, "no sound server (%s): preview runs silently", pa_strerror(error));
+        return nullptr;
+    }
+    return std::make_unique<PulseOutput>(stream);
+#else
+    return nullptr;
+#endif
+}
+
+void setAudioOutputFactory(AudioOutputFactory factory) {
+    g_factory.store(factory);
+}
+
+std::unique_ptr<AudioOutput> openAudioOutput() {
+    if (AudioOutputFactory factory = g_factory.load())
+        return factory();
+    return openPulseOutput();
+}
+
+} // namespace ve

@@ -1,0 +1,68 @@
+#include "videoengine/common/BgraConverter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+namespace ve {
+
+BgraConverter::~BgraConverter() {
+    sws_freeContext(m_sws);
+}
+
+bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int height, uint8_t* out) {
+    if (!frame || width <= 0 || height <= 0 || frame->width <= 0 || frame->height <= 0)
+        return false;
+    const bool quarter = rotation == 90 || rotation == 270;
+    // Scale into the size the picture has before turning.
+    const int scaledW = quarter ? height : width;
+    const int scaledH = quarter ? width : height;
+    m_sws =
+        sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                             scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return false;
+    uint8_t* target = out;
+    if (rotation != 0) {
+        m_scratch.resize(static_cast<size_t>(scaledW) * scaledH * 4);
+        target = m_scratch.data();
+    }
+    uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    int strides[4] = {scaledW * 4, 0, 0, 0};
+    if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+        return false;
+    if (rotation != 0)
+        rotateBgra(target, scaledW, scaledH, rotation, out);
+    return true;
+}
+
+void rotateBgra(const uint8_t* src, int width, int height, int rotation, uint8_t* out) {
+    // Pixels are moved as 4-byte groups with memcpy: the caller's buffer need not be aligned.
+    if (rotation == 180) {
+        const size_t n = static_cast<size_t>(width) * height;
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(out + (n - 1 - i) * 4, src + i * 4, 4);
+        return;
+    }
+    // Output is height × width (w' = height, h' = width).
+    const int outW = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int ox, oy;
+            if (rotation == 90) { // clockwise: top-left goes to top-right
+                ox = height - 1 - y;
+                oy = x;
+            } else { // 270
+                ox = y;
+                oy = width - 1 - x;
+            }
+            std::memcpy(out + (static_cast<size_t>(oy) * outW + ox) * 4,
+                        src + (static_cast<size_t>(y) * width + x) * 4, 4);
+        }
+    }
+}
+
+} // namespace ve

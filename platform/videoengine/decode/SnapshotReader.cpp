@@ -1,0 +1,391 @@
+#include "videoengine/decode/SnapshotReader.h"
+
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/VideoEngine.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace ve {
+namespace {
+
+// Without an index, decoding forward beats seeking up to this distance (stream time in µs).
+constexpr int64_t kForwardDecodeLimitUs = 2000000;
+// Steps up to this long (µs) decode on even across a key frame.
+constexpr int64_t kForwardAcrossKeyUs = 250000;
+// An animated GIF up to this size (as BGRA) is kept whole once decoded.
+constexpr size_t kMaxAnimationCacheBytes = 64u << 20;
+// Frames kept from a drained decoder (frame threads plus reordering delay stay well below).
+constexpr size_t kMaxDrainedFrames = 32;
+// The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
+constexpr int64_t kMaxSnapshotPixels = 16384LL * 16384LL;
+
+bool isPictureFormat(const AVInputFormat* format) {
+    const std::string name = format->name;
+    return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
+}
+
+} // namespace
+
+std::unique_ptr<SnapshotReader> SnapshotReader::open(const std::string& path, int decoderThreads) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
+        return nullptr;
+    std::unique_ptr<SnapshotReader> reader(new SnapshotReader());
+    reader->m_path = path;
+    reader->m_threads = decoderThreads;
+    if (reader->reopen() != VE_RESULT_OK)
+        return nullptr;
+    return reader;
+}
+
+void SnapshotReader::dropKeptFrames() {
+    if (m_previous)
+        av_frame_unref(m_previous.get());
+    if (m_ahead)
+        av_frame_unref(m_ahead.get());
+    m_hasPrevious = false;
+    m_hasAhead = false;
+}
+
+int SnapshotReader::reopen() {
+    m_drained.clear();
+    dropKeptFrames();
+    m_decoder.reset();
+    m_format.reset();
+    int ret = openInputFile(m_path, m_format);
+    if (ret < 0)
+        return VE_ERROR_OPEN_FILE;
+    AVFormatContext* fmt = m_format.get();
+    m_stream = findStream(fmt, AVMEDIA_TYPE_VIDEO);
+    bool cover = false;
+    if (m_stream < 0) {
+        // An audio file's cover picture still makes a thumbnail.
+        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+            if (fmt->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                m_stream = static_cast<int>(i);
+                cover = true;
+                break;
+            }
+        }
+    }
+    if (m_stream < 0)
+        return VE_ERROR_OPEN_FILE;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        fmt->streams[i]->discard = (static_cast<int>(i) == m_stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVStream* stream = fmt->streams[m_stream];
+    ret = openDecoder(stream, m_threads, m_decoder);
+    if (ret < 0) {
+        log(LogLevel::Info, "no decoder for %s: %s", m_path.c_str(), ffmpegErrorText(ret).c_str());
+        return VE_ERROR_DECODE;
+    }
+    m_timeBase = stream->time_base;
+    m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    m_rotation = streamRotation(stream);
+    m_still = cover || isPictureFormat(fmt->iformat);
+    m_animation = !m_still && std::string(fmt->iformat->name) == "gif";
+    m_cacheRun = true; // decoding starts at the first frame
+    if (!m_packet)
+        m_packet.reset(av_packet_alloc());
+    if (!m_frame)
+        m_frame.reset(av_frame_alloc());
+    if (!m_current)
+        m_current.reset(av_frame_alloc());
+    if (!m_previous)
+        m_previous.reset(av_frame_alloc());
+    if (!m_ahead)
+        m_ahead.reset(av_frame_alloc());
+    if (!m_packet || !m_frame || !m_current || !m_previous || !m_ahead)
+        return VE_ERROR_NO_MEMORY;
+    return VE_RESULT_OK;
+}
+
+int64_t SnapshotReader::frameDuration(const AVFrame* frame) const {
+    if (frame->pkt_duration > 0)
+        return frame->pkt_duration;
+    const AVStream* stream = m_format->streams[m_stream];
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        const int64_t d = av_rescale_q(1, av_inv_q(rate), m_timeBase);
+        if (d > 0)
+            return d;
+    }
+    return 1;
+}
+
+bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs) const {
+    AVStream* stream = m_format->streams[m_stream];
+    const int index = av_index_search_timestamp(stream, targetTs, AVSEEK_FLAG_BACKWARD);
+    if (index < 0) {
+        const int64_t gap = av_rescale_q(targetTs - afterTs, m_timeBase, AV_TIME_BASE_Q);
+        return gap > kForwardDecodeLimitUs;
+    }
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+    return entry && entry->timestamp > afterTs;
+}
+
+void SnapshotReader::keepAsPrevious(bool keep) {
+    av_frame_unref(m_previous.get());
+    m_hasPrevious = keep;
+    if (keep) {
+        av_frame_move_ref(m_previous.get(), m_current.get());
+        m_previousTs = m_currentTs;
+    } else {
+        av_frame_unref(m_current.get());
+    }
+}
+
+void SnapshotReader::stepBetweenKeptFrames(int64_t target) {
+    if (target < m_currentTs && m_hasPrevious && !m_hasAhead && target >= m_previousTs) {
+        // One frame back (a caller that read ahead): no seek, and the later frame is kept for
+        // the next ask, since the decoder already stands behind it.
+        av_frame_unref(m_ahead.get());
+        av_frame_move_ref(m_ahead.get(), m_current.get());
+        m_aheadTs = m_currentTs;
+        m_hasAhead = true;
+        av_frame_move_ref(m_current.get(), m_previous.get());
+        m_currentTs = m_previousTs;
+        m_hasPrevious = false;
+    } else if (m_hasAhead && target >= m_aheadTs) {
+        keepAsPrevious(true);
+        av_frame_move_ref(m_current.get(), m_ahead.get());
+        m_currentTs = m_aheadTs;
+        m_hasAhead = false;
+    }
+}
+
+void SnapshotReader::cacheCurrentFrame() {
+    if (!m_cacheRun || m_cacheComplete)
+        return;
+    if (!m_cache.empty() && m_currentTs <= m_cache.back().ts)
+        return;
+    m_cacheBytes += static_cast<size_t>(m_current->width) * m_current->height * 4;
+    FramePtr copy(av_frame_clone(m_current.get()));
+    if (!copy || m_cacheBytes > kMaxAnimationCacheBytes) {
+        // Too big to keep: decode it as a video.
+        m_cache.clear();
+        m_cacheRun = false;
+        m_animation = false;
+        return;
+    }
+    m_cache.push_back({std::move(copy), m_currentTs});
+    // The last frame reached: the end of the stream is known without waiting for the file's end.
+    const int64_t length = m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE
+                               ? 0 // a guess; wait for the file's end instead
+                               : m_format->streams[m_stream]->duration;
+    if (length > 0 && m_currentTs + frameDuration(m_current.get()) >= m_startTs + length)
+        m_cacheComplete = true;
+}
+
+bool SnapshotReader::serveFromCache(int64_t target) {
+    auto it = std::upper_bound(m_cache.begin(), m_cache.end(), target,
+                               [](int64_t t, const DrainedFrame& f) { return t < f.ts; });
+    const DrainedFrame& frame = it == m_cache.begin() ? *it : *(it - 1);
+    av_frame_unref(m_current.get());
+    if (av_frame_ref(m_current.get(), frame.frame.get()) < 0)
+        return false;
+    m_currentTs = frame.ts;
+    m_currentMode = Mode::Accurate;
+    m_hasCurrent = true;
+    return true;
+}
+
+int SnapshotReader::seekTo(int64_t streamTs) {
+    m_drained.clear();
+    dropKeptFrames();
+    if (streamTs > m_startTs)
+        m_cacheRun = false; // the run no longer starts at the first frame
+    int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
+    if (ret < 0)
+        ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
+    if (ret < 0) {
+        // Formats without seeking (some GIFs) start over and decode forward.
+        return reopen();
+    }
+    avcodec_flush_buffers(m_decoder.get());
+    return VE_RESULT_OK;
+}
+
+int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
+    AVCodecContext* decoder = m_decoder.get();
+    decoder->skip_frame = (mode == Mode::Fast) ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+    bool draining = false;
+    bool gotFrame = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(decoder, m_frame.get());
+        if (ret == 0) {
+            int64_t ts = m_frame->best_effort_timestamp;
+            if (ts == AV_NOPTS_VALUE)
+                ts = m_frame->pts;
+            if (ts == AV_NOPTS_VALUE)
+                ts = (m_currentTs != AV_NOPTS_VALUE && m_hasCurrent)
+                         ? m_currentTs + frameDuration(m_current.get())
+                         : m_startTs;
+            // The frame before stays at hand (accurate mode) for an ask one frame back.
+            keepAsPrevious(mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate);
+            av_frame_move_ref(m_current.get(), m_frame.get());
+            m_currentTs = ts;
+            m_currentMode = mode;
+            m_hasCurrent = true;
+            if (m_animation && mode == Mode::Accurate)
+                cacheCurrentFrame();
+            if (m_hasAhead) {
+                av_frame_unref(m_ahead.get());
+                m_hasAhead = false;
+            }
+            gotFrame = true;
+            if (mode == Mode::Fast || m_still)
+                break;
+            if (ts + frameDuration(m_current.get()) > targetTs)
+                break;
+            continue;
+        }
+        if (ret == AVERROR_EOF) {
+            // A whole animation decoded from its first frame: it is served from memory from now on.
+            if (m_animation && m_cacheRun && !m_cache.empty())
+                m_cacheComplete = true;
+            break;
+        }
+        if (ret != AVERROR(EAGAIN))
+            break; // a broken stream: keep what was decoded
+        if (draining)
+            break;
+        ret = av_read_frame(m_format.get(), m_packet.get());
+        if (ret < 0) {
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+            continue;
+        }
+        if (m_packet->stream_index != m_stream ||
+            (mode == Mode::Fast && !(m_packet->flags & AV_PKT_FLAG_KEY))) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
+        ret = avcodec_send_packet(decoder, m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (ret < 0 && ret != AVERROR(EAGAIN))
+            continue; // skip a damaged packet
+        if (mode == Mode::Fast || m_still) {
+            // One picture is all we want: drain so frame threads hand it over at once.
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+        }
+    }
+    // After draining the decoder must be flushed before it takes packets again. In accurate mode
+    // the frames still in it are the file's last ones: keep them, so asking for them next (playing
+    // to the end) needs no seek back and no decoding of the whole group of pictures again.
+    if (draining) {
+        if (mode == Mode::Accurate && !m_still) {
+            int64_t ts = m_currentTs;
+            while (m_drained.size() < kMaxDrainedFrames) {
+                FramePtr frame(av_frame_alloc());
+                const int got = frame ? avcodec_receive_frame(decoder, frame.get()) : AVERROR(ENOMEM);
+                if (got != 0) {
+                    if (got == AVERROR_EOF && m_animation && m_cacheRun && !m_cache.empty())
+                        m_cacheComplete = true;
+                    break;
+                }
+                const int64_t next = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                         ? frame->best_effort_timestamp
+                                     : frame->pts != AV_NOPTS_VALUE ? frame->pts
+                                                                    : ts + 1;
+                ts = next;
+                if (m_animation && m_cacheRun && !m_cacheComplete &&
+                    (m_cache.empty() || ts > m_cache.back().ts)) {
+                    FramePtr copy(av_frame_clone(frame.get()));
+                    if (copy)
+                        m_cache.push_back({std::move(copy), ts});
+                }
+                m_drained.push_back({std::move(frame), ts});
+            }
+        }
+        avcodec_flush_buffers(decoder);
+        m_needSeek = true;
+    }
+    if (!gotFrame && !m_hasCurrent)
+        return VE_ERROR_DECODE;
+    return VE_RESULT_OK;
+}
+
+int SnapshotReader::decodeFor(Mode mode, int64_t time) {
+    if (!m_decoder)
+        return VE_ERROR_DECODE;
+    if (time < 0)
+        time = 0;
+    int ret = VE_RESULT_OK;
+    if (m_cacheComplete) {
+        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
+        if (!serveFromCache(target))
+            return VE_ERROR_NO_MEMORY;
+        m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+        return VE_RESULT_OK;
+    }
+    if (m_still) {
+        if (!m_hasCurrent)
+            ret = decodeUntil(Mode::Accurate, m_startTs);
+    } else {
+        // Rounded down: the frame shown at t is the last one that starts at or before t.
+        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
+        if (mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate)
+            stepBetweenKeptFrames(target);
+        bool reuse = false;
+        if (mode == Mode::Accurate && m_hasAhead && m_currentTs <= target && target < m_aheadTs) {
+            reuse = true; // the kept later frame is not shown yet
+        } else if (m_hasCurrent && m_currentTs <= target) {
+            if (mode == Mode::Accurate)
+                reuse =
+                    m_currentMode == Mode::Accurate && target < m_currentTs + frameDuration(m_current.get());
+            else
+                reuse = m_current->key_frame && !keyFrameBetween(m_currentTs, target);
+        }
+        if (!reuse && mode == Mode::Accurate && !m_drained.empty() && m_hasCurrent &&
+            m_currentMode == Mode::Accurate && m_currentTs < target) {
+            // The last frames of the file, kept when the decoder was drained.
+            while (!m_drained.empty() && m_drained.front().ts <= target) {
+                keepAsPrevious(true);
+                av_frame_move_ref(m_current.get(), m_drained.front().frame.get());
+                m_currentTs = m_drained.front().ts;
+                m_drained.pop_front();
+            }
+            reuse = true; // the frame at target, or the last one when target lies past the end
+        }
+        if (!reuse) {
+            // A key frame in between makes a seek worth it only for a longer step: playing on
+            // across it decodes straight on without restarting the decoder.
+            const bool forward =
+                mode == Mode::Accurate && !m_needSeek && m_hasCurrent && m_currentMode == Mode::Accurate &&
+                m_currentTs < target &&
+                (av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs ||
+                 !keyFrameBetween(m_currentTs, target));
+            if (!forward) {
+                ret = seekTo(target);
+                m_needSeek = false;
+            }
+            if (ret == VE_RESULT_OK)
+                ret = decodeUntil(mode, target);
+        }
+    }
+    if (ret != VE_RESULT_OK)
+        return ret;
+    m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+    return VE_RESULT_OK;
+}
+
+const AVFrame* SnapshotReader::frameAt(int64_t time) {
+    if (decodeFor(Mode::Accurate, time) != VE_RESULT_OK)
+        return nullptr;
+    return m_current.get();
+}
+
+int SnapshotReader::read(Mode mode, int64_t time, int width, int height, uint8_t* out) {
+    if (!out || width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxSnapshotPixels)
+        return VE_ERROR_INVALID_ARGUMENT;
+    const int ret = decodeFor(mode, time);
+    if (ret != VE_RESULT_OK)
+        return ret;
+    if (!m_converter.convert(m_current.get(), m_rotation, width, height, out))
+        return VE_ERROR_DECODE;
+    return VE_RESULT_OK;
+}
+
+} // namespace ve

@@ -1,0 +1,89 @@
+// Reads single frames of a media file as BGRA pictures: the import's thumbnails, the timeline's
+// filmstrip (fast mode) and exact frames (accurate mode). One reader serves one thread at a time.
+#pragma once
+
+#include "videoengine/common/BgraConverter.h"
+#include "videoengine/common/FfmpegUtil.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ve {
+
+class SnapshotReader {
+public:
+    enum class Mode { Fast, Accurate };
+
+    // Null when the file has no picture stream that can be decoded.
+    static std::unique_ptr<SnapshotReader> open(const std::string& path, int decoderThreads = 4);
+
+    // The frame at time (µs from the start of the file) scaled to width × height BGRA. Fast mode
+    // gives the key frame at or before time; accurate mode the frame shown at time. A time past the
+    // end gives the last frame. Returns VE_RESULT_OK or a VE_ERROR_* code.
+    int read(Mode mode, int64_t time, int width, int height, uint8_t* out);
+
+    // The decoded frame shown at time (accurate mode) without converting it, for callers that
+    // scale it themselves (the renderer); null when nothing could be decoded. Valid until the next
+    // call. Later times in the same group of pictures decode forward without seeking.
+    const AVFrame* frameAt(int64_t time);
+
+    int rotation() const { return m_rotation; }
+    bool isStill() const { return m_still; }
+    // True once an animated GIF is served from memory.
+    bool animationCached() const { return m_cacheComplete; }
+    // Presentation time (µs from the file start) of the frame delivered last.
+    int64_t lastFrameTime() const { return m_lastTime; }
+
+private:
+    SnapshotReader() = default;
+    int reopen();
+    int seekTo(int64_t streamTs);
+    bool keyFrameBetween(int64_t afterTs, int64_t targetTs) const;
+    int decodeUntil(Mode mode, int64_t targetTs);
+    int decodeFor(Mode mode, int64_t time);
+    // Moves the current frame into the previous slot (or drops it).
+    void keepAsPrevious(bool keep);
+    // Serves an ask one frame back, or forward onto the kept later frame, without decoding.
+    void stepBetweenKeptFrames(int64_t target);
+    void dropKeptFrames();
+    void cacheCurrentFrame();
+    bool serveFromCache(int64_t target);
+    int64_t frameDuration(const AVFrame* frame) const;
+
+    std::string m_path;
+    FormatPtr m_format;
+    CodecPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_frame;    // scratch for decoding
+    FramePtr m_current;  // the frame delivered last, kept for repeated asks
+    FramePtr m_previous; // the frame decoded before it (accurate mode)
+    FramePtr m_ahead;    // a later frame already decoded, after a step back
+    bool m_hasPrevious = false, m_hasAhead = false;
+    int64_t m_previousTs = 0, m_aheadTs = 0;
+    int m_stream = -1;
+    int m_threads = 4;
+    AVRational m_timeBase{1, 1};
+    int64_t m_startTs = 0;
+    int m_rotation = 0;
+    bool m_still = false;
+    bool m_hasCurrent = false;
+    bool m_needSeek = true; // the decoder was drained: decoding on needs a seek
+    Mode m_currentMode = Mode::Accurate;
+    int64_t m_currentTs = AV_NOPTS_VALUE;
+    int64_t m_lastTime = 0;
+    BgraConverter m_converter;
+    struct DrainedFrame {
+        FramePtr frame;
+        int64_t ts;
+    };
+    std::deque<DrainedFrame> m_drained; // the last frames of the file, after the target
+    // An animated GIF's frames, kept once it was decoded through from its first frame.
+    bool m_animation = false, m_cacheRun = false, m_cacheComplete = false;
+    std::vector<DrainedFrame> m_cache;
+    size_t m_cacheBytes = 0;
+};
+
+} // namespace ve

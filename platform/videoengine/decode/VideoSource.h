@@ -1,0 +1,81 @@
+// One media's pictures for the renderer: decodes the frame shown at a source time and converts it
+// (size, rotation, premultiplied alpha, picture effects, the blurred backdrop of display mode 1).
+// While the asked times step forward evenly (playback, export), a worker thread decodes and
+// converts the next frame ahead, so decoding overlaps the compositing of the current frame. Memory
+// stays at two converted pictures per source, whatever the number of threads.
+#pragma once
+
+#include "videoengine/common/BgraConverter.h"
+#include "videoengine/render/PictureEffects.h"
+#include "videoengine/decode/SnapshotReader.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ve {
+
+// What the renderer wants of a source for one frame.
+struct VideoRequest {
+    int64_t sourceTime = 0;
+    double destWidth = 0, destHeight = 0; // pixels the shown part covers
+    double srcLeft = 0, srcTop = 0, srcRight = 1, srcBottom = 1;
+    LayerEffects effects;
+    bool blurred = false; // also the blurred backdrop for a frame of this size
+    int frameWidth = 0, frameHeight = 0;
+};
+
+class VideoSource {
+public:
+    // A converted picture, premultiplied BGRA of width × height (stride width × 4).
+    struct Picture {
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        std::vector<uint8_t> blurred;
+        int blurWidth = 0, blurHeight = 0;
+        bool hasAlpha = false;
+        // What it was made from.
+        int64_t frameTime = -1;
+        LayerEffects effects;
+        double region[4] = {0, 0, 0, 0};
+        bool valid = false;
+    };
+
+    // Null when the file has no decodable picture.
+    static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads);
+    ~VideoSource();
+    VideoSource(const VideoSource&) = delete;
+    VideoSource& operator=(const VideoSource&) = delete;
+
+    // The picture for the request, valid until the next fetch; null when decoding failed.
+    const Picture* fetch(const VideoRequest& request);
+
+private:
+    VideoSource() = default;
+    // Decodes and converts into slot (the caller has the reader to itself).
+    bool produce(const VideoRequest& request, Picture& slot, bool onlyIfNew);
+    bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
+    void workerLoop();
+
+    std::unique_ptr<SnapshotReader> m_reader;
+    BgraConverter m_converter, m_blurConverter;
+    std::vector<uint8_t> m_scratch;
+    Picture m_current; // handed to the renderer
+    Picture m_ahead;   // made by the worker for the next frame
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_worker;
+    bool m_quit = false;
+    bool m_jobPending = false;
+    bool m_jobRunning = false;
+    VideoRequest m_job;
+    VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
+    int64_t m_lastAsked = -1;
+};
+
+} // namespace ve

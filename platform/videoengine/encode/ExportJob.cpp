@@ -1,0 +1,329 @@
+#include "videoengine/encode/ExportJob.h"
+
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/encode/Muxer.h"
+#include "videoengine/VideoEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ve {
+
+namespace {
+
+constexpr int kMixerRate = 48000;
+constexpr int kSlots = 3; // one being rendered, one being encoded, one spare
+
+void raisePercent(ExportControl& control, int value) {
+    value = std::clamp(value, 0, 100);
+    int current = control.percent.load();
+    while (value > current && !control.percent.compare_exchange_weak(current, value)) {
+    }
+}
+
+int64_t frameTime(int64_t k, double fps) {
+    return std::llround(double(k) * 1e6 / fps);
+}
+
+// The sound sample frames at 48 kHz of picture k: [start(k), start(k + 1)), the last one up to the end.
+int64_t soundStart(int64_t k, int64_t frames, double fps, int64_t totalSound) {
+    if (k >= frames)
+        return totalSound;
+    return std::min<int64_t>(totalSound, std::llround(double(k) * kMixerRate / fps));
+}
+
+struct Slot {
+    std::vector<uint8_t> picture;
+    std::vector<float> sound;
+    int soundFrames = 0;
+};
+
+// A queue of at most `capacity` slots in a ring: unlike std::deque it never allocates once made,
+// however many pictures pass through it.
+class SlotQueue {
+public:
+    explicit SlotQueue(size_t capacity) : m_items(capacity) {}
+    bool empty() const { return m_size == 0; }
+    Slot* front() const { return m_items[m_head]; }
+    void pop_front() {
+        m_head = (m_head + 1) % m_items.size();
+        --m_size;
+    }
+    void push_back(Slot* slot) {
+        m_items[(m_head + m_size) % m_items.size()] = slot;
+        ++m_size;
+    }
+
+private:
+    std::vector<Slot*> m_items;
+    size_t m_head = 0, m_size = 0;
+};
+
+// Pictures and sound handed from the rendering thread to the encoder thread.
+class Pipeline {
+public:
+    explicit Pipeline(int slots) : m_slots(size_t(slots)), m_free(size_t(slots)), m_ready(size_t(slots)) {
+        for (Slot& s : m_slots)
+            m_free.push_back(&s);
+    }
+    std::vector<Slot>& slots() { return m_slots; }
+
+    Slot* takeFree() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_free.empty() || m_failed; });
+        if (m_failed)
+            return nullptr;
+        Slot* slot = m_free.front();
+        m_free.pop_front();
+        return slot;
+    }
+    void putReady(Slot* slot) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready.push_back(slot);
+        m_changed.notify_all();
+    }
+    void close() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    // Null once closed and empty, or after a failure.
+    Slot* takeReady() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_ready.empty() || m_closed || m_failed; });
+        if (m_failed || m_ready.empty())
+            return nullptr;
+        Slot* slot = m_ready.front();
+        m_ready.pop_front();
+        return slot;
+    }
+    void putFree(Slot* slot) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(slot);
+        m_changed.notify_all();
+    }
+    void fail() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::vector<Slot> m_slots;
+    SlotQueue m_free, m_ready; // each slot is in at most one of them
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_closed = false, m_failed = false;
+};
+
+class Exporter {
+public:
+    Exporter(const EncoderSettings& settings, int64_t duration, const ExportSources& sources,
+             ExportControl& control)
+        : m_settings(settings), m_duration(duration), m_sources(sources), m_control(control) {}
+
+    ExportResult run(bool video, bool audio);
+
+private:
+    bool fault(int code, const std::string& detail) {
+        if (!m_result.notifyCode) {
+            m_result.notifyCode = code;
+            m_result.detail = detail;
+        }
+        return false;
+    }
+    // Fills a full-size picture buffer: the rendered picture inside its black borders.
+    bool renderInto(uint8_t* frame, int64_t k);
+    bool mixInto(Slot& slot, int64_t k);
+    bool palettePass();
+    bool encodePass(bool video, bool audio);
+    bool soundOnly();
+
+    EncoderSettings m_settings;
+    int64_t m_duration;
+    const ExportSources& m_sources;
+    ExportControl& m_control;
+    Muxer m_muxer;
+    ExportResult m_result;
+    int64_t m_frames = 0, m_totalSound = 0;
+    int m_stride = 0;
+    int m_percentBase = 0, m_percentSpan = 100;
+};
+
+bool Exporter::renderInto(uint8_t* frame, int64_t k) {
+    uint8_t* inner = frame + size_t(m_settings.borders.top) * m_stride + size_t(m_settings.borders.left) * 4;
+    const int ret = m_sources.render(frameTime(k, m_settings.fps), inner, m_stride);
+    if (ret != VE_RESULT_OK)
+        return fault(VE_ERROR_DECODE_VIDEO,
+                     "the picture at frame " + std::to_string(k) + " could not be drawn");
+    return true;
+}
+
+bool Exporter::mixInto(Slot& slot, int64_t k) {
+    const int64_t from = soundStart(k, m_frames, m_settings.fps, m_totalSound);
+    const int64_t to = soundStart(k + 1, m_frames, m_settings.fps, m_totalSound);
+    slot.soundFrames = int(to - from);
+    if (slot.soundFrames <= 0)
+        return true;
+    slot.sound.resize(size_t(slot.soundFrames) * 2);
+    const int64_t t = from * 1000000 / kMixerRate;
+    if (m_sources.mix(t, slot.soundFrames, slot.sound.data()) != VE_RESULT_OK)
+        return fault(VE_ERROR_DECODE_AUDIO,
+                     "the sound at frame " + std::to_string(k) + " could not be mixed");
+    return true;
+}
+
+std::vector<uint8_t> blackFrame(int width, int height) {
+    std::vector<uint8_t> frame(size_t(width) * height * 4, 0);
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    return frame;
+}
+
+bool Exporter::palettePass() {
+    std::vector<uint8_t> frame = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+    for (int64_t k = 0; k < m_frames; ++k) {
+        if (m_control.stop.load())
+            return false;
+        if (!renderInto(frame.data(), k))
+            return false;
+        if (int code = m_muxer.paletteFrame(frame.data(), m_stride))
+            return fault(code, m_muxer.error());
+        raisePercent(m_control, int((k + 1) * 50 / m_frames));
+    }
+    if (int code = m_muxer.endPalette())
+        return fault(code, m_muxer.error());
+    m_percentBase = 50;
+    m_percentSpan = 50;
+    return true;
+}
+
+bool Exporter::encodePass(bool video, bool audio) {
+    Pipeline pipeline(kSlots);
+    if (video)
+        for (Slot& slot : pipeline.slots())
+            slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+
+    // The encoder thread converts and encodes while this thread draws the next picture.
+    int encoderCode = 0;
+    std::string encoderDetail;
+    std::thread encoder([&] {
+        try {
+            int64_t done = 0;
+            while (Slot* slot = pipeline.takeReady()) {
+                int code = video ? m_muxer.writeVideo(slot->picture.data(), m_stride) : 0;
+                if (!code && audio)
+                    code = m_muxer.writeAudio(slot->sound.data(), slot->soundFrames);
+                if (code) {
+                    encoderCode = code;
+                    encoderDetail = m_muxer.error();
+                    pipeline.fail();
+                    return;
+                }
+                ++done;
+                raisePercent(m_control, m_percentBase + int(done * m_percentSpan / m_frames) - 1);
+                pipeline.putFree(slot);
+            }
+        } catch (...) {
+            encoderCode = VE_ERROR_ALLOC_MEM;
+            encoderDetail = "the encoder thread ran out of memory";
+            pipeline.fail();
+        }
+    });
+
+    bool ok = true;
+    try {
+        for (int64_t k = 0; k < m_frames && ok; ++k) {
+            if (m_control.stop.load()) {
+                ok = false;
+                break;
+            }
+            Slot* slot = pipeline.takeFree();
+            if (!slot)
+                break; // the encoder failed
+            ok = (!video || renderInto(slot->picture.data(), k)) && (!audio || mixInto(*slot, k));
+            if (ok)
+                pipeline.putReady(slot);
+        }
+    } catch (...) {
+        ok = fault(VE_ERROR_ALLOC_MEM, "out of memory while drawing");
+    }
+    if (ok)
+        pipeline.close();
+    else
+        pipeline.fail();
+    encoder.join();
+    if (encoderCode)
+        return fault(encoderCode, encoderDetail);
+    return ok;
+}
+
+bool Exporter::soundOnly() {
+    constexpr int kBlock = 4800; // 100 ms
+    std::vector<float> sound(size_t(kBlock) * 2);
+    for (int64_t from = 0; from < m_totalSound;) {
+        if (m_control.stop.load())
+            return false;
+        const int n = int(std::min<int64_t>(kBlock, m_totalSound - from));
+        if (m_sources.mix(from * 1000000 / kMixerRate, n, sound.data()) != VE_RESULT_OK)
+            return fault(VE_ERROR_DECODE_AUDIO, "the sound could not be mixed");
+        if (int code = m_muxer.writeAudio(sound.data(), n))
+            return fault(code, m_muxer.error());
+        from += n;
+        raisePercent(m_control, int(from * 100 / m_totalSound) - 1);
+    }
+    return true;
+}
+
+ExportResult Exporter::run(bool video, bool audio) {
+    m_settings.fps = clampFps(m_settings.fps);
+    m_settings.width = makeEven(m_settings.width);
+    m_settings.height = makeEven(m_settings.height);
+    m_frames = exportFrameCount(m_duration, m_settings.fps);
+    m_totalSound = m_duration * kMixerRate / 1000000;
+
+    if (int code = m_muxer.open(m_settings, video, audio)) {
+        fault(code, m_muxer.error());
+        m_muxer.finish(false);
+        return m_result;
+    }
+    m_stride = m_muxer.frameWidth() * 4;
+    bool ok;
+    if (video) {
+        ok = (!m_muxer.isGif() || palettePass()) && encodePass(true, audio && !m_muxer.isGif());
+    } else {
+        ok = soundOnly();
+    }
+    m_result.stopped = !ok && !m_result.notifyCode && m_control.stop.load();
+    // A stopped export closes what it has written at once; the caller deletes the file.
+    const int code = m_muxer.finish(ok);
+    if (code && ok)
+        fault(code, m_muxer.error());
+    if (ok && !code)
+        raisePercent(m_control, 100);
+    return m_result;
+}
+
+} // namespace
+
+int64_t exportFrameCount(int64_t duration, double fps) {
+    if (duration <= 0)
+        return 0;
+    return std::max<int64_t>(1, int64_t(std::ceil(double(duration) * fps / 1e6 - 1e-6)));
+}
+
+ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,
+                       const ExportSources& sources, ExportControl& control) {
+    Exporter exporter(settings, duration, sources, control);
+    ExportResult result = exporter.run(video, audio);
+    if (result.notifyCode)
+        log(LogLevel::Error, "export of %s failed (%d): %s", settings.path.c_str(), result.notifyCode,
+            result.detail.c_str());
+    return result;
+}
+
+} // namespace ve

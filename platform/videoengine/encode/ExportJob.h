@@ -1,0 +1,42 @@
+// The encode loop of an export: picture k of the output shows timeline time k / fps; the sound of
+// that frame's span is mixed with it. Rendering of the next picture (on the calling thread)
+// overlaps the conversion and encoding of the previous one (on an encoder thread).
+#pragma once
+
+#include "videoengine/encode/EncoderSettings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ve {
+
+struct ExportSources {
+    // Draws timeline time t into a picture of EncoderSettings width × height (opaque BGRA, rows of
+    // stride bytes). Returns VE_RESULT_OK or an engine result.
+    std::function<int(int64_t t, uint8_t* bgra, int stride)> render;
+    // Mixes frames sample frames of float stereo at 48 kHz from timeline time t.
+    std::function<int(int64_t t, int frames, float* stereo)> mix;
+};
+
+// Shared with the callers that poll and stop an export from other threads.
+struct ExportControl {
+    std::atomic<bool> stop{false};
+    std::atomic<int> percent{0}; // never goes down during one export
+};
+
+struct ExportResult {
+    bool stopped = false;
+    int notifyCode = 0; // the VE_ERROR_* notify code of a fault, 0 when none
+    std::string detail; // for the log and the callback
+};
+
+// The number of pictures of a timeline of the given length at fps.
+int64_t exportFrameCount(int64_t duration, double fps);
+
+// Writes the file. video / audio: whether the file gets a picture stream and a sound stream.
+ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,
+                       const ExportSources& sources, ExportControl& control);
+
+} // namespace ve

@@ -1,0 +1,50 @@
+// One output file: the container chosen by the path's extension, a video encoder fed with BGRA
+// pictures and an audio encoder fed with float stereo at 48 kHz. Every failure is returned as the
+// error-notify code it stands for (VE_ERROR_CREATE_OUTPUT_FILE, VE_ERROR_OPEN_VIDEO_ENCODER, ...),
+// with a text for the log in error().
+#pragma once
+
+#include "videoengine/encode/EncoderSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ve {
+
+class MuxerPrivate;
+
+class Muxer {
+public:
+    Muxer();
+    ~Muxer(); // a file still open is closed without its trailer
+    Muxer(const Muxer&) = delete;
+    Muxer& operator=(const Muxer&) = delete;
+
+    // Creates the file with a picture stream (video) and a sound stream (audio) as asked. The
+    // picture is settings.width × height plus the borders. Returns 0 or a notify code.
+    int open(const EncoderSettings& settings, bool video, bool audio);
+
+    int frameWidth() const;  // with borders
+    int frameHeight() const; // with borders
+    bool isGif() const;      // pictures go through paletteFrame() first, then writeVideo()
+
+    // GIF only: the first pass, every picture of the export once, then endPalette().
+    int paletteFrame(const uint8_t* bgra, int stride);
+    int endPalette();
+
+    // The next picture (frameWidth × frameHeight, opaque BGRA) and the next sound samples.
+    int writeVideo(const uint8_t* bgra, int stride);
+    int writeAudio(const float* stereo48k, int frames);
+
+    // Drains the encoders (unless the export was stopped: then only what is written so far
+    // stays), writes the trailer and closes the file. Returns 0 or a notify code.
+    int finish(bool drain);
+
+    const std::string& error() const;
+
+private:
+    std::unique_ptr<MuxerPrivate> d;
+};
+
+} // namespace ve

@@ -1,0 +1,218 @@
+#include "videoengine/render/PictureEffects.h"
+
+#include "videoengine/decode/PictureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ve {
+namespace {
+
+bool sameAreas(const std::vector<MediaArea>& a, const std::vector<MediaArea>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const SLIDE_RECT& x = a[i].rect;
+        const SLIDE_RECT& y = b[i].rect;
+        if (x.Left != y.Left || x.Top != y.Top || x.Right != y.Right || x.Bottom != y.Bottom)
+            return false;
+    }
+    return true;
+}
+
+void uv(double r, double g, double b, double& u, double& v) {
+    u = -0.168736 * r - 0.331264 * g + 0.5 * b;
+    v = 0.5 * r - 0.418688 * g - 0.081312 * b;
+}
+
+// The pixel rectangle of an area in fractions of the picture, clipped; false when empty.
+bool areaPixels(const MediaArea& area, int w, int h, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::clamp(static_cast<int>(std::floor(area.rect.Left * w)), 0, w);
+    y0 = std::clamp(static_cast<int>(std::floor(area.rect.Top * h)), 0, h);
+    x1 = std::clamp(static_cast<int>(std::ceil(area.rect.Right * w)), 0, w);
+    y1 = std::clamp(static_cast<int>(std::ceil(area.rect.Bottom * h)), 0, h);
+    return x1 > x0 && y1 > y0;
+}
+
+void pixelate(ImageView p, int x0, int y0, int x1, int y1, int block) {
+    for (int by = y0; by < y1; by += block) {
+        for (int bx = x0; bx < x1; bx += block) {
+            const int ex = std::min(bx + block, x1), ey = std::min(by + block, y1);
+            int sum[4] = {0, 0, 0, 0};
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p.data[static_cast<size_t>(y) * p.stride + x * 4 + c];
+            const int n = (ex - bx) * (ey - by);
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        p.data[static_cast<size_t>(y) * p.stride + x * 4 + c] =
+                            static_cast<uint8_t>(sum[c] / n);
+        }
+    }
+}
+
+} // namespace
+
+LayerEffects LayerEffects::from(const PictureEffects& e) {
+    LayerEffects out;
+    out.assign(e);
+    return out;
+}
+
+void LayerEffects::assign(const PictureEffects& e) {
+    contrast = e.contrast;
+    saturation = e.saturation;
+    bright = e.bright;
+    whiteBalance = e.whiteBalance;
+    sharp = e.sharp;
+    vignette = e.vignette;
+    beautyBlur = e.beautyBlur;
+    beautyBright = e.beautyBright;
+    beautyTone = e.beautyTone;
+    chromaKey = e.chromaKey;
+    mosaics = e.mosaics;
+    delogos = e.delogos;
+    maskPath = e.maskPath;
+}
+
+bool LayerEffects::none() const {
+    return contrast == 0 && saturation == 0 && bright == 0 && whiteBalance == 0 && sharp == 0 &&
+           vignette == 0 && beautyBlur == 0 && beautyBright == 0 && beautyTone == 0 && !chromaKey.enabled &&
+           mosaics.empty() && delogos.empty() && maskPath.empty();
+}
+
+bool LayerEffects::sameAs(const LayerEffects& o) const {
+    const ChromaKey& a = chromaKey;
+    const ChromaKey& b = o.chromaKey;
+    return contrast == o.contrast && saturation == o.saturation && bright == o.bright &&
+           whiteBalance == o.whiteBalance && sharp == o.sharp && vignette == o.vignette &&
+           beautyBlur == o.beautyBlur && beautyBright == o.beautyBright && beautyTone == o.beautyTone &&
+           a.enabled == b.enabled && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+           a.alphaLower == b.alphaLower && a.alphaUpper == b.alphaUpper && a.edgeSize == b.edgeSize &&
+           sameAreas(mosaics, o.mosaics) && sameAreas(delogos, o.delogos) && maskPath == o.maskPath;
+}
+
+double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue) {
+    double ku = 0, kv = 0, u = 0, v = 0;
+    uv(key.red / 255.0, key.green / 255.0, key.blue / 255.0, ku, kv);
+    uv(red / 255.0, green / 255.0, blue / 255.0, u, v);
+    const double d = std::min(1.0, std::hypot(u - ku, v - kv));
+    const double low = key.alphaLower / 100.0 * 0.5;
+    if (d < low)
+        return 0;
+    if (key.alphaUpper > 0) {
+        const double high = (key.alphaLower + key.alphaUpper) / 100.0 * 0.5;
+        return d >= high ? 1 : (d - low) / (high - low);
+    }
+    const double edge = key.edgeSize / 100.0 * 0.25;
+    return edge <= 0 ? 1 : std::min(1.0, (d - low) / edge);
+}
+
+void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, double regionTop,
+                         double regionRight, double regionBottom, std::vector<uint8_t>& scratch) {
+    // Colour first: brightness (and the beauty brightening), contrast, saturation.
+    adjustColours(p, e.contrast, e.saturation, e.bright + e.beautyBright * 40 / 100);
+    if (e.whiteBalance != 0 || e.beautyTone != 0) {
+        // Warmer above 0, cooler below; the beauty tone warms a little towards rose.
+        const double warm = e.whiteBalance / 400.0;
+        const double rose = e.beautyTone / 1000.0;
+        const double gains[3] = {1 - warm, 1 - rose, 1 + warm + rose}; // B, G, R
+        for (int y = 0; y < p.height; ++y) {
+            uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
+            for (int x = 0; x < p.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[x * 4 + c] =
+                        static_cast<uint8_t>(std::min<double>(row[x * 4 + 3], row[x * 4 + c] * gains[c]));
+        }
+    }
+    if (e.chromaKey.enabled) {
+        for (int y = 0; y < p.height; ++y) {
+            uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
+            for (int x = 0; x < p.width; ++x) {
+                uint8_t* px = row + x * 4;
+                const int a = px[3];
+                if (a == 0)
+                    continue;
+                const double keep =
+                    chromaKeyAlpha(e.chromaKey, px[2] * 255 / a, px[1] * 255 / a, px[0] * 255 / a);
+                if (keep < 1)
+                    for (int c = 0; c < 4; ++c)
+                        px[c] = static_cast<uint8_t>(px[c] * keep + 0.5);
+            }
+        }
+    }
+    const int block = std::max(4, p.width / 40);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const MediaArea& area : e.mosaics) {
+        if (areaPixels(area, p.width, p.height, x0, y0, x1, y1))
+            pixelate(p, x0, y0, x1, y1, block);
+    }
+    for (const MediaArea& area : e.delogos) {
+        if (areaPixels(area, p.width, p.height, x0, y0, x1, y1)) {
+            ImageView part{p.data + static_cast<size_t>(y0) * p.stride + x0 * 4, x1 - x0, y1 - y0, p.stride};
+            boxBlur(part, std::max(2, std::min(x1 - x0, y1 - y0) / 3), 3);
+        }
+    }
+    if (e.sharp != 0 || e.beautyBlur != 0) {
+        // Unsharp mask: above 0 sharpens, below 0 (and the beauty blur) softens.
+        scratch.resize(static_cast<size_t>(p.width) * p.height * 4);
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(&scratch[static_cast<size_t>(y) * p.width * 4],
+                        p.data + static_cast<size_t>(y) * p.stride, static_cast<size_t>(p.width) * 4);
+        ImageView blurred{scratch.data(), p.width, p.height, p.width * 4};
+        boxBlur(blurred, std::max(1, p.width / 320), 2);
+        const double amount = e.sharp / 100.0 - e.beautyBlur / 200.0;
+        for (int y = 0; y < p.height; ++y) {
+            uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
+            const uint8_t* soft = &scratch[static_cast<size_t>(y) * p.width * 4];
+            for (int x = 0; x < p.width; ++x) {
+                const int a = row[x * 4 + 3];
+                for (int c = 0; c < 3; ++c) {
+                    const double v = row[x * 4 + c] + amount * (row[x * 4 + c] - soft[x * 4 + c]);
+                    row[x * 4 + c] = static_cast<uint8_t>(std::clamp(v, 0.0, static_cast<double>(a)));
+                }
+            }
+        }
+    }
+    if (e.vignette > 0) {
+        const double strength = e.vignette / 100.0;
+        const double cx = p.width / 2.0, cy = p.height / 2.0;
+        for (int y = 0; y < p.height; ++y) {
+            uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
+            const double dy = (y + 0.5 - cy) / cy;
+            for (int x = 0; x < p.width; ++x) {
+                const double dx = (x + 0.5 - cx) / cx;
+                const double f = 1 - strength * std::min(1.0, (dx * dx + dy * dy) / 2);
+                for (int c = 0; c < 3; ++c)
+                    row[x * 4 + c] = static_cast<uint8_t>(row[x * 4 + c] * f);
+            }
+        }
+    }
+    if (!e.maskPath.empty()) {
+        // The mask is stretched over the shown part: its luminance times its alpha scales the pixels.
+        std::shared_ptr<const Picture> mask = loadPicture(e.maskPath);
+        const int rx0 = std::clamp(static_cast<int>(std::floor(regionLeft)), 0, p.width);
+        const int ry0 = std::clamp(static_cast<int>(std::floor(regionTop)), 0, p.height);
+        const int rx1 = std::clamp(static_cast<int>(std::ceil(regionRight)), rx0, p.width);
+        const int ry1 = std::clamp(static_cast<int>(std::ceil(regionBottom)), ry0, p.height);
+        if (mask && mask->width > 0 && mask->height > 0 && rx1 > rx0 && ry1 > ry0) {
+            for (int y = ry0; y < ry1; ++y) {
+                uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
+                const int my = std::min(mask->height - 1, (y - ry0) * mask->height / (ry1 - ry0));
+                for (int x = rx0; x < rx1; ++x) {
+                    const int mx = std::min(mask->width - 1, (x - rx0) * mask->width / (rx1 - rx0));
+                    const uint8_t* m = &mask->bgra[(static_cast<size_t>(my) * mask->width + mx) * 4];
+                    // Premultiplied: the luminance of the colour already carries the alpha.
+                    const int weight = (29 * m[0] + 150 * m[1] + 77 * m[2] + 128) >> 8;
+                    for (int c = 0; c < 4; ++c)
+                        row[x * 4 + c] = static_cast<uint8_t>((row[x * 4 + c] * weight + 127) / 255);
+                }
+            }
+        }
+    }
+}
+
+} // namespace ve

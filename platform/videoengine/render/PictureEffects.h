@@ -1,0 +1,36 @@
+// Per-media picture effects on a converted source picture (premultiplied BGRA), applied before
+// the picture is placed: colour, chroma key, mosaic and logo areas, sharpness, vignette, mask.
+#pragma once
+
+#include "videoengine/render/Compositor.h"
+#include "videoengine/model/Model.h"
+
+#include <string>
+#include <vector>
+
+namespace ve {
+
+// The effects of one media as the renderer needs them (copied from ve::PictureEffects).
+struct LayerEffects {
+    int32_t contrast = 0, saturation = 0, bright = 0, whiteBalance = 0, sharp = 0, vignette = 0;
+    int32_t beautyBlur = 0, beautyBright = 0, beautyTone = 0;
+    ChromaKey chromaKey;
+    std::vector<MediaArea> mosaics, delogos;
+    std::string maskPath;
+
+    static LayerEffects from(const PictureEffects& effects);
+    // The same copy into this object: its lists and mask path keep their storage.
+    void assign(const PictureEffects& effects);
+    bool none() const;
+    bool sameAs(const LayerEffects& other) const;
+};
+
+// Applies the effects to the whole picture; the mask covers the region (pixels) of it that is
+// shown. scratch is reused between calls.
+void applyPictureEffects(ImageView picture, const LayerEffects& effects, double regionLeft, double regionTop,
+                         double regionRight, double regionBottom, std::vector<uint8_t>& scratch);
+
+// The alpha a chroma key leaves a colour (straight 0 … 255) with: 0 transparent … 1 opaque.
+double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue);
+
+} // namespace ve

@@ -1,0 +1,304 @@
+#include "videoengine/render/Renderer.h"
+
+#include "videoengine/api/ApiSupport.h"
+#include "videoengine/render/Compositor.h"
+#include "videoengine/render/FramePlan.h"
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/model/MediaAnimationConfig.h"
+#include "videoengine/model/Model.h"
+#include "videoengine/decode/PictureCache.h"
+#include "videoengine/decode/VideoSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace ve {
+namespace {
+
+// A decoder closed after this many frames without use; bounds memory while scenes come and go.
+constexpr uint64_t kIdleFramesBeforeClose = 90;
+constexpr int kMaxPictureSide = 8192;
+
+// One media's source; closed after a while without use.
+struct SourceSlot {
+    std::unique_ptr<VideoSource> source;
+    bool failed = false;
+    uint64_t lastUse = 0;
+};
+
+// A frame being drawn. It is cleared to opaque black just before the first thing is drawn, unless
+// that thing replaces every pixel (a full-frame opaque clip): one full-frame pass less.
+struct Canvas {
+    ImageView view;
+    bool cleared = false;
+    void prepare(bool coversAll) {
+        if (!cleared && !coversAll)
+            fillColour(view, 0x000000FF);
+        cleared = true;
+    }
+};
+
+struct LuminanceMap {
+    std::string path;
+    int width = 0, height = 0;
+    std::vector<uint8_t> values;
+};
+
+} // namespace
+
+class RendererPrivate {
+public:
+    std::shared_ptr<VirtualVideo> vv;
+    int threads = 2;
+    uint64_t frameCounter = 0;
+    std::map<uint64_t, SourceSlot> sources;
+    std::set<std::string> reported;
+    FramePlan plan;
+    std::vector<uint8_t> incoming;
+    std::vector<uint8_t> scratch;
+    LuminanceMap luminance;
+    VideoRequest request; // reused: copying the effects into it keeps their storage
+    VEErrorNotifyCallback errorCallback = nullptr;
+
+    void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
+    void drawLayer(Canvas& canvas, const LayerPlan& layer);
+    VideoSource* videoSource(const LayerPlan& layer);
+    void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
+    const uint8_t* luminanceFor(const std::string& path, int width, int height);
+    void reportFailure(const std::string& path, uint8_t code);
+};
+
+void RendererPrivate::reportFailure(const std::string& path, uint8_t code) {
+    if (!reported.insert(path).second)
+        return;
+    log(LogLevel::Warning, "renderer: cannot decode %s", path.c_str());
+    if (errorCallback)
+        errorCallback(code, path.c_str());
+}
+
+VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
+    SourceSlot& slot = sources[layer.sourceKey];
+    slot.lastUse = frameCounter;
+    if (!slot.source && !slot.failed) {
+        slot.source = VideoSource::open(layer.path, threads);
+        if (!slot.source) {
+            slot.failed = true;
+            reportFailure(layer.path,
+                          fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
+        }
+    }
+    return slot.source.get();
+}
+
+void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture) {
+    if (picture.blurred.empty())
+        return;
+    const int bw = picture.blurWidth, bh = picture.blurHeight;
+    const double frameAspect = static_cast<double>(frame.width) / frame.height;
+    const double aspect = static_cast<double>(bw) / bh;
+    // Cover the frame: the centred part of the copy that has the frame's aspect.
+    Placement p;
+    if (aspect > frameAspect) {
+        const double w = bh * frameAspect;
+        p.srcLeft = (bw - w) / 2;
+        p.srcRight = p.srcLeft + w;
+        p.srcBottom = bh;
+    } else {
+        const double h = bw / frameAspect;
+        p.srcTop = (bh - h) / 2;
+        p.srcBottom = p.srcTop + h;
+        p.srcRight = bw;
+    }
+    p.right = frame.width;
+    p.bottom = frame.height;
+    drawPicture(frame, ConstImageView(picture.blurred.data(), bw, bh, bw * 4), p);
+}
+
+void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
+    const ImageView frame = canvas.view;
+    Placement p;
+    double left = layer.left, top = layer.top, right = layer.right, bottom = layer.bottom;
+    p.angle = layer.angle;
+    p.opacity = layer.opacity;
+    if (!layer.animation.configPath.empty() && layer.animation.duration > 0) {
+        if (std::shared_ptr<const AnimationConfig> config = loadAnimationConfig(layer.animation.configPath)) {
+            // An entrance runs from its start in the scene, an exit over the scene's last part.
+            const int64_t from = layer.animation.exitAnimation ? layer.sceneLength - layer.animation.duration
+                                                               : layer.animation.start;
+            const AnimationKey key =
+                config->at(static_cast<double>(layer.sceneLocal - from) / layer.animation.duration);
+            const double cx = (left + right) / 2 + key.x, cy = (top + bottom) / 2 + key.y;
+            const double hw = (right - left) / 2 * key.scale, hh = (bottom - top) / 2 * key.scale;
+            left = cx - hw;
+            right = cx + hw;
+            top = cy - hh;
+            bottom = cy + hh;
+            p.angle += key.angle;
+            p.opacity *= std::clamp(key.alpha, 0.0, 1.0);
+        }
+    }
+    p.left = left * frame.width;
+    p.top = top * frame.height;
+    p.right = right * frame.width;
+    p.bottom = bottom * frame.height;
+    p.flip = layer.flip;
+    p.blendMode = layer.blendMode;
+    const double destW = p.right - p.left, destH = p.bottom - p.top;
+
+    if (layer.source == LayerPlan::Source::Picture) {
+        std::shared_ptr<const Picture> picture = loadPicture(layer.path);
+        if (!layer.bigPath.empty() && (!picture || destH > picture->height)) {
+            if (std::shared_ptr<const Picture> big = loadPicture(layer.bigPath))
+                picture = big;
+        }
+        if (!picture) {
+            reportFailure(layer.path,
+                          fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
+            return;
+        }
+        p.srcRight = picture->width;
+        p.srcBottom = picture->height;
+        canvas.prepare(false);
+        drawPicture(frame,
+                    ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4),
+                    p);
+        return;
+    }
+
+    VideoSource* source = videoSource(layer);
+    if (!source)
+        return;
+    VideoRequest& request = this->request;
+    request.sourceTime = layer.sourceTime;
+    request.destWidth = destW;
+    request.destHeight = destH;
+    request.srcLeft = layer.srcLeft;
+    request.srcTop = layer.srcTop;
+    request.srcRight = layer.srcRight;
+    request.srcBottom = layer.srcBottom;
+    request.effects = layer.effects;
+    request.blurred = layer.blurredBackground;
+    request.frameWidth = frame.width;
+    request.frameHeight = frame.height;
+    const VideoSource::Picture* picture = source->fetch(request);
+    if (!picture) {
+        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+        return;
+    }
+    if (layer.fillColour) {
+        canvas.prepare(true); // replaces every pixel
+        fillColour(frame, layer.colour);
+    }
+    if (layer.blurredBackground) {
+        canvas.prepare(false);
+        drawBlurredBackground(frame, *picture);
+    }
+    if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
+        return;
+    const int w = picture->width, h = picture->height;
+    p.srcLeft = layer.srcLeft * w;
+    p.srcRight = layer.srcRight * w;
+    p.srcTop = layer.srcTop * h;
+    p.srcBottom = layer.srcBottom * h;
+    if (layer.blendMode < 0) // an overlay: drawn with its alpha, or screened when it has none
+        p.blendMode = picture->hasAlpha ? 0 : 2;
+    const bool opaque = !picture->hasAlpha && layer.effects.none() && p.opacity >= 1 &&
+                        (p.blendMode <= 0 || p.blendMode > 12) && std::fmod(p.angle, 360.0) == 0;
+    canvas.prepare(opaque && p.left <= 0 && p.top <= 0 && p.right >= frame.width && p.bottom >= frame.height);
+    drawPicture(frame, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
+}
+
+void RendererPrivate::drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers) {
+    for (const LayerPlan& layer : layers)
+        drawLayer(canvas, layer);
+}
+
+const uint8_t* RendererPrivate::luminanceFor(const std::string& path, int width, int height) {
+    if (luminance.path == path && luminance.width == width && luminance.height == height)
+        return luminance.values.data();
+    std::shared_ptr<const Picture> picture = loadPicture(path);
+    if (!picture)
+        return nullptr;
+    scratch.assign(static_cast<size_t>(width) * height * 4, 0);
+    Placement p;
+    p.srcRight = picture->width;
+    p.srcBottom = picture->height;
+    p.right = width;
+    p.bottom = height;
+    drawPicture(ImageView{scratch.data(), width, height, width * 4},
+                ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4), p);
+    luminance.values.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < luminance.values.size(); ++i) {
+        const uint8_t* px = &scratch[i * 4];
+        luminance.values[i] = static_cast<uint8_t>((29 * px[0] + 150 * px[1] + 77 * px[2] + 128) >> 8);
+    }
+    luminance.path = path;
+    luminance.width = width;
+    luminance.height = height;
+    return luminance.values.data();
+}
+
+Renderer::Renderer(std::shared_ptr<VirtualVideo> vv) : d(std::make_unique<RendererPrivate>()) {
+    d->vv = std::move(vv);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setDecoderThreads(int threads) {
+    d->threads = std::max(0, threads);
+}
+
+void Renderer::clearCaches() {
+    d->sources.clear();
+    d->luminance = LuminanceMap();
+}
+
+int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride) {
+    if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        stride < width * 4)
+        return VE_ERROR_INVALID_ARGUMENT;
+    if (!d->vv)
+        return VE_ERROR_INVALID_HANDLE;
+    {
+        std::lock_guard<std::mutex> guard(d->vv->lock()->mutex);
+        if (!d->vv->alive())
+            return VE_ERROR_INVALID_HANDLE;
+        buildFramePlan(*d->vv, t, width, height, d->plan);
+    }
+    ++d->frameCounter;
+    d->errorCallback = d->plan.errorCallback;
+    ImageView frame{out, width, height, stride};
+    Canvas canvas{frame};
+    d->drawLayers(canvas, d->plan.scene);
+    if (d->plan.transition != TransitionKind::None) {
+        d->incoming.resize(static_cast<size_t>(width) * height * 4);
+        ImageView in{d->incoming.data(), width, height, width * 4};
+        Canvas incoming{in};
+        d->drawLayers(incoming, d->plan.incoming);
+        incoming.prepare(false);
+        canvas.prepare(false);
+        const uint8_t* lum = d->plan.transition == TransitionKind::GrayImage
+                                 ? d->luminanceFor(d->plan.transitionPath, width, height)
+                                 : nullptr;
+        // Shader transitions need the GPU back end; until then they crossfade.
+        if (lum)
+            greyWipe(frame, frame, in, lum, d->plan.progress, 0.1);
+        else
+            crossfade(frame, frame, in, d->plan.progress);
+    }
+    d->drawLayers(canvas, d->plan.above);
+    canvas.prepare(false); // nothing was drawn
+
+    for (auto it = d->sources.begin(); it != d->sources.end();) {
+        if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose)
+            it = d->sources.erase(it);
+        else
+            ++it;
+    }
+    return VE_RESULT_OK;
+}
+
+} // namespace ve

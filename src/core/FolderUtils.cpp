@@ -1,0 +1,159 @@
+#include "core/FolderUtils.h"
+
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "core/Log.h"
+#include "core/PathNames.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QDir::Filters kAllEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// Refuses the paths a recursive delete must never start from: an empty path
+// (the current folder) and a file-system root.
+bool isDeletableFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+    return !QDir(info.absoluteFilePath()).isRoot();
+}
+
+void removeContents(const QString& folder) {
+    const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        if (entry.isDir() && !entry.isSymLink()) {
+            removeContents(path);
+            QDir().rmdir(path);
+        } else {
+            QFile::remove(path);
+        }
+    }
+}
+
+void deleteFolder(const QString& folder) {
+    if (!isDeletableFolder(folder))
+        return;
+    removeContents(folder);
+    QDir().rmdir(QFileInfo(folder).absoluteFilePath());
+}
+
+QString findFile(const QString& folder, const QString& name) {
+    QDirIterator it(folder, kAllEntries);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isDir()) {
+            if (entry.isSymLink())
+                continue; // never loops through a link back up the tree
+            const QString found = findFile(entry.absoluteFilePath(), name);
+            if (!found.isEmpty())
+                return found;
+        } else if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0) {
+            return entry.absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString appDataDir() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir;
+}
+
+QString GetConfigDir() {
+    return GetConfigDir(appDataDir(), g_strLangFile);
+}
+
+QString GetConfigDir(const QString& appDataDir, const QString& langFile) {
+    QString sub;
+    ReadIniString(langFile, QStringLiteral("msgMain"), QStringLiteral("strConfigPath"), sub);
+    if (sub == QLatin1String("???"))
+        sub = QStringLiteral("/Tollbay/Osprel Editor/");
+    sub.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString base = appDataDir;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString dir = AddTrailingSlash(base + sub);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString GetTempFolder() {
+    const QString tmp = QDir::tempPath();
+    QByteArray pattern = QFile::encodeName(AddTrailingSlash(tmp) + QStringLiteral("gs_XXXXXX"));
+    if (::mkdtemp(pattern.data()))
+        return AddTrailingSlash(QFile::decodeName(pattern));
+    WriteLog(QStringLiteral("GetTempFolder: cannot create a work folder in %1: %2")
+                 .arg(tmp, QString::fromLocal8Bit(std::strerror(errno))));
+    return QString();
+}
+
+QString GetTempWorkDir() {
+    if (g_strTempWorkDir.isEmpty()) {
+        g_strTempWorkDir = GetTempFolder();
+        if (g_strTempWorkDir.isEmpty()) {
+            WriteLog(QStringLiteral("GetTempWorkDir: no work folder; temporary copies cannot be made"));
+            return QString();
+        }
+    }
+    if (!QFileInfo(g_strTempWorkDir).isDir() && !QDir().mkpath(g_strTempWorkDir))
+        WriteLog(QStringLiteral("GetTempWorkDir: cannot re-create %1").arg(g_strTempWorkDir));
+    return g_strTempWorkDir;
+}
+
+void DeleteFolder(const QString& folder) {
+    deleteFolder(folder);
+}
+
+void DeleteFolderTree(const QString& folder) {
+    deleteFolder(folder);
+}
+
+void ClearFolderContents(const QString& folder) {
+    if (isDeletableFolder(folder))
+        removeContents(folder);
+}
+
+QString FindFileRecursive(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    return findFile(folder, name);
+}
+
+bool IsFolderWritable(const QString& folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QString name =
+        AddTrailingSlash(folder) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QByteArray path = QFile::encodeName(name);
+    // O_EXCL: a file that happens to carry the name is never truncated or deleted.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(path.constData());
+    return true;
+}
+
+void SetHiddenSystemAttr(const QString& path) {
+    Q_UNUSED(path);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Keeps the program to one running instance per user.
+//
+// The first instance listens on a per-user local socket named after the product title.
+// A second start connects, hands over the block below (its path argument when that names an
+// existing file) and ends; the first instance copies the block into its own view and posts
+// WM_OPENPROJECT to its main window, whose handler reads the path from the view. A socket
+// left behind by a crashed instance answers no connection and is taken over.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QObject;
+
+// The block handed over: the main window handle, then a zero-terminated UTF-16 path of at
+// most 1023 characters. 2052 bytes, the historic layout.
+struct TInstanceShareData {
+    uint32_t hMainWnd;
+    char16_t szPath[1024];
+};
+static_assert(sizeof(TInstanceShareData) == 2052, "the block keeps its historic size");
+
+constexpr int kInstancePathMaxChars = 1023;
+
+// Copies path into the block's path area; false (and an empty path area) when it does not fit.
+bool StoreInstancePath(TInstanceShareData& data, const QString& path);
+QString InstancePath(const TInstanceShareData& data);
+
+// The socket name for a product title: per user, in the runtime folder when there is one.
+QString InstanceServerName(const QString& productTitle);
+
+// Opens the instance channel under serverName: connects to a running first instance, or,
+// when none answers, becomes the first instance (a stale socket is removed). True when
+// another instance runs.
+bool OpenInstanceMapping(const QString& serverName);
+
+// The main block's check: with another instance running, hands over argument when it names an
+// existing file (otherwise only wakes that instance) and returns true.
+bool SingleInstanceCheck(const QString& argument, const QString& serverName);
+
+// Stores the main window that receives WM_OPENPROJECT (offset 0 of the block) and how to bring it
+// to the front when a second start wakes it (core knows no widgets: the program passes that in).
+void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise = {});
+
+// The first instance's view of the block, or nullptr when no channel is held.
+TInstanceShareData* InstanceView();
+
+// Stops listening and forgets the view; harmless when nothing is held.
+void SingleInstanceRelease();

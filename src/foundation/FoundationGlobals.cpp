@@ -1,5 +1,0 @@
-#include "FoundationGlobals.h"
-
-QString g_strTempWorkDir;
-int32_t g_nProcessorCount = -1;
-QString g_strLangFile;

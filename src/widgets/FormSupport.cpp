@@ -1,0 +1,26 @@
+#include "widgets/FormSupport.h"
+
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/TextMeasure.h"
+
+#include <QFileInfo>
+
+QString FormText(const QString& section, const QString& key) {
+    QString value;
+    return ReadIniString(g_strLangFile, section, key, value);
+}
+
+QFont YaHeiFont(int pixelHeight, bool bold) {
+    registerUiFontSubstitutes();
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+QImage SkinImage(const QString& name) {
+    const QString file = g_strImagesDir + name;
+    return QFileInfo::exists(file) ? QImage(file) : QImage();
+}

@@ -1,0 +1,10 @@
+#include "core/DataPaths.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(DataPaths, FindsTheBuildDataFolderWithProductFile) {
+    const QString dir = ProgramDataDir();
+    ASSERT_TRUE(dir.endsWith('/'));
+    EXPECT_TRUE(QFileInfo(dir + "Lang/ValdoProject_Product.ini").isFile()) << dir.toStdString();
+}

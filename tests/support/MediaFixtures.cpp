@@ -1,0 +1,118 @@
+#include "support/MediaFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vetest {
+
+bool runFfmpeg(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantelo-ve-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
+bool makePatternClip(const std::string& path) {
+    return runFfmpeg(
+        {"-f",
+         "lavfi",
+         "-i",
+         "color=c=black:s=160x120:r=25:d=2",
+         "-f",
+         "lavfi",
+         "-i",
+         "sine=frequency=440:sample_rate=44100:duration=2",
+         "-vf",
+         "format=yuv420p,geq=lum='if(lt(X,80),16+4*N,if(between(X,80+mod(N*3,72),87+mod(N*3,72)),"
+         "235,16))':cb=128:cr=128",
+         "-c:v",
+         "libx264",
+         "-preset",
+         "veryfast",
+         "-crf",
+         "12",
+         "-g",
+         "25",
+         "-keyint_min",
+         "25",
+         "-sc_threshold",
+         "0",
+         "-c:a",
+         "aac",
+         "-b:a",
+         "96k",
+         "-shortest",
+         path});
+}
+
+bool makeRotatedClip(const std::string& path) {
+    const std::string plain = path + ".plain.mp4";
+    const bool ok = runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=160x90:r=25:d=1", "-vf",
+                               "format=yuv420p,geq=lum='if(lt(X,20),235,16)':cb=128:cr=128", "-c:v",
+                               "libx264", "-preset", "veryfast", plain}) &&
+                    runFfmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", path});
+    std::remove(plain.c_str());
+    return ok;
+}
+
+bool makeAnamorphicClip(const std::string& path) {
+    return runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=120x90:r=25:d=1", "-vf", "setsar=4/3", "-c:v",
+                      "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path});
+}
+
+bool makePicture(const std::string& path, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return runFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=s=" + size + ":d=1", "-frames:v", "1", "-update", "1", path});
+}
+
+bool makeGif(const std::string& path) {
+    return runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=1", path});
+}
+
+bool makeTone(const std::string& path, double toneSeconds, double amplitude, double silenceSeconds) {
+    // The same expression for both channels: an up-mix from mono would lower the level by 3 dB.
+    char channel[96];
+    snprintf(channel, sizeof channel, "if(lt(t\\,%g)\\,%g*sin(2*PI*440*t)\\,0)", toneSeconds, amplitude);
+    char expr[256];
+    snprintf(expr, sizeof expr, "aevalsrc=%s|%s:s=44100:c=stereo:d=%g", channel, channel,
+             toneSeconds + silenceSeconds);
+    return runFfmpeg({"-f", "lavfi", "-i", expr, path});
+}
+
+bool makeLongClip(const std::string& path, int seconds, int width, int height) {
+    const std::string source = "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                               ":r=25:d=" + std::to_string(seconds);
+    return runFfmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
+                      "-pix_fmt", "yuv420p", path});
+}
+
+} // namespace vetest
