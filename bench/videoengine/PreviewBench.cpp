@@ -2,14 +2,14 @@
 // picture-in-picture clip and one caption (decoders on 2 threads), paused seek latency over 100
 // random seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over
 // 40 short plays. Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length.
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/model/Handles.h"
-#include "support/MediaFixtures.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
-#include "videoengine/decode/SnapshotReader.h"
-#include "videoengine/VideoEngine.h"
 
 #include <algorithm>
 #include <chrono>

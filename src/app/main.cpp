@@ -1,16 +1,16 @@
 // The program's main block: the "/addfile" command, single instance, product information,
 // tracking and update check, then the long-lived windows and the message loop.
-#include "media/AddFilesFromCommandLine.h"
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
-#include "shell/LanguageFiles.h"
 #include "core/Log.h"
-#include "shell/MainFrm.h"
 #include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
-#include "service/Service.h"
 #include "core/SingleInstance.h"
 #include "core/StartUp.h"
+#include "media/AddFilesFromCommandLine.h"
+#include "service/Service.h"
+#include "shell/LanguageFiles.h"
+#include "shell/MainFrm.h"
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
 

@@ -9,7 +9,9 @@
 #endif
 
 namespace {
-QString withSlash(const QString& dir) { return dir.endsWith('/') ? dir : dir + '/'; }
+QString withSlash(const QString& dir) {
+    return dir.endsWith('/') ? dir : dir + '/';
+}
 } // namespace
 
 QString ProgramDataDir() {

@@ -2,10 +2,10 @@
 
 #include "core/Log.h"
 #include "core/PathNames.h"
-#include "widgets/PictureUtils.h"
 #include "core/SizeText.h"
 #include "text/SrtCues.h"
 #include "videoengine/VideoEngine.h"
+#include "widgets/PictureUtils.h"
 
 #include <QFileInfo>
 #include <cmath>

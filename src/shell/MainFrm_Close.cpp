@@ -5,10 +5,10 @@
 #include "core/FoundationGlobals.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
+#include "core/SingleInstance.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
-#include "core/SingleInstance.h"
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
 

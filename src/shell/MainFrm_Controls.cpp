@@ -7,8 +7,8 @@
 #include "timeline/ZoomPanel.h"
 
 #include "core/DpiScale.h"
-#include "shell/LanguageFiles.h"
 #include "core/ProductInfo.h"
+#include "shell/LanguageFiles.h"
 #include "shell/ShellGlobals.h"
 
 #include <QAction>

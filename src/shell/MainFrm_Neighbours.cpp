@@ -6,11 +6,11 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
+#include "core/SingleInstance.h"
+#include "core/WindowMessages.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
-#include "core/SingleInstance.h"
 #include "shell/StartGuideStandIn.h"
-#include "core/WindowMessages.h"
 
 #include <QFileInfo>
 #include <QTimer>

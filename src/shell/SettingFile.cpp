@@ -3,8 +3,8 @@
 #include "core/IniRead.h"
 #include "core/MemIniFile.h"
 #include "core/PathNames.h"
-#include "timeline/TimelineGlobals.h"
 #include "core/UIStructAndFunction.h"
+#include "timeline/TimelineGlobals.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -3,11 +3,11 @@
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/Geometry.h"
-#include "widgets/PictureUtils.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineSkin.h"
 #include "timeline/TrackRows.h"
+#include "widgets/PictureUtils.h"
 
 #include <QDateTime>
 #include <QDir>

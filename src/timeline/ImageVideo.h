@@ -3,10 +3,10 @@
 // effects, animations, music, recordings, and the transition and scale items that
 // hang on a clip. It holds the item's records and draws and hit-tests itself; the
 // timeline view paints it. No widget per item: subtitle rows hold thousands.
+#include "core/UIStructAndFunction.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineTextInfo.h"
-#include "core/UIStructAndFunction.h"
 
 #include <QImage>
 #include <QList>

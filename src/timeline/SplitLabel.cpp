@@ -1,9 +1,9 @@
 #include "timeline/SplitLabel.h"
 
 #include "core/DpiScale.h"
+#include "timeline/TimelineSkin.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
-#include "timeline/TimelineSkin.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "timeline/TimelineView.h"
 
 #include "core/DpiScale.h"
-#include "timeline/ImageVideo.h"
 #include "core/Log.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineSkin.h"

@@ -1,7 +1,7 @@
 #include "timeline/TrackRows.h"
 
-#include "timeline/ImageVideo.h"
 #include "core/Log.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 

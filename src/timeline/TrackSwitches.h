@@ -1,8 +1,8 @@
 #pragma once
 // Lock, show/hide and mute of a track row, and the item state that follows the row.
 // The header buttons of the view call these; toasts go through the timeline host.
-#include "timeline/TrackRows.h"
 #include "core/UIStructAndFunction.h"
+#include "timeline/TrackRows.h"
 
 namespace tl {
 

@@ -1,14 +1,14 @@
 #include "timeline/ZoomPanel.h"
 
 #include "core/DpiScale.h"
-#include "widgets/PictureUtils.h"
-#include "widgets/PropertySlider.h"
-#include "widgets/RdImageButton.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineSkin.h"
 #include "timeline/TimelineView.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/PropertySlider.h"
+#include "widgets/RdImageButton.h"
 
 #include <QLabel>
 #include <QMouseEvent>

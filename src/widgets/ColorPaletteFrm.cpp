@@ -1,10 +1,10 @@
 #include "widgets/ColorPaletteFrm.h"
 
-#include "widgets/ChromaKeyHost.h"
 #include "core/ColorConvert.h"
 #include "core/DpiScale.h"
-#include "widgets/FormSupport.h"
 #include "core/PaletteLayout.h"
+#include "widgets/ChromaKeyHost.h"
+#include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
 
 #include <QMouseEvent>

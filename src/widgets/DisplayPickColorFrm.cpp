@@ -1,11 +1,11 @@
 #include "widgets/DisplayPickColorFrm.h"
 
-#include "widgets/ChromaKeyHost.h"
 #include "core/ColorConvert.h"
-#include "widgets/DisplayPickColorValueFrm.h"
 #include "core/DpiScale.h"
-#include "widgets/FormSupport.h"
 #include "core/PickColorPlacement.h"
+#include "widgets/ChromaKeyHost.h"
+#include "widgets/DisplayPickColorValueFrm.h"
+#include "widgets/FormSupport.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,12 +2,12 @@
 
 #include "core/ColorConvert.h"
 #include "core/DpiScale.h"
+#include "core/UIStructAndFunction.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
-#include "core/UIStructAndFunction.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "widgets/ShadowFrm.h"
 
-#include "widgets/FormSupport.h"
 #include "core/OverlayGeometry.h"
+#include "widgets/FormSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "widgets/WaitingFrm.h"
 
 #include "core/DpiScale.h"
-#include "widgets/FormSupport.h"
 #include "core/Log.h"
 #include "core/OverlayGeometry.h"
+#include "widgets/FormSupport.h"
 
 #include <QPainter>
 #include <QPointer>

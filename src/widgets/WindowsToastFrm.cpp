@@ -2,8 +2,8 @@
 
 #include "core/ColorConvert.h"
 #include "core/DpiScale.h"
-#include "widgets/FormSupport.h"
 #include "core/OverlayGeometry.h"
+#include "widgets/FormSupport.h"
 #include "widgets/TextMeasure.h"
 
 #include <QCloseEvent>

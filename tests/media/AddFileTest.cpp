@@ -1,6 +1,6 @@
-#include "support/MediaFixtures.h"
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
+#include "support/MediaFixtures.h"
 
 #include <QFile>
 #include <QJsonArray>

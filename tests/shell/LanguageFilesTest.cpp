@@ -1,8 +1,8 @@
 #include "shell/LanguageFiles.h"
 #include "core/DataPaths.h"
-#include "shell/LangKeyTable.h"
 #include "core/LanguageTables.h"
 #include "core/MemIniFile.h"
+#include "shell/LangKeyTable.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "support/ShellTestSupport.h"
@@ -102,7 +102,7 @@ TEST(LangKeyTable, BareKeysLabelOrHintTheirControl) {
 
 // No "???" on screen: every shipped language file holds every key the windows read.
 TEST(LanguageData, EveryShippedLanguageHoldsEveryKey) {
-    ensureShellApp();
+    EnsureTestApp();
     const QString dir = LanguageDir();
     bool exists = false;
     const QStringList names = ReadLanguageIndex(dir, &exists);

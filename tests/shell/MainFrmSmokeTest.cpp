@@ -2,17 +2,17 @@
 // switch, back to the start page, exit; then a second start in the chosen language.
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
-#include "shell/MainFrm.h"
 #include "core/MemIniFile.h"
-#include "shell/NeighbourServices.h"
 #include "core/ProductInfo.h"
-#include "widgets/RdImageButton.h"
+#include "shell/MainFrm.h"
+#include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
-#include "support/ShellTestSupport.h"
 #include "shell/StartGuideStandIn.h"
+#include "support/ShellTestSupport.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAction>
 #include <QDir>
@@ -58,7 +58,7 @@ QString labelText(TfrmMain* w, const char* name) {
 
 TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     IsolatedUserFolders folders;
-    ensureShellApp();
+    EnsureTestApp();
     g_strLangFile.clear();
     const QString settings = SettingFilePath(GetConfigDir());
     ASSERT_FALSE(QFileInfo::exists(settings));
@@ -145,7 +145,7 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
 
 TEST(MainFrmSmoke, UnfinishedDraftIsOfferedNotReopenedUnasked) {
     IsolatedUserFolders folders;
-    ensureShellApp();
+    EnsureTestApp();
     g_strLangFile.clear();
     QTemporaryDir projects;
     const QString draft = projects.filePath("draft.pve");

@@ -4,7 +4,9 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
+#include "support/QtTestApp.h"
 #include <QAction>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "shell_tests";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 bool isTwinName(const QString& name) {
     return name.contains("@2x") || name.contains("@2X");
@@ -44,7 +38,7 @@ QString imagesDir() {
 } // namespace
 
 TEST(SkinPictures, EveryPictureTheCodeAsksForExistsWithItsTwin) {
-    ensureApp();
+    EnsureTestApp();
     QStringList wanted = SkinPictureFiles();
     // Pictures loaded outside the tables: scroll-bar sprite and check boxes.
     wanted << "RES_SCROLLBAR.png"
@@ -63,7 +57,7 @@ TEST(SkinPictures, EveryPictureTheCodeAsksForExistsWithItsTwin) {
 }
 
 TEST(SkinPictures, EveryRenderedPictureIsReadableAndTwinIsDoubleSize) {
-    ensureApp();
+    EnsureTestApp();
     QFile index(imagesDir() + "skin-index.txt");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
     const QStringList names = QString::fromUtf8(index.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -83,7 +77,7 @@ TEST(SkinPictures, EveryRenderedPictureIsReadableAndTwinIsDoubleSize) {
 }
 
 TEST(SkinPictures, ScrollBarSpriteHasTwelveCells) {
-    ensureApp();
+    EnsureTestApp();
     const QImage sprite(imagesDir() + "RES_SCROLLBAR.png");
     EXPECT_EQ(sprite.size(), QSize(192, 16));
 }
@@ -93,7 +87,7 @@ TEST(SkinPictures, ScrollBarSpriteHasTwelveCells) {
 class SkinLoading : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApp();
+        EnsureTestApp();
         savedDpi = g_fDPI;
         ASSERT_TRUE(dir.isValid());
         for (const QString& name : SkinPictureFiles()) {

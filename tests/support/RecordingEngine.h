@@ -1,6 +1,7 @@
 #pragma once
 // Records every engine and host call the timeline makes, as text lines.
 #include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
 
 #include <QStringList>
 

@@ -1,20 +1,13 @@
 #pragma once
 // Helpers of the shell tests: a GUI application, and per-user folders of their own
 // so that no test reads or writes the real user's settings.
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
-inline void ensureShellApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "shell_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // Points the XDG folders and HOME at a fresh temporary folder while it lives.
 class IsolatedUserFolders {

@@ -1,13 +1,63 @@
 #include "support/TestMedia.h"
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vetest {
 
+namespace {
+
+// CTest runs each case in a process of its own: with VANTELO_TEST_MEDIA_DIR set, the media are made
+// once into that folder (under a file lock, so parallel cases wait for the first) and reused.
+class MediaFolder {
+public:
+    MediaFolder() {
+        const char* shared = std::getenv("VANTELO_TEST_MEDIA_DIR");
+        if (shared && *shared) {
+            std::error_code ec;
+            std::filesystem::create_directories(shared, ec);
+            m_path = std::string(shared) + "/engine-v1";
+            std::filesystem::create_directories(m_path, ec);
+            m_lock = ::open((m_path + "/.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            if (m_lock >= 0)
+                ::flock(m_lock, LOCK_EX);
+        } else {
+            m_temp.emplace();
+            m_path = m_temp->path();
+        }
+    }
+    ~MediaFolder() { release(); }
+    void release() {
+        if (m_lock >= 0) {
+            ::flock(m_lock, LOCK_UN);
+            ::close(m_lock);
+            m_lock = -1;
+        }
+    }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    bool complete() const { return !m_temp && std::filesystem::exists(file(".complete")); }
+    void markComplete() const {
+        if (!m_temp)
+            std::ofstream(file(".complete")) << "1\n";
+    }
+
+private:
+    std::optional<TempDir> m_temp;
+    std::string m_path;
+    int m_lock = -1;
+};
+
+} // namespace
+
 const TestMedia& testMedia() {
-    static TempDir dir;
+    static MediaFolder dir;
     static TestMedia media = [] {
         TestMedia m;
         m.clip = dir.file("pattern.mp4");
@@ -24,6 +74,11 @@ const TestMedia& testMedia() {
         m.cutShort = dir.file("cutshort.mp4");
         m.noise = dir.file("noise.mp4");
         m.missing = dir.file("missing.mp4");
+        if (dir.complete()) {
+            m.ok = true;
+            dir.release();
+            return m;
+        }
         bool ok = !dir.path().empty() && makePatternClip(m.clip) && makeRotatedClip(m.rotated) &&
                   makeAnamorphicClip(m.anamorphic) && makePicture(m.png, 64, 48) &&
                   makePicture(m.jpg, 64, 48) && makePicture(m.bmp, 64, 48) && makePicture(m.webp, 64, 48) &&
@@ -41,6 +96,9 @@ const TestMedia& testMedia() {
                 out.put(static_cast<char>(random() & 0xff));
         }
         m.ok = ok;
+        if (ok)
+            dir.markComplete();
+        dir.release();
         return m;
     }();
     return media;

@@ -1,9 +1,9 @@
 #include "timeline/ImageVideo.h"
 #include "core/DpiScale.h"
-#include "widgets/PictureUtils.h"
 #include "support/RecordingEngine.h"
 #include "timeline/TrackRows.h"
 #include "timeline/TrackSwitches.h"
+#include "widgets/PictureUtils.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

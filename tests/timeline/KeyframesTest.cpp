@@ -1,6 +1,6 @@
 #include "timeline/Keyframes.h"
-#include "timeline/ImageVideo.h"
 #include "support/RecordingEngine.h"
+#include "timeline/ImageVideo.h"
 
 #include <gtest/gtest.h>
 

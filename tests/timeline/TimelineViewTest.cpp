@@ -1,10 +1,10 @@
 #include "timeline/TimelineView.h"
 #include "core/DpiScale.h"
-#include "timeline/ImageVideo.h"
-#include "widgets/PictureUtils.h"
 #include "support/RecordingEngine.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/TimelineSkin.h"
+#include "widgets/PictureUtils.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "timeline/TrackRows.h"
-#include "timeline/ImageVideo.h"
 #include "support/RecordingEngine.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/TrackSwitches.h"
 
 #include <gtest/gtest.h>

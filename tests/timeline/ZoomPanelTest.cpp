@@ -1,10 +1,10 @@
 #include "timeline/ZoomPanel.h"
 #include "core/DpiScale.h"
+#include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineView.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
-#include "support/RecordingEngine.h"
-#include "timeline/TimelineView.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -1,12 +1,12 @@
-#include "widgets/ChromaKeyHost.h"
 #include "core/ColorConvert.h"
+#include "core/DpiScale.h"
+#include "core/FoundationGlobals.h"
+#include "support/QtTestApp.h"
+#include "widgets/ChromaKeyHost.h"
 #include "widgets/ColorPaletteFrm.h"
 #include "widgets/DisplayPickColorFrm.h"
 #include "widgets/DisplayPickColorValueFrm.h"
-#include "core/DpiScale.h"
-#include "core/FoundationGlobals.h"
 #include "widgets/RdImageButton.h"
-#include "support/WidgetTestApp.h"
 
 #include <QFile>
 #include <QLabel>
@@ -70,7 +70,7 @@ public:
 class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApp();
+        EnsureTestApp();
         host = std::make_unique<TestHost>();
         host->window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host->window));
@@ -149,7 +149,7 @@ TEST_F(PickerTest, ClickOutsideTheProgramCancels) {
 }
 
 TEST(ColorPalette, GeometryFollowsTheDisplayFactor) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TestHost host;
     {
         TfrmColorPalette palette(&host);
@@ -169,7 +169,7 @@ TEST(ColorPalette, GeometryFollowsTheDisplayFactor) {
 }
 
 TEST(ColorPalette, SquareSetsTheKeyAndCloses) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString lang = dir.filePath("English.ini");
     {
@@ -201,7 +201,7 @@ TEST(ColorPalette, SquareSetsTheKeyAndCloses) {
 }
 
 TEST(ColorPalette, ClickOutsideClosesWithoutChoosing) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TestHost host;
     host.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
@@ -216,7 +216,7 @@ TEST(ColorPalette, ClickOutsideClosesWithoutChoosing) {
 }
 
 TEST(ColorPalette, MoreColoursOpensTheDialogAtTheSwatchColour) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TestHost host;
     host.swatch = 0x123456;
     host.dialogAnswer = 0x654321;

@@ -1,7 +1,7 @@
 #include "widgets/DateTime2009.h"
+#include "support/QtTestApp.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
-#include "support/WidgetTestApp.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -13,7 +13,7 @@ namespace {
 class TimeEditTest : public ::testing::Test {
 protected:
     void build(bool hundredths) {
-        EnsureWidgetApp();
+        EnsureTestApp();
         // Button pictures of 10 x 8 give the buttons their size.
         for (const char* name : {"btnSetValueUp_Normal.png", "btnSetValueDown_Normal.png"}) {
             QImage picture(10, 8, QImage::Format_ARGB32);

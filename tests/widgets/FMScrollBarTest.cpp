@@ -1,5 +1,5 @@
 #include "widgets/FMScrollBar.h"
-#include "support/WidgetTestApp.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -53,7 +53,7 @@ TEST(FMScrollBarRules, NarrowHorizontalThumbShape) {
 }
 
 TEST(FMScrollBarRules, MissingSpriteLoadsNothing) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     FreeScrollBarImage();
     EXPECT_FALSE(LoadScrollBarImage("/nonexistent/RES_SCROLLBAR.png"));
     EXPECT_FALSE(ScrollBarImageLoaded());
@@ -62,7 +62,7 @@ TEST(FMScrollBarRules, MissingSpriteLoadsNothing) {
 class FMScrollBarList : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApp();
+        EnsureTestApp();
         list.resize(200, 150);
         list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list.addItem("one");

@@ -1,5 +1,6 @@
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
+#include "support/QtTestApp.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
@@ -7,7 +8,6 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/WaitingFrm.h"
-#include "support/WidgetTestApp.h"
 #include "widgets/WindowsToastFrm.h"
 
 #include <QFile>
@@ -26,7 +26,7 @@ namespace {
 class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApp();
+        EnsureTestApp();
         oldLang = g_strLangFile;
         oldSkin = g_strImagesDir;
         oldDpi = g_fDPI;

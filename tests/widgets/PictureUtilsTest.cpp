@@ -1,5 +1,5 @@
 #include "widgets/PictureUtils.h"
-#include "support/WidgetTestApp.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +10,7 @@ namespace {
 class PictureUtils : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApp();
+        EnsureTestApp();
         ASSERT_TRUE(dir.isValid());
         QImage image(40, 20, QImage::Format_ARGB32);
         image.fill(Qt::red);

@@ -1,6 +1,6 @@
 #include "widgets/RdImageButton.h"
 #include "core/DpiScale.h"
-#include "support/WidgetTestApp.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -78,7 +78,7 @@ TEST(RdImageButton, CaptionFontFollowsMonitorFactor) {
 class RdImageButtonStates : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApp();
+        EnsureTestApp();
         button.resize(20, 20);
         button.SetPicNormal(solid(Qt::red));
         button.SetPicMouseOn(solid(Qt::green));
@@ -178,7 +178,7 @@ TEST_F(RdImageButtonStates, SettersDropTheHoverLook) {
 }
 
 TEST(RdImageButton, EmptyStatePicturesFallBackToNormal) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TRdImageButton button;
     button.resize(20, 20);
     button.SetPicNormal(solid(Qt::red));
@@ -197,7 +197,7 @@ TEST(RdImageButton, EmptyStatePicturesFallBackToNormal) {
 }
 
 TEST(RdImageButton, AutoSizeTakesThePictureSize) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TRdImageButton button;
     EXPECT_EQ(button.size(), QSize(105, 105));
     button.SetPicNormal(solid(Qt::red, 32, 24));
@@ -209,7 +209,7 @@ TEST(RdImageButton, AutoSizeTakesThePictureSize) {
 }
 
 TEST(RdImageButton, WideCentredCaptionWraps) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     auto inkRows = [](TRdImageButton& b) {
         const QImage img = b.grab().toImage();
         int rows = 0;

@@ -1,7 +1,7 @@
+#include "core/SlideRectOps.h"
+#include "support/QtTestApp.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/PropertySlider.h"
-#include "core/SlideRectOps.h"
-#include "support/WidgetTestApp.h"
 
 #include <QLineEdit>
 #include <QSlider>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 TEST(MySpinEdit, ValueIsClampedAndSteppingStopsAtTheLimit) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     TMySpinEdit e;
     e.SetMinValue(1);
     e.SetMaxValue(150);
@@ -24,7 +24,7 @@ TEST(MySpinEdit, ValueIsClampedAndSteppingStopsAtTheLimit) {
 }
 
 TEST(MySpinEdit, TypedNonNumbersAreRefused) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     QWidget w;
     auto* e = new TMySpinEdit(&w);
     e->SetMinValue(1);
@@ -53,7 +53,7 @@ TEST(MySpinEdit, TypedNonNumbersAreRefused) {
 }
 
 TEST(PropertySlider, ThumbFollowsTheTrackBarAndBack) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     QWidget panel;
     auto* track = new QWidget(&panel);
     track->setGeometry(50, 20, 200, 4);

@@ -1,12 +1,12 @@
 #include "widgets/TextMeasure.h"
-#include "support/WidgetTestApp.h"
+#include "support/QtTestApp.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 TEST(TextMeasure, WidthGrowsWithTextAndFont) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     const int one = TextWidthYaHei(-13, "Export");
     EXPECT_GT(one, 10);
     EXPECT_GT(TextWidthYaHei(-13, "Export video"), one);
@@ -18,7 +18,7 @@ TEST(TextMeasure, WidthGrowsWithTextAndFont) {
 }
 
 TEST(TextMeasure, LabelGetsEllipsisAndHintOnlyWhenTooWide) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     QLabel label;
     label.resize(10, 20);
     const QString longText = QStringLiteral("A rather long material name that cannot fit");
@@ -35,7 +35,7 @@ TEST(TextMeasure, LabelGetsEllipsisAndHintOnlyWhenTooWide) {
 }
 
 TEST(TextMeasure, RoundRegionCutsTheCorners) {
-    EnsureWidgetApp();
+    EnsureTestApp();
     QWidget w;
     w.resize(100, 60);
     SetRoundWindowRegion(&w, 20);

@@ -1,9 +1,9 @@
 // Audio media: music, narration and recordings on the timeline.
 #include "videoengine/api/ApiSupport.h"
+#include "videoengine/decode/Probe.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/model/ModelOps.h"
-#include "videoengine/decode/Probe.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Captions: rendered text pictures shown over a time span.
 #include "videoengine/api/ApiSupport.h"
+#include "videoengine/decode/PictureCache.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/model/ModelOps.h"
-#include "videoengine/decode/PictureCache.h"
 
 using namespace ve;
 

@@ -1,8 +1,8 @@
 // Engine environment: renderer check, picture cache, error notification.
 #include "videoengine/api/ApiSupport.h"
+#include "videoengine/decode/PictureCache.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
-#include "videoengine/decode/PictureCache.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Setters of a media in a scene: timing, geometry, key frames, zoom ranges, audio and effects.
 // Each validates its value and stores it in the model; out-of-range values are refused.
 #include "videoengine/api/ApiSupport.h"
+#include "videoengine/decode/PictureCache.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
-#include "videoengine/decode/PictureCache.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Virtual videos, scenes, transitions, filters and overlays.
 #include "videoengine/api/ApiSupport.h"
+#include "videoengine/decode/PictureCache.h"
+#include "videoengine/decode/Probe.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/model/ModelOps.h"
-#include "videoengine/decode/PictureCache.h"
 #include "videoengine/preview/Player.h"
-#include "videoengine/decode/Probe.h"
 
 using namespace ve;
 

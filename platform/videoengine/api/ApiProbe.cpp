@@ -1,10 +1,10 @@
 // Probing, snapshots and waveforms: the calls that read media files without a virtual video.
 #include "videoengine/api/ApiSupport.h"
-#include "videoengine/model/Handles.h"
-#include "videoengine/model/Model.h"
 #include "videoengine/decode/Probe.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/decode/Waveform.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,8 +3,8 @@
 // stops it, and the job lives on (shared) until the encoding call has returned.
 #include "videoengine/api/ApiSupport.h"
 #include "videoengine/encode/EncoderSettings.h"
-#include "videoengine/model/Handles.h"
 #include "videoengine/encode/ReverseEncoder.h"
+#include "videoengine/model/Handles.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // value was refused, and the guard that keeps every exception inside the engine.
 #pragma once
 
-#include "videoengine/model/Handles.h"
-#include "videoengine/common/EngineLog.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/model/Handles.h"
 
 #include <cmath>
 #include <new>

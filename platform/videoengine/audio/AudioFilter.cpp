@@ -1,8 +1,8 @@
 #include "videoengine/audio/AudioFilter.h"
 
 #include "videoengine/audio/AudioMixer.h"
-#include "videoengine/decode/AudioSource.h"
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/decode/AudioSource.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

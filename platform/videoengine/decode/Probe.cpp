@@ -1,8 +1,8 @@
 #include "videoengine/decode/Probe.h"
 
-#include "videoengine/common/FfmpegUtil.h"
-#include "videoengine/common/EngineLog.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/common/FfmpegUtil.h"
 
 #include <algorithm>
 #include <cstring>

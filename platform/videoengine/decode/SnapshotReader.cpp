@@ -1,7 +1,7 @@
 #include "videoengine/decode/SnapshotReader.h"
 
-#include "videoengine/common/EngineLog.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/EngineLog.h"
 
 #include <algorithm>
 #include <filesystem>

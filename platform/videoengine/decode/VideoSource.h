@@ -6,8 +6,8 @@
 #pragma once
 
 #include "videoengine/common/BgraConverter.h"
-#include "videoengine/render/PictureEffects.h"
 #include "videoengine/decode/SnapshotReader.h"
+#include "videoengine/render/PictureEffects.h"
 
 #include <condition_variable>
 #include <cstdint>

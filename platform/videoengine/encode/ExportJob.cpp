@@ -1,8 +1,8 @@
 #include "videoengine/encode/ExportJob.h"
 
+#include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/encode/Muxer.h"
-#include "videoengine/VideoEngine.h"
 
 #include <algorithm>
 #include <cmath>

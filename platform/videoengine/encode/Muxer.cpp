@@ -1,9 +1,9 @@
 #include "videoengine/encode/Muxer.h"
 
-#include "videoengine/encode/EncoderGif.h"
-#include "videoengine/common/FfmpegUtil.h"
-#include "videoengine/common/EngineLog.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/common/FfmpegUtil.h"
+#include "videoengine/encode/EncoderGif.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

@@ -1,10 +1,10 @@
 #include "videoengine/encode/ReverseEncoder.h"
 
-#include "videoengine/encode/EncoderSettings.h"
-#include "videoengine/common/FfmpegUtil.h"
-#include "videoengine/common/EngineLog.h"
-#include "videoengine/encode/Muxer.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/EngineLog.h"
+#include "videoengine/common/FfmpegUtil.h"
+#include "videoengine/encode/EncoderSettings.h"
+#include "videoengine/encode/Muxer.h"
 
 extern "C" {
 #include <libswresample/swresample.h>

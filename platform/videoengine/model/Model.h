@@ -6,9 +6,9 @@
 // relative to its scene's start; cut times are source times from the start of the file.
 #pragma once
 
-#include "videoengine/model/Handles.h"
-#include "videoengine/decode/Probe.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/decode/Probe.h"
+#include "videoengine/model/Handles.h"
 
 #include <array>
 #include <atomic>

@@ -7,8 +7,8 @@
 // any engine lock held.
 #pragma once
 
-#include "videoengine/common/FrameSink.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/FrameSink.h"
 
 #include <atomic>
 #include <chrono>

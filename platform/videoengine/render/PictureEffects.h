@@ -2,8 +2,8 @@
 // the picture is placed: colour, chroma key, mosaic and logo areas, sharpness, vignette, mask.
 #pragma once
 
-#include "videoengine/render/Compositor.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/render/Compositor.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "videoengine/render/Renderer.h"
 
 #include "videoengine/api/ApiSupport.h"
-#include "videoengine/render/Compositor.h"
-#include "videoengine/render/FramePlan.h"
 #include "videoengine/common/EngineLog.h"
-#include "videoengine/model/MediaAnimationConfig.h"
-#include "videoengine/model/Model.h"
 #include "videoengine/decode/PictureCache.h"
 #include "videoengine/decode/VideoSource.h"
+#include "videoengine/model/MediaAnimationConfig.h"
+#include "videoengine/model/Model.h"
+#include "videoengine/render/Compositor.h"
+#include "videoengine/render/FramePlan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // vecli frame OUT.png WIDTHxHEIGHT SECONDS WORDS...   renders one frame to a PNG file
 // vecli play WIDTHxHEIGHT WORDS...                     plays the composition to a counting sink
 // The words are described in CompositionArgs.h.
-#include "videoengine/tool/CompositionArgs.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/common/FrameSink.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
-#include "videoengine/VideoEngine.h"
+#include "videoengine/tool/CompositionArgs.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,12 +1,12 @@
 // Noise suppression, equalizer and voice effects in the mix and in a sound-only export: a 700 Hz
 // tone (with and without white noise) measured by fitting the tone and taking what remains as noise.
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/decode/AudioSource.h"
 #include "videoengine/model/Handles.h"
-#include "support/MediaFixtures.h"
 #include "videoengine/model/Model.h"
-#include "support/OutputProbe.h"
-#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Mix checks with two sine sources: levels, volume factors, fades, mute, clipping and streaming.
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/model/Handles.h"
-#include "support/MediaFixtures.h"
 #include "videoengine/model/Model.h"
-#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

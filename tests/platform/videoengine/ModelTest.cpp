@@ -1,8 +1,8 @@
 // The composition model: timing rules, ownership and handle misuse, refused values, threads.
 #include "videoengine/model/Model.h"
-#include "videoengine/model/Handles.h"
 #include "support/TestMedia.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/model/Handles.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 // Headless preview playback of a 2 s composition into a counting sink: frame order and rate, the
 // play-finished callback, pause/continue/seek/stop, the play-head, and a storm of seeks.
-#include "videoengine/audio/AudioOutput.h"
-#include "videoengine/common/FrameSink.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/audio/AudioOutput.h"
+#include "videoengine/common/FrameSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Golden checks of the frame renderer on synthetic pictures: where each picture lands, which
 // part of it shows and how layers stack and mix.
-#include "videoengine/render/FramePlan.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
+#include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/MediaAnimationConfig.h"
-#include "support/MediaFixtures.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/render/FramePlan.h"
 #include "videoengine/render/Renderer.h"
-#include "videoengine/decode/SnapshotReader.h"
-#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

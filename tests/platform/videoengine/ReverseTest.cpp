@@ -2,9 +2,9 @@
 // budget, stop and close from another thread while encoding, and misuse of the calls.
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
-#include "videoengine/encode/ReverseEncoder.h"
 #include "support/TestMedia.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/encode/ReverseEncoder.h"
 
 #include <gtest/gtest.h>
 

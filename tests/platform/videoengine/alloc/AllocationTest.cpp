@@ -5,15 +5,15 @@
 // own code, the read-ahead workers of its video sources, the mixer and its audio filters, and the
 // export's pipeline all count. Not counted: FFmpeg's own memory (av_malloc; decoded frames come
 // from its pools), which is C and never goes through operator new.
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/audio/AudioOutput.h"
-#include "videoengine/encode/ExportJob.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/encode/ExportJob.h"
 #include "videoengine/model/Handles.h"
-#include "support/MediaFixtures.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
-#include "videoengine/VideoEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,12 @@
 // Painting text and widgets needs an application object; the tests run offscreen.
-#include <QApplication>
+#include "support/QtTestApp.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "timeline_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    void SetUp() override { EnsureTestApp(); }
 };
 [[maybe_unused]] ::testing::Environment* const s_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 } // namespace
