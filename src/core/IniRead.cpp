@@ -3,52 +3,7 @@
 #include "core/DataPaths.h"
 #include "core/MemIniFile.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <memory>
-#include <mutex>
-
-namespace {
-
-// Windows reads a text look-up straight from the cached file; every window reads
-// dozens of keys of one language file in a row, so the last parsed file is kept.
-struct IniCache {
-    std::mutex mutex;
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    std::shared_ptr<const MemIniFile> ini;
-};
-
-IniCache& iniCache() {
-    static IniCache* cache = new IniCache; // workers may read texts during exit
-    return *cache;
-}
-
-std::shared_ptr<const MemIniFile> cachedIni(const QString& path) {
-    const QFileInfo info(path);
-    IniCache& cache = iniCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.ini && cache.path == path && cache.size == info.size() && cache.modified == info.lastModified())
-        return cache.ini;
-    auto ini = std::make_shared<const MemIniFile>(path);
-    cache.path = path;
-    cache.size = info.size();
-    cache.modified = info.lastModified();
-    cache.ini = ini;
-    return ini;
-}
-
-} // namespace
-
-void forgetCachedIniFile(const QString& file) {
-    IniCache& cache = iniCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.path == file) {
-        cache.ini.reset();
-        cache.path.clear();
-    }
-}
 
 QString ReadIniString(const QString& file, const QString& section, const QString& key, QString& value,
                       const QString& defaultValue) {
@@ -60,7 +15,7 @@ QString ReadIniString(const QString& file, const QString& section, const QString
         path = ProgramDataDir() + file;
     if (path.isEmpty())
         return value;
-    const QString text = cachedIni(path)->readString(section, key, defaultValue);
+    const QString text = MemIniFile::cached(path)->readString(section, key, defaultValue);
     if (!text.isEmpty())
         value = text;
     return value;

@@ -17,6 +17,3 @@ QString ReadSetIni(const QString& fileName, const QString& section, const QStrin
 bool IniFlagIsSet(const QString& file, const QString& section, const QString& key);
 // When the key (default 0) is 0: writes 1 and answers true; otherwise false.
 bool IniFlagFirstTime(const QString& file, const QString& section, const QString& key);
-
-// ReadIniString keeps the last file it parsed; writers of that file drop it.
-void forgetCachedIniFile(const QString& file);

@@ -1,11 +1,52 @@
 #include "core/MemIniFile.h"
 
-#include "core/IniRead.h"
-
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <mutex>
+
+namespace {
+
+struct IniCache {
+    std::mutex mutex;
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::shared_ptr<const MemIniFile> ini;
+};
+
+IniCache& iniCache() {
+    static IniCache* cache = new IniCache; // workers may read texts during exit
+    return *cache;
+}
+
+} // namespace
+
+std::shared_ptr<const MemIniFile> MemIniFile::cached(const QString& path) {
+    const QFileInfo info(path);
+    IniCache& cache = iniCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.ini && cache.path == path && cache.size == info.size() && cache.modified == info.lastModified())
+        return cache.ini;
+    auto ini = std::make_shared<const MemIniFile>(path);
+    cache.path = path;
+    cache.size = info.size();
+    cache.modified = info.lastModified();
+    cache.ini = ini;
+    return ini;
+}
+
+void MemIniFile::forgetCached(const QString& file) {
+    IniCache& cache = iniCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.path == file) {
+        cache.ini.reset();
+        cache.path.clear();
+    }
+}
 
 MemIniFile::MemIniFile(const QString& fileName) : m_fileName(fileName) {
     m_sections.append(Section{});
@@ -213,6 +254,6 @@ bool MemIniFile::updateFile() const {
         return false;
     file.write(content());
     const bool ok = file.commit();
-    forgetCachedIniFile(m_fileName);
+    forgetCached(m_fileName);
     return ok;
 }

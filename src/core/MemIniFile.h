@@ -8,9 +8,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class MemIniFile {
 public:
+    // The last file parsed through here, parsed again only when its size or time changed: every
+    // window reads dozens of keys of one language file in a row. Writers of a file drop it
+    // (updateFile does so itself).
+    static std::shared_ptr<const MemIniFile> cached(const QString& path);
+    static void forgetCached(const QString& path);
+
     enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
     explicit MemIniFile(const QString& fileName);

@@ -28,7 +28,7 @@ MemIniFile openForWrite(const QString& path) {
 
 bool writeBack(const MemIniFile& ini) {
     const bool ok = ini.updateFile();
-    forgetCachedIniFile(ini.fileName());
+    MemIniFile::forgetCached(ini.fileName());
     return ok;
 }
 } // namespace
