@@ -18,8 +18,6 @@
 #include <QString>
 #include <functional>
 
-class MemIniFile;
-
 namespace ex {
 
 // The project's output fields of the main window and the global flag that these settings read and
