@@ -16,7 +16,7 @@ if [ "${SANITIZE:-1}" != "0" ]; then
   if [ ! -f "$ASAN_DIR/build.ninja" ]; then
     cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=ON -DVANTELO_BENCH=OFF
   fi
-  cmake --build "$ASAN_DIR" -j "$JOBS"
+  CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$ASAN_DIR" -j "$JOBS"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
   export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
