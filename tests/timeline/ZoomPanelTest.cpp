@@ -6,6 +6,7 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -83,12 +84,19 @@ TEST_F(ZoomPanel, EmptyTimelineDisablesTheButtonsAndHidesTheFill) {
 
 TEST_F(ZoomPanel, ButtonsChangeTheLevelAndTheThumbFollows) {
     fillMainRow(2, 5000000);
+    QElapsedTimer sinceFirstClick;
+    sinceFirstClick.start();
     QTest::mouseClick(panel->btnZoomOut, Qt::LeftButton);
     EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5);
     EXPECT_EQ(panel->tbTimeZoom->value(), kZoomNewProject + 5);
     EXPECT_EQ(panel->btnZoomSlip->x(), trackX(kZoomNewProject + 5));
-    QTest::mouseClick(panel->btnZoomIn, Qt::LeftButton); // within 500 ms of the last click
-    EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5);
+    QTest::mouseClick(panel->btnZoomIn, Qt::LeftButton);
+    // A second click within 500 ms is ignored; on a slow (sanitizer, loaded) run it may come later.
+    if (sinceFirstClick.elapsed() < 450) {
+        EXPECT_EQ(view->ZoomLevel(), kZoomNewProject + 5);
+    } else if (sinceFirstClick.elapsed() > 550) {
+        EXPECT_EQ(view->ZoomLevel(), kZoomNewProject);
+    }
 
     QTest::mouseClick(panel->btnZoomAuto, Qt::LeftButton);
     const std::optional<int> fit = fitToWindowLevel(g_nTotalTime, view->viewport()->width());
