@@ -39,7 +39,16 @@ std::shared_ptr<const MemIniFile> cachedIni(const QString& path) {
     return ini;
 }
 
+IniLookupRecorder& lookupRecorder() {
+    static IniLookupRecorder recorder;
+    return recorder;
+}
+
 } // namespace
+
+void SetIniLookupRecorder(IniLookupRecorder recorder) {
+    lookupRecorder() = std::move(recorder);
+}
 
 void forgetCachedIniFile(const QString& file) {
     IniCache& cache = iniCache();
@@ -52,6 +61,8 @@ void forgetCachedIniFile(const QString& file) {
 
 QString ReadIniString(const QString& file, const QString& section, const QString& key, QString& value,
                       const QString& defaultValue) {
+    if (const IniLookupRecorder& record = lookupRecorder())
+        record(file, section, key);
     value = defaultValue;
     QString path;
     if (!file.isEmpty() && QFileInfo(file).isFile())

@@ -2,6 +2,8 @@
 // Reading INI and language files, and the two per-user flags.
 #include <QString>
 
+#include <functional>
+
 // value <- default ("???" when none is given); then, when the file exists as given,
 // or else as a name in the program's data folder, a non-empty value of the key
 // replaces it. Returns the value as well.
@@ -20,3 +22,9 @@ bool IniFlagFirstTime(const QString& file, const QString& section, const QString
 
 // ReadIniString keeps the last file it parsed; writers of that file drop it.
 void forgetCachedIniFile(const QString& file);
+
+// Called with file, section and key of every ReadIniString look-up while set (the language
+// data tests record which keys the windows really ask for). Set it from the main thread only.
+using IniLookupRecorder =
+    std::function<void(const QString& file, const QString& section, const QString& key)>;
+void SetIniLookupRecorder(IniLookupRecorder recorder);
