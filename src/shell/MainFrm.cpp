@@ -330,7 +330,8 @@ void TfrmMain::ResetTimelineForSession() {
     g_nTotalTime = 0;
     g_nSeekTime = 0;
     sbOption->CreateTimeLineItem();
-    sbOption->horizontalScrollBar()->setValue(0);
+    // Play head and scroll home first: a zoom keeps the play head where it is on screen.
+    sbOption->SetBtnSlipPos(0, false, true);
     sbOption->RefreshImgTimeLine(tl::kEmptyProjectLength, true);
     if (sbOption->ZoomLevel() == tl::kZoomNewProject)
         sbOption->RefreshImgTime(tl::kZoomNewProject, sbOption->TotalEditTime(), true, false);
@@ -338,6 +339,7 @@ void TfrmMain::ResetTimelineForSession() {
         pnZoom->tbTimeZoom->setValue(tl::kZoomNewProject); // its change handler redraws
     else
         sbOption->tbTimeZoomChange(tl::kZoomNewProject);
+    sbOption->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmMain::TimerLoadOtherTimer() {
