@@ -197,7 +197,7 @@ TEST(DraftExit, AFailedSaveKeepsTheDraftsAndTellsTheUser) {
     delete w;
     ASSERT_EQ(answerer.texts.size(), 2);
     EXPECT_EQ(answerer.texts.last(),
-              QStringLiteral("项目保存失败。您的内容已作为草稿保留，下次启动时会提示打开。"));
+              QStringLiteral("项目保存失败，内容已保留为草稿，下次启动时可恢复。"));
     EXPECT_TRUE(QFileInfo::exists(disk.draft));
     EXPECT_TRUE(QFileInfo::exists(disk.drafts + "Info.ini")) << "the next start offers the draft again";
 }
