@@ -35,9 +35,14 @@ bool rowHasItems(const TTimeLineItem* row) {
     return row->lstItem && !row->lstItem->isEmpty();
 }
 
-QJsonObject itemJson(const TImageVideo* item) {
+QJsonObject itemJson(const TImageVideo* item, const TProjectCarry& carry) {
     const TVideoItem& v = item->VideoItemInfo();
     QJsonObject o;
+    const auto source = carry.itemSource.constFind(item);
+    if (source != carry.itemSource.constEnd() &&
+        source->value(QStringLiteral("MaterialPath")).toString() == item->strMaterialPath() &&
+        source->value(QStringLiteral("MaterialType")).toInt() == item->MaterialType())
+        o = *source;
     o["FilePath"] = v.strPath;
     o["MaterialPath"] = item->strMaterialPath();
     o["MaterialCover"] = v.strCover;
@@ -136,7 +141,7 @@ QJsonObject ProjectJson(const QList<PTimeLineItem>* rows, const TProjectCarry& c
                 continue;
             QJsonArray items;
             for (const TImageVideo* item : *row->lstItem)
-                items.append(itemJson(item));
+                items.append(itemJson(item, carry));
             QJsonObject track;
             track["LineType"] = row->nType;
             track["LineIndex"] = indexed.at(i).first;
@@ -263,6 +268,7 @@ int64_t PlaceProject(const QJsonObject& project, TimelineRows& rows, double* tim
             if (!row->lstItem)
                 row->lstItem = new TImageVideoList;
             row->lstItem->append(item);
+            carry.itemSource.insert(item, o);
             end = std::max(end, v.nEndTimeLine);
         }
     }

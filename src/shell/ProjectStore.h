@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -28,10 +29,14 @@ struct TProjectCarry {
         QJsonArray items; // item objects as read
     };
     QList<Track> unplaced;
+    // The object each placed item was read from: its keys the program does not model are
+    // written back with it (only while the item still shows the same material and kind).
+    QHash<const TImageVideo*, QJsonObject> itemSource;
 
     void clear() {
         root = QJsonObject();
         unplaced.clear();
+        itemSource.clear();
     }
     bool hasItems() const;
 };

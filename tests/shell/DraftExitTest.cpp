@@ -163,6 +163,16 @@ TEST(DraftExit, RestoredDraftIsSavedUnderADatedNameAndLoadsBackWithTheChange) {
     EXPECT_EQ(filePaths(*project), (QStringList{disk.mediaA, disk.mediaB, disk.media.filePath("gone.mp3")}))
         << "the change, and the clip whose file is gone, both kept";
     EXPECT_TRUE(project->value("KeepAskFrameSize").toBool()) << "keys the program does not model are kept";
+    const QJsonObject firstClip = project->value("TimeLine")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()
+                                      .value("MaterialList")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject();
+    EXPECT_EQ(firstClip.value("FilePath").toString(), disk.mediaA);
+    EXPECT_EQ(firstClip.value("Brightness").toInt(), 7) << "also the keys of a clip";
 
     // The saved project loads back: both clips on the main track; an unchanged project is
     // not written again on the next exit.
@@ -196,8 +206,7 @@ TEST(DraftExit, AFailedSaveKeepsTheDraftsAndTellsTheUser) {
     EXPECT_FALSE(w->isVisible()) << "closing is never refused";
     delete w;
     ASSERT_EQ(answerer.texts.size(), 2);
-    EXPECT_EQ(answerer.texts.last(),
-              QStringLiteral("项目保存失败，内容已保留为草稿，下次启动时可恢复。"));
+    EXPECT_EQ(answerer.texts.last(), QStringLiteral("项目保存失败，内容已保留为草稿，下次启动时可恢复。"));
     EXPECT_TRUE(QFileInfo::exists(disk.draft));
     EXPECT_TRUE(QFileInfo::exists(disk.drafts + "Info.ini")) << "the next start offers the draft again";
 }
