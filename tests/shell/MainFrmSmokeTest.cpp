@@ -104,8 +104,12 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
         if (a->data().toString() == "English.ini")
             english = a;
     ASSERT_NE(english, nullptr);
+    PTimeLineItem mainRow = g_ListItem->at(w->sbOption->rows().FindVideoTimeLineNum());
+    EXPECT_EQ(mainRow->strMuteHint, QStringLiteral("静音"));
     english->trigger();
     EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
+    EXPECT_EQ(mainRow->strMuteHint, "Mute") << "the timeline's row headers follow the language";
+    EXPECT_EQ(mainRow->strIconHint, "Main track");
     EXPECT_EQ(w->btnFrmClose->toolTip(), "Close");
     EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"), "Drag media here to start editing");
     EXPECT_EQ(g_strLanguageCode, QByteArray("en"));
