@@ -101,6 +101,17 @@ TEST(MessageBox, ShowMessageTipIsTheSkinnedBoxWithItsResultCodes) {
         if (c.type == MSGTIP_TYPE_YESNO)
             EXPECT_EQ(caption, FormText("frmMessageTip", "btnYes")) << "the interface language's caption";
     }
+
+    // A notice is the same box, and does not wait for an answer.
+    ShowNoticeTip(&owner, "No network");
+    TfrmMessageTip* notice = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TfrmMessageTip*>(top); box && box->isVisible())
+            notice = box;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(notice->lblInfo->text(), "No network");
+    notice->btnYesClick();
     g_strLangFile.clear();
 }
 
