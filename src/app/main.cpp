@@ -3,7 +3,6 @@
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/Log.h"
-#include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
 #include "core/StartUp.h"
@@ -98,8 +97,7 @@ int main(int argc, char** argv) {
 
     // Language and store channel.
     g_strLanguageCode = GetStartupLanguageCode();
-    g_strAppStore =
-        MemIniFile(dataDir + QStringLiteral("set.ini")).readString("Install", "APPStore", g_strAppStore);
+    LoadAppStore();
 
     // Usage tracking: to the log only.
     TrackingSetLogSink([](const std::string& line) { WriteLog(QString::fromStdString(line)); });
@@ -128,6 +126,11 @@ int main(int argc, char** argv) {
     // Fatal signals restart the program with the current draft and project.
     InstallCrashHandlers(QCoreApplication::applicationFilePath(),
                          g_strAppDataDir + QStringLiteral("crash.log"));
+    // A restarted program restarts with the paths it was given until its start-up knows better,
+    // so a crash before that (the restore question is open) loses neither path.
+    QString restartDraft, restartProject;
+    if (CrashRestartPathsFromArguments(args.mid(1), restartDraft, restartProject))
+        UpdateCrashRestartPaths(restartDraft, restartProject);
 
     // The long-lived windows.
     frmMain = new TfrmMain(args.mid(1));
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
         frmMain->raise();
         frmMain->activateWindow();
     });
-    frmMain->show();
+    // Hidden until its deferred start-up has the editor ready; then it shows itself.
+    frmMain->FormShow();
 
     // The message loop.
     const int rc = app.exec();

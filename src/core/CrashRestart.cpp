@@ -1,6 +1,7 @@
 #include "core/CrashRestart.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -18,10 +19,39 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // Prepared outside the handler; the handler only reads them.
 char g_program[kMaxPath];
 char g_record[kMaxPath];
+char g_stopNotice[kMaxPath];
 char g_draftArg[kMaxPath];
 char g_projectArg[kMaxPath];
+// The latest earlier crashes, epoch seconds (0: none).
+int64_t g_recentCrashes[kCrashLoopCount];
 std::atomic<bool> g_enabled{false};
 std::atomic<int> g_inHandler{0};
+QString g_recordFile;
+
+// Lines of the crash record kept at start-up.
+constexpr int kRecordLinesKept = 20;
+
+QString stopNoticeFile(const QString& recordFile) {
+    return recordFile + QStringLiteral(".stopped");
+}
+
+bool crashLoop(int64_t now) {
+    int recent = 0;
+    for (int64_t t : g_recentCrashes)
+        if (t > 0 && now - t < kCrashLoopSeconds)
+            ++recent;
+    return recent >= kCrashLoopCount;
+}
+
+void writeStopNotice() {
+    if (!g_stopNotice[0])
+        return;
+    const int fd = ::open(g_stopNotice, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] ssize_t w = ::write(fd, "1\n", 2);
+    ::close(fd);
+}
 
 void copyUtf8(char* dst, const QString& src) {
     const QByteArray utf8 = src.toUtf8();
@@ -61,7 +91,10 @@ void writeRecord(int sig) {
 void onFatalSignal(int sig) {
     if (g_inHandler.fetch_add(1) == 0) {
         writeRecord(sig);
-        if (g_enabled.load() && g_program[0]) {
+        const bool loop = crashLoop(static_cast<int64_t>(::time(nullptr)));
+        if (loop && g_enabled.load())
+            writeStopNotice();
+        if (g_enabled.load() && g_program[0] && !loop) {
             // The handled signal is blocked now and a new image inherits the mask: unblock all.
             sigset_t none;
             sigemptyset(&none);
@@ -89,6 +122,29 @@ QStringList RestartArguments(const QString& draftFile, const QString& projectFil
 void InstallCrashHandlers(const QString& programFile, const QString& recordFile) {
     copyUtf8(g_program, programFile);
     copyUtf8(g_record, recordFile);
+    copyUtf8(g_stopNotice, recordFile.isEmpty() ? QString() : stopNoticeFile(recordFile));
+    g_recordFile = recordFile;
+    const QList<int64_t> times = ReadCrashTimes(recordFile);
+    for (int i = 0; i < kCrashLoopCount; ++i)
+        g_recentCrashes[i] = i < times.size() ? times.at(times.size() - 1 - i) : 0;
+    QFile record(recordFile);
+    if (times.size() > kRecordLinesKept && record.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = record.readAll().split('\n');
+        record.close();
+        QByteArray kept;
+        int count = 0;
+        for (qsizetype i = lines.size() - 1; i >= 0 && count < kRecordLinesKept; --i) {
+            if (lines.at(i).trimmed().isEmpty())
+                continue;
+            kept.prepend(lines.at(i) + '\n');
+            ++count;
+        }
+        QSaveFile f(recordFile);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(kept);
+            f.commit();
+        }
+    }
     static std::vector<char> altStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
     stack_t ss{};
     ss.ss_sp = altStack.data();
@@ -101,6 +157,28 @@ void InstallCrashHandlers(const QString& programFile, const QString& recordFile)
     for (int sig : kFatalSignals)
         sigaction(sig, &sa, nullptr);
     g_enabled = true;
+}
+
+QString CrashRecordFile() {
+    return g_recordFile;
+}
+
+bool TakeCrashLoopNotice(const QString& recordFile) {
+    if (recordFile.isEmpty())
+        return false;
+    const QString notice = stopNoticeFile(recordFile);
+    if (!QFile::exists(notice))
+        return false;
+    QFile::remove(notice);
+    return true;
+}
+
+bool CrashRestartPathsFromArguments(const QStringList& arguments, QString& draftFile, QString& projectFile) {
+    if (arguments.value(0).toLower() != QLatin1String("/restartbycrash"))
+        return false;
+    draftFile = arguments.value(1);
+    projectFile = arguments.value(2);
+    return true;
 }
 
 void UpdateCrashRestartPaths(const QString& draftFile, const QString& projectFile) {

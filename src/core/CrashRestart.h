@@ -15,9 +15,31 @@ QString RestartParameterText(const QString& draftFile, const QString& projectFil
 // The argument vector of the restart (without the program file itself).
 QStringList RestartArguments(const QString& draftFile, const QString& projectFile);
 
+// Restarts are bounded: a crash that follows kCrashLoopCount earlier crashes within
+// kCrashLoopSeconds ends the program instead of starting it again, so a project or a
+// machine that crashes the program at every start cannot keep it restarting forever.
+// That crash leaves a notice (the record file + ".stopped") for the next ordinary start.
+inline constexpr int kCrashLoopSeconds = 60;
+inline constexpr int kCrashLoopCount = 2;
+
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. programFile is
 // started again after a crash; recordFile receives one line per crash: "<epoch seconds> <signal>".
+// The earlier crash times are read from recordFile here (the handler may not read files
+// safely), and the record is cut to its latest lines.
 void InstallCrashHandlers(const QString& programFile, const QString& recordFile);
+
+// The record file the handlers were installed with; empty when none.
+QString CrashRecordFile();
+
+// True once after the crash restarts were stopped (recordFile as installed, see
+// CrashRecordFile): removes the notice.
+bool TakeCrashLoopNotice(const QString& recordFile);
+
+// The draft and project paths of a "/restartbycrash" command line (arguments without the
+// program); false for any other command line. The main block hands them to
+// UpdateCrashRestartPaths before anything else can crash, so that a second crash restarts
+// with the same paths.
+bool CrashRestartPathsFromArguments(const QStringList& arguments, QString& draftFile, QString& projectFile);
 
 // Called whenever g_strDraftFile or g_strProjectFile changes, so that a crash restarts with them.
 void UpdateCrashRestartPaths(const QString& draftFile, const QString& projectFile);

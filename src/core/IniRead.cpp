@@ -4,9 +4,25 @@
 #include "core/MemIniFile.h"
 
 #include <QFileInfo>
+#include <utility>
+
+namespace {
+
+IniLookupRecorder& lookupRecorder() {
+    static IniLookupRecorder recorder;
+    return recorder;
+}
+
+} // namespace
+
+void SetIniLookupRecorder(IniLookupRecorder recorder) {
+    lookupRecorder() = std::move(recorder);
+}
 
 QString ReadIniString(const QString& file, const QString& section, const QString& key, QString& value,
                       const QString& defaultValue) {
+    if (const IniLookupRecorder& record = lookupRecorder())
+        record(file, section, key);
     value = defaultValue;
     QString path;
     if (!file.isEmpty() && QFileInfo(file).isFile())

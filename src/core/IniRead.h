@@ -2,6 +2,8 @@
 // Reading INI and language files, and the two per-user flags.
 #include <QString>
 
+#include <functional>
+
 // value <- default ("???" when none is given); then, when the file exists as given,
 // or else as a name in the program's data folder, a non-empty value of the key
 // replaces it. Returns the value as well.
@@ -17,3 +19,9 @@ QString ReadSetIni(const QString& fileName, const QString& section, const QStrin
 bool IniFlagIsSet(const QString& file, const QString& section, const QString& key);
 // When the key (default 0) is 0: writes 1 and answers true; otherwise false.
 bool IniFlagFirstTime(const QString& file, const QString& section, const QString& key);
+
+// Called with file, section and key of every ReadIniString look-up while set (the language
+// data tests record which keys the windows really ask for). Set it from the main thread only.
+using IniLookupRecorder =
+    std::function<void(const QString& file, const QString& section, const QString& key)>;
+void SetIniLookupRecorder(IniLookupRecorder recorder);

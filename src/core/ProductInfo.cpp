@@ -1,7 +1,7 @@
 #include "core/ProductInfo.h"
 
+#include "core/IniRead.h"
 #include "core/Log.h"
-#include "core/MemIniFile.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -21,12 +21,24 @@ const char* const kProductId = "vantelo";
 
 void LoadProductInfo(const QString& iniFile) {
     g_strProductIni = iniFile;
-    const MemIniFile ini(iniFile);
-    g_strProductVersion = ini.readString("Product", "Product Version", g_strProductVersion);
-    g_strProductShortName = ini.readString("Product", "Product short Name", g_strProductShortName);
-    g_strProductCredits = ini.readString("Product", "Product Credits", g_strProductCredits);
-    g_bTestServer = ini.readString("Product", "bDebug", QString()) == QLatin1String("1");
+    // The text look-up of every window: a key that is missing or empty keeps the current value.
+    const QString section = QStringLiteral("Product");
+    auto read = [&](const QString& key, QString& global) {
+        const QString current = global;
+        ReadIniString(iniFile, section, key, global, current);
+    };
+    read(QStringLiteral("Product Version"), g_strProductVersion);
+    read(QStringLiteral("Product short Name"), g_strProductShortName);
+    read(QStringLiteral("Product Credits"), g_strProductCredits);
+    QString debugFlag;
+    ReadIniString(iniFile, section, QStringLiteral("bDebug"), debugFlag);
+    g_bTestServer = debugFlag == QLatin1String("1");
     WriteLog(g_bTestServer ? QStringLiteral("当前处于测试服") : QStringLiteral("当前处于正式服"));
+}
+
+void LoadAppStore() {
+    g_strAppStore =
+        ReadSetIni(QStringLiteral("set.ini"), QStringLiteral("Install"), QStringLiteral("APPStore"));
 }
 
 QString ProductAppDataDir() {

@@ -17,8 +17,12 @@ extern const char* const kProductNumber;
 // The product id handed to tracking, updater and crash reports.
 extern const char* const kProductId;
 
-// Reads the product keys of iniFile over the current values (a missing file or key keeps them).
+// Reads the product keys of iniFile over the current values (a missing file, a missing key
+// or an empty value keeps them).
 void LoadProductInfo(const QString& iniFile);
+
+// g_strAppStore <- [Install] "APPStore" of the program folder's "set.ini" (ReadSetIni).
+void LoadAppStore();
 
 // The per-user application-data folder of the product, created when missing.
 QString ProductAppDataDir();

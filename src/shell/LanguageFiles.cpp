@@ -73,11 +73,18 @@ QString LanguageDisplayName(const QString& langDir, const QString& baseName) {
     return MemIniFile(file).readString("Language", "Name");
 }
 
+bool LanguageFileUsable(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return false;
+    const MemIniFile ini(path);
+    return ini.loaded() && ini.sectionExists(QStringLiteral("frmMain"));
+}
+
 QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
                               const QStringList& listed) {
     const QString dir = AddTrailingSlash(langDir);
     auto exists = [&](const QString& name) {
-        return !name.isEmpty() && QFileInfo(dir + name + ".ini").isFile();
+        return !name.isEmpty() && LanguageFileUsable(dir + name + ".ini");
     };
     QString chosen = storedSelection;
     if (!chosen.isEmpty() && chosen != QLatin1String("???")) {

@@ -29,9 +29,15 @@ QStringList ReadLanguageIndex(const QString& langDir, bool* exists = nullptr);
 // The display name ([Language] "Name") of langDir/<baseName>.ini; "???" when missing.
 QString LanguageDisplayName(const QString& langDir, const QString& baseName);
 
+// True when the language file can serve the main window: it reads as an INI file with
+// the main window's section. A file that is not (damaged, or something else) is passed
+// over for the next language instead of showing "???" everywhere.
+bool LanguageFileUsable(const QString& path);
+
 // The language file name ("<name>.ini") the main window starts with: the stored choice
-// (a base name or a code) when its file exists in langDir, else "Chinese(Simplified).ini"
-// when that exists, else the first of the listed names whose file exists; empty when none.
+// (a base name or a code) when its file is usable in langDir, else "Chinese(Simplified).ini"
+// when usable, else the first of the listed names whose file is usable; empty when none.
+// listed may be empty (no index.ini): the stored choice is honoured all the same.
 QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
                               const QStringList& listed);
 

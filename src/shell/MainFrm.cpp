@@ -2,6 +2,7 @@
 #include "shell/MainFrm.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
 
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
@@ -17,6 +18,7 @@
 #include "shell/LanguageFiles.h"
 #include "shell/MainLayoutRules.h"
 #include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SkinImages.h"
 #include "shell/StartDecision.h"
@@ -32,7 +34,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QSlider>
 #include <QTimer>
 
 TfrmMain* frmMain = nullptr;
@@ -60,7 +64,13 @@ public:
         const bool found = m_form->GetLastIsExceptExit();
         draftFile = g_strDraftFile;
         projectFile = g_strProjectFile;
+        // A crash while the question is open restarts with the recorded paths.
+        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
         return found;
+    }
+    bool TakeCrashLoopNotice() override { return ::TakeCrashLoopNotice(CrashRecordFile()); }
+    void ShowCrashLoopNotice() override {
+        ShowMessageTip(m_form, m_form->tr2("frmMain", "strCrashRestartStopped"), MSGTIP_TYPE_OK);
     }
     int AskOpenDraft() override {
         return ShowMessageTip(m_form, m_form->tr2("frmMain", "strOpenDraftWhenCrash"), MSGTIP_TYPE_YESNO);
@@ -107,8 +117,8 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     m_strTaskName = QStringLiteral("新建项目（视频剪辑）");
     resize(1280, 720);
-    // Exists but cannot be seen until the deferred start-up has an editor to show.
-    setWindowOpacity(0.0);
+    // Stays hidden (not merely transparent: X11 without a compositor ignores opacity)
+    // until the deferred start-up has an editor to show.
     pnPlay = nullptr;
     pnPlay_SingleMeterial = nullptr;
     m_bResizeForm = true;
@@ -180,7 +190,6 @@ void TfrmMain::FormCreate() {
     const TFontList fonts = OrderFontList(QFontDatabase::families(), g_strUserLocaleLang);
     g_bHasYaHeiFont = fonts.hasYaHei;
     m_nTabIndex = 0;
-    m_nTotalEditTime = 60000000;
     QApplication::setApplicationDisplayName(lblTitle->text());
     setWindowTitle(lblTitle->text());
     lblProjectName->clear();
@@ -189,13 +198,14 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_bShownOnce && !event->spontaneous()) {
-        m_bShownOnce = true;
+    if (!m_bShownOnce && !event->spontaneous())
         FormShow();
-    }
 }
 
 void TfrmMain::FormShow() {
+    if (m_bShownOnce)
+        return;
+    m_bShownOnce = true;
     // The players stay off-screen until a project is up.
     if (pnPlay)
         pnPlay->move(-1000, pnPlay->y());
@@ -214,6 +224,7 @@ void TfrmMain::TimerStartDragFileTimer() {
         RecreateSinglePlayCtrl();
     m_bThumbnailThread = true;
     GetConfigSetting();
+    ResetTimelineForSession();
     btnMaxClick(nullptr);
     TrackTask(QStringLiteral("应用程序启动时间"), QString::number((GetTickCount() - g_nStartTick) / 1000.0));
 
@@ -234,13 +245,11 @@ void TfrmMain::TimerStartDragFileTimer() {
 
 void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart) {
     WriteLog(QStringLiteral("StartLoadMaterialList"));
-    setWindowOpacity(1.0);
+    // The window becomes visible only now, with the editor ready behind it.
+    show();
     m_bEditing = true;
     if (bFirstStart)
         layoutControls();
-    // An editor session starts with the fixed rows of an empty project.
-    if (sbOption && (!sbOption->rows().list() || sbOption->rows().list()->isEmpty()))
-        sbOption->CreateTimeLineItem();
     // The notice must not hold up the start-up: it waits for no answer.
     if (!IsNetworkConnected())
         showNoNetworkNotice();
@@ -295,8 +304,8 @@ void TfrmMain::TimerReLoadTimer() {
         RecreateMainPlayCtrl();
     if (!pnPlay_SingleMeterial)
         RecreateSinglePlayCtrl();
-    m_nTotalEditTime = 60000000;
     GetConfigSetting();
+    ResetTimelineForSession();
     btnMaxClick(nullptr);
 
     StartAdapter env(this);
@@ -309,6 +318,28 @@ void TfrmMain::TimerReLoadTimer() {
     if (d.bOpen)
         SaveOpenRecently(d.strOpenPath, false, true);
     finishStartUp(false, d.bOpen, d.strOpenPath, false);
+}
+
+void TfrmMain::ResetTimelineForSession() {
+    if (!sbOption)
+        return;
+    // Items of the previous project must not carry over: free every row, then build the
+    // fixed rows of an empty project.
+    sbOption->rows().FreeTimeLineItem();
+    g_ProjectCarry.clear();
+    g_nTotalTime = 0;
+    g_nSeekTime = 0;
+    sbOption->CreateTimeLineItem();
+    // Play head and scroll home first: a zoom keeps the play head where it is on screen.
+    sbOption->SetBtnSlipPos(0, false, true);
+    sbOption->RefreshImgTimeLine(tl::kEmptyProjectLength, true);
+    if (sbOption->ZoomLevel() == tl::kZoomNewProject)
+        sbOption->RefreshImgTime(tl::kZoomNewProject, sbOption->TotalEditTime(), true, false);
+    else if (pnZoom)
+        pnZoom->tbTimeZoom->setValue(tl::kZoomNewProject); // its change handler redraws
+    else
+        sbOption->tbTimeZoomChange(tl::kZoomNewProject);
+    sbOption->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmMain::TimerLoadOtherTimer() {

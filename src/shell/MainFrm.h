@@ -22,14 +22,16 @@ class TStartEnv;
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    // Creates the window invisible-in-effect (opacity 0) with everything that needs no
-    // engine and no project. arguments: the command line without the program; the
+    // Creates the window, still hidden, with everything that needs no engine and no
+    // project. arguments: the command line without the program; the
     // deferred start-up reads it (a project to open, or "/restartbycrash" and paths).
     explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Creation and deferred start-up.
     void FormCreate();
+    // Starts the deferred start-up; the main block calls it on the hidden window, which
+    // shows itself once the editor is ready (showing it runs this too, once).
     void FormShow();
     void TimerStartDragFileTimer();
     void TimerReLoadTimer();
@@ -61,6 +63,8 @@ public:
     void ReturnToStartGuide(int, int, const QString&);
     bool GetLastIsExceptExit();
     bool IsCanLoadNewProject(bool bSave);
+    // Least project loading until the project files subsystem lands (LoadProject calls it).
+    void LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
     void SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently);
     void RefreshMenuRecently();
     void RecreateMainPlayCtrl();
@@ -92,7 +96,6 @@ public:
     QSize m_szCustomFrame;
     int32_t m_nCustomFrameRate = 0, m_nCustomVideoRate = 0;
     int32_t m_nTabIndex = 0;
-    int64_t m_nTotalEditTime = 60000000;
     int32_t m_npnMaterialWidthWhenMax = 0;
     QString m_strSelectedLang;
 
@@ -128,6 +131,9 @@ private:
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();
+    // The editor as a new session finds it: rows freed and rebuilt, scroll 0, 60 s of
+    // ruler, zoom 363. The first start and every return from the start page run it.
+    void ResetTimelineForSession();
     void showNoNetworkNotice();
     QString tr2(const QString& section, const QString& key) const;
 
@@ -138,6 +144,7 @@ private:
     bool m_bEditing = false;
     bool m_bExitRequested = false; // the exit command: close for good, not back to the start page
     bool m_bClosed = false;        // the close stage ran
+    bool m_bDraftsMayGo = true;    // the close query saved the project (or had nothing to save)
     bool m_bKeyHookInstalled = false;
     bool m_bThumbnailThread = false;
     bool m_bDestroyed = false;

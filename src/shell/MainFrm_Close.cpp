@@ -13,6 +13,7 @@
 #include "updater/Updater.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +27,6 @@ public:
     explicit ShutdownAdapter(TfrmMain* form) : f(form) {}
     void Log(const QString& line) override { WriteLog(line); }
     bool IsCanLoadNewProject(bool bSave) override { return f->IsCanLoadNewProject(bSave); }
-    bool ProjectSavedOnDisk() override {
-        if (g_strProjectFile.isEmpty())
-            return true; // nothing was there to save
-        const QFileInfo info(g_strProjectFile);
-        return info.isFile() && info.size() > 0;
-    }
     void ReportSaveFailed() override {
         ShowMessageTip(f, f->tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
     }
@@ -131,13 +126,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
             btnFrmCloseClick(nullptr);
         return;
     }
-    if (!FormCloseQuery()) {
-        m_bExitRequested = false;
-        event->ignore();
-        return;
-    }
+    // Closing is never refused: a project that could not be saved keeps its drafts.
+    m_bDraftsMayGo = FormCloseQuery();
     FormClose();
     event->accept();
+    // The window may never have been shown (the start page was closed), so closing it
+    // does not count as the last window closing: end the message loop here.
+    QCoreApplication::quit();
 }
 
 bool TfrmMain::FormCloseQuery() {
@@ -147,7 +142,7 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormClose() {
     ShutdownAdapter steps(this);
-    RunFormClose(steps);
+    RunFormClose(steps, m_bDraftsMayGo);
     m_bClosed = true;
     m_bEditing = false;
 }

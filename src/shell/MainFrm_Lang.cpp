@@ -14,6 +14,7 @@
 #include "shell/LanguageFiles.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "timeline/TimelineView.h"
 #include "widgets/TextMeasure.h"
 
 #include <QAction>
@@ -34,15 +35,12 @@ void TfrmMain::LoadLangMenuItem() {
     const QString dir = LanguageDir();
     bool indexExists = false;
     const QStringList names = ReadLanguageIndex(dir, &indexExists);
-    if (!indexExists) {
-        popShowMore_LangItem->setVisible(false);
-        return;
-    }
-    if (names.isEmpty())
-        return;
-    // The window starts in the language the user chose last (stored per user).
+    // The window starts in the language the user chose last (stored per user), also when
+    // the list of languages is missing.
     const QString stored = ReadSelectedLanguage(SettingFilePath(GetConfigDir()));
     m_strSelectedLang = StartLanguageFileName(dir, stored, names);
+    if (!indexExists)
+        popShowMore_LangItem->setVisible(false);
 
     popShowMore_Pellan_Lang->clear();
     auto* group = new QActionGroup(popShowMore_Pellan_Lang);
@@ -57,12 +55,14 @@ void TfrmMain::LoadLangMenuItem() {
         item->setChecked(item->data().toString() == m_strSelectedLang);
         connect(item, &QAction::triggered, this, [this, item] { LanguageMenuItemClick(item); });
     }
+    if (m_strSelectedLang.isEmpty())
+        return; // no usable language file: the texts stay as they are
     setLanguageCodes(LanguageIndexFromFileName(m_strSelectedLang));
     g_strLangFile = dir + m_strSelectedLang;
 }
 
 void TfrmMain::LoadLang(const QString& strSourceFile) {
-    if (!QFileInfo(strSourceFile).isFile())
+    if (!LanguageFileUsable(strSourceFile))
         return;
     const int index = LanguageIndexFromFileName(strSourceFile);
     setLanguageCodes(index);
@@ -72,6 +72,11 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
     const MemIniFile ini(strSourceFile);
     // Global texts keep their value when the file lacks them.
     g_strDefaultVideoName = ini.readString("frmMain", "strDefaultName_Video", g_strDefaultVideoName);
+    g_strDefaultAudioName = ini.readString("frmMain", "strDefaultName_Audio", g_strDefaultAudioName);
+    g_strAllMaterial = ini.readString("frmMain", "strAllMaterial", g_strAllMaterial);
+    g_strDefaultSubtitle = ini.readString("frmMain", "strDefaultSubtitle", g_strDefaultSubtitle);
+    g_strFavorites = ini.readString("frmMain", "strFavorites", g_strFavorites);
+    g_strNoNameProject = ini.readString("frmMain", "lblStrNoNameProject");
 
     for (const TLangKey& entry : MainWindowLangKeys()) {
         if (entry.targets.isEmpty())
@@ -96,13 +101,21 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         }
     }
     m_strLangTexts = strSourceFile;
+    // The timeline follows the language: the empty-timeline hint and the row headers' hints.
+    if (sbOption) {
+        sbOption->rows().CreateInitTimeLineItem();
+        RefreshMenuRecently();
+        sbOption->rows().ChangeTimeLineHintLang();
+        sbOption->ReposeLeftOption();
+        sbOption->viewport()->update();
+    }
     ReposAllCtrlWhenChangeLang();
 }
 
 void TfrmMain::LanguageMenuItemClick(QAction* Sender) {
     const QString hint = Sender->data().toString();
     const QString path = LanguageDir() + hint;
-    if (!QFileInfo(path).isFile())
+    if (!LanguageFileUsable(path))
         return;
     g_strLangFile = path;
     for (QAction* item : popShowMore_Pellan_Lang->actions())
@@ -118,7 +131,7 @@ void TfrmMain::LanguageMenuItemClick(QAction* Sender) {
 void TfrmMain::SetLanguage(const QString& strLangName) {
     const QString file = strLangName + ".ini";
     const QString path = LanguageDir() + file;
-    if (!QFileInfo(path).isFile())
+    if (!LanguageFileUsable(path))
         return;
     for (QAction* item : popShowMore_Pellan_Lang->actions())
         item->setChecked(item->data().toString().compare(file, Qt::CaseInsensitive) == 0);

@@ -3,16 +3,27 @@
 // subsystem moves its methods into its own folder when it lands.
 #include "shell/MainFrm.h"
 
+#include "core/CrashRestart.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
+#include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
 #include "core/WindowMessages.h"
 #include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
+#include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartGuideStandIn.h"
+#include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QSlider>
 #include <QTimer>
 
 bool TfrmMain::ShowStartGuide() {
@@ -35,10 +46,11 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     FreeVirualVideo();
     g_strDraftFile.clear();
     g_strProjectFile.clear();
+    g_ProjectCarry.clear();
     g_bProjectChanged = false;
     m_bEditing = false;
     ResizePlay();
-    setWindowOpacity(0.0);
+    hide();
     m_TimerReLoad->start();
 }
 
@@ -50,13 +62,88 @@ bool TfrmMain::GetLastIsExceptExit() {
     return found;
 }
 
-bool TfrmMain::IsCanLoadNewProject(bool) {
-    // The editor holds no tracks until the timeline lands, so there is nothing to save.
+bool TfrmMain::IsCanLoadNewProject(bool bSave) {
+    // No recording and no edit panel can be open yet, so there is nothing to stop first.
+    m_TimerSaveDraft->stop();
+    const bool hasItems = RowsHoldItems(g_ListItem) || g_ProjectCarry.hasItems();
+    if (g_strProjectFile.isEmpty() && !hasItems)
+        return true; // an empty, never-saved project: nothing to keep
+    // A saved project that was not changed stays as it is on disk.
+    if (!g_strProjectFile.isEmpty() && !g_bProjectChanged && QFileInfo(g_strProjectFile).isFile())
+        return true;
+    if (!bSave)
+        return true;
+
+    TProjectState state;
+    state.strVersion = g_strProductVersion;
+    state.nAspectRatio = m_nAspectRatio;
+    state.nTimeZoom = sbOption ? sbOption->ZoomLevel() : tl::kZoomNewProject;
+    state.nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+    state.nSeekTime = g_nSeekTime;
+    const QByteArray bytes = ProjectFileText(ProjectJson(g_ListItem, g_ProjectCarry, state));
+    QString path = g_strProjectFile;
+    QString error;
+    bool ok = false;
+    if (path.isEmpty()) {
+        // Never saved: a dated name in the save folder, never over an existing file.
+        const QString folder = g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
+        QDir().mkpath(folder);
+        path = DatedProjectPath(folder, QDateTime::currentDateTime());
+        ok = WriteNewFileVerified(path, bytes, &error);
+    } else {
+        ok = ReplaceFileVerified(path, bytes, &error);
+    }
+    if (!ok) {
+        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+        return false;
+    }
+    WriteLog(QStringLiteral("Project saved: %1").arg(path));
+    g_strProjectFile = path;
+    g_bProjectChanged = false;
+    SaveOpenRecently(path, false, true);
+    // Saved and read back: the drafts are no longer needed.
+    DeleteFolder(GetDraftDir(false));
+    g_strDraftFile.clear();
+    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
     return true;
 }
 
-void TfrmMain::SaveOpenRecently(const QString& strFile, bool, bool) {
+void TfrmMain::SaveOpenRecently(const QString& strFile, bool, bool bSaveRecently) {
     WriteLog(QStringLiteral("SaveOpenRecently: %1").arg(strFile));
+    if (bSaveRecently && !AddToRecentList(GetConfigDir() + QStringLiteral("Recently.ini"), strFile))
+        WriteLog(QStringLiteral("Recent list not written"));
+}
+
+void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
+    if (frmMain)
+        frmMain->LoadProjectFile(strFile, bLoadDraftProject, bAddToRecently);
+}
+
+void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
+    WriteLog(QStringLiteral("LoadProject: %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
+    QFile file(strFile);
+    const std::optional<QJsonObject> project =
+        file.open(QIODevice::ReadOnly) ? ParseProjectFile(file.readAll()) : std::nullopt;
+    if (!project) {
+        WriteLog(QStringLiteral("LoadProject: %1 is not a project file").arg(strFile));
+        return;
+    }
+    if (!bLoadDraftProject)
+        g_strProjectFile = strFile;
+    ResetTimelineForSession();
+    if (!sbOption)
+        return;
+    m_nAspectRatio = project->value(QStringLiteral("AspectRation")).toInt(0);
+    g_bIsLoadingProject = -1;
+    g_nTotalTime = PlaceProject(*project, sbOption->rows(), sbOption->TimeRatioPtr(), g_ProjectCarry);
+    g_bIsLoadingProject = 0;
+    sbOption->ReposeTimeLineItem();
+    sbOption->RefreshImgTimeLine(g_nTotalTime, true);
+    const int zoom = project->value(QStringLiteral("TimeZoom")).toInt(333);
+    if (pnZoom)
+        pnZoom->tbTimeZoom->setValue(zoom);
+    if (bAddToRecently && !bLoadDraftProject)
+        SaveOpenRecently(strFile, false, true);
 }
 
 void TfrmMain::RefreshMenuRecently() {}

@@ -7,11 +7,11 @@
 #include "core/PathNames.h"
 #include "tracking/Tracking.h"
 #include "videoengine/VideoEngine.h"
+#include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QNetworkInterface>
 
 QString g_strDraftFile;
@@ -42,12 +42,6 @@ bool ReadDraftRecord(const QString& draftDir, QString& draftFile, QString& proje
     return !draftFile.isEmpty() || !projectFile.isEmpty();
 }
 
-void LoadProject(const QString& strFile, bool bLoadDraftProject, bool /*bAddToRecently*/) {
-    WriteLog(QStringLiteral("LoadProject: %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
-    if (!bLoadDraftProject)
-        g_strProjectFile = strFile;
-}
-
 void SaveFavorites(const QString& fileName) {
     // The library keeps no favourites yet, so there is nothing to write; an existing
     // file of an earlier run is left as it is.
@@ -68,41 +62,21 @@ bool IsNetworkConnected() {
 }
 
 int ShowMessageTip(QWidget* owner, const QString& text, int type) {
-    QMessageBox box(owner);
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(text);
-    box.setIcon(QMessageBox::Information);
-    switch (type) {
-    case MSGTIP_TYPE_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MSGTIP_TYPE_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MSGTIP_TYPE_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Ok:
-        return kDlgOk;
-    case QMessageBox::Yes:
-        return kDlgYes;
-    case QMessageBox::No:
-        return kDlgNo;
-    default:
-        return kDlgCancel;
-    }
+    TfrmMessageTip box(owner);
+    box.SetCaption(text);
+    box.SetType(type);
+    box.SetShowIconAndClose(true, true);
+    box.exec();
+    return box.m_nRet;
 }
 
 void ShowNoticeTip(QWidget* owner, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok, owner);
+    auto* box = new TfrmMessageTip(owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    box->SetCaption(text);
+    box->SetType(MSGTIP_TYPE_OK);
+    box->SetShowIconAndClose(true, true);
     box->show();
 }
 

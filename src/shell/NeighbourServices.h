@@ -27,7 +27,7 @@ QString GetDraftDir(bool bCreate);
 // Reads a drafts folder's "Info.ini" [Main] "DraftFile" and "ProjectFile"; each path
 // that still exists is returned. True when either exists; false without "Info.ini".
 bool ReadDraftRecord(const QString& draftDir, QString& draftFile, QString& projectFile);
-// Loads a project (the project subsystem builds the tracks and the engine video).
+// Loads a project onto the main window's tracks (its least form: MainFrm_Neighbours.cpp).
 void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
 
 // Engine bridge and preview.
@@ -52,10 +52,10 @@ struct TExportDialogFields {
 };
 extern TExportDialogFields g_ExportDialogFields;
 
-// Message box of the given type (MessageTipTypes.h) owned by owner; answers the
-// dialog result.
+// The program's message box (TfrmMessageTip) of the given type (MessageTipTypes.h),
+// owned by owner, with logo and close box; answers the box's result code.
 int ShowMessageTip(QWidget* owner, const QString& text, int type);
-// A notice that does not wait for an answer.
+// The same box with an OK button, shown without waiting for an answer.
 void ShowNoticeTip(QWidget* owner, const QString& text);
 
 // Usage tracking: the event goes to the log only.

@@ -20,6 +20,11 @@ int32_t g_nSettingsTextTrackCount = 1;
 int32_t g_nSettingsMusicTrackCount = 1;
 int32_t g_arrTimeLineColor[8] = {986378, 986378, 986378, 986378, 986378, 986378, 986378, 986378};
 QString g_strDefaultVideoName = QStringLiteral("MyVideo");
+QString g_strDefaultAudioName = QStringLiteral("MyAudio");
+QString g_strAllMaterial = QStringLiteral("All");
+QString g_strDefaultSubtitle = QStringLiteral("Subtitle");
+QString g_strFavorites = QStringLiteral("Favorites");
+QString g_strNoNameProject = QStringLiteral("???");
 
 bool g_bProjectChanged = false;
 bool g_bUserActed = false;

@@ -28,6 +28,13 @@ extern int32_t g_nSettingsMusicTrackCount;
 extern int32_t g_arrTimeLineColor[8]; // 0xBBGGRR, key order of the settings file
 extern QString g_strDefaultVideoName; // "MyVideo" until the language file replaces it
 
+// Texts of the language file that other subsystems use (the language's texts replace these).
+extern QString g_strDefaultAudioName; // name of a new audio file
+extern QString g_strAllMaterial;      // the "all" category of the material lists
+extern QString g_strDefaultSubtitle;  // text of a new subtitle
+extern QString g_strFavorites;        // the favourites category
+extern QString g_strNoNameProject;    // the name shown for a project never saved
+
 // Life cycle.
 extern bool g_bProjectChanged; // changes not yet written
 extern bool g_bUserActed;      // a main feature was used during this run

@@ -11,14 +11,13 @@ const char* const kFavoritesFiles[kFavoritesFileCount] = {
     "FavoritesMusic.js",     "FavoritesSountEffect.js"};
 
 bool RunCloseQuery(TShutdownSteps& steps) {
-    const bool saved = steps.IsCanLoadNewProject(true);
-    if (saved && steps.ProjectSavedOnDisk())
+    if (steps.IsCanLoadNewProject(true))
         return true;
     steps.ReportSaveFailed();
     return false;
 }
 
-void RunFormClose(TShutdownSteps& steps) {
+void RunFormClose(TShutdownSteps& steps, bool bDraftsMayGo) {
     steps.StopDraftTimer();
     steps.StopAudioRecorder();
     steps.Log(QStringLiteral("Enter form close"));
@@ -28,8 +27,12 @@ void RunFormClose(TShutdownSteps& steps) {
     steps.SaveConfigSetting();
     steps.FreeThreadRefreshTimeLine();
     // The close query saved the project, so the drafts are no longer needed; their
-    // absence tells the next start that this run ended normally.
-    steps.DeleteDraftFolder();
+    // absence tells the next start that this run ended normally. A project that could
+    // not be saved keeps them, and the next start offers the draft.
+    if (bDraftsMayGo)
+        steps.DeleteDraftFolder();
+    else
+        steps.Log(QStringLiteral("Drafts kept: the project could not be saved"));
     steps.Log(QStringLiteral("Exit form close"));
     steps.ClosePlayBar();
     steps.SingleInstanceRelease();

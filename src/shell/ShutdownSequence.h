@@ -9,11 +9,9 @@ public:
     virtual void Log(const QString& line) = 0;
 
     // Close query.
-    // Saves a project with content (a never-saved one under a dated name); false when
-    // that failed.
+    // Saves a project with content (a never-saved one under a dated name); true when it
+    // was written and read back, or when there was nothing to save.
     virtual bool IsCanLoadNewProject(bool bSave) = 0;
-    // True when the project that was just saved is on disk (or there was nothing to save).
-    virtual bool ProjectSavedOnDisk() = 0;
     virtual void ReportSaveFailed() = 0;
 
     // Close stage.
@@ -59,11 +57,13 @@ public:
 inline constexpr int kFavoritesFileCount = 11;
 extern const char* const kFavoritesFiles[kFavoritesFileCount];
 
-// The close query: true when the window may close. A project that could not be
-// saved is reported to the user and the window stays open, so no work is lost.
+// The close query: saves the project without asking. Closing is never refused; the
+// answer tells whether the drafts may go: false when the project could not be saved,
+// which the user is told, so that the next start offers the draft again.
 bool RunCloseQuery(TShutdownSteps& steps);
-// The close stage: stops everything that could still write or call back.
-void RunFormClose(TShutdownSteps& steps);
+// The close stage: stops everything that could still write or call back. The drafts
+// folder is deleted only when bDraftsMayGo.
+void RunFormClose(TShutdownSteps& steps, bool bDraftsMayGo);
 // The destroy stage: reports, releases, writes the favourites and frees everything.
 void RunFormDestroy(TShutdownSteps& steps);
 

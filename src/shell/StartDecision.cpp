@@ -37,8 +37,14 @@ TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env) {
             d.strDraftFile.clear();
         if (!d.strProjectFile.isEmpty() && !env.FileExists(d.strProjectFile))
             d.strProjectFile.clear();
-        if (d.strDraftFile.isEmpty() && d.strProjectFile.isEmpty()) {
-            d.bGoOn = true; // nothing left to restore: a new empty project
+        // Nothing named survives: a draft of the drafts record is still offered (a crash
+        // before the restart paths were known must not drop it); without one, a new
+        // empty project.
+        if (d.strDraftFile.isEmpty() && d.strProjectFile.isEmpty() &&
+            !env.GetLastIsExceptExit(d.strDraftFile, d.strProjectFile)) {
+            d.strDraftFile.clear();
+            d.strProjectFile.clear();
+            d.bGoOn = true;
             return d;
         }
         offerDraft(env, d);
@@ -48,6 +54,8 @@ TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env) {
             askStartGuide(env, d);
         return d;
     }
+    if (env.TakeCrashLoopNotice())
+        env.ShowCrashLoopNotice();
     if (!first.isEmpty() && env.FileExists(first) && GetFileExtUpper(first) == QLatin1String("PVE")) {
         d.bOpen = true;
         d.strOpenPath = first;

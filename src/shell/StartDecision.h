@@ -16,6 +16,10 @@ public:
     // The start page: true when the user went on to the editor; projectFile is the
     // project the page chose (empty for a new project).
     virtual bool ShowStartGuide(QString& projectFile) = 0;
+    // True once after crash restarts were stopped (the last runs crashed); then the user
+    // is told before anything else of the start-up.
+    virtual bool TakeCrashLoopNotice() { return false; }
+    virtual void ShowCrashLoopNotice() {}
 };
 
 struct TStartDecision {
@@ -30,7 +34,9 @@ struct TStartDecision {
 // The first start-up. arguments are the command-line arguments without the program.
 // After a crash ("/restartbycrash" "<draft>" "<project>") the draft is offered with
 // the same question as an unfinished draft, never reopened unasked: a draft that
-// crashes the program would otherwise crash it again on every restart.
+// crashes the program would otherwise crash it again on every restart. A restart whose
+// paths are both gone falls back to the drafts record, so a draft is never dropped
+// unasked. An ordinary start after stopped crash restarts tells the user first.
 TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env);
 
 // After the user came back to the start page: the start page alone decides.

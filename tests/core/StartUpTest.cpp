@@ -59,3 +59,52 @@ TEST(ProductInfo, FileValuesOverrideDefaultsAndMissingKeysKeepThem) {
     LoadProductInfo(ini);
     EXPECT_FALSE(g_bTestServer);
 }
+
+TEST(ProductInfo, EmptyValuesKeepTheDefaults) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("product.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Product]\r\nProduct Version=\r\nProduct short Name=\r\nProduct Credits=42\r\nbDebug=\r\n");
+    f.close();
+    g_strProductVersion = "1.1.0.0";
+    g_strProductShortName = "Vantelo";
+    LoadProductInfo(ini);
+    EXPECT_EQ(g_strProductVersion, "1.1.0.0");
+    EXPECT_EQ(g_strProductShortName, "Vantelo");
+    EXPECT_EQ(g_strProductCredits, "42");
+    EXPECT_FALSE(g_bTestServer);
+    g_strProductCredits = "0000000";
+}
+
+// The store channel comes from the program folder's set.ini as the system's profile reader
+// gives it: one pair of surrounding quotes removed, cut to the 260-character buffer.
+TEST(ProductInfo, AppStoreIsReadThroughTheProfileReader) {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("VANTELO_DATA_DIR");
+    qputenv("VANTELO_DATA_DIR", dir.path().toUtf8());
+    auto write = [&](const QByteArray& value) {
+        QFile f(dir.filePath("set.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Install]\r\nAPPStore=" + value + "\r\n");
+    };
+    const struct {
+        QByteArray stored;
+        QString expected;
+    } cases[] = {
+        {"\"Store Channel.exe\"", "Store Channel.exe"},
+        {"'single.exe'", "single.exe"},
+        {"plain.exe", "plain.exe"},
+        {QByteArray(300, 'x'), QString(259, 'x')},
+    };
+    for (const auto& c : cases) {
+        write(c.stored);
+        g_strAppStore.clear();
+        LoadAppStore();
+        EXPECT_EQ(g_strAppStore, c.expected) << c.stored.constData();
+    }
+    QFile::remove(dir.filePath("set.ini"));
+    LoadAppStore();
+    EXPECT_EQ(g_strAppStore, "Installer_Strevo.exe");
+    qputenv("VANTELO_DATA_DIR", saved);
+}

@@ -42,7 +42,8 @@ TEST(LanguageStartup, CodeFromTheStoredSelection) {
 TEST(LanguageStartup, WindowStartsInTheStoredLanguageWhenItsFileExists) {
     QTemporaryDir dir;
     for (const char* name : {"Chinese(Simplified)", "English", "German"})
-        writeTextFile(dir.filePath(QString::fromLatin1(name) + ".ini"), "[Language]\nName=x\n");
+        writeTextFile(dir.filePath(QString::fromLatin1(name) + ".ini"),
+                      "[Language]\nName=x\n[frmMain]\nlblMenu_Edit=x\n");
     const QStringList listed = {"Chinese(Simplified)", "English", "German"};
     EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed), "Chinese(Simplified).ini");
     EXPECT_EQ(StartLanguageFileName(dir.path(), "English", listed), "English.ini");
@@ -51,6 +52,22 @@ TEST(LanguageStartup, WindowStartsInTheStoredLanguageWhenItsFileExists) {
     QFile::remove(dir.filePath("Chinese(Simplified).ini"));
     EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed), "English.ini");
     EXPECT_EQ(StartLanguageFileName(dir.path(), "", {"Dutch"}), "");
+    // Without index.ini the stored choice still stands.
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "German", {}), "German.ini");
+}
+
+// A language file that does not read as one (damaged, or no window texts at all) is passed
+// over for the next language instead of showing "???" everywhere.
+TEST(LanguageStartup, AnUnreadableLanguageFileFallsBackToTheNext) {
+    QTemporaryDir dir;
+    writeTextFile(dir.filePath("English.ini"), "[Language]\nName=English\n[frmMain]\nlblMenu_Edit=Edit\n");
+    writeTextFile(dir.filePath("German.ini"), QByteArray("\x00\x01\xFF\xFEgarbage\x00", 12));
+    writeTextFile(dir.filePath("Chinese(Simplified).ini"), "[Language]\nName=x\n");
+    const QStringList listed = {"German", "Chinese(Simplified)", "English"};
+    EXPECT_FALSE(LanguageFileUsable(dir.filePath("German.ini")));
+    EXPECT_FALSE(LanguageFileUsable(dir.filePath("Chinese(Simplified).ini")));
+    EXPECT_TRUE(LanguageFileUsable(dir.filePath("English.ini")));
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "German", listed), "English.ini");
 }
 
 TEST(LanguageIndex, ListAndDisplayNames) {

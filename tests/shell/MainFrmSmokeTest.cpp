@@ -4,6 +4,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
+#include "shell/LanguageFiles.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
@@ -12,6 +13,7 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
 #include <QAction>
@@ -65,10 +67,12 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
 
     auto answerer = std::make_unique<StartWindowAnswerer>(true);
     auto* w = new TfrmMain(QStringList());
-    w->show();
+    // The main block starts the hidden window; it shows itself once the editor is ready.
+    w->FormShow();
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->shown == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-    EXPECT_EQ(answerer->shown, 1);
-    EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
+    EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->TimerSaveDraft()->isActive());
     EXPECT_EQ(w->TimerSaveDraft()->interval(), 30000);
     EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑")) << "no choice stored: Chinese";
@@ -100,8 +104,12 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
         if (a->data().toString() == "English.ini")
             english = a;
     ASSERT_NE(english, nullptr);
+    PTimeLineItem mainRow = g_ListItem->at(w->sbOption->rows().FindVideoTimeLineNum());
+    EXPECT_EQ(mainRow->strMuteHint, QStringLiteral("静音"));
     english->trigger();
     EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
+    EXPECT_EQ(mainRow->strMuteHint, "Mute") << "the timeline's row headers follow the language";
+    EXPECT_EQ(mainRow->strIconHint, "Main track");
     EXPECT_EQ(w->btnFrmClose->toolTip(), "Close");
     EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"), "Drag media here to start editing");
     EXPECT_EQ(g_strLanguageCode, QByteArray("en"));
@@ -110,8 +118,10 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
 
     // The system's close command goes back to the start page, not out of the program.
     w->close();
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_FALSE(w->isVisible()) << "hidden while the start window is up";
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->shown == 2 && w->isEditing(); }, 10000));
+    EXPECT_TRUE(w->isVisible());
 
     // Exit: the settings are written and the drafts of this run go away.
     const QString drafts = GetDraftDir(true);
@@ -134,10 +144,14 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     // without the editor ever showing.
     StartWindowAnswerer closer(false);
     auto* again = new TfrmMain(QStringList());
-    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-    again->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->isVisible(); }, 10000));
-    EXPECT_EQ(closer.shown, 1);
+    bool everVisible = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { everVisible = everVisible || again->isVisible(); });
+    watch.start(5);
+    again->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.shown == 1; }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(everVisible) << "closing the start window ends the program unseen";
     EXPECT_FALSE(again->isEditing());
     EXPECT_EQ(labelText(again, "lblMenu_Edit"), "Edit");
     delete again;
@@ -159,22 +173,42 @@ TEST(MainFrmSmoke, UnfinishedDraftIsOfferedNotReopenedUnasked) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || qobject_cast<StartGuideStandIn*>(modal))
             return;
-        if (auto* no = modal->findChild<QPushButton*>(); no && modal->isVisible()) {
+        if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
             ++questions;
-            for (QPushButton* b : modal->findChildren<QPushButton*>())
-                if (b->text().contains("No", Qt::CaseInsensitive) || b->text().contains("否"))
-                    no = b;
-            no->click();
+            EXPECT_TRUE(box->btnNo->isVisible());
+            box->btnNoClick();
         }
     });
     answerQuestion.start();
     StartWindowAnswerer answerer(true);
     auto* w = new TfrmMain({"/restartbycrash", draft, projects.filePath("gone.pve")});
-    w->show();
+    w->FormShow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(answerer.shown, 1);
     EXPECT_TRUE(g_strDraftFile.isEmpty());
     w->popFile_ExitAppClick(nullptr);
     delete w;
+}
+
+// A stored language is honoured even when the list of languages (index.ini) is missing.
+TEST(MainFrmSmoke, StoredLanguageWithoutIndexFile) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    const QString shipped = LanguageDir();
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath("Lang"));
+    for (const char* file : {"English.ini", "Chinese(Simplified).ini", "ValdoProject_Product.ini"})
+        ASSERT_TRUE(QFile::copy(shipped + file, data.filePath(QString("Lang/") + file)));
+    const QByteArray saved = qgetenv("VANTELO_DATA_DIR");
+    qputenv("VANTELO_DATA_DIR", data.path().toUtf8());
+    ASSERT_EQ(LanguageDir(), data.path() + "/Lang/") << "the test needs its own program folder";
+    g_strLangFile.clear();
+    ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), "English"));
+    auto* w = new TfrmMain(QStringList());
+    EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
+    EXPECT_FALSE(w->popShowMore_LangItem->isVisible());
+    delete w;
+    g_strLangFile.clear();
+    qputenv("VANTELO_DATA_DIR", saved);
 }

@@ -11,7 +11,6 @@ namespace {
 struct RecordingSteps : TShutdownSteps {
     QStringList calls;
     bool saveOk = true;
-    bool onDisk = true;
     bool changedOrActed = false;
     bool lockReady = true;
 
@@ -20,10 +19,6 @@ struct RecordingSteps : TShutdownSteps {
     bool IsCanLoadNewProject(bool) override {
         rec("IsCanLoadNewProject");
         return saveOk;
-    }
-    bool ProjectSavedOnDisk() override {
-        rec("ProjectSavedOnDisk");
-        return onDisk;
     }
     void ReportSaveFailed() override { rec("ReportSaveFailed"); }
     void StopDraftTimer() override { rec("StopDraftTimer"); }
@@ -65,23 +60,21 @@ struct RecordingSteps : TShutdownSteps {
 };
 } // namespace
 
-TEST(Shutdown, FailedSaveStopsClosingAndKeepsTheDrafts) {
-    struct Case {
-        bool saveOk, onDisk, mayClose;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
-    for (const Case& c : cases) {
+TEST(Shutdown, FailedSaveIsReportedAndKeepsTheDrafts) {
+    for (const bool saveOk : {true, false}) {
         RecordingSteps steps;
-        steps.saveOk = c.saveOk;
-        steps.onDisk = c.onDisk;
-        EXPECT_EQ(RunCloseQuery(steps), c.mayClose);
-        EXPECT_EQ(steps.calls.contains("ReportSaveFailed"), !c.mayClose) << "the user hears of it";
-        EXPECT_FALSE(steps.calls.contains("DeleteDraftFolder"));
+        steps.saveOk = saveOk;
+        const bool draftsMayGo = RunCloseQuery(steps);
+        EXPECT_EQ(draftsMayGo, saveOk);
+        EXPECT_EQ(steps.calls.contains("ReportSaveFailed"), !saveOk) << "the user hears of it";
+        RunFormClose(steps, draftsMayGo);
+        EXPECT_EQ(steps.calls.contains("DeleteDraftFolder"), saveOk) << "drafts go only after a save";
     }
 }
 
 TEST(Shutdown, CloseStageStopsWritersBeforeFreeingAndReleasesTheInstanceLast) {
     RecordingSteps s;
-    RunFormClose(s);
+    RunFormClose(s, true);
     EXPECT_EQ(s.calls.first(), "StopDraftTimer");
     EXPECT_LT(s.at("StopAudioRecorder"), s.at("log:Enter form close"));
     EXPECT_LT(s.at("DelKeyBoardHook"), s.at("FreeMosaicCtrl"));

@@ -3,6 +3,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 struct FakeEnv : TStartEnv {
@@ -14,6 +15,8 @@ struct FakeEnv : TStartEnv {
     QString startGuideProject;
     int asked = 0;
     int startGuideShown = 0;
+    bool crashLoopNotice = false;
+    QStringList events; // notice, question and start page in the order they came
 
     bool FileExists(const QString& path) override { return files.contains(path); }
     bool GetLastIsExceptExit(QString& d, QString& p) override {
@@ -23,10 +26,14 @@ struct FakeEnv : TStartEnv {
     }
     int AskOpenDraft() override {
         ++asked;
+        events << "question";
         return answer;
     }
+    bool TakeCrashLoopNotice() override { return std::exchange(crashLoopNotice, false); }
+    void ShowCrashLoopNotice() override { events << "crash notice"; }
     bool ShowStartGuide(QString& project) override {
         ++startGuideShown;
+        events << "start page";
         project = startGuideProject;
         return startGuideGoesOn;
     }
@@ -124,4 +131,34 @@ TEST(StartDecision, UnfinishedDraftAndStartPage) {
     EXPECT_TRUE(d.bGoOn);
     EXPECT_FALSE(d.bOpen);
     EXPECT_EQ(again.asked, 0);
+}
+
+// A restart whose named files are gone still offers the draft of the drafts record.
+TEST(StartDecision, CrashRestartWithoutPathsStillOffersTheRecordedDraft) {
+    FakeEnv env;
+    env.recordFound = true;
+    env.recordDraft = "/c/draft.pve";
+    env.answer = kDlgYes;
+    const TStartDecision d = DecideStart({"/restartbycrash", "", ""}, env);
+    EXPECT_EQ(env.asked, 1);
+    EXPECT_TRUE(d.bReopen);
+    EXPECT_TRUE(d.bGoOn);
+    EXPECT_EQ(d.strDraftFile, "/c/draft.pve");
+}
+
+// After the crash restarts were stopped, the next ordinary start says so, then offers the draft.
+TEST(StartDecision, StoppedCrashRestartsAreToldBeforeTheDraftIsOffered) {
+    FakeEnv env;
+    env.crashLoopNotice = true;
+    env.recordFound = true;
+    env.recordDraft = "/c/draft.pve";
+    env.answer = kDlgNo;
+    DecideStart({}, env);
+    EXPECT_EQ(env.events, (QStringList{"crash notice", "question", "start page"}));
+
+    FakeEnv withProject;
+    withProject.crashLoopNotice = true;
+    withProject.files = {"/p/film.pve"};
+    EXPECT_TRUE(DecideStart({"/p/film.pve"}, withProject).bOpen);
+    EXPECT_EQ(withProject.events, (QStringList{"crash notice"}));
 }
