@@ -2,6 +2,35 @@
 // microseconds, UTF-8 paths, 1 (VE_RESULT_OK) for success. No call throws; a null, destroyed or
 // wrong-kind handle gives VE_ERROR_INVALID_HANDLE. See README.md beside this file.
 //
+// Overview
+//
+// The engine owns the composition the program builds through these calls (virtual videos with
+// their scenes, media, captions, audio media, filters, overlays and every per-media setting) and
+// everything that turns it into pictures and sound: decoders, the renderer, the mixer, the
+// preview players and the encoders. The program holds only handles; the engine checks each one.
+//
+// Its stages, one folder each:
+//   api/     the calls below: check the handle and the values, then hand over to a stage
+//   model/   the composition (Model.h), the handle registry and the locks, the timing rules that
+//            map a timeline time to a source time
+//   decode/  probing, snapshots, waveforms, and the sources that feed rendering and mixing: a
+//            timeline time becomes the source frame whose own presentation time is the last at
+//            or before it, in exact rational time
+//   render/  a frame's plan copied from the model under its lock, then drawn without it
+//   audio/   the mixer (48 kHz float stereo), its per-sound filters, the sound device
+//   preview/ a player per virtual video: a video thread and an audio thread on a shared clock
+//   encode/  exports (render and mix on the calling thread, encode on a second one), reversal
+//   common/  shared constants, FFmpeg owners, opening files, logging, BGRA conversion
+//
+// Data flows one way: model → (plan) → decode → render / audio → preview or encode. The engine
+// calls FFmpeg (libavformat, libavcodec, libavfilter, libswscale, libswresample), PulseAudio for
+// the preview's sound, and back into the program only through the callbacks registered here
+// (play finished, error notify, log) and the frame sink (FrameSink.h), always without an engine
+// lock held and on engine threads.
+//
+// The calls have C linkage, so that programs and tools other than the editor can link the
+// library; the header itself is C++ (the frame sink is a C++ class).
+//
 // This header is included by the program's shared records (for SLIDE_RECT), so it stays free of
 // anything but the standard integer types.
 #pragma once
@@ -151,6 +180,8 @@ typedef void (*VEPlayFinishCallback)(int32_t user);
 typedef void (*VEErrorNotifyCallback)(uint8_t code, const char* detail);
 // Engine log messages: level 0 debug, 1 info, 2 warning, 3 error; text in UTF-8.
 typedef void (*VELogHandler)(int32_t level, const char* message, void* user);
+
+extern "C" {
 
 // ---- Engine environment -------------------------------------------------------------------------
 // Routes the engine's messages (stderr by default); null restores the default.
@@ -314,3 +345,5 @@ int32_t rdVEMediaReverseEncode(HMEDIAREVERSE job);
 double rdVEMediaReverseGetProgress(HMEDIAREVERSE job);
 int32_t rdVEMediaReverseStop(HMEDIAREVERSE job);
 int32_t rdVEMediaReverseClose(HMEDIAREVERSE job);
+
+} // extern "C"

@@ -108,6 +108,70 @@ bool makeTone(const std::string& path, double toneSeconds, double amplitude, dou
     return runFfmpeg({"-f", "lavfi", "-i", expr, path});
 }
 
+namespace {
+
+// The index in binary: column b is white when bit b of the frame number is set.
+const char* const kIndexPicture =
+    "format=yuv420p,geq=lum='if(bitand(N,pow(2,floor(X/8))),235,16)':cb=128:cr=128";
+
+} // namespace
+
+bool makeIndexClip(const std::string& path, int rateNum, int rateDen, double seconds) {
+    const std::string rate = std::to_string(rateNum) + "/" + std::to_string(rateDen);
+    char length[32];
+    snprintf(length, sizeof length, "%g", seconds);
+    return runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x32:r=" + rate + ":d=" + length, "-vf",
+                      kIndexPicture, "-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-bf", "2",
+                      path});
+}
+
+bool makeVariableRateIndexClip(const std::string& path) {
+    // Time stamps in 1/60 s: 2 per frame at 30 fps, 5 per frame at 12 fps.
+    return runFfmpeg({"-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=black:s=64x32:r=30:d=3",
+                      "-vf",
+                      std::string("settb=1/60,setpts='if(lt(N,30),2*N,60+5*(N-30))',") + kIndexPicture,
+                      "-frames:v",
+                      "42",
+                      "-fps_mode",
+                      "passthrough",
+                      "-enc_time_base",
+                      "1/60",
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "veryfast",
+                      "-crf",
+                      "12",
+                      "-bf",
+                      "2",
+                      path});
+}
+
+bool makeProgramStreamIndexClip(const std::string& path) {
+    return runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x32:r=25:d=2", "-vf", kIndexPicture, "-c:v",
+                      "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "2", "-f", "mpeg", path});
+}
+
+int readFrameIndex(const uint8_t* bgra, int width, int height, int stride) {
+    if (!bgra || width < IndexClip::kBits || height < 1)
+        return -1;
+    int index = 0;
+    const int y = height / 2;
+    for (int b = 0; b < IndexClip::kBits; ++b) {
+        const int x = (2 * b + 1) * width / (2 * IndexClip::kBits);
+        const uint8_t* p = bgra + size_t(y) * stride + size_t(x) * 4;
+        const int grey = (p[0] + p[1] + p[2]) / 3;
+        if (grey > 60 && grey < 195)
+            return -1;
+        if (grey >= 195)
+            index |= 1 << b;
+    }
+    return index;
+}
+
 bool makeLongClip(const std::string& path, int seconds, int width, int height) {
     const std::string source = "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
                                ":r=25:d=" + std::to_string(seconds);

@@ -2,6 +2,7 @@
 // in a temporary folder removed when the fixture goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,28 @@ bool makeGif(const std::string& path);
 // Audio only: seconds of sine of the given amplitude (0..1) and then seconds of silence, 44.1 kHz
 // stereo, in the format of the extension (wav, mp3).
 bool makeTone(const std::string& path, double toneSeconds, double amplitude, double silenceSeconds);
+// Clips whose pictures tell their frame index (the frame's place in presentation order): 64 × 32,
+// bit b of the index is column b (x from 8b to 8b + 7) white, else black; 8 bits. H.264 with
+// B-frames in MP4 unless said otherwise. Frame j lies exactly at its nominal time in the file.
+struct IndexClip {
+    static constexpr int kWidth = 64, kHeight = 32, kBits = 8;
+};
+// Constant rate num/den frames per second, seconds long (frames: ⌈seconds × rate⌉).
+bool makeIndexClip(const std::string& path, int rateNum, int rateDen, double seconds);
+// Variable rate, as a phone switching rate: frames 0–29 at j/30 s, frames 30–41 at 1 + (j − 30)/12 s.
+bool makeVariableRateIndexClip(const std::string& path);
+struct VariableRateIndexClip {
+    static constexpr int kFrames = 42;
+    // Frame j's time as a fraction num / 60 s.
+    static int64_t timeSixtieths(int j) { return j < 30 ? 2 * j : 60 + 5 * (j - 30); }
+};
+// MPEG-2 in an MPEG program stream, 25 frames per second, 2 s (50 frames), a key frame every 12
+// frames, two B-frames; the muxer's own start time (0.54 s).
+bool makeProgramStreamIndexClip(const std::string& path);
+// The index shown by a BGRA picture of an index clip at any size; -1 when a column is neither
+// clearly black nor clearly white.
+int readFrameIndex(const uint8_t* bgra, int width, int height, int stride);
+
 // A 1080p H.264 clip of the given length (benchmarks).
 bool makeLongClip(const std::string& path, int seconds, int width, int height);
 

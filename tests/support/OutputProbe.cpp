@@ -1,5 +1,7 @@
 #include "support/OutputProbe.h"
 
+#include "support/MediaFixtures.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -115,6 +117,16 @@ OutputInfo probeOutput(const std::string& path) {
         if (info.fps > 0 && last >= 0)
             info.videoDuration = last - first + 1.0 / info.fps;
     }
+    if (a >= 0) {
+        int64_t samples = 0;
+        int rate = 0;
+        decodeAll(path, AVMEDIA_TYPE_AUDIO, [&](AVFrame* frame, double) {
+            samples += frame->nb_samples;
+            rate = frame->sample_rate;
+        });
+        if (rate > 0)
+            info.audioDuration = double(samples) / rate;
+    }
     return info;
 }
 
@@ -161,6 +173,20 @@ std::vector<double> greysOfPictures(const std::string& path, int x, int y) {
     for (const auto& [t, g] : timed)
         greys.push_back(g);
     return greys;
+}
+
+std::vector<int> frameIndicesOfPictures(const std::string& path) {
+    std::vector<std::pair<double, int>> timed;
+    decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double t) {
+        const std::vector<uint8_t> bgra = toBgra(frame);
+        timed.emplace_back(t, readFrameIndex(bgra.data(), frame->width, frame->height, frame->width * 4));
+    });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> indices;
+    for (const auto& [t, index] : timed)
+        indices.push_back(index);
+    return indices;
 }
 
 std::vector<float> soundSamples(const std::string& path, int& sampleRate) {

@@ -18,6 +18,7 @@ struct OutputInfo {
     double duration = 0;      // seconds, the container's
     double videoDuration = 0; // seconds from the first picture to the end of the last
     int videoFrames = 0;      // decoded pictures
+    double audioDuration = 0; // seconds of decoded sound
     int sampleRate = 0, channels = 0;
 };
 
@@ -31,6 +32,9 @@ std::vector<uint8_t> lastPicture(const std::string& path, int& width, int& heigh
 
 // The grey at one pixel of every decoded picture, in presentation order.
 std::vector<double> greysOfPictures(const std::string& path, int x, int y);
+
+// The frame index (readFrameIndex) shown by every decoded picture, in presentation order.
+std::vector<int> frameIndicesOfPictures(const std::string& path);
 
 // Root mean square of the first channel's samples over [from, to) seconds (0 … 1).
 double soundLevel(const std::string& path, double from, double to);

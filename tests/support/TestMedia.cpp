@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vetest {
 
@@ -22,7 +23,7 @@ public:
         if (shared && *shared) {
             std::error_code ec;
             std::filesystem::create_directories(shared, ec);
-            m_path = std::string(shared) + "/engine-v1";
+            m_path = std::string(shared) + "/engine-v2";
             std::filesystem::create_directories(m_path, ec);
             m_lock = ::open((m_path + "/.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
             if (m_lock >= 0)
@@ -74,6 +75,14 @@ const TestMedia& testMedia() {
         m.cutShort = dir.file("cutshort.mp4");
         m.noise = dir.file("noise.mp4");
         m.missing = dir.file("missing.mp4");
+        const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                                             {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+        for (const auto& [num, den] : rates) {
+            const std::string name = "cfr" + std::to_string(num) + "_" + std::to_string(den);
+            m.indexClips.push_back({name, dir.file("index-" + name + ".mp4"), num, den});
+        }
+        m.indexClips.push_back({"vfr", dir.file("index-vfr.mp4"), 0, 0});
+        m.programStream = dir.file("index-ps.mpg");
         if (dir.complete()) {
             m.ok = true;
             dir.release();
@@ -83,7 +92,12 @@ const TestMedia& testMedia() {
                   makeAnamorphicClip(m.anamorphic) && makePicture(m.png, 64, 48) &&
                   makePicture(m.jpg, 64, 48) && makePicture(m.bmp, 64, 48) && makePicture(m.webp, 64, 48) &&
                   makeGif(m.gif) && makeTone(m.mp3, 1.0, 0.5, 0.0) && makeTone(m.wav, 1.0, 0.5, 1.0) &&
-                  runFfmpeg({"-i", m.clip, "-c", "copy", "-movflags", "+faststart", m.cutShort});
+                  runFfmpeg({"-i", m.clip, "-c", "copy", "-movflags", "+faststart", m.cutShort}) &&
+                  makeVariableRateIndexClip(m.indexClips.back().path) &&
+                  makeProgramStreamIndexClip(m.programStream);
+        for (const TestMedia::IndexSource& source : m.indexClips)
+            ok = ok &&
+                 (source.rateNum == 0 || makeIndexClip(source.path, source.rateNum, source.rateDen, 2.0));
         if (ok) {
             std::ifstream in(m.clip, std::ios::binary);
             std::vector<char> head(4096);

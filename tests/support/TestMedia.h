@@ -4,6 +4,7 @@
 #include "support/MediaFixtures.h"
 
 #include <string>
+#include <vector>
 
 namespace vetest {
 
@@ -18,7 +19,15 @@ struct TestMedia {
     std::string cutShort;  // the clip with its index in front, cut off after 60 % of its bytes
     std::string noise;     // random bytes named .mp4
     std::string missing;   // a path that does not exist
-    bool ok = false;       // every file was made
+    // The sources of the frame-exact tables: IndexClip files at the constant rates 23.976, 24, 25,
+    // 29.97, 30, 50, 59.94 and 60 (2 s each), then the variable-rate clip (rate 0/0).
+    struct IndexSource {
+        std::string name, path;
+        int rateNum = 0, rateDen = 0;
+    };
+    std::vector<IndexSource> indexClips;
+    std::string programStream; // makeProgramStreamIndexClip
+    bool ok = false;           // every file was made
 };
 
 const TestMedia& testMedia();

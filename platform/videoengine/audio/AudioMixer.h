@@ -5,6 +5,8 @@
 // while it copies the list of sounds that play in the asked span.
 #pragma once
 
+#include "videoengine/common/EngineShared.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +17,7 @@ class AudioMixerPrivate;
 
 class AudioMixer {
 public:
-    static constexpr int kSampleRate = 48000;
+    static constexpr int kSampleRate = kMixerRate;
     static constexpr int kChannels = 2;
 
     explicit AudioMixer(std::shared_ptr<VirtualVideo> vv);

@@ -1,6 +1,7 @@
 #include "videoengine/audio/AudioOutput.h"
 
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/common/EngineShared.h"
 
 #include <atomic>
 
@@ -48,12 +49,12 @@ std::unique_ptr<AudioOutput> openPulseOutput() {
 #ifdef VE_HAVE_PULSE
     pa_sample_spec sampleFormat{};
     sampleFormat.format = PA_SAMPLE_FLOAT32LE;
-    sampleFormat.rate = 48000;
-    sampleFormat.channels = 2;
+    sampleFormat.rate = kMixerRate;
+    sampleFormat.channels = kMixerChannels;
     // About 100 ms in the server: pause and seek take effect quickly, and the clock stays close.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = 48000 * 2 * sizeof(float) / 10;
+    attr.tlength = kMixerRate * kMixerChannels * sizeof(float) / 10;
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);

@@ -1,5 +1,8 @@
-// Small owners for FFmpeg objects and the one way the engine opens an input file.
+// The one way the engine opens an input file, and small FFmpeg helpers (the owners of FFmpeg
+// objects are in EngineShared.h).
 #pragma once
+
+#include "videoengine/common/EngineShared.h"
 
 #include <memory>
 #include <string>
@@ -10,23 +13,6 @@ extern "C" {
 }
 
 namespace ve {
-
-struct FormatCloser {
-    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* p) const { av_frame_free(&p); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 
 // Opens a local file and reads its stream information within a bounded probe. The path is always
 // taken as a file name: no protocol prefix and no picture-sequence pattern ("%d") in it is

@@ -50,7 +50,7 @@ std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, double s
     else
         av_channel_layout_copy(&inLayout, &dec->ch_layout);
     // Resampling to 48 kHz ÷ speed and playing at 48 kHz plays the sound at that speed.
-    const int outRate = std::max(1, static_cast<int>(std::lround(48000.0 / source->m_speed)));
+    const int outRate = std::max(1, static_cast<int>(std::lround(kMixerRate / source->m_speed)));
     int ret = swr_alloc_set_opts2(&source->m_swr, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout,
                                   dec->sample_fmt, dec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
@@ -161,7 +161,7 @@ void AudioSource::read(int64_t time, int frames, float* out) {
         m_bufferTime += n * step;
         written += static_cast<int>(n);
     }
-    if (m_bufferOffset > 48000) { // keep the buffer small
+    if (m_bufferOffset > kMixerRate) { // keep the buffer small
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + m_bufferOffset * 2);
         m_bufferOffset = 0;
     }

@@ -28,7 +28,7 @@ private:
     AudioSource() = default;
     bool seek(int64_t time);
     bool decodeMore(); // appends converted samples to m_buffer; false at the end
-    double sampleDuration() const { return m_speed * 1e6 / 48000.0; } // source µs per output frame
+    double sampleDuration() const { return m_speed * 1e6 / kMixerRate; } // source µs per output frame
 
     std::string m_path;
     double m_speed = 1;

@@ -15,6 +15,10 @@ constexpr int64_t kForwardDecodeLimitUs = 2000000;
 constexpr int64_t kForwardAcrossKeyUs = 250000;
 // An animated GIF up to this size (as BGRA) is kept whole once decoded.
 constexpr size_t kMaxAnimationCacheBytes = 64u << 20;
+// A seek that lands after its target is repeated this much earlier (doubling each time), at
+// most kMaxSeekAttempts times before the file is read from its start.
+constexpr int64_t kSeekStepBackUs = 1000000;
+constexpr int kMaxSeekAttempts = 4;
 // Frames kept from a drained decoder (frame threads plus reordering delay stay well below).
 constexpr size_t kMaxDrainedFrames = 32;
 // The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
@@ -50,6 +54,8 @@ void SnapshotReader::dropKeptFrames() {
 
 int SnapshotReader::reopen() {
     m_drained.clear();
+    m_atEnd = false;
+    m_needSeek = false;
     dropKeptFrames();
     m_decoder.reset();
     m_format.reset();
@@ -84,6 +90,11 @@ int SnapshotReader::reopen() {
     m_rotation = streamRotation(stream);
     m_still = cover || isPictureFormat(fmt->iformat);
     m_animation = !m_still && std::string(fmt->iformat->name) == "gif";
+    // MPEG program and transport streams have no index, and their key frames after the first
+    // often carry no time of their own: a key frame decoded alone cannot be placed. Fast asks are
+    // served exactly there (the frame at the time, which is also right for a filmstrip).
+    const std::string formatName = fmt->iformat->name;
+    m_keyFramesUnplaced = formatName == "mpeg" || formatName == "mpegts" || formatName == "mpegvideo";
     m_cacheRun = true; // decoding starts at the first frame
     if (!m_packet)
         m_packet.reset(av_packet_alloc());
@@ -113,10 +124,12 @@ int64_t SnapshotReader::frameDuration(const AVFrame* frame) const {
     return 1;
 }
 
-bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs) const {
+bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes) const {
     AVStream* stream = m_format->streams[m_stream];
     const int index = av_index_search_timestamp(stream, targetTs, AVSEEK_FLAG_BACKWARD);
     if (index < 0) {
+        if (unknownMeansYes)
+            return true;
         const int64_t gap = av_rescale_q(targetTs - afterTs, m_timeBase, AV_TIME_BASE_Q);
         return gap > kForwardDecodeLimitUs;
     }
@@ -154,13 +167,13 @@ void SnapshotReader::stepBetweenKeptFrames(int64_t target) {
     }
 }
 
-void SnapshotReader::cacheCurrentFrame() {
+void SnapshotReader::cacheFrame(const AVFrame* frame, int64_t ts) {
     if (!m_cacheRun || m_cacheComplete)
         return;
-    if (!m_cache.empty() && m_currentTs <= m_cache.back().ts)
+    if (!m_cache.empty() && ts <= m_cache.back().ts)
         return;
-    m_cacheBytes += static_cast<size_t>(m_current->width) * m_current->height * 4;
-    FramePtr copy(av_frame_clone(m_current.get()));
+    m_cacheBytes += static_cast<size_t>(frame->width) * frame->height * 4;
+    FramePtr copy(av_frame_clone(frame));
     if (!copy || m_cacheBytes > kMaxAnimationCacheBytes) {
         // Too big to keep: decode it as a video.
         m_cache.clear();
@@ -168,12 +181,12 @@ void SnapshotReader::cacheCurrentFrame() {
         m_animation = false;
         return;
     }
-    m_cache.push_back({std::move(copy), m_currentTs});
+    m_cache.push_back({std::move(copy), ts});
     // The last frame reached: the end of the stream is known without waiting for the file's end.
     const int64_t length = m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE
                                ? 0 // a guess; wait for the file's end instead
                                : m_format->streams[m_stream]->duration;
-    if (length > 0 && m_currentTs + frameDuration(m_current.get()) >= m_startTs + length)
+    if (length > 0 && ts + frameDuration(frame) >= m_startTs + length)
         m_cacheComplete = true;
 }
 
@@ -192,9 +205,8 @@ bool SnapshotReader::serveFromCache(int64_t target) {
 
 int SnapshotReader::seekTo(int64_t streamTs) {
     m_drained.clear();
+    m_atEnd = false;
     dropKeptFrames();
-    if (streamTs > m_startTs)
-        m_cacheRun = false; // the run no longer starts at the first frame
     int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
@@ -206,11 +218,17 @@ int SnapshotReader::seekTo(int64_t streamTs) {
     return VE_RESULT_OK;
 }
 
-int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
+int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     AVCodecContext* decoder = m_decoder.get();
     decoder->skip_frame = (mode == Mode::Fast) ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+    const bool accurate = mode == Mode::Accurate && !m_still;
+    // The frame in hand is the one before the decoder's position: a later frame decides against it.
+    bool haveBase = continuing && m_hasCurrent && m_currentMode == Mode::Accurate;
+    int64_t lastTs = haveBase ? m_currentTs : AV_NOPTS_VALUE;
     bool draining = false;
     bool gotFrame = false;
+    m_atEnd = false;
+    m_runFirstTs = AV_NOPTS_VALUE;
     for (;;) {
         int ret = avcodec_receive_frame(decoder, m_frame.get());
         if (ret == 0) {
@@ -218,17 +236,36 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
             if (ts == AV_NOPTS_VALUE)
                 ts = m_frame->pts;
             if (ts == AV_NOPTS_VALUE)
-                ts = (m_currentTs != AV_NOPTS_VALUE && m_hasCurrent)
-                         ? m_currentTs + frameDuration(m_current.get())
-                         : m_startTs;
+                ts = lastTs != AV_NOPTS_VALUE ? lastTs + frameDuration(m_frame.get()) : m_startTs;
+            lastTs = ts;
+            if (m_runFirstTs == AV_NOPTS_VALUE) {
+                m_runFirstTs = ts;
+                // An animation is kept while it is decoded on from its first frame.
+                if (!continuing)
+                    m_cacheRun = ts <= m_startTs;
+            }
+            if (accurate && haveBase && ts > targetTs) {
+                // The next frame starts after the target: the one in hand is shown at the target.
+                // Decided by this frame's own time, since a packet's duration need not be the real
+                // gap (variable frame rates).
+                av_frame_unref(m_ahead.get());
+                av_frame_move_ref(m_ahead.get(), m_frame.get());
+                m_aheadTs = ts;
+                m_hasAhead = true;
+                if (m_animation)
+                    cacheFrame(m_ahead.get(), ts);
+                gotFrame = true;
+                break;
+            }
             // The frame before stays at hand (accurate mode) for an ask one frame back.
-            keepAsPrevious(mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate);
+            keepAsPrevious(mode == Mode::Accurate && haveBase);
             av_frame_move_ref(m_current.get(), m_frame.get());
             m_currentTs = ts;
             m_currentMode = mode;
             m_hasCurrent = true;
+            haveBase = true;
             if (m_animation && mode == Mode::Accurate)
-                cacheCurrentFrame();
+                cacheFrame(m_current.get(), m_currentTs);
             if (m_hasAhead) {
                 av_frame_unref(m_ahead.get());
                 m_hasAhead = false;
@@ -236,14 +273,15 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
             gotFrame = true;
             if (mode == Mode::Fast || m_still)
                 break;
-            if (ts + frameDuration(m_current.get()) > targetTs)
-                break;
+            if (ts > targetTs)
+                break; // the first frame already lies after the target
             continue;
         }
         if (ret == AVERROR_EOF) {
             // A whole animation decoded from its first frame: it is served from memory from now on.
             if (m_animation && m_cacheRun && !m_cache.empty())
                 m_cacheComplete = true;
+            m_atEnd = accurate;
             break;
         }
         if (ret != AVERROR(EAGAIN))
@@ -276,7 +314,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
     // to the end) needs no seek back and no decoding of the whole group of pictures again.
     if (draining) {
         if (mode == Mode::Accurate && !m_still) {
-            int64_t ts = m_currentTs;
+            int64_t ts = m_hasAhead ? m_aheadTs : m_currentTs;
             while (m_drained.size() < kMaxDrainedFrames) {
                 FramePtr frame(av_frame_alloc());
                 const int got = frame ? avcodec_receive_frame(decoder, frame.get()) : AVERROR(ENOMEM);
@@ -307,39 +345,77 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs) {
     return VE_RESULT_OK;
 }
 
+int64_t SnapshotReader::streamTarget(int64_t time) const {
+    // Rounded to the nearest tick: a caller's µs time stands for an exact time (frame k of an
+    // output at 30 fps is 33333.3… µs, given as 33333), and the frame starting at that exact time
+    // is the one shown there. Rounding down would show the frame before.
+    return m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase,
+                                        AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
+    int64_t seekTs = target;
+    int64_t stepBack = av_rescale_q(kSeekStepBackUs, AV_TIME_BASE_Q, m_timeBase);
+    for (int attempt = 0;; ++attempt) {
+        int ret = seekTo(seekTs);
+        m_needSeek = false;
+        if (ret == VE_RESULT_OK)
+            ret = decodeUntil(mode, target, false);
+        if (ret != VE_RESULT_OK)
+            return ret;
+        // A seek can land after the target: streams without an index (MPEG program streams) are
+        // searched by their packets' times, and a key frame may carry no time of its own. Start
+        // earlier until the first frame decoded lies at or before the target, or from the file's
+        // first frame.
+        if (m_runFirstTs == AV_NOPTS_VALUE || m_runFirstTs <= target || seekTs <= m_startTs)
+            return VE_RESULT_OK;
+        if (attempt + 1 >= kMaxSeekAttempts) {
+            ret = reopen(); // from the first frame: slow but sure
+            if (ret == VE_RESULT_OK)
+                ret = decodeUntil(mode, target, false);
+            return ret;
+        }
+        seekTs = std::max(m_startTs, seekTs - stepBack);
+        stepBack *= 2;
+    }
+}
+
 int SnapshotReader::decodeFor(Mode mode, int64_t time) {
     if (!m_decoder)
         return VE_ERROR_DECODE;
     if (time < 0)
         time = 0;
+    if (m_keyFramesUnplaced)
+        mode = Mode::Accurate;
     int ret = VE_RESULT_OK;
     if (m_cacheComplete) {
-        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
-        if (!serveFromCache(target))
+        if (!serveFromCache(streamTarget(time)))
             return VE_ERROR_NO_MEMORY;
         m_lastTime = av_rescale_q(m_currentTs - m_startTs, m_timeBase, AV_TIME_BASE_Q);
         return VE_RESULT_OK;
     }
     if (m_still) {
         if (!m_hasCurrent)
-            ret = decodeUntil(Mode::Accurate, m_startTs);
+            ret = decodeUntil(Mode::Accurate, m_startTs, false);
     } else {
-        // Rounded down: the frame shown at t is the last one that starts at or before t.
-        const int64_t target = m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase, AV_ROUND_DOWN);
-        if (mode == Mode::Accurate && m_hasCurrent && m_currentMode == Mode::Accurate)
+        const int64_t target = streamTarget(time);
+        const bool accurateInHand = m_hasCurrent && m_currentMode == Mode::Accurate;
+        if (mode == Mode::Accurate && accurateInHand)
             stepBetweenKeptFrames(target);
+        // Accurate mode: the frame shown at the target is the last one whose own time is at or
+        // before it, so the frame in hand serves only when the next frame's time is known to lie
+        // after the target (or it is the file's last frame).
         bool reuse = false;
-        if (mode == Mode::Accurate && m_hasAhead && m_currentTs <= target && target < m_aheadTs) {
-            reuse = true; // the kept later frame is not shown yet
+        if (mode == Mode::Accurate) {
+            if (accurateInHand && m_currentTs <= target)
+                reuse = m_currentTs == target || (m_hasAhead && target < m_aheadTs) ||
+                        (m_atEnd && m_drained.empty());
         } else if (m_hasCurrent && m_currentTs <= target) {
-            if (mode == Mode::Accurate)
-                reuse =
-                    m_currentMode == Mode::Accurate && target < m_currentTs + frameDuration(m_current.get());
-            else
-                reuse = m_current->key_frame && !keyFrameBetween(m_currentTs, target);
+            // Without an index a key frame may lie anywhere in between: seek.
+            reuse = m_current->key_frame && !keyFrameBetween(m_currentTs, target, true);
         }
-        if (!reuse && mode == Mode::Accurate && !m_drained.empty() && m_hasCurrent &&
-            m_currentMode == Mode::Accurate && m_currentTs < target) {
+        if (!reuse && mode == Mode::Accurate && !m_drained.empty() && accurateInHand &&
+            m_currentTs < target) {
             // The last frames of the file, kept when the decoder was drained.
             while (!m_drained.empty() && m_drained.front().ts <= target) {
                 keepAsPrevious(true);
@@ -347,22 +423,17 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
                 m_currentTs = m_drained.front().ts;
                 m_drained.pop_front();
             }
+            m_atEnd = m_drained.empty();
             reuse = true; // the frame at target, or the last one when target lies past the end
         }
         if (!reuse) {
             // A key frame in between makes a seek worth it only for a longer step: playing on
             // across it decodes straight on without restarting the decoder.
             const bool forward =
-                mode == Mode::Accurate && !m_needSeek && m_hasCurrent && m_currentMode == Mode::Accurate &&
-                m_currentTs < target &&
+                mode == Mode::Accurate && !m_needSeek && accurateInHand && m_currentTs < target &&
                 (av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs ||
                  !keyFrameBetween(m_currentTs, target));
-            if (!forward) {
-                ret = seekTo(target);
-                m_needSeek = false;
-            }
-            if (ret == VE_RESULT_OK)
-                ret = decodeUntil(mode, target);
+            ret = forward ? decodeUntil(mode, target, true) : seekAndDecode(mode, target);
         }
     }
     if (ret != VE_RESULT_OK)

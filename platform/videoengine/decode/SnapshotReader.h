@@ -41,15 +41,23 @@ private:
     SnapshotReader() = default;
     int reopen();
     int seekTo(int64_t streamTs);
-    bool keyFrameBetween(int64_t afterTs, int64_t targetTs) const;
-    int decodeUntil(Mode mode, int64_t targetTs);
+    // Whether a key frame lies in (afterTs, targetTs]; without an index: unknownMeansYes, or a
+    // guess by the distance.
+    bool keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes = false) const;
+    // The stream time (ticks) of a time in µs from the file's first frame.
+    int64_t streamTarget(int64_t time) const;
+    // Decodes up to the target; continuing: the frame in hand directly precedes the decoder's
+    // position (no seek since it was decoded).
+    int decodeUntil(Mode mode, int64_t targetTs, bool continuing);
+    // Seeks to the target and decodes to it, seeking further back when the seek landed after it.
+    int seekAndDecode(Mode mode, int64_t targetTs);
     int decodeFor(Mode mode, int64_t time);
     // Moves the current frame into the previous slot (or drops it).
     void keepAsPrevious(bool keep);
     // Serves an ask one frame back, or forward onto the kept later frame, without decoding.
     void stepBetweenKeptFrames(int64_t target);
     void dropKeptFrames();
-    void cacheCurrentFrame();
+    void cacheFrame(const AVFrame* frame, int64_t ts);
     bool serveFromCache(int64_t target);
     int64_t frameDuration(const AVFrame* frame) const;
 
@@ -69,8 +77,11 @@ private:
     int64_t m_startTs = 0;
     int m_rotation = 0;
     bool m_still = false;
+    bool m_keyFramesUnplaced = false; // fast asks are served exactly (see reopen)
     bool m_hasCurrent = false;
-    bool m_needSeek = true; // the decoder was drained: decoding on needs a seek
+    bool m_needSeek = true;                // the decoder was drained: decoding on needs a seek
+    bool m_atEnd = false;                  // the frame in hand is the file's last (accurate mode)
+    int64_t m_runFirstTs = AV_NOPTS_VALUE; // the first frame decoded since the last seek
     Mode m_currentMode = Mode::Accurate;
     int64_t m_currentTs = AV_NOPTS_VALUE;
     int64_t m_lastTime = 0;

@@ -18,10 +18,8 @@ namespace {
 
 constexpr float kFloorDb = -60.0f;
 constexpr float kTopLevel = 125.0f;
-
-struct SwrCloser {
-    void operator()(SwrContext* p) const { swr_free(&p); }
-};
+// Decoding starts this long before the first point (µs).
+constexpr int64_t kPreRollUs = 500000;
 
 } // namespace
 
@@ -54,15 +52,18 @@ int computeAudioLevels(const std::string& path, int64_t start, int64_t timePerPo
     if (openDecoder(stream, 1, decoder) < 0)
         return VE_ERROR_DECODE;
     const int64_t startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    if (start > 0) {
-        const int64_t target = startTs + av_rescale_q(start, AV_TIME_BASE_Q, stream->time_base);
+    if (start > kPreRollUs) {
+        // Decoding starts a little before the start: after a seek a decoder needs some frames to
+        // fill its state (MP3's bit reservoir, AAC's overlap) before its samples are right. Samples
+        // before the start are skipped below.
+        const int64_t target = startTs + av_rescale_q(start - kPreRollUs, AV_TIME_BASE_Q, stream->time_base);
         if (av_seek_frame(fmt, streamIndex, target, AVSEEK_FLAG_BACKWARD) >= 0)
             avcodec_flush_buffers(decoder.get());
     }
 
     // Samples are converted to interleaved floats with their own channel count: the peak over all
     // channels is taken, so channels in opposite phase do not cancel out as a mono mix would.
-    std::unique_ptr<SwrContext, SwrCloser> swr;
+    SwrPtr swr;
     std::vector<float> samples;
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());

@@ -15,11 +15,6 @@ namespace ve {
 
 namespace {
 
-struct GraphCloser {
-    void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-using GraphPtr = std::unique_ptr<AVFilterGraph, GraphCloser>;
-
 struct PoolCloser {
     void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
 };
@@ -29,7 +24,7 @@ using PoolPtr = std::unique_ptr<AVBufferPool, PoolCloser>;
 
 // A graph with named buffer sources and one sink, built from a filter description.
 struct Graph {
-    GraphPtr graph;
+    FilterGraphPtr graph;
     AVFilterContext* source = nullptr;
     AVFilterContext* palette = nullptr; // second source (paletteuse only)
     AVFilterContext* sink = nullptr;

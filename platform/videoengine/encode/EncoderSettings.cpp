@@ -34,6 +34,27 @@ constexpr Alias kAliases[] = {
     {"wma", "wmav2"},        {"m4a", "aac"},
 };
 
+// Extensions whose usual codecs (the codec table) differ from FFmpeg's default for the container:
+// FFmpeg's ASF muxer picks MS-MPEG-4 v3 and MP3, a Windows Media file holds WMV 8 and WMA 2.
+struct DefaultCodecs {
+    const char* extension;
+    const char* video;
+    const char* audio;
+};
+constexpr DefaultCodecs kDefaultCodecs[] = {
+    {"wmv", "wmv2", "wmav2"},
+    {"asf", "wmv2", "wmav2"},
+    {"wma", "", "wmav2"},
+};
+
+const DefaultCodecs* defaultCodecsFor(const std::string& path) {
+    const std::string ext = extensionOf(path);
+    for (const DefaultCodecs& d : kDefaultCodecs)
+        if (ext == d.extension)
+            return &d;
+    return nullptr;
+}
+
 const AVCodec* findEncoder(const std::string& given, AVMediaType type) {
     const std::string name = lower(given);
     if (name.empty())
@@ -73,6 +94,16 @@ const AVCodec* findVideoEncoder(const std::string& name) {
 
 const AVCodec* findAudioEncoder(const std::string& name) {
     return findEncoder(name, AVMEDIA_TYPE_AUDIO);
+}
+
+std::string defaultVideoCodecFor(const std::string& path) {
+    const DefaultCodecs* d = defaultCodecsFor(path);
+    return d ? d->video : "";
+}
+
+std::string defaultAudioCodecFor(const std::string& path) {
+    const DefaultCodecs* d = defaultCodecsFor(path);
+    return d ? d->audio : "";
 }
 
 std::string extensionOf(const std::string& path) {

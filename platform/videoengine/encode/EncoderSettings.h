@@ -43,6 +43,11 @@ inline int makeEven(int v) {
 const AVCodec* findVideoEncoder(const std::string& name);
 const AVCodec* findAudioEncoder(const std::string& name);
 
+// The codec a path gets when none is set, from the codec table ("wmv2" and "wmav2" for .wmv);
+// empty when the container's own default is meant.
+std::string defaultVideoCodecFor(const std::string& path);
+std::string defaultAudioCodecFor(const std::string& path);
+
 // The container of an output path, from its extension; null when FFmpeg writes no such file.
 const AVOutputFormat* outputFormatFor(const std::string& path);
 // The lower-case extension of a path without the dot ("" when none).

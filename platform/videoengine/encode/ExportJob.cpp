@@ -2,12 +2,15 @@
 
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/common/EngineShared.h"
 #include "videoengine/encode/Muxer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -15,7 +18,6 @@ namespace ve {
 
 namespace {
 
-constexpr int kMixerRate = 48000;
 constexpr int kSlots = 3; // one being rendered, one being encoded, one spare
 
 void raisePercent(ExportControl& control, int value) {
@@ -25,15 +27,31 @@ void raisePercent(ExportControl& control, int value) {
     }
 }
 
-int64_t frameTime(int64_t k, double fps) {
-    return std::llround(double(k) * 1e6 / fps);
-}
-
 // The sound sample frames at 48 kHz of picture k: [start(k), start(k + 1)), the last one up to the end.
-int64_t soundStart(int64_t k, int64_t frames, double fps, int64_t totalSound) {
+int64_t soundStart(int64_t k, int64_t frames, AVRational rate, int64_t totalSound) {
     if (k >= frames)
         return totalSound;
-    return std::min<int64_t>(totalSound, std::llround(double(k) * kMixerRate / fps));
+    return std::min<int64_t>(totalSound,
+                             av_rescale_rnd(k, int64_t(kMixerRate) * rate.den, rate.num, AV_ROUND_NEAR_INF));
+}
+
+struct Outcome {
+    int code;
+    std::string detail;
+};
+
+// What an exception that ended a stage stands for: no memory, or the stage's own failure with the
+// exception's text. Called inside a catch block.
+Outcome currentOutcome(int failureCode, const std::string& stage) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return {VE_ERROR_ALLOC_MEM, "out of memory while " + stage};
+    } catch (const std::exception& e) {
+        return {failureCode, stage + " failed: " + e.what()};
+    } catch (...) {
+        return {failureCode, stage + " failed"};
+    }
 }
 
 struct Slot {
@@ -149,14 +167,17 @@ private:
     ExportControl& m_control;
     Muxer m_muxer;
     ExportResult m_result;
+    AVRational m_rate{25, 1}; // the exact frame rate of m_settings.fps
     int64_t m_frames = 0, m_totalSound = 0;
     int m_stride = 0;
     int m_percentBase = 0, m_percentSpan = 100;
+    bool m_encoding = false; // the encoders have been fed
 };
 
 bool Exporter::renderInto(uint8_t* frame, int64_t k) {
     uint8_t* inner = frame + size_t(m_settings.borders.top) * m_stride + size_t(m_settings.borders.left) * 4;
-    const int ret = m_sources.render(frameTime(k, m_settings.fps), inner, m_stride);
+    // Exact to the µs: the renderer maps it to the source frame that starts at or before it.
+    const int ret = m_sources.render(frameTimeUs(k, m_rate), inner, m_stride);
     if (ret != VE_RESULT_OK)
         return fault(VE_ERROR_DECODE_VIDEO,
                      "the picture at frame " + std::to_string(k) + " could not be drawn");
@@ -164,8 +185,8 @@ bool Exporter::renderInto(uint8_t* frame, int64_t k) {
 }
 
 bool Exporter::mixInto(Slot& slot, int64_t k) {
-    const int64_t from = soundStart(k, m_frames, m_settings.fps, m_totalSound);
-    const int64_t to = soundStart(k + 1, m_frames, m_settings.fps, m_totalSound);
+    const int64_t from = soundStart(k, m_frames, m_rate, m_totalSound);
+    const int64_t to = soundStart(k + 1, m_frames, m_rate, m_totalSound);
     slot.soundFrames = int(to - from);
     if (slot.soundFrames <= 0)
         return true;
@@ -203,6 +224,7 @@ bool Exporter::palettePass() {
 }
 
 bool Exporter::encodePass(bool video, bool audio) {
+    m_encoding = true;
     Pipeline pipeline(kSlots);
     if (video)
         for (Slot& slot : pipeline.slots())
@@ -229,8 +251,10 @@ bool Exporter::encodePass(bool video, bool audio) {
                 pipeline.putFree(slot);
             }
         } catch (...) {
-            encoderCode = VE_ERROR_ALLOC_MEM;
-            encoderDetail = "the encoder thread ran out of memory";
+            const Outcome outcome =
+                currentOutcome(video ? VE_ERROR_ENCODE_VIDEO : VE_ERROR_ENCODE_AUDIO, "encoding");
+            encoderCode = outcome.code;
+            encoderDetail = outcome.detail;
             pipeline.fail();
         }
     });
@@ -250,7 +274,9 @@ bool Exporter::encodePass(bool video, bool audio) {
                 pipeline.putReady(slot);
         }
     } catch (...) {
-        ok = fault(VE_ERROR_ALLOC_MEM, "out of memory while drawing");
+        const Outcome outcome = currentOutcome(video ? VE_ERROR_DECODE_VIDEO : VE_ERROR_DECODE_AUDIO,
+                                               video ? "drawing" : "mixing");
+        ok = fault(outcome.code, outcome.detail);
     }
     if (ok)
         pipeline.close();
@@ -263,6 +289,7 @@ bool Exporter::encodePass(bool video, bool audio) {
 }
 
 bool Exporter::soundOnly() {
+    m_encoding = true;
     constexpr int kBlock = 4800; // 100 ms
     std::vector<float> sound(size_t(kBlock) * 2);
     for (int64_t from = 0; from < m_totalSound;) {
@@ -281,6 +308,7 @@ bool Exporter::soundOnly() {
 
 ExportResult Exporter::run(bool video, bool audio) {
     m_settings.fps = clampFps(m_settings.fps);
+    m_rate = frameRateOf(m_settings.fps);
     m_settings.width = makeEven(m_settings.width);
     m_settings.height = makeEven(m_settings.height);
     m_frames = exportFrameCount(m_duration, m_settings.fps);
@@ -293,14 +321,24 @@ ExportResult Exporter::run(bool video, bool audio) {
     }
     m_stride = m_muxer.frameWidth() * 4;
     bool ok;
-    if (video) {
-        ok = (!m_muxer.isGif() || palettePass()) && encodePass(true, audio && !m_muxer.isGif());
-    } else {
-        ok = soundOnly();
+    try {
+        if (video) {
+            ok = (!m_muxer.isGif() || palettePass()) && encodePass(true, audio && !m_muxer.isGif());
+        } else {
+            ok = soundOnly();
+        }
+    } catch (...) {
+        // From the palette pass, the sound-only loop or setting up the encode pass (whose own
+        // threads report their exceptions themselves).
+        const Outcome outcome = currentOutcome(video ? VE_ERROR_DECODE_VIDEO : VE_ERROR_DECODE_AUDIO,
+                                               video ? "drawing" : "mixing");
+        ok = fault(outcome.code, outcome.detail);
     }
     m_result.stopped = !ok && !m_result.notifyCode && m_control.stop.load();
-    // A stopped export closes what it has written at once; the caller deletes the file.
-    const int code = m_muxer.finish(ok);
+    // A stopped export still takes what the encoders hold (a few pictures, the video encoder's
+    // look-ahead) so that picture and sound end together, and closes the file; the caller deletes
+    // it. After a fault, or a stop during a GIF's palette pass, nothing more is encoded.
+    const int code = m_muxer.finish(ok || (m_result.stopped && m_encoding));
     if (code && ok)
         fault(code, m_muxer.error());
     if (ok && !code)
@@ -313,7 +351,9 @@ ExportResult Exporter::run(bool video, bool audio) {
 int64_t exportFrameCount(int64_t duration, double fps) {
     if (duration <= 0)
         return 0;
-    return std::max<int64_t>(1, int64_t(std::ceil(double(duration) * fps / 1e6 - 1e-6)));
+    const AVRational rate = frameRateOf(clampFps(fps));
+    return std::max<int64_t>(
+        1, av_rescale_rnd(duration, rate.num, int64_t(AV_TIME_BASE) * rate.den, AV_ROUND_UP));
 }
 
 ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,

@@ -24,18 +24,6 @@ namespace ve {
 
 namespace {
 
-struct SwsCloser {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* p) const { swr_free(&p); }
-};
-struct FifoCloser {
-    void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
-};
-
-constexpr int kMixerRate = 48000;
-
 // The pixel format an encoder gets: 4:2:0 when it takes it (what players expect), else its first.
 AVPixelFormat pickPixelFormat(const AVCodec* codec) {
     if (!codec->pix_fmts)
@@ -72,7 +60,7 @@ public:
 
     AVStream* videoStream = nullptr;
     CodecPtr video;
-    std::unique_ptr<SwsContext, SwsCloser> scaler;
+    SwsPtr scaler;
     FramePtr videoFrame{av_frame_alloc()};
     FramePtr source{av_frame_alloc()};
     int64_t nextVideoPts = 0;
@@ -80,8 +68,8 @@ public:
 
     AVStream* audioStream = nullptr;
     CodecPtr audio;
-    std::unique_ptr<SwrContext, SwrCloser> resampler;
-    std::unique_ptr<AVAudioFifo, FifoCloser> fifo;
+    SwrPtr resampler;
+    FifoPtr fifo;
     FramePtr audioFrame{av_frame_alloc()};
     std::vector<uint8_t*> convertPlanes;
     std::vector<uint8_t> convertBuffer;
@@ -118,9 +106,7 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     if (!video)
         return fail(VE_ERROR_ALLOC_MEM, "no memory for the video encoder");
     const bool isGifCodec = codec->id == AV_CODEC_ID_GIF;
-    AVRational rate = av_d2q(settings.fps, 1001000);
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = {25, 1};
+    const AVRational rate = frameRateOf(settings.fps);
     video->width = frameWidth;
     video->height = frameHeight;
     video->framerate = rate;
@@ -317,8 +303,11 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
     d->format.reset(context);
 
     if (video) {
-        const AVCodec* codec = settings.videoCodec.empty() ? avcodec_find_encoder(oformat->video_codec)
-                                                           : findVideoEncoder(settings.videoCodec);
+        // No codec set: the one the codec table gives the extension, else the container's own.
+        const std::string name =
+            settings.videoCodec.empty() ? defaultVideoCodecFor(settings.path) : settings.videoCodec;
+        const AVCodec* codec =
+            name.empty() ? avcodec_find_encoder(oformat->video_codec) : findVideoEncoder(name);
         if (!codec)
             return d->fail(VE_ERROR_OPEN_VIDEO_ENCODER, "no video encoder \"" + settings.videoCodec + "\"");
         if (avformat_query_codec(oformat, codec->id, FF_COMPLIANCE_NORMAL) == 0)
@@ -328,8 +317,10 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
             return code;
     }
     if (audio) {
-        const AVCodec* codec = settings.audioCodec.empty() ? avcodec_find_encoder(oformat->audio_codec)
-                                                           : findAudioEncoder(settings.audioCodec);
+        const std::string name =
+            settings.audioCodec.empty() ? defaultAudioCodecFor(settings.path) : settings.audioCodec;
+        const AVCodec* codec =
+            name.empty() ? avcodec_find_encoder(oformat->audio_codec) : findAudioEncoder(name);
         if (!codec)
             return d->fail(VE_ERROR_OPEN_AUDIO_ENCODER, "no audio encoder \"" + settings.audioCodec + "\"");
         if (avformat_query_codec(oformat, codec->id, FF_COMPLIANCE_NORMAL) == 0)
@@ -357,6 +348,20 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
         return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
                        "cannot write the header of " + settings.path + ": " + ffmpegErrorText(ret));
     d->headerWritten = true;
+    // A full disk shows only when bytes are written. Some muxers write nothing until the first
+    // packet (GIF waits for its palette, which takes a whole pass over the export): write one
+    // byte now and go back, so the fault comes before the work.
+    if (AVIOContext* pb = context->pb) {
+        const bool probe = avio_tell(pb) == 0 && (pb->seekable & AVIO_SEEKABLE_NORMAL);
+        if (probe)
+            avio_w8(pb, 0);
+        avio_flush(pb);
+        if (pb->error < 0)
+            return d->fail(VE_ERROR_WRITE_FRAME,
+                           "cannot write to " + settings.path + ": " + ffmpegErrorText(pb->error));
+        if (probe && avio_seek(pb, 0, SEEK_SET) < 0)
+            return d->fail(VE_ERROR_WRITE_FRAME, "cannot write to " + settings.path);
+    }
     return 0;
 }
 

@@ -37,8 +37,8 @@ public:
     int writeVideo(const uint8_t* bgra, int stride);
     int writeAudio(const float* stereo48k, int frames);
 
-    // Drains the encoders (unless the export was stopped: then only what is written so far
-    // stays), writes the trailer and closes the file. Returns 0 or a notify code.
+    // Drains the encoders (unless drain is false: then only what is written so far stays),
+    // writes the trailer and closes the file. Returns 0 or a notify code.
     int finish(bool drain);
 
     const std::string& error() const;

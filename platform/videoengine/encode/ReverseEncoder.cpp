@@ -21,15 +21,6 @@ namespace ve {
 
 namespace {
 
-constexpr int kMixRate = 48000;
-
-struct SwsCloser {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* p) const { swr_free(&p); }
-};
-
 // A span of the source to be written backwards: pictures [first, last) of the sorted list and the
 // time span [from, to) in seconds from the first picture.
 struct Piece {
@@ -81,7 +72,7 @@ private:
 
     Muxer m_muxer;
     bool m_writeVideo = false, m_writeAudio = false;
-    std::unique_ptr<SwsContext, SwsCloser> m_toBgra;
+    SwsPtr m_toBgra;
     std::vector<uint8_t> m_bgra;
     size_t m_picturesDone = 0, m_picturesTotal = 0;
 };
@@ -246,7 +237,7 @@ bool Reverser::writePictures(const Piece& piece, bool palettePass) {
 }
 
 bool Reverser::writeSound(const Piece& piece) {
-    const int64_t s0 = std::llround(piece.from * kMixRate), s1 = std::llround(piece.to * kMixRate);
+    const int64_t s0 = std::llround(piece.from * kMixerRate), s1 = std::llround(piece.to * kMixerRate);
     if (s1 <= s0)
         return true;
     std::vector<float> sound(size_t(s1 - s0) * 2, 0.0f);
@@ -261,7 +252,7 @@ bool Reverser::writeSound(const Piece& piece) {
     avcodec_flush_buffers(m_audioDecoder.get());
 
     AVCodecContext* dec = m_audioDecoder.get();
-    std::unique_ptr<SwrContext, SwrCloser> swr;
+    SwrPtr swr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
@@ -282,7 +273,7 @@ bool Reverser::writeSound(const Piece& piece) {
         while (avcodec_receive_frame(dec, frame.get()) >= 0) {
             if (!swr) {
                 SwrContext* s = nullptr;
-                if (swr_alloc_set_opts2(&s, &stereo, AV_SAMPLE_FMT_FLT, kMixRate, &frame->ch_layout,
+                if (swr_alloc_set_opts2(&s, &stereo, AV_SAMPLE_FMT_FLT, kMixerRate, &frame->ch_layout,
                                         AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
                     swr_init(s) < 0) {
                     swr_free(&s);
@@ -293,7 +284,7 @@ bool Reverser::writeSound(const Piece& piece) {
             if (position == INT64_MIN) {
                 const int64_t pts = frame->best_effort_timestamp;
                 position =
-                    pts == AV_NOPTS_VALUE ? s0 : std::llround((double(pts) * tb - m_origin) * kMixRate);
+                    pts == AV_NOPTS_VALUE ? s0 : std::llround((double(pts) * tb - m_origin) * kMixerRate);
             }
             const int capacity = swr_get_out_samples(swr.get(), frame->nb_samples);
             converted.resize(size_t(std::max(capacity, 0)) * 2);

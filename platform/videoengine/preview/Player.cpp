@@ -3,6 +3,7 @@
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/common/EngineShared.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
 
@@ -229,7 +230,7 @@ void Player::present(FrameSink* sink, int w, int h, int64_t t) {
 
 void Player::videoLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const int64_t period = 1000000 / kFps;
+    const int64_t period = 1000000 / kFps; // for waiting only; frame times are exact (frameTimeUs)
     while (!m_quit) {
         if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
             m_wake.wait(lock);
@@ -261,8 +262,8 @@ void Player::videoLoop() {
                 break;
             }
             // Late frames are dropped: render the one due now or the next.
-            const int64_t index = std::max(next, (now - segmentStart) / period);
-            const int64_t due = segmentStart + index * period;
+            const int64_t index = std::max(next, (now - segmentStart) * kFps / 1000000);
+            const int64_t due = segmentStart + frameTimeUs(index, AVRational{kFps, 1});
             if (due >= end) {
                 m_wake.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(end - now, period)));
                 continue;

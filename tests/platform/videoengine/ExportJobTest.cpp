@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace ve;
@@ -204,6 +206,46 @@ TEST(ExportJob, StopReturnsPromptlyAndLeavesAClosedFile) {
     EXPECT_TRUE(std::filesystem::remove(s.path));
 }
 
+TEST(ExportJob, AStoppedExportEndsPictureAndSoundTogether) {
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file("stopped.mp4"));
+    ExportSources sources = syntheticSources(160, 120);
+    ExportControl control;
+    // Stopped while picture 50 (2 s) is drawn: the video encoder still holds its look-ahead then.
+    auto render = sources.render;
+    sources.render = [render, &control](int64_t t, uint8_t* bgra, int stride) {
+        if (t >= 2000000)
+            control.stop = true;
+        return render(t, bgra, stride);
+    };
+    const ExportResult r = runExport(s, 20 * 1000000, true, true, sources, control);
+    EXPECT_TRUE(r.stopped);
+    const OutputInfo info = probeOutput(s.path);
+    ASSERT_TRUE(info.hasVideo && info.hasAudio);
+    EXPECT_GT(info.videoDuration, 1.5);
+    EXPECT_LT(info.videoDuration, 2.5);
+    // Within a picture and a sound frame of each other.
+    EXPECT_NEAR(info.audioDuration, info.videoDuration, 1.0 / s.fps + 0.03);
+}
+
+TEST(ExportJob, WindowsMediaGetsTheCodecsOfTheCodecTable) {
+    EXPECT_EQ(defaultVideoCodecFor("/x/OUT.WMV"), "wmv2");
+    EXPECT_EQ(defaultAudioCodecFor("/x/out.wmv"), "wmav2");
+    EXPECT_EQ(defaultAudioCodecFor("/x/out.wma"), "wmav2");
+    EXPECT_EQ(defaultVideoCodecFor("/x/out.mp4"), ""); // the container's own
+    vetest::TempDir dir;
+    for (const char* name : {"out.wmv", "out.wma"}) {
+        EncoderSettings s = smallSettings(dir.file(name)); // no codec set
+        const bool video = std::string(name) == "out.wmv";
+        ExportControl control;
+        const ExportResult r = runExport(s, 400000, video, true, syntheticSources(160, 120), control);
+        ASSERT_EQ(r.notifyCode, 0) << r.detail;
+        const OutputInfo info = probeOutput(s.path);
+        EXPECT_EQ(info.videoCodec, video ? "wmv2" : "") << name;
+        EXPECT_EQ(info.audioCodec, "wmav2") << name;
+    }
+}
+
 TEST(ExportJob, FaultsGiveTheirNotifyCode) {
     vetest::TempDir dir;
     struct Case {
@@ -228,6 +270,54 @@ TEST(ExportJob, FaultsGiveTheirNotifyCode) {
     }
 }
 
+TEST(ExportJob, AnExceptionIsReportedAsWhatItWas) {
+    vetest::TempDir dir;
+    struct Case {
+        const char* file;
+        bool throwBadAlloc;
+        bool inMixer;
+        int code;
+    };
+    const Case cases[] = {
+        {"drawing.mp4", false, false, VE_ERROR_DECODE_VIDEO},
+        {"memory.mp4", true, false, VE_ERROR_ALLOC_MEM},
+        {"palette.gif", false, false, VE_ERROR_DECODE_VIDEO}, // thrown in the palette pass
+        {"mixing.mp3", false, true, VE_ERROR_DECODE_AUDIO},
+    };
+    for (const Case& c : cases) {
+        EncoderSettings s = smallSettings(dir.file(c.file));
+        ExportSources sources = syntheticSources(160, 120);
+        auto fail = [&c](int64_t t) {
+            if (t < 200000)
+                return;
+            if (c.throwBadAlloc)
+                throw std::bad_alloc();
+            throw std::runtime_error("a broken source");
+        };
+        auto render = sources.render;
+        auto mix = sources.mix;
+        if (c.inMixer) {
+            sources.mix = [mix, fail](int64_t t, int frames, float* out) {
+                fail(t);
+                return mix(t, frames, out);
+            };
+        } else {
+            sources.render = [render, fail](int64_t t, uint8_t* bgra, int stride) {
+                fail(t);
+                return render(t, bgra, stride);
+            };
+        }
+        const bool video = !c.inMixer;
+        const bool audio = !isGifPath(s.path);
+        ExportControl control;
+        const ExportResult r = runExport(s, 1000000, video, audio, sources, control);
+        EXPECT_EQ(r.notifyCode, c.code) << c.file << ": " << r.detail;
+        if (!c.throwBadAlloc) {
+            EXPECT_NE(r.detail.find("a broken source"), std::string::npos) << c.file << ": " << r.detail;
+        }
+    }
+}
+
 TEST(ExportJob, FullDiskIsAWriteFault) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -238,6 +328,26 @@ TEST(ExportJob, FullDiskIsAWriteFault) {
     ExportControl control;
     const ExportResult r = runExport(s, 1000000, true, true, syntheticSources(160, 120), control);
     EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
+}
+
+TEST(ExportJob, AGifToAFullDiskFailsBeforeItsPalettePass) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    vetest::TempDir dir;
+    const std::string path = dir.file("full.gif");
+    std::filesystem::create_symlink("/dev/full", path);
+    EncoderSettings s = smallSettings(path);
+    ExportSources sources = syntheticSources(160, 120);
+    std::atomic<int> drawn{0};
+    auto render = sources.render;
+    sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
+        ++drawn;
+        return render(t, bgra, stride);
+    };
+    ExportControl control;
+    const ExportResult r = runExport(s, 2000000, true, false, sources, control);
+    EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
+    EXPECT_EQ(drawn.load(), 0) << "no picture is drawn for a file that cannot be written";
 }
 
 TEST(ExportJob, ProgressNeverGoesDown) {

@@ -310,15 +310,15 @@ TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
     width = PatternClip::kWidth;
     height = PatternClip::kHeight;
     pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    // Playback at 30 frames per second over a 25 frames per second clip, then a jump back and on.
-    std::vector<int64_t> times;
-    for (int64_t t = 0; t < 2000000; t += 33333)
-        times.push_back(t);
+    // Playback at 30 frames per second over a 25 frames per second clip (frame k at k / 30 s, given
+    // to the nearest µs, shows source frame ⌊k × 25 / 30⌋), then a jump back and on.
+    std::vector<std::pair<int64_t, int>> times;
+    for (int64_t k = 0; k < 60; ++k)
+        times.emplace_back((k * 2000000 / 30 + 1) / 2, int(k * 25 / 30));
     for (int64_t t = 500000; t < 1500000; t += 40000)
-        times.push_back(t);
-    for (int64_t t : times) {
+        times.emplace_back(t, int(t / 40000));
+    for (const auto& [t, frame] : times) {
         ASSERT_EQ(renderer.render(t, width, height, pixels.data(), width * 4), VE_RESULT_OK);
-        const int frame = static_cast<int>(t / 40000);
         ASSERT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(frame), 3) << "at " << t;
     }
 }

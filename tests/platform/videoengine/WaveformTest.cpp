@@ -52,6 +52,19 @@ TEST(Waveform, CompressedAudioComesClose) {
         EXPECT_NEAR(p, ve::peakToLevel(0.5f), 3.0f);
 }
 
+TEST(Waveform, CompressedAudioFromAStartAboveZeroHasNoGapAtItsStart) {
+    const auto& m = testMedia();
+    ASSERT_TRUE(m.ok);
+    // Short points right after a seek into the MP3: its decoder must be running before the start.
+    for (int64_t start : {40000, 200000, 333000, 600000}) {
+        std::vector<float> points(10);
+        ASSERT_EQ(rdVECreateAudioDBPoint(m.mp3.c_str(), start, 20000, 10, points.data()), VE_RESULT_OK);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_NEAR(points[size_t(i)], ve::peakToLevel(0.5f), 3.0f)
+                << "from " << start << " µs, point " << i;
+    }
+}
+
 TEST(Waveform, BadInputs) {
     const auto& m = testMedia();
     ASSERT_TRUE(m.ok);
