@@ -80,6 +80,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Viewport mouse: the play-head line is dragged like the knob.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     friend class TimelineHeaderWidget;
@@ -92,6 +96,7 @@ private:
     void knobMoveTo(int left, bool snap);
     void knobRelease();
     void rulerClick(int x);
+    bool isOnPlayHeadLine(int x) const;
     void showToastForRow(PTimeLineItem row, const QString& key);
     int64_t projectEndX() const;
     int64_t scrollPos() const;
@@ -121,6 +126,7 @@ private:
     int m_MouseDownX = 0;
     bool m_bResumePlayAfterSeek = false;
     bool m_bKnobPressed = false;
+    bool m_bLinePressed = false; // the drag started on the play-head line
     bool m_bOwnScroll = false;
 
     QTimer TimerScale;
