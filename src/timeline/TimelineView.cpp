@@ -97,6 +97,7 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    m_editor.setTimeRatio(&m_fTimeRatio);
     // Pictures fetched for items arrive after the paint that asked for them.
     connect(&ThumbnailLoader::instance(), &ThumbnailLoader::arrived, viewport(),
             qOverload<>(&QWidget::update));
@@ -456,8 +457,13 @@ bool TTimelineView::isOnPlayHeadLine(int x) const {
 
 void TTimelineView::mousePressEvent(QMouseEvent* e) {
     const int x = int(e->position().x());
-    if (e->button() != Qt::LeftButton || !isOnPlayHeadLine(x)) {
+    if (e->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(e);
+        return;
+    }
+    if (!isOnPlayHeadLine(x)) {
+        itemPress(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()),
+                  e->modifiers());
         return;
     }
     // As on the knob: the press offset inside the line is kept while dragging.
@@ -472,12 +478,20 @@ void TTimelineView::mouseMoveEvent(QMouseEvent* e) {
         knobMoveTo(x - m_MouseDownX - KnobWidth() / 2, true);
         return;
     }
+    if (m_drag.mode != ItemDrag::None) {
+        itemMove(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
+        return;
+    }
     // West-east cursor over the line.
     viewport()->setCursor(isOnPlayHeadLine(x) ? Qt::SizeHorCursor : Qt::ArrowCursor);
     QAbstractScrollArea::mouseMoveEvent(e);
 }
 
 void TTimelineView::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_drag.mode != ItemDrag::None && e->button() == Qt::LeftButton) {
+        itemRelease(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
+        return;
+    }
     if (!m_bLinePressed || e->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(e);
         return;
@@ -803,6 +817,7 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
         }
     if (m_rows.betweenLineTop)
         p.fillRect(QRect(viewRect.left(), *m_rows.betweenLineTop, viewRect.width(), 2), kCursorColour);
+    paintEditFeedback(p, viewRect);
     p.restore();
     if (m_bImgSlipVisible)
         p.fillRect(QRect(m_nImgSlipLeft, 0, 1, viewRect.height()), kCursorColour);

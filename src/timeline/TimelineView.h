@@ -3,6 +3,7 @@
 // knob (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as
 // the timeline. Only the visible part of rows, items and ruler is painted.
 #include "timeline/TimeScale.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,9 @@ public:
     ~TTimelineView() override;
 
     TimelineRows& rows() { return m_rows; }
+    // Every edit of the timeline (mouse editing here, commands and dialogs of the main
+    // window) goes through this editor, so that each is one undo step.
+    tl::TimelineEditor& editor() { return m_editor; }
     double TimeRatio() const { return m_fTimeRatio; }
     double* TimeRatioPtr() { return &m_fTimeRatio; }
     int ZoomLevel() const { return m_nZoom; }
@@ -97,11 +101,29 @@ private:
     void knobRelease();
     void rulerClick(int x);
     bool isOnPlayHeadLine(int x) const;
+    // Mouse editing of items on the rows (canvas coordinates).
+    TImageVideo* itemAt(const QPoint& canvas, PTimeLineItem* row) const;
+    void itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods);
+    void itemMove(const QPoint& canvas);
+    void itemRelease(const QPoint& canvas);
+    int64_t snapX(int64_t left, int64_t width, const TImageVideo* self, bool* snapped) const;
+    void paintEditFeedback(QPainter& p, const QRect& viewRect);
     void showToastForRow(PTimeLineItem row, const QString& key);
     int64_t projectEndX() const;
     int64_t scrollPos() const;
 
     TimelineRows m_rows;
+    tl::TimelineEditor m_editor{m_rows};
+    // One mouse edit from press to release.
+    struct ItemDrag {
+        enum Mode { None, Move, TrimLeft, TrimRight, Band } mode = None;
+        TImageVideo* item = nullptr;
+        QPoint press;                 // canvas
+        QPoint now;                   // canvas
+        bool moved = false;           // past the 4 px hand-off threshold
+        QRect ghost;                  // where the item would go (canvas)
+        std::optional<int64_t> guide; // x of the edge it snapped to
+    } m_drag;
     double m_fTimeRatio = 1000.0 / 16.8;
     int m_nZoom = tl::kZoomNewProject;
     int64_t m_nTotalEditTime = tl::kEmptyProjectLength;

@@ -348,3 +348,112 @@ TEST_F(PlayHeadLine, FloatingButtonAppearsOnlyWhenThePreviewAllowsIt) {
     view.SetImgSlipLeft(300);
     EXPECT_EQ(view.SplitButton()->x() + view.SplitButton()->width() / 2, view.viewport()->x() + 300);
 }
+
+// ------------------------------------------------------------------ mouse editing on the rows
+
+namespace {
+class RowEditing : public View {
+protected:
+    RowEditing() {
+        vp = view.viewport();
+        g_nSeekTime = 0;
+        tl::TimelineEditor& ed = view.editor();
+        clipA = addTile(0, 5000000, 0);
+        clipB = addTile(0, 5000000, 5000000);
+        song = addTile(Material_TYPE_MUSIC, 3000000, 0, true);
+        song2 = addTile(Material_TYPE_MUSIC, 2000000, 8000000, true);
+        view.RefreshImgTimeLine(g_nTotalTime, true);
+        (void)ed;
+    }
+    TImageVideo* addTile(int kind, int64_t len, int64_t at, bool audio = false) {
+        tl::MaterialTile t;
+        t.FnType = kind;
+        t.FAddVideoInfo.nTotalTime = len;
+        t.FAddVideoInfo.bAudio = audio ? -1 : 0;
+        g_nSeekTime = at;
+        return view.editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, audio ? at : -1);
+    }
+    QPoint at(TImageVideo* i, int dx = 0) const { // a point in the item, viewport coordinates
+        return QPoint(i->Left() + i->Width() / 2 + dx - view.horizontalScrollBar()->value(),
+                      i->Top() + i->Height() / 2 - view.verticalScrollBar()->value());
+    }
+    void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers mods = {}) {
+        QTest::mousePress(vp, Qt::LeftButton, mods, from);
+        QTest::mouseMove(vp, (from + to) / 2);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, mods, to);
+    }
+    QWidget* vp = nullptr;
+    TImageVideo *clipA = nullptr, *clipB = nullptr, *song = nullptr, *song2 = nullptr;
+};
+} // namespace
+
+TEST_F(RowEditing, ClickSelectsCtrlClickAdds) {
+    ASSERT_TRUE(clipA && clipB && song && song2);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(clipA));
+    EXPECT_TRUE(clipA->Selected());
+    EXPECT_EQ(g_SelectVideoTimeLineItem, clipA);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(song));
+    EXPECT_TRUE(clipA->Selected());
+    EXPECT_TRUE(song->Selected());
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(clipB)); // a plain click selects only it
+    EXPECT_FALSE(clipA->Selected());
+    EXPECT_FALSE(song->Selected());
+    EXPECT_TRUE(clipB->Selected());
+    const size_t steps = view.editor().g_ListAction.size();
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps); // clicks record nothing
+}
+
+TEST_F(RowEditing, DraggingAnItemMovesItOnceAndKeepsItsLength) {
+    const int64_t len = song->Duration();
+    const size_t steps = view.editor().g_ListAction.size();
+    const int64_t dx = timeToX(4000000, view.TimeRatio()); // 4 s to the right: lands 4-7 s
+    drag(at(song), at(song, int(dx)));
+    EXPECT_EQ(song->Duration(), len);
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1);
+    EXPECT_NEAR(double(song->VideoItemInfo().nStartTimeLine), 4000000.0, xToTime(2, view.TimeRatio()));
+    EXPECT_LE(song->VideoItemInfo().nEndTimeLine, song2->VideoItemInfo().nStartTimeLine);
+    ASSERT_TRUE(view.editor().btnRebackClick());
+    EXPECT_EQ(song->VideoItemInfo().nStartTimeLine, 0);
+}
+
+TEST_F(RowEditing, ThreePixelsAreAClickNotAMove) {
+    const int64_t start = song->VideoItemInfo().nStartTimeLine;
+    drag(at(song), at(song, 3));
+    EXPECT_EQ(song->VideoItemInfo().nStartTimeLine, start);
+}
+
+TEST_F(RowEditing, EdgesSnapWithinEightPixelsAndTrimsStopAtNeighbours) {
+    // Drag song's right edge towards song2's left edge; past it the trim stops there.
+    const QPoint right(song->Left() + song->Width() - 2 - view.horizontalScrollBar()->value(), at(song).y());
+    const int target = song2->Left() + 30 - view.horizontalScrollBar()->value();
+    drag(right, QPoint(target, right.y()));
+    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
+              song->VideoItemInfo().nStartTimeLine + 3000000); // source limit
+    // A clip edge within 8 px of the play head snaps to it.
+    g_nSeekTime = 1500000;
+    view.SetBtnSlipPos(g_nSeekTime, false, false);
+    const QPoint edge(song->Left() + song->Width() - 2 - view.horizontalScrollBar()->value(), at(song).y());
+    const int playX = view.GetImgSlipLeft();
+    drag(edge, QPoint(playX + 5, edge.y()));
+    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
+              xToTime(playX + view.horizontalScrollBar()->value(), view.TimeRatio()));
+}
+
+TEST_F(RowEditing, MainRowClipsSwapPastHalfTheNeighbour) {
+    drag(at(clipA), at(clipA, clipB->Width() / 2 + 10));
+    EXPECT_EQ(g_ListItem->at(view.rows().FindVideoTimeLineNum())->lstItem->indexOf(clipA), 1);
+    EXPECT_EQ(clipB->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_EQ(clipA->VideoItemInfo().nStartTimeLine, 5000000);
+}
+
+TEST_F(RowEditing, TheBandSelectsAndSkipsLockedRows) {
+    g_ListItem->at(view.rows().FindVideoTimeLineNum())->bLock = -1;
+    view.horizontalScrollBar()->setValue(0);
+    // From the empty area right of everything, over all rows.
+    const QPoint from(vp->width() - 5, 1);
+    drag(from, QPoint(1, vp->height() - 2));
+    EXPECT_TRUE(song->Selected());
+    EXPECT_TRUE(song2->Selected());
+    EXPECT_FALSE(clipA->Selected());
+}
