@@ -50,6 +50,17 @@ const QImage& sharedPicture(const QString& name) {
     return *it;
 }
 
+const TextFace& textFace(int pixelSize) {
+    static QHash<int, TextFace*> faces; // kept for the program's life
+    TextFace*& f = faces[pixelSize];
+    if (!f) {
+        QFont font(QStringLiteral("微软雅黑"));
+        font.setPixelSize(pixelSize);
+        f = new TextFace{font, QFontMetrics(font)};
+    }
+    return *f;
+}
+
 } // namespace tl::item
 
 TImageVideo::TImageVideo() {

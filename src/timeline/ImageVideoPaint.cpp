@@ -156,14 +156,13 @@ void TImageVideo::DrawItem() {
     if (FnType != Material_TYPE_TRANS) {
         QString text = FstrDisplayText.isEmpty() ? QFileInfo(FVideoItem.strPath).fileName() : FstrDisplayText;
         if (!text.isEmpty()) {
-            QFont font(QStringLiteral("微软雅黑"));
-            font.setPixelSize(std::max(1, dp(12)));
-            g.setFont(font);
+            const tl::item::TextFace& face = tl::item::textFace(std::max(1, dp(12)));
+            g.setFont(face.font);
             QRect box = hasKindBadge(row)
                             ? QRect(QPoint(dp(22), 0), QPoint(w - 1, dp(22) - 1))
                             : QRect(QPoint(textStart < 0 ? 4 : textStart, 0), QPoint(w - 1, h - 1));
             if (box.width() > 0) {
-                const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
+                const QString shown = face.metrics.elidedText(text, Qt::ElideRight, box.width());
                 const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
                 g.setPen(Qt::black);
                 g.drawText(box.translated(1, 1), flags, shown);
@@ -263,13 +262,12 @@ void TImageVideo::SetPreviewImg(const QImage& bmpPreview, const QImage& bmpWave,
         if (FnType != Material_TYPE_TRANS) {
             const QString text =
                 FstrDisplayText.isEmpty() ? QFileInfo(FVideoItem.strPath).fileName() : FstrDisplayText;
-            QFont font(QStringLiteral("微软雅黑"));
-            font.setPixelSize(13);
-            g.setFont(font);
+            const tl::item::TextFace& face = tl::item::textFace(13);
+            g.setFont(face.font);
             g.setPen(Qt::white);
             const QRect box(QPoint(4, 0), QPoint(Width() - 1, Height() - 1));
             g.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width())));
+                       face.metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width())));
         }
     }
 }

@@ -196,16 +196,93 @@ void TimelineEditor::repackMain() {
     }
 }
 
-QList<TImageVideo*> TimelineEditor::mainRelated(TImageVideo* clip) const {
-    QList<TImageVideo*> out;
-    if (!m_rows.list())
+TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn) const {
+    Followers out;
+    PTimeLineItem main = mainRow();
+    if (!main || !main->lstItem || !m_rows.list())
         return out;
+    // The main row is packed, so its clips are in time order: one binary search per item.
+    QVector<int64_t> starts;
+    QVector<TImageVideo*> clips;
+    for (TImageVideo* c : *main->lstItem) {
+        starts << startOf(c);
+        clips << c;
+        out[c->Serial()].oldStart = startOf(c);
+    }
     for (PTimeLineItem r : *m_rows.list())
         if (followsMainClips(r->nType) && r->lstItem)
-            for (TImageVideo* i : *r->lstItem)
-                if (startOf(i) >= startOf(clip) && startOf(i) < endOf(clip))
-                    out << i;
+            for (TImageVideo* i : *r->lstItem) {
+                const auto it = std::upper_bound(starts.begin(), starts.end(), startOf(i));
+                if (it == starts.begin())
+                    continue;
+                TImageVideo* clip = clips[int(it - starts.begin()) - 1];
+                if (startOf(i) < endOf(clip)) {
+                    out[clip->Serial()].items << i;
+                    txn.touch(i);
+                }
+            }
     return out;
+}
+
+void TimelineEditor::followMainClips(const Followers& followers, const QSet<const TImageVideo*>& gone) {
+    // Each follower moves by its clip's shift. Per row, one sweep finds the few that would
+    // land on another item; those take the nearest free place instead.
+    struct Move {
+        TImageVideo* item;
+        int64_t start;
+    };
+    std::map<PTimeLineItem, QVector<Move>> byRow;
+    for (const auto& [serial, f] : followers) {
+        TImageVideo* clip = TImageVideo::FindBySerial(serial);
+        if (!clip || gone.contains(clip) || f.items.isEmpty())
+            continue;
+        const int64_t delta = startOf(clip) - f.oldStart;
+        if (delta == 0)
+            continue;
+        for (TImageVideo* i : f.items)
+            if (!gone.contains(i))
+                byRow[i->TimeLineItem()].append({i, std::max<int64_t>(0, startOf(i) + delta)});
+    }
+    for (auto& [row, moves] : byRow) {
+        QSet<const TImageVideo*> moving;
+        for (const Move& m : moves)
+            moving.insert(m.item);
+        struct Span2 {
+            int64_t s, e;
+            TImageVideo* mover;
+        };
+        QVector<Span2> all;
+        for (const Move& m : moves)
+            all.append({m.start, m.start + m.item->Duration(), m.item});
+        for (TImageVideo* i : *row->lstItem)
+            if (!moving.contains(i))
+                all.append({startOf(i), endOf(i), nullptr});
+        std::sort(all.begin(), all.end(), [](const Span2& x, const Span2& y) { return x.s < y.s; });
+        QSet<TImageVideo*> clash;
+        int64_t reach = INT64_MIN;
+        TImageVideo* reachOwner = nullptr;
+        for (const Span2& sp : all) {
+            if (sp.s < reach) {
+                if (sp.mover)
+                    clash.insert(sp.mover);
+                if (reachOwner)
+                    clash.insert(reachOwner);
+            }
+            if (sp.e > reach) {
+                reach = sp.e;
+                reachOwner = sp.mover;
+            }
+        }
+        for (const Move& m : moves)
+            if (!clash.contains(m.item))
+                setTimes(m.item, m.start, m.start + m.item->Duration());
+        for (const Move& m : moves)
+            if (clash.contains(m.item)) {
+                const int64_t d = m.item->Duration();
+                if (const auto at = FreeStartOnRow(row, m.start, d, {m.item}))
+                    setTimes(m.item, *at, *at + d);
+            }
+    }
 }
 
 void TimelineEditor::removeEmptyRows() {
@@ -791,14 +868,11 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
 
     Transaction txn(*this, ACTION_TYPE_ADD);
     const bool onMain = row->nType == Material_TYPE_VIDEO;
-    std::map<uint64_t, std::pair<int64_t, QList<TImageVideo*>>> related;
-    if (onMain && row->lstItem)
-        for (TImageVideo* c : *row->lstItem) {
-            txn.touch(c);
-            related[c->Serial()] = {startOf(c), mainRelated(c)};
-            for (TImageVideo* r : related[c->Serial()].second)
-                txn.touch(r);
-        }
+    Followers followers;
+    if (onMain) {
+        txn.touchMainRow();
+        followers = collectMainFollowers(txn);
+    }
     TImageVideo* item = AddTimeLineTiem(start, *img, row, index);
     if (!item)
         return nullptr;
@@ -813,19 +887,7 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     txn.added(item);
     if (onMain) {
         repackMain();
-        // Items that started on a clip keep their place on it.
-        for (auto& [serial, rel] : related) {
-            TImageVideo* c = TImageVideo::FindBySerial(serial);
-            const int64_t delta = c ? startOf(c) - rel.first : 0;
-            if (delta == 0)
-                continue;
-            for (TImageVideo* r : rel.second) {
-                const int64_t d = r->Duration();
-                const auto at = FreeStartOnRow(r->TimeLineItem(), startOf(r) + delta, d, {r});
-                if (at)
-                    setTimes(r, *at, *at + d);
-            }
-        }
+        followMainClips(followers, {}); // items that started on a clip keep their place on it
     }
     if (bRefreshPreview) {
         UnSelectedVideoTimeLineItem(item);
@@ -895,13 +957,6 @@ int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& 
 
 // ---------------------------------------------------------------- editing
 
-namespace {
-struct MainShift {
-    int64_t oldStart = 0;
-    QList<TImageVideo*> related;
-};
-} // namespace
-
 bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
     QList<TImageVideo*> doomed;
     bool mainTouched = false;
@@ -915,16 +970,10 @@ bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
     if (doomed.isEmpty())
         return false;
     Transaction txn(*this, ACTION_TYPE_DELETE);
-    std::map<uint64_t, MainShift> shifts;
+    Followers followers;
     if (mainTouched) {
         txn.touchMainRow();
-        for (TImageVideo* c : *mainRow()->lstItem)
-            if (!doomed.contains(c)) {
-                shifts[c->Serial()] = {startOf(c), mainRelated(c)};
-                for (TImageVideo* r : shifts[c->Serial()].related)
-                    if (!doomed.contains(r))
-                        txn.touch(r);
-            }
+        followers = collectMainFollowers(txn);
     }
     // All engine removals first, then one re-timing of the rows.
     for (TImageVideo* i : doomed)
@@ -933,16 +982,10 @@ bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
         txn.keep(takeOff(i));
     if (mainTouched) {
         repackMain();
-        for (auto& [serial, sh] : shifts) {
-            TImageVideo* c = TImageVideo::FindBySerial(serial);
-            const int64_t delta = c ? startOf(c) - sh.oldStart : 0;
-            for (TImageVideo* r : sh.related)
-                if (delta != 0 && !doomed.contains(r)) {
-                    const int64_t d = r->Duration();
-                    if (const auto at = FreeStartOnRow(r->TimeLineItem(), startOf(r) + delta, d, {r}))
-                        setTimes(r, *at, *at + d);
-                }
-        }
+        QSet<const TImageVideo*> gone;
+        for (TImageVideo* i : doomed)
+            gone.insert(i);
+        followMainClips(followers, gone);
     }
     removeEmptyRows();
     txn.commit();
@@ -990,23 +1033,10 @@ bool TimelineEditor::MoveMainClip(TImageVideo* clip, int nNewIndex) {
         return false;
     Transaction txn(*this, ACTION_TYPE_MOVE);
     txn.touchMainRow();
-    std::map<uint64_t, MainShift> shifts;
-    for (TImageVideo* c : *main->lstItem) {
-        shifts[c->Serial()] = {startOf(c), mainRelated(c)};
-        for (TImageVideo* r : shifts[c->Serial()].related)
-            txn.touch(r);
-    }
+    const Followers followers = collectMainFollowers(txn);
     main->lstItem->move(from, nNewIndex);
     repackMain();
-    for (auto& [serial, sh] : shifts) {
-        const int64_t delta = startOf(TImageVideo::FindBySerial(serial)) - sh.oldStart;
-        for (TImageVideo* r : sh.related)
-            if (delta != 0) {
-                const int64_t d = r->Duration();
-                if (const auto at = FreeStartOnRow(r->TimeLineItem(), startOf(r) + delta, d, {r}))
-                    setTimes(r, *at, *at + d);
-            }
-    }
+    followMainClips(followers, {});
     txn.commit();
     finish(main);
     return true;
@@ -1044,14 +1074,10 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     if (r.start == in.start && r.end == in.end && r.startCut == in.startCut && r.endCut == in.endCut)
         return false;
     Transaction txn(*this, ACTION_TYPE_MOVE);
-    std::map<uint64_t, MainShift> shifts;
+    Followers followers;
     if (onMain) {
         txn.touchMainRow();
-        for (TImageVideo* c : *row->lstItem) {
-            shifts[c->Serial()] = {startOf(c), mainRelated(c)};
-            for (TImageVideo* x : shifts[c->Serial()].related)
-                txn.touch(x);
-        }
+        followers = collectMainFollowers(txn);
     }
     txn.touch(item);
     TVideoItem nv = v;
@@ -1066,15 +1092,7 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     item->ReDraw();
     if (onMain) {
         repackMain();
-        for (auto& [serial, sh] : shifts) {
-            const int64_t delta = startOf(TImageVideo::FindBySerial(serial)) - sh.oldStart;
-            for (TImageVideo* x : sh.related)
-                if (delta != 0) {
-                    const int64_t d = x->Duration();
-                    if (const auto at = FreeStartOnRow(x->TimeLineItem(), startOf(x) + delta, d, {x}))
-                        setTimes(x, *at, *at + d);
-                }
-        }
+        followMainClips(followers, {});
     }
     g_nSeekTime = bLeftEdge ? r.start : r.end;
     txn.commit();
@@ -1184,6 +1202,34 @@ bool TimelineEditor::MoveSelectMaterial(const QList<TImageVideo*>& items, int64_
     }
     txn.commit();
     finish(nullptr);
+    return true;
+}
+
+int64_t TimelineEditor::GetSelectMaterialCanMoveTime(bool bMax) const {
+    int64_t out = -1;
+    for (const TImageVideo* i : SelectedItems()) {
+        const int64_t v = bMax ? startOf(i) : endOf(i);
+        out = out < 0 ? v : (bMax ? std::min(out, v) : std::max(out, v));
+    }
+    return out;
+}
+
+bool TimelineEditor::MoveSelectMaterialBy(bool bMovePre, int64_t nTypedMs) {
+    QList<TImageVideo*> items = SelectedItems();
+    items.removeIf([](TImageVideo* i) { return i->TimeLineItem()->nType == Material_TYPE_VIDEO; });
+    if (items.isEmpty() || nTypedMs <= 0)
+        return false;
+    int64_t earliest = INT64_MAX, latest = 0;
+    for (const TImageVideo* i : items) {
+        earliest = std::min(earliest, startOf(i));
+        latest = std::max(latest, endOf(i));
+    }
+    const int64_t room = bMovePre ? earliest : std::max<int64_t>(0, g_nTotalTime - latest);
+    const int64_t d = std::min(nTypedMs * 1000, room);
+    if (d <= 0 || !MoveSelectMaterial(items, bMovePre ? -d : d))
+        return false;
+    g_nSeekTime =
+        std::clamp<int64_t>(g_nSeekTime + (bMovePre ? -d : d), 0, std::max<int64_t>(g_nTotalTime, 0));
     return true;
 }
 

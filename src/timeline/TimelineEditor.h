@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSet>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace tl {
@@ -100,6 +101,11 @@ public:
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
     // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
     bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
+    // Earliest start (bMax) or latest end of the selected items; -1 when none is selected.
+    int64_t GetSelectMaterialCanMoveTime(bool bMax) const;
+    // The typed move of the selection (ms): held so that nothing goes before 0 or past the
+    // project end; the play head moves by the same distance. False when nothing moved.
+    bool MoveSelectMaterialBy(bool bMovePre, int64_t nTypedMs);
     // Copy keeps the records only; paste builds new items at the time (-1: play head).
     void CopyItems(const QList<TImageVideo*>& items);
     bool CanPaste() const { return !m_copied.isEmpty(); }
@@ -139,7 +145,15 @@ private:
     void finish(PTimeLineItem row);
     void removeEmptyRows();
     TImageVideo* buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start);
-    QList<TImageVideo*> mainRelated(TImageVideo* clip) const;
+    // Items of the text, filter, overlay and subtitle rows that follow the main-row clip
+    // they start on: clip serial -> its start before the change and the items (touched).
+    struct Follow {
+        int64_t oldStart = 0;
+        QList<TImageVideo*> items;
+    };
+    using Followers = std::map<uint64_t, Follow>;
+    Followers collectMainFollowers(Transaction& txn) const;
+    void followMainClips(const Followers& followers, const QSet<const TImageVideo*>& gone);
 
     TimelineRows& m_rows;
     double* m_pTimeRatio = nullptr;

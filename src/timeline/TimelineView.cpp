@@ -3,6 +3,7 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ImageVideoParts.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineEngine.h"
@@ -98,6 +99,8 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     m_editor.setTimeRatio(&m_fTimeRatio);
+    // The items' caption font is matched now, not in the first paint.
+    item::textFace(std::max(1, sz(12)));
     // Pictures fetched for items arrive after the paint that asked for them.
     connect(&ThumbnailLoader::instance(), &ThumbnailLoader::arrived, viewport(),
             qOverload<>(&QWidget::update));

@@ -56,6 +56,10 @@ public:
     int GetImgSlipLeft() const { return m_nImgSlipLeft; }
     void WMMoveTimeLineCursor();
 
+    // The context menu's "move along the timeline": asks TfrmMoveTime and moves the
+    // selection by the typed time (one undo step).
+    void popOption_TimeLineMoveClick();
+
     // Header switches (toasts included).
     void btnLockClick(PTimeLineItem row);
     void btnShowAndHideClick(PTimeLineItem row);

@@ -4,8 +4,10 @@
 // release, so a drag is one undo step and the model is never half changed.
 #include "timeline/EditMath.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/MoveTimeFrm.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
+#include "widgets/DateTime2009.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -238,4 +240,14 @@ void TTimelineView::paintEditFeedback(QPainter& p, const QRect& viewRect) {
     p.drawRect(m_drag.ghost.adjusted(1, 1, -1, -1));
     if (m_drag.guide)
         p.fillRect(QRect(int(*m_drag.guide), viewRect.top(), 1, viewRect.height()), kGuideColour);
+}
+
+void TTimelineView::popOption_TimeLineMoveClick() {
+    TfrmMoveTime dlg(window());
+    dlg.SetTimeType(g_nTotalTime / 1000, 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int64_t typed = (dlg.m_bMovePre ? dlg.m_PreLineTime : dlg.m_NextLineTime)->GetTime();
+    if (m_editor.MoveSelectMaterialBy(dlg.m_bMovePre, typed))
+        SetBtnSlipPos(g_nSeekTime, true, true);
 }

@@ -501,3 +501,23 @@ TEST_F(Editor, ThousandsOfRandomRequestsKeepTheModelConsistent) {
         ;
     EXPECT_EQ(dump(), empty);
 }
+
+TEST_F(Editor, TypedMoveIsHeldAtTheProjectEndAndMovesThePlayHead) {
+    add(0, 20 * S); // the project is 20 s long
+    TImageVideo* a = add(Material_TYPE_FILTER, 2 * S, 4 * S);
+    TImageVideo* b = add(Material_TYPE_OVERLAY, 2 * S, 10 * S);
+    a->SetSelected(true);
+    b->SetSelected(true);
+    EXPECT_EQ(ed.GetSelectMaterialCanMoveTime(true), 4 * S);
+    EXPECT_EQ(ed.GetSelectMaterialCanMoveTime(false), 12 * S);
+    g_nSeekTime = 5 * S;
+    ASSERT_TRUE(ed.MoveSelectMaterialBy(false, 60000)); // 60 s typed, 8 s of room
+    EXPECT_EQ(b->VideoItemInfo().nEndTimeLine, 20 * S);
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 12 * S);
+    EXPECT_EQ(g_nSeekTime, 13 * S);
+    ASSERT_TRUE(ed.MoveSelectMaterialBy(true, 60000)); // earlier: held at time 0
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_FALSE(ed.MoveSelectMaterialBy(true, 1000)); // no room left
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 12 * S);
+}
