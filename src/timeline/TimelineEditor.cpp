@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace tl {
@@ -88,16 +89,18 @@ public:
         m_step->nAction = code;
         m_step->nSeekTime = g_nSeekTime;
     }
-    void touch(TImageVideo* item) {
+    // full: the item's settings may change too (else only its time and place).
+    void touch(TImageVideo* item, bool full = true) {
         if (!item || m_seen.contains(item->Serial()))
             return;
         m_seen.insert(item->Serial());
-        m_step->arrImgVideo.push_back(m_ed.snapshot(item));
+        m_step->arrImgVideo.push_back(m_ed.snapshot(item, full));
     }
-    void touchMainRow() {
+    // The main-row clips from an index on, which a change before them shifts in time.
+    void touchMainRow(int fromIndex = 0) {
         if (PTimeLineItem main = m_ed.mainRow(); main && main->lstItem)
-            for (TImageVideo* clip : *main->lstItem)
-                touch(clip);
+            for (int i = std::max(0, fromIndex); i < main->lstItem->size(); ++i)
+                touch(main->lstItem->at(i), false);
     }
     // A new item: undoing takes it off again.
     void added(TImageVideo* item) {
@@ -134,7 +137,7 @@ PTimeLineItem TimelineEditor::mainRow() const {
 
 // ---------------------------------------------------------------- model primitives
 
-TActionCell TimelineEditor::snapshot(TImageVideo* item) const {
+TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full) const {
     TActionCell c;
     c.serial = item->Serial();
     PTimeLineItem row = item->TimeLineItem();
@@ -144,11 +147,14 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item) const {
         c.nLineType = row->nType;
         c.nLineIndex = m_rows.FindTimeLineIndex(row);
     }
-    c.rcMediaPos = item->rcMediaPos();
     c.VideoItem = item->VideoItemInfo();
-    c.EditInfo = *item->VideoEditInfo();
-    c.arrTextInfo = item->ArrTextInfo;
     c.bUse = item->bUse() ? -1 : 0;
+    c.bFull = full;
+    if (full) {
+        c.rcMediaPos = item->rcMediaPos();
+        c.EditInfo = *item->VideoEditInfo();
+        c.arrTextInfo = item->ArrTextInfo;
+    }
     return c;
 }
 
@@ -196,7 +202,7 @@ void TimelineEditor::repackMain() {
     }
 }
 
-TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn) const {
+TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn, int fromIndex) const {
     Followers out;
     PTimeLineItem main = mainRow();
     if (!main || !main->lstItem || !m_rows.list())
@@ -215,10 +221,11 @@ TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn)
                 const auto it = std::upper_bound(starts.begin(), starts.end(), startOf(i));
                 if (it == starts.begin())
                     continue;
-                TImageVideo* clip = clips[int(it - starts.begin()) - 1];
-                if (startOf(i) < endOf(clip)) {
+                const int k = int(it - starts.begin()) - 1;
+                TImageVideo* clip = clips[k];
+                if (k >= fromIndex && startOf(i) < endOf(clip)) {
                     out[clip->Serial()].items << i;
-                    txn.touch(i);
+                    txn.touch(i, false);
                 }
             }
     return out;
@@ -342,7 +349,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         items[i] = it;
         if (!it)
             continue;
-        TActionCell now = snapshot(it);
+        TActionCell now = snapshot(it, cells[i].bFull);
         wasOn[i] = now.bOnTimeLine;
         wasType[i] = now.nLineType;
         inv->arrImgVideo.push_back(std::move(now));
@@ -377,10 +384,12 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             continue;
         const TActionCell& c = cells[i];
         it->RefreshVideoInfo(c.VideoItem);
-        it->SetVideoEditInfo(&c.EditInfo);
-        it->SetrcMediaPos(c.rcMediaPos);
-        it->ArrTextInfo = c.arrTextInfo;
         it->SetbUse(c.bUse != 0);
+        if (c.bFull) {
+            it->SetVideoEditInfo(&c.EditInfo);
+            it->SetrcMediaPos(c.rcMediaPos);
+            it->ArrTextInfo = c.arrTextInfo;
+        }
         it->ReDraw();
     }
     std::vector<size_t> order;
@@ -713,9 +722,9 @@ TImageVideo* TimelineEditor::MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTime
         return nullptr;
     Transaction txn(*this, ACTION_TYPE_MOVE);
     const bool fromMain = pOldItem->nType == Material_TYPE_VIDEO;
-    if (fromMain)
-        txn.touchMainRow();
     txn.touch(imgVideo);
+    if (fromMain)
+        txn.touchMainRow(pOldItem->lstItem->indexOf(imgVideo));
     std::unique_ptr<TImageVideo> owned = takeOff(imgVideo);
     if (pOldItem->nType == Material_TYPE_VIDEO && !owned->VideoEditInfo()->strBKImage.isEmpty()) {
         owned->VideoEditInfo()->nBkType = 0;
@@ -870,8 +879,9 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     const bool onMain = row->nType == Material_TYPE_VIDEO;
     Followers followers;
     if (onMain) {
-        txn.touchMainRow();
-        followers = collectMainFollowers(txn);
+        const int from = index < 0 || !row->lstItem ? int(row->lstItem ? row->lstItem->size() : 0) : index;
+        txn.touchMainRow(from);
+        followers = collectMainFollowers(txn, from);
     }
     TImageVideo* item = AddTimeLineTiem(start, *img, row, index);
     if (!item)
@@ -972,8 +982,12 @@ bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
     Transaction txn(*this, ACTION_TYPE_DELETE);
     Followers followers;
     if (mainTouched) {
-        txn.touchMainRow();
-        followers = collectMainFollowers(txn);
+        int from = INT_MAX;
+        for (TImageVideo* i : doomed)
+            if (i->TimeLineItem()->nType == Material_TYPE_VIDEO)
+                from = std::min(from, int(i->TimeLineItem()->lstItem->indexOf(i)));
+        txn.touchMainRow(from);
+        followers = collectMainFollowers(txn, from);
     }
     // All engine removals first, then one re-timing of the rows.
     for (TImageVideo* i : doomed)
@@ -1032,8 +1046,8 @@ bool TimelineEditor::MoveMainClip(TImageVideo* clip, int nNewIndex) {
     if (from == nNewIndex)
         return false;
     Transaction txn(*this, ACTION_TYPE_MOVE);
-    txn.touchMainRow();
-    const Followers followers = collectMainFollowers(txn);
+    txn.touchMainRow(std::min(from, nNewIndex));
+    const Followers followers = collectMainFollowers(txn, std::min(from, nNewIndex));
     main->lstItem->move(from, nNewIndex);
     repackMain();
     followMainClips(followers, {});
@@ -1074,12 +1088,13 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     if (r.start == in.start && r.end == in.end && r.startCut == in.startCut && r.endCut == in.endCut)
         return false;
     Transaction txn(*this, ACTION_TYPE_MOVE);
+    txn.touch(item); // first: its settings change as well
     Followers followers;
     if (onMain) {
-        txn.touchMainRow();
-        followers = collectMainFollowers(txn);
+        const int from = int(row->lstItem->indexOf(item)) + 1;
+        txn.touchMainRow(from);
+        followers = collectMainFollowers(txn, from);
     }
-    txn.touch(item);
     TVideoItem nv = v;
     nv.nStartTimeLine = r.start;
     nv.nEndTimeLine = r.end;

@@ -135,7 +135,7 @@ private:
     class Transaction;
     friend class Transaction;
     PTimeLineItem mainRow() const;
-    TActionCell snapshot(TImageVideo* item) const;
+    TActionCell snapshot(TImageVideo* item, bool full) const;
     void restore(TActionStep& step, TActionList& inverseList);
     bool applyStep(TActionList& from, TActionList& to);
     void push(std::unique_ptr<TActionStep> step);
@@ -152,7 +152,8 @@ private:
         QList<TImageVideo*> items;
     };
     using Followers = std::map<uint64_t, Follow>;
-    Followers collectMainFollowers(Transaction& txn) const;
+    // Only clips from fromIndex on move; only their followers are collected.
+    Followers collectMainFollowers(Transaction& txn, int fromIndex) const;
     void followMainClips(const Followers& followers, const QSet<const TImageVideo*>& gone);
 
     TimelineRows& m_rows;

@@ -1,7 +1,26 @@
 #pragma once
-// The timeline area: the header column (sbOption_Left), the ruler with the play-head
-// knob (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as
-// the timeline. Only the visible part of rows, items and ruler is painted.
+// The timeline subsystem, seen from its main header.
+//
+// Owns: the track rows and their items (g_ListItem: TimelineRows over TTimeLineItem,
+// TImageVideo items owning their edit settings, transitions, scale items, keyframes),
+// the time scale and zoom, the play head and the floating split button, the editing
+// of the model (TimelineEditor: placement rules, move, trim, split, delete, mute, copy
+// and paste, typed moves) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
+// TfrmSetTime), and the pictures items show (ThumbnailLoader).
+//
+// Calls: the engine bridge and the preview only through TimelineEngine (scenes, seeks,
+// snapshots, volumes), and the panels beside it only through TimelineHost (texts, toasts,
+// edit panels, toolbar state, project-changed flag). Both have harmless defaults, so the
+// subsystem runs and is tested without them (tests/support/RecordingEngine.h).
+//
+// Layers inside: rows and items (model) <- TimelineEditor and EditMath (rules, no
+// widgets) <- TTimelineView (painting, mouse) <- the main window (src/shell), which
+// creates the view and sets the host. Every edit is one request to the editor that
+// changes all or nothing and records one undo step; ModelCheck states what stays true.
+//
+// This view: the header column (sbOption_Left), the ruler with the play-head knob
+// (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as the
+// timeline. Only the visible part of rows, items and ruler is painted.
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"

@@ -12,6 +12,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineTextInfo.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -41,12 +42,15 @@ struct TActionCell {
     TVideoEditInfo EditInfo;
     TArrTextInfo arrTextInfo;
     LongBool bUse = -1;
+    // Full cells also hold the edit settings, texts and placement; the many items that a
+    // main-row change only shifts in time get light cells (times and place only).
+    bool bFull = true;
     std::unique_ptr<TImageVideo> owned; // the item while it is off the timeline
 };
 
 struct TActionStep {
     int32_t nAction = 0;
-    int64_t nSeekTime = 0; // the play head returns here when the step is applied
-    std::vector<TActionCell> arrImgVideo;
+    int64_t nSeekTime = 0;               // the play head returns here when the step is applied
+    std::deque<TActionCell> arrImgVideo; // grows without moving the cells
 };
 using TActionList = std::vector<std::unique_ptr<TActionStep>>;
