@@ -10,6 +10,7 @@
 #include "timeline/TimelineSkin.h"
 #include "widgets/PictureUtils.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <map>
 
 using tl::roundEven;
 using tl::item::dp;
@@ -50,13 +52,21 @@ const QImage& sharedPicture(const QString& name) {
     return *it;
 }
 
+namespace {
+std::map<int, std::unique_ptr<TextFace>>& faces() {
+    static std::map<int, std::unique_ptr<TextFace>> cache;
+    return cache;
+}
+} // namespace
+
 const TextFace& textFace(int pixelSize) {
-    static QHash<int, TextFace*> faces; // kept for the program's life
-    TextFace*& f = faces[pixelSize];
+    std::unique_ptr<TextFace>& f = faces()[pixelSize];
     if (!f) {
+        if (faces().size() == 1) // freed with the application, while fonts still exist
+            qAddPostRoutine([] { faces().clear(); });
         QFont font(QStringLiteral("微软雅黑"));
         font.setPixelSize(pixelSize);
-        f = new TextFace{font, QFontMetrics(font)};
+        f = std::make_unique<TextFace>(TextFace{font, QFontMetrics(font)});
     }
     return *f;
 }
