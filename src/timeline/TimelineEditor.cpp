@@ -128,7 +128,9 @@ private:
 
 TimelineEditor::TimelineEditor(TimelineRows& rows) : m_rows(rows), m_pTimeRatio(&rows.timeRatio) {}
 
-TimelineEditor::~TimelineEditor() = default;
+TimelineEditor::~TimelineEditor() {
+    RemovePreviewMaterial();
+}
 
 PTimeLineItem TimelineEditor::mainRow() const {
     const int i = m_rows.FindVideoTimeLineNum();
@@ -915,6 +917,51 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     if (!item->bUse() && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
         host->SetTextStatus(item, false);
     return item;
+}
+
+TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* img, int64_t nStartTime) {
+    if (!img || m_bAdding || img->FAddVideoInfo.nTotalTime <= 0)
+        return nullptr;
+    PTimeLineItem main = mainRow();
+    if (!main)
+        return nullptr;
+    m_bAdding = true;
+    auto guard = qScopeGuard([this] { m_bAdding = false; });
+    TimelineEngine* e = TimelineEngine::instance();
+    if (e)
+        e->ClosePictureInVideoUpLayer();
+    RemovePreviewMaterial();
+    std::unique_ptr<TImageVideo> item(buildItem(*img, main, nStartTime));
+    item->SetMaterialType(img->FnType);
+    item->SetVisible(false);
+    if (img->FnType == Material_TYPE_TEXT)
+        item->InitTextInfo();
+    if (img->FnType == Material_TYPE_TRANS) {
+        // Previewed on the clip under the play head when another clip follows it.
+        TImageVideo* clip = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, g_nSeekTime);
+        if (!clip || !main->lstItem || main->lstItem->last() == clip)
+            return nullptr;
+        item->SetimgTransParent(clip);
+        if (e && clip->hScenes()) {
+            const QByteArray file = img->strMaterialPath.toUtf8();
+            if (img->strMaterialType == QLatin1String("shader"))
+                e->rdVESetSceneTransitionWithShader(clip->hScenes(), file, item->Duration());
+            else if (img->strMaterialType == QLatin1String("image"))
+                e->rdVESetSceneTransitionWithGrayImage(clip->hScenes(), file, item->Duration());
+        }
+    } else if (e && !e->AddScene(item.get(), img->FnType)) {
+        return nullptr;
+    }
+    m_preview = std::move(item);
+    return m_preview.get();
+}
+
+void TimelineEditor::RemovePreviewMaterial() {
+    if (!m_preview)
+        return;
+    if (TimelineEngine* e = TimelineEngine::instance(); e && m_preview->MaterialType() != Material_TYPE_TRANS)
+        e->RemoveScene(m_preview.get(), true);
+    m_preview.reset();
 }
 
 int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& tiles,

@@ -72,6 +72,13 @@ public:
     // Re-homes an item onto another row (engine objects rebuilt for the new row type).
     TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo);
 
+    // The temporary, invisible item with which a library material is previewed in place
+    // (main row, at nStartTime); no undo step. The editor owns it until the next preview or
+    // RemovePreviewMaterial. Null when nothing could be built.
+    TImageVideo* AddPreviewMaterialToTimeLine(const MaterialTile* img, int64_t nStartTime);
+    void RemovePreviewMaterial();
+    TImageVideo* PreviewMaterial() const { return m_preview.get(); }
+
     // ---- placement helpers (times in µs)
     // The first unlocked row of the type where [start, start + total) is free.
     PTimeLineItem GetAutoAddToTimeLine(int64_t nStartTime, int64_t nTotalTime, int nLineType) const;
@@ -171,6 +178,7 @@ private:
         QString path, type, display;
     };
     QList<Copied> m_copied;
+    std::unique_ptr<TImageVideo> m_preview; // the in-place preview item (on no row list)
 };
 
 } // namespace tl

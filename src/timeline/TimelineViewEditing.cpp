@@ -97,8 +97,12 @@ int64_t TTimelineView::snapX(int64_t left, int64_t width, const TImageVideo* sel
             others.append(QVector<SnapItem>());
         QVector<SnapItem>& into = isOwn ? own : others.last();
         for (const TImageVideo* i : *row->lstItem)
-            if (i != self)
-                into.append({i->Left(), int64_t(i->Left()) + i->Width(), {}});
+            if (i != self) {
+                SnapItem it{i->Left(), int64_t(i->Left()) + i->Width(), {}};
+                for (const KEYFRAME_DATA* k : i->m_KeyMainDataList) // keyframe marks snap too
+                    it.keyMarks << k->KeyFrameToLeft;
+                into.append(it);
+            }
     }
     const int64_t playHead = m_nImgSlipLeft + scrollPos();
     const SnapResult r = snapPosition(left, width, kItemSnapDistance, playHead, own, others);

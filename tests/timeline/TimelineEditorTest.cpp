@@ -521,3 +521,24 @@ TEST_F(Editor, TypedMoveIsHeldAtTheProjectEndAndMovesThePlayHead) {
     ASSERT_TRUE(ed.btnRebackClick());
     EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 12 * S);
 }
+
+TEST_F(Editor, PreviewItemIsInvisibleOffTheListsAndRecordsNothing) {
+    add(0, 4 * S);
+    const QString before = dump();
+    const size_t steps = ed.g_ListAction.size();
+    const MaterialTile t = tile(0, 2 * S);
+    TImageVideo* p = ed.AddPreviewMaterialToTimeLine(&t, 3 * S);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->Visible());
+    EXPECT_EQ(p->VideoItemInfo().nStartTimeLine, 3 * S);
+    EXPECT_EQ(dump(), before); // on no row list
+    EXPECT_EQ(ed.g_ListAction.size(), steps);
+    EXPECT_TRUE(engine.calls.contains("AddScene 0"));
+    ed.RemovePreviewMaterial();
+    EXPECT_EQ(ed.PreviewMaterial(), nullptr);
+    EXPECT_TRUE(engine.calls.contains("RemoveScene"));
+    // A transition needs a clip after the one under the play head.
+    g_nSeekTime = S;
+    const MaterialTile tr = tile(Material_TYPE_TRANS, S);
+    EXPECT_EQ(ed.AddPreviewMaterialToTimeLine(&tr, 0), nullptr);
+}
