@@ -1,7 +1,9 @@
 // Lays out and paints the visible part of a long timeline: 5,000 items on 12 rows.
 // Prints the time of each step; the goal is one frame at 60 Hz (16 ms). Never fails.
 #include "timeline/ImageVideo.h"
+#include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TrackRows.h"
 
@@ -56,6 +58,91 @@ void build(TTimelineView& view) {
         }
     }
     g_nTotalTime = end;
+}
+
+// A consistent timeline of n items on 12 rows for the editing figures: the main row
+// packed, the other rows with gaps between their items.
+void buildForEditing(TimelineRows& rows, double* ratio, int n) {
+    const int types[] = {6, 6, 6, 1, 1, 1, 9, 9, 4, 4, 24};
+    QList<PTimeLineItem> made;
+    for (int t : types)
+        made << rows.AddNewTimeLineItem(t, kTimeLineDefaultColor);
+    made.prepend(g_ListItem->at(rows.FindVideoTimeLineNum()));
+    const int perRow = n / 12 + 1;
+    int total = 0;
+    for (PTimeLineItem row : made) {
+        if (!row->lstItem)
+            row->lstItem = new TImageVideoList;
+        const bool main = row->nType == Material_TYPE_VIDEO;
+        for (int i = 0; i < perRow && total < n; ++i, ++total) {
+            auto* item = new TImageVideo;
+            item->SetMaterialType(row->nType);
+            TVideoItem v;
+            v.nStartTimeLine = int64_t(i) * (main ? 3500000 : 4000000);
+            v.nEndTimeLine = v.nStartTimeLine + 3500000;
+            v.nEndCutTime = 3500000;
+            v.nTotalTime = 10000000;
+            item->RefreshVideoInfo(v);
+            item->SetTimeLineItem(row);
+            item->SetTimeRatio(ratio);
+            row->lstItem->append(item);
+        }
+    }
+    rows.ReposeTimeLineItem();
+}
+
+// Move, trim, delete and undo on timelines of growing size: each should stay flat.
+void benchEditing() {
+    for (int n : {500, 2000, 5000}) {
+        // A model of its own: the view's rows stay aside meanwhile.
+        QList<PTimeLineItem>* keep = g_ListItem;
+        g_ListItem = nullptr;
+        TimelineRows rows(g_ListItem);
+        rows.timeRatio = 20.0;
+        rows.CreateTimeLineItem();
+        buildForEditing(rows, &rows.timeRatio, n);
+        tl::TimelineEditor ed(rows);
+        if (!tl::CheckTimelineModel(g_ListItem).isEmpty())
+            std::printf("model of %d items is not consistent\n", n);
+        PTimeLineItem main = g_ListItem->at(rows.FindVideoTimeLineNum());
+        PTimeLineItem music = nullptr;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == Material_TYPE_MUSIC && r->lstItem && r->lstItem->size() > 10) {
+                music = r;
+                break;
+            }
+        Stats move, trim, del, undo;
+        QElapsedTimer t;
+        for (int i = 0; i < 40; ++i) {
+            TImageVideo* song = music->lstItem->at(5);
+            const int64_t s0 = song->VideoItemInfo().nStartTimeLine;
+            t.start();
+            ed.MoveItem(song, nullptr, s0 + (i % 2 ? -200000 : 200000));
+            move.add(t.nsecsElapsed() / 1e6);
+            TImageVideo* clip = main->lstItem->at(main->lstItem->size() / 2);
+            t.restart();
+            ed.TrimItem(clip, false, clip->VideoItemInfo().nEndTimeLine - (i % 2 ? -100000 : 100000));
+            trim.add(t.nsecsElapsed() / 1e6);
+            t.restart();
+            ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)});
+            del.add(t.nsecsElapsed() / 1e6);
+            t.restart();
+            ed.btnRebackClick();
+            undo.add(t.nsecsElapsed() / 1e6);
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "move, %d items", n);
+        move.print(name);
+        std::snprintf(name, sizeof name, "trim main clip, %d items", n);
+        trim.print(name);
+        std::snprintf(name, sizeof name, "delete main clip, %d items", n);
+        del.print(name);
+        std::snprintf(name, sizeof name, "undo, %d items", n);
+        undo.print(name);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_ListItem = keep;
+    }
 }
 
 } // namespace
@@ -116,5 +203,6 @@ int main(int argc, char** argv) {
     scroll.print("scroll step + ruler + paint");
     layout.print("zoom step: scale + layout");
     zoom.print("zoom step + paint");
+    benchEditing();
     return 0;
 }

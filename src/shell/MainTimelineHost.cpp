@@ -2,6 +2,7 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "shell/ShellGlobals.h"
 #include "widgets/WindowsToastFrm.h"
 
 QString TMainTimelineHost::ReadText(const QString& key) {
@@ -12,4 +13,8 @@ QString TMainTimelineHost::ReadText(const QString& key) {
 
 void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
     ::ShowToast(text, m_mainWindow, nTop);
+}
+
+void TMainTimelineHost::SetProjectChanged() {
+    g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
 }

@@ -10,6 +10,7 @@ public:
     explicit TMainTimelineHost(QWidget* mainWindow) : m_mainWindow(mainWindow) {}
     QString ReadText(const QString& key) override;
     void ShowToast(const QString& text, int nTop) override;
+    void SetProjectChanged() override;
 
 private:
     QWidget* m_mainWindow;

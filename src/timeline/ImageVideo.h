@@ -1,10 +1,20 @@
 #pragma once
 // One item on a track row: clips, pictures, texts, subtitles, filters, overlays,
 // effects, animations, music, recordings, and the transition and scale items that
-// hang on a clip. It holds the item's records and draws and hit-tests itself; the
-// timeline view paints it. No widget per item: subtitle rows hold thousands.
+// hang on a clip. No widget per item: subtitle rows hold thousands.
+//
+// One class, three concerns in three files:
+//   ImageVideo.cpp        the records (times, edit settings, texts, keyframes, backups);
+//   ImageVideoPaint.cpp   painting from what is already loaded: it never calls the
+//                         engine or the host and never reads a file; missing pictures
+//                         are asked of the ThumbnailLoader and arrive with a repaint;
+//   ImageVideoEngine.cpp  the engine binding (zoom ranges, transitions, captions,
+//                         first frames), through TimelineEngine.
+// The item owns its edit settings, its transition item, its scale items and its
+// keyframes; all other item pointers it holds (parents, related items) are links.
 #include "core/UIStructAndFunction.h"
 #include "timeline/Keyframes.h"
+#include "timeline/OwnedList.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineTextInfo.h"
 
@@ -14,6 +24,7 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 class QPainter;
 
@@ -30,6 +41,7 @@ struct TMouseDownData {
 
 using TArrWavePoint = QVector<float>;
 using TImageVideoList = QList<TImageVideo*>;
+using TOwnedImageVideoList = tl::OwnedList<TImageVideo>;
 
 class TImageVideo {
 public:
@@ -85,8 +97,9 @@ public:
     const SLIDE_RECT& rcMediaPos() const { return FrcMediaPos; }
     void SetrcMediaPos(const SLIDE_RECT& rc) { FrcMediaPos = rc; }
     const SLIDE_RECT& rcMediaPosBack() const { return FrcMediaPos_Backup; }
-    TImageVideo* imgTrans() const { return FimgTrans; }
-    void SetimgTrans(TImageVideo* Value);
+    TImageVideo* imgTrans() const { return FimgTrans.get(); }
+    // The item takes the transition; a previous one is freed.
+    void SetimgTrans(std::unique_ptr<TImageVideo> Value);
     TImageVideo* imgTransParent() const { return FimgTransParent; }
     void SetimgTransParent(TImageVideo* v) { FimgTransParent = v; }
     TImageVideo* imgScaleParent() const { return FimgScaleParent; }
@@ -98,7 +111,7 @@ public:
     int64_t Duration() const { return FVideoItem.nEndTimeLine - FVideoItem.nStartTimeLine; }
     const QString& strMaterialType() const { return FstrMaterialType; }
     void SetstrMaterialType(const QString& v) { FstrMaterialType = v; }
-    PVideoEditInfo VideoEditInfo() const { return FpVideoEditInfo; }
+    PVideoEditInfo VideoEditInfo() const { return FpVideoEditInfo.get(); }
     void SetVideoEditInfo(const TVideoEditInfo* info);
     const QString& strIconFile() const { return FstrIconFile; }
     void SetIconImage(const QString& strPath);
@@ -117,7 +130,7 @@ public:
     void SetOldSpeed(double v) { FfOldSpeed = v; }
     bool FreeSubtitle() const { return FbFreeSubtitle; }
     void SetFreeSubtitle(bool v) { FbFreeSubtitle = v; }
-    int32_t KeyFrameItemNum() const { return m_KeyMainDataList ? m_KeyMainDataList->size() : 0; }
+    int32_t KeyFrameItemNum() const { return m_KeyMainDataList.size(); }
     const QString& DefaultSubtitleText() const { return FstrDefaultSubtitleText; }
     void SetDefaultSubtitleText(const QString& v) { FstrDefaultSubtitleText = v; }
 
@@ -162,6 +175,10 @@ public:
     void SaveFristFrame(const QString& strProjectPath, const QString& strRecentlyJsPath);
     // Hit test in canvas coordinates.
     bool HitTest(const QPoint& canvasPoint) const { return m_bVisible && m_rect.contains(canvasPoint); }
+    // Process-unique number of the item; undo steps and deferred work find items by it.
+    uint64_t Serial() const { return m_nSerial; }
+    void SetSerial(uint64_t serial);
+    static TImageVideo* FindBySerial(uint64_t serial);
 
     // --- waveform ---
     void SetWavePoint(const TArrWavePoint& points) { FpWavePoint = points; }
@@ -171,13 +188,16 @@ public:
     void RefreshWaveBmp();
 
     // --- transitions and scale items ---
-    void RemoveTrans() { FimgTrans = nullptr; }
+    // Hands the transition back to the caller.
+    std::unique_ptr<TImageVideo> RemoveTrans() { return std::move(FimgTrans); }
     int64_t GetMaxTransDuration() const;
     void SetTransDuration(int64_t nTime);
     void RefreshTransPos();
     void RefreshTransTimeLine();
-    void AddScale(TImageVideo* imgScale);
-    void DeleteScale(TImageVideo* imgScale);
+    // The clip takes the scale item and returns it.
+    TImageVideo* AddScale(std::unique_ptr<TImageVideo> imgScale);
+    // Removes the scale item from the engine and the clip, handing it back hidden.
+    std::unique_ptr<TImageVideo> DeleteScale(TImageVideo* imgScale);
     void CloseAllScale(bool bHide);
     void ShowAllScale();
     void UpdateScale(TImageVideo* imgScale);
@@ -187,7 +207,7 @@ public:
     bool HasSourceLength() const;
 
     // --- keyframes ---
-    void GetKeyFrameData(PKEYFRAME_DATA Item, bool bDraw);
+    void GetKeyFrameData(std::unique_ptr<KEYFRAME_DATA> Item, bool bDraw);
     void ManageKeyFrameData(int nKeyFrameNum);
     void SelectedFrameKey(int nIndex);
     void UnSelectedFrameKey();
@@ -232,11 +252,11 @@ public:
     void* FhScenes = nullptr;
     void* FhMedia = nullptr;
     void* FhMediaBK = nullptr;
-    TImageVideo* FimgTrans = nullptr;
+    std::unique_ptr<TImageVideo> FimgTrans;
     TImageVideo* FimgTransParent = nullptr;
     TImageVideo* FimgScaleParent = nullptr;
     QString FstrMaterialType;
-    PVideoEditInfo FpVideoEditInfo = nullptr;
+    std::unique_ptr<TVideoEditInfo> FpVideoEditInfo; // never null
     TVideoEditInfo FBackVideoEditInfo;
     QString FstrIconFile;
     int32_t FSelectedTextIndex = 0;
@@ -257,8 +277,8 @@ public:
     TVideoItem FBackVideoItem;
     int32_t FBackIndex = 0;
     TAddVideoInfo AddVideoInfo;
-    TImageVideoList* ListScale = nullptr;
-    TImageVideoList* ListRelatedEffect = nullptr;
+    TOwnedImageVideoList ListScale;
+    TImageVideoList ListRelatedEffect; // links to items of other rows
     TArrTextInfo ArrTextInfo;
     bool m_bMouseDownForSelect = false;
     int32_t m_NowAudioEQTypeCount = 0;
@@ -275,7 +295,7 @@ public:
     QRect FrcKeyFrame;
     int64_t m_KeyFrameDate = 0;
     int32_t m_OnKeyFrameNum = -1;
-    TKeyFrameList* m_KeyMainDataList = nullptr;
+    TKeyFrameList m_KeyMainDataList;
     int32_t m_DownKeyFrameNum = -1;
     PKEYFRAME_OTHER_DATA m_PkeyMainData = nullptr;
     bool m_bIsChangeValueToAdd = false;
@@ -288,6 +308,7 @@ private:
     void DrawKeyFramebtn(QPainter& g, bool bIsMouseOnKeyFrameRC, bool bIsMouseDownKeyFrame);
     void DrawKeyFrameArrows(QPainter& g, QPointF ptStart, QPointF ptEnd);
     bool IsInParentView(const QRect& viewRect) const;
+    void requestPictures();
     TImageVideo* GetPrevMainClip(TImageVideo* clip) const;
     TImageVideo* GetNextMainClip(TImageVideo* clip) const;
     int rowType() const;
@@ -298,5 +319,11 @@ private:
     bool m_bVisible = true;
     QString m_strHint;
     uint64_t m_nZOrder = 0;
+    uint64_t m_nSerial = 0;
+    bool m_bIconAsked = false; // the picture file's icon was asked of the loader
+public:
+    // The media file was missing when the item was loaded: it stays, marked, and is saved
+    // again as it was; the engine builds nothing for it.
+    bool m_bOffline = false;
     QImage m_picture; // the item's current picture, dropped while out of view
 };

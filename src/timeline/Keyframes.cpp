@@ -20,23 +20,21 @@ SLIDE_RECT offsetSlideRect(const SLIDE_RECT& rc, double dx, double dy) {
     return {float(rc.Left + dx), float(rc.Top + dy), float(rc.Right + dx), float(rc.Bottom + dy)};
 }
 
-int insertKeyFrame(TKeyFrameList& list, PKEYFRAME_DATA data) {
+int insertKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data) {
     if (!data)
         return -1;
     const int64_t t = data->FrameParam.TDateTime;
     int at = list.size();
     for (int i = 0; i < list.size(); ++i) {
-        const int64_t ti = list[i] ? list[i]->FrameParam.TDateTime : INT64_MIN;
-        if (ti == t) {
-            delete data;
+        const int64_t ti = list[i]->FrameParam.TDateTime;
+        if (ti == t)
             return -1;
-        }
         if (t < ti) {
             at = i;
             break;
         }
     }
-    list.insert(at, data);
+    list.insert(at, std::move(data));
     return at;
 }
 
@@ -66,12 +64,11 @@ double lerp(double a, double b, double f) {
 }
 } // namespace
 
-KeyFramePlacement interpolateKeyFrames(TKeyFrameList& list, int64_t r, int64_t duration,
+KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t r, int64_t duration,
                                        const SLIDE_RECT& base, int baseAngle) {
     KeyFramePlacement out;
     out.angle = baseAngle;
     out.rect = base;
-    list.removeAll(nullptr);
     if (list.isEmpty() || r < 0 || r > duration)
         return out;
     const Point start{0, double(baseAngle), base, 10000, 0, 0};
@@ -107,12 +104,12 @@ KeyFramePlacement interpolateKeyFrames(TKeyFrameList& list, int64_t r, int64_t d
 int findJumpKeyFrame(const TKeyFrameList& list, int64_t r, bool previous) {
     if (previous) {
         for (int i = list.size() - 1; i >= 0; --i)
-            if (list[i] && list[i]->FrameParam.TDateTime < r)
+            if (list[i]->FrameParam.TDateTime < r)
                 return i;
         return -1;
     }
     for (int i = 0; i < list.size(); ++i)
-        if (list[i] && list[i]->FrameParam.TDateTime > r)
+        if (list[i]->FrameParam.TDateTime > r)
             return i;
     return -1;
 }

@@ -4,6 +4,8 @@
 #include "core/UIStructAndFunction.h"
 #include "videoengine/VideoEngine.h" // VIDEO_KEY_FRAME_PARAM, the engine's keyframe record
 
+#include "timeline/OwnedList.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -22,7 +24,8 @@ struct KEYFRAME_DATA {
 };
 using PKEYFRAME_DATA = KEYFRAME_DATA*;
 using PKEYFRAME_OTHER_DATA = KEYFRAME_DATA*;
-using TKeyFrameList = QList<PKEYFRAME_DATA>;
+// The item owns its keyframes; the list hands out plain pointers.
+using TKeyFrameList = tl::OwnedList<KEYFRAME_DATA>;
 
 namespace tl {
 
@@ -31,9 +34,9 @@ SLIDE_RECT scaleSlideRect(const SLIDE_RECT& rc, double factor);
 SLIDE_RECT offsetSlideRect(const SLIDE_RECT& rc, double dx, double dy);
 
 // Puts a keyframe into the list by time. A keyframe at the time of an existing one is
-// not added; the list keeps the existing one and the new record is freed. The list owns
-// the records either way. Returns the index it went to, or -1.
-int insertKeyFrame(TKeyFrameList& list, PKEYFRAME_DATA data);
+// not added; the list keeps the existing one and the new record is freed. Returns the
+// index it went to, or -1.
+int insertKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data);
 
 // The picture's placement at a time relative to the item's start.
 struct KeyFramePlacement {
@@ -43,9 +46,9 @@ struct KeyFramePlacement {
     double left = 0;
     double top = 0;
 };
-// base: the item's rectangle and angle without keyframes. Null entries are removed.
-// Outside the item the base placement holds.
-KeyFramePlacement interpolateKeyFrames(TKeyFrameList& list, int64_t relTime, int64_t duration,
+// base: the item's rectangle and angle without keyframes. Outside the item the base
+// placement holds.
+KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t relTime, int64_t duration,
                                        const SLIDE_RECT& baseRect, int baseAngle);
 
 // The keyframe to jump to from a time (µs from the item's start): the last one earlier

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class TImageVideo;
+struct TTimeLineItem;
 using VEHandle = void*;
 
 class TimelineEngine {
@@ -76,6 +77,17 @@ public:
         return (void)file, (void)nTime, (void)nWidth, (void)nHeight, QImage();
     }
 
+    // The engine objects of one item (scene, media) for the type of the row it is on;
+    // false when they could not be built (the item then does not stay on the timeline).
+    virtual bool AddScene(TImageVideo* item, int nLineType) { return (void)item, (void)nLineType, true; }
+    // Frees the item's engine objects; the item itself stays (undo may bring it back).
+    virtual void RemoveScene(TImageVideo* item, bool bKeepPlayHead) { (void)item, (void)bKeepPlayHead; }
+    // Re-times the engine objects after items moved or changed length (row null: all rows).
+    virtual void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
+                                        bool bUpdateTime) {
+        (void)exclude, (void)row, (void)bSwitch, (void)bUpdateTime;
+    }
+
     // The engine the timeline talks to; null while there is none (calls are then skipped).
     static TimelineEngine* instance();
     static void setInstance(TimelineEngine* engine);
@@ -119,6 +131,10 @@ public:
     }
     virtual void CheckResetBtnState() {}
     virtual bool IsRectSelecting() { return false; } // g_bIsRectSelecting
+    // An edit changed the project (g_bProjectChanged).
+    virtual void SetProjectChanged() {}
+    // Undo and redo buttons (btnReback, btnRecover and the clip menu's items).
+    virtual void SetUndoRedoState(bool bCanUndo, bool bCanRedo) { (void)bCanUndo, (void)bCanRedo; }
 
     static TimelineHost* instance(); // never null: a default host answers until one is set
     static void setInstance(TimelineHost* host);

@@ -28,6 +28,28 @@ enum : int32_t {
     Material_TYPE_BLANK_BOTTOM = 26,
 };
 
+// Groups of kinds and rows that several rules share.
+inline constexpr bool isClipKind(int32_t t) { // clips and pictures: main and picture-in-video rows
+    return t == Material_TYPE_VIDEO || t == Material_TYPE_PICTUREINVIDEO;
+}
+inline constexpr bool isAudioKind(int32_t t) {
+    return t == Material_TYPE_MUSIC || t == Material_TYPE_RECORDAUDIO;
+}
+inline constexpr bool isAudioRow(int32_t t) {
+    return isAudioKind(t);
+}
+// Rows whose items carry a kind badge and their name in the badge's line.
+inline constexpr bool hasKindBadge(int32_t row) {
+    return isClipKind(row) || isAudioRow(row);
+}
+
+// Kinds placed freely in time on their rows like a text: texts, subtitles, filters,
+// overlays, effects (animations join them where the rule says so).
+inline constexpr bool isTextLikeKind(int32_t t) {
+    return t == Material_TYPE_TEXT || t == Material_TYPE_FILTER || t == Material_TYPE_OVERLAY ||
+           t == Material_TYPE_TEXT_AUDIO || t == Material_TYPE_VIDEOEFFECT;
+}
+
 // Row types from top to bottom.
 inline constexpr int g_arrTimeLineSequence[11] = {25, 3, 24, 2, 9, 1, 10, 6, 0, 4, 26};
 

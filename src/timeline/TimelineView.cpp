@@ -3,7 +3,9 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ImageVideoParts.h"
 #include "timeline/SlipFrm.h"
+#include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineSkin.h"
 #include "timeline/TrackSwitches.h"
@@ -95,6 +97,13 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    m_editor.setTimeRatio(&m_fTimeRatio);
+    // The items' caption font is matched now, not in the first paint.
+    item::textFace(std::max(1, sz(12)));
+    // Pictures fetched for items arrive after the paint that asked for them.
+    connect(&ThumbnailLoader::instance(), &ThumbnailLoader::arrived, viewport(),
+            qOverload<>(&QWidget::update));
     m_header = new TimelineHeaderWidget(this);
     m_ruler = new TimelineRulerWidget(this);
     m_frmSlip = new TfrmSlip(this);
@@ -442,6 +451,59 @@ void TTimelineView::knobRelease() {
     }
 }
 
+// The line is one pixel wide; the press may land this many pixels either side of it.
+static constexpr int kLineGrab = 2;
+
+bool TTimelineView::isOnPlayHeadLine(int x) const {
+    return m_bImgSlipVisible && std::abs(x - m_nImgSlipLeft) <= kLineGrab;
+}
+
+void TTimelineView::mousePressEvent(QMouseEvent* e) {
+    const int x = int(e->position().x());
+    if (e->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(e);
+        return;
+    }
+    if (!isOnPlayHeadLine(x)) {
+        itemPress(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()),
+                  e->modifiers());
+        return;
+    }
+    // As on the knob: the press offset inside the line is kept while dragging.
+    m_bLinePressed = true;
+    m_MouseDownX = x - m_nImgSlipLeft;
+    knobPress();
+}
+
+void TTimelineView::mouseMoveEvent(QMouseEvent* e) {
+    const int x = int(e->position().x());
+    if (m_bLinePressed) {
+        knobMoveTo(x - m_MouseDownX - KnobWidth() / 2, true);
+        return;
+    }
+    if (m_drag.mode != ItemDrag::None) {
+        itemMove(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
+        return;
+    }
+    // West-east cursor over the line.
+    viewport()->setCursor(isOnPlayHeadLine(x) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    QAbstractScrollArea::mouseMoveEvent(e);
+}
+
+void TTimelineView::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_drag.mode != ItemDrag::None && e->button() == Qt::LeftButton) {
+        itemRelease(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
+        return;
+    }
+    if (!m_bLinePressed || e->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(e);
+        return;
+    }
+    m_bLinePressed = false;
+    knobMoveTo(int(e->position().x()) - m_MouseDownX - KnobWidth() / 2, true);
+    knobRelease();
+}
+
 // ------------------------------------------------------------------ header switches
 
 void TTimelineView::showToastForRow(PTimeLineItem row, const QString& key) {
@@ -659,7 +721,8 @@ void TTimelineView::paintHeaders(QPainter& p) {
         if (!row->bHeaderVisible || top > visibleH || top + row->nHeaderHeight < 0)
             continue;
         p.fillRect(QRect(0, top, w, row->nHeaderHeight), Qt::black);
-        p.fillRect(QRect(0, top + 1, w, row->nHeaderHeight - (row->nType == 0 ? 2 : 1)), kHeaderColour);
+        p.fillRect(QRect(0, top + 1, w, row->nHeaderHeight - (row->nType == Material_TYPE_VIDEO ? 2 : 1)),
+                   kHeaderColour);
         // Above a display factor of 1 every header picture comes from its "@2x" file.
         const QImage& icon = picture(densityName(rowIconPicture(row->nType)));
         const HeaderLayout l = headerLayout(row->nType, row->nHeaderHeight, g_fDPI, QSize(16, 16));
@@ -718,8 +781,8 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
                 item->Paint(p, rowVisible ? viewRect : QRect());
                 if (item->imgTrans())
                     children << item->imgTrans();
-                if (item->ListScale)
-                    children << *item->ListScale;
+                for (TImageVideo* s : item->ListScale)
+                    children << s;
             }
         if (rowVisible && row->bEmptyHintVisible) {
             const QImage& ico = picture(densityName(QStringLiteral("ico_BlankTimeLine.png")));
@@ -757,6 +820,7 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
         }
     if (m_rows.betweenLineTop)
         p.fillRect(QRect(viewRect.left(), *m_rows.betweenLineTop, viewRect.width(), 2), kCursorColour);
+    paintEditFeedback(p, viewRect);
     p.restore();
     if (m_bImgSlipVisible)
         p.fillRect(QRect(m_nImgSlipLeft, 0, 1, viewRect.height()), kCursorColour);

@@ -1,8 +1,28 @@
 #pragma once
-// The timeline area: the header column (sbOption_Left), the ruler with the play-head
-// knob (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as
-// the timeline. Only the visible part of rows, items and ruler is painted.
+// The timeline subsystem, seen from its main header.
+//
+// Owns: the track rows and their items (g_ListItem: TimelineRows over TTimeLineItem,
+// TImageVideo items owning their edit settings, transitions, scale items, keyframes),
+// the time scale and zoom, the play head and the floating split button, the editing
+// of the model (TimelineEditor: placement rules, move, trim, split, delete, mute, copy
+// and paste, typed moves) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
+// TfrmSetTime), and the pictures items show (ThumbnailLoader).
+//
+// Calls: the engine bridge and the preview only through TimelineEngine (scenes, seeks,
+// snapshots, volumes), and the panels beside it only through TimelineHost (texts, toasts,
+// edit panels, toolbar state, project-changed flag). Both have harmless defaults, so the
+// subsystem runs and is tested without them (tests/support/RecordingEngine.h).
+//
+// Layers inside: rows and items (model) <- TimelineEditor and EditMath (rules, no
+// widgets) <- TTimelineView (painting, mouse) <- the main window (src/shell), which
+// creates the view and sets the host. Every edit is one request to the editor that
+// changes all or nothing and records one undo step; ModelCheck states what stays true.
+//
+// This view: the header column (sbOption_Left), the ruler with the play-head knob
+// (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as the
+// timeline. Only the visible part of rows, items and ruler is painted.
 #include "timeline/TimeScale.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +40,9 @@ public:
     ~TTimelineView() override;
 
     TimelineRows& rows() { return m_rows; }
+    // Every edit of the timeline (mouse editing here, commands and dialogs of the main
+    // window) goes through this editor, so that each is one undo step.
+    tl::TimelineEditor& editor() { return m_editor; }
     double TimeRatio() const { return m_fTimeRatio; }
     double* TimeRatioPtr() { return &m_fTimeRatio; }
     int ZoomLevel() const { return m_nZoom; }
@@ -52,6 +75,10 @@ public:
     int GetImgSlipLeft() const { return m_nImgSlipLeft; }
     void WMMoveTimeLineCursor();
 
+    // The context menu's "move along the timeline": asks TfrmMoveTime and moves the
+    // selection by the typed time (one undo step).
+    void popOption_TimeLineMoveClick();
+
     // Header switches (toasts included).
     void btnLockClick(PTimeLineItem row);
     void btnShowAndHideClick(PTimeLineItem row);
@@ -80,6 +107,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Viewport mouse: the play-head line is dragged like the knob.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     friend class TimelineHeaderWidget;
@@ -92,11 +123,30 @@ private:
     void knobMoveTo(int left, bool snap);
     void knobRelease();
     void rulerClick(int x);
+    bool isOnPlayHeadLine(int x) const;
+    // Mouse editing of items on the rows (canvas coordinates).
+    TImageVideo* itemAt(const QPoint& canvas, PTimeLineItem* row) const;
+    void itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods);
+    void itemMove(const QPoint& canvas);
+    void itemRelease(const QPoint& canvas);
+    int64_t snapX(int64_t left, int64_t width, const TImageVideo* self, bool* snapped) const;
+    void paintEditFeedback(QPainter& p, const QRect& viewRect);
     void showToastForRow(PTimeLineItem row, const QString& key);
     int64_t projectEndX() const;
     int64_t scrollPos() const;
 
     TimelineRows m_rows;
+    tl::TimelineEditor m_editor{m_rows};
+    // One mouse edit from press to release.
+    struct ItemDrag {
+        enum Mode { None, Move, TrimLeft, TrimRight, Band } mode = None;
+        TImageVideo* item = nullptr;
+        QPoint press;                 // canvas
+        QPoint now;                   // canvas
+        bool moved = false;           // past the 4 px hand-off threshold
+        QRect ghost;                  // where the item would go (canvas)
+        std::optional<int64_t> guide; // x of the edge it snapped to
+    } m_drag;
     double m_fTimeRatio = 1000.0 / 16.8;
     int m_nZoom = tl::kZoomNewProject;
     int64_t m_nTotalEditTime = tl::kEmptyProjectLength;
@@ -121,6 +171,7 @@ private:
     int m_MouseDownX = 0;
     bool m_bResumePlayAfterSeek = false;
     bool m_bKnobPressed = false;
+    bool m_bLinePressed = false; // the drag started on the play-head line
     bool m_bOwnScroll = false;
 
     QTimer TimerScale;

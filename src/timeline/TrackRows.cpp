@@ -126,11 +126,11 @@ HeaderLayout headerLayout(int t, int h, double dpi, QSize pic) {
     const int x62 = rd(62 * dpi), x40 = rd(40 * dpi);
     const int above = h / 2 - rd(8 * dpi) - b, below = h / 2 + rd(8 * dpi), centred = (h - b) / 2;
     l.lock = QRect(x40, centred, b, b);
-    if (t == 0 || t == 6) {
+    if (isClipKind(t)) {
         l.showHide = QRect(x62, above, b, b);
         l.mute = QRect(x62, below, b, b);
         l.muteClickable = true;
-    } else if (t == 4) {
+    } else if (t == Material_TYPE_MUSIC) {
         l.mute = QRect(x62, centred, b, b);
         l.muteClickable = true;
     } else {
@@ -268,7 +268,7 @@ void TimelineRows::ReposeTimeLineItem() {
                     x += w;
                     if (item->imgTrans())
                         item->RefreshTransPos();
-                    if (item->ListScale)
+                    if (!item->ListScale.isEmpty())
                         item->RefreshScalePos();
                 }
             } else {
@@ -412,7 +412,7 @@ PTimeLineItem TimelineRows::FindTimeLineByItem(TImageVideo* Sender) const {
     const int kind = Sender->MaterialType();
     if (kind == row->nType)
         return row;
-    if (row->nType == Material_TYPE_PICTUREINVIDEO && (kind == 0 || kind == 6))
+    if (row->nType == Material_TYPE_PICTUREINVIDEO && isClipKind(kind))
         return row;
     return nullptr;
 }
@@ -463,10 +463,9 @@ bool TimelineRows::IsVideoInTimeLine(TImageVideo* Sender) const {
         for (TImageVideo* item : *r->lstItem) {
             if (same(item) || (item->imgTrans() && same(item->imgTrans())))
                 return true;
-            if (item->ListScale)
-                for (TImageVideo* s : *item->ListScale)
-                    if (same(s))
-                        return true;
+            for (TImageVideo* s : item->ListScale)
+                if (same(s))
+                    return true;
         }
     }
     return false;
@@ -641,8 +640,8 @@ BetweenLine TimelineRows::GetTimeLineItemIndexByPtAndType(int nType, int Y, cons
     WriteLog(QStringLiteral("nType==%1").arg(nType));
     auto show = [&](int top) { out = {BetweenLine::Show, top}; };
     auto hide = [&]() { out = {BetweenLine::Hide, 0}; };
-    const bool textLike = nType == 1 || nType == 2 || nType == 3 || nType == 9 || nType == 10 || nType == 24;
-    const bool videoLike = nType == 0 || nType == 6;
+    const bool textLike = isTextLikeKind(nType) || nType == Material_TYPE_ANIMATION;
+    const bool videoLike = isClipKind(nType);
     if (!textLike && !videoLike && nType != Material_TYPE_MUSIC)
         return out;
     for (PTimeLineItem r : *m_list) {
@@ -661,7 +660,7 @@ BetweenLine TimelineRows::GetTimeLineItemIndexByPtAndType(int nType, int Y, cons
         const bool stop = under->nType == r->nType;
         const int t = r->nType;
         if (textLike || (videoLike && drag.tileSubtitle)) {
-            const bool rowTextLike = t == 1 || t == 2 || t == 3 || t == 9 || t == 24 || (textLike && t == 10);
+            const bool rowTextLike = isTextLikeKind(t) || (textLike && t == Material_TYPE_ANIMATION);
             if (t == Material_TYPE_BLANK_TOP) {
                 if (textLike) {
                     if (R + 5 < Y && Y <= R + H)
@@ -681,7 +680,7 @@ BetweenLine TimelineRows::GetTimeLineItemIndexByPtAndType(int nType, int Y, cons
                 bands(5, true);
             } else if (t == Material_TYPE_VIDEO) {
                 bands(5, false);
-            } else if (under->nType != 0 && under->nType != 6 && drag.tileDragged) {
+            } else if (!isClipKind(under->nType) && drag.tileDragged) {
                 if (PTimeLineItem v = GetTrueVideoTimeLineIndex(nType))
                     show(v->nTop - 1);
             } else if (stop) {

@@ -3,48 +3,12 @@
 // creates, places, finds, lays out and deletes rows. Windowless: the timeline view
 // paints the headers and backgrounds from the places computed here.
 #include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
 
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
-
-class TImageVideo;
-using TImageVideoList = QList<TImageVideo*>;
-
-struct TTimeLineItem {
-    int32_t nType = 0;
-    int32_t nIndex = 0;
-    LongBool bUse = 0;
-    LongBool bLock = 0;
-    LongBool bMute = 0;
-    QRect rcPos; // not used by the timeline
-
-    // Place of the row background (imgTimeLineBK) on the timeline canvas.
-    int nTop = 0;
-    int nHeight = 0;
-    // Header panel (pnLeftBk): its height is one pixel more than the row on main rows.
-    int nHeaderHeight = 0;
-    bool bHeaderVisible = true;
-    TColor clrBK = kTimeLineDefaultColor; // shown until the first layout
-    bool bLaidOut = false;
-    // Lock overlay (imgLock): present only while locked.
-    bool bHasLockOverlay = false;
-    // Number label (lblIndex), hidden at creation.
-    QString strIndexText;
-    bool bIndexVisible = false;
-    bool bHasIndexLabel = false;
-    // Header hints.
-    QString strIconHint;
-    QString strMuteHint;
-    QString strLockHint;
-    QString strShowHint;
-    // Main rows carry the empty-timeline hint.
-    bool bHasEmptyHint = false;
-    bool bEmptyHintVisible = false;
-
-    TImageVideoList* lstItem = nullptr; // null until the first item is added
-};
 
 namespace tl {
 

@@ -28,7 +28,8 @@ QString mutePictureSet(bool muted) {
 }
 
 static bool sendsSceneStatus(int rowType) {
-    return rowType == 0 || rowType == 2 || rowType == 3 || rowType == 6 || rowType == 10 || rowType == 24;
+    return isClipKind(rowType) || rowType == Material_TYPE_FILTER || rowType == Material_TYPE_OVERLAY ||
+           rowType == Material_TYPE_ANIMATION || rowType == Material_TYPE_VIDEOEFFECT;
 }
 
 QString ToggleRowLock(PTimeLineItem row) {
@@ -82,7 +83,7 @@ QString ToggleRowUse(PTimeLineItem row) {
     return row->bUse ? QStringLiteral("strToastShowLine") : QStringLiteral("strToastHideLine");
 }
 
-static void applyVolume(PTimeLineItem row, TImageVideo* item) {
+void ApplyItemVolume(PTimeLineItem row, TImageVideo* item) {
     TimelineEngine* e = TimelineEngine::instance();
     if (!e || !item->hScenes())
         return;
@@ -109,7 +110,7 @@ QString ToggleRowMute(PTimeLineItem row) {
     // the row is unmuted again.
     if (row->lstItem && !row->lstItem->isEmpty()) {
         for (TImageVideo* item : *row->lstItem) {
-            applyVolume(row, item);
+            ApplyItemVolume(row, item);
             item->RefreshWaveBmp();
             item->ReDraw();
         }
@@ -140,7 +141,7 @@ void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
 void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo) {
     if (!pItem || !ImageVideo || !ImageVideo->hScenes())
         return;
-    tl::applyVolume(pItem, ImageVideo);
+    tl::ApplyItemVolume(pItem, ImageVideo);
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
 }
 

@@ -9,6 +9,8 @@ namespace tl {
 // The volume factor the engine gets for an item: silent when its row or the item itself
 // is muted or its sound was split off, else its own volume.
 double effectiveVolumeFactor(bool rowMute, const TVideoEditInfo& edit);
+// Sends an item's effective volume (its own, muted by its row or itself) to the engine.
+void ApplyItemVolume(PTimeLineItem row, TImageVideo* item);
 
 // Vertical offset of a row's toast inside the main window: level with the row.
 int rowToastTop(const TTimeLineItem& row, int rowTopInWindow, double dpi);

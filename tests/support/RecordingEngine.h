@@ -21,6 +21,18 @@ public:
     int result = 1;
     bool editStatus = false;
     int64_t playbackTime = 0;
+    // Preview and panel state the timeline asks about (defaults as the base interfaces).
+    bool virtualVideo = false;
+    bool previewPlaying = false;
+    bool playerMaximised = false;
+    bool singlePreviewPaused = false;
+    bool messageBoxOpen = false;
+    bool splitEnabled = false;
+    int editType = 0;
+    int nextSceneResult = 1; // what AddScene-like engine calls answer
+    bool projectChanged = false;
+    bool canUndo = false;
+    bool canRedo = false;
 
     void rdVESetSceneStatus(VEHandle s, int n) override {
         calls << QString("SceneStatus %1 %2").arg(h(s)).arg(n);
@@ -60,7 +72,30 @@ public:
         calls << QString("ShowUpLayer %1").arg(t);
     }
 
+    bool HasVirtualVideo() override { return virtualVideo; }
+    bool IsPreviewPlaying() override { return previewPlaying; }
+    bool IsPlayerMaximised() override { return playerMaximised; }
+    bool IsSinglePreviewPaused() override { return singlePreviewPaused; }
+    void PauseMaterial(bool, bool) override { calls << "PauseMaterial"; }
+    void PlayMaterial() override { calls << "PlayMaterial"; }
+
+    bool AddScene(TImageVideo*, int nLineType) override {
+        calls << QString("AddScene %1").arg(nLineType);
+        return nextSceneResult == 1;
+    }
+    void RemoveScene(TImageVideo*, bool) override { calls << "RemoveScene"; }
+    void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
+
     QString ReadText(const QString& key) override { return key; }
+    void SetProjectChanged() override { projectChanged = true; }
+    void SetUndoRedoState(bool u, bool r) override {
+        canUndo = u;
+        canRedo = r;
+    }
+    bool IsMessageBoxOpen() override { return messageBoxOpen; }
+    int EditType() override { return editType; }
+    bool IsSplitEnabled() override { return splitEnabled; }
+    void btnSplitClick() override { calls << "Split"; }
     void ShowToast(const QString& text, int) override { calls << "Toast " + text; }
     bool IsInEditStatus() override { return editStatus; }
     void UnSelectedVideoTimeLineItem(TImageVideo*) override { calls << "UnSelectAll"; }

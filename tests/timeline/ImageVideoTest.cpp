@@ -1,6 +1,7 @@
 #include "timeline/ImageVideo.h"
 #include "core/DpiScale.h"
 #include "support/RecordingEngine.h"
+#include "timeline/ThumbnailLoader.h"
 #include "timeline/TrackRows.h"
 #include "timeline/TrackSwitches.h"
 #include "widgets/PictureUtils.h"
@@ -44,7 +45,8 @@ protected:
         return item;
     }
     TImageVideo* transitionAfter(TImageVideo* clip, int64_t dur) {
-        auto* t = new TImageVideo;
+        auto owned = std::make_unique<TImageVideo>();
+        TImageVideo* t = owned.get();
         t->SetMaterialType(Material_TYPE_TRANS);
         t->SetTimeRatio(&rows.timeRatio);
         t->SetimgTransParent(clip);
@@ -52,7 +54,7 @@ protected:
         TVideoItem v;
         v.nEndTimeLine = dur;
         t->RefreshVideoInfo(v);
-        clip->SetimgTrans(t);
+        clip->SetimgTrans(std::move(owned));
         return t;
     }
 
@@ -182,7 +184,8 @@ TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     rows.ReposeTimeLineItem();
     clip->SethMedia(reinterpret_cast<void*>(0x20));
     auto mk = [&](int64_t start, int64_t dur) {
-        auto* s = new TImageVideo;
+        auto owned = std::make_unique<TImageVideo>();
+        TImageVideo* s = owned.get();
         s->SetMaterialType(Material_TYPE_SCALE);
         s->SetTimeRatio(&rows.timeRatio);
         s->SetimgScaleParent(clip);
@@ -191,7 +194,7 @@ TEST_F(Items, ScaleItemsStayInsideTheirClip) {
         v.nStartTimeLine = start;
         v.nEndTimeLine = start + dur;
         s->RefreshVideoInfo(v);
-        clip->AddScale(s);
+        clip->AddScale(std::move(owned));
         return s;
     };
     TImageVideo* longOne = mk(0, 9000000);
@@ -203,10 +206,11 @@ TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     EXPECT_EQ(shortOne->Width(), 2);
     EXPECT_EQ(shortOne->Left(), 50);
     EXPECT_EQ(late->Left() + late->Width(), clip->Left() + clip->Width());
-    clip->DeleteScale(late);
+    const std::unique_ptr<TImageVideo> handedBack = clip->DeleteScale(late);
+    EXPECT_EQ(handedBack.get(), late);
     EXPECT_FALSE(late->Visible());
-    EXPECT_EQ(clip->ListScale->size(), 2);
-    delete late;
+    EXPECT_EQ(clip->ListScale.size(), 2);
+    EXPECT_EQ(clip->DeleteScale(late), nullptr); // no longer the clip's
 }
 
 TEST_F(Items, PaintedItemShowsFrameBadgeAndTrimShading) {
@@ -336,4 +340,83 @@ TEST(AspectMenu, ItemSizeByLanguage) {
         EXPECT_EQ(w, c.w) << c.lang;
         EXPECT_EQ(h, c.h) << c.lang;
     }
+}
+
+// ------------------------------------------------------------------ pictures arrive after painting
+
+namespace {
+class CountingEngine : public RecordingEngine {
+public:
+    int thumbnails = 0;
+    QImage GetMediaThumbnail(const QString&, int64_t, int w, int h) override {
+        ++thumbnails;
+        QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::red);
+        return img;
+    }
+};
+} // namespace
+
+TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/still.png";
+    QImage still(40, 30, QImage::Format_RGB32);
+    still.fill(Qt::green);
+    ASSERT_TRUE(still.save(file));
+    CountingEngine engine;
+    double ratio = 10.0;
+    TTimeLineItem row;
+    row.nType = Material_TYPE_VIDEO;
+    row.nHeight = 60;
+    auto picture = std::make_unique<TImageVideo>();
+    TVideoItem v;
+    v.bImage = -1;
+    v.strPath = file;
+    v.nEndTimeLine = 3000000;
+    picture->RefreshVideoInfo(v);
+    picture->SetTimeLineItem(&row);
+    picture->SetTimeRatio(&ratio);
+    picture->SetBounds(0, 0, 300, 59);
+
+    QImage canvas(400, 80, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    picture->Paint(p, QRect(0, 0, 400, 80));
+    EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 1); // asked, not yet delivered
+    EXPECT_EQ(engine.thumbnails, 0);
+    const QRgb before = picture->Picture().pixel(10, 30);
+    EXPECT_NE(before, qRgb(0, 255, 0)); // not there yet
+
+    int arrived = 0;
+    QObject::connect(&tl::ThumbnailLoader::instance(), &tl::ThumbnailLoader::arrived, [&] { ++arrived; });
+    tl::ThumbnailLoader::instance().flush();
+    EXPECT_GE(arrived, 1);
+    ASSERT_FALSE(picture->FbmpIcon.isNull());
+    picture->Paint(p, QRect(0, 0, 400, 80)); // marked for redrawing: the picture now shows
+    EXPECT_EQ(picture->Picture().pixel(10, 30), qRgb(0, 255, 0));
+    picture->Paint(p, QRect(0, 0, 400, 80));
+    EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0); // asked once only
+
+    // A clip's first frame comes from the engine, on a later turn, not while painting.
+    auto clip = std::make_unique<TImageVideo>();
+    TVideoItem cv;
+    cv.nWidth = 64;
+    cv.nHeight = 48;
+    cv.nEndTimeLine = 2000000;
+    clip->RefreshVideoInfo(cv);
+    clip->SetTimeLineItem(&row);
+    clip->SetTimeRatio(&ratio);
+    clip->SetBounds(0, 0, 200, 59);
+    clip->ReGetPreviewImg(false);
+    clip->Paint(p, QRect(0, 0, 400, 80));
+    EXPECT_EQ(engine.thumbnails, 0);
+    tl::ThumbnailLoader::instance().flush();
+    EXPECT_EQ(engine.thumbnails, 1);
+    EXPECT_FALSE(clip->FbmpFirstFrame.isNull());
+
+    // An item freed before its picture arrives is simply skipped.
+    clip->ReGetPreviewImg(true);
+    clip.reset();
+    tl::ThumbnailLoader::instance().flush();
+    EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0);
+    p.end();
 }

@@ -7,8 +7,9 @@
 using namespace tl;
 
 namespace {
-PKEYFRAME_DATA kf(int64_t t, int scale = 10000, double left = 0, double top = 0, float angle = 0) {
-    auto* k = new KEYFRAME_DATA;
+std::unique_ptr<KEYFRAME_DATA> kf(int64_t t, int scale = 10000, double left = 0, double top = 0,
+                                  float angle = 0) {
+    auto k = std::make_unique<KEYFRAME_DATA>();
     k->FrameParam.TDateTime = t;
     k->KeyFrameScale = scale;
     k->fKeyFrameLeft = left;
@@ -33,7 +34,6 @@ TEST(Keyframes, InsertKeepsTimeOrderAndRefusesDuplicates) {
     EXPECT_EQ(insertKeyFrame(l, kf(500, 2)), -1); // same time: not added
     EXPECT_EQ(times(l), (QList<int64_t>{100, 300, 500, 900}));
     EXPECT_EQ(l[2]->KeyFrameScale, 10000); // the existing one stays
-    qDeleteAll(l);
 }
 
 TEST(Keyframes, InterpolationBetweenStartKeyframesAndEnd) {
@@ -73,14 +73,20 @@ TEST(Keyframes, InterpolationBetweenStartKeyframesAndEnd) {
         EXPECT_EQ(p.angle, 10) << r;
         EXPECT_NEAR(p.rect.Right, 0.6f, 1e-6);
     }
-    qDeleteAll(l);
 }
 
-TEST(Keyframes, NullEntriesAreDropped) {
-    TKeyFrameList l{nullptr, kf(100), nullptr};
-    interpolateKeyFrames(l, 50, 1000, SLIDE_RECT{0, 0, 1, 1}, 0);
+TEST(Keyframes, NullIsNeverStored) {
+    TKeyFrameList l;
+    EXPECT_EQ(insertKeyFrame(l, nullptr), -1);
+    EXPECT_EQ(l.append(nullptr), nullptr);
+    insertKeyFrame(l, kf(100));
     EXPECT_EQ(l.size(), 1);
-    qDeleteAll(l);
+    // The list hands a record back to a new owner.
+    std::unique_ptr<KEYFRAME_DATA> back = l.takeAt(0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->FrameParam.TDateTime, 100);
+    EXPECT_TRUE(l.isEmpty());
+    EXPECT_EQ(l.takeAt(0), nullptr);
 }
 
 TEST(Keyframes, JumpsFindTheNeighbourPast32BitTimes) {
@@ -94,7 +100,6 @@ TEST(Keyframes, JumpsFindTheNeighbourPast32BitTimes) {
     EXPECT_EQ(findJumpKeyFrame(l, min40, false), 2);
     EXPECT_EQ(findJumpKeyFrame(l, 0, true), -1);
     EXPECT_EQ(findJumpKeyFrame(l, min40 + 5000000, false), -1);
-    qDeleteAll(l);
 }
 
 TEST(Keyframes, ArrowsAndTheirShape) {
@@ -139,10 +144,10 @@ TEST(Keyframes, ItemRemovesSelectsAndJumps) {
     EXPECT_EQ(item.JumpToKeyFrameBtn(false), -1); // nothing later
 
     // Removing the last keyframe clears the arrow of the one before and the selection.
-    item.m_KeyMainDataList->at(1)->bIsHaveArrow = -1;
+    item.m_KeyMainDataList.at(1)->bIsHaveArrow = -1;
     item.RemoveFrameKeyByIndex(2);
     EXPECT_EQ(item.KeyFrameItemNum(), 2);
-    EXPECT_FALSE(item.m_KeyMainDataList->at(1)->bIsHaveArrow);
+    EXPECT_FALSE(item.m_KeyMainDataList.at(1)->bIsHaveArrow);
     EXPECT_EQ(item.m_DownKeyFrameNum, -1);
     EXPECT_EQ(item.m_PkeyMainData, nullptr);
     item.RemoveFrameKeyByIndex(5); // out of range: nothing

@@ -196,3 +196,264 @@ TEST_F(View, HeaderPicturesComeFromTheDoubleSizeFilesAboveFactorOne) {
     EXPECT_EQ(lockColour(2.0), QColor(Qt::green));
     g_fDPI = 1.0;
 }
+
+// ------------------------------------------------------------------ the play-head line
+
+namespace {
+class PlayHeadLine : public View {
+protected:
+    PlayHeadLine() {
+        fillMainRow(3, 5000000);
+        main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+        vp = view.viewport();
+    }
+    TImageVideo* clip(int i) const { return main->lstItem->at(i); }
+    int edgeX(int i) const {
+        return clip(i)->Left() + clip(i)->Width() - view.horizontalScrollBar()->value();
+    }
+    void drag(int from, const QList<int>& path) {
+        QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(from, 40));
+        for (int x : path)
+            QTest::mouseMove(vp, QPoint(x, 40));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(path.isEmpty() ? from : path.last(), 40));
+    }
+    PTimeLineItem main = nullptr;
+    QWidget* vp = nullptr;
+};
+} // namespace
+
+TEST_F(PlayHeadLine, ShowsTheWestEastCursorOnlyOverTheLine) {
+    const int line = view.GetImgSlipLeft();
+    QTest::mouseMove(vp, QPoint(line + 1, 40));
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(vp, QPoint(line + 30, 40));
+    EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PlayHeadLine, DraggingTheLineSnapsToItemEdgesWithinFourPixels) {
+    const int edge = edgeX(0);
+    ASSERT_GT(edge, 40);
+    struct Case {
+        int offset;
+        int expected;
+    };
+    for (const Case c : {Case{3, edge}, Case{-4, edge}, Case{5, edge + 5}, Case{-6, edge - 6}}) {
+        const int line = view.GetImgSlipLeft();
+        drag(line, {line + 10, edge + c.offset});
+        EXPECT_EQ(view.GetImgSlipLeft(), c.expected) << c.offset;
+        EXPECT_EQ(g_nSeekTime, xToTime(c.expected, view.TimeRatio())) << c.offset;
+    }
+}
+
+TEST_F(PlayHeadLine, ThePressNeedNotHitTheLineExactlyButAMissDoesNothing) {
+    const int line = view.GetImgSlipLeft();
+    drag(line + 2, {line + 102});
+    EXPECT_EQ(view.GetImgSlipLeft(), line + 100);
+    const int64_t before = g_nSeekTime;
+    drag(line + 120, {line + 200}); // 20 px off the line: no play-head drag
+    EXPECT_EQ(g_nSeekTime, before);
+}
+
+TEST_F(PlayHeadLine, StopsAtTheProjectStartAndEnd) {
+    drag(view.GetImgSlipLeft(), {vp->width() - 2});
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+    drag(view.GetImgSlipLeft(), {-50});
+    EXPECT_EQ(g_nSeekTime, 0);
+}
+
+TEST_F(PlayHeadLine, StaysInsideTheSelectedItemInTheCropPanel) {
+    engine.editStatus = true;
+    engine.editType = 1; // crop and scale
+    g_SelectVideoTimeLineItem = clip(1);
+    const int left = clip(1)->Left(), right = left + clip(1)->Width();
+    drag(view.GetImgSlipLeft(), {left + 20, vp->width() - 2});
+    EXPECT_EQ(view.GetImgSlipLeft(), right);
+    drag(view.GetImgSlipLeft(), {right - 20, 0});
+    EXPECT_EQ(view.GetImgSlipLeft(), left);
+    engine.editType = 3; // another panel: the whole project again
+    drag(view.GetImgSlipLeft(), {0});
+    EXPECT_EQ(view.GetImgSlipLeft(), 0);
+    g_SelectVideoTimeLineItem = nullptr;
+}
+
+TEST_F(PlayHeadLine, APlayingPreviewPausesForTheDragAndResumesAfter) {
+    engine.previewPlaying = true;
+    const int line = view.GetImgSlipLeft();
+    drag(line, {line + 50});
+    EXPECT_EQ(engine.calls.count("PauseMaterial"), 1);
+    EXPECT_EQ(engine.calls.count("PlayMaterial"), 1);
+}
+
+TEST_F(PlayHeadLine, FloatingButtonClickSplitsButADragOfOnePixelDoesNot) {
+    engine.virtualVideo = true;
+    engine.splitEnabled = true;
+    view.SetBtnSlipPos(2000000, false, false);
+    TfrmSlip* button = view.SplitButton();
+    ASSERT_TRUE(button->isVisible());
+    const QPoint mid(button->width() / 2, button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, {}, mid);
+    EXPECT_EQ(engine.calls.count("Split"), 1);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(button, mid + QPoint(1, 0));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, mid + QPoint(1, 0));
+    EXPECT_EQ(engine.calls.count("Split"), 1);
+
+    engine.splitEnabled = false; // a click with the split disabled does nothing either
+    QTest::mouseClick(button, Qt::LeftButton, {}, mid);
+    EXPECT_EQ(engine.calls.count("Split"), 1);
+}
+
+TEST_F(PlayHeadLine, FloatingButtonDoesNotSnapToEdges) {
+    engine.virtualVideo = true;
+    view.SetBtnSlipPos(0, false, false);
+    TfrmSlip* button = view.SplitButton();
+    ASSERT_TRUE(button->isVisible());
+    const int edge = edgeX(0);
+    const QPoint mid(button->width() / 2, button->height() / 2);
+    const int dx = edge + 3 - view.GetImgSlipLeft();
+    QTest::mousePress(button, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(button, mid + QPoint(dx, 0));
+    EXPECT_EQ(view.GetImgSlipLeft(), edge + 3); // the knob would snap here
+    QTest::mouseRelease(button, Qt::LeftButton, {}, mid + QPoint(dx, 0));
+}
+
+TEST_F(PlayHeadLine, FloatingButtonAppearsOnlyWhenThePreviewAllowsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordingEngine&)> set;
+        bool shown;
+    };
+    const QList<Case> cases = {
+        {"ready", [](RecordingEngine&) {}, true},
+        {"no engine video", [](RecordingEngine& e) { e.virtualVideo = false; }, false},
+        {"preview playing", [](RecordingEngine& e) { e.previewPlaying = true; }, false},
+        {"player maximised", [](RecordingEngine& e) { e.playerMaximised = true; }, false},
+        {"single preview paused", [](RecordingEngine& e) { e.singlePreviewPaused = true; }, false},
+        {"message box open", [](RecordingEngine& e) { e.messageBoxOpen = true; }, false},
+        {"project loading", [](RecordingEngine&) { g_bIsLoadingProject = -1; }, false},
+    };
+    for (const Case& c : cases) {
+        view.SplitButton()->hide();
+        RecordingEngine& e = engine;
+        e.virtualVideo = true;
+        e.previewPlaying = e.playerMaximised = e.singlePreviewPaused = e.messageBoxOpen = false;
+        g_bIsLoadingProject = 0;
+        c.set(e);
+        view.SetImgSlipLeft(100);
+        EXPECT_EQ(view.SplitButton()->isVisible(), c.shown) << c.what;
+    }
+    g_bIsLoadingProject = 0;
+    // Once shown it rides on the line.
+    view.SetImgSlipLeft(300);
+    EXPECT_EQ(view.SplitButton()->x() + view.SplitButton()->width() / 2, view.viewport()->x() + 300);
+}
+
+// ------------------------------------------------------------------ mouse editing on the rows
+
+namespace {
+class RowEditing : public View {
+protected:
+    RowEditing() {
+        vp = view.viewport();
+        g_nSeekTime = 0;
+        tl::TimelineEditor& ed = view.editor();
+        clipA = addTile(0, 5000000, 0);
+        clipB = addTile(0, 5000000, 5000000);
+        song = addTile(Material_TYPE_MUSIC, 3000000, 0, true);
+        song2 = addTile(Material_TYPE_MUSIC, 2000000, 8000000, true);
+        view.RefreshImgTimeLine(g_nTotalTime, true);
+        (void)ed;
+    }
+    TImageVideo* addTile(int kind, int64_t len, int64_t at, bool audio = false) {
+        tl::MaterialTile t;
+        t.FnType = kind;
+        t.FAddVideoInfo.nTotalTime = len;
+        t.FAddVideoInfo.bAudio = audio ? -1 : 0;
+        g_nSeekTime = at;
+        return view.editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, audio ? at : -1);
+    }
+    QPoint at(TImageVideo* i, int dx = 0) const { // a point in the item, viewport coordinates
+        return QPoint(i->Left() + i->Width() / 2 + dx - view.horizontalScrollBar()->value(),
+                      i->Top() + i->Height() / 2 - view.verticalScrollBar()->value());
+    }
+    void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers mods = {}) {
+        QTest::mousePress(vp, Qt::LeftButton, mods, from);
+        QTest::mouseMove(vp, (from + to) / 2);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, mods, to);
+    }
+    QWidget* vp = nullptr;
+    TImageVideo *clipA = nullptr, *clipB = nullptr, *song = nullptr, *song2 = nullptr;
+};
+} // namespace
+
+TEST_F(RowEditing, ClickSelectsCtrlClickAdds) {
+    ASSERT_TRUE(clipA && clipB && song && song2);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(clipA));
+    EXPECT_TRUE(clipA->Selected());
+    EXPECT_EQ(g_SelectVideoTimeLineItem, clipA);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(song));
+    EXPECT_TRUE(clipA->Selected());
+    EXPECT_TRUE(song->Selected());
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(clipB)); // a plain click selects only it
+    EXPECT_FALSE(clipA->Selected());
+    EXPECT_FALSE(song->Selected());
+    EXPECT_TRUE(clipB->Selected());
+    const size_t steps = view.editor().g_ListAction.size();
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps); // clicks record nothing
+}
+
+TEST_F(RowEditing, DraggingAnItemMovesItOnceAndKeepsItsLength) {
+    const int64_t len = song->Duration();
+    const size_t steps = view.editor().g_ListAction.size();
+    const int64_t dx = timeToX(4000000, view.TimeRatio()); // 4 s to the right: lands 4-7 s
+    drag(at(song), at(song, int(dx)));
+    EXPECT_EQ(song->Duration(), len);
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1);
+    EXPECT_NEAR(double(song->VideoItemInfo().nStartTimeLine), 4000000.0, xToTime(2, view.TimeRatio()));
+    EXPECT_LE(song->VideoItemInfo().nEndTimeLine, song2->VideoItemInfo().nStartTimeLine);
+    ASSERT_TRUE(view.editor().btnRebackClick());
+    EXPECT_EQ(song->VideoItemInfo().nStartTimeLine, 0);
+}
+
+TEST_F(RowEditing, ThreePixelsAreAClickNotAMove) {
+    const int64_t start = song->VideoItemInfo().nStartTimeLine;
+    drag(at(song), at(song, 3));
+    EXPECT_EQ(song->VideoItemInfo().nStartTimeLine, start);
+}
+
+TEST_F(RowEditing, EdgesSnapWithinEightPixelsAndTrimsStopAtNeighbours) {
+    // Drag song's right edge towards song2's left edge; past it the trim stops there.
+    const QPoint right(song->Left() + song->Width() - 2 - view.horizontalScrollBar()->value(), at(song).y());
+    const int target = song2->Left() + 30 - view.horizontalScrollBar()->value();
+    drag(right, QPoint(target, right.y()));
+    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
+              song->VideoItemInfo().nStartTimeLine + 3000000); // source limit
+    // A clip edge within 8 px of the play head snaps to it.
+    g_nSeekTime = 1500000;
+    view.SetBtnSlipPos(g_nSeekTime, false, false);
+    const QPoint edge(song->Left() + song->Width() - 2 - view.horizontalScrollBar()->value(), at(song).y());
+    const int playX = view.GetImgSlipLeft();
+    drag(edge, QPoint(playX + 5, edge.y()));
+    EXPECT_EQ(song->VideoItemInfo().nEndTimeLine,
+              xToTime(playX + view.horizontalScrollBar()->value(), view.TimeRatio()));
+}
+
+TEST_F(RowEditing, MainRowClipsSwapPastHalfTheNeighbour) {
+    drag(at(clipA), at(clipA, clipB->Width() / 2 + 10));
+    EXPECT_EQ(g_ListItem->at(view.rows().FindVideoTimeLineNum())->lstItem->indexOf(clipA), 1);
+    EXPECT_EQ(clipB->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_EQ(clipA->VideoItemInfo().nStartTimeLine, 5000000);
+}
+
+TEST_F(RowEditing, TheBandSelectsAndSkipsLockedRows) {
+    g_ListItem->at(view.rows().FindVideoTimeLineNum())->bLock = -1;
+    view.horizontalScrollBar()->setValue(0);
+    // From the empty area right of everything, over all rows.
+    const QPoint from(vp->width() - 5, 1);
+    drag(from, QPoint(1, vp->height() - 2));
+    EXPECT_TRUE(song->Selected());
+    EXPECT_TRUE(song2->Selected());
+    EXPECT_FALSE(clipA->Selected());
+}

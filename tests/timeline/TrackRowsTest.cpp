@@ -272,10 +272,10 @@ TEST_F(Rows, InsertionLineWhileDragging) {
 TEST_F(Rows, FreeingRowsFreesScaleItems) {
     rows.CreateTimeLineItem();
     TImageVideo* clip = addItem(list->at(1), 0, 5000000);
-    auto* scale = new TImageVideo;
+    auto scale = std::make_unique<TImageVideo>();
     scale->SetMaterialType(Material_TYPE_SCALE);
-    clip->AddScale(scale);
-    ASSERT_EQ(clip->ListScale->size(), 1);
+    clip->AddScale(std::move(scale));
+    ASSERT_EQ(clip->ListScale.size(), 1);
     rows.FreeTimeLineItem(); // leak checkers catch a scale item left behind
     EXPECT_EQ(list, nullptr);
 }

@@ -1,0 +1,138 @@
+#include "timeline/EditMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tl {
+
+SnapResult snapPosition(int64_t nPos, int64_t w, int64_t D, std::optional<int64_t> playHead,
+                        const QVector<SnapItem>& ownRow, const QVector<QVector<SnapItem>>& otherRows) {
+    auto near = [&](int64_t a, int64_t b) { return std::llabs(a - b) <= D; };
+    auto hit = [](int64_t pos, bool left) { return SnapResult{pos, left, true}; };
+    if (playHead) {
+        if (near(nPos, *playHead))
+            return hit(*playHead, true);
+        if (near(nPos + w, *playHead))
+            return hit(*playHead - w, false);
+    }
+    auto edges = [&](const SnapItem& it, bool withRight) -> std::optional<SnapResult> {
+        if (near(nPos, it.right))
+            return hit(it.right, true);
+        if (near(nPos, it.left))
+            return hit(it.left, true);
+        if (withRight && near(nPos + w, it.right))
+            return hit(it.right - w, false);
+        if (withRight && near(nPos + w, it.left))
+            return hit(it.left - w, false);
+        return std::nullopt;
+    };
+    for (const SnapItem& it : ownRow)
+        if (auto r = edges(it, true))
+            return *r;
+    for (const QVector<SnapItem>& row : otherRows)
+        for (const SnapItem& it : row) {
+            if (auto r = edges(it, w > 0))
+                return *r;
+            for (int64_t k : it.keyMarks)
+                if (near(nPos, it.left + k))
+                    return hit(it.left + k, true);
+        }
+    return SnapResult{nPos, true, false};
+}
+
+TrimResult trimTimes(const TrimInput& in) {
+    const double s = in.speed > 0 ? in.speed : 1.0;
+    auto scaled = [&](int64_t d) { return int64_t(std::llround(double(d) * s)); };
+    auto unscaled = [&](int64_t t) { return int64_t(std::llround(double(t) / s)); };
+    TrimResult r{in.start, in.end, in.startCut, in.endCut};
+    // The new length from where the edge was taken; off the main row the neighbour on
+    // that side (or time 0) holds the edge.
+    int64_t d = 0;
+    if (in.leftEdge)
+        d = in.end - (in.keepStart ? in.newEdge : std::max({in.newEdge, in.minStart, int64_t(0)}));
+    else
+        d = (in.keepStart ? in.newEdge : std::min(in.newEdge, in.maxEnd)) - in.start;
+    d = std::max(d, kShortestItem);
+    if (in.hasSource)
+        d = std::min(d, in.leftEdge ? unscaled(in.endCut) : unscaled(in.total - in.startCut));
+    // The shortest length never pushes an edge over a neighbour.
+    if (!in.keepStart)
+        d = in.leftEdge ? std::min(d, in.end - std::max<int64_t>(0, in.minStart))
+                        : (in.maxEnd == INT64_MAX ? d : std::min(d, in.maxEnd - in.start));
+    d = std::max<int64_t>(d, 1);
+    if (in.leftEdge) {
+        if (in.hasSource) {
+            r.startCut = in.endCut - scaled(d);
+            if (r.startCut < 0) {
+                r.startCut = 0;
+                r.endCut = std::min(scaled(d), in.total);
+            }
+        } else {
+            r.endCut = r.startCut + scaled(d);
+        }
+        r.start = in.keepStart ? in.start : std::max<int64_t>(0, in.end - d);
+        r.end = r.start + d;
+    } else {
+        r.endCut = in.startCut + scaled(d);
+        if (in.hasSource && r.endCut > in.total) {
+            r.endCut = in.total;
+            r.startCut = std::max<int64_t>(0, r.endCut - scaled(d));
+        }
+        r.end = r.start + d;
+    }
+    return r;
+}
+
+int swapTarget(const QVector<int64_t>& widths, int index, int64_t dx) {
+    if (index < 0 || index >= widths.size() || widths.size() < 2)
+        return index;
+    // Each swap uses up the neighbour's width of travel: the drag's anchor moves to the
+    // cursor after a swap, and the next swap needs half the next neighbour's width again.
+    int at = index;
+    int64_t left = dx;
+    for (int k = index + 1; left > 0 && k < widths.size() && left > widths[k] / 2; ++k) {
+        left -= widths[k];
+        at = k;
+    }
+    for (int k = index - 1; left < 0 && k >= 0 && -left > widths[k] / 2; --k) {
+        left += widths[k];
+        at = k;
+    }
+    return at;
+}
+
+bool isFree(const QVector<Span>& spans, int64_t start, int64_t len) {
+    const int64_t end = start + len;
+    return std::none_of(spans.begin(), spans.end(),
+                        [&](const Span& s) { return s.start < end && start < s.end; });
+}
+
+std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, int64_t len, bool rightOnly) {
+    if (len <= 0)
+        return std::nullopt;
+    wanted = std::max<int64_t>(0, wanted);
+    if (isFree(spans, wanted, len))
+        return wanted;
+    QVector<Span> sorted = spans;
+    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    // Candidates are the ends of spans (to the right) and the starts minus len (to the left).
+    std::optional<int64_t> right, left;
+    for (const Span& s : sorted)
+        if (s.end >= wanted && isFree(sorted, s.end, len)) {
+            right = s.end;
+            break;
+        }
+    for (int i = sorted.size() - 1; i >= 0 && !rightOnly; --i) {
+        const int64_t c = sorted[i].start - len;
+        if (c >= 0 && c <= wanted && isFree(sorted, c, len)) {
+            left = c;
+            break;
+        }
+    }
+    if (right && left)
+        return (*right - wanted) <= (wanted - *left) ? right : left;
+    return right ? right : left;
+}
+
+} // namespace tl

@@ -1,0 +1,162 @@
+#include "timeline/ImageVideo.h"
+
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "timeline/ThumbnailLoader.h"
+#include "timeline/TimelineEngine.h"
+
+#include <QDateTime>
+#include <QDir>
+
+// The item's binding to the engine: zoom ranges of scale items, transitions, caption
+// places, keyframe jumps, and the first frame it shows.
+
+void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
+    if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
+        return;
+    TTextInfo& t = ArrTextInfo[FSelectedTextIndex];
+    if (!t.hCap)
+        return;
+    t.rcPos = rcPos;
+    if (TimelineEngine* e = TimelineEngine::instance())
+        e->rdVESetCaptionShowRect(t.hCap, rcPos);
+}
+
+void TImageVideo::ClearPreviewImg() {
+    FbmpPreview = QImage();
+    FbmpWave = QImage();
+    if (FnType == Material_TYPE_VIDEO) {
+        if (!FVideoItem.bImage && FbmpFirstFrame.isNull())
+            LoadFirstFrame();
+        return;
+    }
+    ReDraw();
+}
+
+void TImageVideo::ReGetPreviewImg(bool bForceReget) {
+    if (FnType == Material_TYPE_VIDEO && !FVideoItem.bImage && (FbmpFirstFrame.isNull() || bForceReget))
+        LoadFirstFrame();
+    ReDraw();
+}
+
+void TImageVideo::LoadFirstFrame() {
+    // Asked of the loader: the engine's snapshot (or an animation's cover) arrives later.
+    FbmpFirstFrame = QImage();
+    if (FVideoItem.nHeight <= 0 || Height() <= 0)
+        return;
+    tl::ThumbnailLoader::instance().request(this, tl::ThumbnailLoader::FirstFrame);
+}
+
+void TImageVideo::SaveFristFrame(const QString& strProjectPath, const QString& strRecentlyJsPath) {
+    const QImage pic = !FbmpFirstFrame.isNull() ? FbmpFirstFrame
+                       : !FbmpIcon.isNull()     ? FbmpIcon
+                                                : FbmpPreview;
+    if (pic.isNull())
+        return;
+    const QString dir = QDir::fromNativeSeparators(GetConfigDir()) + QStringLiteral("ProjectConver/");
+    QDir().mkpath(dir);
+    const QString file = dir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
+                         QStringLiteral(".png");
+    if (pic.save(file, "PNG"))
+        TimelineHost::instance()->SetProjectCover(strProjectPath, file, strRecentlyJsPath);
+}
+
+void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
+    if (Value.get() != FimgTrans.get())
+        FimgTrans = std::move(Value);
+    if (FimgTrans)
+        RefreshTransPos();
+}
+
+void TImageVideo::RefreshTransTimeLine() {
+    if (!FimgTrans || !FhScenes)
+        return;
+    TimelineEngine* e = TimelineEngine::instance();
+    const int64_t d = FimgTrans->Duration();
+    const QByteArray file = FimgTrans->strMaterialPath().toUtf8();
+    if (e && FimgTrans->FstrMaterialType == QLatin1String("shader"))
+        e->rdVESetSceneTransitionWithShader(FhScenes, file, d);
+    else if (e && FimgTrans->FstrMaterialType == QLatin1String("image"))
+        e->rdVESetSceneTransitionWithGrayImage(FhScenes, file, d);
+    WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(d));
+}
+
+TImageVideo* TImageVideo::AddScale(std::unique_ptr<TImageVideo> owned) {
+    TImageVideo* imgScale = ListScale.append(std::move(owned));
+    if (imgScale && FhMedia)
+        if (TimelineEngine* e = TimelineEngine::instance())
+            imgScale->FhScenes = e->rdVEMediaAddZoom(FhMedia, imgScale->FVideoItem.nStartTimeLine,
+                                                     imgScale->Duration(), imgScale->FrcMediaPos);
+    return imgScale;
+}
+
+std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
+    if (!ListScale.contains(imgScale))
+        return nullptr;
+    if (FhMedia && imgScale->FhScenes)
+        if (TimelineEngine* e = TimelineEngine::instance())
+            e->rdVEMediaDeleteZoom(FhMedia, imgScale->FhScenes);
+    imgScale->FhScenes = nullptr;
+    imgScale->SetVisible(false);
+    return ListScale.take(imgScale);
+}
+
+void TImageVideo::CloseAllScale(bool bHide) {
+    TimelineEngine* e = TimelineEngine::instance();
+    for (TImageVideo* s : ListScale) {
+        if (e && FhMedia && s->FhScenes)
+            e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
+        s->FhScenes = nullptr;
+        s->SetVisible(!bHide);
+    }
+}
+
+void TImageVideo::ShowAllScale() {
+    if (!FhMedia)
+        return;
+    TimelineEngine* e = TimelineEngine::instance();
+    for (TImageVideo* s : ListScale) {
+        if (e)
+            s->FhScenes =
+                e->rdVEMediaAddZoom(FhMedia, s->FVideoItem.nStartTimeLine, s->Duration(), s->FrcMediaPos);
+        s->SetVisible(true);
+    }
+}
+
+void TImageVideo::UpdateScale(TImageVideo* imgScale) {
+    TimelineEngine* e = TimelineEngine::instance();
+    if (!e || !FhMedia)
+        return;
+    for (TImageVideo* s : ListScale)
+        if ((!imgScale || s == imgScale) && s->FhScenes)
+            e->rdVEMediaUpdateZoom(FhMedia, s->FhScenes, s->FrcMediaPos, s->FVideoItem.nStartTimeLine,
+                                   s->Duration());
+}
+
+void TImageVideo::ClearScale() {
+    TimelineEngine* e = TimelineEngine::instance();
+    for (TImageVideo* s : ListScale)
+        if (e && FhScenes && FhMedia && s->FhScenes)
+            e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
+    ListScale.clear();
+}
+
+int64_t TImageVideo::JumpToKeyFrameBtn(bool bPrevious) {
+    TimelineEngine* e = TimelineEngine::instance();
+    const int64_t start = FVideoItem.nStartTimeLine;
+    // The playback time stays 64-bit and relative to the item only here; the play head
+    // itself keeps timeline time.
+    const int64_t r = (e ? e->rdVEGetCurrentPlaybackTime() : g_nSeekTime) - start;
+    const int i = tl::findJumpKeyFrame(m_KeyMainDataList, r, bPrevious);
+    if (i < 0)
+        return -1;
+    SelectedFrameKey(i);
+    const int64_t t = m_KeyMainDataList.at(i)->FrameParam.TDateTime;
+    if (e) {
+        if (m_DownKeyFrameNum >= 0 && m_PkeyMainData)
+            e->SeekToTime(true, start + t);
+        e->ShowPictureInVideoUpLayer(this, g_nSeekTime);
+        e->RefreshPictureInVideoUpLayer();
+    }
+    return t;
+}

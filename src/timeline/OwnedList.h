@@ -1,0 +1,90 @@
+#pragma once
+// A list that owns its elements. Reading it gives plain pointers (as the rows' and
+// items' lists do), so code that walks it does not care who owns; only append, insert
+// and take move ownership. Null is never stored.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace tl {
+
+template <class T> class OwnedList {
+    using Store = std::vector<std::unique_ptr<T>>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        const_iterator() = default;
+        explicit const_iterator(typename Store::const_iterator it) : m_it(it) {}
+        T* operator*() const { return m_it->get(); }
+        const_iterator& operator++() { return ++m_it, *this; }
+        const_iterator operator++(int) { return const_iterator(m_it++); }
+        const_iterator& operator--() { return --m_it, *this; }
+        difference_type operator-(const const_iterator& o) const { return m_it - o.m_it; }
+        const_iterator operator+(difference_type n) const { return const_iterator(m_it + n); }
+        bool operator==(const const_iterator& o) const { return m_it == o.m_it; }
+        bool operator!=(const const_iterator& o) const { return m_it != o.m_it; }
+
+    private:
+        typename Store::const_iterator m_it;
+    };
+
+    OwnedList() = default;
+    OwnedList(OwnedList&&) noexcept = default;
+    OwnedList& operator=(OwnedList&&) noexcept = default;
+
+    int size() const { return int(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    T* at(int i) const { return m_items[size_t(i)].get(); }
+    T* operator[](int i) const { return at(i); }
+    T* first() const { return m_items.front().get(); }
+    T* last() const { return m_items.back().get(); }
+    const_iterator begin() const { return const_iterator(m_items.cbegin()); }
+    const_iterator end() const { return const_iterator(m_items.cend()); }
+
+    int indexOf(const T* p) const {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].get() == p)
+                return int(i);
+        return -1;
+    }
+    bool contains(const T* p) const { return indexOf(p) >= 0; }
+
+    // Both return the element now held, or null when given null.
+    T* append(std::unique_ptr<T> p) { return insert(size(), std::move(p)); }
+    T* insert(int i, std::unique_ptr<T> p) {
+        if (!p)
+            return nullptr;
+        i = std::clamp(i, 0, size());
+        return m_items.insert(m_items.begin() + i, std::move(p))->get();
+    }
+    // Hands the element back to the caller; null when out of range.
+    std::unique_ptr<T> takeAt(int i) {
+        if (i < 0 || i >= size())
+            return nullptr;
+        std::unique_ptr<T> p = std::move(m_items[size_t(i)]);
+        m_items.erase(m_items.begin() + i);
+        return p;
+    }
+    std::unique_ptr<T> take(const T* p) { return takeAt(indexOf(p)); }
+    void removeAt(int i) { takeAt(i); }
+    void clear() { m_items.clear(); }
+    // Reorders by a comparison of plain pointers (stable).
+    template <class Less> void sort(Less less) {
+        std::stable_sort(
+            m_items.begin(), m_items.end(),
+            [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return less(a.get(), b.get()); });
+    }
+
+private:
+    Store m_items;
+};
+
+} // namespace tl

@@ -1,0 +1,184 @@
+#pragma once
+// Editing the timeline: adding materials by the placement rules, moving, trimming,
+// splitting, deleting, muting, copying and pasting, moving a selection by a typed offset,
+// and undo and redo. Plain code over the rows and items: no widget; the engine and the
+// panels beside the timeline are reached through TimelineEngine and TimelineHost.
+//
+// Every request either succeeds whole or changes nothing, and a request that changes
+// something records exactly one undo step. Rules kept by every request (see ModelCheck):
+// no two items of a row overlap, the main row stays packed from 0, moves never change an
+// item's length, locked rows are never written.
+#include "timeline/TrackRows.h"
+#include "timeline/UndoStore.h"
+
+#include <QList>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tl {
+
+// A material of the media library or the online catalogue, as the timeline takes it.
+struct MaterialTile {
+    int32_t FnType = Material_TYPE_VIDEO; // the material kind (a row type code)
+    TAddVideoInfo FAddVideoInfo;
+    QString FstrDisplayText;
+    QString strMaterialPath;
+    QString strMaterialType;
+    TMaterialNetInfo MaterialNetInfo;
+    // An opening or closing title: a text of the online categories "41" or "42"; it
+    // behaves like a clip of the main row.
+    bool IsTextHeadOrEnd() const {
+        return FnType == Material_TYPE_TEXT && (MaterialNetInfo.strCategory == QLatin1String("41") ||
+                                                MaterialNetInfo.strCategory == QLatin1String("42"));
+    }
+};
+
+// Online category of openings: they go first on the main row.
+inline constexpr int32_t Material_TYPE_VIDEOHEAD = 22;
+
+class TimelineEditor {
+public:
+    explicit TimelineEditor(TimelineRows& rows);
+    ~TimelineEditor();
+    TimelineEditor(const TimelineEditor&) = delete;
+    TimelineEditor& operator=(const TimelineEditor&) = delete;
+
+    TimelineRows& rows() { return m_rows; }
+    // ms per pixel, shared with the items (the view's m_fTimeRatio).
+    void setTimeRatio(double* ratio) { m_pTimeRatio = ratio; }
+    double timeRatio() const { return *m_pTimeRatio; }
+
+    // ---- adding materials
+    bool GetIsCanAddMaterial(const MaterialTile* img) const;
+    // nDestLineType -1: by kind; pDestItem null: choose the row; nAddTime -1: at the play
+    // head (a time here, µs, where the original passes pixels). Returns the new item.
+    TImageVideo* AddMaterialToTimeLine(const MaterialTile* img, int nDestLineType, bool bRefreshPreview,
+                                       bool bSeekToEnd, PTimeLineItem pDestItem, int64_t nAddTime);
+    // Adds several tiles (a multiple add or drop): non-audio tiles end to end from the drop
+    // time, then audio tiles at the drop time. Returns how many were added.
+    int AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& tiles, PTimeLineItem pDragOnItem,
+                                         bool bAddToPictureLine, int64_t nAddTime);
+    // Builds an item and puts it into the row's list (no engine, no undo step).
+    TImageVideo* AddTimeLineTiem(int64_t nStartTime, const MaterialTile& img, PTimeLineItem pItem,
+                                 int nInsertIndex);
+    // Rebuilds an item from saved values (project loading). A missing media file does not
+    // drop the item: it comes back offline, shows that, and is saved again as it was.
+    TImageVideo* AddTimeLineTiem_ByInfo(int nMaterialType, PTimeLineItem pItem,
+                                        const TAddVideoInfo& AddVideoInfo, const TVideoItem& VideoItemInfo,
+                                        const QString& strDisplayText, const QString& strMaterialType,
+                                        const QString& strMaterialPath);
+    // Re-homes an item onto another row (engine objects rebuilt for the new row type).
+    TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo);
+
+    // The temporary, invisible item with which a library material is previewed in place
+    // (main row, at nStartTime); no undo step. The editor owns it until the next preview or
+    // RemovePreviewMaterial. Null when nothing could be built.
+    TImageVideo* AddPreviewMaterialToTimeLine(const MaterialTile* img, int64_t nStartTime);
+    void RemovePreviewMaterial();
+    TImageVideo* PreviewMaterial() const { return m_preview.get(); }
+
+    // ---- placement helpers (times in µs)
+    // The first unlocked row of the type where [start, start + total) is free.
+    PTimeLineItem GetAutoAddToTimeLine(int64_t nStartTime, int64_t nTotalTime, int nLineType) const;
+    // Start on a row for the play head: the end of the item under it, else the play head.
+    int64_t GetAutoAddPos(PTimeLineItem pItem) const;
+    // Paste start on a row: past the items at the time that would collide; false when the
+    // row holds nothing there (start unchanged).
+    bool CheckCopyItemTimePos(int64_t nTotalTime, PTimeLineItem pItem, int64_t& nStartTime) const;
+    // The default row of a dragged tile (may create one).
+    PTimeLineItem GetDefaultTimeLine(const MaterialTile* img);
+    // The nearest free start for len on a row (ignore: an item that is moving).
+    std::optional<int64_t> FreeStartOnRow(PTimeLineItem row, int64_t wanted, int64_t len,
+                                          const QSet<const TImageVideo*>& ignore = {}) const;
+
+    // ---- editing; each returns false and changes nothing when it cannot be done
+    bool DeleteItems(const QList<TImageVideo*>& items);
+    // Moves an item off the main row to a start on a row of its type (same length).
+    bool MoveItem(TImageVideo* item, PTimeLineItem toRow, int64_t nNewStart);
+    // Main row: moves a clip to another place in the list (the swap rule gives it).
+    bool MoveMainClip(TImageVideo* clip, int nNewIndex);
+    // Takes an edge to a time within the source, the speed and the neighbours.
+    bool TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTime);
+    bool SplitItem(TImageVideo* item, int64_t nTime);
+    // Mutes or unmutes with the item's own volume; one undo step.
+    bool SetItemMute(TImageVideo* item, bool bMute);
+    // Replaces an item's edit settings (one edit step).
+    bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
+    // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
+    bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
+    // Earliest start (bMax) or latest end of the selected items; -1 when none is selected.
+    int64_t GetSelectMaterialCanMoveTime(bool bMax) const;
+    // The typed move of the selection (ms): held so that nothing goes before 0 or past the
+    // project end; the play head moves by the same distance. False when nothing moved.
+    bool MoveSelectMaterialBy(bool bMovePre, int64_t nTypedMs);
+    // Copy keeps the records only; paste builds new items at the time (-1: play head).
+    void CopyItems(const QList<TImageVideo*>& items);
+    bool CanPaste() const { return !m_copied.isEmpty(); }
+    int PasteItems(int64_t nTime);
+    bool CutItems(const QList<TImageVideo*>& items);
+
+    // ---- selection
+    QList<TImageVideo*> SelectedItems() const;
+    void UnSelectedVideoTimeLineItem(TImageVideo* imgIgnore);
+    void SelectedAllVideoTimeLineItem();
+    // Selects the items of unlocked rows whose bounds meet the band (canvas pixels).
+    int SelectInRect(const QRect& band);
+
+    // ---- undo and redo
+    bool btnRebackClick();  // undo
+    bool btnRecoverClick(); // redo
+    bool CanUndo() const { return !g_ListAction.empty(); }
+    bool CanRedo() const { return !g_ListRecover.empty(); }
+    void FreeActionSteps();    // both stacks (project closed)
+    TActionList g_ListAction;  // newest last
+    TActionList g_ListRecover; // newest last
+
+    // Called after every finished request (tests run the model check here).
+    std::function<void()> afterEdit;
+
+private:
+    class Transaction;
+    friend class Transaction;
+    PTimeLineItem mainRow() const;
+    TActionCell snapshot(TImageVideo* item, bool full) const;
+    void restore(TActionStep& step, TActionList& inverseList);
+    bool applyStep(TActionList& from, TActionList& to);
+    void push(std::unique_ptr<TActionStep> step);
+    std::unique_ptr<TImageVideo> takeOff(TImageVideo* item);
+    bool putOn(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index, bool withEngine = true);
+    void repackMain();
+    void finish(PTimeLineItem row);
+    void removeEmptyRows();
+    TImageVideo* buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start);
+    // Items of the text, filter, overlay and subtitle rows that follow the main-row clip
+    // they start on: clip serial -> its start before the change and the items (touched).
+    struct Follow {
+        int64_t oldStart = 0;
+        QList<TImageVideo*> items;
+    };
+    using Followers = std::map<uint64_t, Follow>;
+    // Only clips from fromIndex on move; only their followers are collected.
+    Followers collectMainFollowers(Transaction& txn, int fromIndex) const;
+    void followMainClips(const Followers& followers, const QSet<const TImageVideo*>& gone);
+
+    TimelineRows& m_rows;
+    double* m_pTimeRatio = nullptr;
+    bool m_bApplying = false; // the apply guard
+    bool m_bAdding = false;   // g_bIsAddingMaterial
+    struct Copied {
+        int rowType = 0;
+        TVideoItem v;
+        TAddVideoInfo add;
+        TVideoEditInfo edit;
+        TArrTextInfo texts;
+        SLIDE_RECT rc = {0, 0, 0, 0};
+        int32_t kind = 0;
+        QString path, type, display;
+    };
+    QList<Copied> m_copied;
+    std::unique_ptr<TImageVideo> m_preview; // the in-place preview item (on no row list)
+};
+
+} // namespace tl

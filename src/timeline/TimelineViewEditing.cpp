@@ -1,0 +1,257 @@
+// Mouse editing on the rows of the timeline view: click and Ctrl+click selection, the
+// rubber band, moving, trimming and snapping with guide lines. The view only tracks the
+// gesture and draws its feedback; the change itself is one request to the editor on
+// release, so a drag is one undo step and the model is never half changed.
+#include "timeline/EditMath.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/MoveTimeFrm.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineView.h"
+#include "widgets/DateTime2009.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+using namespace tl;
+
+namespace {
+// Edge zones inside each end of an item, in pixels (not scaled, as the rules give them).
+constexpr int kEdgeZone = 8;
+// A press becomes a move or trim only after this many pixels.
+constexpr int kHandOff = 4;
+const QColor kGuideColour(0xFF, 0xED, 0xD1);
+} // namespace
+
+TImageVideo* TTimelineView::itemAt(const QPoint& canvas, PTimeLineItem* rowOut) const {
+    if (!g_ListItem)
+        return nullptr;
+    for (PTimeLineItem row : *g_ListItem) {
+        if (canvas.y() < row->nTop || canvas.y() >= row->nTop + row->nHeight || !row->lstItem)
+            continue;
+        if (rowOut)
+            *rowOut = row;
+        // The topmost (last painted) item under the point.
+        for (int i = row->lstItem->size() - 1; i >= 0; --i)
+            if (row->lstItem->at(i)->HitTest(canvas))
+                return row->lstItem->at(i);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) {
+    m_drag = ItemDrag();
+    PTimeLineItem row = nullptr;
+    TImageVideo* item = itemAt(canvas, &row);
+    TimelineHost* host = TimelineHost::instance();
+    if (TimelineEngine* e = TimelineEngine::instance())
+        e->SwithcMainPlay(false);
+    if (!item) {
+        // The empty timeline: a rubber band starts; everything is deselected.
+        m_editor.UnSelectedVideoTimeLineItem(nullptr);
+        host->SetOptionBtnStatus();
+        m_drag.mode = ItemDrag::Band;
+        m_drag.press = m_drag.now = canvas;
+        viewport()->update();
+        return;
+    }
+    if (row->bLock)
+        return; // a locked row takes no clicks
+    if (mods & Qt::ControlModifier && !host->IsInEditStatus()) {
+        item->SetSelected(!item->Selected());
+        if (item->Selected() && !g_SelectVideoTimeLineItem)
+            g_SelectVideoTimeLineItem = item;
+        host->SetOptionBtnStatus();
+        viewport()->update();
+        return;
+    }
+    if (!item->Selected()) {
+        m_editor.UnSelectedVideoTimeLineItem(item);
+        g_SelectVideoTimeLineItem = item;
+        item->SetSelected(true);
+    } else {
+        g_SelectVideoTimeLineItem = item;
+    }
+    host->SetOptionBtnStatus();
+    const int x = canvas.x() - item->Left();
+    if (x < kEdgeZone && item->Width() > 6)
+        m_drag.mode = ItemDrag::TrimLeft;
+    else if (x > item->Width() - kEdgeZone || x < kEdgeZone)
+        m_drag.mode = ItemDrag::TrimRight;
+    else
+        m_drag.mode = ItemDrag::Move;
+    m_drag.item = item;
+    m_drag.press = m_drag.now = canvas;
+    m_drag.ghost = item->BoundsRect();
+    viewport()->update();
+}
+
+int64_t TTimelineView::snapX(int64_t left, int64_t width, const TImageVideo* self, bool* snapped) const {
+    QVector<SnapItem> own;
+    QVector<QVector<SnapItem>> others;
+    for (PTimeLineItem row : *g_ListItem) {
+        if (!row->lstItem)
+            continue;
+        const bool isOwn = self && self->TimeLineItem() == row;
+        if (!isOwn)
+            others.append(QVector<SnapItem>());
+        QVector<SnapItem>& into = isOwn ? own : others.last();
+        for (const TImageVideo* i : *row->lstItem)
+            if (i != self) {
+                SnapItem it{i->Left(), int64_t(i->Left()) + i->Width(), {}};
+                for (const KEYFRAME_DATA* k : i->m_KeyMainDataList) // keyframe marks snap too
+                    it.keyMarks << k->KeyFrameToLeft;
+                into.append(it);
+            }
+    }
+    const int64_t playHead = m_nImgSlipLeft + scrollPos();
+    const SnapResult r = snapPosition(left, width, kItemSnapDistance, playHead, own, others);
+    if (snapped)
+        *snapped = r.snapped;
+    return r.pos;
+}
+
+void TTimelineView::itemMove(const QPoint& canvas) {
+    m_drag.now = canvas;
+    if (m_drag.mode == ItemDrag::Band) {
+        m_editor.SelectInRect(QRect(m_drag.press, canvas).normalized());
+        viewport()->update();
+        return;
+    }
+    TImageVideo* item = m_drag.item;
+    if (!item || !m_rows.IsVideoInTimeLine(item))
+        return;
+    const int dx = canvas.x() - m_drag.press.x();
+    if (!m_drag.moved && std::abs(dx) < kHandOff)
+        return;
+    m_drag.moved = true;
+    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+        e->PauseMaterial(true, true);
+    const QRect b = item->BoundsRect();
+    bool snapped = false;
+    m_drag.guide.reset();
+    switch (m_drag.mode) {
+    case ItemDrag::Move: {
+        int64_t left = b.left() + dx;
+        if (item->TimeLineItem()->nType != Material_TYPE_VIDEO) {
+            left = std::max<int64_t>(0, snapX(left, b.width(), item, &snapped));
+            if (snapped)
+                m_drag.guide = left;
+        }
+        PTimeLineItem under = m_rows.GetTimeLineItemByPt(canvas.y());
+        const int top = under && under->nType == item->TimeLineItem()->nType ? under->nTop : b.top();
+        m_drag.ghost = QRect(int(left), top, b.width(), b.height());
+        break;
+    }
+    case ItemDrag::TrimLeft: {
+        const int64_t left = std::min<int64_t>(snapX(b.left() + dx, 0, item, &snapped), b.right() - 1);
+        m_drag.ghost = QRect(QPoint(int(std::max<int64_t>(0, left)), b.top()), b.bottomRight());
+        if (snapped)
+            m_drag.guide = left;
+        break;
+    }
+    case ItemDrag::TrimRight: {
+        const int64_t right = std::max<int64_t>(snapX(b.right() + 1 + dx, 0, item, &snapped), b.left() + 2);
+        m_drag.ghost = QRect(b.left(), b.top(), int(right - b.left()), b.height());
+        if (snapped)
+            m_drag.guide = right;
+        break;
+    }
+    default:
+        break;
+    }
+    viewport()->update();
+}
+
+void TTimelineView::itemRelease(const QPoint& canvas) {
+    const ItemDrag d = m_drag;
+    m_drag = ItemDrag();
+    viewport()->update();
+    TimelineHost* host = TimelineHost::instance();
+    if (d.mode == ItemDrag::Band) {
+        const QRect band = QRect(d.press, canvas).normalized();
+        if (g_SelectVideoTimeLineItem) {
+            host->SetOptionBtnStatus();
+        } else if (band.width() < 2 && band.height() < 2) {
+            // A click on the empty timeline moves the play head there.
+            const int64_t t = xToTime(canvas.x(), m_fTimeRatio);
+            if (t <= g_nTotalTime) {
+                g_nSeekTime = t;
+                SetBtnSlipPos(g_nSeekTime, false, true);
+                if (TimelineEngine* e = TimelineEngine::instance())
+                    e->SeekToTime(true, g_nSeekTime);
+            }
+        }
+        return;
+    }
+    TImageVideo* item = d.item;
+    if (!item || !m_rows.IsVideoInTimeLine(item))
+        return;
+    if (!d.moved) {
+        // A click: the item's edit panel opens when it is the only selection.
+        if (m_editor.SelectedItems().size() == 1 && !host->IsInEditStatus())
+            host->OpenEditPanel(item);
+        return;
+    }
+    PTimeLineItem row = item->TimeLineItem();
+    switch (d.mode) {
+    case ItemDrag::Move: {
+        const int64_t dx = int64_t(d.ghost.left()) - item->Left();
+        if (row->nType == Material_TYPE_VIDEO) {
+            QVector<int64_t> widths;
+            for (TImageVideo* c : *row->lstItem)
+                widths << c->Width();
+            m_editor.MoveMainClip(item, swapTarget(widths, int(row->lstItem->indexOf(item)),
+                                                   int64_t(canvas.x()) - d.press.x()));
+            break;
+        }
+        QList<TImageVideo*> selected = m_editor.SelectedItems();
+        if (selected.size() > 1) {
+            // Several items move together off the main row, all or none.
+            selected.removeIf([](TImageVideo* i) { return i->TimeLineItem()->nType == Material_TYPE_VIDEO; });
+            m_editor.MoveSelectMaterial(selected, xToTime(dx, m_fTimeRatio));
+        } else {
+            PTimeLineItem under = m_rows.GetTimeLineItemByPt(canvas.y());
+            if (!under || under->nType != row->nType || under->bLock)
+                under = row;
+            m_editor.MoveItem(item, under, xToTime(d.ghost.left(), m_fTimeRatio));
+        }
+        break;
+    }
+    case ItemDrag::TrimLeft:
+        m_editor.TrimItem(item, true, xToTime(d.ghost.left(), m_fTimeRatio));
+        break;
+    case ItemDrag::TrimRight:
+        m_editor.TrimItem(item, false, xToTime(int64_t(d.ghost.left()) + d.ghost.width(), m_fTimeRatio));
+        break;
+    default:
+        break;
+    }
+    SetBtnSlipPos(g_nSeekTime, false, true);
+}
+
+void TTimelineView::paintEditFeedback(QPainter& p, const QRect& viewRect) {
+    if (m_drag.mode == ItemDrag::Band) {
+        p.setPen(QPen(kGuideColour, 1, Qt::DashLine));
+        p.setBrush(QColor(0xFF, 0xED, 0xD1, 40));
+        p.drawRect(QRect(m_drag.press, m_drag.now).normalized());
+        return;
+    }
+    if (!m_drag.moved || !m_drag.item)
+        return;
+    p.setPen(QPen(kGuideColour, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(m_drag.ghost.adjusted(1, 1, -1, -1));
+    if (m_drag.guide)
+        p.fillRect(QRect(int(*m_drag.guide), viewRect.top(), 1, viewRect.height()), kGuideColour);
+}
+
+void TTimelineView::popOption_TimeLineMoveClick() {
+    TfrmMoveTime dlg(window());
+    dlg.SetTimeType(g_nTotalTime / 1000, 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int64_t typed = (dlg.m_bMovePre ? dlg.m_PreLineTime : dlg.m_NextLineTime)->GetTime();
+    if (m_editor.MoveSelectMaterialBy(dlg.m_bMovePre, typed))
+        SetBtnSlipPos(g_nSeekTime, true, true);
+}

@@ -1,0 +1,108 @@
+#include "timeline/EditMath.h"
+
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+TEST(Snapping, PlayHeadFirstThenOwnRowThenOtherRowsThenKeyframes) {
+    const QVector<SnapItem> own = {{100, 200, {}}, {300, 400, {}}};
+    const QVector<QVector<SnapItem>> others = {{{500, 600, {30}}}};
+    // The play head wins over an equally near item edge.
+    EXPECT_EQ(snapPosition(203, 0, 8, 205, own, others).pos, 205);
+    // Own row: right edge before left edge.
+    EXPECT_EQ(snapPosition(205, 0, 8, std::nullopt, own, others).pos, 200);
+    const SnapResult right = snapPosition(250, 45, 8, std::nullopt, own, others); // right edge 295 near 300
+    EXPECT_EQ(right.pos, 255);
+    EXPECT_FALSE(right.closeToLeft);
+    // Other rows, then a keyframe mark (500 + 30).
+    EXPECT_EQ(snapPosition(497, 0, 8, std::nullopt, {}, others).pos, 500);
+    EXPECT_EQ(snapPosition(534, 0, 8, std::nullopt, {}, others).pos, 530);
+    // Outside the distance nothing moves; the distance is inclusive.
+    EXPECT_FALSE(snapPosition(709, 0, 8, std::nullopt, own, others).snapped);
+    EXPECT_EQ(snapPosition(608, 0, 8, std::nullopt, own, others).pos, 600);
+    EXPECT_EQ(snapPosition(609, 0, 8, std::nullopt, own, others).pos, 609);
+    // The knob's smaller distance: 5 px away stays.
+    EXPECT_EQ(snapPosition(495, 0, 4, std::nullopt, {}, others).pos, 495);
+}
+
+TEST(TrimMaths, SourceSpeedNeighboursAndShortestLength) {
+    struct Case {
+        const char* what;
+        TrimInput in;
+        TrimResult out;
+    };
+    auto in = [](bool left, int64_t edge) {
+        TrimInput t;
+        t.leftEdge = left;
+        t.start = 10'000'000;
+        t.end = 14'000'000;
+        t.startCut = 2'000'000;
+        t.endCut = 6'000'000;
+        t.total = 8'000'000;
+        t.hasSource = true;
+        t.newEdge = edge;
+        return t;
+    };
+    TrimInput fast = in(false, 20'000'000);
+    fast.speed = 2; // 4 s of timeline use 8 s of source
+    TrimInput fastLeft = in(true, 0);
+    fastLeft.speed = 2;
+    TrimInput picture = in(false, 30'000'000);
+    picture.hasSource = false;
+    TrimInput blocked = in(true, 5'000'000);
+    blocked.minStart = 9'000'000;
+    TrimInput blockedRight = in(false, 20'000'000);
+    blockedRight.maxEnd = 15'000'000;
+    TrimInput tiny = in(false, 10'000'010);
+    TrimInput mainRow = in(true, 11'000'000);
+    mainRow.keepStart = true;
+    const Case cases[] = {
+        {"right, shorter", in(false, 13'000'000), {10'000'000, 13'000'000, 2'000'000, 5'000'000}},
+        {"right, held by the source end",
+         in(false, 20'000'000),
+         {10'000'000, 16'000'000, 2'000'000, 8'000'000}},
+        {"left, held by the source start", in(true, 0), {8'000'000, 14'000'000, 0, 6'000'000}},
+        {"right at speed 2", fast, {10'000'000, 13'000'000, 2'000'000, 8'000'000}},
+        {"left at speed 2", fastLeft, {11'000'000, 14'000'000, 0, 6'000'000}},
+        {"picture: no source limit", picture, {10'000'000, 30'000'000, 2'000'000, 22'000'000}},
+        {"left, held by the neighbour", blocked, {9'000'000, 14'000'000, 1'000'000, 6'000'000}},
+        {"right, held by the neighbour", blockedRight, {10'000'000, 15'000'000, 2'000'000, 7'000'000}},
+        {"never shorter than 0.1 s", tiny, {10'000'000, 10'100'000, 2'000'000, 2'100'000}},
+        {"main row keeps its start", mainRow, {10'000'000, 13'000'000, 3'000'000, 6'000'000}},
+    };
+    for (const Case& c : cases) {
+        const TrimResult r = trimTimes(c.in);
+        EXPECT_EQ(r.start, c.out.start) << c.what;
+        EXPECT_EQ(r.end, c.out.end) << c.what;
+        EXPECT_EQ(r.startCut, c.out.startCut) << c.what;
+        EXPECT_EQ(r.endCut, c.out.endCut) << c.what;
+    }
+}
+
+TEST(SwapRule, HalfANeighbourOfTravelPerSwap) {
+    const QVector<int64_t> w = {100, 40, 60, 80};
+    EXPECT_EQ(swapTarget(w, 0, 20), 0);      // not past half of 40
+    EXPECT_EQ(swapTarget(w, 0, 21), 1);      // past it
+    EXPECT_EQ(swapTarget(w, 0, 40 + 30), 1); // the next half (60 / 2) not passed
+    EXPECT_EQ(swapTarget(w, 0, 40 + 31), 2);
+    EXPECT_EQ(swapTarget(w, 0, 10000), 3); // stops at the end
+    EXPECT_EQ(swapTarget(w, 3, -30), 3);
+    EXPECT_EQ(swapTarget(w, 3, -31), 2);
+    EXPECT_EQ(swapTarget(w, 3, -80), 2);
+    EXPECT_EQ(swapTarget(w, 3, -81), 1);     // past 60 fully and half of 40
+    EXPECT_EQ(swapTarget({100}, 0, 500), 0); // one clip: nothing to swap with
+}
+
+TEST(Gaps, NearestFreePlaceNeverBeforeZero) {
+    const QVector<Span> spans = {{0, 100}, {150, 300}, {400, 500}};
+    EXPECT_EQ(fitIntoGap(spans, 100, 50), 100); // exactly fits
+    EXPECT_EQ(fitIntoGap(spans, 120, 50), 100); // moved left to fit
+    EXPECT_EQ(fitIntoGap(spans, 120, 60), 300); // only the gap after 300 is wide enough
+    EXPECT_EQ(fitIntoGap(spans, 120, 60, true), 300);
+    EXPECT_EQ(fitIntoGap(spans, 450, 10, true), 500);
+    EXPECT_EQ(fitIntoGap(spans, -30, 10), 100);
+    EXPECT_EQ(fitIntoGap({}, -30, 10), 0);
+    EXPECT_FALSE(fitIntoGap(spans, 0, 0));
+    EXPECT_TRUE(isFree(spans, 100, 50)); // touching is free
+    EXPECT_FALSE(isFree(spans, 99, 2));
+}

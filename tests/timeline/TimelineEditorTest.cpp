@@ -1,0 +1,544 @@
+#include "timeline/TimelineEditor.h"
+#include "support/RecordingEngine.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/ModelCheck.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t S = 1000000; // one second
+
+class Editor : public ::testing::Test {
+protected:
+    Editor() : rows(list), ed(rows) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_bIsLoadingProject = 0;
+        rows.timeRatio = 10.0; // 100 px per second
+        rows.CreateTimeLineItem();
+        media = dir.path() + "/clip.mp4";
+        QFile f(media);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        ed.afterEdit = [this] { checkModel(); };
+    }
+    ~Editor() override {
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+    }
+    void checkModel() {
+        const QStringList faults = CheckTimelineModel(list);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
+    MaterialTile tile(int kind, int64_t len, bool audio = false) {
+        MaterialTile t;
+        t.FnType = kind;
+        t.FAddVideoInfo.nTotalTime = len;
+        t.FAddVideoInfo.bAudio = audio ? -1 : 0;
+        t.FAddVideoInfo.strPath = media;
+        t.FAddVideoInfo.nWidth = 64;
+        t.FAddVideoInfo.nHeight = 48;
+        t.strMaterialPath = media;
+        return t;
+    }
+    TImageVideo* add(int kind, int64_t len, int64_t at = -1, bool audio = false, int dest = -1,
+                     PTimeLineItem row = nullptr) {
+        if (at >= 0)
+            g_nSeekTime = at;
+        const MaterialTile t = tile(kind, len, audio);
+        return ed.AddMaterialToTimeLine(&t, dest, false, false, row, audio ? at : -1);
+    }
+    PTimeLineItem main() const { return list->at(rows.FindVideoTimeLineNum()); }
+    QList<PTimeLineItem> rowsOf(int type) const {
+        QList<PTimeLineItem> out;
+        for (PTimeLineItem r : *list)
+            if (r->nType == type)
+                out << r;
+        return out;
+    }
+    // The whole model as text: rows, items in list order and their records.
+    QString dump() const {
+        QString s;
+        for (PTimeLineItem r : *list) {
+            if (r->nType == Material_TYPE_BLANK_TOP || r->nType == Material_TYPE_BLANK_BOTTOM)
+                continue;
+            s += QString("[%1]").arg(r->nType);
+            if (r->lstItem)
+                for (TImageVideo* i : *r->lstItem) {
+                    const TVideoItem& v = i->VideoItemInfo();
+                    s += QString(" %1:%2-%3/%4-%5/m%6v%7")
+                             .arg(i->Serial())
+                             .arg(v.nStartTimeLine)
+                             .arg(v.nEndTimeLine)
+                             .arg(v.nStartCutTime)
+                             .arg(v.nEndCutTime)
+                             .arg(i->VideoEditInfo()->bMute)
+                             .arg(i->VideoEditInfo()->fVolume);
+                }
+            s += "\n";
+        }
+        return s;
+    }
+    // Does, undoes and redoes; the model before, after and after the redo must match.
+    void roundTrip(const char* what, const std::function<bool()>& edit) {
+        const QString before = dump();
+        ASSERT_TRUE(edit()) << what;
+        const QString after = dump();
+        EXPECT_NE(before, after) << what;
+        ASSERT_TRUE(ed.btnRebackClick()) << what;
+        EXPECT_EQ(dump(), before) << what;
+        ASSERT_TRUE(ed.btnRecoverClick()) << what;
+        EXPECT_EQ(dump(), after) << what;
+    }
+
+    QTemporaryDir dir;
+    QString media;
+    RecordingEngine engine;
+    QList<PTimeLineItem>* list = nullptr;
+    TimelineRows rows;
+    TimelineEditor ed;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ placement
+
+TEST_F(Editor, ClipGoesAfterTheClipUnderThePlayHead) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* b = add(0, 4 * S, 4 * S); // play head after a: appended
+    TImageVideo* c = add(0, 4 * S, 8 * S);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(main()->lstItem->indexOf(c), 2);
+    TImageVideo* n = add(0, 2 * S, 5 * S); // inside b
+    ASSERT_TRUE(n);
+    EXPECT_EQ(main()->lstItem->indexOf(n), 2);
+    EXPECT_EQ(n->VideoItemInfo().nStartTimeLine, 8 * S);
+    EXPECT_EQ(g_nSeekTime, 8 * S);
+    EXPECT_EQ(c->VideoItemInfo().nStartTimeLine, 10 * S); // the rest moves along
+    const MaterialTile t = tile(0, S);
+    g_nSeekTime = S;
+    TImageVideo* e = ed.AddMaterialToTimeLine(&t, -1, false, true, nullptr, -1);
+    EXPECT_EQ(g_nSeekTime, e->VideoItemInfo().nEndTimeLine); // seek to end
+}
+
+TEST_F(Editor, OpeningsGoFirst) {
+    add(0, 4 * S);
+    add(0, 4 * S, 4 * S);
+    MaterialTile t = tile(0, 2 * S);
+    t.MaterialNetInfo.nType = Material_TYPE_VIDEOHEAD;
+    g_nSeekTime = 5 * S;
+    TImageVideo* o = ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(main()->lstItem->indexOf(o), 0);
+    EXPECT_EQ(o->VideoItemInfo().nStartTimeLine, 0);
+}
+
+TEST_F(Editor, ALockedMainRowSendsClipsToAnUnlockedPictureRow) {
+    main()->bLock = -1;
+    TImageVideo* a = add(0, 3 * S, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+    a->TimeLineItem()->bLock = -1; // every picture row locked: a new one
+    TImageVideo* b = add(0, 3 * S, 0);
+    ASSERT_TRUE(b);
+    EXPECT_NE(b->TimeLineItem(), a->TimeLineItem());
+    EXPECT_EQ(rowsOf(Material_TYPE_PICTUREINVIDEO).size(), 2);
+}
+
+TEST_F(Editor, AudioGoesToAFreeMusicRowAtThePlayHead) {
+    TImageVideo* first = add(Material_TYPE_MUSIC, 3 * S, 9 * S, true);
+    ASSERT_TRUE(first);
+    TImageVideo* second = add(Material_TYPE_MUSIC, 5 * S, 10 * S, true); // 9-12 s is taken
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->TimeLineItem(), first->TimeLineItem());
+    EXPECT_EQ(second->VideoItemInfo().nStartTimeLine, 10 * S);
+    TImageVideo* covering = add(Material_TYPE_MUSIC, 10 * S, 5 * S, true); // would cover 9-12 s
+    ASSERT_TRUE(covering);
+    EXPECT_NE(covering->TimeLineItem(), first->TimeLineItem());
+    EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), 3);
+    // A locked free row is skipped.
+    rowsOf(Material_TYPE_MUSIC)[0]->bLock = -1;
+    TImageVideo* late = add(Material_TYPE_MUSIC, S, 30 * S, true);
+    EXPECT_NE(late->TimeLineItem(), rowsOf(Material_TYPE_MUSIC)[0]);
+}
+
+TEST_F(Editor, FilterFollowsTheSelectedRowAndNeverOverlaps) {
+    TImageVideo* f1 = add(Material_TYPE_FILTER, 4 * S, 0);
+    ASSERT_TRUE(f1);
+    PTimeLineItem second = rows.AutoAddNewTimeLine(Material_TYPE_FILTER);
+    TImageVideo* f2 = add(Material_TYPE_FILTER, 2 * S, 20 * S, false, -1, nullptr);
+    ASSERT_TRUE(f2);
+    EXPECT_EQ(f2->TimeLineItem(), f1->TimeLineItem()); // the first unlocked filter row
+    ed.MoveVideoTimeLineItem(f2->TimeLineItem(), second, f2);
+    g_SelectVideoTimeLineItem = f2;
+    TImageVideo* f3 = add(Material_TYPE_FILTER, S, 40 * S);
+    EXPECT_EQ(f3->TimeLineItem(), second);
+    g_SelectVideoTimeLineItem = nullptr;
+    // The play head inside f1: the new filter goes to f1's end; an item starting there
+    // pushes it on to the next free place instead of under it.
+    TImageVideo* blocker = add(Material_TYPE_FILTER, S, 4 * S);
+    ASSERT_TRUE(blocker);
+    TImageVideo* f4 = add(Material_TYPE_FILTER, 2 * S, S);
+    ASSERT_TRUE(f4);
+    EXPECT_EQ(f4->TimeLineItem(), f1->TimeLineItem());
+    EXPECT_GE(f4->VideoItemInfo().nStartTimeLine, blocker->VideoItemInfo().nEndTimeLine);
+}
+
+TEST_F(Editor, TransitionNeedsTwoClips) {
+    add(0, 4 * S);
+    const MaterialTile t = tile(Material_TYPE_TRANS, S);
+    EXPECT_EQ(ed.AddMaterialToTimeLine(&t, -1, true, false, nullptr, -1), nullptr);
+    EXPECT_TRUE(engine.calls.contains("Toast strTransNeed2Video"));
+    EXPECT_FALSE(ed.CanUndo() && ed.g_ListAction.back()->nAction != ACTION_TYPE_ADD);
+}
+
+TEST_F(Editor, EngineRefusalLeavesNothingForEveryKind) {
+    struct Case {
+        int kind;
+        bool audio;
+    };
+    for (const Case c : {Case{0, false}, Case{Material_TYPE_FILTER, false}, Case{Material_TYPE_MUSIC, true},
+                         Case{Material_TYPE_TEXT, false}, Case{Material_TYPE_ANIMATION, false}}) {
+        const QString before = dump();
+        const size_t steps = ed.g_ListAction.size();
+        engine.nextSceneResult = 0;
+        EXPECT_EQ(add(c.kind, 2 * S, 0, c.audio), nullptr) << c.kind;
+        engine.nextSceneResult = 1;
+        EXPECT_EQ(dump(), before) << c.kind;
+        EXPECT_EQ(ed.g_ListAction.size(), steps) << c.kind;
+    }
+}
+
+TEST_F(Editor, SeveralTilesLieEndToEndAndAudioAtTheDropTime) {
+    QList<MaterialTile> tiles = {tile(0, 2 * S), tile(Material_TYPE_MUSIC, 3 * S, true), tile(0, 3 * S)};
+    PTimeLineItem pip = rows.AutoAddNewTimeLine(Material_TYPE_PICTUREINVIDEO);
+    EXPECT_EQ(ed.AddSelectLocalMaterialToTimeLine(tiles, pip, true, 5 * S), 3);
+    ASSERT_TRUE(pip->lstItem);
+    ASSERT_EQ(pip->lstItem->size(), 2);
+    EXPECT_EQ(pip->lstItem->at(0)->VideoItemInfo().nStartTimeLine, 5 * S);
+    EXPECT_EQ(pip->lstItem->at(1)->VideoItemInfo().nStartTimeLine, 7 * S);
+    const QList<PTimeLineItem> music = rowsOf(Material_TYPE_MUSIC);
+    ASSERT_EQ(music.size(), 1);
+    EXPECT_EQ(music[0]->lstItem->at(0)->VideoItemInfo().nStartTimeLine, 5 * S);
+    EXPECT_EQ(ed.SelectedItems().size(), 1); // only the last added
+}
+
+TEST_F(Editor, SavedItemsComeBackEvenWhenTheirFileIsGone) {
+    PTimeLineItem filters = rows.AutoAddNewTimeLine(Material_TYPE_FILTER);
+    TAddVideoInfo a;
+    a.nTotalTime = 2 * S;
+    TVideoItem v;
+    v.nStartTimeLine = S;
+    v.nEndTimeLine = 3 * S;
+    TImageVideo* fx = ed.AddTimeLineTiem_ByInfo(Material_TYPE_VIDEOEFFECT, filters, a, v, "fx", "", media);
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(filters->nType, Material_TYPE_VIDEOEFFECT); // an effect makes it an effect row
+    EXPECT_FALSE(fx->m_bOffline);
+    const QString gone = dir.path() + "/gone.mp4";
+    TVideoItem ov;
+    ov.nEndTimeLine = 2 * S;
+    TImageVideo* off = ed.AddTimeLineTiem_ByInfo(0, main(), a, ov, "", "", gone);
+    ASSERT_TRUE(off);
+    EXPECT_TRUE(off->m_bOffline);
+    EXPECT_EQ(off->strMaterialPath(), gone);           // saved again as it was
+    EXPECT_FALSE(engine.calls.contains("AddScene 0")); // nothing to build for it
+    off->SetBounds(0, 0, 200, 60);
+    off->DrawItem();
+    EXPECT_TRUE(off->HasPicture());
+}
+
+// ------------------------------------------------------------------ undo and redo
+
+TEST_F(Editor, EveryActionRoundTripsThroughUndoAndRedo) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* b = add(0, 4 * S, 4 * S);
+    TImageVideo* c = add(0, 4 * S, 8 * S);
+    TImageVideo* t1 = add(Material_TYPE_TEXT, 2 * S, 5 * S); // starts on b
+    TImageVideo* m = add(Material_TYPE_MUSIC, 3 * S, S, true);
+    ASSERT_TRUE(a && b && c && t1 && m);
+    roundTrip("add", [&] { return add(Material_TYPE_FILTER, S, 2 * S) != nullptr; });
+    roundTrip("delete", [&] { return ed.DeleteItems({b}); });
+    EXPECT_EQ(t1->VideoItemInfo().nStartTimeLine, 5 * S); // came back with b
+    roundTrip("move", [&] { return ed.MoveItem(m, nullptr, 20 * S); });
+    roundTrip("main-row swap", [&] { return ed.MoveMainClip(a, 2); });
+    roundTrip("trim left", [&] { return ed.TrimItem(m, true, 20 * S + 500000); });
+    // b stays deleted after the redo above.
+    roundTrip("trim main right", [&] { return ed.TrimItem(a, false, a->VideoItemInfo().nEndTimeLine - S); });
+    roundTrip("trim main left", [&] { return ed.TrimItem(c, true, c->VideoItemInfo().nStartTimeLine + S); });
+    roundTrip("split", [&] { return ed.SplitItem(c, c->VideoItemInfo().nStartTimeLine + S); });
+    roundTrip("mute", [&] { return ed.SetItemMute(m, true); });
+    TVideoEditInfo loud = *m->VideoEditInfo();
+    loud.fVolume = 2.5;
+    roundTrip("edit", [&] { return ed.EditItem(m, loud); });
+    roundTrip("move by offset", [&] { return ed.MoveSelectMaterial({t1, m}, 3 * S); });
+    ed.CopyItems({t1});
+    roundTrip("paste", [&] { return ed.PasteItems(30 * S) == 1; });
+    roundTrip("cut", [&] { return ed.CutItems({m}); });
+}
+
+TEST_F(Editor, UndoOfAnAddRemovesTheRowItMadeAndReturnsThePlayHead) {
+    add(0, 4 * S);
+    g_nSeekTime = 2 * S;
+    TImageVideo* p = add(0, 2 * S, 2 * S, false, Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(rowsOf(Material_TYPE_PICTUREINVIDEO).size(), 1);
+    g_nSeekTime = 0;
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_TRUE(rowsOf(Material_TYPE_PICTUREINVIDEO).isEmpty());
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    EXPECT_TRUE(engine.canRedo);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    ASSERT_EQ(rowsOf(Material_TYPE_PICTUREINVIDEO).size(), 1);
+    EXPECT_EQ(rowsOf(Material_TYPE_PICTUREINVIDEO)[0]->lstItem->at(0)->Serial(), p->Serial());
+}
+
+TEST_F(Editor, ANewEditAfterUndoEmptiesRedo) {
+    add(0, S);
+    add(0, S, S);
+    ASSERT_TRUE(ed.btnRebackClick());
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_TRUE(ed.CanRedo());
+    add(Material_TYPE_FILTER, S, 0);
+    EXPECT_FALSE(ed.CanRedo());
+    EXPECT_FALSE(engine.canRedo);
+    EXPECT_TRUE(engine.canUndo);
+    EXPECT_FALSE(ed.btnRecoverClick());
+}
+
+TEST_F(Editor, DeletingTenOrElevenItemsIsOneStep) {
+    for (int n : {10, 11}) {
+        QList<TImageVideo*> items;
+        for (int i = 0; i < n; ++i)
+            items << add(i % 2 ? Material_TYPE_FILTER : 0, S, i * S);
+        const QString before = dump();
+        const size_t steps = ed.g_ListAction.size();
+        ASSERT_TRUE(ed.DeleteItems(items));
+        EXPECT_EQ(ed.g_ListAction.size(), steps + 1);
+        EXPECT_EQ(engine.calls.count("RemoveScene") >= n, true);
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), before) << n;
+        ASSERT_TRUE(ed.DeleteItems(items)); // gone for good with the next edit's redo clear
+        add(Material_TYPE_MUSIC, S, 0, true);
+    }
+}
+
+TEST_F(Editor, EditsOfItemsWithKeyframesAreRecorded) {
+    TImageVideo* a = add(0, 4 * S);
+    auto k = std::make_unique<KEYFRAME_DATA>();
+    k->FrameParam.TDateTime = S;
+    a->GetKeyFrameData(std::move(k), false);
+    g_SelectVideoTimeLineItem = a;
+    TVideoEditInfo e = *a->VideoEditInfo();
+    e.nAngle = 90;
+    const size_t steps = ed.g_ListAction.size();
+    ASSERT_TRUE(ed.EditItem(a, e));
+    EXPECT_EQ(ed.g_ListAction.size(), steps + 1);
+    ed.btnRebackClick();
+    EXPECT_EQ(a->VideoEditInfo()->nAngle, 0);
+}
+
+// ------------------------------------------------------------------ editing rules
+
+TEST_F(Editor, MovesKeepTheLengthAndNeverOverlap) {
+    TImageVideo* x = add(Material_TYPE_MUSIC, 3 * S, 0, true);
+    TImageVideo* y = add(Material_TYPE_MUSIC, 3 * S, 3 * S, true);
+    ASSERT_EQ(x->TimeLineItem(), y->TimeLineItem());
+    ASSERT_TRUE(ed.MoveItem(x, nullptr, 4 * S)); // onto y: nearest free place
+    EXPECT_EQ(x->Duration(), 3 * S);
+    EXPECT_TRUE(x->VideoItemInfo().nStartTimeLine >= 6 * S || x->VideoItemInfo().nEndTimeLine <= 3 * S);
+    // A trim grows only up to the neighbour.
+    const QString before = dump();
+    EXPECT_FALSE(ed.MoveItem(y, nullptr, y->VideoItemInfo().nStartTimeLine)); // nowhere: nothing
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(Editor, MoveByOffsetIsAllOrNothing) {
+    TImageVideo* a = add(Material_TYPE_FILTER, 2 * S, 0);
+    TImageVideo* b = add(Material_TYPE_FILTER, 2 * S, 5 * S);
+    TImageVideo* clip = add(0, 2 * S, 0);
+    const QString before = dump();
+    EXPECT_FALSE(ed.MoveSelectMaterial({a}, 4 * S));   // onto b
+    EXPECT_FALSE(ed.MoveSelectMaterial({b}, -6 * S));  // before 0
+    EXPECT_FALSE(ed.MoveSelectMaterial({a, clip}, S)); // the main row does not move this way
+    EXPECT_FALSE(ed.MoveSelectMaterial({a}, 0));
+    EXPECT_EQ(dump(), before);
+    engine.projectChanged = false;
+    EXPECT_TRUE(ed.MoveSelectMaterial({a, b}, 4 * S)); // together they fit
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 9 * S);
+    EXPECT_TRUE(engine.projectChanged);
+    EXPECT_TRUE(engine.calls.contains("Retime"));
+}
+
+TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
+    TImageVideo* clip = add(0, 2 * S);
+    clip->SethMedia(reinterpret_cast<void*>(0x10));
+    clip->SethScenes(reinterpret_cast<void*>(0x11));
+    clip->VideoEditInfo()->fVolume = 0.5;
+    ASSERT_TRUE(ed.SetItemMute(clip, true));
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));
+    ASSERT_TRUE(ed.SetItemMute(clip, false));
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
+    EXPECT_FALSE(ed.SetItemMute(clip, false)); // no change, no step
+}
+
+TEST_F(Editor, PasteLandsAtTheClickedTimeOrAfterWhatLiesThere) {
+    TImageVideo* f = add(Material_TYPE_FILTER, 2 * S, 0);
+    ed.CopyItems({f});
+    f->SetSelected(false);
+    ASSERT_EQ(ed.PasteItems(10 * S), 1);
+    QList<PTimeLineItem> filters = rowsOf(Material_TYPE_FILTER);
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters[0]->lstItem->last()->VideoItemInfo().nStartTimeLine, 10 * S);
+    ASSERT_EQ(ed.PasteItems(S), 1); // 1 s is taken on the only row: a free row of the type
+    checkModel();
+}
+
+TEST_F(Editor, TheRubberBandSkipsLockedRows) {
+    TImageVideo* f = add(Material_TYPE_FILTER, 2 * S, 0);
+    TImageVideo* clip = add(0, 2 * S, 0);
+    rows.ReposeTimeLineItem();
+    main()->bLock = -1;
+    const int n = ed.SelectInRect(QRect(0, 0, 100000, 100000));
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(f->Selected());
+    EXPECT_FALSE(clip->Selected());
+    ed.UnSelectedVideoTimeLineItem(nullptr);
+    EXPECT_FALSE(f->Selected());
+    EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+}
+
+// ------------------------------------------------------------------ random requests
+
+TEST_F(Editor, ThousandsOfRandomRequestsKeepTheModelConsistent) {
+    std::mt19937 rng(20261213);
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
+    auto anyItem = [&]() -> TImageVideo* {
+        QList<TImageVideo*> all;
+        for (PTimeLineItem r : *list)
+            if (r->lstItem)
+                all << *r->lstItem;
+        return all.isEmpty() ? nullptr : all[pick(all.size())];
+    };
+    const QString empty = dump();
+    const int kinds[] = {0,
+                         Material_TYPE_TEXT,
+                         Material_TYPE_FILTER,
+                         Material_TYPE_OVERLAY,
+                         Material_TYPE_MUSIC,
+                         Material_TYPE_ANIMATION,
+                         Material_TYPE_VIDEOEFFECT};
+    for (int step = 0; step < 3000; ++step) {
+        const int what = pick(12);
+        TImageVideo* it = anyItem();
+        const int64_t t = int64_t(pick(60)) * S / 2;
+        switch (what) {
+        case 0:
+        case 1:
+        case 2: {
+            const int kind = kinds[pick(7)];
+            add(kind, (1 + pick(8)) * S / 2, t, kind == Material_TYPE_MUSIC, pick(4) == 0 ? 6 : -1);
+            break;
+        }
+        case 3:
+            if (it)
+                ed.DeleteItems({it, anyItem()});
+            break;
+        case 4:
+            if (it && it->TimeLineItem()->nType == Material_TYPE_VIDEO)
+                ed.MoveMainClip(it, pick(6));
+            else if (it)
+                ed.MoveItem(it, nullptr, t);
+            break;
+        case 5:
+            if (it)
+                ed.TrimItem(it, pick(2) == 0, t);
+            break;
+        case 6:
+            if (it)
+                ed.SplitItem(it, t);
+            break;
+        case 7:
+            if (it)
+                ed.SetItemMute(it, pick(2) == 0);
+            break;
+        case 8:
+            if (it)
+                ed.MoveSelectMaterial({it, anyItem()}, t - 15 * S);
+            break;
+        case 9:
+            if (it)
+                ed.CopyItems({it});
+            ed.PasteItems(t);
+            break;
+        case 10:
+            ed.btnRebackClick();
+            break;
+        case 11:
+            ed.btnRecoverClick();
+            break;
+        }
+        const QStringList faults = CheckTimelineModel(list);
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << what << "):\n"
+                                      << faults.join("\n").toStdString();
+        if (pick(200) == 0)
+            for (PTimeLineItem r : *list)
+                r->bLock = r->nType != Material_TYPE_VIDEO && pick(3) == 0 ? -1 : 0;
+    }
+    for (PTimeLineItem r : *list)
+        r->bLock = 0;
+    // Undoing everything gives the empty timeline back.
+    while (ed.btnRebackClick())
+        ;
+    EXPECT_EQ(dump(), empty);
+}
+
+TEST_F(Editor, TypedMoveIsHeldAtTheProjectEndAndMovesThePlayHead) {
+    add(0, 20 * S); // the project is 20 s long
+    TImageVideo* a = add(Material_TYPE_FILTER, 2 * S, 4 * S);
+    TImageVideo* b = add(Material_TYPE_OVERLAY, 2 * S, 10 * S);
+    a->SetSelected(true);
+    b->SetSelected(true);
+    EXPECT_EQ(ed.GetSelectMaterialCanMoveTime(true), 4 * S);
+    EXPECT_EQ(ed.GetSelectMaterialCanMoveTime(false), 12 * S);
+    g_nSeekTime = 5 * S;
+    ASSERT_TRUE(ed.MoveSelectMaterialBy(false, 60000)); // 60 s typed, 8 s of room
+    EXPECT_EQ(b->VideoItemInfo().nEndTimeLine, 20 * S);
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 12 * S);
+    EXPECT_EQ(g_nSeekTime, 13 * S);
+    ASSERT_TRUE(ed.MoveSelectMaterialBy(true, 60000)); // earlier: held at time 0
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_FALSE(ed.MoveSelectMaterialBy(true, 1000)); // no room left
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(a->VideoItemInfo().nStartTimeLine, 12 * S);
+}
+
+TEST_F(Editor, PreviewItemIsInvisibleOffTheListsAndRecordsNothing) {
+    add(0, 4 * S);
+    const QString before = dump();
+    const size_t steps = ed.g_ListAction.size();
+    const MaterialTile t = tile(0, 2 * S);
+    TImageVideo* p = ed.AddPreviewMaterialToTimeLine(&t, 3 * S);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->Visible());
+    EXPECT_EQ(p->VideoItemInfo().nStartTimeLine, 3 * S);
+    EXPECT_EQ(dump(), before); // on no row list
+    EXPECT_EQ(ed.g_ListAction.size(), steps);
+    EXPECT_TRUE(engine.calls.contains("AddScene 0"));
+    ed.RemovePreviewMaterial();
+    EXPECT_EQ(ed.PreviewMaterial(), nullptr);
+    EXPECT_TRUE(engine.calls.contains("RemoveScene"));
+    // A transition needs a clip after the one under the play head.
+    g_nSeekTime = S;
+    const MaterialTile tr = tile(Material_TYPE_TRANS, S);
+    EXPECT_EQ(ed.AddPreviewMaterialToTimeLine(&tr, 0), nullptr);
+}
