@@ -8,6 +8,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/SingleInstance.h"
 #include "core/WindowMessages.h"
+#include "keyhook/KeyHook.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartGuideStandIn.h"
@@ -29,6 +30,7 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         return;
     }
+    DelKeyBoardHook();
     m_bKeyHookInstalled = false;
     SaveConfigSetting();
     m_TimerSaveDraft->stop();
