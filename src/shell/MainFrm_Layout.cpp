@@ -10,13 +10,16 @@
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 #include "widgets/FMScrollBar.h"
+#include "widgets/HintWnd.h"
 #include "widgets/PictureUtils.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -194,6 +197,16 @@ void TfrmMain::createFrameControls() {
         p->setCursor(Qt::ArrowCursor); // the frame's sizing cursors stop at the panels
     setMouseTracking(true);
     pnTitle->setMouseTracking(true);
+
+    // Hints: dark boxes with light text in the interface font, up until the pointer leaves.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::ToolTipBase, QColor(0x1F, 0x1F, 0x1F));
+    palette.setColor(QPalette::ToolTipText, QColor(0xC4, 0xC4, 0xC4));
+    QApplication::setPalette(palette);
+    QFont hintFont = QToolTip::font();
+    hintFont.setFamilies({g_strUIFontName, hintFont.family()});
+    QToolTip::setFont(hintFont);
+    SetHintHidePause(600000);
 
     // Library tab column: a background shape per tab, its icon and its label.
     const auto& shapes = panels::TabShapeNames();

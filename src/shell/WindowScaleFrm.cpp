@@ -3,6 +3,7 @@
 #include "shell/FrameRules.h"
 
 #include <QPainter>
+#include <QRegion>
 
 TfrmWindowScale::TfrmWindowScale(QWidget* mainWindow, const QRect& workArea)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint |
@@ -16,6 +17,14 @@ TfrmWindowScale::TfrmWindowScale(QWidget* mainWindow, const QRect& workArea)
     m_FrmMainRectOld = mainWindow->frameGeometry();
     m_FrmMainRectNew = m_FrmMainRectOld;
     m_minSize = mainWindow->minimumSize();
+    updateShape();
+}
+
+void TfrmWindowScale::updateShape() {
+    // Only the outline is part of the window, so it shows over the main window with or
+    // without a compositor.
+    const QRect r = m_FrmMainRectNew.translated(-m_workArea.topLeft());
+    setMask(QRegion(r).subtracted(QRegion(r.adjusted(3, 3, -3, -3))));
 }
 
 void TfrmWindowScale::SetMousePos(int x, int y) {
@@ -23,13 +32,11 @@ void TfrmWindowScale::SetMousePos(int x, int y) {
         return;
     m_FrmMainRectNew = frame::ScaledWindowRect(
         m_FrmMainRectOld, m_nType, QPoint(x - m_ptMouseDown.x(), y - m_ptMouseDown.y()), m_minSize);
+    updateShape();
     update();
 }
 
 void TfrmWindowScale::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QPen pen(QColor(0x80, 0x80, 0x80));
-    pen.setWidth(3);
-    p.setPen(pen);
-    p.drawRect(m_FrmMainRectNew.translated(-m_workArea.topLeft()).adjusted(1, 1, -2, -2));
+    p.fillRect(m_FrmMainRectNew.translated(-m_workArea.topLeft()), QColor(0x80, 0x80, 0x80));
 }

@@ -27,5 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateShape();
     QRect m_workArea;
 };

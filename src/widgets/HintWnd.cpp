@@ -12,9 +12,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
-constexpr int kHintHidePause = 2500; // ms a hint stays up
+int g_hintHidePause = 2500; // ms a hint stays up
 
 QPointer<TwdHintWnd> g_hintWnd;
 
@@ -28,7 +29,7 @@ class HintRouter : public QObject {
 public:
     explicit HintRouter(QObject* parent) : QObject(parent) {
         m_hideTimer.setSingleShot(true);
-        m_hideTimer.setInterval(kHintHidePause);
+        m_hideTimer.setInterval(g_hintHidePause);
         connect(&m_hideTimer, &QTimer::timeout, this, [] {
             if (g_hintWnd)
                 g_hintWnd->hide();
@@ -53,7 +54,7 @@ protected:
             const QScreen* screen = w->screen();
             const int maxWidth = screen ? screen->geometry().width() : 1920;
             g_hintWnd->ActivateHint(g_hintWnd->CalcHintRect(maxWidth, text, at), text, w->layoutDirection());
-            m_hideTimer.start();
+            m_hideTimer.start(g_hintHidePause);
             return true;
         }
         case QEvent::Leave:
@@ -140,4 +141,8 @@ void SetHintSource(QWidget* w, std::function<QString(QPoint)> source) {
     if (!hintSources().contains(w))
         QObject::connect(w, &QObject::destroyed, [w] { hintSources().remove(w); });
     hintSources().insert(w, std::move(source));
+}
+
+void SetHintHidePause(int ms) {
+    g_hintHidePause = std::max(1, ms);
 }

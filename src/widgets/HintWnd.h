@@ -36,3 +36,5 @@ TwdHintWnd* CurrentHintWindow();
 // headers): source gives the hint for a point of w, in w's coordinates; an empty
 // text shows none. The source goes with w.
 void SetHintSource(QWidget* w, std::function<QString(QPoint)> source);
+// How long a hint stays up (ms).
+void SetHintHidePause(int ms);
