@@ -12,6 +12,7 @@
 #include "widgets/FMScrollBar.h"
 #include "widgets/HintWnd.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -177,12 +178,24 @@ void TfrmMain::layoutPanelContents() {
     sbOption->setGeometry(0, pnOptionBtn->height(), w,
                           std::max(0, pnOption->height() - pnOptionBtn->height()));
     pnZoom->move(ScaleByDpi(20), (pnOptionBtn->height() - pnZoom->height()) / 2);
+    // Export button area (UpdateExportPos): the picture s(15) inside its background, the
+    // label s(4) right of the picture, both on top of the background.
+    auto* exportBg = pnOptionBtn->findChild<QWidget*>(QStringLiteral("btnExportBg"));
     btnExport->resize(ScaleByDpi(28), ScaleByDpi(28));
     lblExport->adjustSize();
-    const int exportRight = w - ScaleByDpi(20);
-    lblExport->move(exportRight - lblExport->width(), (pnOptionBtn->height() - lblExport->height()) / 2);
-    btnExport->move(lblExport->x() - ScaleSize(4) - btnExport->width(),
-                    (pnOptionBtn->height() - btnExport->height()) / 2);
+    if (exportBg) {
+        exportBg->resize(std::max(ScaleByDpi(120), ScaleSize(15) + btnExport->width() + ScaleSize(4) +
+                                                       lblExport->width() + ScaleSize(15)),
+                         ScaleByDpi(32));
+        exportBg->move(w - ScaleByDpi(20) - exportBg->width(),
+                       (pnOptionBtn->height() - exportBg->height()) / 2);
+        btnExport->move(exportBg->x() + ScaleSize(15),
+                        exportBg->y() + (exportBg->height() - btnExport->height()) / 2);
+        lblExport->move(btnExport->x() + btnExport->width() + ScaleSize(4),
+                        exportBg->y() + (exportBg->height() - lblExport->height()) / 2);
+        btnExport->raise();
+        lblExport->raise();
+    }
     ResizeTabBtn();
     ShowPnConver();
     ResizePlay();
@@ -234,6 +247,12 @@ void TfrmMain::createFrameControls() {
     highlight->setStyleSheet(QStringLiteral("background:#FF8728;border-radius:10px;"));
     highlight->hide();
     m_currentLeftTab = pnMaterial_Left->findChild<QLabel*>(QStringLiteral("lblTabVideo"));
+
+    // Background of the export button; clicking anywhere on it exports.
+    auto* exportBg = new TRdImageButton(pnOptionBtn);
+    exportBg->setObjectName(QStringLiteral("btnExportBg"));
+    exportBg->lower();
+    connect(exportBg, &TRdImageButton::OnClick, btnExport, &QPushButton::click);
 
     // Corner of the timeline's scroll box, shown while its vertical bar is.
     auto* cover = new QWidget(pnOption);

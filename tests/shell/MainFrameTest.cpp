@@ -284,3 +284,22 @@ TEST_F(MainFrame, OneWheelStepScrollsTheTimelineOnce) {
     QApplication::sendEvent(vp, &up);
     EXPECT_EQ(v->value(), 100);
 }
+
+TEST_F(MainFrame, DisplayChangeFitsTheWindowToTheWorkArea) {
+    const QRect area = w->screen()->availableGeometry();
+    setSize(QSize(area.width() + 400, area.height() + 300));
+    w->HandleDisplayChange();
+    // Larger than the work area: 20 px smaller than it, centred in it.
+    EXPECT_EQ(w->size(), QSize(area.width() - 20, area.height() - 20));
+    EXPECT_EQ(w->pos(), area.topLeft() + QPoint(10, 10));
+    EXPECT_EQ(w->minimumWidth(), std::min(g_nMinFormWidth, area.width()));
+    // The timeline is split anew: at 2/3 of the height, at least ScaleByDpi(280) high.
+    EXPECT_GE(w->pnOption->height(), 278);
+    expectLayout("after a display change");
+    // Maximised: the whole work area, and a restore rectangle inside it.
+    w->btnMaxClick(nullptr);
+    w->HandleDisplayChange();
+    EXPECT_EQ(w->geometry(), area);
+    EXPECT_TRUE(area.contains(w->m_orgPos.topLeft()));
+    expectLayout("maximised after a display change");
+}
