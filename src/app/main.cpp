@@ -10,8 +10,10 @@
 #include "service/Service.h"
 #include "shell/LanguageFiles.h"
 #include "shell/MainFrm.h"
+#include "shell/Satellites.h"
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
+#include "widgets/HintWnd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
 
     VanteloApplication app(argc, argv);
     EnsureUtf8Locale();
+    // Every control's hint is shown by the program's hint window.
+    InstallHintWindow();
     app.setApplicationName(QStringLiteral("vantelo"));
     const QStringList args = app.arguments();
 
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
 
     // The long-lived windows.
     frmMain = new TfrmMain(args.mid(1));
+    CreateSatelliteWindows(frmMain);
     SetInstanceMainWindow(frmMain, [] {
         if (frmMain->isMinimized())
             frmMain->showNormal();

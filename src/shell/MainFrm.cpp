@@ -14,11 +14,14 @@
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "core/UIStructAndFunction.h"
+#include "keyhook/KeyHook.h"
 #include "shell/FontList.h"
+#include "shell/KeyRouting.h"
 #include "shell/LanguageFiles.h"
 #include "shell/MainLayoutRules.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
+#include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SkinImages.h"
 #include "shell/StartDecision.h"
@@ -106,6 +109,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    FreeAllScrollbar();
+    FreeSatelliteWindows();
     // The timeline view goes with its parent panel; the host must not outlive this window.
     if (TimelineHost::instance() == m_timelineHost)
         TimelineHost::setInstance(nullptr);
@@ -175,6 +180,7 @@ void TfrmMain::FormCreate() {
     ReadIniString(g_strProductIni, "Product", "Company Name", company);
     g_bMakerCompany = company.toUpper() == QLatin1String("PELLAN") ? -1 : 0;
     LoadSkinImages(this, g_strImagesDir);
+    InitAllScrollbar();
     LoadLangMenuItem();
     LoadLang(g_strLangFile);
     if (g_ExportDialogFields.edSaveName.isEmpty())
@@ -262,7 +268,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     else
         WriteLog(QStringLiteral("rdVECheckOpenGLEnv"));
 
-    m_bKeyHookInstalled = true;
+    m_bKeyHookInstalled = SetKeyBoardHook2(&ProcessKeyDown);
 
     if (bReopen) {
         QString path;

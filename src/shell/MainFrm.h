@@ -2,6 +2,9 @@
 // The main window. Its method bodies live in the folder of the subsystem that owns
 // them; this folder holds the life cycle (creation, deferred start-up, closing),
 // the settings file and the language texts.
+#include "shell/PanelLayout.h"
+#include "shell/Shortcuts.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +21,8 @@ class TTimelineView;
 class TTimelineZoomPanel;
 class TMainTimelineHost;
 class TStartEnv;
+class TFMScrollBar;
+class TfrmWindowScale;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -77,6 +82,41 @@ public:
     void btnMaxClick(QObject* Sender);
     void FormResize();
 
+    // Borderless frame, splitters, display changes (MainFrm_Frame.cpp) and panel
+    // layout (MainFrm_Layout.cpp).
+    void btnRestoreClick(QObject* Sender);
+    void btnMinClick(QObject* Sender);
+    void FormDblClick();
+    void ChangeMaterialAndPlayerSize(int nMaterialWidth, int nPlayerWidth);
+    void HandleDisplayChange();
+    void HandleWindowMove();
+    void HandleRetentionClose();
+    void FormBeforeMonitorDpiChanged(double fNewDPI);
+    void FormAfterMonitorDpiChanged(double fNewDPI);
+    void SetCtrlWhenChangDPI();
+    void ResizeTabBtn();
+    void SetLeftTabImage(QLabel* label);
+    void ShowPnConver();
+    void InitAllScrollbar();
+    void FreeAllScrollbar();
+    panels::PanelRects panelRects() const;
+    void setPanelRects(const panels::PanelRects& r);
+    // Keyboard shortcuts (MainFrm_Shortcuts.cpp): the context of a key press as the
+    // program stands, and the commands that a routed key runs.
+    keys::Context shortcutContext() const;
+    void runShortcut(keys::Command command);
+    keys::Clocks m_keyClocks;
+
+    QRect m_orgPos;       // restore rectangle (screen)
+    QPoint m_ptMouseDown; // screen position of the tracked press
+    int m_nMouseDownClientY = 0;
+    bool m_bWindowScale = false;
+    int m_nWindowScaleType = 1;
+    int m_MoveHSplit_Count = 0;
+    int m_nOldSbOptionV = 0, m_nOldSbOptionH = 0;
+    QList<TFMScrollBar*>* m_ListSrcollbar = nullptr;
+    QLabel* m_currentLeftTab = nullptr;
+
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
     QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }
@@ -122,8 +162,33 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Frame and layout helpers (MainFrm_Frame.cpp, MainFrm_Layout.cpp).
+    enum class DragMode { None, TimelineSplit, ColumnSplit, RestoreFromMax, Move, EdgeScale };
+    void FormMouseDown(QPoint client, QPoint screen);
+    void FormMouseMove(QPoint client, QPoint screen);
+    void FormMouseUp();
+    void applyWindowSize();
+    void createFrameControls();
+    void layoutPanelContents();
+    void followTimelineSplit(int y);
+    void watchScreen();
+    bool startMove();
+    QSize m_szLaidOut;            // window size the panel rectangles belong to
+    bool m_bPanelsPlaced = false; // the panels got their starting layout
+    DragMode m_dragMode = DragMode::None;
+    bool m_bMovePending = false; // a title-bar press that becomes a move once dragged
+    QPoint m_ptMoveOffset;       // pointer offset inside the window for a move by hand
+    QPointer<TfrmWindowScale> m_frmWindowScale;
+    QMetaObject::Connection m_screenConnections[2];
+
     class ShutdownAdapter;
     class StartAdapter;
 

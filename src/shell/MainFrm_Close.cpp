@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/SingleInstance.h"
+#include "keyhook/KeyHook.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
@@ -32,7 +33,10 @@ public:
     }
     void StopDraftTimer() override { f->m_TimerSaveDraft->stop(); }
     void StopAudioRecorder() override { g_bIsRecording = false; }
-    void DelKeyBoardHook() override { f->m_bKeyHookInstalled = false; }
+    void DelKeyBoardHook() override {
+        ::DelKeyBoardHook();
+        f->m_bKeyHookInstalled = false;
+    }
     void FreeMosaicCtrl() override {}
     void FreeDelogoCtrl() override {}
     void SaveConfigSetting() override { f->SaveConfigSetting(); }

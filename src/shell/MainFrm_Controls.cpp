@@ -124,31 +124,16 @@ void TfrmMain::createControls() {
 
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnFrmClose); });
     connect(btnReturnHome, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnReturnHome); });
-    connect(btnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(btnMin, &QPushButton::clicked, this, [this] { btnMinClick(btnMin); });
     connect(btnMax, &QPushButton::clicked, this, [this] { btnMaxClick(btnMax); });
-    connect(btnRestore, &QPushButton::clicked, this, [this] {
-        m_bMax = false;
-        btnRestore->hide();
-        btnMax->show();
-        resize(std::max(g_nMinFormWidth, 1280), std::max(g_nMinFormHeight, 720));
-    });
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_bResizeForm)
-        FormResize();
-}
-
-void TfrmMain::FormResize() {
-    layoutControls();
+    connect(btnRestore, &QPushButton::clicked, this, [this] { btnRestoreClick(btnRestore); });
+    createFrameControls();
 }
 
 void TfrmMain::layoutControls() {
     if (!pnTitle)
         return;
     const int w = width();
-    const int h = height();
     const int titleH = g_nTitleBarHeight;
     pnTitle->setGeometry(0, 0, w, titleH);
 
@@ -185,52 +170,8 @@ void TfrmMain::layoutControls() {
     btnReturnHome->resize(box);
     btnReturnHome->move(btnShowMore->x() - ScaleByDpi(18) - btnReturnHome->width(), 0);
 
-    // Library | player | properties above, timeline below.
-    const int top = titleH + 2;
-    const int upperH = std::max(ScaleByDpi(112), (h - top) * 55 / 100);
-    const int libW = std::min(pnMaterial->width() > 0 ? pnMaterial->width() : ScaleByDpi(500), w / 2);
-    pnMaterial->setGeometry(0, top, libW, upperH);
-    pnMaterial_Left->setGeometry(0, 0, pnMaterial_Left->width(), upperH);
-    int tabY = ScaleByDpi(12);
-    for (QLabel* l : pnMaterial_Left->findChildren<QLabel*>()) {
-        l->setGeometry(0, tabY, pnMaterial_Left->width(), ScaleByDpi(24));
-        tabY += ScaleByDpi(40);
-    }
-    if (auto* tip = pnMaterial->findChild<QLabel*>(QStringLiteral("lblAddTip")))
-        tip->setGeometry(pnMaterial_Left->width(), upperH / 2, libW - pnMaterial_Left->width(),
-                         ScaleByDpi(24));
-    const int editW = std::max(ScaleByDpi(320), w / 4);
-    const int playLeft = libW + 2;
-    const int playW = std::max(ScaleByDpi(200), w - playLeft - editW - 2);
-    pnPlayCtrl->setGeometry(playLeft, top, playW, upperH);
-    pnPlayHide->setGeometry(0, 0, playW, upperH - ScaleByDpi(40));
-    pnEdit->setGeometry(playLeft + playW + 2, top, w - playLeft - playW - 2, upperH);
-    if (auto* info = pnEdit->findChild<QLabel*>(QStringLiteral("lbl_ProjectMsgView"))) {
-        info->adjustSize();
-        info->move(ScaleByDpi(16), ScaleByDpi(12));
-    }
-    pnOption->setGeometry(0, top + upperH + 2, w, h - top - upperH - 2);
-    pnOptionBtn->setGeometry(0, 0, w, ScaleByDpi(40));
-    sbOption->setGeometry(0, pnOptionBtn->height(), w,
-                          std::max(0, pnOption->height() - pnOptionBtn->height()));
-    pnZoom->move(ScaleByDpi(20), (pnOptionBtn->height() - pnZoom->height()) / 2);
-    btnExport->resize(ScaleByDpi(28), ScaleByDpi(28));
-    lblExport->adjustSize();
-    const int exportRight = w - ScaleByDpi(20);
-    lblExport->move(exportRight - lblExport->width(), (pnOptionBtn->height() - lblExport->height()) / 2);
-    btnExport->move(lblExport->x() - ScaleSize(4) - btnExport->width(),
-                    (pnOptionBtn->height() - btnExport->height()) / 2);
-    ResizePlay();
-}
-
-void TfrmMain::btnMaxClick(QObject*) {
-    // The window takes the monitor's work area.
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        setGeometry(screen->availableGeometry());
-    m_bMax = true;
-    btnMax->hide();
-    btnRestore->show();
+    // The four panels keep their own geometry (MainFrm_Layout.cpp); their content follows.
+    layoutPanelContents();
 }
 
 void TfrmMain::RecreateMainPlayCtrl() {

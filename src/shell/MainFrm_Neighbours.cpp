@@ -10,6 +10,7 @@
 #include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
 #include "core/WindowMessages.h"
+#include "keyhook/KeyHook.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
@@ -40,6 +41,7 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         return;
     }
+    DelKeyBoardHook();
     m_bKeyHookInstalled = false;
     SaveConfigSetting();
     m_TimerSaveDraft->stop();

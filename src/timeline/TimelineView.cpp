@@ -1,4 +1,5 @@
 #include "timeline/TimelineView.h"
+#include "widgets/HintWnd.h"
 
 #include "core/DpiScale.h"
 #include "core/Log.h"
@@ -116,6 +117,8 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
             TimelineHost::instance()->btnSplitClick();
     };
     setViewportMargins(HeaderWidth(), RulerHeight(), 0, 0);
+    SetHintSource(m_header, [this](QPoint p) { return HeaderHintAt(p); });
+    SetHintSource(viewport(), [this](QPoint p) { return ItemHintAt(p); });
 
     TimerScale.setInterval(100);
     connect(&TimerScale, &QTimer::timeout, this, &TTimelineView::TimerScaleTimer);

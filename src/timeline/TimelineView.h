@@ -94,6 +94,10 @@ public:
     void paintHeaders(QPainter& p);
     void paintRuler(QPainter& p);
 
+    // Hints of a header button (header coordinates) and of an item (viewport coordinates).
+    QString HeaderHintAt(QPoint pos) const;
+    QString ItemHintAt(QPoint pos) const;
+
     // Item edge the play head snaps to within distance pixels (viewport x); x itself if none.
     int GetIsCloseToVideoItem(int x, int distance) const;
 

@@ -5,24 +5,31 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
-constexpr int kHintHidePause = 2500; // ms a hint stays up
+int g_hintHidePause = 2500; // ms a hint stays up
 
 QPointer<TwdHintWnd> g_hintWnd;
+
+QHash<const QWidget*, std::function<QString(QPoint)>>& hintSources() {
+    static QHash<const QWidget*, std::function<QString(QPoint)>> sources;
+    return sources;
+}
 
 // Routes the hint requests of all controls to the hint window and hides it again.
 class HintRouter : public QObject {
 public:
     explicit HintRouter(QObject* parent) : QObject(parent) {
         m_hideTimer.setSingleShot(true);
-        m_hideTimer.setInterval(kHintHidePause);
+        m_hideTimer.setInterval(g_hintHidePause);
         connect(&m_hideTimer, &QTimer::timeout, this, [] {
             if (g_hintWnd)
                 g_hintWnd->hide();
@@ -36,16 +43,18 @@ protected:
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w || !g_hintWnd)
                 return false;
-            const QString text = w->toolTip();
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const auto source = hintSources().constFind(w);
+            const QString text = source != hintSources().constEnd() ? (*source)(help->pos()) : w->toolTip();
             if (text.isEmpty()) {
                 g_hintWnd->hide();
                 return true;
             }
-            const QPoint at = static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, 20);
+            const QPoint at = help->globalPos() + QPoint(0, 20);
             const QScreen* screen = w->screen();
             const int maxWidth = screen ? screen->geometry().width() : 1920;
             g_hintWnd->ActivateHint(g_hintWnd->CalcHintRect(maxWidth, text, at), text, w->layoutDirection());
-            m_hideTimer.start();
+            m_hideTimer.start(g_hintHidePause);
             return true;
         }
         case QEvent::Leave:
@@ -120,4 +129,20 @@ void InstallHintWindow() {
 
 TwdHintWnd* CurrentHintWindow() {
     return g_hintWnd.data();
+}
+
+void SetHintSource(QWidget* w, std::function<QString(QPoint)> source) {
+    if (!w)
+        return;
+    if (!source) {
+        hintSources().remove(w);
+        return;
+    }
+    if (!hintSources().contains(w))
+        QObject::connect(w, &QObject::destroyed, [w] { hintSources().remove(w); });
+    hintSources().insert(w, std::move(source));
+}
+
+void SetHintHidePause(int ms) {
+    g_hintHidePause = std::max(1, ms);
 }

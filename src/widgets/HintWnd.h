@@ -4,6 +4,7 @@
 // kept on the desktop and shown on top without taking the focus.
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 class TwdHintWnd : public QWidget {
     Q_OBJECT
@@ -31,3 +32,9 @@ private:
 void InstallHintWindow();
 // The hint window in use, or nullptr before InstallHintWindow.
 TwdHintWnd* CurrentHintWindow();
+// Hints of a control that paints several parts itself (the timeline's rows and
+// headers): source gives the hint for a point of w, in w's coordinates; an empty
+// text shows none. The source goes with w.
+void SetHintSource(QWidget* w, std::function<QString(QPoint)> source);
+// How long a hint stays up (ms).
+void SetHintHidePause(int ms);

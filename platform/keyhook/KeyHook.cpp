@@ -1,0 +1,190 @@
+#include "keyhook/KeyHook.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+// Sees each key press once, at its first receiver (the window, before its focused
+// control), and reports it to the callback.
+class KeyHookFilter : public QObject {
+public:
+    explicit KeyHookFilter(TKeyBoardHookProc callback) : m_callback(callback) {}
+    void setCallback(TKeyBoardHookProc callback) { m_callback = callback; }
+    bool consume = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            // Every press, auto-repeats included, is followed by a release before the next.
+            m_last = nullptr;
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A key event travels from the window to the focused control and on to its
+        // parents; the filter sees every step, but reports the press only once.
+        if (m_last && key == m_last && key->timestamp() == m_lastTimestamp && key->key() == m_lastKey)
+            return m_lastConsumed;
+        m_last = key;
+        m_lastTimestamp = key->timestamp();
+        m_lastKey = key->key();
+        m_lastConsumed = false;
+        const int vk = keyhook::VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier);
+        if (vk == 0 || !m_callback)
+            return false;
+        int32_t state = keyhook::StateBits(key->modifiers(), QGuiApplication::mouseButtons());
+        if (key->isAutoRepeat())
+            state |= kKeyHookRepeat;
+        consume = false;
+        m_callback(0, vk, state);
+        m_lastConsumed = consume;
+        consume = false;
+        return m_lastConsumed;
+    }
+
+private:
+    TKeyBoardHookProc m_callback = nullptr;
+    const QKeyEvent* m_last = nullptr;
+    quint64 m_lastTimestamp = 0;
+    int m_lastKey = 0;
+    bool m_lastConsumed = false;
+};
+
+QPointer<KeyHookFilter> g_filter;
+
+} // namespace
+
+bool SetKeyBoardHook2(TKeyBoardHookProc callback) {
+    if (!callback || !QCoreApplication::instance())
+        return false;
+    if (g_filter) {
+        g_filter->setCallback(callback);
+        return true;
+    }
+    g_filter = new KeyHookFilter(callback);
+    g_filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(g_filter);
+    return true;
+}
+
+void DelKeyBoardHook() {
+    if (!g_filter)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(g_filter);
+    delete g_filter.data();
+}
+
+bool KeyBoardHookInstalled() {
+    return !g_filter.isNull();
+}
+
+void KeyBoardHookConsumeKey() {
+    if (g_filter)
+        g_filter->consume = true;
+}
+
+namespace keyhook {
+
+int VirtualKeyOf(int qtKey, bool keypad) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9 ? 96 + (qtKey - Qt::Key_0) : qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Asterisk:
+        return keypad ? 106 : 56;
+    case Qt::Key_Plus:
+        return keypad ? 107 : 187;
+    case Qt::Key_Equal:
+        return 187;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return keypad ? 109 : 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return keypad ? 110 : 190;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return 188;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return keypad ? 111 : 191;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return 186;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return 222;
+    default:
+        return 0;
+    }
+}
+
+int32_t StateBits(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    int32_t s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= kKeyHookShift;
+    if (modifiers & Qt::ControlModifier)
+        s |= kKeyHookCtrl;
+    if (modifiers & Qt::AltModifier)
+        s |= kKeyHookAlt;
+    if (buttons & Qt::LeftButton)
+        s |= kKeyHookLeftButton;
+    if (buttons & Qt::RightButton)
+        s |= kKeyHookRightButton;
+    if (buttons & Qt::MiddleButton)
+        s |= kKeyHookMiddleButton;
+    return s;
+}
+
+} // namespace keyhook

@@ -1,0 +1,112 @@
+// The application-wide key hook: each press reported once with its virtual-key code
+// and state, consumed keys kept from the focused control, removal stops the reports.
+#include "keyhook/KeyHook.h"
+#include "support/QtTestApp.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+struct Report {
+    int code, vk, state;
+};
+QList<Report> g_reports;
+bool g_consumeNext = false;
+
+void record(int32_t code, int32_t vk, int32_t state) {
+    g_reports.append({code, vk, state});
+    if (g_consumeNext)
+        KeyBoardHookConsumeKey();
+}
+
+struct HookFixture : ::testing::Test {
+    void SetUp() override {
+        EnsureTestApp();
+        g_reports.clear();
+        g_consumeNext = false;
+        window.resize(300, 100);
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        layout->addWidget(edit);
+        window.show();
+        edit->setFocus();
+        ASSERT_TRUE(SetKeyBoardHook2(&record));
+    }
+    void TearDown() override { DelKeyBoardHook(); }
+    QWidget window;
+    QLineEdit* edit = nullptr;
+};
+} // namespace
+
+TEST(KeyHookCodes, VirtualKeysOfTheShortcutTables) {
+    const struct {
+        int qt;
+        bool keypad;
+        int vk;
+    } cases[] = {
+        {Qt::Key_A, false, 65},         {Qt::Key_Z, false, 90},      {Qt::Key_Delete, false, 46},
+        {Qt::Key_Space, false, 32},     {Qt::Key_Home, false, 36},   {Qt::Key_End, false, 35},
+        {Qt::Key_Left, false, 37},      {Qt::Key_Down, false, 40},   {Qt::Key_Escape, false, 27},
+        {Qt::Key_Return, false, 13},    {Qt::Key_Enter, true, 13},   {Qt::Key_Equal, false, 187},
+        {Qt::Key_Plus, false, 187},     {Qt::Key_Minus, false, 189}, {Qt::Key_Slash, false, 191},
+        {Qt::Key_Slash, true, 111},     {Qt::Key_F5, false, 116},    {Qt::Key_5, true, 101},
+        {Qt::Key_Dead_Acute, false, 0}, {Qt::Key_unknown, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyhook::VirtualKeyOf(c.qt, c.keypad), c.vk) << c.qt;
+}
+
+TEST(KeyHookCodes, StateBitsOfModifiersAndButtons) {
+    EXPECT_EQ(keyhook::StateBits(Qt::NoModifier, Qt::NoButton), 0);
+    EXPECT_EQ(keyhook::StateBits(Qt::ControlModifier | Qt::ShiftModifier, Qt::NoButton),
+              kKeyHookCtrl | kKeyHookShift);
+    EXPECT_EQ(keyhook::StateBits(Qt::AltModifier, Qt::LeftButton | Qt::MiddleButton),
+              kKeyHookAlt | kKeyHookLeftButton | kKeyHookMiddleButton);
+}
+
+TEST_F(HookFixture, EachPressIsReportedOnceAndStillTyped) {
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_X);
+    ASSERT_EQ(g_reports.size(), 2);
+    EXPECT_EQ(g_reports[0].code, 0);
+    EXPECT_EQ(g_reports[0].vk, 66);
+    EXPECT_EQ(g_reports[0].state, kKeyHookCtrl);
+    EXPECT_EQ(g_reports[1].vk, 88);
+    EXPECT_EQ(g_reports[1].state, 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("x")); // not consumed: the field got it
+}
+
+TEST_F(HookFixture, AutoRepeatIsMarked) {
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Space, ' ', Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(edit, &repeat);
+    ASSERT_EQ(g_reports.size(), 2);
+    EXPECT_FALSE(g_reports[0].state & kKeyHookRepeat);
+    EXPECT_TRUE(g_reports[1].state & kKeyHookRepeat);
+}
+
+TEST_F(HookFixture, ConsumedKeyNeverReachesTheFocusedControl) {
+    g_consumeNext = true;
+    QTest::keyClick(edit, Qt::Key_Q);
+    EXPECT_EQ(g_reports.size(), 1);
+    EXPECT_TRUE(edit->text().isEmpty());
+    g_consumeNext = false;
+    QTest::keyClick(edit, Qt::Key_Q);
+    EXPECT_EQ(edit->text(), QStringLiteral("q"));
+}
+
+TEST_F(HookFixture, RemovedHookReportsNothingAndReinstallReplacesTheCallback) {
+    DelKeyBoardHook();
+    EXPECT_FALSE(KeyBoardHookInstalled());
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_TRUE(g_reports.isEmpty());
+    DelKeyBoardHook(); // harmless twice
+    EXPECT_FALSE(SetKeyBoardHook2(nullptr));
+    ASSERT_TRUE(SetKeyBoardHook2(&record));
+    ASSERT_TRUE(SetKeyBoardHook2(&record)); // a second install keeps one filter
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(g_reports.size(), 1);
+}

@@ -1,0 +1,305 @@
+// The borderless main window as a user drives it: panel layout at several sizes, the
+// splitters, the edge resize, maximise, restore and double-click, and the shortcuts
+// through the real key hook, with text fields keeping their keys.
+#include "core/DpiScale.h"
+#include "core/FoundationGlobals.h"
+#include "keyhook/KeyHook.h"
+#include "shell/KeyRouting.h"
+#include "shell/MainFrm.h"
+#include "shell/Satellites.h"
+#include "shell/ShellGlobals.h"
+#include "shell/StartGuideStandIn.h"
+#include "support/ShellTestSupport.h"
+#include "timeline/TimelineView.h"
+#include "widgets/ColorPaletteFrm.h"
+#include "widgets/FMScrollBar.h"
+#include "widgets/HalfTransLayerFrm.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// Answers the start window with New project whenever it is up.
+class NewProjectAnswerer {
+public:
+    NewProjectAnswerer() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
+            if (page && page->isVisible())
+                page->btnNewProject->click();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+struct MainFrame : ::testing::Test {
+    void SetUp() override {
+        EnsureTestApp();
+        g_strLangFile.clear();
+        answerer = std::make_unique<NewProjectAnswerer>();
+        w = new TfrmMain(QStringList());
+        CreateSatelliteWindows(w);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        QApplication::setActiveWindow(w);
+    }
+    void TearDown() override {
+        for (int c = 0; c <= int(keys::Command::MaterialDeleteRect); ++c)
+            SetShortcutCommand(keys::Command(c), {});
+        w->popFile_ExitAppClick(w->popFile_ExitApp);
+        delete w;
+        answerer.reset();
+    }
+    void setSize(QSize size) {
+        w->btnRestoreClick(nullptr);
+        w->setMinimumSize(0, 0);
+        w->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+    }
+    // Checks what every layout keeps, as the user sees it.
+    void expectLayout(const char* where) {
+        SCOPED_TRACE(where);
+        const QRect m = w->pnMaterial->geometry(), p = w->pnPlayCtrl->geometry(), e = w->pnEdit->geometry(),
+                    o = w->pnOption->geometry();
+        EXPECT_EQ(p.left(), m.right() + 1 + 2);
+        EXPECT_EQ(e.left(), p.right() + 1 + 2);
+        EXPECT_LE(e.right(), w->width() - 1);
+        EXPECT_LE(o.bottom(), w->height() - 1);
+        EXPECT_EQ(m.bottom() + 1 + 2, o.top());
+        EXPECT_FALSE(m.intersects(p) || p.intersects(e) || m.intersects(o) || e.intersects(o));
+        EXPECT_GE(o.top(), ScaleSize(300));
+        EXPECT_GT(m.top(), w->pnTitle->geometry().bottom());
+        if (w->width() >= 1288) {
+            EXPECT_GE(m.width(), 420);
+            EXPECT_GE(p.width(), 440);
+            EXPECT_GE(e.width(), 420);
+        }
+        // The timeline's scroll box fills its panel below the tool strip.
+        EXPECT_EQ(w->sbOption->width(), o.width());
+    }
+    std::unique_ptr<IsolatedUserFolders> folders = std::make_unique<IsolatedUserFolders>();
+    std::unique_ptr<NewProjectAnswerer> answerer;
+    TfrmMain* w = nullptr;
+};
+} // namespace
+
+TEST_F(MainFrame, LayoutAtSeveralSizes) {
+    for (QSize size :
+         {QSize(1280, 720), QSize(1920, 1080), QSize(1366, 768), QSize(1600, 1000), QSize(1100, 650)}) {
+        setSize(size);
+        expectLayout(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    }
+    // The library tabs: compact below ScaleByDpi(560) of tab column height.
+    auto* icon = w->findChild<QWidget*>(QStringLiteral("btnTabVideo"));
+    ASSERT_NE(icon, nullptr);
+    setSize(QSize(1280, 720));
+    EXPECT_LT(w->pnMaterial_Left->height(), 560);
+    EXPECT_FALSE(icon->isVisible());
+    setSize(QSize(1920, 1200));
+    EXPECT_GE(w->pnMaterial_Left->height(), 560);
+    EXPECT_TRUE(icon->isVisible());
+    expectLayout("tall");
+}
+
+TEST_F(MainFrame, SplittersFollowThePointerWithinTheirClamps) {
+    setSize(QSize(1920, 1080));
+    // Timeline splitter: the gap above the timeline.
+    const int gapY = w->pnOption->y() - 1;
+    QTest::mouseMove(w, QPoint(900, gapY));
+    EXPECT_EQ(w->cursor().shape(), Qt::SplitVCursor);
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(900, gapY));
+    QTest::mouseMove(w, QPoint(900, 600));
+    EXPECT_EQ(w->pnOption->y(), 600);
+    QTest::mouseMove(w, QPoint(900, 1075));
+    EXPECT_EQ(w->pnOption->height(), 240) << "far down: s(240) high";
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(900, 1075));
+    expectLayout("after the timeline splitter");
+
+    // Library/player splitter to the far left, then the player/property splitter to the far right.
+    const int y = w->pnPlayCtrl->y() + 50;
+    QTest::mouseMove(w, QPoint(w->pnPlayCtrl->x() - 1, y));
+    EXPECT_EQ(w->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(w->pnPlayCtrl->x() - 1, y));
+    QTest::mouseMove(w, QPoint(20, y));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(20, y));
+    EXPECT_EQ(w->pnMaterial->width(), 420);
+    expectLayout("library at its minimum");
+    QTest::mouseMove(w, QPoint(w->pnEdit->x() - 1, y));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(w->pnEdit->x() - 1, y));
+    QTest::mouseMove(w, QPoint(1915, y));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(1915, y));
+    EXPECT_EQ(w->pnEdit->width(), 420);
+    expectLayout("property panel at its minimum");
+}
+
+TEST_F(MainFrame, EdgeResizeWithoutWindowManagerUsesTheOutline) {
+    setSize(QSize(1300, 800));
+    w->setMinimumSize(1000, 600);
+    const QPoint edge(w->width() - 1, 400);
+    QTest::mouseMove(w, edge);
+    EXPECT_EQ(w->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mousePress(w, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(w, edge + QPoint(60, 0));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, edge + QPoint(60, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(w->width(), 1360);
+    EXPECT_EQ(w->height(), 800);
+    expectLayout("wider by the right edge");
+    // Far inward the window stops at its minimum size, not at a fixed 1280 x 720.
+    const QPoint corner(w->width() - 1, w->height() - 1);
+    QTest::mouseMove(w, corner);
+    EXPECT_EQ(w->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mousePress(w, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(w, corner - QPoint(900, 900));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, corner - QPoint(900, 900));
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(1000, 600));
+}
+
+TEST_F(MainFrame, MaximiseRestoreAndDoubleClick) {
+    const QRect area = w->screen()->availableGeometry();
+    w->btnMaxClick(nullptr);
+    EXPECT_TRUE(w->m_bMax);
+    EXPECT_FALSE(w->m_bEnableMove);
+    EXPECT_EQ(w->geometry(), area);
+    EXPECT_FALSE(w->btnMax->isVisibleTo(w));
+    EXPECT_TRUE(w->btnRestore->isVisibleTo(w));
+    // Restoring a rectangle the size of the work area gives 7/8 of it, centred (at least the minimum).
+    w->m_orgPos = area;
+    w->btnRestoreClick(w->btnRestore);
+    EXPECT_FALSE(w->m_bMax);
+    EXPECT_TRUE(w->m_bEnableMove);
+    const QSize expected(std::max(area.width() * 7 / 8, w->minimumWidth()),
+                         std::max(area.height() * 7 / 8, w->minimumHeight()));
+    EXPECT_EQ(w->size(), expected);
+    // Double-clicking the title bar maximises and restores again (a window inside the work area).
+    w->setGeometry(QRect(area.topLeft() + QPoint(10, 10),
+                         QSize(std::min(w->minimumWidth() + 10, area.width() - 20), area.height() - 100)));
+    const QRect before = w->geometry();
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2 + 40, 5));
+    EXPECT_TRUE(w->m_bMax);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2 + 40, 5));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->m_bMax);
+    EXPECT_EQ(w->geometry(), before);
+    EXPECT_TRUE(w->m_bEnableMove) << "the release after the double-click allows moving again";
+}
+
+TEST_F(MainFrame, DragFromTheMaximisedTitleBarRestores) {
+    w->btnMaxClick(nullptr);
+    w->m_orgPos = QRect(100, 100, 900, 600);
+    const QPoint press(w->width() / 2 + 40, 10);
+    QTest::mousePress(w, Qt::LeftButton, {}, press);
+    QTest::mouseMove(w, press + QPoint(4, 0));
+    EXPECT_TRUE(w->m_bMax) << "4 px restore nothing";
+    QTest::mouseMove(w, press + QPoint(5, 0));
+    EXPECT_FALSE(w->m_bMax);
+    EXPECT_EQ(w->size(), QSize(std::max(900, w->minimumWidth()), std::max(600, w->minimumHeight())));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, press + QPoint(5, 0));
+}
+
+TEST_F(MainFrame, PaintedScrollBarsAndSatellitesAreInstalled) {
+    ASSERT_NE(w->m_ListSrcollbar, nullptr);
+    ASSERT_FALSE(w->m_ListSrcollbar->isEmpty());
+    EXPECT_EQ(w->m_ListSrcollbar->first()->FControl, static_cast<QWidget*>(w->sbOption));
+    EXPECT_NE(frmDisplayPickColor, nullptr);
+    EXPECT_NE(frmDisplayPickColorValue, nullptr);
+    ASSERT_NE(frmHalfTransLayer, nullptr);
+    ShowHalfTransLayer(w, 100);
+    EXPECT_TRUE(frmHalfTransLayer->isVisible());
+    EXPECT_EQ(frmHalfTransLayer->Alpha(), 100);
+    EXPECT_EQ(frmHalfTransLayer->size(), w->size());
+    CloseHalfTransLayer();
+    EXPECT_FALSE(frmHalfTransLayer->isVisible());
+    EXPECT_EQ(ShowColorPalette(QPoint(50, 50)), frmColorPalette);
+    EXPECT_TRUE(frmColorPalette->isVisible());
+    frmColorPalette->close();
+}
+
+TEST_F(MainFrame, ShortcutsRunThroughTheKeyHookAndTextFieldsKeepTheirKeys) {
+    ASSERT_TRUE(KeyBoardHookInstalled());
+    int deletes = 0, undos = 0;
+    SetShortcutCommand(keys::Command::DeleteTimelineItems, [&] { ++deletes; });
+    SetShortcutCommand(keys::Command::Undo, [&] { ++undos; });
+    auto* number = new QSpinBox(w->pnEdit);
+    number->setValue(12);
+    number->show();
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_End);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClick(number, Qt::Key_Delete);
+    EXPECT_EQ(deletes, 0) << "Delete in a number box never deletes timeline items";
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+    QTest::keyClick(number, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 0) << "the field's own undo";
+
+    // A click on the timeline takes the focus from the number box.
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->sbOption));
+    QTest::keyClick(w->sbOption, Qt::Key_Delete);
+    EXPECT_EQ(deletes, 1);
+    QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+    // Zoom in with Ctrl+= runs the timeline's own handler.
+    const int level = w->sbOption->ZoomLevel();
+    QTest::keyClick(w->sbOption, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(w->sbOption->ZoomLevel(), level) << "Ctrl+= zooms in";
+    QTest::qWait(600); // the zoom buttons take one click per 500 ms
+    QTest::keyClick(w->sbOption, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(w->sbOption->ZoomLevel(), level) << "Ctrl+- zooms out again";
+
+    // While the start page is back the hook is gone.
+    DelKeyBoardHook();
+    QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+}
+
+TEST_F(MainFrame, OneWheelStepScrollsTheTimelineOnce) {
+    setSize(QSize(1280, 720));
+    QScrollBar* v = w->sbOption->verticalScrollBar();
+    v->setRange(0, 1000);
+    v->setSingleStep(20);
+    v->setValue(100);
+    QWidget* vp = w->sbOption->viewport();
+    const QPoint at(vp->width() / 2, vp->height() / 2);
+    QWheelEvent down(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &down);
+    EXPECT_EQ(v->value(), 120) << "one line, not one line plus the default scroll";
+    QWheelEvent up(at, vp->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &up);
+    EXPECT_EQ(v->value(), 100);
+}
+
+TEST_F(MainFrame, DisplayChangeFitsTheWindowToTheWorkArea) {
+    const QRect area = w->screen()->availableGeometry();
+    setSize(QSize(area.width() + 400, area.height() + 300));
+    w->HandleDisplayChange();
+    // Larger than the work area: 20 px smaller than it, centred in it.
+    EXPECT_EQ(w->size(), QSize(area.width() - 20, area.height() - 20));
+    EXPECT_EQ(w->pos(), area.topLeft() + QPoint(10, 10));
+    EXPECT_EQ(w->minimumWidth(), std::min(g_nMinFormWidth, area.width()));
+    // The timeline is split anew: at 2/3 of the height, at least ScaleByDpi(280) high.
+    EXPECT_GE(w->pnOption->height(), 278);
+    expectLayout("after a display change");
+    // Maximised: the whole work area, and a restore rectangle inside it.
+    w->btnMaxClick(nullptr);
+    w->HandleDisplayChange();
+    EXPECT_EQ(w->geometry(), area);
+    EXPECT_TRUE(area.contains(w->m_orgPos.topLeft()));
+    expectLayout("maximised after a display change");
+}
