@@ -272,9 +272,7 @@ void Player::videoLoop() {
         lock.unlock();
         const int64_t end = total();
         lock.lock();
-        int64_t next = 0;  // index of the next frame from the segment start
-        int64_t last = -1; // index of the last frame shown
-        int64_t step = 1;  // frames between the last two frames shown
+        int64_t next = 0; // index of the next frame from the segment start
         bool finished = false;
         while (!m_quit && generation == m_generation) {
             const int64_t now = clockNow(lock);
@@ -283,11 +281,8 @@ void Player::videoLoop() {
                 finished = true;
                 break;
             }
-            // Late frames are dropped: render the one due now or the next. After frames were
-            // dropped the step shrinks by one frame at a time: the sources decode ahead by the last
-            // step, and a time before what they decoded costs a seek, more than a frame is worth.
-            const int64_t index =
-                std::max(next + std::max<int64_t>(0, step - 2), frameAt(now - segmentStart));
+            // Late frames are dropped: render the one due now or the next.
+            const int64_t index = std::max(next, frameAt(now - segmentStart));
             const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
                 m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
@@ -309,8 +304,6 @@ void Player::videoLoop() {
             lock.unlock();
             present(sink, w, h, due);
             lock.lock();
-            step = last < 0 ? 1 : index - last;
-            last = index;
             next = index + 1;
         }
         if (finished && generation == m_generation && !m_quit) {

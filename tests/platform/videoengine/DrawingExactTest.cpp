@@ -440,15 +440,16 @@ TEST(DrawingExactTest, RenderedCaptionOverPictureInPictureMatchesTheFormerCompos
     const SLIDE_RECT rect{0.13f, 0.52f, 0.91f, 0.77f}; // over the picture in picture, scaled
     HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, 2000000, rect);
     ASSERT_EQ(rdVEAddCaption(vv, 0, text), VE_RESULT_OK);
-    ASSERT_EQ(rdVESetCaptionFadeTime(vv, text, 400000, 0), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetCaptionFadeTime(vv, text, 1500000, 0), VE_RESULT_OK);
     std::shared_ptr<const ve::Picture> picture = ve::loadPicture(caption);
     ASSERT_NE(picture, nullptr);
 
     auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
     ve::Renderer withCaption(model), without(model);
     const int w = 97, h = 61; // odd sizes: fractions land between pixels
-    // Times inside the 25 fps clip's frames, not on their edges: only the caption is under test.
-    for (int64_t t : {110000, 210000, 610000, 650000}) {
+    // Times inside the 25 fps clip's frames and more than 0.5 s apart, so that neither frame edges
+    // nor the sources' reading ahead play a part: only the caption is under test.
+    for (int64_t t : {110000, 650000, 1210000, 1850000}) {
         Bgra now(w, h), expected(w, h);
         ASSERT_EQ(rdVESetCaptionStatus(text, 1), VE_RESULT_OK);
         ASSERT_EQ(withCaption.render(t, w, h, now.pixels.data(), w * 4), VE_RESULT_OK);
@@ -459,7 +460,7 @@ TEST(DrawingExactTest, RenderedCaptionOverPictureInPictureMatchesTheFormerCompos
         p.srcBottom = picture->height;
         p.left = double(rect.Left) * w, p.top = double(rect.Top) * h;
         p.right = double(rect.Right) * w, p.bottom = double(rect.Bottom) * h;
-        p.opacity = std::min(1.0, t / 400000.0);
+        p.opacity = std::min(1.0, t / 1500000.0);
         former::drawPicture(
             expected.view(),
             ve::ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4), p);
