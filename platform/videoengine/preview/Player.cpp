@@ -16,6 +16,9 @@ constexpr int kAudioBlock = 1024;
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
+// A video source reads the next frame ahead while the asked times step by at most this much (as
+// VideoSource does); a time asked before the frame it read ahead costs a seek back to a key frame.
+constexpr int64_t kReadAheadUs = 500000;
 
 // µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
 // (33333 at 30 per second) would drift a frame's length behind over a few seconds.
@@ -272,7 +275,9 @@ void Player::videoLoop() {
         lock.unlock();
         const int64_t end = total();
         lock.lock();
-        int64_t next = 0; // index of the next frame from the segment start
+        int64_t next = 0;  // index of the next frame from the segment start
+        int64_t last = -1; // index of the last frame shown
+        int64_t step = 1;  // frames between the last two frames shown
         bool finished = false;
         while (!m_quit && generation == m_generation) {
             const int64_t now = clockNow(lock);
@@ -281,8 +286,14 @@ void Player::videoLoop() {
                 finished = true;
                 break;
             }
-            // Late frames are dropped: render the one due now or the next.
-            const int64_t index = std::max(next, frameAt(now - segmentStart));
+            // Late frames are dropped: render the one due now or the next. After a drop within the
+            // sources' read-ahead window the step shrinks by at most one frame at a time: the frame
+            // before the one read ahead is kept, an earlier one would cost a seek (on a loaded
+            // machine each slow frame then made the next one slower: 2 frames per second shown).
+            int64_t first = next;
+            if (last >= 0 && step > 1 && frameOffset(step) <= kReadAheadUs)
+                first = std::max(first, last + step - 1);
+            const int64_t index = std::max(first, frameAt(now - segmentStart));
             const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
                 m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
@@ -304,6 +315,8 @@ void Player::videoLoop() {
             lock.unlock();
             present(sink, w, h, due);
             lock.lock();
+            step = last < 0 ? 1 : index - last;
+            last = index;
             next = index + 1;
         }
         if (finished && generation == m_generation && !m_quit) {
