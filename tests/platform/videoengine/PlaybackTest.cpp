@@ -188,6 +188,10 @@ protected:
         ASSERT_EQ(rdVESetDisplayRatio(vv, 4.0f / 3.0f), VE_RESULT_OK);
         ASSERT_EQ(rdVESetPreviewWindowsHwnd(vv, &sink), VE_RESULT_OK);
         ASSERT_EQ(rdVEPreviewInit(vv), VE_RESULT_OK);
+        // Setting the ratio refreshes the still preview: its frame comes first, before any play.
+        ASSERT_TRUE(sink.waitFor(0));
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        sink.times.clear();
     }
     void TearDown() override {
         EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
