@@ -1,10 +1,14 @@
-// Prints the export speed of a 1080p30 composition (a main clip, a picture-in-picture clip and a
-// caption) to H.264 (veryfast) beside the ffmpeg command line doing the same composition with its
-// own filters and the same encoder settings, as a ratio. VANTELO_BENCH_EXPORT_SECONDS sets the
-// length (default 60 s).
+// Export speed on camera-like footage (see BenchFootage.h): a 1080p30 main clip with its sound, a
+// 720p picture-in-picture clip, a music track and a fading caption, exported to H.264 veryfast at
+// 8 Mbit/s with AAC. Beside it, with the same encoder settings, the ffmpeg command line doing the
+// same composition with its filters (a ratio), and the encoder alone (the main clip decoded and
+// encoded, no composition): the limit an export can approach. Peak memory of each. Prints figures,
+// never fails. VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s).
+#include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +22,9 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool makeClip(const std::string& path, int seconds, int width, int height) {
-    const std::string source = "testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
-                               ":r=30:d=" + std::to_string(seconds);
-    return vetest::runFfmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                              "60", "-pix_fmt", "yuv420p", path});
+// A fraction of the frame in whole pixels, as the command line's filters need them.
+int px(float fraction, int size) {
+    return static_cast<int>(fraction * size + 0.5f);
 }
 
 } // namespace
@@ -30,20 +32,23 @@ bool makeClip(const std::string& path, int seconds, int width, int height) {
 int main() {
     int seconds = 60;
     if (const char* env = getenv("VANTELO_BENCH_EXPORT_SECONDS"))
-        seconds = std::max(1, atoi(env));
+        seconds = std::max(2, atoi(env));
     vetest::TempDir dir;
-    const std::string mainClip = dir.file("main.mp4"), pipClip = dir.file("pip.mp4"),
-                      caption = dir.file("caption.png");
-    if (!makeClip(mainClip, seconds, 1920, 1080) || !makeClip(pipClip, seconds, 640, 360) ||
-        !vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=red@0.7:s=960x162,format=rgba", "-frames:v", "1",
-                            "-update", "1", caption})) {
+    const std::string mainClip = dir.file("camera.mp4"), pipClip = dir.file("pip.mp4"),
+                      music = dir.file("music.mp3"), caption = dir.file("caption.png");
+    if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
+        !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
         printf("export: could not make the sample files\n");
         return 0;
     }
     const int64_t end = int64_t(seconds) * 1000000;
     const int frames = seconds * 30;
+    const std::vector<std::string> videoSettings = {"-c:v",  "libx264", "-preset", "veryfast", "-b:v",
+                                                    "8000k", "-r",      "30",      "-pix_fmt", "yuv420p"};
+    const std::vector<std::string> audioSettings = {"-c:a", "aac",   "-b:a", "128k",
+                                                    "-ar",  "44100", "-ac",  "2"};
 
-    // The engine: picture in picture at the bottom right, the caption along the bottom.
+    // The engine.
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE scene = rdVECreateScene(0, end);
     rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, mainClip.c_str()), 3);
@@ -51,10 +56,14 @@ int main() {
     HSCENE pip = rdVECreatePIPScene(0, end);
     HMEDIA small = rdVESceneAddMedia(pip, pipClip.c_str());
     rdVESetMediaDisplayMode(small, 3);
-    rdVESetMediaShowRect(small, SLIDE_RECT{0.65f, 0.65f, 0.95f, 0.95f});
+    const float* pr = vebench::kPipRect;
+    const float* cr = vebench::kCaptionRect;
+    rdVESetMediaShowRect(small, SLIDE_RECT{pr[0], pr[1], pr[2], pr[3]});
     rdVEAddScene(vv, pip);
-    rdVEAddCaption(vv, 0,
-                   rdVECreateCaption(vv, caption.c_str(), 0, end, SLIDE_RECT{0.1f, 0.8f, 0.6f, 0.95f}));
+    HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, end, SLIDE_RECT{cr[0], cr[1], cr[2], cr[3]});
+    rdVESetCaptionFadeTime(vv, text, 500000, 500000);
+    rdVEAddCaption(vv, 0, text);
+    rdVEAddAudioMedia(vv, music.c_str(), 0.8, 0, 0, 0, 0);
     const std::string engineOut = dir.file("engine.mp4");
     rdVESetFrameSize(vv, 1920, 1080);
     rdVESetOutPath(vv, engineOut.c_str());
@@ -65,58 +74,69 @@ int main() {
     rdVESetAudioBitrate(vv, 128);
     rdVESetAudioSamples(vv, 44100);
     rdVESetAudioChannels(vv, 2);
+    const long peakBefore = vebench::ownPeakKb();
     const Clock::time_point engineStart = Clock::now();
     const int32_t result = rdVEEditMedia(vv);
     const double engineSeconds = secondsSince(engineStart);
+    const long enginePeak = vebench::ownPeakKb();
     rdVEVirtualVideoDestory(vv);
 
-    // The command line: the same places in pixels, its overlay filters, the same encoder settings.
-    const std::string filters = "[1:v]scale=576:324[p];[0:v][p]overlay=1248:702[a];"
-                                "[2:v]scale=960:162[c];[a][c]overlay=192:864,format=yuv420p[v]";
-    const Clock::time_point cliStart = Clock::now();
-    const bool cliOk = vetest::runFfmpeg({"-i",
-                                          mainClip,
-                                          "-i",
-                                          pipClip,
-                                          "-loop",
-                                          "1",
-                                          "-framerate",
-                                          "30",
-                                          "-i",
-                                          caption,
-                                          "-f",
-                                          "lavfi",
-                                          "-i",
-                                          "anullsrc=r=44100:cl=stereo",
-                                          "-filter_complex",
-                                          filters,
-                                          "-map",
-                                          "[v]",
-                                          "-map",
-                                          "3:a",
-                                          "-frames:v",
-                                          std::to_string(frames),
-                                          "-c:v",
-                                          "libx264",
-                                          "-preset",
-                                          "veryfast",
-                                          "-b:v",
-                                          "8000k",
-                                          "-r",
-                                          "30",
-                                          "-c:a",
-                                          "aac",
-                                          "-b:a",
-                                          "128k",
-                                          "-shortest",
-                                          dir.file("cli.mp4")});
-    const double cliSeconds = secondsSince(cliStart);
+    // The command line: the same places in pixels, its overlay filters, the main clip's sound mixed
+    // with the music, the same encoder settings.
+    const int pipX = px(pr[0], 1920), pipY = px(pr[1], 1080);
+    const int pipW = px(pr[2], 1920) - pipX, pipH = px(pr[3], 1080) - pipY;
+    const int capX = px(cr[0], 1920), capY = px(cr[1], 1080);
+    const int capW = px(cr[2], 1920) - capX, capH = px(cr[3], 1080) - capY;
+    const std::string filters =
+        "[1:v]scale=" + std::to_string(pipW) + ":" + std::to_string(pipH) +
+        "[p];[0:v][p]overlay=" + std::to_string(pipX) + ":" + std::to_string(pipY) +
+        "[a];[2:v]scale=" + std::to_string(capW) + ":" + std::to_string(capH) +
+        ",format=rgba,fade=in:st=0:d=0.5:alpha=1,fade=out:st=" + std::to_string(seconds - 0.5) +
+        ":d=0.5:alpha=1[c];[a][c]overlay=" + std::to_string(capX) + ":" + std::to_string(capY) +
+        ",format=yuv420p[v];[0:a][3:a]amix=inputs=2:duration=first[m]";
+    std::vector<std::string> cli = {"-i",
+                                    mainClip,
+                                    "-i",
+                                    pipClip,
+                                    "-loop",
+                                    "1",
+                                    "-framerate",
+                                    "30",
+                                    "-i",
+                                    caption,
+                                    "-i",
+                                    music,
+                                    "-filter_complex",
+                                    filters,
+                                    "-map",
+                                    "[v]",
+                                    "-map",
+                                    "[m]",
+                                    "-frames:v",
+                                    std::to_string(frames)};
+    cli.insert(cli.end(), videoSettings.begin(), videoSettings.end());
+    cli.insert(cli.end(), audioSettings.begin(), audioSettings.end());
+    cli.push_back(dir.file("cli.mp4"));
+    const vebench::RunResult commandLine = vebench::runFfmpegTimed(cli);
 
-    const double engineFps = frames / engineSeconds, cliFps = frames / cliSeconds;
-    printf("export %d s 1080p30 (main clip, picture in picture, caption) to H.264 veryfast:\n", seconds);
-    printf("  engine   %7.1f fps (%.1f s)%s\n", engineFps, engineSeconds,
-           result == VE_RESULT_OK ? "" : "  FAILED");
-    printf("  ffmpeg   %7.1f fps (%.1f s)%s\n", cliFps, cliSeconds, cliOk ? "" : "  FAILED");
-    printf("  ratio    %7.2fx the ffmpeg command line\n", engineFps / cliFps);
+    // The encoder alone: decode the main clip and encode it with the same settings.
+    std::vector<std::string> alone = {
+        "-i", mainClip, "-map", "0:v", "-an", "-frames:v", std::to_string(frames)};
+    alone.insert(alone.end(), videoSettings.begin(), videoSettings.end());
+    alone.push_back(dir.file("alone.mp4"));
+    const vebench::RunResult encoder = vebench::runFfmpegTimed(alone);
+
+    printf(
+        "export %d s of camera-like 1080p30 footage (main clip with sound, 720p picture in picture, music, "
+        "fading caption) to H.264 veryfast 8 Mbit/s + AAC:\n",
+        seconds);
+    printf("  engine        %6.1f fps (%6.1f s), peak memory %ld MB%s\n", frames / engineSeconds,
+           engineSeconds, std::max(enginePeak, peakBefore) / 1024, result == VE_RESULT_OK ? "" : "  FAILED");
+    printf("  ffmpeg        %6.1f fps (%6.1f s), peak memory %ld MB%s\n", frames / commandLine.seconds,
+           commandLine.seconds, commandLine.peakKb / 1024, commandLine.ok ? "" : "  FAILED");
+    printf("  encoder alone %6.1f fps (%6.1f s), peak memory %ld MB%s\n", frames / encoder.seconds,
+           encoder.seconds, encoder.peakKb / 1024, encoder.ok ? "" : "  FAILED");
+    printf("  engine vs the command line: %.2fx; vs the encoder-alone limit: %.2fx (goal 0.9x)\n",
+           commandLine.seconds / engineSeconds, encoder.seconds / engineSeconds);
     return 0;
 }

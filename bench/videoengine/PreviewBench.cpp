@@ -1,7 +1,10 @@
-// Preview speed: frames rendered per second at 960 × 540 from a 1080p30 H.264 clip with one
-// picture-in-picture clip and one caption (decoders on 2 threads), paused seek latency over 100
+// Preview speed on camera-like footage (see BenchFootage.h): the render rate at 1920 × 1080 and at
+// 960 × 540 for the main clip alone and with a picture-in-picture clip, a caption and both (what each
+// layer costs), real-time play at full size through the player, paused seek latency over 100
 // random seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over
 // 40 short plays. Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length.
+// Run it under `taskset -c 0,1` for the 2-core goals.
+#include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioOutput.h"
@@ -9,6 +12,7 @@
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/render/Renderer.h"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,15 +36,17 @@ double secondsSince(Clock::time_point start) {
 
 class WaitingSink : public ve::FrameSink {
 public:
+    explicit WaitingSink(int w, int h) : width(w), height(h) {}
     void preferredSize(int32_t& w, int32_t& h) const override {
-        w = 960;
-        h = 540;
+        w = width;
+        h = height;
     }
     void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
         last = t;
         changed.notify_all();
     }
+    const int width, height;
     std::mutex mutex;
     std::condition_variable changed;
     int64_t last = -1;
@@ -84,71 +91,103 @@ void benchAudioOutput() {
         printf("sound output: PulseAudio, %d of 40 runs opened, %d stalled\n", opened, stalls);
 }
 
+struct Footage {
+    std::string main, pip, music, caption;
+};
+
+// A virtual video with the camera clip and, as asked, the picture in picture and the caption.
+HVIRTUALVIDEO makeComposition(const Footage& f, int64_t length, bool withPip, bool withCaption) {
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    HSCENE scene = rdVECreateScene(0, length);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, f.main.c_str()), 3);
+    rdVEAddScene(vv, scene);
+    if (withPip) {
+        HSCENE pipScene = rdVECreatePIPScene(0, length);
+        HMEDIA pipMedia = rdVESceneAddMedia(pipScene, f.pip.c_str());
+        rdVESetMediaDisplayMode(pipMedia, 3);
+        const float* r = vebench::kPipRect;
+        rdVESetMediaShowRect(pipMedia, SLIDE_RECT{r[0], r[1], r[2], r[3]});
+        rdVEAddScene(vv, pipScene);
+    }
+    if (withCaption) {
+        const float* r = vebench::kCaptionRect;
+        HCAPTION text =
+            rdVECreateCaption(vv, f.caption.c_str(), 0, length, SLIDE_RECT{r[0], r[1], r[2], r[3]});
+        rdVESetCaptionFadeTime(vv, text, 500000, 500000);
+        rdVEAddCaption(vv, 0, text);
+    }
+    return vv;
+}
+
+// Frames per second of rendering every frame of the composition in turn, as an export does.
+double renderRate(HVIRTUALVIDEO vv, int frames, int width, int height) {
+    auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    ve::Renderer renderer(model);
+    renderer.setDecoderThreads(2);
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 4);
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i)
+        renderer.render(i * 1000000LL / 30, width, height, frame.data(), width * 4);
+    return frames / secondsSince(start);
+}
+
 } // namespace
 
 int main() {
     const char* env = std::getenv("VANTELO_BENCH_PREVIEW_SECONDS");
-    const int seconds = env ? std::max(2, std::atoi(env)) : 10;
+    const int seconds = env ? std::max(4, std::atoi(env)) : 10;
     vetest::TempDir dir;
-    const std::string clip = dir.file("main.mp4"), pip = dir.file("pip.mp4"),
-                      caption = dir.file("caption.png");
-    const bool made =
-        vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=" + std::to_string(seconds),
-                           "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p",
-                           clip}) &&
-        vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=640x360:r=30:d=" + std::to_string(seconds), "-c:v",
-                           "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p", pip}) &&
-        vetest::makePicture(caption, 800, 120);
-    if (!made) {
+    Footage f{dir.file("camera.mp4"), dir.file("pip.mp4"), dir.file("music.mp3"), dir.file("caption.png")};
+    if (!vebench::makeCameraClip(f.main, seconds) || !vebench::makePipClip(f.pip, seconds) ||
+        !vebench::makeCaption(f.caption)) {
         printf("preview: could not make the sample files\n");
         return 0;
     }
     const int64_t length = seconds * 1000000LL;
-    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    HSCENE scene = rdVECreateScene(0, length);
-    rdVESceneAddMedia(scene, clip.c_str());
-    rdVEAddScene(vv, scene);
-    HSCENE pipScene = rdVECreatePIPScene(0, length);
-    HMEDIA pipMedia = rdVESceneAddMedia(pipScene, pip.c_str());
-    rdVESetMediaDisplayMode(pipMedia, 3);
-    rdVESetMediaShowRect(pipMedia, {0.6f, 0.6f, 0.95f, 0.95f});
-    rdVEAddScene(vv, pipScene);
-    HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, length, {0.1f, 0.05f, 0.9f, 0.2f});
-    rdVEAddCaption(vv, 0, text);
+    const int frames = seconds * 30;
+    printf("preview: %d s of a camera-like 1080p30 H.264 clip (17 Mbit/s, a key frame every 2 s), a 720p "
+           "picture-in-picture clip (20 Mbit/s), a 1200x160 caption; 2 decoder threads per clip\n",
+           seconds);
 
-    auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
-    {
-        ve::Renderer renderer(model);
-        renderer.setDecoderThreads(2);
-        std::vector<uint8_t> frame(960 * 540 * 4);
-        const int frames = seconds * 30;
-        const auto start = Clock::now();
-        for (int i = 0; i < frames; ++i)
-            renderer.render(i * 1000000LL / 30, 960, 540, frame.data(), 960 * 4);
-        const double elapsed = secondsSince(start);
-        printf("preview render: %d frames at 960x540 (1080p30 H.264 with a key frame each second + PIP + "
-               "caption, "
-               "2 decoder threads) in "
-               "%.2f s: %.1f frames per second (goal 30)\n",
-               frames, elapsed, frames / elapsed);
+    // What each layer costs at full size and at the old preview size.
+    struct Case {
+        const char* name;
+        bool pip, caption;
+    };
+    for (const Case& c :
+         {Case{"main clip alone", false, false}, Case{"main + picture in picture", true, false},
+          Case{"main + caption", false, true}, Case{"main + picture in picture + caption", true, true}}) {
+        HVIRTUALVIDEO vv = makeComposition(f, length, c.pip, c.caption);
+        const double full = renderRate(vv, frames, 1920, 1080);
+        const double half = renderRate(vv, frames, 960, 540);
+        printf("  render %-36s 1920x1080 %6.1f fps, 960x540 %6.1f fps\n", c.name, full, half);
+        rdVEVirtualVideoDestory(vv);
     }
+
+    HVIRTUALVIDEO vv = makeComposition(f, length, true, true);
+    ve::setAudioOutputFactory([]() -> std::unique_ptr<ve::AudioOutput> { return nullptr; });
     {
-        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(clip, 2);
-        const auto start = Clock::now();
-        int frames = 0;
-        for (int i = 0; reader && i < seconds * 30; ++i)
-            frames += reader->frameAt(i * 1000000LL / 30 + 1000) != nullptr;
-        const double engine = secondsSince(start);
-        const double ffmpeg = ffmpegDecodeSeconds(clip);
-        printf("decode part: engine %d frames in %.2f s (%.1f fps); ffmpeg -benchmark -threads 2: %.2f s\n",
-               frames, engine, frames / engine, ffmpeg);
-    }
-    {
-        ve::setAudioOutputFactory([]() -> std::unique_ptr<ve::AudioOutput> { return nullptr; });
-        WaitingSink sink;
+        // Real-time play through the player into a full-size sink: frames shown per second.
+        WaitingSink sink(1920, 1080);
         rdVESetPreviewWindowsHwnd(vv, &sink);
         rdVEPreviewInit(vv);
+        std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+        const auto start = Clock::now();
         rdVEPreview(vv);
+        while (rdVEGetCurrentPlaybackTime(vv) < length && secondsSince(start) < seconds + 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double played = secondsSince(start);
+        const uint64_t presented = player ? player->framesPresented() : 0;
+        rdVEPreviewStop(vv);
+        printf(
+            "  play at 1920x1080 (main + picture in picture + caption): %llu of %d frames shown in %.2f s, "
+            "%.1f fps (goal 30)\n",
+            static_cast<unsigned long long>(presented), frames, played, presented / played);
+        rdVESetPreviewWindowsHwnd(vv, nullptr);
+    }
+    {
+        WaitingSink sink(1920, 1080);
+        rdVESetPreviewWindowsHwnd(vv, &sink);
         rdVEPreviewPause(vv);
         std::mt19937 random(42);
         std::uniform_int_distribution<int64_t> pick(0, length - 1);
@@ -162,12 +201,24 @@ int main() {
             latencies.push_back(secondsSince(start) * 1000);
         }
         std::sort(latencies.begin(), latencies.end());
-        printf("paused seek: p50 %.1f ms, p95 %.1f ms over 100 random seeks (goal p95 < 150 ms)\n",
-               latencies[50], latencies[95]);
+        printf(
+            "  paused seek at 1920x1080: p50 %.1f ms, p95 %.1f ms over 100 random seeks (goal p95 < 80 ms)\n",
+            latencies[50], latencies[95]);
         rdVESetPreviewWindowsHwnd(vv, nullptr);
-        ve::setAudioOutputFactory(nullptr);
     }
+    ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
+    {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(f.main, 2);
+        const auto start = Clock::now();
+        int decoded = 0;
+        for (int i = 0; reader && i < frames; ++i)
+            decoded += reader->frameAt(i * 1000000LL / 30 + 1000) != nullptr;
+        const double engine = secondsSince(start);
+        const double ffmpeg = ffmpegDecodeSeconds(f.main);
+        printf("  decode part: engine %d frames in %.2f s (%.1f fps); ffmpeg -benchmark -threads 2: %.2f s\n",
+               decoded, engine, decoded / engine, ffmpeg);
+    }
     benchAudioOutput();
     return 0;
 }

@@ -32,7 +32,10 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 
 // Engine bridge and preview.
 extern VEHandle_* g_hVirualVideo;
-extern int32_t g_nPlayStatus; // 0 stopped, 1 playing, 2 paused
+// 0 stopped, 1 playing, 2 paused. Owner: the GUI thread, the only one that reads or writes it. The
+// engine's play-finished callback runs on the player's video thread: it must be posted to the GUI
+// thread (queued) before it touches this.
+extern int32_t g_nPlayStatus;
 
 // Media library and recording.
 extern bool g_bIsRecording;

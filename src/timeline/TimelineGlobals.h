@@ -64,7 +64,10 @@ inline constexpr TColor kTimeLineHiddenColor = 328965;  // RGB 5, 5, 5
 // Rows top to bottom; null until the first row is made.
 extern QList<PTimeLineItem>* g_ListItem;
 
-extern int64_t g_nSeekTime;          // play-head time, µs
+// Play-head time, µs. Owner: the GUI thread (the timeline's seek and drag handlers), the only one
+// that reads or writes it. The playing preview's own play-head is the engine's atomic
+// (rdVEGetCurrentPlaybackTime), which any thread may read.
+extern int64_t g_nSeekTime;
 extern int64_t g_nTotalTime;         // project length, µs (kept up to date by the engine bridge)
 extern int64_t g_nTimeLineWidth;     // scroll range and row background width, pixels
 extern int64_t g_nTimeLineScrollPos; // scroll offset the ruler was drawn for

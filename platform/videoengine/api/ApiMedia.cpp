@@ -136,7 +136,7 @@ int32_t rdVESetMediaFlip(HMEDIA media, int32_t mode) {
     VE_GUARD_BEGIN
     if (mode < 0 || mode > 3)
         return refuse(__func__, "flip modes are 0..3");
-    return editMedia(__func__, media, [&](Media& m) { m.flip = mode; });
+    return editMedia(__func__, media, [&](Media& m) { m.flip = flipFromCode(mode); });
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
@@ -292,9 +292,19 @@ VE_PICTURE_SETTER(rdVESetMediaBeautyBrightIntensity, 0, 100, beautyBright)
 VE_PICTURE_SETTER(rdVESetMediaBeautyToneIntensity, 0, 100, beautyTone)
 VE_PICTURE_SETTER(rdVESetMediaBigEyeIntensity, -100, 100, bigEye)
 VE_PICTURE_SETTER(rdVESetMediaThinFaceIntensity, -100, 100, thinFace)
-VE_PICTURE_SETTER(rdVESetMediaBlendMode, 0, 63, blendMode)
 
 #undef VE_PICTURE_SETTER
+
+int32_t rdVESetMediaBlendMode(HMEDIA media, int32_t value) {
+    VE_GUARD_BEGIN
+    // 0 … 63 are accepted; the codes without a mode of their own draw as normal.
+    if (value < 0 || value > 63) {
+        log(LogLevel::Warning, "%s refused: %d is outside 0..63", __func__, value);
+        return VE_ERROR_INVALID_ARGUMENT;
+    }
+    return editMedia(__func__, media, [&](Media& m) { m.effects.blendMode = blendModeFromCode(value); });
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
 
 int32_t rdVESetMediaMaskImg(HMEDIA media, const char* path) {
     VE_GUARD_BEGIN

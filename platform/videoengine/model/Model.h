@@ -9,6 +9,7 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/decode/Probe.h"
 #include "videoengine/model/Handles.h"
+#include "videoengine/model/PictureCodes.h"
 
 #include <array>
 #include <atomic>
@@ -72,7 +73,7 @@ struct MediaAnimation {
 struct PictureEffects {
     int32_t contrast = 0, saturation = 0, bright = 0, whiteBalance = 0, sharp = 0, vignette = 0;
     int32_t beautyBlur = 0, beautyBright = 0, beautyTone = 0, bigEye = 0, thinFace = 0;
-    int32_t blendMode = 0;
+    BlendMode blendMode = BlendMode::Normal;
     std::string maskPath; // empty: no mask
     MediaAnimation animation;
     ChromaKey chromaKey;
@@ -104,7 +105,7 @@ public:
     double speed = 1.0;
     SLIDE_RECT crop{0, 0, 0, 0}; // all 0: no crop
     int32_t angle = 0;           // clockwise degrees 0..359
-    int32_t flip = 0;            // 0 none, 1 horizontal, 2 vertical, 3 both
+    Flip flip = Flip::None;
     double opacity = 1.0;
     std::vector<VIDEO_KEY_FRAME_PARAM> keyFrames;
     std::vector<ZoomRange> zooms;

@@ -17,13 +17,38 @@ constexpr int kAudioBlock = 1024;
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
+// A video source reads the next frame ahead while the asked times step by at most this much (as
+// VideoSource does); a time asked before the frame it read ahead costs a seek back to a key frame.
+constexpr int64_t kReadAheadUs = 500000;
+
+// µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
+// (33333 at 30 per second) would drift a frame's length behind over a few seconds.
+int64_t frameOffset(int64_t index) {
+    return (index * 1000000 + Player::kFps / 2) / Player::kFps;
+}
+
+// The index of the last frame due at or before `elapsed` µs of the segment.
+int64_t frameAt(int64_t elapsed) {
+    int64_t index = std::max<int64_t>(0, elapsed) * Player::kFps / 1000000;
+    while (frameOffset(index + 1) <= elapsed)
+        ++index;
+    return index;
+}
 
 } // namespace
 
-Player::Player(std::shared_ptr<VirtualVideo> vv)
-    : m_vv(vv), m_renderer(std::make_unique<Renderer>(vv)), m_mixer(std::make_unique<AudioMixer>(vv)) {}
+Player::Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> clock)
+    : m_vv(vv), m_clock(clock ? std::move(clock) : makePlayerClock()),
+      m_renderer(std::make_unique<Renderer>(vv)), m_mixer(std::make_unique<AudioMixer>(vv)) {
+    // A clock moved in steps wakes the threads that wait for a moment on it.
+    m_clock->addListener(this, [this] {
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        m_wake.notify_all();
+    });
+}
 
 Player::~Player() {
+    m_clock->removeListener(this);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
@@ -65,7 +90,7 @@ bool Player::start() {
     m_videoThread = std::thread([this] { videoLoop(); });
     if (m_output)
         m_audioThread = std::thread([this] { audioLoop(); });
-    m_started = true;
+    m_started.store(true);
     return true;
 }
 
@@ -91,7 +116,7 @@ void Player::setPlayhead(int64_t t) {
 void Player::startSegment(int64_t from) {
     ++m_generation;
     m_segmentStart = from;
-    m_segmentWall = std::chrono::steady_clock::now();
+    m_segmentWall = m_clock->now();
     m_audioWritten = 0;
     m_audioLatency = 0;
     m_useAudioClock = m_output && !m_outputFailed;
@@ -102,9 +127,8 @@ void Player::startSegment(int64_t from) {
 int64_t Player::clockNow(std::unique_lock<std::mutex>&) {
     if (m_state != State::Playing)
         return m_vv->playhead.load();
-    const auto now = std::chrono::steady_clock::now();
-    const int64_t wall =
-        m_segmentStart + std::chrono::duration_cast<std::chrono::microseconds>(now - m_segmentWall).count();
+    const int64_t now = m_clock->now();
+    const int64_t wall = m_segmentStart + (now - m_segmentWall);
     int64_t t = wall;
     if (m_useAudioClock) {
         t = m_segmentStart + std::max<int64_t>(0, mixerTimeOf(m_audioWritten) - m_audioLatency);
@@ -230,7 +254,7 @@ void Player::present(FrameSink* sink, int w, int h, int64_t t) {
 
 void Player::videoLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const int64_t period = 1000000 / kFps; // for waiting only; frame times are exact (frameTimeUs)
+    const int64_t period = frameOffset(1);
     while (!m_quit) {
         if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
             m_wake.wait(lock);
@@ -252,7 +276,9 @@ void Player::videoLoop() {
         lock.unlock();
         const int64_t end = total();
         lock.lock();
-        int64_t next = 0; // index of the next frame from the segment start
+        int64_t next = 0;  // index of the next frame from the segment start
+        int64_t last = -1; // index of the last frame shown
+        int64_t step = 1;  // frames between the last two frames shown
         bool finished = false;
         while (!m_quit && generation == m_generation) {
             const int64_t now = clockNow(lock);
@@ -261,11 +287,17 @@ void Player::videoLoop() {
                 finished = true;
                 break;
             }
-            // Late frames are dropped: render the one due now or the next.
-            const int64_t index = std::max(next, (now - segmentStart) * kFps / 1000000);
-            const int64_t due = segmentStart + frameTimeUs(index, AVRational{kFps, 1});
+            // Late frames are dropped: render the one due now or the next. After a drop within the
+            // sources' read-ahead window the step shrinks by at most one frame at a time: the frame
+            // before the one read ahead is kept, an earlier one would cost a seek (on a loaded
+            // machine each slow frame then made the next one slower: 2 frames per second shown).
+            int64_t first = next;
+            if (last >= 0 && step > 1 && frameOffset(step) <= kReadAheadUs)
+                first = std::max(first, last + step - 1);
+            const int64_t index = std::max(first, frameAt(now - segmentStart));
+            const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
-                m_wake.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(end - now, period)));
+                m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
                 continue;
             }
             // Render ahead, then wait for the frame's time.
@@ -277,13 +309,15 @@ void Player::videoLoop() {
                 const int64_t wait = due - clockNow(lock);
                 if (wait <= 0)
                     break;
-                m_wake.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(wait, 5000)));
+                m_clock->waitFor(m_wake, lock, std::min<int64_t>(wait, 5000));
             }
             if (m_quit || generation != m_generation)
                 break;
             lock.unlock();
             present(sink, w, h, due);
             lock.lock();
+            step = last < 0 ? 1 : index - last;
+            last = index;
             next = index + 1;
         }
         if (finished && generation == m_generation && !m_quit) {
@@ -311,8 +345,9 @@ void Player::audioLoop() {
         const uint64_t generation = m_generation;
         const int64_t segmentStart = m_segmentStart;
         // "Play, then pause at once" only shows a frame: wait a moment so that it makes no sound.
-        m_wake.wait_for(lock, std::chrono::milliseconds(kQuietStartMs),
-                        [&] { return m_quit || generation != m_generation; });
+        const int64_t quietEnd = m_clock->now() + kQuietStartMs * 1000;
+        while (!m_quit && generation == m_generation && m_clock->now() < quietEnd)
+            m_clock->waitFor(m_wake, lock, quietEnd - m_clock->now());
         if (m_quit || generation != m_generation)
             continue;
         lock.unlock();
@@ -333,7 +368,7 @@ void Player::audioLoop() {
                 if (m_useAudioClock) {
                     // Go on by the wall clock from where the sound was.
                     m_segmentStart += std::max<int64_t>(0, mixerTimeOf(m_audioWritten) - m_audioLatency);
-                    m_segmentWall = std::chrono::steady_clock::now();
+                    m_segmentWall = m_clock->now();
                     m_useAudioClock = false;
                 }
                 break;

@@ -4,14 +4,14 @@
 //
 // Threads: the calls below come from any thread and never wait for rendering. The sink's
 // presentFrame and the play-finished callback are called on the player's video thread, without
-// any engine lock held.
+// any engine lock held. Which thread owns each field is marked at the fields.
 #pragma once
 
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/preview/PlayerClock.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,8 @@ public:
     enum class State { Stopped, Playing, Paused };
     static constexpr int kFps = 30;
 
-    explicit Player(std::shared_ptr<VirtualVideo> vv);
+    // The clock: makePlayerClock() (the steady clock unless a test installed another) when null.
+    explicit Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> clock = nullptr);
     ~Player(); // stops and joins the threads
 
     // Settings, also before start().
@@ -43,7 +44,7 @@ public:
 
     // Starts the threads and opens the sound device; true once started.
     bool start();
-    bool started() const { return m_started; }
+    bool started() const { return m_started.load(); }
 
     // rdVEPreview: playing from the play-head (from 0 when stopped at the end).
     void play();
@@ -70,37 +71,54 @@ private:
     void present(FrameSink* sink, int w, int h, int64_t t);
     void setPlayhead(int64_t t);
 
-    std::shared_ptr<VirtualVideo> m_vv;
-    std::unique_ptr<Renderer> m_renderer;
-    std::unique_ptr<AudioMixer> m_mixer;
+    // Threads: "caller" is any thread calling the public functions; "video" and "audio" are the
+    // player's own two threads. Each group says who may touch its fields and under which lock.
+
+    // Set in the constructor, read by every thread, never changed.
+    const std::shared_ptr<VirtualVideo> m_vv;
+    const std::shared_ptr<PlayerClock> m_clock; // what the wall clock means for this player
+
+    // Video thread only (made in the constructor, before the thread starts).
+    const std::unique_ptr<Renderer> m_renderer;
+    std::vector<uint8_t> m_frame; // premultiplied BGRA, w × h × 4 bytes of the frame in hand
+
+    // Audio thread only (made in the constructor; m_output opened by start() before the thread
+    // starts, and only tested for null elsewhere, under m_mutex).
+    const std::unique_ptr<AudioMixer> m_mixer;
     std::unique_ptr<AudioOutput> m_output;
 
+    // Any thread, under m_mutex; m_wake is notified after each change a thread may wait for.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     State m_state = State::Stopped;
-    bool m_quit = false;
-    bool m_started = false;
-    uint64_t m_generation = 0; // changes whenever the play segment is interrupted
-    int64_t m_segmentStart = 0;
-    std::chrono::steady_clock::time_point m_segmentWall;
-    bool m_useAudioClock = false;
-    int64_t m_audioWritten = 0; // frames the audio thread queued in this segment
-    int64_t m_audioLatency = 0; // µs of them not heard yet
-    bool m_outputFailed = false;
-    int64_t m_lastClock = 0;
-    bool m_seekPending = false;
-    int64_t m_seekTarget = 0;
-    bool m_refreshPending = false;
-    float m_ratio = 0;
+    bool m_quit = false;           // set by the destructor: both threads return
+    uint64_t m_generation = 0;     // count; changes whenever the play segment is interrupted
+    int64_t m_segmentStart = 0;    // µs of the timeline where the current segment began playing
+    int64_t m_segmentWall = 0;     // µs of m_clock when it began
+    bool m_useAudioClock = false;  // the sound heard leads the picture (a device is open and works)
+    int64_t m_audioWritten = 0;    // frames at 48 kHz the audio thread queued in this segment
+    int64_t m_audioLatency = 0;    // µs of them not heard yet
+    bool m_outputFailed = false;   // the device failed once: the wall clock leads from then on
+    int64_t m_lastClock = 0;       // µs of the timeline last reported by clockNow (kept monotonic)
+    bool m_seekPending = false;    // paused or stopped: m_seekTarget waits to be rendered
+    int64_t m_seekTarget = 0;      // µs of the timeline
+    bool m_refreshPending = false; // paused or stopped: render the play-head's frame again
+    float m_ratio = 0;             // display width ÷ height; 0: the sink's own
     VEPlayFinishCallback m_finish = nullptr;
     int32_t m_finishUser = 0;
-    double m_volume = 1.0;
+    double m_volume = 1.0; // master gain of the sound, 0 … 1
 
+    // Any thread, under m_sinkMutex: held by the video thread while it calls into the sink, so a
+    // caller that replaces the sink knows the old one is no longer called.
     std::mutex m_sinkMutex;
     FrameSink* m_sink = nullptr;
-    std::vector<uint8_t> m_frame;
-    std::atomic<uint64_t> m_presented{0};
 
+    // Any thread, atomic.
+    std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink
+    std::atomic<bool> m_started{false};
+
+    // Caller: made by start() (under m_mutex), joined by the destructor; onPlayerThread reads
+    // their ids once start() has returned.
     std::thread m_videoThread;
     std::thread m_audioThread;
 };

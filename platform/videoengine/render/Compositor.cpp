@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -14,47 +15,48 @@ inline uint8_t mul255(int a, int b) {
 }
 
 // One channel of a separable blend mode on straight colours 0 … 1.
-float blendChannel(int mode, float s, float d) {
+float blendChannel(BlendMode mode, float s, float d) {
     switch (mode) {
-    case 1:
+    case BlendMode::Multiply:
         return s * d;
-    case 2:
+    case BlendMode::Screen:
         return s + d - s * d;
-    case 3: // overlay: hard light with the roles swapped
+    case BlendMode::Overlay: // hard light with the roles swapped
         return d <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
-    case 4:
+    case BlendMode::Darken:
         return std::min(s, d);
-    case 5:
+    case BlendMode::Lighten:
         return std::max(s, d);
-    case 6:
+    case BlendMode::ColourDodge:
         return s >= 1 ? 1 : std::min(1.0f, d / (1 - s));
-    case 7:
+    case BlendMode::ColourBurn:
         return s <= 0 ? 0 : 1 - std::min(1.0f, (1 - d) / s);
-    case 8:
+    case BlendMode::HardLight:
         return s <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
-    case 9: { // soft light (W3C)
+    case BlendMode::SoftLight: { // W3C
         if (s <= 0.5f)
             return d - (1 - 2 * s) * d * (1 - d);
         const float g = d <= 0.25f ? ((16 * d - 12) * d + 4) * d : std::sqrt(d);
         return d + (2 * s - 1) * (g - d);
     }
-    case 10:
+    case BlendMode::Difference:
         return std::fabs(s - d);
-    case 11:
+    case BlendMode::Exclusion:
         return s + d - 2 * s * d;
-    case 12:
+    case BlendMode::Add:
         return std::min(1.0f, s + d);
-    default:
-        return s;
+    case BlendMode::Normal:
+        break;
     }
+    return s;
 }
 
 // Puts one premultiplied source pixel (already scaled by opacity) onto dst.
-inline void put(uint8_t* d, const uint8_t* s, int mode) {
+inline void put(uint8_t* d, const uint8_t* s, BlendMode mode) {
     const int sa = s[3];
     if (sa == 0)
         return;
-    if (mode <= 0 || mode > 12) {
+    if (mode == BlendMode::Normal) {
         if (sa == 255) {
             std::memcpy(d, s, 4);
             return;
@@ -75,7 +77,7 @@ inline void put(uint8_t* d, const uint8_t* s, int mode) {
 }
 
 // Normal blending of count premultiplied pixels at full opacity: runs of opaque pixels are
-// copied whole, the others blended one by one.
+// copied whole, transparent ones skipped, the others blended one by one.
 void copyRow(uint8_t* d, const uint8_t* s, int count) {
     int x = 0;
     while (x < count) {
@@ -87,9 +89,232 @@ void copyRow(uint8_t* d, const uint8_t* s, int count) {
             x = run;
             continue;
         }
-        put(d + x * 4, s + x * 4, 0);
+        put(d + x * 4, s + x * 4, BlendMode::Normal);
         ++x;
     }
+}
+
+// count pixels scaled by opacity (of 256) and put with a blend mode.
+void blendRow(uint8_t* d, const uint8_t* s, int count, int opacity, BlendMode mode) {
+    for (int x = 0; x < count; ++x, d += 4, s += 4) {
+        if (s[3] == 0)
+            continue;
+        uint8_t px[4];
+        std::memcpy(px, s, 4);
+        if (opacity < 256) {
+            for (int c = 0; c < 4; ++c)
+                px[c] = static_cast<uint8_t>((px[c] * opacity) >> 8);
+        }
+        put(d, px, mode);
+    }
+}
+
+// A pixel grid that a placement draws into: the frame is width × height; only the pixels of
+// [clipLeft, clipRight) × [clipTop, clipBottom) are written, at data + (y − originY) × stride +
+// (x − originX) × 4. drawPicture writes into the frame itself, placePicture into a part of it.
+struct Target {
+    uint8_t* data = nullptr;
+    int stride = 0;
+    int originX = 0, originY = 0;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    uint8_t* at(int x, int y) const {
+        return data + static_cast<std::ptrdiff_t>(y - originY) * stride +
+               static_cast<std::ptrdiff_t>(x - originX) * 4;
+    }
+};
+
+// A placement worked out for one frame: the frame pixels it can touch and how they are sampled.
+struct Mapping {
+    bool empty = true;
+    bool direct = false;                // whole pixels one to one: rows are blended directly
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels that may change, inside the frame
+    // Direct: frame pixel (x, y) shows source pixel (x − dx, y − dy).
+    int dx = 0, dy = 0;
+    // Sampled.
+    double angle = 0, cs = 1, sn = 0, cx = 0, cy = 0, dw = 0, dh = 0, sw = 0, sh = 0;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+Mapping mapPlacement(int frameWidth, int frameHeight, ConstImageView src, const Placement& p) {
+    Mapping m;
+    if (!src.data || src.width <= 0 || src.height <= 0)
+        return m;
+    const double dw = p.right - p.left, dh = p.bottom - p.top;
+    const double sw = p.srcRight - p.srcLeft, sh = p.srcBottom - p.srcTop;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return m;
+    m.angle = std::fmod(std::fmod(p.angle, 360.0) + 360.0, 360.0);
+
+    // Same size, no turn or mirror, whole-pixel position: rows are blended directly.
+    // Rectangles given as float fractions land a few 1e-5 pixels off whole pixels; below kSnap
+    // the bilinear weights of the sampled path would round to the same pixel anyway.
+    constexpr double kSnap = 1.0 / 512;
+    const double ix = std::round(p.left), iy = std::round(p.top);
+    const double isx = std::round(p.srcLeft), isy = std::round(p.srcTop);
+    if (m.angle == 0 && p.flip == Flip::None && std::fabs(dw - sw) < kSnap && std::fabs(dh - sh) < kSnap &&
+        std::fabs(ix - p.left) < kSnap && std::fabs(iy - p.top) < kSnap &&
+        std::fabs(isx - p.srcLeft) < kSnap && std::fabs(isy - p.srcTop) < kSnap) {
+        m.direct = true;
+        m.dx = static_cast<int>(ix) - static_cast<int>(isx);
+        m.dy = static_cast<int>(iy) - static_cast<int>(isy);
+        // The destination rectangle, and within it the pixels that have a source pixel.
+        m.x0 = std::max({0, static_cast<int>(ix), m.dx});
+        m.x1 = std::min({frameWidth, static_cast<int>(ix + std::round(dw)), m.dx + src.width});
+        m.y0 = std::max({0, static_cast<int>(iy), m.dy});
+        m.y1 = std::min({frameHeight, static_cast<int>(iy + std::round(dh)), m.dy + src.height});
+        m.empty = m.x0 >= m.x1 || m.y0 >= m.y1;
+        return m;
+    }
+
+    const double rad = m.angle * M_PI / 180.0;
+    m.cs = std::cos(rad);
+    m.sn = std::sin(rad);
+    m.cx = (p.left + p.right) / 2;
+    m.cy = (p.top + p.bottom) / 2;
+    m.dw = dw;
+    m.dh = dh;
+    m.sw = sw;
+    m.sh = sh;
+    const double hw = dw / 2, hh = dh / 2;
+    const double ex = std::fabs(hw * m.cs) + std::fabs(hh * m.sn),
+                 ey = std::fabs(hw * m.sn) + std::fabs(hh * m.cs);
+    m.x0 = std::max(0, static_cast<int>(std::floor(m.cx - ex)));
+    m.x1 = std::min(frameWidth, static_cast<int>(std::ceil(m.cx + ex)));
+    m.y0 = std::max(0, static_cast<int>(std::floor(m.cy - ey)));
+    m.y1 = std::min(frameHeight, static_cast<int>(std::ceil(m.cy + ey)));
+    // Source pixel limits of the region (clamped to the picture).
+    m.minX = std::clamp(static_cast<int>(std::floor(p.srcLeft)), 0, src.width - 1);
+    m.minY = std::clamp(static_cast<int>(std::floor(p.srcTop)), 0, src.height - 1);
+    m.maxX = std::clamp(static_cast<int>(std::ceil(p.srcRight)) - 1, m.minX, src.width - 1);
+    m.maxY = std::clamp(static_cast<int>(std::ceil(p.srcBottom)) - 1, m.minY, src.height - 1);
+    m.empty = m.x0 >= m.x1 || m.y0 >= m.y1;
+    return m;
+}
+
+// The two source pixels and the weight of the second that a sampled coordinate falls between.
+struct Tap {
+    int a = 0, b = 0, f = 0;
+};
+inline Tap tapAt(double s, int low, int high) {
+    Tap t;
+    t.a = static_cast<int>(std::floor(s));
+    t.f = static_cast<int>((s - t.a) * 256);
+    t.b = std::clamp(t.a + 1, low, high);
+    t.a = std::clamp(t.a, low, high);
+    return t;
+}
+
+// One bilinear sample scaled by opacity; false when all four pixels are transparent (nothing to put).
+inline bool sample(const uint8_t* r0, const uint8_t* r1, const Tap& tx, const Tap& ty, int opacity,
+                   uint8_t* out) {
+    const uint8_t* p00 = r0 + tx.a * 4;
+    const uint8_t* p01 = r0 + tx.b * 4;
+    const uint8_t* p10 = r1 + tx.a * 4;
+    const uint8_t* p11 = r1 + tx.b * 4;
+    if ((p00[3] | p01[3] | p10[3] | p11[3]) == 0)
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        const int top = p00[c] * (256 - tx.f) + p01[c] * tx.f;
+        const int bottom = p10[c] * (256 - tx.f) + p11[c] * tx.f;
+        const int value = (top * (256 - ty.f) + bottom * ty.f + (1 << 15)) >> 16;
+        out[c] = static_cast<uint8_t>((value * opacity) >> 8);
+    }
+    return true;
+}
+
+// Where in the unturned rectangle (0 … 1) a frame pixel centre falls, before mirroring.
+inline double unit(double offset, double size) {
+    return offset / size + 0.5;
+}
+
+void drawMapped(const Target& t, ConstImageView src, const Placement& p, const Mapping& m, int opacity,
+                BlendMode mode) {
+    const int x0 = std::max(m.x0, t.clipLeft), x1 = std::min(m.x1, t.clipRight);
+    const int y0 = std::max(m.y0, t.clipTop), y1 = std::min(m.y1, t.clipBottom);
+    if (m.empty || x0 >= x1 || y0 >= y1)
+        return;
+    const bool normalFull = opacity == 256 && mode == BlendMode::Normal;
+    if (m.direct) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* d = t.at(x0, y);
+            const uint8_t* s = src.data + static_cast<size_t>(y - m.dy) * src.stride + (x0 - m.dx) * 4;
+            if (normalFull)
+                copyRow(d, s, x1 - x0);
+            else
+                blendRow(d, s, x1 - x0, opacity, mode);
+        }
+        return;
+    }
+    const bool flipH = flipsHorizontally(p.flip), flipV = flipsVertically(p.flip);
+    if (m.angle == 0) {
+        // Not turned: each column has one source column pair, each row one source row pair. The
+        // tables hold exactly what the per-pixel mapping below computes for a turn of 0 degrees.
+        thread_local std::vector<Tap> columns;
+        thread_local std::vector<uint8_t> inside;
+        const size_t n = static_cast<size_t>(x1 - x0);
+        if (columns.size() < n) {
+            columns.resize(n);
+            inside.resize(n);
+        }
+        int first = x1, last = x0; // the columns inside the rectangle: one run
+        for (int x = x0; x < x1; ++x) {
+            double u = unit(x + 0.5 - m.cx, m.dw);
+            const bool in = !(u < 0 || u >= 1);
+            inside[x - x0] = in;
+            if (!in)
+                continue;
+            first = std::min(first, x);
+            last = std::max(last, x + 1);
+            if (flipH)
+                u = 1 - u;
+            columns[x - x0] = tapAt(p.srcLeft + u * m.sw - 0.5, m.minX, m.maxX);
+        }
+        for (int y = y0; y < y1; ++y) {
+            double v = unit(y + 0.5 - m.cy, m.dh);
+            if (v < 0 || v >= 1)
+                continue;
+            if (flipV)
+                v = 1 - v;
+            const Tap ty = tapAt(p.srcTop + v * m.sh - 0.5, m.minY, m.maxY);
+            const uint8_t* r0 = src.data + static_cast<size_t>(ty.a) * src.stride;
+            const uint8_t* r1 = src.data + static_cast<size_t>(ty.b) * src.stride;
+            uint8_t* row = t.at(x0, y);
+            for (int x = first; x < last; ++x) {
+                if (!inside[x - x0])
+                    continue;
+                uint8_t out[4];
+                if (sample(r0, r1, columns[x - x0], ty, opacity, out))
+                    put(row + (x - x0) * 4, out, mode);
+            }
+        }
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = t.at(x0, y);
+        const double py = y + 0.5 - m.cy;
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5 - m.cx;
+            // Turn back (counter-clockwise) into the unturned rectangle.
+            const double lx = px * m.cs + py * m.sn, ly = -px * m.sn + py * m.cs;
+            double u = unit(lx, m.dw), v = unit(ly, m.dh);
+            if (u < 0 || u >= 1 || v < 0 || v >= 1)
+                continue;
+            if (flipH)
+                u = 1 - u;
+            if (flipV)
+                v = 1 - v;
+            const Tap tx = tapAt(p.srcLeft + u * m.sw - 0.5, m.minX, m.maxX);
+            const Tap ty = tapAt(p.srcTop + v * m.sh - 0.5, m.minY, m.maxY);
+            uint8_t out[4];
+            if (sample(src.data + static_cast<size_t>(ty.a) * src.stride,
+                       src.data + static_cast<size_t>(ty.b) * src.stride, tx, ty, opacity, out))
+                put(row + (x - x0) * 4, out, mode);
+        }
+    }
+}
+
+int opacityOf(double opacity) {
+    return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
 }
 
 } // namespace
@@ -106,103 +331,57 @@ void fillColour(ImageView dst, uint32_t colour) {
 }
 
 void drawPicture(ImageView dst, ConstImageView src, const Placement& p) {
-    if (!src.data || src.width <= 0 || src.height <= 0 || p.opacity <= 0)
+    if (p.opacity <= 0)
         return;
-    const double dw = p.right - p.left, dh = p.bottom - p.top;
-    const double sw = p.srcRight - p.srcLeft, sh = p.srcBottom - p.srcTop;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
-        return;
-    const int opacity = static_cast<int>(std::lround(std::clamp(p.opacity, 0.0, 1.0) * 256));
-    const double angle = std::fmod(std::fmod(p.angle, 360.0) + 360.0, 360.0);
+    const Mapping m = mapPlacement(dst.width, dst.height, src, p);
+    const Target t{dst.data, dst.stride, 0, 0, 0, 0, dst.width, dst.height};
+    drawMapped(t, src, p, m, opacityOf(p.opacity), p.blendMode);
+}
 
-    // Fast path: same size, no turn or mirror, whole-pixel position: rows are blended directly.
-    // Rectangles given as float fractions land a few 1e-5 pixels off whole pixels; below kSnap
-    // the bilinear weights of the general path would round to the same pixel anyway.
-    constexpr double kSnap = 1.0 / 512;
-    const double ix = std::round(p.left), iy = std::round(p.top);
-    const double isx = std::round(p.srcLeft), isy = std::round(p.srcTop);
-    if (angle == 0 && p.flip == 0 && std::fabs(dw - sw) < kSnap && std::fabs(dh - sh) < kSnap &&
-        std::fabs(ix - p.left) < kSnap && std::fabs(iy - p.top) < kSnap &&
-        std::fabs(isx - p.srcLeft) < kSnap && std::fabs(isy - p.srcTop) < kSnap) {
-        const int x0 = std::max(0, static_cast<int>(ix)), y0 = std::max(0, static_cast<int>(iy));
-        const int x1 = std::min(dst.width, static_cast<int>(ix + std::round(dw)));
-        const int y1 = std::min(dst.height, static_cast<int>(iy + std::round(dh)));
-        // Normal blending at full opacity: whole rows at once, over the columns inside the source.
-        const bool normal = opacity == 256 && (p.blendMode <= 0 || p.blendMode > 12);
-        const int xs0 = std::max(x0, static_cast<int>(ix) - static_cast<int>(isx));
-        const int xs1 = std::min(x1, static_cast<int>(ix) - static_cast<int>(isx) + src.width);
-        for (int y = y0; y < y1; ++y) {
-            const int sy = static_cast<int>(isy) + (y - static_cast<int>(iy));
-            if (sy < 0 || sy >= src.height)
-                continue;
-            uint8_t* d = dst.data + static_cast<size_t>(y) * dst.stride;
-            const uint8_t* s = src.data + static_cast<size_t>(sy) * src.stride;
-            if (normal && xs0 < xs1) {
-                copyRow(d + xs0 * 4, s + (static_cast<int>(isx) + xs0 - static_cast<int>(ix)) * 4, xs1 - xs0);
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const int sx = static_cast<int>(isx) + (x - static_cast<int>(ix));
-                if (sx < 0 || sx >= src.width)
-                    continue;
-                uint8_t px[4];
-                std::memcpy(px, s + sx * 4, 4);
-                if (opacity < 256) {
-                    for (int c = 0; c < 4; ++c)
-                        px[c] = static_cast<uint8_t>((px[c] * opacity) >> 8);
-                }
-                put(d + x * 4, px, p.blendMode);
-            }
-        }
+void placePicture(PlacedPicture& out, int frameWidth, int frameHeight, ConstImageView src,
+                  const Placement& p) {
+    const Mapping m = mapPlacement(frameWidth, frameHeight, src, p);
+    out.frameWidth = frameWidth;
+    out.frameHeight = frameHeight;
+    out.left = m.empty ? 0 : m.x0;
+    out.top = m.empty ? 0 : m.y0;
+    out.width = m.empty ? 0 : m.x1 - m.x0;
+    out.height = m.empty ? 0 : m.y1 - m.y0;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    out.spans.assign(static_cast<size_t>(out.height) * 2, 0);
+    if (m.empty)
         return;
+    // Normal blending at full opacity onto transparent pixels leaves exactly the sampled values.
+    const Target t{out.pixels.data(), out.width * 4, m.x0, m.y0, m.x0, m.y0, m.x1, m.y1};
+    drawMapped(t, src, p, m, 256, BlendMode::Normal);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = out.pixels.data() + static_cast<size_t>(y) * out.width * 4;
+        int first = 0, end = out.width;
+        while (first < end && row[first * 4 + 3] == 0)
+            ++first;
+        while (end > first && row[(end - 1) * 4 + 3] == 0)
+            --end;
+        out.spans[y * 2] = first;
+        out.spans[y * 2 + 1] = end;
     }
+}
 
-    // General path: inverse mapping with bilinear sampling.
-    const double rad = angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
-    const double cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
-    const double hw = dw / 2, hh = dh / 2;
-    const double ex = std::fabs(hw * cs) + std::fabs(hh * sn), ey = std::fabs(hw * sn) + std::fabs(hh * cs);
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - ex)));
-    const int x1 = std::min(dst.width, static_cast<int>(std::ceil(cx + ex)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - ey)));
-    const int y1 = std::min(dst.height, static_cast<int>(std::ceil(cy + ey)));
-    // Source pixel limits of the region (clamped to the picture).
-    const int minX = std::clamp(static_cast<int>(std::floor(p.srcLeft)), 0, src.width - 1);
-    const int minY = std::clamp(static_cast<int>(std::floor(p.srcTop)), 0, src.height - 1);
-    const int maxX = std::clamp(static_cast<int>(std::ceil(p.srcRight)) - 1, minX, src.width - 1);
-    const int maxY = std::clamp(static_cast<int>(std::ceil(p.srcBottom)) - 1, minY, src.height - 1);
-    const bool flipH = p.flip & 1, flipV = p.flip & 2;
-    for (int y = y0; y < y1; ++y) {
-        uint8_t* row = dst.data + static_cast<size_t>(y) * dst.stride;
-        const double py = y + 0.5 - cy;
-        for (int x = x0; x < x1; ++x) {
-            const double px = x + 0.5 - cx;
-            // Turn back (counter-clockwise) into the unturned rectangle.
-            const double lx = px * cs + py * sn, ly = -px * sn + py * cs;
-            double u = lx / dw + 0.5, v = ly / dh + 0.5;
-            if (u < 0 || u >= 1 || v < 0 || v >= 1)
-                continue;
-            if (flipH)
-                u = 1 - u;
-            if (flipV)
-                v = 1 - v;
-            const double sx = p.srcLeft + u * sw - 0.5, sy = p.srcTop + v * sh - 0.5;
-            int ax = static_cast<int>(std::floor(sx)), ay = static_cast<int>(std::floor(sy));
-            const int fx = static_cast<int>((sx - ax) * 256), fy = static_cast<int>((sy - ay) * 256);
-            const int bx = std::clamp(ax + 1, minX, maxX), by = std::clamp(ay + 1, minY, maxY);
-            ax = std::clamp(ax, minX, maxX);
-            ay = std::clamp(ay, minY, maxY);
-            const uint8_t* r0 = src.data + static_cast<size_t>(ay) * src.stride;
-            const uint8_t* r1 = src.data + static_cast<size_t>(by) * src.stride;
-            uint8_t out[4];
-            for (int c = 0; c < 4; ++c) {
-                const int top = r0[ax * 4 + c] * (256 - fx) + r0[bx * 4 + c] * fx;
-                const int bottom = r1[ax * 4 + c] * (256 - fx) + r1[bx * 4 + c] * fx;
-                const int value = (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;
-                out[c] = static_cast<uint8_t>((value * opacity) >> 8);
-            }
-            put(row + x * 4, out, p.blendMode);
-        }
+void drawPlaced(ImageView dst, const PlacedPicture& placed, double opacity, BlendMode mode) {
+    if (opacity <= 0)
+        return;
+    const int o = opacityOf(opacity);
+    const int rows = std::min(placed.height, dst.height - placed.top);
+    for (int y = std::max(0, -placed.top); y < rows; ++y) {
+        const int first = std::max(placed.spans[y * 2], -placed.left);
+        const int end = std::min(placed.spans[y * 2 + 1], dst.width - placed.left);
+        if (first >= end)
+            continue;
+        uint8_t* d = dst.data + static_cast<size_t>(placed.top + y) * dst.stride + (placed.left + first) * 4;
+        const uint8_t* s = placed.pixels.data() + (static_cast<size_t>(y) * placed.width + first) * 4;
+        if (o == 256 && mode == BlendMode::Normal)
+            copyRow(d, s, end - first);
+        else
+            blendRow(d, s, end - first, o, mode);
     }
 }
 

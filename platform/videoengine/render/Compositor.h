@@ -2,7 +2,10 @@
 // draw; these only move pixels, so a GPU back end can replace them one by one.
 #pragma once
 
+#include "videoengine/model/PictureCodes.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace ve {
 
@@ -23,18 +26,38 @@ struct ConstImageView {
 void fillColour(ImageView dst, uint32_t colour);
 
 // Where a picture goes: the part of the source (pixels, may be fractional) drawn into a rectangle
-// of the destination (pixels, before rotation), mirrored by flip (1 horizontal, 2 vertical),
-// turned clockwise by angle degrees about the rectangle's centre, with opacity and a blend mode
-// (0 normal … 12 add; other codes draw as normal).
+// of the destination (pixels, before rotation), mirrored, turned clockwise by angle degrees about
+// the rectangle's centre, with opacity and a blend mode.
 struct Placement {
     double srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
-    int flip = 0;
+    Flip flip = Flip::None;
     double angle = 0;
     double opacity = 1;
-    int blendMode = 0;
+    BlendMode blendMode = BlendMode::Normal;
 };
+// Whole-pixel placements without turn or mirror are blended row by row; the others are sampled
+// bilinearly (by per-row and per-column tables when not turned). Pixels whose samples are all
+// transparent are skipped.
 void drawPicture(ImageView dst, ConstImageView src, const Placement& placement);
+
+// A picture sampled once onto a frame's pixel grid, for a picture drawn at the same place on many
+// frames (a caption): the pixels drawPicture would leave on a transparent frame at full opacity,
+// kept only for the rectangle they can cover, with each row's span of pixels that are not fully
+// transparent. Drawing it costs its visible pixels, not its resampling.
+struct PlacedPicture {
+    int frameWidth = 0, frameHeight = 0;          // the frame it was sampled for
+    int left = 0, top = 0, width = 0, height = 0; // frame pixels covered
+    std::vector<uint8_t> pixels;                  // width × height premultiplied BGRA
+    std::vector<int32_t> spans; // per row: first and end column (relative to left); first == end: empty
+};
+// Samples src as placed by p (its opacity and blend mode are not used) for a frame of the given size.
+// Reuses out's storage.
+void placePicture(PlacedPicture& out, int frameWidth, int frameHeight, ConstImageView src,
+                  const Placement& p);
+// Puts a placed picture onto dst (of the size it was placed for) with opacity and a blend mode: the
+// same pixels drawPicture gives for the original placement with them.
+void drawPlaced(ImageView dst, const PlacedPicture& placed, double opacity, BlendMode mode);
 
 // dst = a × (1 − p) + b × p; dst may be a.
 void crossfade(ImageView dst, ConstImageView a, ConstImageView b, double p);

@@ -274,7 +274,7 @@ void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, Fr
         layer.sourceTime = length > 0 ? offset % length : 0;
         // Opaque overlays are screened so that their black is transparent; files with alpha are
         // drawn with it (the compositor knows which once it decodes them).
-        layer.blendMode = -1;
+        layer.overlayBlend = true;
     }
     if (vv.captionsTopMost)
         addCaptions();

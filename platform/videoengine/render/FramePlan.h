@@ -20,12 +20,13 @@ struct LayerPlan {
     int64_t sourceTime = 0; // µs from the start of the file
     // The part of the source shown, in fractions of the displayed source picture (crop and zoom).
     double srcLeft = 0, srcTop = 0, srcRight = 1, srcBottom = 1;
-    int flip = 0; // 1 horizontal, 2 vertical, 3 both
+    Flip flip = Flip::None;
     // The destination rectangle in fractions of the frame, before rotation.
     double left = 0, top = 0, right = 1, bottom = 1;
     double angle = 0; // clockwise degrees about the rectangle's centre
     double opacity = 1;
-    int32_t blendMode = 0;
+    BlendMode blendMode = BlendMode::Normal;
+    bool overlayBlend = false;      // an overlay: drawn with its alpha, or screened when it has none
     bool fillColour = false;        // fill the whole frame with colour first (display mode 0)
     uint32_t colour = 0;            // (B << 24) | (G << 16) | (R << 8) | A
     bool blurredBackground = false; // fill the whole frame with a blurred copy first (mode 1)

@@ -41,6 +41,21 @@ struct Canvas {
     }
 };
 
+// A still picture (a caption) sampled once for where it stands on the frame; drawn from here while
+// its picture, place and frame size stay the same, so a caption costs its visible pixels per frame.
+struct PlacedSlot {
+    std::shared_ptr<const Picture> picture; // null: free
+    Placement geometry;
+    PlacedPicture placed;
+    uint64_t lastUse = 0;
+};
+
+bool sameGeometry(const Placement& a, const Placement& b) {
+    return a.srcLeft == b.srcLeft && a.srcTop == b.srcTop && a.srcRight == b.srcRight &&
+           a.srcBottom == b.srcBottom && a.left == b.left && a.top == b.top && a.right == b.right &&
+           a.bottom == b.bottom && a.flip == b.flip && a.angle == b.angle;
+}
+
 struct LuminanceMap {
     std::string path;
     int width = 0, height = 0;
@@ -59,6 +74,7 @@ public:
     FramePlan plan;
     std::vector<uint8_t> incoming;
     std::vector<uint8_t> scratch;
+    std::vector<PlacedSlot> placed;
     LuminanceMap luminance;
     VideoRequest request; // reused: copying the effects into it keeps their storage
     VEErrorNotifyCallback errorCallback = nullptr;
@@ -67,6 +83,9 @@ public:
     void drawLayer(Canvas& canvas, const LayerPlan& layer);
     VideoSource* videoSource(const LayerPlan& layer);
     void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
+    const PlacedPicture& placedFor(const std::shared_ptr<const Picture>& picture, const Placement& p,
+                                   int frameWidth, int frameHeight);
+    void dropIdlePlaced();
     const uint8_t* luminanceFor(const std::string& path, int width, int height);
     void reportFailure(const std::string& path, uint8_t code);
 };
@@ -91,6 +110,40 @@ VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
         }
     }
     return slot.source.get();
+}
+
+const PlacedPicture& RendererPrivate::placedFor(const std::shared_ptr<const Picture>& picture,
+                                                const Placement& p, int frameWidth, int frameHeight) {
+    PlacedSlot* free = nullptr;
+    for (PlacedSlot& slot : placed) {
+        if (slot.picture == picture && sameGeometry(slot.geometry, p) &&
+            slot.placed.frameWidth == frameWidth && slot.placed.frameHeight == frameHeight) {
+            slot.lastUse = frameCounter;
+            return slot.placed;
+        }
+        // Reuse the slot drawn longest ago but not on this frame: a caption that moved replaces its
+        // old place without the list growing.
+        if (slot.lastUse != frameCounter && (!free || slot.lastUse < free->lastUse))
+            free = &slot;
+    }
+    if (!free)
+        free = &placed.emplace_back();
+    free->picture = picture;
+    free->geometry = p;
+    free->lastUse = frameCounter;
+    placePicture(free->placed, frameWidth, frameHeight,
+                 ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4),
+                 p);
+    return free->placed;
+}
+
+void RendererPrivate::dropIdlePlaced() {
+    for (PlacedSlot& slot : placed) {
+        if (slot.picture && frameCounter - slot.lastUse > kIdleFramesBeforeClose) {
+            slot.picture.reset();
+            slot.placed = PlacedPicture();
+        }
+    }
 }
 
 void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture) {
@@ -162,9 +215,8 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
         p.srcRight = picture->width;
         p.srcBottom = picture->height;
         canvas.prepare(false);
-        drawPicture(frame,
-                    ConstImageView(picture->bgra.data(), picture->width, picture->height, picture->width * 4),
-                    p);
+        if (p.opacity > 0)
+            drawPlaced(frame, placedFor(picture, p, frame.width, frame.height), p.opacity, p.blendMode);
         return;
     }
 
@@ -203,10 +255,10 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     p.srcRight = layer.srcRight * w;
     p.srcTop = layer.srcTop * h;
     p.srcBottom = layer.srcBottom * h;
-    if (layer.blendMode < 0) // an overlay: drawn with its alpha, or screened when it has none
-        p.blendMode = picture->hasAlpha ? 0 : 2;
+    if (layer.overlayBlend)
+        p.blendMode = picture->hasAlpha ? BlendMode::Normal : BlendMode::Screen;
     const bool opaque = !picture->hasAlpha && layer.effects.none() && p.opacity >= 1 &&
-                        (p.blendMode <= 0 || p.blendMode > 12) && std::fmod(p.angle, 360.0) == 0;
+                        p.blendMode == BlendMode::Normal && std::fmod(p.angle, 360.0) == 0;
     canvas.prepare(opaque && p.left <= 0 && p.top <= 0 && p.right >= frame.width && p.bottom >= frame.height);
     drawPicture(frame, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
 }
@@ -253,6 +305,7 @@ void Renderer::setDecoderThreads(int threads) {
 
 void Renderer::clearCaches() {
     d->sources.clear();
+    d->placed.clear();
     d->luminance = LuminanceMap();
 }
 
@@ -292,6 +345,7 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
     d->drawLayers(canvas, d->plan.above);
     canvas.prepare(false); // nothing was drawn
 
+    d->dropIdlePlaced();
     for (auto it = d->sources.begin(); it != d->sources.end();) {
         if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose)
             it = d->sources.erase(it);

@@ -1,22 +1,28 @@
-// Headless preview playback of a 2 s composition into a counting sink: frame order and rate, the
-// play-finished callback, pause/continue/seek/stop, the play-head, and a storm of seeks.
+// Headless preview playback of a 2 s composition into a counting sink, on a clock moved by hand:
+// frame order and times, the play-finished callback, pause/continue/seek/stop, the play-head, a
+// storm of seeks, and the sound device leading the clock. Nothing sleeps on the wall clock: the test
+// moves the clock and waits for the player to have done what is due by then.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/preview/PlayerClock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Generous limits on waiting for the player's threads; they bound a hung test, they time nothing.
+constexpr auto kLongWait = 20s;
 
 class CountingSink : public ve::FrameSink {
 public:
@@ -37,6 +43,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return times;
     }
+    // Waits until n frames came; false when they did not.
+    bool waitForCount(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kLongWait, [&] { return times.size() >= n; });
+    }
+    // Waits until a frame shows timeline time t; false when none came.
+    bool waitFor(int64_t t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kLongWait, [&] { return !times.empty() && times.back() == t; });
+    }
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<int64_t> times;
@@ -44,19 +60,93 @@ public:
     int lastWidth = 0, lastHeight = 0;
 };
 
-std::atomic<int> g_finished{0};
+// A clock that moves only when the test moves it. settle() waits until a player thread has done all
+// that was due and waits for a later moment on this clock.
+class ManualClock : public ve::PlayerClock {
+public:
+    int64_t now() const override { return m_now.load(); }
+    void waitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, int64_t us) override {
+        if (us <= 0)
+            return;
+        {
+            std::lock_guard<std::mutex> state(m_stateMutex);
+            m_parkedStep = m_step;
+            ++m_waiting;
+            m_parked.notify_all();
+        }
+        wake.wait(lock); // woken by the player's own changes or by advance()
+        std::lock_guard<std::mutex> state(m_stateMutex);
+        --m_waiting;
+    }
+    void addListener(const void* owner, std::function<void()> moved) override {
+        std::lock_guard<std::mutex> lock(m_listenerMutex);
+        m_listeners[owner] = std::move(moved);
+    }
+    void removeListener(const void* owner) override {
+        std::lock_guard<std::mutex> lock(m_listenerMutex);
+        m_listeners.erase(owner);
+    }
+
+    // Moves the clock to `to` µs (never back) and wakes the players.
+    void advanceTo(int64_t to) {
+        {
+            std::lock_guard<std::mutex> state(m_stateMutex);
+            m_now.store(std::max(m_now.load(), to));
+            ++m_step;
+        }
+        std::lock_guard<std::mutex> lock(m_listenerMutex);
+        for (auto& [owner, moved] : m_listeners)
+            moved();
+    }
+    // True once a thread waits on the clock after its latest move.
+    bool settle() {
+        std::unique_lock<std::mutex> state(m_stateMutex);
+        return m_parked.wait_for(state, kLongWait, [&] { return m_parkedStep == m_step; });
+    }
+
+    // True once `threads` threads wait on the clock at the same time.
+    bool waitUntilWaiting(int threads) {
+        std::unique_lock<std::mutex> state(m_stateMutex);
+        return m_parked.wait_for(state, kLongWait, [&] { return m_waiting >= threads; });
+    }
+
+private:
+    std::atomic<int64_t> m_now{0};
+    std::mutex m_stateMutex;
+    std::condition_variable m_parked;
+    uint64_t m_step = 0, m_parkedStep = ~uint64_t(0);
+    int m_waiting = 0;
+    std::mutex m_listenerMutex;
+    std::map<const void*, std::function<void()>> m_listeners;
+};
+std::shared_ptr<ManualClock> g_clock;
+
+std::mutex g_finishMutex;
+std::condition_variable g_finishChanged;
+int g_finished = 0;
 void onFinished(int32_t user) {
     EXPECT_EQ(user, 7);
-    g_finished.fetch_add(1);
+    std::lock_guard<std::mutex> lock(g_finishMutex);
+    ++g_finished;
+    g_finishChanged.notify_all();
+}
+int finishedCount() {
+    std::lock_guard<std::mutex> lock(g_finishMutex);
+    return g_finished;
+}
+bool waitFinished() {
+    std::unique_lock<std::mutex> lock(g_finishMutex);
+    return g_finishChanged.wait_for(lock, kLongWait, [] { return g_finished > 0; });
 }
 
-// Stands in for the sound device: takes the sound at the speed a device would play it.
+// Stands in for the sound device: what it takes is heard at once, so writing moves the clock on by
+// the length of the sound (a real device blocks for as long).
 std::atomic<int64_t> g_fakeFrames{0};
 class FakeOutput : public ve::AudioOutput {
 public:
     bool write(const float*, int frames) override {
-        std::this_thread::sleep_for(std::chrono::microseconds(frames * 1000000LL / 48000));
         g_fakeFrames.fetch_add(frames);
+        g_clock->advanceTo(g_clock->now() + frames * 1000000LL / 48000);
         return true;
     }
     int64_t latency() override { return 0; }
@@ -67,6 +157,11 @@ std::unique_ptr<ve::AudioOutput> noOutput() {
 }
 std::unique_ptr<ve::AudioOutput> fakeOutput() {
     return std::make_unique<FakeOutput>();
+}
+
+// Frame k of a play segment is due k / 30 s after its start, to the nearest µs.
+int64_t frameTime(int64_t k) {
+    return (k * 1000000 + 15) / 30;
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -80,7 +175,9 @@ protected:
         dir = nullptr;
     }
     void SetUp() override {
-        ve::setAudioOutputFactory(noOutput); // the wall clock, as on a machine without sound
+        ve::setAudioOutputFactory(noOutput); // the clock leads, as on a machine without sound
+        g_clock = std::make_shared<ManualClock>();
+        ve::setPlayerClockFactory([] { return g_clock; });
         g_finished = 0;
         vv = rdVEVirtualVideoCreate();
         HSCENE scene = rdVECreateScene(0, 2000000);
@@ -91,16 +188,25 @@ protected:
         ASSERT_EQ(rdVESetDisplayRatio(vv, 4.0f / 3.0f), VE_RESULT_OK);
         ASSERT_EQ(rdVESetPreviewWindowsHwnd(vv, &sink), VE_RESULT_OK);
         ASSERT_EQ(rdVEPreviewInit(vv), VE_RESULT_OK);
+        // Setting the ratio refreshes the still preview: its frame comes first, before any play.
+        ASSERT_TRUE(sink.waitFor(0));
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        sink.times.clear();
     }
     void TearDown() override {
         EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
         ve::setAudioOutputFactory(nullptr);
+        ve::setPlayerClockFactory(nullptr);
+        g_clock.reset();
     }
-    bool waitFinished(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (g_finished.load() == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(5ms);
-        return g_finished.load() > 0;
+    // Plays on frame by frame from clock time `from` until `to`: the clock stops at each frame's
+    // time (frames k of a segment that started at clock `from`), and the frame must be shown.
+    void playFrames(int64_t from, int64_t to, int64_t segmentStart) {
+        for (int64_t k = 1; from + frameTime(k) <= to; ++k) {
+            g_clock->advanceTo(from + frameTime(k));
+            ASSERT_TRUE(sink.waitFor(segmentStart + frameTime(k))) << "frame " << k;
+            ASSERT_TRUE(g_clock->settle());
+        }
     }
 
     static vetest::TempDir* dir;
@@ -111,73 +217,81 @@ vetest::TempDir* PlaybackTest::dir = nullptr;
 
 TEST_F(PlaybackTest, PlaysToTheEndInOrderAtTheFrameRate) {
     EXPECT_EQ(rdVEGetTotalPlaybackTime(vv), 2000000);
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
-    // Poll the play-head as the program's timer does.
+    ASSERT_TRUE(sink.waitFor(0));
+    ASSERT_TRUE(g_clock->settle());
+    // Step through the play as the program's timer polls the play-head.
     int64_t previous = 0;
-    bool monotonic = true;
-    while (g_finished.load() == 0 && std::chrono::steady_clock::now() - started < 6s) {
+    for (int64_t k = 1; frameTime(k) < 2000000; ++k) {
+        g_clock->advanceTo(frameTime(k));
+        ASSERT_TRUE(sink.waitFor(frameTime(k))) << k;
+        ASSERT_TRUE(g_clock->settle());
         const int64_t now = rdVEGetCurrentPlaybackTime(vv);
-        monotonic = monotonic && now >= previous;
+        EXPECT_GE(now, previous);
+        EXPECT_EQ(now, frameTime(k));
         previous = now;
-        std::this_thread::sleep_for(10ms);
     }
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    ASSERT_EQ(g_finished.load(), 1);
-    EXPECT_TRUE(monotonic);
-    EXPECT_GE(elapsed, 1900ms);
-    EXPECT_LE(elapsed, 3000ms);
+    EXPECT_EQ(finishedCount(), 0);
+    g_clock->advanceTo(2000000);
+    ASSERT_TRUE(waitFinished());
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 2000000);
 
+    // Every frame once, in order, at its time: 60 frames in 2 s, none dropped.
     const std::vector<int64_t> times = sink.snapshot();
-    ASSERT_GE(times.size(), 45u); // 60 at 30 frames per second; a slow machine drops some
-    EXPECT_LE(times.size(), 61u);
-    for (size_t i = 1; i < times.size(); ++i)
-        ASSERT_GT(times[i], times[i - 1]);
-    EXPECT_LT(times.front(), 40000);
-    EXPECT_GT(times.back(), 1900000);
+    ASSERT_EQ(times.size(), 60u);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], frameTime(static_cast<int64_t>(i))) << i;
+    EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3); // the 25 fps clip's last frame
 
     // Exactly once per play to the end; a new play starts over from 0.
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(g_finished.load(), 1);
+    g_clock->advanceTo(3000000);
     ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_LT(rdVEGetCurrentPlaybackTime(vv), 1000000);
+    ASSERT_TRUE(sink.waitFor(0));
+    EXPECT_EQ(finishedCount(), 1);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
     ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
 }
 
 TEST_F(PlaybackTest, PauseContinueSeekAndStop) {
     ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sink.waitFor(0));
+    ASSERT_TRUE(g_clock->settle());
+    playFrames(0, 300000, 0);
     ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
-    const int64_t paused = rdVEGetCurrentPlaybackTime(vv);
-    EXPECT_GT(paused, 150000);
-    EXPECT_LT(paused, 1500000);
-    std::this_thread::sleep_for(100ms); // a frame being rendered may still arrive
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 300000);
     const size_t frames = sink.snapshot().size();
-    std::this_thread::sleep_for(250ms);
-    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), paused);
-    EXPECT_EQ(sink.snapshot().size(), frames);
+    EXPECT_EQ(frames, 10u); // 0 … 0.3 s
 
+    // Paused, time passing shows nothing new and the play-head stays; a refresh shows its frame.
+    g_clock->advanceTo(550000);
+    ASSERT_EQ(rdVEPreviewRefresh(vv), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitForCount(frames + 1));
+    EXPECT_EQ(sink.snapshot().size(), frames + 1); // only the refreshed frame came
+    EXPECT_EQ(sink.snapshot().back(), 300000);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 300000);
+
+    // Continuing plays on from the pause: frames of the new segment from 0.3 s.
     ASSERT_EQ(rdVEPreviewConintue(vv), VE_RESULT_OK);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(rdVEGetCurrentPlaybackTime(vv), paused + 50000);
+    ASSERT_TRUE(g_clock->settle());
+    playFrames(550000, 750000, 300000);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 500000);
 
     // A seek while playing jumps and plays on from there.
     ASSERT_EQ(rdVEPreviewSeek(vv, 1500000), VE_RESULT_OK);
-    EXPECT_GE(rdVEGetCurrentPlaybackTime(vv), 1500000);
-    {
-        std::unique_lock<std::mutex> lock(sink.mutex);
-        EXPECT_TRUE(sink.changed.wait_for(lock, 2s, [&] { return sink.times.back() >= 1500000; }));
-    }
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 1500000);
+    ASSERT_TRUE(sink.waitFor(1500000));
+    ASSERT_TRUE(g_clock->settle());
+    playFrames(750000, 850000, 1500000);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 1600000);
 
     ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
-    std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(g_finished.load(), 0); // stopped before the end: no play-finished
-    // A seek past the end is held at the end.
-    ASSERT_EQ(rdVEPreviewSeek(vv, 99000000), VE_RESULT_OK);
+    // Stopped before the end: no play-finished, however long it stands.
+    g_clock->advanceTo(5000000);
+    ASSERT_EQ(rdVEPreviewSeek(vv, 99000000), VE_RESULT_OK); // held at the end
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 2000000);
+    ASSERT_TRUE(sink.waitFor(2000000));
+    EXPECT_EQ(finishedCount(), 0);
 }
 
 TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
@@ -189,28 +303,25 @@ TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
         ASSERT_EQ(rdVEPreviewSeek(vv, target), VE_RESULT_OK);
     }
     const int expectedFrame = static_cast<int>(target / 40000);
-    std::unique_lock<std::mutex> lock(sink.mutex);
-    ASSERT_TRUE(
-        sink.changed.wait_for(lock, 3s, [&] { return !sink.times.empty() && sink.times.back() == target; }));
+    ASSERT_TRUE(sink.waitFor(target));
+    std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_LT(sink.times.size(), 60u); // coalesced, not one frame per seek
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(expectedFrame), 3);
-    lock.unlock();
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
 }
 
 TEST_F(PlaybackTest, FramesTakeTheDisplayRatioInsideTheSinkSize) {
     ASSERT_EQ(rdVEPreviewSeek(vv, 400000), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(400000));
     {
-        std::unique_lock<std::mutex> lock(sink.mutex);
-        ASSERT_TRUE(sink.changed.wait_for(
-            lock, 2s, [&] { return !sink.times.empty() && sink.times.back() == 400000; }));
+        std::lock_guard<std::mutex> lock(sink.mutex);
         EXPECT_EQ(sink.lastWidth, 160);
         EXPECT_EQ(sink.lastHeight, 120);
     }
     // A wider ratio makes the frame lower; the change shows at once on a still preview.
     ASSERT_EQ(rdVESetDisplayRatio(vv, 2.0f), VE_RESULT_OK);
     std::unique_lock<std::mutex> lock(sink.mutex);
-    ASSERT_TRUE(sink.changed.wait_for(lock, 2s, [&] { return sink.lastHeight == 80; }));
+    ASSERT_TRUE(sink.changed.wait_for(lock, kLongWait, [&] { return sink.lastHeight == 80; }));
     EXPECT_EQ(sink.lastWidth, 160);
     EXPECT_EQ(sink.times.back(), 400000);
     lock.unlock();
@@ -220,7 +331,8 @@ TEST_F(PlaybackTest, FramesTakeTheDisplayRatioInsideTheSinkSize) {
 }
 
 TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
-    // A new virtual video whose player opens the fake device.
+    // A new virtual video whose player opens the fake device; only the sound moves the clock, so the
+    // play ends exactly when a second of sound has been taken.
     ve::setAudioOutputFactory(fakeOutput);
     HVIRTUALVIDEO audio = rdVEVirtualVideoCreate();
     ASSERT_NE(rdVEAddAudioMedia(audio, dir->file("pattern.mp4").c_str(), 1.0, 0, 1000000, 0, 0), nullptr);
@@ -228,37 +340,54 @@ TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
     ASSERT_EQ(rdVESetPreviewPlayFinishCallback(audio, onFinished, 7), VE_RESULT_OK);
     g_fakeFrames = 0;
     ASSERT_EQ(rdVEPreview(audio), VE_RESULT_OK);
-    EXPECT_TRUE(waitFinished(4s));
+    // The quiet start waits 40 ms of the clock before any sound; once both threads wait (the
+    // video thread for its next frame), the test moves the clock past that.
+    ASSERT_TRUE(g_clock->waitUntilWaiting(2));
+    g_clock->advanceTo(g_clock->now() + 40000);
+    ASSERT_TRUE(waitFinished()) << g_fakeFrames.load() << " frames, clock " << g_clock->now()
+                                << ", play-head " << rdVEGetCurrentPlaybackTime(audio);
     EXPECT_GE(g_fakeFrames.load(), 48000 - 1024);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(g_finished.load(), 1);
-    EXPECT_EQ(rdVEVirtualVideoDestory(audio), VE_RESULT_OK);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(audio), 1000000);
+    EXPECT_EQ(rdVEVirtualVideoDestory(audio), VE_RESULT_OK); // joins the player's threads
+    EXPECT_EQ(finishedCount(), 1);
 }
 
 HVIRTUALVIDEO g_selfDestroying = nullptr;
-std::atomic<int> g_destroyResult{0};
+int32_t g_destroyResult = 0;
 void destroyOnFinish(int32_t) {
-    g_destroyResult = rdVEVirtualVideoDestory(g_selfDestroying);
+    const int32_t result = rdVEVirtualVideoDestory(g_selfDestroying);
+    std::lock_guard<std::mutex> lock(g_finishMutex);
+    g_destroyResult = result;
+    g_finishChanged.notify_all();
 }
 
 TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
+    g_destroyResult = 0;
     ve::setAudioOutputFactory(noOutput);
+    g_clock = std::make_shared<ManualClock>();
+    ve::setPlayerClockFactory([] { return g_clock; });
     vetest::TempDir dir;
     ASSERT_TRUE(vetest::makePicture(dir.file("still.png"), 32, 24));
     g_selfDestroying = rdVEVirtualVideoCreate();
     HSCENE scene = rdVECreateScene(0, 200000);
     ASSERT_NE(rdVESceneAddMedia(scene, dir.file("still.png").c_str()), nullptr);
     ASSERT_EQ(rdVEAddScene(g_selfDestroying, scene), VE_RESULT_OK);
-    CountingSink sink;
+    // Outlives the player, which its own thread joins after the callback returns.
+    static CountingSink sink;
     ASSERT_EQ(rdVESetPreviewWindowsHwnd(g_selfDestroying, &sink), VE_RESULT_OK);
     ASSERT_EQ(rdVESetPreviewPlayFinishCallback(g_selfDestroying, destroyOnFinish, 0), VE_RESULT_OK);
     ASSERT_EQ(rdVEPreview(g_selfDestroying), VE_RESULT_OK);
-    for (int i = 0; i < 300 && g_destroyResult.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(g_destroyResult.load(), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(0));
+    g_clock->advanceTo(200000);
+    {
+        std::unique_lock<std::mutex> lock(g_finishMutex);
+        ASSERT_TRUE(g_finishChanged.wait_for(lock, kLongWait, [] { return g_destroyResult != 0; }));
+        EXPECT_EQ(g_destroyResult, VE_RESULT_OK);
+    }
     EXPECT_EQ(rdVEPreview(g_selfDestroying), VE_ERROR_INVALID_HANDLE);
-    std::this_thread::sleep_for(100ms); // the player is joined by then; nothing calls the sink
     ve::setAudioOutputFactory(nullptr);
+    ve::setPlayerClockFactory(nullptr);
+    g_clock.reset();
 }
 
 } // namespace

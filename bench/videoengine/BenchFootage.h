@@ -1,0 +1,33 @@
+// Footage for the engine benchmarks, made like real material rather than like test patterns: a
+// camera-like 1080p30 main clip (grain, a camera's bit rate, a key frame every 2 s, AAC sound), a
+// 720p picture-in-picture clip at a high bit rate, a music track and a caption with transparent
+// margins. Also the command line run under a stopwatch with its peak memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vebench {
+
+// Each maker returns false when the ffmpeg command line failed.
+bool makeCameraClip(const std::string& path, int seconds); // 1920 × 1080, 30 fps, 17 Mbit/s
+bool makePipClip(const std::string& path, int seconds);    // 1280 × 720, 30 fps, 20 Mbit/s
+bool makeMusic(const std::string& path, int seconds);      // MP3, 44.1 kHz stereo
+bool makeCaption(const std::string& path);                 // 1200 × 160 PNG, transparent margins
+
+// The caption's place in every benchmark (fractions of the frame), and the picture in picture's.
+constexpr float kCaptionRect[4] = {0.1f, 0.78f, 0.9f, 0.93f};
+constexpr float kPipRect[4] = {0.62f, 0.06f, 0.95f, 0.39f};
+
+struct RunResult {
+    bool ok = false;
+    double seconds = 0;
+    long peakKb = 0; // the process's peak resident memory
+};
+// Runs ffmpeg with these arguments (after -nostdin -y -v error).
+RunResult runFfmpegTimed(const std::vector<std::string>& args);
+
+// The peak resident memory of this process so far, in kB.
+long ownPeakKb();
+
+} // namespace vebench
