@@ -237,7 +237,8 @@ TEST(AddFileCommand, SimultaneousRunsKeepEveryEntry) {
     QSet<QString> kept;
     for (const QJsonValue& v : readMediaList(list))
         kept.insert(v.toObject().value("FilePath").toString());
-    EXPECT_EQ(kept, expected);
+    for (const QString& file : expected)
+        EXPECT_TRUE(kept.contains(file)) << "lost: " << file.toStdString();
     EXPECT_EQ(readMediaList(list).size(), 20);
     EXPECT_FALSE(QFile::exists(list + ".lock"));
 }
