@@ -84,12 +84,9 @@ bool listenAsFirst(const QString& serverName, bool removeLeftover) {
     if (removeLeftover)
         QLocalServer::removeServer(serverName); // a crashed instance leaves its socket file behind
     if (!s.server->listen(serverName)) {
-        if (!removeLeftover) {
-            s.server.reset();
-            return false;
-        }
-        WriteLog(QStringLiteral("single instance: cannot listen on %1: %2")
-                     .arg(serverName, s.server->errorString()));
+        if (removeLeftover)
+            WriteLog(QStringLiteral("single instance: cannot listen on %1: %2")
+                         .arg(serverName, s.server->errorString()));
         s.server.reset();
         return false;
     }
