@@ -70,8 +70,8 @@ int runAddFile(int argc, char** argv) {
     // No window, no single-instance check, no product file, no tracking in this mode.
     QCoreApplication app(argc, argv);
     EnsureUtf8Locale();
-    const QStringList args = app.arguments();
-    return AddFileExitCode(AddFilesFromCommandLine(args.value(2), g_strProductVersion));
+    // The name's own bytes: one that is not UTF-8 is refused, not decoded into another name.
+    return RunAddFileCommand(argc > 2 ? QByteArray(argv[2]) : QByteArray(), g_strProductVersion);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 #include "core/Log.h"
 #include "core/WindowMessages.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -18,6 +22,10 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kIoTimeoutMs = 2000;
+// How long a start waits for the holder of the instance lock to listen.
+constexpr int kFirstInstanceWaitMs = 10000;
+constexpr int kRetryConnectMs = 100;
+constexpr int kRetryPauseMs = 20;
 
 struct InstanceState {
     std::unique_ptr<QLocalServer> server;
@@ -27,6 +35,7 @@ struct InstanceState {
     std::function<void()> raiseMainWindow; // brings the window to the front; set by the program
     QString serverName;
     std::unique_ptr<QLocalSocket> peer; // set while a second start talks to the first
+    std::unique_ptr<QLockFile> lock;    // held by the first instance until release
 };
 
 InstanceState& state() {
@@ -60,19 +69,26 @@ void receiveFrom(QLocalSocket* socket) {
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-bool listenAsFirst(const QString& serverName) {
+// The instance lock sits beside the socket. Whoever holds it is the first instance for as long as
+// it runs; only the holder may remove a socket file, so a live first instance never loses its own.
+QString instanceLockPath(const QString& serverName) {
+    if (QDir::isAbsolutePath(serverName))
+        return serverName + QStringLiteral(".lock");
+    return QDir(QDir::tempPath()).filePath(serverName + QStringLiteral(".lock"));
+}
+
+bool listenAsFirst(const QString& serverName, bool removeLeftover) {
     InstanceState& s = state();
     s.server = std::make_unique<QLocalServer>();
     s.server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (removeLeftover)
+        QLocalServer::removeServer(serverName); // a crashed instance leaves its socket file behind
     if (!s.server->listen(serverName)) {
-        // A crashed instance leaves its socket file behind; nobody answers on it.
-        QLocalServer::removeServer(serverName);
-        if (!s.server->listen(serverName)) {
+        if (removeLeftover)
             WriteLog(QStringLiteral("single instance: cannot listen on %1: %2")
                          .arg(serverName, s.server->errorString()));
-            s.server.reset();
-            return false;
-        }
+        s.server.reset();
+        return false;
     }
     QObject::connect(s.server.get(), &QLocalServer::newConnection, s.server.get(), [] {
         InstanceState& st = state();
@@ -82,6 +98,29 @@ bool listenAsFirst(const QString& serverName) {
     std::memset(&s.view, 0, sizeof s.view);
     s.viewMapped = true;
     return true;
+}
+
+bool connectToFirst(const QString& serverName, int timeoutMs) {
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(serverName);
+    if (!socket->waitForConnected(timeoutMs))
+        return false;
+    state().peer = std::move(socket);
+    return true;
+}
+
+// Takes the instance lock. A lock file that names this very process was left by the image that ran
+// before a crash restart (execv keeps the process id, and the lock's descriptor closed with it).
+QLockFile::LockError takeInstanceLock(QLockFile& lock) {
+    lock.setStaleLockTime(0); // a first instance may run for days: only a dead holder is stale
+    if (lock.tryLock(0))
+        return QLockFile::NoError;
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &app) &&
+        pid == QCoreApplication::applicationPid() && lock.removeStaleLockFile() && lock.tryLock(0))
+        return QLockFile::NoError;
+    return lock.error();
 }
 
 } // namespace
@@ -112,20 +151,47 @@ QString InstanceServerName(const QString& productTitle) {
 bool OpenInstanceMapping(const QString& serverName) {
     InstanceState& s = state();
     s.serverName = serverName;
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(serverName);
-    if (socket->waitForConnected(kConnectTimeoutMs)) {
-        s.peer = std::move(socket);
-        return true;
+    s.peer.reset();
+    s.lock = std::make_unique<QLockFile>(instanceLockPath(serverName));
+    // Several starts at the same moment: exactly one gets the lock; the others wait for it to
+    // listen and hand over to it. A holder that never answers still counts as running.
+    const QDeadlineTimer deadline(kFirstInstanceWaitMs);
+    for (;;) {
+        const QLockFile::LockError error = takeInstanceLock(*s.lock);
+        if (error == QLockFile::NoError) {
+            listenAsFirst(serverName, true);
+            return false;
+        }
+        if (error != QLockFile::LockFailedError) {
+            // No lock can be made here (unwritable runtime folder): without it, only an unanswered
+            // socket is taken over, as before the lock existed.
+            WriteLog(QStringLiteral("single instance: no lock file %1").arg(s.lock->fileName()));
+            s.lock.reset();
+            if (connectToFirst(serverName, kConnectTimeoutMs) ||
+                (!listenAsFirst(serverName, false) && connectToFirst(serverName, kConnectTimeoutMs)))
+                return true;
+            if (!s.server)
+                listenAsFirst(serverName, true);
+            return false;
+        }
+        if (connectToFirst(serverName, kRetryConnectMs))
+            return true;
+        if (deadline.hasExpired()) {
+            WriteLog(QStringLiteral("single instance: the running instance does not answer on %1")
+                         .arg(serverName));
+            s.lock.reset();
+            return true;
+        }
+        QThread::msleep(kRetryPauseMs);
     }
-    listenAsFirst(serverName);
-    return false;
 }
 
 bool SingleInstanceCheck(const QString& argument, const QString& serverName) {
     if (!OpenInstanceMapping(serverName))
         return false;
     InstanceState& s = state();
+    if (!s.peer)
+        return true; // running, but not answering: nothing can be handed over
     TInstanceShareData block{};
     if (!argument.isEmpty() && QFileInfo(argument).isFile() && !StoreInstancePath(block, argument))
         WriteLog(
@@ -158,6 +224,7 @@ void SingleInstanceRelease() {
         s.server->close();
         s.server.reset();
     }
+    s.lock.reset(); // unlocks: the next start may become the first instance
     s.viewMapped = false;
     std::memset(&s.view, 0, sizeof s.view);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Keeps the program to one running instance per user.
 //
-// The first instance listens on a per-user local socket named after the product title.
-// A second start connects, hands over the block below (its path argument when that names an
-// existing file) and ends; the first instance copies the block into its own view and posts
-// WM_OPENPROJECT to its main window, whose handler reads the path from the view. A socket
-// left behind by a crashed instance answers no connection and is taken over.
+// The first instance holds a lock file beside a per-user local socket named after the product
+// title, and listens on that socket. A start that cannot take the lock connects, hands over the
+// block below (its path argument when that names an existing file) and ends; the first instance
+// copies the block into its own view and posts WM_OPENPROJECT to its main window, whose handler
+// reads the path from the view. Only the lock's holder removes a socket file, so starts at the
+// same moment never take a live socket from each other; the lock of a crashed instance is stale
+// (its process is gone) and is taken over together with its socket.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -29,9 +31,9 @@ QString InstancePath(const TInstanceShareData& data);
 // The socket name for a product title: per user, in the runtime folder when there is one.
 QString InstanceServerName(const QString& productTitle);
 
-// Opens the instance channel under serverName: connects to a running first instance, or,
-// when none answers, becomes the first instance (a stale socket is removed). True when
-// another instance runs.
+// Opens the instance channel under serverName: takes the instance lock and becomes the first
+// instance, or, when another process holds the lock, connects to it (waiting a little for it to
+// listen). True when another instance runs, also when it holds the lock but never answers.
 bool OpenInstanceMapping(const QString& serverName);
 
 // The main block's check: with another instance running, hands over argument when it names an
@@ -45,5 +47,6 @@ void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise = {}
 // The first instance's view of the block, or nullptr when no channel is held.
 TInstanceShareData* InstanceView();
 
-// Stops listening and forgets the view; harmless when nothing is held.
+// Stops listening, gives the instance lock back and forgets the view; harmless when nothing is
+// held.
 void SingleInstanceRelease();

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
 
 bool IsSlideRectEmpty(const SLIDE_RECT& rect) {
     return rect.Right == 0.0f || rect.Bottom == 0.0f;
@@ -18,6 +20,32 @@ void CopyVideoEditInfo(const TVideoEditInfo* source, TVideoEditInfo* destination
     // (records are handed between threads by copying).
     destination->arrRcMosaic = QList<SLIDE_RECT>(source->arrRcMosaic.cbegin(), source->arrRcMosaic.cend());
     destination->arrRcDelogo = QList<SLIDE_RECT>(source->arrRcDelogo.cbegin(), source->arrRcDelogo.cend());
+}
+
+void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source, bool keepHandles) {
+    // Built apart first: destination and source may be the same list.
+    TArrTextInfo copy;
+    copy.reserve(source.size());
+    for (const TTextInfo& text : source) {
+        TTextInfo& t = copy.emplace_back(text); // every field, the whole text record included
+        if (!keepHandles)
+            t.hCap = nullptr;
+    }
+    destination = std::move(copy);
+}
+
+QString TextParamText(const RD_VE_TEXT_PARAM& param) {
+    const qsizetype capacity = static_cast<qsizetype>(std::size(param.szText));
+    qsizetype n = 0;
+    while (n < capacity && param.szText[n] != 0)
+        ++n;
+    return QString::fromUtf16(param.szText, n);
+}
+
+void SetTextParamText(RD_VE_TEXT_PARAM& param, const QString& text) {
+    std::fill(std::begin(param.szText), std::end(param.szText), char16_t(0));
+    const qsizetype n = std::min<qsizetype>(text.size(), static_cast<qsizetype>(std::size(param.szText)) - 1);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, param.szText);
 }
 
 QString GetDesktopDir() {

@@ -183,6 +183,31 @@ struct TVideoParam {
 };
 using PVideoParam = TVideoParam*;
 
+// One text of a text or subtitle item.
+struct TTextInfo {
+    void* hCap = nullptr; // engine caption (HCAPTION) made for this text; null when none
+    LongBool bEdit = 0;
+    int32_t nAnimation = 0; // caption animation id
+    int32_t nAngle = 0;     // degrees
+    SLIDE_RECT rcPos = {0, 0, 0, 0};
+    QString strDefaultText;
+    QString strSaveImg;            // the text's picture at player size
+    QString strSaveImg_FullScreen; // the text's picture at output size
+    RD_VE_TEXT_PARAM TextParam{};  // zero-filled
+};
+using TArrTextInfo = QList<TTextInfo>;
+
+// Copies the texts element by element: the destination gets the source's length, and each element
+// starts zero-filled and takes every field of its source element. The caption handle is copied only
+// when keepHandles is true; otherwise it is null, so that a copy (undo, copy and paste) never shares
+// the engine captions of the texts it came from.
+void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source, bool keepHandles);
+
+// The text of a text record: its zero-terminated szText, at most 1024 code units.
+QString TextParamText(const RD_VE_TEXT_PARAM& param);
+// Stores text in szText, cut to 1023 code units so that the terminator always fits.
+void SetTextParamText(RD_VE_TEXT_PARAM& param, const QString& text);
+
 // True when Right or Bottom is exactly 0: the rectangle was never set.
 bool IsSlideRectEmpty(const SLIDE_RECT& rect);
 

@@ -1,15 +1,68 @@
 #include "media/AddFilesFromCommandLine.h"
 
+#include "core/Log.h"
+#include "core/StartUp.h"
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
-bool AddFilesFromCommandLine(const QString& file, const QString& appVersion) {
+AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion) {
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        return false;
+        return AddFileOutcome::NoFile;
     TAddVideoInfo info;
     if (!BuildImportRecord(QFileInfo(file).absoluteFilePath(), info))
-        return false;
-    return InsertIntoMediaListFile(MediaListFilePath(), info, appVersion);
+        return AddFileOutcome::NotUsable;
+    switch (InsertMediaListRecord(MediaListFilePath(), info, appVersion)) {
+    case MediaListInsert::Inserted:
+        return AddFileOutcome::AddedToList;
+    case MediaListInsert::Created:
+        return AddFileOutcome::ListCreated;
+    case MediaListInsert::Unreadable:
+        return AddFileOutcome::ListUnreadable;
+    case MediaListInsert::Busy:
+        return AddFileOutcome::ListBusy;
+    case MediaListInsert::WriteFailed:
+        break;
+    }
+    return AddFileOutcome::ListWriteFailed;
+}
+
+QString AddFileOutcomeText(AddFileOutcome outcome) {
+    switch (outcome) {
+    case AddFileOutcome::AddedToList:
+        return QStringLiteral("added to the media list");
+    case AddFileOutcome::ListCreated:
+        return QStringLiteral("media list created with this file");
+    case AddFileOutcome::NoFile:
+        return QStringLiteral("refused: no such file");
+    case AddFileOutcome::NameNotUtf8:
+        return QStringLiteral("refused: the file name is not valid UTF-8");
+    case AddFileOutcome::NotUsable:
+        return QStringLiteral("refused: not a media file, picture or subtitle that can be used");
+    case AddFileOutcome::ListUnreadable:
+        return QStringLiteral("refused: the media list cannot be read and was left unchanged");
+    case AddFileOutcome::ListBusy:
+        return QStringLiteral("refused: the media list stayed locked by another writer");
+    case AddFileOutcome::ListWriteFailed:
+        return QStringLiteral("refused: the media list could not be written");
+    }
+    return QString();
+}
+
+int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString file = utf8.decode(rawFile);
+    AddFileOutcome outcome =
+        utf8.hasError() ? AddFileOutcome::NameNotUtf8 : AddFileToMediaList(file, appVersion);
+    // The name as it arrived: bytes that are not UTF-8 are shown as escapes, never guessed at.
+    const QString shown =
+        outcome == AddFileOutcome::NameNotUtf8 ? QString::fromLatin1(rawFile.toPercentEncoding("/ ")) : file;
+    WriteLog(QStringLiteral("/addfile \"%1\": %2").arg(shown, AddFileOutcomeText(outcome)));
+    return AddFileExitCode(outcome == AddFileOutcome::AddedToList);
+}
+
+bool AddFilesFromCommandLine(const QString& file, const QString& appVersion) {
+    return AddFileToMediaList(file, appVersion) == AddFileOutcome::AddedToList;
 }

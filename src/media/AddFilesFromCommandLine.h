@@ -1,6 +1,30 @@
 #pragma once
+// The "/addfile" start: probes a file and puts it at the top of the media list file in the
+// configuration folder. Its exit code is 1 only when the file went into an existing list and 0 for
+// every other outcome; the log line says which outcome it was.
+#include <QByteArray>
 #include <QString>
 
-// The "/addfile" start: probes file and puts it at the top of the media list file in the
-// configuration folder. True only when it went into an existing list (the process exit code 1).
+enum class AddFileOutcome {
+    AddedToList,    // exit code 1
+    ListCreated,    // the list did not exist: created with this file alone
+    NoFile,         // no argument, or it names no regular file
+    NameNotUtf8,    // the file name's bytes are not UTF-8: refused rather than guessed at
+    NotUsable,      // not a media file, picture or subtitle the editor can use
+    ListUnreadable, // the existing list could not be read; it was left as it was
+    ListBusy,       // another writer kept the list locked
+    ListWriteFailed // the list could not be written
+};
+
+// The file's outcome, with no log line.
+AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion);
+
+// The log line's description of an outcome.
+QString AddFileOutcomeText(AddFileOutcome outcome);
+
+// The whole command for the file argument as its bytes arrived: refuses a name that is not UTF-8,
+// adds the file, logs the outcome and returns the exit code (1 or 0).
+int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion);
+
+// True only when the file went into an existing list.
 bool AddFilesFromCommandLine(const QString& file, const QString& appVersion = QStringLiteral("1.1.0.0"));

@@ -49,35 +49,59 @@ QString MediaListFilePath() {
     return GetConfigDir() + QStringLiteral("MateriaList.json");
 }
 
-bool InsertIntoMediaListFile(const QString& listFile, const TAddVideoInfo& info, const QString& appVersion) {
+std::unique_ptr<QLockFile> LockMediaListFile(const QString& listFile, int timeoutMs) {
+    auto lock = std::make_unique<QLockFile>(listFile + QStringLiteral(".lock"));
+    // A writer holds the lock for milliseconds; one held far longer belongs to a hung or dead
+    // process (a dead one is recognised at once by its process id).
+    lock->setStaleLockTime(60000);
+    if (lock->tryLock(timeoutMs))
+        return lock;
+    WriteLog(
+        QStringLiteral("media list %1: lock not taken (error %2)").arg(listFile).arg(int(lock->error())));
+    return nullptr;
+}
+
+MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoInfo& info,
+                                      const QString& appVersion) {
+    const std::unique_ptr<QLockFile> lock = LockMediaListFile(listFile);
+    if (!lock)
+        return MediaListInsert::Busy;
     const QJsonObject entry = MediaRecordToJson(info);
     QJsonObject root;
-    bool inserted = false;
+    MediaListInsert result = MediaListInsert::Created;
     if (QFileInfo::exists(listFile)) {
         QFile in(listFile);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
+        if (!in.open(QIODevice::ReadOnly)) {
+            WriteLog(QStringLiteral("media list %1 cannot be opened: %2").arg(listFile, in.errorString()));
+            return MediaListInsert::Unreadable;
+        }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             WriteLog(QStringLiteral("media list %1 unreadable: %2").arg(listFile, error.errorString()));
-            return false;
+            return MediaListInsert::Unreadable;
         }
         root = doc.object();
-        if (!root.value("MaterialList").isArray())
-            return false;
+        if (!root.value("MaterialList").isArray()) {
+            WriteLog(QStringLiteral("media list %1 has no MaterialList array").arg(listFile));
+            return MediaListInsert::Unreadable;
+        }
         QJsonArray list = root.value("MaterialList").toArray();
         list.prepend(entry);
         root.insert("MaterialList", list);
-        inserted = true;
+        result = MediaListInsert::Inserted;
     } else {
         root.insert("MaterialList", QJsonArray{entry});
         root.insert("AppVersion", appVersion);
     }
     QSaveFile out(listFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(ToAsciiJson(root)) < 0 || !out.commit()) {
-        WriteLog(QStringLiteral("media list %1 could not be written").arg(listFile));
-        return false;
+        WriteLog(QStringLiteral("media list %1 could not be written: %2").arg(listFile, out.errorString()));
+        return MediaListInsert::WriteFailed;
     }
-    return inserted;
+    return result;
+}
+
+bool InsertIntoMediaListFile(const QString& listFile, const TAddVideoInfo& info, const QString& appVersion) {
+    return InsertMediaListRecord(listFile, info, appVersion) == MediaListInsert::Inserted;
 }

@@ -256,15 +256,13 @@ bool TImageVideo::IsNeedRefreshImage() const {
 }
 
 void TImageVideo::BackUpTextInfo() {
-    FBackTextInfo = ArrTextInfo;
+    CopyTextInfoArray(FBackTextInfo, ArrTextInfo, true);
 }
 
 void TImageVideo::RestoreTextInfo() {
-    ArrTextInfo = FBackTextInfo;
-    for (TTextInfo& t : ArrTextInfo) {
-        t.hCap = nullptr;
+    CopyTextInfoArray(ArrTextInfo, FBackTextInfo, false);
+    for (TTextInfo& t : ArrTextInfo)
         t.strSaveImg_FullScreen.clear();
-    }
 }
 
 // ---------------------------------------------------------------- texts
@@ -275,7 +273,7 @@ QString TImageVideo::GetText() const {
     QString s;
     for (const TTextInfo& t : ArrTextInfo)
         if (t.TextParam.nType == 0)
-            s += t.TextParam.szText;
+            s += TextParamText(t.TextParam);
     return s;
 }
 

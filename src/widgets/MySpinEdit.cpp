@@ -26,18 +26,10 @@ public:
 
 TMySpinEdit::TMySpinEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new SpinTextValidator(this));
-    connect(this, &QLineEdit::textChanged, this, &TMySpinEdit::rememberNumber);
-}
-
-void TMySpinEdit::rememberNumber() {
-    if (const auto v = ParseSpinText(text()))
-        m_lastNumber = *v;
 }
 
 int TMySpinEdit::Value() const {
-    if (const auto v = ParseSpinText(text()))
-        return *v;
-    return m_lastNumber.value_or(FMin);
+    return ParseSpinText(text()).value_or(FMin);
 }
 
 void TMySpinEdit::SetValue(int value) {
@@ -45,9 +37,9 @@ void TMySpinEdit::SetValue(int value) {
 }
 
 void TMySpinEdit::focusOutEvent(QFocusEvent* event) {
-    // A text left unfinished shows the number it stands for again.
+    // A text left unfinished shows the number it stands for, the one the owner applied.
     if (!ParseSpinText(text()))
-        setText(QString::number(m_lastNumber.value_or(FMin)));
+        setText(QString::number(FMin));
     QLineEdit::focusOutEvent(event);
 }
 

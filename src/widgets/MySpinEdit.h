@@ -2,7 +2,6 @@
 // TMySpinEdit: an integer edit with limits (font and stroke sizes of texts),
 // stepped by the buttons beside it through SpinEditStep.
 #include <QLineEdit>
-#include <optional>
 
 class TMySpinEdit : public QLineEdit {
     Q_OBJECT
@@ -14,8 +13,8 @@ public:
     int MaxValue() const { return FMax; }
     void SetMaxValue(int value) { FMax = value; }
 
-    // The number shown. While the text is on its way to a number (empty, or a
-    // lone "-") it reads as the last number the edit showed (MinValue before any).
+    // The number shown; a text that is not a number (empty, or a lone "-") reads
+    // as MinValue.
     int Value() const;
     // Clamped to MinValue..MaxValue and shown as decimal text.
     void SetValue(int value);
@@ -24,11 +23,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void rememberNumber();
-
     int FMin = 0;
     int FMax = 0;
-    std::optional<int> m_lastNumber;
 };
 
 // The step buttons: mode 1 adds 1, mode 2 subtracts 1, kept within the limits;

@@ -1,7 +1,10 @@
 #include "core/PathNames.h"
 #include "core/UIStructAndFunction.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -166,4 +169,80 @@ TEST(Records, DesktopFolderEndsInExactlyOneSlash) {
     EXPECT_FALSE(desktop.endsWith("//"));
     EXPECT_EQ(AddTrailingSlash("/home/u/Desktop/"), "/home/u/Desktop/");
     EXPECT_EQ(AddTrailingSlash("/home/u/Desktop"), "/home/u/Desktop/");
+}
+
+namespace {
+
+TTextInfo sampleText(int n) {
+    TTextInfo t;
+    t.hCap = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + n));
+    t.bEdit = kTrue;
+    t.nAnimation = 3 + n;
+    t.nAngle = 90;
+    t.rcPos = {0.1f, 0.2f, 0.6f, 0.7f};
+    t.strDefaultText = QStringLiteral("双击编辑 %1").arg(n);
+    t.strSaveImg = QStringLiteral("/work/t%1.png").arg(n);
+    t.strSaveImg_FullScreen = QStringLiteral("/work/t%1_full.png").arg(n);
+    t.TextParam.nType = n;
+    t.TextParam.nFontSize = 48;
+    t.TextParam.clrRect = 0x00FF8040;
+    t.TextParam.dbTranspancy = 0.5;
+    SetTextParamText(t.TextParam, QStringLiteral("Text %1 文字").arg(n));
+    return t;
+}
+
+void expectSameTextFields(const TTextInfo& a, const TTextInfo& b) {
+    EXPECT_EQ(a.bEdit, b.bEdit);
+    EXPECT_EQ(a.nAnimation, b.nAnimation);
+    EXPECT_EQ(a.nAngle, b.nAngle);
+    EXPECT_EQ(std::memcmp(&a.rcPos, &b.rcPos, sizeof a.rcPos), 0);
+    EXPECT_EQ(a.strDefaultText, b.strDefaultText);
+    EXPECT_EQ(a.strSaveImg, b.strSaveImg);
+    EXPECT_EQ(a.strSaveImg_FullScreen, b.strSaveImg_FullScreen);
+    EXPECT_EQ(std::memcmp(&a.TextParam, &b.TextParam, sizeof a.TextParam), 0) << "the whole text record";
+}
+
+} // namespace
+
+TEST(Records, CopiedTextsKeepTheirCaptionHandlesOnlyOnRequest) {
+    const TArrTextInfo source = {sampleText(0), sampleText(1)};
+    for (const bool keep : {true, false}) {
+        TArrTextInfo destination = {sampleText(7), sampleText(8), sampleText(9)}; // longer before
+        CopyTextInfoArray(destination, source, keep);
+        ASSERT_EQ(destination.size(), source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            expectSameTextFields(destination[i], source[i]);
+            EXPECT_EQ(destination[i].hCap, keep ? source[i].hCap : nullptr) << "keep " << keep;
+        }
+    }
+    TArrTextInfo empty;
+    CopyTextInfoArray(empty, TArrTextInfo{}, true);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(Records, TextsCopiedOntoThemselvesOnlyLoseTheirHandles) {
+    TArrTextInfo texts = {sampleText(0), sampleText(1)};
+    const TArrTextInfo before = texts;
+    CopyTextInfoArray(texts, texts, false);
+    ASSERT_EQ(texts.size(), 2);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        expectSameTextFields(texts[i], before[i]);
+        EXPECT_EQ(texts[i].hCap, nullptr);
+    }
+}
+
+TEST(Records, TextRecordTextAlwaysKeepsItsTerminator) {
+    RD_VE_TEXT_PARAM p{};
+    EXPECT_EQ(TextParamText(p), QString());
+    const QString tooLong(1500, QChar(u'字'));
+    SetTextParamText(p, tooLong);
+    EXPECT_EQ(TextParamText(p), tooLong.left(1023));
+    EXPECT_EQ(p.szText[1023], 0);
+    // A record from elsewhere with no terminator is read up to its end, never beyond.
+    std::fill(std::begin(p.szText), std::end(p.szText), char16_t(u'a'));
+    EXPECT_EQ(TextParamText(p).size(), 1024);
+    SetTextParamText(p, QStringLiteral("ab"));
+    EXPECT_EQ(TextParamText(p), QStringLiteral("ab"));
+    EXPECT_EQ(p.szText[2], 0);
+    EXPECT_EQ(p.szText[1023], 0); // the rest is cleared
 }

@@ -1,9 +1,13 @@
 #include "core/SingleInstance.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +46,107 @@ int runSecond(const QString& server, const QString& path) {
     return second.exitCode();
 }
 
+// Starts count probes that all run their check at the same moment; returns once each has either
+// ended or reported itself the first instance. The index of every first instance goes to firsts.
+void raceStarts(const QString& server, int count, std::vector<std::unique_ptr<QProcess>>& probes,
+                std::vector<int>& firsts) {
+    const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 700;
+    for (int i = 0; i < count; ++i) {
+        probes.push_back(std::make_unique<QProcess>());
+        probes.back()->start(INSTANCE_PROBE, {server, "race", QString::number(startAt)});
+    }
+    std::vector<bool> settled(count, false);
+    const QDeadlineTimer deadline(60000); // a guard against a hang, not a speed goal
+    int open = count;
+    while (open > 0 && !deadline.hasExpired()) {
+        for (int i = 0; i < count; ++i) {
+            QProcess& p = *probes[i];
+            if (settled[i])
+                continue;
+            p.waitForReadyRead(10);
+            if (p.readAll().contains("READY")) {
+                firsts.push_back(i);
+            } else if (p.state() != QProcess::NotRunning) {
+                continue;
+            }
+            settled[i] = true;
+            --open;
+        }
+    }
+}
+
 } // namespace
+
+TEST(SingleInstance, StartsAtTheSameMomentLeaveExactlyOneInstance) {
+    for (int round = 0; round < 4; ++round) {
+        QTemporaryDir dir;
+        const QString server = uniqueServer(dir);
+        if (round % 2 == 1) {
+            // A crashed instance left its socket and its lock behind.
+            QProcess crashed;
+            ASSERT_TRUE(startFirst(crashed, server));
+            crashed.kill();
+            crashed.waitForFinished();
+        }
+        std::vector<std::unique_ptr<QProcess>> probes;
+        std::vector<int> firsts;
+        raceStarts(server, 12, probes, firsts);
+        EXPECT_EQ(firsts.size(), 1u) << "round " << round;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            if (!firsts.empty() && static_cast<int>(i) == firsts.front())
+                continue;
+            QProcess& p = *probes[i];
+            p.waitForFinished(10000);
+            EXPECT_EQ(p.exitCode(), 4) << "round " << round << ", start " << i;
+        }
+        if (firsts.size() == 1) {
+            // The one that stayed still owns the socket: later starts reach it.
+            QProcess& first = *probes[firsts.front()];
+            EXPECT_EQ(runSecond(server, QString()), 0);
+            EXPECT_EQ(first.state(), QProcess::Running);
+        }
+        for (auto& p : probes) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+}
+
+TEST(SingleInstance, RestartInTheSameProcessTakesItsOwnLockBack) {
+    // The crash restart replaces the program image in the same process: the lock file it finds
+    // names its own process id and must not make it a second start.
+    QTemporaryDir dir;
+    QProcess first;
+    first.start(INSTANCE_PROBE, {uniqueServer(dir), "reexec"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    bool ready = false;
+    while (!ready && first.waitForReadyRead(10000))
+        ready = first.readAll().contains("READY");
+    ASSERT_TRUE(ready) << "exit code " << first.exitCode();
+    const QString project = dir.filePath("after restart.pve");
+    QFile(project).open(QIODevice::WriteOnly);
+    EXPECT_EQ(runSecond(uniqueServer(dir), project), 0);
+    EXPECT_EQ(readOpenLine(first), project);
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(SingleInstance, ReleaseLetsTheNextStartBecomeFirst) {
+    QTemporaryDir dir;
+    const QString server = uniqueServer(dir);
+    EXPECT_FALSE(OpenInstanceMapping(server)); // this test process is the first instance
+    EXPECT_NE(InstanceView(), nullptr);
+    QProcess whileHeld;
+    whileHeld.start(INSTANCE_PROBE, {server, "first"});
+    ASSERT_TRUE(whileHeld.waitForFinished(15000));
+    EXPECT_EQ(whileHeld.exitCode(), 4); // not first while this process holds the lock
+    SingleInstanceRelease();
+    EXPECT_EQ(InstanceView(), nullptr);
+    QProcess next;
+    ASSERT_TRUE(startFirst(next, server)); // the lock was given back
+    next.kill();
+    next.waitForFinished();
+}
 
 TEST(SingleInstance, SecondStartHandsItsProjectToTheFirstAndEnds) {
     QTemporaryDir dir;

@@ -2,13 +2,21 @@
 #include "media/ProbeMediaInfo.h"
 #include "support/MediaFixtures.h"
 
+#include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,6 +28,55 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The environment of an "/addfile" run whose configuration folder lies under home.
+QProcessEnvironment addFileEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home);
+    return env;
+}
+
+// The media list file that runs under home wrote, or an empty path.
+QString findMediaList(const QString& home) {
+    QDirIterator it(home, {"MateriaList.json"}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+QJsonArray readMediaList(const QString& listFile) {
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value("MaterialList").toArray();
+}
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString log; // what the run wrote to stderr (its log before any window exists)
+};
+
+// Starts the processes all at once and waits for every one of them.
+std::vector<RunResult> runTogether(const QProcessEnvironment& env, const std::vector<QStringList>& argLists) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : argLists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(env);
+        processes.back()->start(VANTELO_PROGRAM, args);
+    }
+    std::vector<RunResult> results;
+    for (auto& p : processes) {
+        RunResult r;
+        r.finished = p->waitForFinished(120000);
+        if (!r.finished) {
+            p->kill();
+            p->waitForFinished();
+        }
+        r.exitCode = p->exitCode();
+        r.log = QString::fromUtf8(p->readAllStandardError());
+        results.push_back(r);
+    }
+    return results;
 }
 
 } // namespace
@@ -142,4 +199,127 @@ TEST(AddFileCommand, ExitCodesOfTheProgram) {
     EXPECT_EQ(run({"/ADDFILE", q(media.file("p.png"))}), 1); // inserted into the existing list
     EXPECT_EQ(run({"/addfile", q(media.file("missing.png"))}), 0);
     EXPECT_EQ(run({"/addfile"}), 0);
+}
+
+// Runs started at the same moment each put their file into the list: none is lost, exactly one
+// created the list, and the lock file is gone afterwards.
+TEST(AddFileCommand, SimultaneousRunsKeepEveryEntry) {
+    vetest::TempDir media;
+    ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
+    QTemporaryDir home;
+    const QProcessEnvironment env = addFileEnvironment(home.path());
+    QSet<QString> expected;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<QStringList> runs;
+        for (int i = 0; i < 10; ++i) {
+            const QString file =
+                q(media.file("p_" + std::to_string(round) + "_" + std::to_string(i) + ".png"));
+            ASSERT_TRUE(QFile::copy(q(media.file("p.png")), file));
+            expected.insert(file);
+            runs.push_back({"/addfile", file});
+        }
+        const std::vector<RunResult> results = runTogether(env, runs);
+        int created = 0, added = 0;
+        for (const RunResult& r : results) {
+            ASSERT_TRUE(r.finished);
+            if (r.exitCode == 0 && r.log.contains("media list created"))
+                ++created;
+            else if (r.exitCode == 1 && r.log.contains("added to the media list"))
+                ++added;
+            else
+                ADD_FAILURE() << "exit code " << r.exitCode << ", log: " << r.log.toStdString();
+        }
+        EXPECT_EQ(created, round == 0 ? 1 : 0) << "round " << round;
+        EXPECT_EQ(added, round == 0 ? 9 : 10) << "round " << round;
+    }
+    const QString list = findMediaList(home.path());
+    ASSERT_FALSE(list.isEmpty());
+    QSet<QString> kept;
+    for (const QJsonValue& v : readMediaList(list))
+        kept.insert(v.toObject().value("FilePath").toString());
+    for (const QString& file : expected)
+        EXPECT_TRUE(kept.contains(file)) << "lost: " << file.toStdString();
+    EXPECT_EQ(readMediaList(list).size(), 20);
+    EXPECT_FALSE(QFile::exists(list + ".lock"));
+}
+
+// Exit codes stay 1/0; the log says which outcome each run was.
+TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
+    vetest::TempDir media;
+    ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
+    writeFile(q(media.file("noise.mp4")), QByteArray(4096, '\x5a'));
+    QTemporaryDir home;
+    const QProcessEnvironment env = addFileEnvironment(home.path());
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* log;
+    };
+    const Case cases[] = {
+        {{"/addfile", q(media.file("missing.png"))}, 0, "refused: no such file"},
+        {{"/addfile"}, 0, "refused: no such file"},
+        {{"/addfile", q(media.file("noise.mp4"))}, 0, "refused: not a media file"},
+        {{"/addfile", q(media.file("p.png"))}, 0, "media list created"},
+        {{"/addfile", q(media.file("p.png"))}, 1, "added to the media list"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = runTogether(env, {c.args}).front();
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.log.contains(c.log)) << c.args.join(' ').toStdString() << ": " << r.log.toStdString();
+    }
+    // A list that is not a media list is left as it was and the run says so.
+    const QString list = findMediaList(home.path());
+    ASSERT_FALSE(list.isEmpty());
+    writeFile(list, "not json");
+    const RunResult r = runTogether(env, {{"/addfile", q(media.file("p.png"))}}).front();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.log.contains("media list cannot be read")) << r.log.toStdString();
+}
+
+// A file name whose bytes are not UTF-8 is refused with a log line, even when the file exists.
+TEST(AddFileCommand, RefusesANameThatIsNotUtf8) {
+    vetest::TempDir media;
+    ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
+    const std::string badName = "\xff\xfe-bad.png"; // not UTF-8
+    ASSERT_EQ(::link(media.file("p.png").c_str(), media.file(badName).c_str()), 0);
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(addFileEnvironment(home.path()));
+    p.setWorkingDirectory(q(media.path()));
+    // The raw bytes go through the shell: a QProcess argument is always UTF-8.
+    p.start("/bin/sh", {"-c", R"sh(exec "$0" /addfile "$(printf '\377\376-bad.png')")sh", VANTELO_PROGRAM});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(log.contains("not valid UTF-8")) << log.toStdString();
+    EXPECT_TRUE(log.contains("%FF%FE-bad.png")) << log.toStdString();
+    EXPECT_TRUE(findMediaList(home.path()).isEmpty()); // nothing was added
+}
+
+// A text playlist named .mp4 whose segment is a FIFO: the run ends, refuses the file and adds
+// nothing. (Before, the probe waited for a writer forever.)
+TEST(AddFileCommand, PlaylistWithAFifoSegmentIsRefusedAndDoesNotHang) {
+    vetest::TempDir media;
+    ASSERT_EQ(::mkfifo(media.file("seg.ts").c_str(), 0600), 0);
+    writeFile(q(media.file("film.mp4")), "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                                         "#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n");
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(addFileEnvironment(home.path()));
+    p.start(VANTELO_PROGRAM, {"/addfile", q(media.file("film.mp4"))});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const bool finished = p.waitForFinished(120000); // a hang guard, not a speed goal
+    if (!finished) {
+        // Release whatever waits on the FIFO, then end the run.
+        const int fd = ::open(media.file("seg.ts").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        p.kill();
+        p.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the probe hung on the playlist's FIFO segment";
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("refused: not a media file"));
+    EXPECT_TRUE(findMediaList(home.path()).isEmpty());
 }

@@ -104,7 +104,7 @@ TEST_F(Items, RecordsAndBackups) {
     TTextInfo t;
     t.hCap = &item;
     t.strSaveImg_FullScreen = "full.png";
-    t.TextParam.szText = "Hi";
+    SetTextParamText(t.TextParam, "Hi");
     item.ArrTextInfo = {t, t};
     item.SetMaterialType(Material_TYPE_TEXT);
     EXPECT_EQ(item.GetText(), "HiHi");

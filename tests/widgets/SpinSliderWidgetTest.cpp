@@ -41,15 +41,38 @@ TEST(MySpinEdit, TypedNonNumbersAreRefused) {
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Backspace);
     EXPECT_EQ(e->text(), "");
-    // Empty is on the way to a number: it reads as the last number, not the minimum.
-    EXPECT_EQ(e->Value(), 125);
+    // An empty text reads as the minimum; stepping needs a number to start from.
+    EXPECT_EQ(e->Value(), 1);
     SpinEditStep(e, 1);
     EXPECT_EQ(e->text(), "");
     QTest::keyClicks(e, "-");
-    EXPECT_EQ(e->Value(), 125);
-    // Leaving an unfinished text shows the number again.
+    EXPECT_EQ(e->text(), "-");
+    EXPECT_EQ(e->Value(), 1);
+    QTest::keyClicks(e, "a");
+    EXPECT_EQ(e->text(), "-");
+    // Leaving an unfinished text shows the number the owner read from it.
     other->setFocus();
-    EXPECT_EQ(e->text(), "125");
+    EXPECT_EQ(e->text(), "1");
+    EXPECT_EQ(e->Value(), 1);
+}
+
+TEST(MySpinEdit, EmptyTextReadsAsTheMinimumAndTheOwnerSeesIt) {
+    EnsureTestApp();
+    struct Case {
+        int min, max, start;
+    };
+    for (const Case c : {Case{1, 150, 8}, Case{0, 20, 5}, Case{-10, 10, 3}}) {
+        TMySpinEdit e;
+        e.SetMinValue(c.min);
+        e.SetMaxValue(c.max);
+        e.SetValue(c.start);
+        QList<int> applied; // what a change handler reading Value would apply
+        QObject::connect(&e, &QLineEdit::textChanged, [&] { applied.append(e.Value()); });
+        e.clear();
+        EXPECT_EQ(e.Value(), c.min) << c.min << ".." << c.max;
+        ASSERT_EQ(applied.size(), 1);
+        EXPECT_EQ(applied.front(), c.min);
+    }
 }
 
 TEST(PropertySlider, ThumbFollowsTheTrackBarAndBack) {

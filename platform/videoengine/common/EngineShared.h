@@ -40,8 +40,10 @@ inline int64_t frameTimeUs(int64_t k, AVRational rate) {
     return av_rescale_rnd(k, int64_t(AV_TIME_BASE) * rate.den, rate.num, AV_ROUND_NEAR_INF);
 }
 
+// Closes an input and the guard that openInputFile gave it (FfmpegUtil.cpp); an output context is
+// released by its owner before the pointer goes.
 struct FormatCloser {
-    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+    void operator()(AVFormatContext* p) const;
 };
 struct CodecCloser {
     void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }

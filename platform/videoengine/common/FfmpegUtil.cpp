@@ -4,30 +4,135 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/time.h>
 }
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace ve {
 
-int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo) {
+namespace {
+
+// Lives as long as the input's format context: FFmpeg copies the interrupt callback into every I/O
+// context it opens, so the callback's state must outlast them all.
+struct InputGuard {
+    std::string url;                 // the one file the input may open
+    std::atomic<int64_t> deadlineUs; // av_gettime_relative() after which I/O gives up
+    decltype(AVFormatContext::io_open) defaultOpen = nullptr;
+};
+
+int interruptAfterDeadline(void* opaque) {
+    const auto* guard = static_cast<const InputGuard*>(opaque);
+    return av_gettime_relative() > guard->deadlineUs.load() ? 1 : 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int openOnlyTheNamedFile(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                         AVDictionary** options) {
+    auto* guard = static_cast<InputGuard*>(s->opaque);
+    if (!url || guard->url != url || (flags & AVIO_FLAG_WRITE)) {
+        log(LogLevel::Warning, "refused to open %s while reading %s", url ? url : "(null)",
+            guard->url.c_str());
+        return AVERROR(EPERM);
+    }
+    return guard->defaultOpen(s, pb, url, flags, options);
+}
+
+InputGuard* guardOf(const AVFormatContext* format) {
+    return format && format->io_open == openOnlyTheNamedFile ? static_cast<InputGuard*>(format->opaque)
+                                                             : nullptr;
+}
+
+constexpr const char* kFurtherFileFormats[] = {
+    "hls", "applehttp",          "dash",     "concat",      "imf",    "vobsub", "mlv", "sdp", "rtsp",
+    "rtp", "webm_dash_manifest", "avisynth", "vapoursynth", "libgme",
+};
+
+// The format the content of the named file shows, found by reading its beginning only.
+int probeFormat(InputGuard& guard, const AVInputFormat** format) {
+    AVIOInterruptCB interrupt{interruptAfterDeadline, &guard};
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVIOContext* pb = nullptr;
+    int ret = avio_open2(&pb, guard.url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    av_dict_free(&options);
+    if (ret < 0)
+        return ret;
+    ret = av_probe_input_buffer2(pb, format, guard.url.c_str(), nullptr, 0, 0);
+    avio_closep(&pb);
+    return ret < 0 ? ret : 0;
+}
+
+} // namespace
+
+void FormatCloser::operator()(AVFormatContext* p) const {
+    InputGuard* guard = guardOf(p);
+    avformat_close_input(&p);
+    delete guard;
+}
+
+bool opensFurtherFiles(const AVInputFormat* format) {
+    if (!format || !format->name)
+        return false;
+    // A demuxer may answer to several comma-separated names.
+    const std::string names = std::string(",") + format->name + ",";
+    for (const char* refused : kFurtherFileFormats) {
+        if (names.find(std::string(",") + refused + ",") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo, int timeoutMs) {
     out.reset();
     routeFfmpegLog();
     if (path.empty())
         return AVERROR(ENOENT);
+    if (!isRegularFile(path))
+        return AVERROR(EINVAL);
+    auto guard = std::make_unique<InputGuard>();
+    guard->url = "file:" + path;
+    guard->deadlineUs = av_gettime_relative() + int64_t(std::max(0, timeoutMs)) * 1000;
+
+    // Decide on the format before any demuxer reads its header: a playlist's header already opens
+    // the files it names.
+    const AVInputFormat* inputFormat = nullptr;
+    int ret = probeFormat(*guard, &inputFormat);
+    if (ret < 0)
+        return ret;
+    if (opensFurtherFiles(inputFormat)) {
+        log(LogLevel::Info, "refused %s: a %s input opens further files", path.c_str(), inputFormat->name);
+        return kRefusedInput;
+    }
+
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        return AVERROR(ENOMEM);
+    format->interrupt_callback = {interruptAfterDeadline, guard.get()};
+    format->opaque = guard.get();
+    guard->defaultOpen = format->io_open;
+    format->io_open = openOnlyTheNamedFile;
+
     AVDictionary* options = nullptr;
     // Enough for the stream parameters of ordinary files; keeps a folder import quick.
     av_dict_set(&options, "probesize", "2000000", 0);
     av_dict_set(&options, "analyzeduration", "2000000", 0);
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "pattern_type", "none", 0);
-    AVFormatContext* format = nullptr;
-    const std::string url = "file:" + path;
-    int ret = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    ret = avformat_open_input(&format, guard->url.c_str(), inputFormat, &options); // frees it on failure
     av_dict_free(&options);
     if (ret < 0)
         return ret;
-    out.reset(format);
+    InputGuard* g = guard.release();
+    out.reset(format); // the closer frees the guard with the context
     if (findStreamInfo) {
         ret = avformat_find_stream_info(format, nullptr);
         if (ret < 0) {
@@ -35,6 +140,8 @@ int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo) 
             return ret;
         }
     }
+    // Reading from here on (playback, export) is not bounded in time.
+    g->deadlineUs = INT64_MAX;
     return 0;
 }
 

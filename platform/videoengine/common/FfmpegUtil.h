@@ -14,10 +14,29 @@ extern "C" {
 
 namespace ve {
 
-// Opens a local file and reads its stream information within a bounded probe. The path is always
-// taken as a file name: no protocol prefix and no picture-sequence pattern ("%d") in it is
-// interpreted. Returns an FFmpeg error code (0 on success).
-int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo = true);
+// How long opening an input and reading its stream information may take in all.
+constexpr int kOpenInputTimeoutMs = 15000;
+
+// The one way the engine opens a user's media file (probe, snapshots, waveform, the renderer's video
+// and audio sources, the picture cache, reverse encoding): it opens only the named file.
+// - The path is always taken as a file name: no protocol prefix and no picture-sequence pattern
+//   ("%d") in it is interpreted; it must name a regular file (a FIFO or device would block).
+// - Formats that open further files are refused before their header is read: playlists (HLS,
+//   DASH), concatenation lists, IMF compositions, subtitle pairs (VobSub .idx/.sub), multi-file
+//   recordings, SDP/RTSP descriptions; QuickTime external data references stay off.
+// - Any other open the demuxer asks for (now or while reading) is refused unless it is the named
+//   file itself (a single picture is read that way).
+// - Opening and reading the stream information must end within timeoutMs (then AVERROR_EXIT);
+//   reading afterwards is not bounded.
+// Returns an FFmpeg error code: 0 on success, kRefusedInput for a refused format.
+int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo = true,
+                  int timeoutMs = kOpenInputTimeoutMs);
+
+// The error of an input refused because its format would open further files.
+constexpr int kRefusedInput = FFERRTAG('R', 'E', 'F', 'U');
+
+// True for the demuxers that openInputFile refuses.
+bool opensFurtherFiles(const AVInputFormat* format);
 
 // Opens a decoder for one stream; threads = 0 lets FFmpeg choose.
 int openDecoder(const AVStream* stream, int threads, CodecPtr& out);
