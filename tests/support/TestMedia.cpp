@@ -14,12 +14,17 @@ namespace vetest {
 
 namespace {
 
-// CTest runs each case in a process of its own: with VANTELO_TEST_MEDIA_DIR set, the media are made
-// once into that folder (under a file lock, so parallel cases wait for the first) and reused.
+// CTest runs each case in a process of its own: the media are made once into a shared folder
+// (VANTELO_TEST_MEDIA_DIR, else the build folder's) under a file lock, so parallel cases wait for the
+// first, and reused.
 class MediaFolder {
 public:
     MediaFolder() {
         const char* shared = std::getenv("VANTELO_TEST_MEDIA_DIR");
+#ifdef VANTELO_TEST_MEDIA_CACHE
+        if (!shared || !*shared)
+            shared = VANTELO_TEST_MEDIA_CACHE;
+#endif
         if (shared && *shared) {
             std::error_code ec;
             std::filesystem::create_directories(shared, ec);
