@@ -1,6 +1,7 @@
 #include "project/ProjectCommands.h"
 
 #include "core/Log.h"
+#include "project/ProjectSystemTexts.h"
 #include "project/ProjectTimelineBinding.h"
 #include "timeline/TimelineGlobals.h"
 

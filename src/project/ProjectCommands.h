@@ -29,6 +29,9 @@ struct ProjectSession {
 // changed flag only after a successful write; a failure leaves it set and returns the
 // reason for the user. Workers (draft, close, archive) take SnapshotTimeline on the GUI
 // thread and call WriteProjectFile with it on their own thread.
+// GUI thread: the snapshot a worker saves (draft, close, archive), with the writer's facts.
+ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session);
+
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
                         const QList<TTimeLineItem*>* rows, ProjectSession& session);
 

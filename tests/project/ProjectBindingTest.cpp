@@ -78,6 +78,51 @@ TEST_F(Binding, SaveProjectClearsTheFlagOnlyAfterAWrite) {
     EXPECT_TRUE(changed);
     EXPECT_TRUE(SaveProject(dir.path() + "/p.pve", true, false, list, session).ok);
     EXPECT_FALSE(changed);
+    // Saving again without changes gives the same bytes (the system texts are cached).
+    QFile first(dir.path() + "/p.pve");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    EXPECT_TRUE(SaveProject(dir.path() + "/p.pve", true, false, list, session).ok);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), before);
+    EXPECT_TRUE(before.startsWith("{\"ProjectVer\":\""));
+}
+
+TEST_F(Binding, CancelledLoadGivesAnEmptyProjectWithoutFile) {
+    const ProjectDocument d = pjtest::largeProject(dir.path(), 3000);
+    const QString file = dir.path() + "/proj/p.pve";
+    ASSERT_TRUE(WriteProjectFile(d, file, pjtest::sampleFolders(dir.path()), false).ok);
+    ProjectSession session;
+    QString projectFile = "old.pve";
+    bool done = false;
+    int items = -1;
+    LoadStatus status = LoadStatus::Loaded;
+    LoadSteps steps;
+    steps.buildProject = [&](const ProjectDocument& doc) {
+        items = 0;
+        for (const ProjectTrack& t : doc.tracks)
+            items += t.items.size();
+    };
+    steps.setProjectFile = [&](const QString& f) { projectFile = f; };
+    steps.finished = [&](const LoadResult& r) { done = true, status = r.status; };
+    ASSERT_TRUE(LoadProject(file, false, false, session, steps));
+    EXPECT_TRUE(IsLoadingProject());
+    EXPECT_FALSE(LoadProject(file, false, false, session, steps)); // one load at a time
+    CancelLoadProject();
+    QElapsedTimer wait;
+    wait.start();
+    while (!done && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(done);
+    // The reader may have finished before the cancel arrived; a cancelled one leaves nothing.
+    if (status == LoadStatus::Cancelled) {
+        EXPECT_EQ(items, 0);
+        EXPECT_TRUE(projectFile.isEmpty());
+    } else {
+        EXPECT_EQ(items, 3000);
+    }
+    EXPECT_FALSE(IsLoadingProject());
 }
 
 TEST_F(Binding, LoadProjectRunsWindowStepsInOrderOnTheGuiThread) {

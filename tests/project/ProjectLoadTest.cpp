@@ -363,3 +363,23 @@ TEST_F(ProjectLoad, CancelMidwayStops) {
     EXPECT_EQ(progress.size(), 6);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
+
+TEST_F(ProjectLoad, RotatedClipOfVeryOldFileGetsItsRectangleBack) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip["Angle"] = 90;
+    // Bounds of a centred rectangle turned by 90 degrees in a square frame.
+    clip["rcMediaPos"] = QJsonObject{{"Left", 0.25}, {"Top", 0.4}, {"Right", 0.75}, {"Bottom", 0.6}};
+    const QJsonObject file{
+        {"ProjectVer", "1.4.0.0"}, {"AspectRation", 3}, {"TimeLine", QJsonArray{track(0, 0, {clip})}}};
+    const LoadResult r = load(file);
+    const SLIDE_RECT rc = firstOf(r.doc, kTypeVideo).items[0].mediaPos;
+    EXPECT_NEAR(rc.Left, 0.4, 1e-6);
+    EXPECT_NEAR(rc.Top, 0.25, 1e-6);
+    EXPECT_NEAR(rc.Right, 0.6, 1e-6);
+    EXPECT_NEAR(rc.Bottom, 0.75, 1e-6);
+    // The same file of a newer version keeps the rectangle.
+    QJsonObject newer = file;
+    newer["ProjectVer"] = "2.16.0.0";
+    EXPECT_NEAR(firstOf(load(newer).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
+}
