@@ -64,6 +64,7 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
     env.folders = session.folders;
     env.folders.projectDir.clear();
     env.textToAudioDir = session.textToAudioDir;
+    env.probe = session.probe;
     auto* loader = new ThreadLoadProject(strFile, env);
     g_loader = loader;
     auto* poll = new QTimer(loader);

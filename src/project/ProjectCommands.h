@@ -21,6 +21,8 @@ struct ProjectSession {
     ProjectSettings settings; // kept current by the main window; a load fills it
     PathFolders folders;      // online material and program folders
     QString textToAudioDir;
+    // Probes a clip whose file lacks its size or audio flag (the media list's prober).
+    std::function<bool(const QString& path, TAddVideoInfo& info)> probe;
     bool* projectChanged = nullptr; // g_bProjectChanged
     bool* userActive = nullptr;     // g_bUserActive
 };

@@ -383,3 +383,30 @@ TEST_F(ProjectLoad, RotatedClipOfVeryOldFileGetsItsRectangleBack) {
     newer["ProjectVer"] = "2.16.0.0";
     EXPECT_NEAR(firstOf(load(newer).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
 }
+
+TEST_F(ProjectLoad, ClipsWithoutMediaFactsAreProbed) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip.remove("HasAudioTrack");
+    clip.remove("Width");
+    QJsonObject music = item(root() + "/m/a.mp4", 4);
+    music.remove("HasAudioTrack"); // audio tracks are not probed
+    LoadEnvironment e = env();
+    QStringList probed;
+    e.probe = [&](const QString& path, TAddVideoInfo& info) {
+        probed << path;
+        info.bHasAudioTrack = kTrue;
+        info.nWidth = 1280;
+        return true;
+    };
+    const LoadResult r = ReadProjectFile(
+        writeFile(
+            QJsonDocument(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, {clip}), track(4, 0, {music})}}})
+                .toJson()),
+        e);
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(probed, QStringList{root() + "/m/a.mp4"}); // once, though two facts were missing
+    const ProjectItem& it = firstOf(r.doc, kTypeVideo).items[0];
+    EXPECT_NE(it.media.bHasAudioTrack, 0);
+    EXPECT_EQ(it.media.nWidth, 1280);
+}
