@@ -112,6 +112,7 @@ void copyFixed(const QString& text, char16_t* dest, int capacity) {
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, dest);
 }
 
+// The text record is packed: its fields are set by value, never bound to references.
 ProjectText readText(const QJsonObject& o) {
     ProjectText t;
     RD_VE_TEXT_PARAM& p = t.TextParam;
@@ -120,33 +121,48 @@ ProjectText readText(const QJsonObject& o) {
     if (getInt(o, "Animation", t.nAnimation))
         p.nMotion = t.nAnimation;
     getInt(o, "TextAngle", t.nAngle);
-    getInt(o, "TextType", p.nType);
-    getReal(o, "MotionTime", p.dbMotionTime);
-    getReal(o, "DelayTime", p.dbDelayTime);
-    getReal(o, "Duration", p.dbDuration);
+    int32_t i = 0;
+    uint32_t c = 0;
+    double d = 0;
     QString s;
+#define PJ_INT(key, field)                                                                                   \
+    if (getInt(o, key, i))                                                                                   \
+        p.field = i;
+#define PJ_COLOUR(key, field)                                                                                \
+    if (getColour(o, key, c))                                                                                \
+        p.field = c;
+#define PJ_REAL(key, field)                                                                                  \
+    if (getReal(o, key, d))                                                                                  \
+        p.field = d;
+    PJ_INT("TextType", nType)
+    PJ_REAL("MotionTime", dbMotionTime)
+    PJ_REAL("DelayTime", dbDelayTime)
+    PJ_REAL("Duration", dbDuration)
     if (getText(o, "Text", s))
         copyFixed(s, p.szText, 1024);
     if (getText(o, "FontName", s))
         copyFixed(s, p.szFontName, 64);
-    getColour(o, "TextColor", p.clrText);
-    getInt(o, "FontSize", p.nFontSize);
-    getReal(o, "Transpancy", p.dbTranspancy);
-    getInt(o, "StrokeSize", p.nStrokeSize);
-    getColour(o, "StrokeColor", p.clrStroke);
-    getInt(o, "Shadow", p.nShadow);
-    getColour(o, "ShadowColor", p.clrShadow);
-    getInt(o, "TextAlignment", p.nAlignment);
-    getInt(o, "vertical", p.nVertical);
-    getInt(o, "Bold", p.nBold);
-    getInt(o, "Italic", p.nItalic);
-    getInt(o, "UnderLine", p.nUnderLine);
-    getInt(o, "EnableBkColor", p.nEnableBkColor);
-    getColour(o, "clrBack", p.clrBack);
-    getColour(o, "clrRect", p.clrRect);
-    getReal(o, "BackClrTranspancy", p.dbBackClrTranspancy);
-    getReal(o, "FadeInTime", p.dbFadeInTime);
-    getReal(o, "FadeOutTime", p.dbFadeOutTime);
+    PJ_COLOUR("TextColor", clrText)
+    PJ_INT("FontSize", nFontSize)
+    PJ_REAL("Transpancy", dbTranspancy)
+    PJ_INT("StrokeSize", nStrokeSize)
+    PJ_COLOUR("StrokeColor", clrStroke)
+    PJ_INT("Shadow", nShadow)
+    PJ_COLOUR("ShadowColor", clrShadow)
+    PJ_INT("TextAlignment", nAlignment)
+    PJ_INT("vertical", nVertical)
+    PJ_INT("Bold", nBold)
+    PJ_INT("Italic", nItalic)
+    PJ_INT("UnderLine", nUnderLine)
+    PJ_INT("EnableBkColor", nEnableBkColor)
+    PJ_COLOUR("clrBack", clrBack)
+    PJ_COLOUR("clrRect", clrRect)
+    PJ_REAL("BackClrTranspancy", dbBackClrTranspancy)
+    PJ_REAL("FadeInTime", dbFadeInTime)
+    PJ_REAL("FadeOutTime", dbFadeOutTime)
+#undef PJ_INT
+#undef PJ_COLOUR
+#undef PJ_REAL
     return t;
 }
 

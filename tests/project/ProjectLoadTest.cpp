@@ -152,8 +152,9 @@ TEST_F(ProjectLoad, BrokenFilesEndWithAClearStatus) {
     for (const Case& c : cases) {
         const LoadResult r = ReadProjectFile(writeFile(c.bytes), env());
         EXPECT_EQ(int(r.status), int(c.status)) << c.bytes.toStdString();
-        if (c.status == LoadStatus::Invalid || c.status == LoadStatus::BadTimeLine)
+        if (c.status == LoadStatus::Invalid || c.status == LoadStatus::BadTimeLine) {
             EXPECT_FALSE(r.error.isEmpty());
+        }
     }
     EXPECT_EQ(ReadProjectFile(root() + "/none.pve", env()).status, LoadStatus::NoFile);
     EXPECT_EQ(ReadProjectFile(QString(), env()).status, LoadStatus::NoFile);
@@ -322,8 +323,9 @@ TEST_F(ProjectLoad, OldVersionMovesEffectsAndStickers) {
     ASSERT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_EQ(r.version, 39000);
     for (const ProjectTrack& t : r.doc.tracks) {
-        if (t.type == kTypeFilter || t.type == kTypePictureInVideo)
+        if (t.type == kTypeFilter || t.type == kTypePictureInVideo) {
             EXPECT_TRUE(t.items.isEmpty());
+        }
         if (t.type == kTypeVideoEffect) {
             ASSERT_EQ(t.items.size(), 1);
             EXPECT_TRUE(t.locked);
