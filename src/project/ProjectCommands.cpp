@@ -1,0 +1,110 @@
+#include "project/ProjectCommands.h"
+
+#include "core/Log.h"
+#include "project/ProjectSystemTexts.h"
+#include "project/ProjectTimelineBinding.h"
+#include "timeline/TimelineGlobals.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace pj {
+
+SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
+                        const QList<TTimeLineItem*>* rows, ProjectSession& session) {
+    const ProjectDocument doc = SnapshotTimeline(rows, session.settings);
+    const SaveOutcome out = WriteProjectFile(doc, strFile, session.folders, bPackPaths);
+    if (!out.ok)
+        return out; // the changed flag stays set
+    if (session.projectChanged && *session.projectChanged && session.userActive)
+        *session.userActive = true;
+    if (bClearChanged && session.projectChanged)
+        *session.projectChanged = false;
+    return out;
+}
+
+ThreadLoadProject::ThreadLoadProject(QString strConfigFile, LoadEnvironment env)
+    : m_file(std::move(strConfigFile)), m_env(std::move(env)) {
+    m_env.cancelled = [this] { return m_cancel.load(); };
+    m_env.progress = [this](int p) { m_percent = p; };
+}
+
+void ThreadLoadProject::run() {
+    m_result = ReadProjectFile(m_file, m_env);
+}
+
+namespace {
+QPointer<ThreadLoadProject> g_loader;
+}
+
+bool IsLoadingProject() {
+    return g_bIsLoadingProject != 0;
+}
+
+void CancelLoadProject() {
+    if (g_loader)
+        g_loader->Cancel();
+}
+
+bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently, ProjectSession& session,
+                 LoadSteps steps) {
+    Q_UNUSED(bAddToRecently); // the finishing step adds it to the recent list
+    if (g_bIsLoadingProject)
+        return false;
+    WriteLog(QStringLiteral("[LoadProject]---start---"));
+    // The open project is saved and freed before anything else changes; a failed save
+    // keeps it open and the current file name as it was.
+    if (steps.saveOldProject && !steps.saveOldProject()) {
+        WriteLog(QStringLiteral("[LoadProject]the open project could not be saved"));
+        return false;
+    }
+    g_bIsLoadingProject = kTrue;
+    LoadEnvironment env;
+    env.folders = session.folders;
+    env.folders.projectDir.clear();
+    env.textToAudioDir = session.textToAudioDir;
+    env.probe = session.probe;
+    auto* loader = new ThreadLoadProject(strFile, env);
+    g_loader = loader;
+    auto* poll = new QTimer(loader);
+    if (steps.progress) {
+        QObject::connect(poll, &QTimer::timeout, loader,
+                         [loader, steps] { steps.progress(loader->Percent()); });
+        poll->start(100);
+    }
+    // finished is delivered on the GUI thread (the loader object lives there).
+    QObject::connect(
+        loader, &QThread::finished, loader, [loader, steps, strFile, bLoadDraftProject, &session] {
+            const LoadResult& r = loader->Result();
+            if (steps.freeOldProject)
+                steps.freeOldProject();
+            const bool usable = r.status == LoadStatus::Loaded;
+            if (usable) {
+                session.settings = r.doc.settings;
+                session.settings.seekTime = 0; // the play-head starts at 0 whatever the file held
+            }
+            if (steps.buildProject)
+                steps.buildProject(usable ? r.doc : ProjectDocument{});
+            if (steps.setProjectFile && !bLoadDraftProject)
+                steps.setProjectFile(usable ? strFile : QString());
+            if (!r.error.isEmpty() && steps.showError)
+                steps.showError(r.error);
+            if (session.projectChanged) {
+                if (*session.projectChanged && session.userActive)
+                    *session.userActive = true;
+                *session.projectChanged = false;
+            }
+            g_bIsLoadingProject = 0;
+            if (steps.progress)
+                steps.progress(100);
+            if (steps.finished)
+                steps.finished(r);
+            WriteLog(QStringLiteral("[LoadProject]---end---"));
+            loader->deleteLater();
+        });
+    loader->start();
+    return true;
+}
+
+} // namespace pj

@@ -1,0 +1,88 @@
+#pragma once
+// The two entries for project files: SaveProject, the one writer, and LoadProject, the
+// one way a project file (or an empty project) replaces the timeline.
+#include "project/ProjectFile.h"
+#include "project/ProjectModel.h"
+#include "project/ProjectReader.h"
+
+#include <QList>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+struct TTimeLineItem;
+class TimelineRows;
+
+namespace pj {
+
+// What the main window supplies to both entries.
+struct ProjectSession {
+    ProjectSettings settings; // kept current by the main window; a load fills it
+    PathFolders folders;      // online material and program folders
+    QString textToAudioDir;
+    // Probes a clip whose file lacks its size or audio flag (the media list's prober).
+    std::function<bool(const QString& path, TAddVideoInfo& info)> probe;
+    bool* projectChanged = nullptr; // g_bProjectChanged
+    bool* userActive = nullptr;     // g_bUserActive
+};
+
+// GUI thread: snapshot of rows, then the atomic write. bClearChanged clears the
+// changed flag only after a successful write; a failure leaves it set and returns the
+// reason for the user. Workers (draft, close, archive) take SnapshotTimeline on the GUI
+// thread and call WriteProjectFile with it on their own thread.
+// GUI thread: the snapshot a worker saves (draft, close, archive), with the writer's facts.
+ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session);
+
+SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
+                        const QList<TTimeLineItem*>* rows, ProjectSession& session);
+
+// Reads a project file on its own thread; the result is handed to the GUI thread.
+class ThreadLoadProject : public QThread {
+public:
+    ThreadLoadProject(QString strConfigFile, LoadEnvironment env);
+    void Cancel() { m_cancel = true; }
+    int Percent() const { return m_percent; }
+    const LoadResult& Result() const { return m_result; } // valid once finished
+    const QString& File() const { return m_file; }
+
+protected:
+    void run() override;
+
+private:
+    QString m_file;
+    LoadEnvironment m_env;
+    LoadResult m_result;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_percent{0};
+};
+
+// The window work of a load, all run on the GUI thread in this order.
+struct LoadSteps {
+    // Saves the open project if it must be (IsCanLoadNewProject); false stops the load.
+    std::function<bool()> saveOldProject;
+    // Empties the timeline and the engine timeline (FreeAllData).
+    std::function<void()> freeOldProject;
+    // Builds rows, items and engine objects from the snapshot (empty for a new project).
+    std::function<void(const ProjectDocument&)> buildProject;
+    // Sets the current project file; called only after the old project was saved and freed.
+    std::function<void(const QString&)> setProjectFile;
+    // Shows a message to the user.
+    std::function<void(const QString&)> showError;
+    // Progress 0..100 while the file is read.
+    std::function<void(int)> progress;
+    // The end of every load, successful or not (close the progress window, start drafts).
+    std::function<void(const LoadResult&)> finished;
+};
+
+// Starts a load. Returns false when a load is running already. The file is read on a
+// worker; every step of `steps` runs on the GUI thread. A missing file or an empty path
+// gives an empty project. bLoadDraftProject keeps the current project file.
+bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently, ProjectSession& session,
+                 LoadSteps steps);
+// True while a load runs.
+bool IsLoadingProject();
+// Asks a running load to stop; it ends with an empty project.
+void CancelLoadProject();
+
+} // namespace pj

@@ -1,0 +1,735 @@
+#include "project/ProjectReader.h"
+
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "project/ProjectJsonWriter.h"
+#include "project/ProjectPaths.h"
+#include "project/ProjectVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QStringDecoder>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace pj {
+
+namespace {
+
+// ---- typed look-ups: a missing key, or one of another JSON type, leaves the value ----
+
+bool getInt(const QJsonObject& o, const char* key, int32_t& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    out = int32_t(std::clamp(d, double(INT32_MIN), double(INT32_MAX)));
+    return true;
+}
+bool getColour(const QJsonObject& o, const char* key, uint32_t& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    out = uint32_t(v.toInteger(int64_t(v.toDouble())));
+    return true;
+}
+bool getTime(const QJsonObject& o, const char* key, int64_t& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    out = v.toInteger(int64_t(v.toDouble())); // exact for integers beyond 2^53
+    return true;
+}
+bool getBool(const QJsonObject& o, const char* key, LongBool& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isBool())
+        return false;
+    out = v.toBool() ? kTrue : 0;
+    return true;
+}
+bool getFlag(const QJsonObject& o, const char* key, bool& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isBool())
+        return false;
+    out = v.toBool();
+    return true;
+}
+bool getReal(const QJsonObject& o, const char* key, double& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    out = v.toDouble();
+    return true;
+}
+bool getFloat(const QJsonObject& o, const char* key, float& out) {
+    double d = 0;
+    if (!getReal(o, key, d))
+        return false;
+    out = float(d);
+    return true;
+}
+bool getText(const QJsonObject& o, const char* key, QString& out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+bool has(const QJsonObject& o, const char* key) {
+    return o.contains(QLatin1String(key));
+}
+
+void readRectSides(const QJsonObject& o, SLIDE_RECT& rc) {
+    getFloat(o, "Left", rc.Left);
+    getFloat(o, "Top", rc.Top);
+    getFloat(o, "Right", rc.Right);
+    getFloat(o, "Bottom", rc.Bottom);
+}
+void readRect(const QJsonObject& o, const char* key, SLIDE_RECT& rc) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isObject())
+        readRectSides(v.toObject(), rc);
+}
+QList<SLIDE_RECT> readRectList(const QJsonObject& o, const char* key) {
+    QList<SLIDE_RECT> list;
+    const QJsonArray a = o.value(QLatin1String(key)).toArray();
+    for (const QJsonValue& v : a) {
+        SLIDE_RECT rc = {0, 0, 0, 0};
+        readRectSides(v.toObject(), rc);
+        list.append(rc);
+    }
+    return list;
+}
+
+void copyFixed(const QString& text, char16_t* dest, int capacity) {
+    const int n = std::min<int>(text.size(), capacity - 1);
+    std::fill(dest, dest + capacity, char16_t(0));
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, dest);
+}
+
+// The text record is packed: its fields are set by value, never bound to references.
+ProjectText readText(const QJsonObject& o) {
+    ProjectText t;
+    RD_VE_TEXT_PARAM& p = t.TextParam;
+    getBool(o, "IsEdit", t.bEdit);
+    readRect(o, "rcTextPos", t.rcPos);
+    if (getInt(o, "Animation", t.nAnimation))
+        p.nMotion = t.nAnimation;
+    getInt(o, "TextAngle", t.nAngle);
+    int32_t i = 0;
+    uint32_t c = 0;
+    double d = 0;
+    QString s;
+#define PJ_INT(key, field)                                                                                   \
+    if (getInt(o, key, i))                                                                                   \
+        p.field = i;
+#define PJ_COLOUR(key, field)                                                                                \
+    if (getColour(o, key, c))                                                                                \
+        p.field = c;
+#define PJ_REAL(key, field)                                                                                  \
+    if (getReal(o, key, d))                                                                                  \
+        p.field = d;
+    PJ_INT("TextType", nType)
+    PJ_REAL("MotionTime", dbMotionTime)
+    PJ_REAL("DelayTime", dbDelayTime)
+    PJ_REAL("Duration", dbDuration)
+    if (getText(o, "Text", s))
+        copyFixed(s, p.szText, 1024);
+    if (getText(o, "FontName", s))
+        copyFixed(s, p.szFontName, 64);
+    PJ_COLOUR("TextColor", clrText)
+    PJ_INT("FontSize", nFontSize)
+    PJ_REAL("Transpancy", dbTranspancy)
+    PJ_INT("StrokeSize", nStrokeSize)
+    PJ_COLOUR("StrokeColor", clrStroke)
+    PJ_INT("Shadow", nShadow)
+    PJ_COLOUR("ShadowColor", clrShadow)
+    PJ_INT("TextAlignment", nAlignment)
+    PJ_INT("vertical", nVertical)
+    PJ_INT("Bold", nBold)
+    PJ_INT("Italic", nItalic)
+    PJ_INT("UnderLine", nUnderLine)
+    PJ_INT("EnableBkColor", nEnableBkColor)
+    PJ_COLOUR("clrBack", clrBack)
+    PJ_COLOUR("clrRect", clrRect)
+    PJ_REAL("BackClrTranspancy", dbBackClrTranspancy)
+    PJ_REAL("FadeInTime", dbFadeInTime)
+    PJ_REAL("FadeOutTime", dbFadeOutTime)
+#undef PJ_INT
+#undef PJ_COLOUR
+#undef PJ_REAL
+    return t;
+}
+
+bool fileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The first file of that name directly in the folder, case ignored; subfolders are not searched.
+QString findFileInFolder(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (name.isEmpty() || !dir.exists())
+        return {};
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return {};
+}
+
+// The rotation upgrade: the bounds of the rectangle turned about its centre, in pixels
+// of a frame of the given aspect, back in fractions.
+SLIDE_RECT rotatedBounds(const SLIDE_RECT& rc, double degrees, double aspect) {
+    const double w = (rc.Right - rc.Left) * aspect, h = rc.Bottom - rc.Top;
+    const double cx = (rc.Left + rc.Right) / 2.0 * aspect, cy = (rc.Top + rc.Bottom) / 2.0;
+    const double a = qDegreesToRadians(degrees);
+    const double bw = std::fabs(w * std::cos(a)) + std::fabs(h * std::sin(a));
+    const double bh = std::fabs(w * std::sin(a)) + std::fabs(h * std::cos(a));
+    return SLIDE_RECT{float((cx - bw / 2) / aspect), float(cy - bh / 2), float((cx + bw / 2) / aspect),
+                      float(cy + bh / 2)};
+}
+
+double aspectOf(const ProjectSettings& s) {
+    switch (s.aspectRatio) {
+    case 1:
+        return 9.0 / 16.0;
+    case 2:
+        return 4.0 / 3.0;
+    case 3:
+        return 1.0;
+    case 4:
+        return 3.0 / 4.0;
+    case 5:
+        return 6.0 / 7.0;
+    case -1:
+        return s.customHeight > 0 ? double(s.customWidth) / s.customHeight : 16.0 / 9.0;
+    default:
+        return 16.0 / 9.0;
+    }
+}
+
+// The tracks being built, per type in creation order.
+class TrackSet {
+public:
+    int count(int type) const { return m_tracks.value(type).size(); }
+    void add(int type, int n) {
+        QList<ProjectTrack>& list = m_tracks[type];
+        for (int i = 0; i < n && list.size() < kMaxTracksPerType; ++i) {
+            ProjectTrack t;
+            t.type = type;
+            list.append(t);
+        }
+    }
+    // The index-th track of the type, creating missing ones (within the cap); null for -1.
+    ProjectTrack* at(int type, int index) {
+        if (index < 0)
+            return nullptr;
+        index = std::min(index, kMaxTracksPerType - 1);
+        if (count(type) <= index)
+            add(type, index + 1 - count(type));
+        return &m_tracks[type][index];
+    }
+    QList<ProjectTrack> rows() const {
+        QList<int> types = m_tracks.keys();
+        std::stable_sort(types.begin(), types.end(),
+                         [](int a, int b) { return TrackRank(a) < TrackRank(b); });
+        QList<ProjectTrack> out;
+        for (int t : types)
+            out += m_tracks.value(t);
+        return out;
+    }
+
+private:
+    QMap<int, QList<ProjectTrack>> m_tracks;
+};
+
+int capCount(const QJsonObject& root, const char* key, int fallback) {
+    int32_t n = fallback;
+    getInt(root, key, n);
+    return std::clamp<int32_t>(n, 0, kMaxTracksPerType);
+}
+
+struct ItemContext {
+    const LoadEnvironment& env;
+    const PathFolders& folders;
+    int32_t version;
+    int lineType;        // the entry's LineType (5 read as 4)
+    int lineIndex;       // clamped
+    ProjectTrack* track; // T
+    TrackSet& tracks;
+    double aspect;
+};
+
+// A material path after the prefix step and the fallbacks for moved files.
+QString resolveMaterial(const QString& value, int trackType, const PathFolders& folders) {
+    QString path = ResolvePath(value, folders, true);
+    if (!HasPathPrefix(value) && !fileExists(path) &&
+        (trackType == kTypeVideo || trackType == kTypePictureInVideo || trackType == kTypeMusic)) {
+        const QString found =
+            findFileInFolder(folders.projectDir + QStringLiteral("Material/"), QFileInfo(path).fileName());
+        if (!found.isEmpty())
+            path = found;
+    }
+    if (trackType == kTypeTextAudio && !fileExists(path))
+        path = folders.programDir + QStringLiteral("TextStyle/") + QFileInfo(path).fileName();
+    return path;
+}
+
+// Builds one item; returns the track it goes to, or null when the entry is skipped.
+ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) {
+    for (const char* required :
+         {"FilePath", "MaterialPath", "IsImage", "IsAudio", "TotalTime", "FileType", "StartTimeLine",
+          "EndTimeLine", "StartCutTime", "EndCutTime", "MaterialType"})
+        if (!has(o, required))
+            return nullptr;
+    ProjectTrack* track = c.track;
+    TVideoItem& v = item.video;
+    TAddVideoInfo& a = item.media;
+    TVideoEditInfo& e = item.edit;
+
+    QString raw;
+    getText(o, "FilePath", raw);
+    item.fromNet = raw.startsWith('*') || raw.startsWith('|');
+    a.strPath = resolveMaterial(raw, c.lineType, c.folders);
+    getText(o, "strDisplayText", item.displayText);
+    getText(o, "strMaterialType", item.materialTypeText);
+    if (getText(o, "subtitlestyle", raw))
+        item.subtitleStyle = ResolvePath(raw, c.folders, false);
+    getBool(o, "IsImage", a.bImage);
+    getBool(o, "IsAudio", a.bAudio);
+    getTime(o, "TotalTime", a.nTotalTime);
+    getInt(o, "Width", a.nWidth);
+    getInt(o, "Height", a.nHeight);
+    const bool clipEntry = c.lineType == kTypeVideo || c.lineType == kTypePictureInVideo;
+    bool probed = false;
+    auto probe = [&] {
+        if (!probed && c.env.probe && fileExists(a.strPath))
+            c.env.probe(a.strPath, a);
+        probed = true;
+    };
+    if (!getBool(o, "HasAudioTrack", a.bHasAudioTrack) && clipEntry)
+        probe();
+    getReal(o, "VideoAspect", a.dbAspect);
+    if (!a.bAudio && (a.dbAspect <= 0 || a.nHeight < 1 || a.nWidth < 1) && clipEntry)
+        probe();
+
+    getInt(o, "FileType", v.nFileType);
+    const bool effectUpgrade = NeedsEffectUpgrade(c.version) && v.nFileType == kTypeVideoEffect;
+    auto moveTo = [&](int type) {
+        ProjectTrack* moved = c.tracks.at(type, c.lineIndex);
+        moved->used = c.track->used;
+        moved->locked = c.track->locked;
+        moved->mute = c.track->mute;
+        return moved;
+    };
+    if (effectUpgrade)
+        track = moveTo(kTypeVideoEffect);
+    getTime(o, "StartTimeLine", v.nStartTimeLine);
+    getTime(o, "EndTimeLine", v.nEndTimeLine);
+    getTime(o, "StartCutTime", v.nStartCutTime);
+    getTime(o, "EndCutTime", v.nEndCutTime);
+    v.nTotalTime = a.nTotalTime;
+    if (v.nEndTimeLine < 0) {
+        if (track->type == kTypeVideo || track->type == kTypePictureInVideo)
+            v.nEndTimeLine = v.nStartTimeLine + v.nEndCutTime - v.nStartCutTime;
+        else
+            v.nEndTimeLine = v.nStartTimeLine + 5000000;
+    }
+    if (getText(o, "MaterialCover", raw)) {
+        const QString cover = ResolvePath(raw, c.folders, true);
+        if (fileExists(cover))
+            v.strCover = cover;
+    }
+    getText(o, "MaterialPath", raw);
+    item.materialPath = resolveMaterial(raw, track->type, c.folders);
+    getInt(o, "MaterialType", item.materialType);
+
+    track = c.track;
+    if (effectUpgrade)
+        track = moveTo(kTypeVideoEffect);
+    if (NeedsStickerUpgrade(c.version) && v.nFileType == kTypePictureInVideo &&
+        item.materialPath.contains(QStringLiteral("Sticker"))) {
+        track = moveTo(kTypeAnimation);
+        item.materialType = kTypeAnimation;
+        v.nFileType = kTypeAnimation;
+    }
+
+    double speed = 1;
+    getReal(o, "Speed", speed);
+    if (speed == 0 || !std::isfinite(speed))
+        speed = 1;
+    e.fSpeed = speed;
+    // Older files stored cut times on the sped-up scale; one division brings them back
+    // into the source.
+    if (speed != 1 && a.nTotalTime > 0 && (v.nStartCutTime > a.nTotalTime || v.nEndCutTime > a.nTotalTime)) {
+        v.nStartCutTime = RoundHalfEven(static_cast<long double>(v.nStartCutTime) / speed);
+        v.nEndCutTime = RoundHalfEven(static_cast<long double>(v.nEndCutTime) / speed);
+    }
+    v.bImage = a.bImage;
+    v.bAudio = a.bAudio;
+    v.nWidth = a.nWidth;
+    v.nHeight = a.nHeight;
+    v.strPath = a.strPath;
+    item.offline = !fileExists(item.materialPath);
+
+    getBool(o, "IsEdit", e.bEdit);
+    getText(o, "ReverseFile", e.strReverseFile);
+    getInt(o, "Angle", e.nAngle);
+    getBool(o, "HFlip", e.bHFlip);
+    getBool(o, "VFlip", e.bVFlip);
+    getBool(o, "ReversePlay", e.bReversePlay);
+    getBool(o, "Mute", e.bMute);
+    if (track->mute)
+        e.bMute = kTrue;
+    getBool(o, "SplitAudio", e.bSplitAudio);
+    getInt(o, "Brightness", e.nBrightness);
+    getInt(o, "WhiteBalance", e.nWhiteBalance);
+    getInt(o, "Sharp", e.nSharp);
+    getInt(o, "Vignette", e.nVignette);
+    getInt(o, "MediaBlend", e.nMediaBlend);
+    if (getText(o, "MediaMask", raw))
+        e.strMediaMask = ResolvePath(raw, c.folders, false);
+    getInt(o, "BeautyBlur", e.nBeautyBlur);
+    getInt(o, "BeautyBright", e.nBeautyBright);
+    getInt(o, "BeautyTone", e.nBeautyTone);
+    getInt(o, "BeautyThinFace", e.nBeautyThinFace);
+    getInt(o, "BeautyBigEye", e.nBeautyBigEye);
+    getInt(o, "bkType", e.nBkType);
+    getInt(o, "bkColor", e.nBkColor);
+    getInt(o, "AudioEffect", e.nAudioEffect);
+    getInt(o, "AudioEQType", e.nAudioEQType);
+
+    item.eqGains = QVector<float>(32, 0.0f);
+    const QJsonObject eq = o.value(QLatin1String("AudioEQData")).toObject();
+    static const char* const kBands[10] = {"Custom31",   "Custom63",   "Custom125",  "Custom250",
+                                           "Custom500",  "Custom1000", "Custom2000", "Custom4000",
+                                           "Custom8000", "Custom16000"};
+    for (int i = 0; i < 10; ++i) {
+        double gain = 0;
+        if (getReal(eq, kBands[i], gain))
+            item.eqGains[i] = float(gain / 100.0);
+    }
+
+    getInt(o, "AudioNsLevel", e.nAudioNsLevel);
+    getBool(o, "UseNsLevel", e.bUseNsLevel);
+    getText(o, "bkImage", e.strBKImage);
+    getInt(o, "Saturation", e.nSaturation);
+    getInt(o, "Contrast", e.nContrast);
+    getReal(o, "FadeIn", e.fFadeIn);
+    getReal(o, "FadeOut", e.fFadeOut);
+    getReal(o, "Volume", e.fVolume);
+    getReal(o, "VideoTransparency", e.fTransparency);
+    readRect(o, "rcCrop", e.rcCrop);
+    readRect(o, "rcMediaPos", item.mediaPos);
+    if (clipEntry && NeedsRotationUpgrade(c.version) && e.nAngle % 360 != 0)
+        item.mediaPos = rotatedBounds(item.mediaPos, 360 - (e.nAngle % 360), c.aspect);
+
+    const QJsonValue transValue = o.value(QLatin1String("Trans"));
+    if (transValue.isObject()) {
+        const QJsonObject t = transValue.toObject();
+        ProjectTransition tr;
+        if (getText(t, "TransFile", raw))
+            tr.file = ResolvePath(raw, c.folders, false);
+        if (!fileExists(tr.file) && !tr.file.isEmpty()) {
+            const QString found = FindFileRecursive(FolderOf(tr.file), QFileInfo(tr.file).fileName());
+            if (!found.isEmpty())
+                tr.file = found;
+        }
+        if (getText(t, "TransCover", raw))
+            tr.cover = ResolvePath(raw, c.folders, false);
+        if (!fileExists(tr.cover) && !tr.file.isEmpty())
+            tr.cover = FindFileRecursive(FolderOf(tr.file), QStringLiteral("thumb.jpg"));
+        getText(t, "strDisplayText", tr.displayText);
+        getText(t, "strMaterialType", tr.materialType);
+        getTime(t, "StartTimeLine", tr.start);
+        getTime(t, "EndTimeLine", tr.end);
+        item.trans = tr;
+    }
+    if (item.materialType == kTypeVideo) {
+        int64_t start = 0, end = 0;
+        for (const QJsonValue& sv : o.value(QLatin1String("Scale")).toArray()) {
+            const QJsonObject so = sv.toObject();
+            ProjectScale s;
+            readRectSides(so, s.rect);
+            getTime(so, "StartTimeLine", start);
+            getTime(so, "EndTimeLine", end);
+            s.start = start;
+            s.end = end;
+            item.scales.append(s);
+        }
+    }
+    if (item.materialType == kTypeText)
+        for (const QJsonValue& tv : o.value(QLatin1String("TextParam")).toArray()) {
+            item.texts.append(readText(tv.toObject()));
+            item.texts.last().TextParam.nIndex = item.texts.size() - 1;
+        }
+    e.arrRcMosaic = readRectList(o, "MosaicList");
+    e.arrRcDelogo = readRectList(o, "DelogoList");
+    if (clipEntry) {
+        TMediaAnimationInfo& m = e.MediaAnimationInfo;
+        getInt(o, "EndAnimation", m.nEndAnimation);
+        getTime(o, "MA_StartTime", m.nStartTime);
+        getTime(o, "MA_Duration", m.nDuration);
+        if (getText(o, "MA_Config", raw))
+            m.strConfig = ResolvePath(raw, c.folders, false);
+    }
+    // The writer stores chroma keys and keyframes for tracks 0, 6 and 10; read them
+    // back for the same tracks so that what is saved is what loads.
+    const bool keyEntry = clipEntry || c.lineType == kTypeAnimation;
+    if (keyEntry) {
+        TChromaKeyInfo& k = e.ChromaKeyInfo;
+        getBool(o, "ChromaKey_Enabled", k.bEnabled);
+        getBool(o, "EdgeSizeMode", k.bEdgeSizeMode);
+        getColour(o, "ChromaKey_Color", k.clrChromaKey);
+        getInt(o, "AlphaLower", k.nAlphaLower);
+        getInt(o, "AlphaUpper", k.nAlphaUpper);
+        getInt(o, "EdgeSize", k.nEdgeSize);
+    }
+    if (keyEntry || item.materialType == kTypeVideo || item.materialType == kTypeAnimation) {
+        for (const QJsonValue& kv : o.value(QLatin1String("KeyFrame")).toArray()) {
+            const QJsonObject ko = kv.toObject();
+            ProjectKeyFrame k;
+            if (!getTime(ko, "StartTime", k.startTime))
+                continue;
+            getInt(ko, "Scale", k.scale);
+            getReal(ko, "Angle", k.angle);
+            getReal(ko, "Alpha", k.alpha);
+            getReal(ko, "LeftOffset", k.leftOffset);
+            getReal(ko, "TopOffset", k.topOffset);
+            readRectSides(ko, k.rtShow);
+            // Time order; of two keyframes at one time the first counts.
+            auto at = std::lower_bound(item.keyFrames.begin(), item.keyFrames.end(), k.startTime,
+                                       [](const ProjectKeyFrame& x, int64_t t) { return x.startTime < t; });
+            if (at != item.keyFrames.end() && at->startTime == k.startTime)
+                continue;
+            item.keyFrames.insert(at, k);
+        }
+    }
+    // The cut keys of the edit record are replaced by the item's own once it is built.
+    getTime(o, "CutStartTime", e.nCutStartTime);
+    getTime(o, "CutEndTime", e.nCutEndTime);
+    e.nCutStartTime = v.nStartCutTime;
+    e.nCutEndTime = v.nEndCutTime;
+    return track;
+}
+
+} // namespace
+
+int TrackRank(int type) {
+    static const int kOrder[] = {kTypeOverlay,   kTypeVideoEffect,    kTypeFilter, kTypeTextAudio, kTypeText,
+                                 kTypeAnimation, kTypePictureInVideo, kTypeVideo,  kTypeMusic};
+    for (int i = 0; i < int(std::size(kOrder)); ++i)
+        if (kOrder[i] == type)
+            return i;
+    return int(std::size(kOrder));
+}
+
+QByteArray DecodeProjectText(const QByteArray& bytes) {
+    if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        const QString text = decoder.decode(bytes.mid(2));
+        return text.toUtf8();
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    return bytes;
+}
+
+QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error) {
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(DecodeProjectText(bytes), &pe);
+    if (pe.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("The project file is damaged or incomplete (%1 at byte %2).")
+                         .arg(pe.errorString())
+                         .arg(pe.offset);
+        return {};
+    }
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("The project file holds no project.");
+        return {};
+    }
+    return doc;
+}
+
+int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
+    int result = 0, maximum = 0, index = 0;
+    for (const QJsonValue& tv : json.object().value(QLatin1String("TimeLine")).toArray()) {
+        const QJsonObject t = tv.toObject();
+        int32_t type = -1;
+        if (!getInt(t, "LineType", type) || type != lineType)
+            continue;
+        getInt(t, "LineIndex", index);
+        index = std::clamp(index, 0, kMaxTracksPerType - 1);
+        const QJsonValue list = t.value(QLatin1String("MaterialList"));
+        if (list.isArray()) {
+            for (const QJsonValue& iv : list.toArray()) {
+                const QJsonObject item = iv.toObject();
+                int32_t fileType = -1;
+                getInt(item, "FileType", fileType);
+                QString path;
+                getText(item, "MaterialPath", path);
+                if (fileType == kTypeVideoEffect ||
+                    (fileType == kTypePictureInVideo && path.contains("Sticker"))) {
+                    maximum = std::max(maximum, index);
+                    break;
+                }
+            }
+            result = maximum + 1;
+        }
+    }
+    return std::min(result, kMaxTracksPerType);
+}
+
+LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
+    LoadResult r;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        r.status = LoadStatus::NoFile;
+        return r;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.status = LoadStatus::Unreadable;
+        r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
+        return r;
+    }
+    const QByteArray bytes = f.readAll();
+    QString error;
+    const QJsonDocument json = ParseProjectText(bytes, &error);
+    if (json.isNull()) {
+        r.status = LoadStatus::Invalid;
+        r.error = error;
+        return r;
+    }
+    LoadEnvironment env = envIn;
+    if (env.folders.projectDir.isEmpty())
+        env.folders.projectDir = FolderOf(file);
+    return ReadProjectDocument(json, env);
+}
+
+LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env) {
+    LoadResult r;
+    const QJsonObject root = json.object();
+    ProjectSettings& s = r.doc.settings;
+    QString version;
+    const bool hasVersion = getText(root, "ProjectVer", version);
+    r.version = ProjectVersionNumber(version, hasVersion);
+    if (hasVersion)
+        s.productVersion = version;
+    getInt(root, "AspectRation", s.aspectRatio);
+    if (s.aspectRatio == -1) {
+        getInt(root, "CustomWidth", s.customWidth);
+        getInt(root, "CustomHeight", s.customHeight);
+        getInt(root, "CustomFrameRate", s.customFrameRate);
+        getInt(root, "CustomVideoRate", s.customVideoRate);
+        if (s.customWidth <= 0 || s.customHeight <= 0) {
+            s.aspectRatio = 0; // a custom frame without a size is not one
+            s.customWidth = s.customHeight = 0;
+        }
+    } else if (s.aspectRatio < 0 || s.aspectRatio > 5) {
+        s.aspectRatio = 0;
+    }
+    getFlag(root, "KeepAskFrameSize", s.keepAskFrameSize);
+    getTime(root, "TotalTime", s.totalTime);
+    getTime(root, "SeekTime", s.seekTime);
+    getInt(root, "TimeZoom", s.timeZoom);
+    QString voice;
+    if (getText(root, "Text2VoiceFileName", voice)) {
+        s.textToVideoFile = voice;
+        // Only a name inside the text-to-voice folder: the value cannot reach elsewhere.
+        const QString name = QFileInfo(voice).fileName();
+        s.textToVoiceFile =
+            name.isEmpty() || name == QLatin1String("..") ? QString() : env.textToAudioDir + name;
+    }
+    getText(root, "Text2VoiceTitle", s.textToVideoTitle);
+
+    const QJsonValue timeline = root.value(QLatin1String("TimeLine"));
+    if (timeline.isUndefined()) {
+        r.status = LoadStatus::NoTimeLine;
+        return r;
+    }
+    if (!timeline.isArray()) {
+        r.status = LoadStatus::BadTimeLine;
+        r.error = QStringLiteral("The project file holds no track list.");
+        return r;
+    }
+
+    TrackSet tracks;
+    tracks.add(kTypeVideo, 1);
+    tracks.add(kTypePictureInVideo, capCount(root, "PictureInVideoCount", 1));
+    tracks.add(kTypeFilter, capCount(root, "FilterCount", 0));
+    tracks.add(kTypeVideoEffect, capCount(root, "VideoEffectCount", 0));
+    tracks.add(kTypeAnimation, capCount(root, "AnimationCount", 0));
+    tracks.add(kTypeOverlay, capCount(root, "OverlayCount", 0));
+    tracks.add(kTypeTextAudio, capCount(root, "AduioTextCount", 1));
+    tracks.add(kTypeText, capCount(root, "TextCount", 1));
+    tracks.add(kTypeMusic, capCount(root, "MusicCount", 1));
+    tracks.add(kTypeMusic, capCount(root, "RecordAudioCount", 1));
+    if (NeedsEffectUpgrade(r.version))
+        tracks.add(kTypeVideoEffect, CountUpgradeTracks(json, kTypeFilter));
+    if (NeedsStickerUpgrade(r.version))
+        tracks.add(kTypeAnimation, CountUpgradeTracks(json, kTypePictureInVideo));
+
+    const QJsonArray entries = timeline.toArray();
+    const int share = entries.isEmpty() ? 0 : 100 / int(entries.size());
+    const double aspect = aspectOf(s);
+    auto cancelled = [&] { return env.cancelled && env.cancelled(); };
+    for (int i = 0; i < entries.size(); ++i) {
+        if (env.progress)
+            env.progress(i * share);
+        if (cancelled()) {
+            r.status = LoadStatus::Cancelled;
+            return r;
+        }
+        const QJsonObject t = entries[i].toObject();
+        int32_t type = 0, index = 0;
+        if (!getInt(t, "LineType", type))
+            continue;
+        if (type == kTypeRecordAudio)
+            type = kTypeMusic;
+        getInt(t, "LineIndex", index);
+        // The index is clamped to the tracks the counts made; a type without tracks takes nothing.
+        index = std::clamp<int32_t>(index, 0, tracks.count(type) - 1);
+        ProjectTrack* track = index >= 0 ? tracks.at(type, index) : nullptr;
+        if (!track)
+            continue;
+        getFlag(t, "Used", track->used);
+        getFlag(t, "Locked", track->locked);
+        getFlag(t, "Mute", track->mute);
+        const QJsonValue list = t.value(QLatin1String("MaterialList"));
+        if (!list.isArray())
+            continue;
+        const QJsonArray items = list.toArray();
+        ItemContext c{env, env.folders, r.version, type, index, track, tracks, aspect};
+        for (int j = 0; j < items.size(); ++j) {
+            if (env.progress)
+                env.progress(j * share / int(items.size()) + i * share);
+            if (cancelled()) {
+                r.status = LoadStatus::Cancelled;
+                return r;
+            }
+            if (!items[j].isObject())
+                continue;
+            ProjectItem item;
+            ProjectTrack* target = readItem(items[j].toObject(), c, item);
+            if (!target)
+                continue;
+            if (item.offline) {
+                ++r.offlineItems;
+                WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
+            }
+            target->items.append(item);
+        }
+    }
+    r.doc.tracks = tracks.rows();
+    r.status = LoadStatus::Loaded;
+    return r;
+}
+
+} // namespace pj

@@ -1,0 +1,59 @@
+#pragma once
+// Reading a ".pve" file into a project snapshot: the steps of the loader that do not
+// touch windows or the engine (tracks by count, clamped indexes, the upgrades of
+// older files, the missing-file search, the speed and end repairs). The timeline
+// binding then builds rows and items from the result on the GUI thread.
+#include "project/ProjectModel.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+#include <functional>
+
+namespace pj {
+
+// Most tracks of one type a file may ask for; larger counts and indexes are capped.
+inline constexpr int kMaxTracksPerType = 100;
+
+struct LoadEnvironment {
+    PathFolders folders;    // projectDir is filled from the file when empty
+    QString textToAudioDir; // configuration folder + "TextToAudioTemp/"
+    // Fills length, size, aspect and audio flag of a file; false when it cannot.
+    std::function<bool(const QString& path, TAddVideoInfo& info)> probe;
+    std::function<bool()> cancelled;           // polled before each track and item
+    std::function<void(int percent)> progress; // 0..100
+};
+
+enum class LoadStatus {
+    Loaded,      // the document holds the project
+    NoFile,      // no file or an empty path: an empty project
+    Unreadable,  // the file could not be read
+    Invalid,     // not a JSON object (also a 0-byte or truncated file)
+    NoTimeLine,  // a document without "TimeLine": an empty project
+    BadTimeLine, // "TimeLine" is not an array: an empty project
+    Cancelled,   // the user cancelled: an empty project
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::NoFile;
+    QString error; // a readable reason for Unreadable, Invalid, BadTimeLine
+    int32_t version = 0;
+    ProjectDocument doc;  // settings always; tracks when Loaded
+    int offlineItems = 0; // items whose media file is missing
+};
+
+// UTF-16LE text with the bytes FF FE first becomes UTF-8; other bytes stay as they are.
+QByteArray DecodeProjectText(const QByteArray& bytes);
+// Parses the project text; an empty document and a reason when it is not a JSON object.
+QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error);
+
+LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& env);
+LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env);
+
+// How many effect (lineType 2) or sticker (lineType 6) tracks the upgrade needs.
+int CountUpgradeTracks(const QJsonDocument& json, int lineType);
+
+// Row order of the timeline, top to bottom, by type.
+int TrackRank(int type);
+
+} // namespace pj

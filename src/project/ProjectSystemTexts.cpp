@@ -1,0 +1,52 @@
+#include "project/ProjectSystemTexts.h"
+
+#include "core/ProductInfo.h"
+#include "core/SystemInfo.h"
+#include "videoengine/VideoEngine.h"
+
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScreen>
+
+namespace pj {
+
+namespace {
+
+struct SystemTexts {
+    QString openGL;
+    QString displayDevices;
+    QString operatingSystem;
+};
+
+const SystemTexts& systemTexts() {
+    static QMutex mutex;
+    static SystemTexts texts;
+    static bool filled = false;
+    QMutexLocker lock(&mutex);
+    if (!filled) {
+        char buffer[1024] = {};
+        rdVEGetOpenGLVersion(buffer); // an engine without OpenGL leaves the buffer empty
+        texts.openGL = QString::fromLatin1(buffer, int(qstrnlen(buffer, sizeof buffer - 1)));
+        texts.displayDevices = GetVideoControllerNames();
+        texts.operatingSystem = GetOSCaptionVersion();
+        filled = true;
+    }
+    return texts;
+}
+
+} // namespace
+
+void FillWriterFacts(ProjectSettings& settings) {
+    settings.productVersion = g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            settings.screenWidth = screen->size().width();
+            settings.screenHeight = screen->size().height();
+        }
+    const SystemTexts& t = systemTexts();
+    settings.openGLVersion = t.openGL;
+    settings.displayDevices = t.displayDevices;
+    settings.operatingSystem = t.operatingSystem;
+}
+
+} // namespace pj

@@ -1,0 +1,13 @@
+#pragma once
+// The facts about the writing program and system that every saved file carries.
+#include "project/ProjectModel.h"
+
+namespace pj {
+
+// Sets the product version, the screen size and the three system texts (OpenGL
+// version, display adapters, operating system). The slow queries run once per
+// process; every later save, including the drafts, reuses their answers.
+// GUI thread (the screen size).
+void FillWriterFacts(ProjectSettings& settings);
+
+} // namespace pj

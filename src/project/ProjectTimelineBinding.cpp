@@ -1,0 +1,186 @@
+#include "project/ProjectTimelineBinding.h"
+
+#include "timeline/ImageVideo.h"
+#include "timeline/Keyframes.h"
+#include "timeline/TrackRows.h"
+
+namespace pj {
+
+namespace {
+
+ProjectItem snapshotItem(const TImageVideo& v) {
+    ProjectItem it;
+    it.materialType = v.FnType;
+    it.video = v.FVideoItem;
+    it.media = v.AddVideoInfo;
+    if (v.FpVideoEditInfo)
+        CopyVideoEditInfo(v.FpVideoEditInfo, &it.edit);
+    it.mediaPos = v.FrcMediaPos;
+    it.materialPath = v.strMaterialPath();
+    it.displayText = v.FstrDisplayText;
+    it.materialTypeText = v.FstrMaterialType;
+    it.eqGains = v.m_ArrayAudioEQData;
+    it.fromNet = v.IsFromNet();
+    if (v.m_KeyMainDataList)
+        for (const KEYFRAME_DATA* k : *v.m_KeyMainDataList) {
+            if (!k)
+                continue;
+            ProjectKeyFrame pk;
+            pk.startTime = k->FrameParam.TDateTime;
+            pk.scale = k->KeyFrameScale;
+            pk.angle = k->FrameParam.angle;
+            pk.alpha = k->FrameParam.alpha;
+            pk.leftOffset = k->fKeyFrameLeft;
+            pk.topOffset = k->fKeyFrameTop;
+            pk.rtShow = k->FrameParam.rtShow;
+            it.keyFrames.append(pk);
+        }
+    if (const TImageVideo* t = v.FimgTrans; t && t->Visible())
+        it.trans =
+            ProjectTransition{t->strMaterialPath(), t->FVideoItem.strCover,       t->FstrDisplayText,
+                              t->FstrMaterialType,  t->FVideoItem.nStartTimeLine, t->FVideoItem.nEndTimeLine};
+    if (v.ListScale)
+        for (const TImageVideo* s : *v.ListScale)
+            if (s)
+                it.scales.append(
+                    ProjectScale{s->FVideoItem.nStartTimeLine, s->FVideoItem.nEndTimeLine, s->FrcMediaPos});
+    for (const TTextInfo& t : v.ArrTextInfo) {
+        ProjectText pt;
+        pt.bEdit = t.bEdit;
+        pt.rcPos = t.rcPos;
+        pt.nAnimation = t.nAnimation;
+        pt.nAngle = t.nAngle;
+        // The timeline's text record carries only these members of the style record.
+        pt.TextParam.nType = t.TextParam.nType;
+        pt.TextParam.nIndex = t.TextParam.nIndex;
+        pt.TextParam.nMotion = t.TextParam.nMotion;
+        pt.TextParam.dbDuration = t.TextParam.dbDuration;
+        pt.TextParam.dbFadeInTime = t.TextParam.dbFadeInTime;
+        pt.TextParam.dbFadeOutTime = t.TextParam.dbFadeOutTime;
+        const int n = std::min<int>(t.TextParam.szText.size(), 1023);
+        std::copy_n(reinterpret_cast<const char16_t*>(t.TextParam.szText.utf16()), n, pt.TextParam.szText);
+        it.texts.append(pt);
+    }
+    return it;
+}
+
+TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
+    auto* v = new TImageVideo;
+    v->SetTimeRatio(timeRatio);
+    v->FnType = it.materialType;
+    v->FVideoItem = it.video;
+    v->AddVideoInfo = it.media;
+    v->SetVideoEditInfo(&it.edit);
+    v->FrcMediaPos = it.mediaPos;
+    v->FstrMaterialPath = it.materialPath;
+    v->FstrDisplayText = it.displayText;
+    v->FstrMaterialType = it.materialTypeText;
+    v->m_ArrayAudioEQData = it.eqGains;
+    if (it.edit.nAudioEQType == 1)
+        v->m_ArrayCustomData = QVector<float>(it.eqGains.mid(0, 10)) + QVector<float>(22, 0.0f);
+    v->SetTimeLineItem(row);
+    v->SetTimeLineType(row->nType);
+    for (const ProjectKeyFrame& k : it.keyFrames) {
+        auto* data = new KEYFRAME_DATA;
+        data->FrameParam.TDateTime = k.startTime;
+        data->FrameParam.angle = float(k.angle);
+        data->FrameParam.alpha = float(k.alpha);
+        data->FrameParam.rtShow = k.rtShow;
+        data->KeyFrameScale = k.scale;
+        data->fKeyFrameLeft = k.leftOffset;
+        data->fKeyFrameTop = k.topOffset;
+        v->GetKeyFrameData(data, false);
+    }
+    if (it.trans) {
+        auto* t = new TImageVideo;
+        t->FnType = kTypeTrans;
+        t->FstrMaterialPath = it.trans->file;
+        t->FVideoItem.strCover = it.trans->cover;
+        t->FstrDisplayText = it.trans->displayText;
+        t->FstrMaterialType = it.trans->materialType;
+        t->FVideoItem.nStartTimeLine = it.trans->start;
+        t->FVideoItem.nEndTimeLine = it.trans->end;
+        t->SetimgTransParent(v);
+        t->SetTimeLineItem(row);
+        v->SetimgTrans(t);
+    }
+    for (const ProjectScale& s : it.scales) {
+        auto* sc = new TImageVideo;
+        sc->FnType = kTypeScale;
+        sc->FVideoItem.nStartTimeLine = s.start;
+        sc->FVideoItem.nEndTimeLine = s.end;
+        sc->FrcMediaPos = s.rect;
+        sc->SetimgScaleParent(v);
+        sc->SetTimeLineItem(row);
+        v->AddScale(sc);
+    }
+    for (int i = 0; i < it.texts.size(); ++i) {
+        const ProjectText& pt = it.texts[i];
+        TTextInfo t;
+        t.bEdit = pt.bEdit;
+        t.rcPos = pt.rcPos;
+        t.nAnimation = pt.nAnimation;
+        t.nAngle = pt.nAngle;
+        t.TextParam.nType = pt.TextParam.nType;
+        t.TextParam.nIndex = i;
+        t.TextParam.nMotion = pt.TextParam.nMotion;
+        t.TextParam.dbDuration = pt.TextParam.dbDuration;
+        t.TextParam.dbFadeInTime = pt.TextParam.dbFadeInTime;
+        t.TextParam.dbFadeOutTime = pt.TextParam.dbFadeOutTime;
+        t.TextParam.szText = QString::fromUtf16(pt.TextParam.szText);
+        v->ArrTextInfo.append(t);
+    }
+    return v;
+}
+
+} // namespace
+
+ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const ProjectSettings& settings) {
+    ProjectDocument doc;
+    doc.settings = settings;
+    if (!rows)
+        return doc;
+    for (const TTimeLineItem* row : *rows) {
+        if (!row || !tl::isRowType(row->nType))
+            continue; // the blank spacer rows are no tracks
+        ProjectTrack t;
+        t.type = row->nType;
+        t.used = row->bUse != 0;
+        t.locked = row->bLock != 0;
+        t.mute = row->bMute != 0;
+        if (row->lstItem)
+            for (const TImageVideo* v : *row->lstItem)
+                if (v)
+                    t.items.append(snapshotItem(*v));
+        doc.tracks.append(t);
+    }
+    return doc;
+}
+
+int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
+    int made = 0;
+    QList<int> seen;
+    for (const ProjectTrack& t : doc.tracks) {
+        const int index = int(seen.count(t.type));
+        seen.append(t.type);
+        // The first row of a type may exist already (the main row of an emptied timeline).
+        PTimeLineItem row = rows.GetTimeLineCount(t.type) > index
+                                ? rows.FindTimeLineByIndex(t.type, index, kTimeLineDefaultColor)
+                                : rows.AddNewTimeLineItem(t.type, kTimeLineDefaultColor);
+        if (!row)
+            continue;
+        row->bUse = t.used ? kTrue : 0;
+        row->bLock = t.locked ? kTrue : 0;
+        row->bMute = t.mute ? kTrue : 0;
+        for (const ProjectItem& it : t.items) {
+            if (!row->lstItem)
+                row->lstItem = new TImageVideoList;
+            row->lstItem->append(buildItem(it, row, &rows.timeRatio));
+            ++made;
+        }
+    }
+    rows.ReposeTimeLineItem();
+    return made;
+}
+
+} // namespace pj

@@ -1,0 +1,195 @@
+// The timeline binding: a loaded snapshot becomes rows and items, and saving them
+// gives the same file again; LoadProject runs its window steps on the GUI thread.
+#include "ProjectSamples.h"
+#include "project/ProjectCommands.h"
+#include "project/ProjectTimelineBinding.h"
+#include "project/ProjectWriter.h"
+#include "support/QtTestApp.h"
+#include "support/RecordingEngine.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TrackRows.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace pj;
+
+namespace {
+
+class Binding : public ::testing::Test {
+protected:
+    Binding() : rows(list) { EnsureTestApp(); }
+    ~Binding() override { rows.FreeTimeLineItem(); }
+    RecordingEngine engine;
+    QList<PTimeLineItem>* list = nullptr;
+    TimelineRows rows;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Binding, TimelineBuiltFromASnapshotSavesTheSameFile) {
+    ProjectDocument d = pjtest::sampleProject(dir.path());
+    for (ProjectTrack& t : d.tracks)
+        for (ProjectItem& it : t.items) {
+            it.subtitleStyle.clear();        // the timeline keeps no subtitle rows yet
+            for (ProjectText& tx : it.texts) // the timeline keeps these members of a text only
+                tx = [&] {
+                    ProjectText k;
+                    k.rcPos = tx.rcPos;
+                    k.bEdit = tx.bEdit;
+                    k.TextParam.dbDuration = tx.TextParam.dbDuration;
+                    std::copy_n(tx.TextParam.szText, 1024, k.TextParam.szText);
+                    return k;
+                }();
+        }
+    const int made = BuildTimeline(d, rows);
+    EXPECT_EQ(made, 9);
+    EXPECT_EQ(rows.GetTimeLineCount(kTypeText), 2);
+    const ProjectDocument back = SnapshotTimeline(list, d.settings);
+    const PathFolders f = pjtest::sampleFolders(dir.path());
+    const QByteArray a = WriteProjectBytes(back, f, false), b = WriteProjectBytes(d, f, false);
+    if (a != b) {
+        QFile fa("/tmp/pf_a.json"), fb("/tmp/pf_b.json");
+        fa.open(QIODevice::WriteOnly), fa.write(a), fb.open(QIODevice::WriteOnly), fb.write(b);
+    }
+    EXPECT_TRUE(a == b);
+}
+
+TEST_F(Binding, SaveProjectClearsTheFlagOnlyAfterAWrite) {
+    ProjectSession session;
+    bool changed = true, active = false;
+    session.projectChanged = &changed;
+    session.userActive = &active;
+    session.folders = pjtest::sampleFolders(dir.path());
+    EXPECT_TRUE(SaveProject(dir.path() + "/p.pve", false, false, list, session).ok);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(active);
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const SaveOutcome fail = SaveProject(dir.path() + "/file/p.pve", true, false, list, session);
+    EXPECT_FALSE(fail.ok);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(SaveProject(dir.path() + "/p.pve", true, false, list, session).ok);
+    EXPECT_FALSE(changed);
+    // Saving again without changes gives the same bytes (the system texts are cached).
+    QFile first(dir.path() + "/p.pve");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    EXPECT_TRUE(SaveProject(dir.path() + "/p.pve", true, false, list, session).ok);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), before);
+    EXPECT_TRUE(before.startsWith("{\"ProjectVer\":\""));
+}
+
+TEST_F(Binding, CancelledLoadGivesAnEmptyProjectWithoutFile) {
+    const ProjectDocument d = pjtest::largeProject(dir.path(), 3000);
+    const QString file = dir.path() + "/proj/p.pve";
+    ASSERT_TRUE(WriteProjectFile(d, file, pjtest::sampleFolders(dir.path()), false).ok);
+    ProjectSession session;
+    QString projectFile = "old.pve";
+    bool done = false;
+    int items = -1;
+    LoadStatus status = LoadStatus::Loaded;
+    LoadSteps steps;
+    steps.buildProject = [&](const ProjectDocument& doc) {
+        items = 0;
+        for (const ProjectTrack& t : doc.tracks)
+            items += t.items.size();
+    };
+    steps.setProjectFile = [&](const QString& f) { projectFile = f; };
+    steps.finished = [&](const LoadResult& r) { done = true, status = r.status; };
+    ASSERT_TRUE(LoadProject(file, false, false, session, steps));
+    EXPECT_TRUE(IsLoadingProject());
+    EXPECT_FALSE(LoadProject(file, false, false, session, steps)); // one load at a time
+    CancelLoadProject();
+    QElapsedTimer wait;
+    wait.start();
+    while (!done && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(done);
+    // The reader may have finished before the cancel arrived; a cancelled one leaves nothing.
+    if (status == LoadStatus::Cancelled) {
+        EXPECT_EQ(items, 0);
+        EXPECT_TRUE(projectFile.isEmpty());
+    } else {
+        EXPECT_EQ(items, 3000);
+    }
+    EXPECT_FALSE(IsLoadingProject());
+}
+
+TEST_F(Binding, LoadProjectRunsWindowStepsInOrderOnTheGuiThread) {
+    const ProjectDocument d = pjtest::largeProject(dir.path(), 40);
+    for (const ProjectTrack& t : d.tracks)
+        for (const ProjectItem& it : t.items) {
+            QDir().mkpath(QFileInfo(it.materialPath).absolutePath());
+            QFile f(it.materialPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    const QString file = dir.path() + "/proj/p.pve";
+    ASSERT_TRUE(WriteProjectFile(d, file, pjtest::sampleFolders(dir.path()), false).ok);
+
+    struct Case {
+        QString file;
+        bool saveOk;
+        bool started;
+        QString projectFileAfter;
+        int items;
+    } cases[] = {
+        {file, true, true, file, 40},
+        {file, false, false, "old.pve", -1},           // the old project could not be saved: nothing changes
+        {dir.path() + "/none.pve", true, true, "", 0}, // a new, empty project
+    };
+    for (const Case& c : cases) {
+        ProjectSession session;
+        bool changed = true;
+        session.projectChanged = &changed;
+        session.folders = pjtest::sampleFolders(dir.path());
+        QStringList order;
+        QString projectFile = "old.pve";
+        bool done = false;
+        int items = -1;
+        const QThread* gui = QThread::currentThread();
+        LoadSteps steps;
+        steps.saveOldProject = [&] {
+            order << "save";
+            return c.saveOk;
+        };
+        steps.freeOldProject = [&] {
+            order << "free";
+            EXPECT_EQ(QThread::currentThread(), gui);
+        };
+        steps.buildProject = [&](const ProjectDocument& doc) {
+            order << "build";
+            EXPECT_EQ(QThread::currentThread(), gui);
+            items = 0;
+            for (const ProjectTrack& t : doc.tracks)
+                items += t.items.size();
+        };
+        steps.setProjectFile = [&](const QString& f) {
+            order << "file";
+            projectFile = f;
+        };
+        steps.finished = [&](const LoadResult&) { done = true; };
+        EXPECT_EQ(LoadProject(c.file, false, false, session, steps), c.started);
+        QElapsedTimer wait;
+        wait.start();
+        while (c.started && !done && wait.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(done, c.started);
+        EXPECT_EQ(projectFile, c.projectFileAfter);
+        EXPECT_EQ(items, c.items);
+        if (c.started) {
+            EXPECT_EQ(order, (QStringList{"save", "free", "build", "file"}));
+            EXPECT_FALSE(changed);
+        }
+        EXPECT_FALSE(IsLoadingProject());
+    }
+}

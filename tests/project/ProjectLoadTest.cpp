@@ -1,0 +1,414 @@
+// Reading project files: round trips of every track type and the loader's edge cases.
+#include "ProjectSamples.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pj;
+
+namespace {
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+// Creates every file the sample refers to, so that no fallback changes a path.
+void touchAll(const ProjectDocument& d) {
+    for (const ProjectTrack& t : d.tracks)
+        for (const ProjectItem& it : t.items) {
+            touch(it.media.strPath);
+            touch(it.materialPath);
+            if (!it.video.strCover.isEmpty())
+                touch(it.video.strCover);
+            if (it.trans) {
+                touch(it.trans->file);
+                touch(it.trans->cover);
+            }
+        }
+}
+
+// The first track of a type.
+const ProjectTrack& firstOf(const ProjectDocument& d, int type) {
+    for (const ProjectTrack& t : d.tracks)
+        if (t.type == type)
+            return t;
+    static const ProjectTrack none;
+    ADD_FAILURE() << "no track of type " << type;
+    return none;
+}
+
+class ProjectLoad : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+    PathFolders folders() const { return pjtest::sampleFolders(root()); }
+    LoadEnvironment env() const {
+        LoadEnvironment e;
+        e.folders = folders();
+        e.textToAudioDir = root() + "/config/TextToAudioTemp/";
+        return e;
+    }
+    QString writeFile(const QByteArray& bytes, const QString& name = "proj/p.pve") {
+        const QString path = root() + "/" + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    LoadResult load(const QJsonObject& root) {
+        return ReadProjectFile(writeFile(QJsonDocument(root).toJson()), env());
+    }
+
+    // A minimal valid item entry.
+    QJsonObject item(const QString& path, int type = 0) {
+        return QJsonObject{{"FilePath", path},      {"MaterialPath", path},   {"IsImage", false},
+                           {"IsAudio", type == 4},  {"TotalTime", 10000000},  {"FileType", type},
+                           {"StartTimeLine", 0},    {"EndTimeLine", 4000000}, {"StartCutTime", 0},
+                           {"EndCutTime", 4000000}, {"MaterialType", type},   {"Width", 640},
+                           {"Height", 360},         {"VideoAspect", 1.7777},  {"HasAudioTrack", true}};
+    }
+    QJsonObject track(int type, int index, const QJsonArray& items) {
+        return QJsonObject{{"LineType", type}, {"LineIndex", index}, {"MaterialList", items}};
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectLoad, EveryKindAndTrackTypeRoundTripsByteForByte) {
+    const ProjectDocument d = pjtest::sampleProject(root());
+    touchAll(d);
+    const QByteArray first = WriteProjectBytes(d, folders(), false);
+    const LoadResult r = ReadProjectFile(writeFile(first), env());
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.offlineItems, 0);
+    ProjectDocument again = r.doc;
+    const QByteArray second = WriteProjectBytes(again, folders(), false);
+    EXPECT_EQ(QString::fromLatin1(second).toStdString(), QString::fromLatin1(first).toStdString());
+    // Keyframes of a picture-in-picture item and chroma of an animation item come back.
+    for (const ProjectTrack& t : r.doc.tracks)
+        if (t.type == kTypePictureInVideo || t.type == kTypeAnimation) {
+            ASSERT_EQ(t.items.size(), 1);
+            EXPECT_EQ(t.items[0].keyFrames.size(), 2);
+            EXPECT_EQ(t.items[0].edit.ChromaKeyInfo.nEdgeSize, 7);
+        }
+}
+
+TEST_F(ProjectLoad, PackedPathsLoadFromTheMaterialFolder) {
+    const ProjectDocument d = pjtest::sampleProject(root());
+    touchAll(d);
+    const QByteArray packed = WriteProjectBytes(d, folders(), true);
+    EXPECT_TRUE(packed.contains("\"FilePath\":\"?Material\\/clip7.mp4\""));
+    EXPECT_TRUE(packed.contains("\"FilePath\":\"*overlay\\/o.mp4\"")); // online keeps its prefix
+    EXPECT_TRUE(packed.contains(("\"ReverseFile\":\"" + root() + "/rev.mp4\"").toUtf8().replace("/", "\\/")));
+    touch(root() + "/proj/Material/clip7.mp4");
+    const LoadResult r = ReadProjectFile(writeFile(packed), env());
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    const ProjectItem& clip = firstOf(r.doc, kTypeVideo).items[0];
+    EXPECT_EQ(clip.media.strPath, root() + "/proj/Material/clip7.mp4");
+    EXPECT_FALSE(clip.offline);
+}
+
+TEST_F(ProjectLoad, Utf16WithBomAndOtherMemberOrderLoadTheSame) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject rootObj{{"TimeLine", QJsonArray{track(0, 0, {item(root() + "/m/a.mp4")})}}, {"TotalTime", 7}};
+    QString text = QString::fromUtf8(QJsonDocument(rootObj).toJson(QJsonDocument::Compact));
+    text.replace("a.mp4", QStringLiteral("a.mp4")); // members in Qt's (sorted) order, not the writer's
+    QStringEncoder enc(QStringEncoder::Utf16LE);
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(enc(text));
+    const LoadResult r = ReadProjectFile(writeFile(utf16), env());
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.doc.settings.totalTime, 7);
+    ASSERT_EQ(r.doc.tracks.size() > 0, true);
+    int items = 0;
+    for (const ProjectTrack& t : r.doc.tracks)
+        items += t.items.size();
+    EXPECT_EQ(items, 1);
+}
+
+TEST_F(ProjectLoad, BrokenFilesEndWithAClearStatus) {
+    struct Case {
+        QByteArray bytes;
+        LoadStatus status;
+    } cases[] = {
+        {"", LoadStatus::Invalid},
+        {"{\"TimeLine\":[{\"LineType\":0", LoadStatus::Invalid},
+        {"[1,2]", LoadStatus::Invalid},
+        {"{\"TotalTime\":5}", LoadStatus::NoTimeLine},
+        {"{\"TimeLine\":{}}", LoadStatus::BadTimeLine},
+    };
+    for (const Case& c : cases) {
+        const LoadResult r = ReadProjectFile(writeFile(c.bytes), env());
+        EXPECT_EQ(int(r.status), int(c.status)) << c.bytes.toStdString();
+        if (c.status == LoadStatus::Invalid || c.status == LoadStatus::BadTimeLine) {
+            EXPECT_FALSE(r.error.isEmpty());
+        }
+    }
+    EXPECT_EQ(ReadProjectFile(root() + "/none.pve", env()).status, LoadStatus::NoFile);
+    EXPECT_EQ(ReadProjectFile(QString(), env()).status, LoadStatus::NoFile);
+}
+
+TEST_F(ProjectLoad, CustomAspectWithoutWidthIsSixteenToNine) {
+    const LoadResult r =
+        load({{"AspectRation", -1}, {"CustomWidth", 0}, {"CustomHeight", 720}, {"TimeLine", QJsonArray{}}});
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.doc.settings.aspectRatio, 0);
+}
+
+TEST_F(ProjectLoad, TrackTypesCountsAndIndexes) {
+    touch(root() + "/m/a.mp3");
+    touch(root() + "/m/f.mp4");
+    const QJsonObject rootObj{
+        {"MusicCount", 2},
+        {"RecordAudioCount", 0},
+        {"FilterCount", 0},
+        {"PictureInVideoCount", 100000}, // capped
+        {"TimeLine",
+         QJsonArray{track(5, 0, {item(root() + "/m/a.mp3", 4)}), track(4, 7, {item(root() + "/m/a.mp3", 4)}),
+                    track(2, 0, {item(root() + "/m/f.mp4", 2)}), track(4, -3, {})}},
+    };
+    const LoadResult r = load(rootObj);
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.doc.trackCount(kTypeMusic), 2);
+    EXPECT_EQ(r.doc.trackCount(kTypeFilter), 0); // its entry is not loaded
+    EXPECT_EQ(r.doc.trackCount(kTypePictureInVideo), kMaxTracksPerType);
+    QList<const ProjectTrack*> music;
+    for (const ProjectTrack& t : r.doc.tracks)
+        if (t.type == kTypeMusic)
+            music.append(&t);
+    EXPECT_EQ(music[0]->items.size(), 1); // LineType 5 is read as 4
+    EXPECT_EQ(music[1]->items.size(), 1); // LineIndex 7 clamped to the second track
+}
+
+TEST_F(ProjectLoad, MaterialFolderFallbackOnlyDirectlyInside) {
+    touch(root() + "/proj/Material/moved.mp4");
+    touch(root() + "/proj/Material/sub/deeper.mp4");
+    const LoadResult r =
+        load({{"TimeLine", QJsonArray{track(0, 0, {item("/gone/moved.mp4"), item("/gone/deeper.mp4")})}}});
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    const ProjectTrack& main = firstOf(r.doc, kTypeVideo);
+    ASSERT_EQ(main.items.size(), 2); // the missing one is kept offline
+    EXPECT_EQ(main.items[0].media.strPath, root() + "/proj/Material/moved.mp4");
+    EXPECT_FALSE(main.items[0].offline);
+    EXPECT_TRUE(main.items[1].offline);
+    EXPECT_EQ(main.items[1].materialPath, "/gone/deeper.mp4");
+    EXPECT_EQ(r.offlineItems, 1);
+}
+
+TEST_F(ProjectLoad, MissingMediumIsKeptAndSavedAgain) {
+    const LoadResult r = load({{"TimeLine", QJsonArray{track(0, 0, {item("/gone/lost.mp4")})}}});
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    const QByteArray saved = WriteProjectBytes(r.doc, folders(), false);
+    const LoadResult again = ReadProjectFile(writeFile(saved, "proj/q.pve"), env());
+    int items = 0;
+    for (const ProjectTrack& t : again.doc.tracks)
+        for (const ProjectItem& it : t.items) {
+            ++items;
+            EXPECT_EQ(it.materialPath, "/gone/lost.mp4");
+            EXPECT_TRUE(it.offline);
+        }
+    EXPECT_EQ(items, 1);
+}
+
+TEST_F(ProjectLoad, SubtitleStyleFallsBackToProgramTextStyles) {
+    touch(root() + "/program/TextStyle/s.json");
+    QJsonObject sub = item("/old/TextStyle/s.json", 1);
+    sub["strMaterialType"] = "sub";
+    const LoadResult r = load({{"AduioTextCount", 1}, {"TimeLine", QJsonArray{track(9, 0, {sub})}}});
+    for (const ProjectTrack& t : r.doc.tracks)
+        if (t.type == kTypeTextAudio) {
+            ASSERT_EQ(t.items.size(), 1);
+            EXPECT_EQ(t.items[0].materialPath, root() + "/program/TextStyle/s.json");
+        }
+}
+
+TEST_F(ProjectLoad, NegativeEndsAndSpeedRepair) {
+    touch(root() + "/m/a.mp4");
+    touch(root() + "/m/a.mp3");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip["EndTimeLine"] = -1;
+    clip["StartTimeLine"] = 1000000;
+    clip["StartCutTime"] = 500000;
+    clip["EndCutTime"] = 2500000;
+    QJsonObject music = item(root() + "/m/a.mp3", 4);
+    music["EndTimeLine"] = -5;
+    music["StartTimeLine"] = 3000000;
+    QJsonObject fast = item(root() + "/m/a.mp4");
+    fast["Speed"] = 2;
+    fast["StartCutTime"] = 4000000;
+    fast["EndCutTime"] = 20000000;
+    fast["TotalTime"] = 10000000;
+    QJsonObject zero = item(root() + "/m/a.mp4");
+    zero["Speed"] = 0;
+    const LoadResult r =
+        load({{"TimeLine", QJsonArray{track(0, 0, {clip, fast, zero}), track(4, 0, {music})}}});
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    const ProjectTrack& main = firstOf(r.doc, kTypeVideo);
+    EXPECT_EQ(main.items[0].video.nEndTimeLine, 1000000 + 2000000);
+    // Divided once by the speed: the cut lies inside the 10 s source again.
+    EXPECT_EQ(main.items[1].video.nStartCutTime, 2000000);
+    EXPECT_EQ(main.items[1].video.nEndCutTime, 10000000);
+    EXPECT_EQ(main.items[1].edit.nCutEndTime, 10000000);
+    EXPECT_DOUBLE_EQ(main.items[2].edit.fSpeed, 1.0);
+    EXPECT_EQ(firstOf(r.doc, kTypeMusic).items[0].video.nEndTimeLine, 3000000 + 5000000);
+}
+
+TEST_F(ProjectLoad, MutedTrackMutesItsItems) {
+    touch(root() + "/m/a.mp3");
+    QJsonObject t = track(4, 0, {item(root() + "/m/a.mp3", 4)});
+    t["Mute"] = true;
+    t["Locked"] = true;
+    const LoadResult r = load({{"TimeLine", QJsonArray{t}}});
+    const ProjectTrack& music = firstOf(r.doc, kTypeMusic);
+    ASSERT_EQ(music.items.size(), 1);
+    EXPECT_TRUE(music.mute);
+    EXPECT_TRUE(music.locked);
+    EXPECT_NE(music.items[0].edit.bMute, 0);
+}
+
+TEST_F(ProjectLoad, KeyFramesSortedFirstOfEqualTimesWins) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip["KeyFrame"] = QJsonArray{
+        QJsonObject{{"StartTime", 2000}, {"Angle", 10}}, QJsonObject{{"Angle", 99}}, // no time: ignored
+        QJsonObject{{"StartTime", 1000}, {"Angle", 20}}, QJsonObject{{"StartTime", 2000}, {"Angle", 30}}};
+    const LoadResult r = load({{"TimeLine", QJsonArray{track(0, 0, {clip})}}});
+    ASSERT_EQ(firstOf(r.doc, kTypeVideo).items.size(), 1);
+    const ProjectItem& it = firstOf(r.doc, kTypeVideo).items[0];
+    ASSERT_EQ(it.keyFrames.size(), 2);
+    EXPECT_EQ(it.keyFrames[0].startTime, 1000);
+    EXPECT_DOUBLE_EQ(it.keyFrames[1].angle, 10);
+    EXPECT_DOUBLE_EQ(it.keyFrames[1].alpha, 1.0);
+    EXPECT_EQ(it.keyFrames[1].scale, 10000);
+}
+
+TEST_F(ProjectLoad, LongTextIsCutTo1023Characters) {
+    touch(root() + "/m/style.json");
+    QJsonObject text = item(root() + "/m/style.json", 1);
+    text["TextParam"] =
+        QJsonArray{QJsonObject{{"Text", QString(2000, 'x')}, {"FontName", QString(100, 'f')}}};
+    const LoadResult r = load({{"TimeLine", QJsonArray{track(1, 0, {text})}}});
+    for (const ProjectTrack& t : r.doc.tracks)
+        if (t.type == kTypeText) {
+            const RD_VE_TEXT_PARAM& p = t.items[0].texts[0].TextParam;
+            EXPECT_EQ(QString::fromUtf16(p.szText).size(), 1023);
+            EXPECT_EQ(QString::fromUtf16(p.szFontName).size(), 63);
+            EXPECT_DOUBLE_EQ(p.dbTranspancy, 1.0);
+        }
+}
+
+TEST_F(ProjectLoad, OldVersionMovesEffectsAndStickers) {
+    touch(root() + "/m/e.fx");
+    touch(root() + "/m/Sticker/s.gif");
+    QJsonObject effect = item(root() + "/m/e.fx", 24);
+    effect["MaterialType"] = 2;
+    QJsonObject sticker = item(root() + "/m/Sticker/s.gif", 6);
+    QJsonObject filterTrack = track(2, 0, {effect});
+    filterTrack["Locked"] = true;
+    const LoadResult r = load({{"ProjectVer", "3.9.0.0"},
+                               {"FilterCount", 1},
+                               {"TimeLine", QJsonArray{filterTrack, track(6, 0, {sticker})}}});
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.version, 39000);
+    for (const ProjectTrack& t : r.doc.tracks) {
+        if (t.type == kTypeFilter || t.type == kTypePictureInVideo) {
+            EXPECT_TRUE(t.items.isEmpty());
+        }
+        if (t.type == kTypeVideoEffect) {
+            ASSERT_EQ(t.items.size(), 1);
+            EXPECT_TRUE(t.locked);
+        }
+        if (t.type == kTypeAnimation) {
+            ASSERT_EQ(t.items.size(), 1);
+            EXPECT_EQ(t.items[0].materialType, kTypeAnimation);
+        }
+    }
+    EXPECT_EQ(r.doc.trackCount(kTypeVideoEffect), 1);
+    // 4.2.0.0 applies none.
+    const LoadResult newer = load(
+        {{"ProjectVer", "4.2.0.0"}, {"FilterCount", 1}, {"TimeLine", QJsonArray{track(2, 0, {effect})}}});
+    EXPECT_EQ(newer.doc.trackCount(kTypeVideoEffect), 0);
+}
+
+TEST_F(ProjectLoad, TextToVoiceNameStaysInItsFolder) {
+    const LoadResult r = load({{"Text2VoiceFileName", "../../etc/passwd"}, {"TimeLine", QJsonArray{}}});
+    EXPECT_EQ(r.doc.settings.textToVoiceFile, root() + "/config/TextToAudioTemp/passwd");
+    EXPECT_EQ(r.doc.settings.textToVideoFile, "../../etc/passwd");
+}
+
+TEST_F(ProjectLoad, CancelMidwayStops) {
+    touch(root() + "/m/a.mp4");
+    QJsonArray items;
+    for (int i = 0; i < 10; ++i)
+        items.append(item(root() + "/m/a.mp4"));
+    LoadEnvironment e = env();
+    int polls = 0;
+    QList<int> progress;
+    e.cancelled = [&] { return ++polls > 5; };
+    e.progress = [&](int p) { progress.append(p); };
+    const LoadResult r = ReadProjectFile(
+        writeFile(QJsonDocument(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, items)}}}).toJson()), e);
+    EXPECT_EQ(r.status, LoadStatus::Cancelled);
+    EXPECT_TRUE(r.doc.tracks.isEmpty());
+    EXPECT_EQ(progress.size(), 6);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST_F(ProjectLoad, RotatedClipOfVeryOldFileGetsItsRectangleBack) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip["Angle"] = 90;
+    // Bounds of a centred rectangle turned by 90 degrees in a square frame.
+    clip["rcMediaPos"] = QJsonObject{{"Left", 0.25}, {"Top", 0.4}, {"Right", 0.75}, {"Bottom", 0.6}};
+    const QJsonObject file{
+        {"ProjectVer", "1.4.0.0"}, {"AspectRation", 3}, {"TimeLine", QJsonArray{track(0, 0, {clip})}}};
+    const LoadResult r = load(file);
+    const SLIDE_RECT rc = firstOf(r.doc, kTypeVideo).items[0].mediaPos;
+    EXPECT_NEAR(rc.Left, 0.4, 1e-6);
+    EXPECT_NEAR(rc.Top, 0.25, 1e-6);
+    EXPECT_NEAR(rc.Right, 0.6, 1e-6);
+    EXPECT_NEAR(rc.Bottom, 0.75, 1e-6);
+    // The same file of a newer version keeps the rectangle.
+    QJsonObject newer = file;
+    newer["ProjectVer"] = "2.16.0.0";
+    EXPECT_NEAR(firstOf(load(newer).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
+}
+
+TEST_F(ProjectLoad, ClipsWithoutMediaFactsAreProbed) {
+    touch(root() + "/m/a.mp4");
+    QJsonObject clip = item(root() + "/m/a.mp4");
+    clip.remove("HasAudioTrack");
+    clip.remove("Width");
+    QJsonObject music = item(root() + "/m/a.mp4", 4);
+    music.remove("HasAudioTrack"); // audio tracks are not probed
+    LoadEnvironment e = env();
+    QStringList probed;
+    e.probe = [&](const QString& path, TAddVideoInfo& info) {
+        probed << path;
+        info.bHasAudioTrack = kTrue;
+        info.nWidth = 1280;
+        return true;
+    };
+    const LoadResult r = ReadProjectFile(
+        writeFile(
+            QJsonDocument(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, {clip}), track(4, 0, {music})}}})
+                .toJson()),
+        e);
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(probed, QStringList{root() + "/m/a.mp4"}); // once, though two facts were missing
+    const ProjectItem& it = firstOf(r.doc, kTypeVideo).items[0];
+    EXPECT_NE(it.media.bHasAudioTrack, 0);
+    EXPECT_EQ(it.media.nWidth, 1280);
+}
