@@ -4,6 +4,8 @@
 // margins. Also the command line run under a stopwatch with its peak memory.
 #pragma once
 
+#include "support/MediaFixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -19,13 +21,8 @@ bool makeCaption(const std::string& path);                 // 1200 × 160 PNG, t
 constexpr float kCaptionRect[4] = {0.1f, 0.78f, 0.9f, 0.93f};
 constexpr float kPipRect[4] = {0.62f, 0.06f, 0.95f, 0.39f};
 
-struct RunResult {
-    bool ok = false;
-    double seconds = 0;
-    long peakKb = 0; // the process's peak resident memory
-};
-// Runs ffmpeg with these arguments (after -nostdin -y -v error).
-RunResult runFfmpegTimed(const std::vector<std::string>& args);
+using RunResult = vetest::FfmpegRun;
+using vetest::runFfmpegTimed;
 
 // The peak resident memory of this process so far, in kB.
 long ownPeakKb();

@@ -1,31 +1,43 @@
 #include "support/MediaFixtures.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace vetest {
 
-bool runFfmpeg(const std::vector<std::string>& args) {
+FfmpegRun runFfmpegTimed(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    FfmpegRun result;
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
-        return false;
+        return result;
     if (pid == 0) {
         execvp("ffmpeg", argv.data());
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0)
+        return result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.peakKb = usage.ru_maxrss;
+    return result;
+}
+
+bool runFfmpeg(const std::vector<std::string>& args) {
+    return runFfmpegTimed(args).ok;
 }
 
 TempDir::TempDir() {

@@ -8,8 +8,17 @@
 
 namespace vetest {
 
-// Runs ffmpeg with the given arguments (no shell); true when it exits with 0.
+// Runs ffmpeg with the given arguments (no shell, after -nostdin -y -v error); true when it exits
+// with 0.
 bool runFfmpeg(const std::vector<std::string>& args);
+
+// The same, timed: wall time and the process's peak resident memory (benchmarks).
+struct FfmpegRun {
+    bool ok = false;
+    double seconds = 0;
+    long peakKb = 0;
+};
+FfmpegRun runFfmpegTimed(const std::vector<std::string>& args);
 
 // A temporary folder that removes itself.
 class TempDir {
