@@ -1,10 +1,14 @@
 #include "timeline/TimelineEditor.h"
 #include "support/RecordingEngine.h"
+#include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
+#include "widgets/WaitingFrm.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -76,14 +80,15 @@ protected:
             if (r->lstItem)
                 for (TImageVideo* i : *r->lstItem) {
                     const TVideoItem& v = i->VideoItemInfo();
-                    s += QString(" %1:%2-%3/%4-%5/m%6v%7")
+                    s += QString(" %1:%2-%3/%4-%5/m%6v%7s%8")
                              .arg(i->Serial())
                              .arg(v.nStartTimeLine)
                              .arg(v.nEndTimeLine)
                              .arg(v.nStartCutTime)
                              .arg(v.nEndCutTime)
                              .arg(i->VideoEditInfo()->bMute)
-                             .arg(i->VideoEditInfo()->fVolume);
+                             .arg(i->VideoEditInfo()->fVolume)
+                             .arg(i->VideoEditInfo()->bSplitAudio);
                 }
             s += "\n";
         }
@@ -541,4 +546,39 @@ TEST_F(Editor, PreviewItemIsInvisibleOffTheListsAndRecordsNothing) {
     g_nSeekTime = S;
     const MaterialTile tr = tile(Material_TYPE_TRANS, S);
     EXPECT_EQ(ed.AddPreviewMaterialToTimeLine(&tr, 0), nullptr);
+}
+
+TEST_F(Editor, ManyDeletionsShowTheWaitingWindowWithoutPumpingEvents) {
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    for (int n : {kDeleteProgressItemCount, kDeleteProgressItemCount + 1}) {
+        QList<TImageVideo*> items;
+        for (int i = 0; i < n; ++i)
+            items << add(i % 2 ? Material_TYPE_FILTER : 0, S, i * S);
+        const QString before = dump();
+        bool windowShown = false;
+        ed.afterEdit = [&] {
+            checkModel();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                windowShown |= qobject_cast<TfrmWaiting*>(w) && w->isVisible();
+        };
+        // Anything that ran the event loop during the deletion would fire this timer.
+        bool pumped = false;
+        QTimer::singleShot(0, [&] { pumped = true; });
+        ASSERT_TRUE(DeleteItemsWithProgress(ed, items, &owner));
+        EXPECT_FALSE(pumped) << n;
+        EXPECT_EQ(windowShown, n > kDeleteProgressItemCount) << n;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TfrmWaiting*>(w) && w->isVisible()) << n;
+        ed.afterEdit = [this] { checkModel(); };
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pumped);
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), before) << n;
+        ASSERT_TRUE(ed.btnRecoverClick());
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), before) << n;
+        ASSERT_TRUE(ed.btnRecoverClick());
+    }
 }
