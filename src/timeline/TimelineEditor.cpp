@@ -9,6 +9,7 @@
 #include "widgets/PictureUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <climits>
@@ -1207,6 +1208,71 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     txn.commit();
     finish(row);
     return true;
+}
+
+TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
+        item->TimeLineItem()->bLock)
+        return nullptr;
+    PTimeLineItem from = item->TimeLineItem();
+    if ((from->nType != Material_TYPE_VIDEO && from->nType != Material_TYPE_PICTUREINVIDEO) ||
+        (item->MaterialType() != Material_TYPE_VIDEO && item->MaterialType() != Material_TYPE_ANIMATION) ||
+        item->VideoEditInfo()->bSplitAudio || !item->AddVideoInfo.bHasAudioTrack ||
+        item->VideoItemInfo().bImage)
+        return nullptr;
+    const TVideoItem v = item->VideoItemInfo();
+    const int64_t len = item->Duration();
+    Transaction txn(*this, ACTION_TYPE_SPLITAUDIO);
+    txn.touch(item);
+    // Placement never overlaps: the first music row free over the clip's time, else a new one.
+    PTimeLineItem row = GetAutoAddToTimeLine(v.nStartTimeLine, len, Material_TYPE_MUSIC);
+    if (!row)
+        row = m_rows.AutoAddNewTimeLine(Material_TYPE_MUSIC);
+    if (!row)
+        return nullptr;
+    auto audio = std::make_unique<TImageVideo>();
+    audio->SetMaterialType(Material_TYPE_MUSIC);
+    TVideoItem av = v;
+    av.nEndTimeLine = av.nStartTimeLine + len;
+    audio->RefreshVideoInfo(av);
+    TVideoEditInfo edit = *item->VideoEditInfo();
+    edit.bSplitAudio = 0;
+    edit.bMute = row->bMute ? -1 : 0;
+    audio->SetVideoEditInfo(&edit);
+    audio->AddVideoInfo = item->AddVideoInfo;
+    audio->SetstrMaterialPath(item->strMaterialPath());
+    audio->SetstrMaterialType(item->strMaterialType());
+    const QString text = item->strDisplayText();
+    const QFileInfo fi(text);
+    audio->SetstrDisplayText(
+        fi.suffix().toLower() == QLatin1String("mp3")
+            ? text
+            : text.left(text.size() - (fi.suffix().isEmpty() ? 0 : fi.suffix().size() + 1)) +
+                  QStringLiteral(".mp3"));
+    audio->SetIconImage(g_strImagesDir + QStringLiteral("imgMusicListIcon_Drag.png"));
+    audio->m_bOffline = item->m_bOffline;
+    TImageVideo* a = audio.get();
+    if (!putOn(std::move(audio), row, -1, true)) {
+        row->lstItem->removeAll(a);
+        delete a;
+        removeEmptyRows();
+        return nullptr;
+    }
+    ApplyItemVolume(row, a);
+    TVideoEditInfo clipEdit = *item->VideoEditInfo();
+    clipEdit.bSplitAudio = -1;
+    item->SetVideoEditInfo(&clipEdit);
+    ApplyItemVolume(from, item);
+    item->ClearPreviewImg();
+    if (item->imgTrans())
+        item->RefreshTransPos();
+    if (!item->ListScale.isEmpty())
+        item->RefreshScalePos();
+    item->ReDraw();
+    txn.added(a);
+    txn.commit();
+    finish(row);
+    return a;
 }
 
 bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {

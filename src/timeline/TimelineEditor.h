@@ -102,6 +102,9 @@ public:
     // Takes an edge to a time within the source, the speed and the neighbours.
     bool TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTime);
     bool SplitItem(TImageVideo* item, int64_t nTime);
+    // Moves a clip's sound to a new music item of the same timing (a free music row, made
+    // when none is free); the clip keeps its picture and plays silent. Returns the item.
+    TImageVideo* SplitItemAudio(TImageVideo* item);
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
     // Replaces an item's edit settings (one edit step).

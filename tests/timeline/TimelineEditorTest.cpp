@@ -582,3 +582,55 @@ TEST_F(Editor, ManyDeletionsShowTheWaitingWindowWithoutPumpingEvents) {
         ASSERT_TRUE(ed.btnRecoverClick());
     }
 }
+
+TEST_F(Editor, SplitAudioMovesTheSoundToAFreeMusicRowAndUndoes) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* busy = add(Material_TYPE_MUSIC, 3 * S, S, true); // the first music row is taken there
+    ASSERT_TRUE(a && busy);
+    a->AddVideoInfo.bHasAudioTrack = -1;
+    a->SetstrDisplayText("holiday.MP4");
+    const qsizetype musicRows = rowsOf(Material_TYPE_MUSIC).size();
+    const QString before = dump();
+    TImageVideo* sound = ed.SplitItemAudio(a);
+    ASSERT_TRUE(sound);
+    const QString after = dump();
+    EXPECT_EQ(sound->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    EXPECT_NE(sound->TimeLineItem(), busy->TimeLineItem());
+    EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), musicRows + 1);
+    EXPECT_EQ(sound->VideoItemInfo().nStartTimeLine, a->VideoItemInfo().nStartTimeLine);
+    EXPECT_EQ(sound->VideoItemInfo().nEndTimeLine, a->VideoItemInfo().nEndTimeLine);
+    EXPECT_EQ(sound->strDisplayText(), "holiday.mp3");
+    EXPECT_TRUE(a->VideoEditInfo()->bSplitAudio);
+    EXPECT_FALSE(sound->VideoEditInfo()->bSplitAudio);
+    ASSERT_FALSE(ed.g_ListAction.empty());
+    EXPECT_EQ(ed.g_ListAction.back()->nAction, ACTION_TYPE_SPLITAUDIO);
+    EXPECT_EQ(ed.SplitItemAudio(a), nullptr); // the sound is gone already
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), musicRows); // the row it made went with it
+    EXPECT_FALSE(a->VideoEditInfo()->bSplitAudio);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_EQ(dump(), after);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(Editor, SplitAudioNeedsAClipWithItsOwnSound) {
+    TImageVideo* silent = add(0, 2 * S);
+    TImageVideo* text = add(Material_TYPE_TEXT, 2 * S, 0);
+    TImageVideo* music = add(Material_TYPE_MUSIC, 2 * S, 0, true);
+    ASSERT_TRUE(silent && text && music);
+    silent->AddVideoInfo.bHasAudioTrack = 0;
+    music->AddVideoInfo.bHasAudioTrack = -1;
+    text->AddVideoInfo.bHasAudioTrack = -1;
+    const QString before = dump();
+    EXPECT_EQ(ed.SplitItemAudio(silent), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(text), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(music), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(nullptr), nullptr);
+    main()->bLock = -1;
+    silent->AddVideoInfo.bHasAudioTrack = -1;
+    EXPECT_EQ(ed.SplitItemAudio(silent), nullptr); // a locked row is never written
+    main()->bLock = 0;
+    EXPECT_EQ(dump(), before);
+}
