@@ -29,6 +29,10 @@ int64_t startOf(const TImageVideo* i) {
 int64_t endOf(const TImageVideo* i) {
     return i->VideoItemInfo().nEndTimeLine;
 }
+double speedOf(const TImageVideo* i) {
+    const double s = i->VideoEditInfo()->fSpeed;
+    return s > 0 ? s : 1.0;
+}
 
 void setTimes(TImageVideo* item, int64_t start, int64_t end) {
     TVideoItem v = item->VideoItemInfo();
@@ -217,6 +221,7 @@ TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn,
         starts << startOf(c);
         clips << c;
         out[c->Serial()].oldStart = startOf(c);
+        out[c->Serial()].oldSpeed = speedOf(c);
     }
     for (PTimeLineItem r : *m_rows.list())
         if (followsMainClips(r->nType) && r->lstItem)
@@ -240,18 +245,23 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
     struct Move {
         TImageVideo* item;
         int64_t start;
+        int64_t len;
     };
     std::map<PTimeLineItem, QVector<Move>> byRow;
     for (const auto& [serial, f] : followers) {
         TImageVideo* clip = TImageVideo::FindBySerial(serial);
         if (!clip || gone.contains(clip) || f.items.isEmpty())
             continue;
-        const int64_t delta = startOf(clip) - f.oldStart;
-        if (delta == 0)
+        // Distances from the clip's start and lengths scale with old speed / new speed.
+        const double stretch = f.oldSpeed / speedOf(clip);
+        if (startOf(clip) == f.oldStart && stretch == 1.0)
             continue;
         for (TImageVideo* i : f.items)
-            if (!gone.contains(i))
-                byRow[i->TimeLineItem()].append({i, std::max<int64_t>(0, startOf(i) + delta)});
+            if (!gone.contains(i)) {
+                const int64_t at = startOf(clip) + std::llround(double(startOf(i) - f.oldStart) * stretch);
+                const int64_t len = std::max<int64_t>(1, std::llround(double(i->Duration()) * stretch));
+                byRow[i->TimeLineItem()].append({i, std::max<int64_t>(0, at), len});
+            }
     }
     for (auto& [row, moves] : byRow) {
         QSet<const TImageVideo*> moving;
@@ -263,7 +273,7 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
         };
         QVector<Span2> all;
         for (const Move& m : moves)
-            all.append({m.start, m.start + m.item->Duration(), m.item});
+            all.append({m.start, m.start + m.len, m.item});
         for (TImageVideo* i : *row->lstItem)
             if (!moving.contains(i))
                 all.append({startOf(i), endOf(i), nullptr});
@@ -285,10 +295,10 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
         }
         for (const Move& m : moves)
             if (!clash.contains(m.item))
-                setTimes(m.item, m.start, m.start + m.item->Duration());
+                setTimes(m.item, m.start, m.start + m.len);
         for (const Move& m : moves)
             if (clash.contains(m.item)) {
-                const int64_t d = m.item->Duration();
+                const int64_t d = m.len;
                 if (const auto at = FreeStartOnRow(row, m.start, d, {m.item}))
                     setTimes(m.item, *at, *at + d);
             }
@@ -1293,13 +1303,33 @@ bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
 bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
         return false;
+    PTimeLineItem row = item->TimeLineItem();
+    const double newSpeed = info.fSpeed > 0 ? info.fSpeed : 1.0;
+    const TVideoItem v = item->VideoItemInfo();
+    const bool retime =
+        row->nType == Material_TYPE_VIDEO && newSpeed != speedOf(item) && v.nEndCutTime > v.nStartCutTime;
+    if (retime && row->bLock)
+        return false;
     Transaction txn(*this, ACTION_TYPE_EDIT); // recorded for items with keyframes too
     txn.touch(item);
+    Followers followers;
+    if (retime) {
+        const int index = int(row->lstItem->indexOf(item));
+        txn.touchMainRow(index);
+        followers = collectMainFollowers(txn, index);
+    }
     item->SetVideoEditInfo(&info);
-    ApplyItemVolume(item->TimeLineItem(), item);
+    if (retime) {
+        const int64_t len =
+            std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));
+        setTimes(item, v.nStartTimeLine, v.nStartTimeLine + len);
+        repackMain();
+        followMainClips(followers, {});
+    }
+    ApplyItemVolume(row, item);
     item->ReDraw();
     txn.commit();
-    finish(item->TimeLineItem());
+    finish(retime ? nullptr : row);
     return true;
 }
 

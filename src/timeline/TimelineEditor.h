@@ -107,7 +107,8 @@ public:
     TImageVideo* SplitItemAudio(TImageVideo* item);
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
-    // Replaces an item's edit settings (one edit step).
+    // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
+    // changes its length; the row is packed again and the items on it follow.
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
     // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
     bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
@@ -159,6 +160,7 @@ private:
     // they start on: clip serial -> its start before the change and the items (touched).
     struct Follow {
         int64_t oldStart = 0;
+        double oldSpeed = 1; // a speed change stretches the clip's followers with it
         QList<TImageVideo*> items;
     };
     using Followers = std::map<uint64_t, Follow>;

@@ -634,3 +634,39 @@ TEST_F(Editor, SplitAudioNeedsAClipWithItsOwnSound) {
     main()->bLock = 0;
     EXPECT_EQ(dump(), before);
 }
+
+TEST_F(Editor, ItemsOnAMainClipFollowItsSpeedChange) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* b = add(0, 4 * S, 4 * S);
+    TImageVideo* t = add(Material_TYPE_TEXT, S, 2 * S);   // on a, 2 s after its start
+    TImageVideo* u = add(Material_TYPE_FILTER, S, 5 * S); // on b
+    ASSERT_TRUE(a && b && t && u);
+    ASSERT_EQ(t->VideoItemInfo().nStartTimeLine, 2 * S);
+    ASSERT_EQ(u->VideoItemInfo().nStartTimeLine, 5 * S);
+    const QString before = dump();
+    TVideoEditInfo fast = *a->VideoEditInfo();
+    fast.fSpeed = 2;
+    ASSERT_TRUE(ed.EditItem(a, fast));
+    const QString after = dump();
+    EXPECT_EQ(a->VideoItemInfo().nEndTimeLine, 2 * S); // the source plays in half the time
+    EXPECT_EQ(a->VideoItemInfo().nEndCutTime, 4 * S);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S); // the row stays packed
+    EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, S);     // 2 s of the source in
+    EXPECT_EQ(t->Duration(), S / 2);                     // stretched with the clip
+    EXPECT_EQ(u->VideoItemInfo().nStartTimeLine, 3 * S); // moved with b, same length
+    EXPECT_EQ(u->Duration(), S);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(a->VideoEditInfo()->fSpeed, 1.0);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_EQ(dump(), after);
+
+    TVideoEditInfo slow = *a->VideoEditInfo();
+    slow.fSpeed = 0.5; // 4 s of source now take 8 s
+    ASSERT_TRUE(ed.EditItem(a, slow));
+    EXPECT_EQ(a->Duration(), 8 * S);
+    EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, 4 * S);
+    EXPECT_EQ(t->Duration(), 2 * S);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), after);
+}
