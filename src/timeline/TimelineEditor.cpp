@@ -438,6 +438,11 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
     }
+    // Restored edit settings reach the engine: mute, volume and split-off sound.
+    for (const TActionCell& c : cells)
+        if (c.bFull && c.bOnTimeLine)
+            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem())
+                ApplyItemVolume(it->TimeLineItem(), it);
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])

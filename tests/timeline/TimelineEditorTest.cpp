@@ -394,6 +394,13 @@ TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     ASSERT_TRUE(ed.SetItemMute(clip, false));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
     EXPECT_FALSE(ed.SetItemMute(clip, false)); // no change, no step
+    // Undo and redo reach the engine too, not only the records.
+    engine.calls.clear();
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));
+    engine.calls.clear();
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
 }
 
 TEST_F(Editor, PasteLandsAtTheClickedTimeOrAfterWhatLiesThere) {
