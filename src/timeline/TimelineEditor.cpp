@@ -9,6 +9,7 @@
 #include "widgets/PictureUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <climits>
@@ -27,6 +28,10 @@ int64_t startOf(const TImageVideo* i) {
 }
 int64_t endOf(const TImageVideo* i) {
     return i->VideoItemInfo().nEndTimeLine;
+}
+double speedOf(const TImageVideo* i) {
+    const double s = i->VideoEditInfo()->fSpeed;
+    return s > 0 ? s : 1.0;
 }
 
 void setTimes(TImageVideo* item, int64_t start, int64_t end) {
@@ -216,6 +221,7 @@ TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn,
         starts << startOf(c);
         clips << c;
         out[c->Serial()].oldStart = startOf(c);
+        out[c->Serial()].oldSpeed = speedOf(c);
     }
     for (PTimeLineItem r : *m_rows.list())
         if (followsMainClips(r->nType) && r->lstItem)
@@ -239,18 +245,23 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
     struct Move {
         TImageVideo* item;
         int64_t start;
+        int64_t len;
     };
     std::map<PTimeLineItem, QVector<Move>> byRow;
     for (const auto& [serial, f] : followers) {
         TImageVideo* clip = TImageVideo::FindBySerial(serial);
         if (!clip || gone.contains(clip) || f.items.isEmpty())
             continue;
-        const int64_t delta = startOf(clip) - f.oldStart;
-        if (delta == 0)
+        // Distances from the clip's start and lengths scale with old speed / new speed.
+        const double stretch = f.oldSpeed / speedOf(clip);
+        if (startOf(clip) == f.oldStart && stretch == 1.0)
             continue;
         for (TImageVideo* i : f.items)
-            if (!gone.contains(i))
-                byRow[i->TimeLineItem()].append({i, std::max<int64_t>(0, startOf(i) + delta)});
+            if (!gone.contains(i)) {
+                const int64_t at = startOf(clip) + std::llround(double(startOf(i) - f.oldStart) * stretch);
+                const int64_t len = std::max<int64_t>(1, std::llround(double(i->Duration()) * stretch));
+                byRow[i->TimeLineItem()].append({i, std::max<int64_t>(0, at), len});
+            }
     }
     for (auto& [row, moves] : byRow) {
         QSet<const TImageVideo*> moving;
@@ -262,7 +273,7 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
         };
         QVector<Span2> all;
         for (const Move& m : moves)
-            all.append({m.start, m.start + m.item->Duration(), m.item});
+            all.append({m.start, m.start + m.len, m.item});
         for (TImageVideo* i : *row->lstItem)
             if (!moving.contains(i))
                 all.append({startOf(i), endOf(i), nullptr});
@@ -284,10 +295,10 @@ void TimelineEditor::followMainClips(const Followers& followers, const QSet<cons
         }
         for (const Move& m : moves)
             if (!clash.contains(m.item))
-                setTimes(m.item, m.start, m.start + m.item->Duration());
+                setTimes(m.item, m.start, m.start + m.len);
         for (const Move& m : moves)
             if (clash.contains(m.item)) {
-                const int64_t d = m.item->Duration();
+                const int64_t d = m.len;
                 if (const auto at = FreeStartOnRow(row, m.start, d, {m.item}))
                     setTimes(m.item, *at, *at + d);
             }
@@ -427,6 +438,11 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
     }
+    // Restored edit settings reach the engine: mute, volume and split-off sound.
+    for (const TActionCell& c : cells)
+        if (c.bFull && c.bOnTimeLine)
+            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem())
+                ApplyItemVolume(it->TimeLineItem(), it);
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])
@@ -1209,6 +1225,71 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     return true;
 }
 
+TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
+        item->TimeLineItem()->bLock)
+        return nullptr;
+    PTimeLineItem from = item->TimeLineItem();
+    if ((from->nType != Material_TYPE_VIDEO && from->nType != Material_TYPE_PICTUREINVIDEO) ||
+        (item->MaterialType() != Material_TYPE_VIDEO && item->MaterialType() != Material_TYPE_ANIMATION) ||
+        item->VideoEditInfo()->bSplitAudio || !item->AddVideoInfo.bHasAudioTrack ||
+        item->VideoItemInfo().bImage)
+        return nullptr;
+    const TVideoItem v = item->VideoItemInfo();
+    const int64_t len = item->Duration();
+    Transaction txn(*this, ACTION_TYPE_SPLITAUDIO);
+    txn.touch(item);
+    // Placement never overlaps: the first music row free over the clip's time, else a new one.
+    PTimeLineItem row = GetAutoAddToTimeLine(v.nStartTimeLine, len, Material_TYPE_MUSIC);
+    if (!row)
+        row = m_rows.AutoAddNewTimeLine(Material_TYPE_MUSIC);
+    if (!row)
+        return nullptr;
+    auto audio = std::make_unique<TImageVideo>();
+    audio->SetMaterialType(Material_TYPE_MUSIC);
+    TVideoItem av = v;
+    av.nEndTimeLine = av.nStartTimeLine + len;
+    audio->RefreshVideoInfo(av);
+    TVideoEditInfo edit = *item->VideoEditInfo();
+    edit.bSplitAudio = 0;
+    edit.bMute = row->bMute ? -1 : 0;
+    audio->SetVideoEditInfo(&edit);
+    audio->AddVideoInfo = item->AddVideoInfo;
+    audio->SetstrMaterialPath(item->strMaterialPath());
+    audio->SetstrMaterialType(item->strMaterialType());
+    const QString text = item->strDisplayText();
+    const QFileInfo fi(text);
+    audio->SetstrDisplayText(
+        fi.suffix().toLower() == QLatin1String("mp3")
+            ? text
+            : text.left(text.size() - (fi.suffix().isEmpty() ? 0 : fi.suffix().size() + 1)) +
+                  QStringLiteral(".mp3"));
+    audio->SetIconImage(g_strImagesDir + QStringLiteral("imgMusicListIcon_Drag.png"));
+    audio->m_bOffline = item->m_bOffline;
+    TImageVideo* a = audio.get();
+    if (!putOn(std::move(audio), row, -1, true)) {
+        row->lstItem->removeAll(a);
+        delete a;
+        removeEmptyRows();
+        return nullptr;
+    }
+    ApplyItemVolume(row, a);
+    TVideoEditInfo clipEdit = *item->VideoEditInfo();
+    clipEdit.bSplitAudio = -1;
+    item->SetVideoEditInfo(&clipEdit);
+    ApplyItemVolume(from, item);
+    item->ClearPreviewImg();
+    if (item->imgTrans())
+        item->RefreshTransPos();
+    if (!item->ListScale.isEmpty())
+        item->RefreshScalePos();
+    item->ReDraw();
+    txn.added(a);
+    txn.commit();
+    finish(row);
+    return a;
+}
+
 bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
         item->TimeLineItem()->bLock || (item->VideoEditInfo()->bMute != 0) == bMute)
@@ -1227,13 +1308,33 @@ bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
 bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
         return false;
+    PTimeLineItem row = item->TimeLineItem();
+    const double newSpeed = info.fSpeed > 0 ? info.fSpeed : 1.0;
+    const TVideoItem v = item->VideoItemInfo();
+    const bool retime =
+        row->nType == Material_TYPE_VIDEO && newSpeed != speedOf(item) && v.nEndCutTime > v.nStartCutTime;
+    if (retime && row->bLock)
+        return false;
     Transaction txn(*this, ACTION_TYPE_EDIT); // recorded for items with keyframes too
     txn.touch(item);
+    Followers followers;
+    if (retime) {
+        const int index = int(row->lstItem->indexOf(item));
+        txn.touchMainRow(index);
+        followers = collectMainFollowers(txn, index);
+    }
     item->SetVideoEditInfo(&info);
-    ApplyItemVolume(item->TimeLineItem(), item);
+    if (retime) {
+        const int64_t len =
+            std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));
+        setTimes(item, v.nStartTimeLine, v.nStartTimeLine + len);
+        repackMain();
+        followMainClips(followers, {});
+    }
+    ApplyItemVolume(row, item);
     item->ReDraw();
     txn.commit();
-    finish(item->TimeLineItem());
+    finish(retime ? nullptr : row);
     return true;
 }
 

@@ -102,9 +102,13 @@ public:
     // Takes an edge to a time within the source, the speed and the neighbours.
     bool TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTime);
     bool SplitItem(TImageVideo* item, int64_t nTime);
+    // Moves a clip's sound to a new music item of the same timing (a free music row, made
+    // when none is free); the clip keeps its picture and plays silent. Returns the item.
+    TImageVideo* SplitItemAudio(TImageVideo* item);
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
-    // Replaces an item's edit settings (one edit step).
+    // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
+    // changes its length; the row is packed again and the items on it follow.
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
     // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
     bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
@@ -156,6 +160,7 @@ private:
     // they start on: clip serial -> its start before the change and the items (touched).
     struct Follow {
         int64_t oldStart = 0;
+        double oldSpeed = 1; // a speed change stretches the clip's followers with it
         QList<TImageVideo*> items;
     };
     using Followers = std::map<uint64_t, Follow>;

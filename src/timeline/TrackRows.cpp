@@ -280,8 +280,8 @@ void TimelineRows::ReposeTimeLineItem() {
         y += row->nHeaderHeight;
     }
     m_contentHeight = y;
+    // No log line here: the layout runs on every zoom, scroll and edit.
     CreateInitTimeLineItem();
-    WriteLog(QStringLiteral("ReposeTimeLineItem out"));
 }
 
 bool TimelineRows::CreateInitTimeLineItem() {

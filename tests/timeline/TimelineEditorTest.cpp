@@ -1,10 +1,14 @@
 #include "timeline/TimelineEditor.h"
 #include "support/RecordingEngine.h"
+#include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
+#include "widgets/WaitingFrm.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -76,14 +80,15 @@ protected:
             if (r->lstItem)
                 for (TImageVideo* i : *r->lstItem) {
                     const TVideoItem& v = i->VideoItemInfo();
-                    s += QString(" %1:%2-%3/%4-%5/m%6v%7")
+                    s += QString(" %1:%2-%3/%4-%5/m%6v%7s%8")
                              .arg(i->Serial())
                              .arg(v.nStartTimeLine)
                              .arg(v.nEndTimeLine)
                              .arg(v.nStartCutTime)
                              .arg(v.nEndCutTime)
                              .arg(i->VideoEditInfo()->bMute)
-                             .arg(i->VideoEditInfo()->fVolume);
+                             .arg(i->VideoEditInfo()->fVolume)
+                             .arg(i->VideoEditInfo()->bSplitAudio);
                 }
             s += "\n";
         }
@@ -389,6 +394,13 @@ TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     ASSERT_TRUE(ed.SetItemMute(clip, false));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
     EXPECT_FALSE(ed.SetItemMute(clip, false)); // no change, no step
+    // Undo and redo reach the engine too, not only the records.
+    engine.calls.clear();
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));
+    engine.calls.clear();
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
 }
 
 TEST_F(Editor, PasteLandsAtTheClickedTimeOrAfterWhatLiesThere) {
@@ -541,4 +553,127 @@ TEST_F(Editor, PreviewItemIsInvisibleOffTheListsAndRecordsNothing) {
     g_nSeekTime = S;
     const MaterialTile tr = tile(Material_TYPE_TRANS, S);
     EXPECT_EQ(ed.AddPreviewMaterialToTimeLine(&tr, 0), nullptr);
+}
+
+TEST_F(Editor, ManyDeletionsShowTheWaitingWindowWithoutPumpingEvents) {
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    for (int n : {kDeleteProgressItemCount, kDeleteProgressItemCount + 1}) {
+        QList<TImageVideo*> items;
+        for (int i = 0; i < n; ++i)
+            items << add(i % 2 ? Material_TYPE_FILTER : 0, S, i * S);
+        const QString before = dump();
+        bool windowShown = false;
+        ed.afterEdit = [&] {
+            checkModel();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                windowShown |= qobject_cast<TfrmWaiting*>(w) && w->isVisible();
+        };
+        // Anything that ran the event loop during the deletion would fire this timer.
+        bool pumped = false;
+        QTimer::singleShot(0, [&] { pumped = true; });
+        ASSERT_TRUE(DeleteItemsWithProgress(ed, items, &owner));
+        EXPECT_FALSE(pumped) << n;
+        EXPECT_EQ(windowShown, n > kDeleteProgressItemCount) << n;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TfrmWaiting*>(w) && w->isVisible()) << n;
+        ed.afterEdit = [this] { checkModel(); };
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pumped);
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), before) << n;
+        ASSERT_TRUE(ed.btnRecoverClick());
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), before) << n;
+        ASSERT_TRUE(ed.btnRecoverClick());
+    }
+}
+
+TEST_F(Editor, SplitAudioMovesTheSoundToAFreeMusicRowAndUndoes) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* busy = add(Material_TYPE_MUSIC, 3 * S, S, true); // the first music row is taken there
+    ASSERT_TRUE(a && busy);
+    a->AddVideoInfo.bHasAudioTrack = -1;
+    a->SetstrDisplayText("holiday.MP4");
+    const qsizetype musicRows = rowsOf(Material_TYPE_MUSIC).size();
+    const QString before = dump();
+    TImageVideo* sound = ed.SplitItemAudio(a);
+    ASSERT_TRUE(sound);
+    const QString after = dump();
+    EXPECT_EQ(sound->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    EXPECT_NE(sound->TimeLineItem(), busy->TimeLineItem());
+    EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), musicRows + 1);
+    EXPECT_EQ(sound->VideoItemInfo().nStartTimeLine, a->VideoItemInfo().nStartTimeLine);
+    EXPECT_EQ(sound->VideoItemInfo().nEndTimeLine, a->VideoItemInfo().nEndTimeLine);
+    EXPECT_EQ(sound->strDisplayText(), "holiday.mp3");
+    EXPECT_TRUE(a->VideoEditInfo()->bSplitAudio);
+    EXPECT_FALSE(sound->VideoEditInfo()->bSplitAudio);
+    ASSERT_FALSE(ed.g_ListAction.empty());
+    EXPECT_EQ(ed.g_ListAction.back()->nAction, ACTION_TYPE_SPLITAUDIO);
+    EXPECT_EQ(ed.SplitItemAudio(a), nullptr); // the sound is gone already
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), musicRows); // the row it made went with it
+    EXPECT_FALSE(a->VideoEditInfo()->bSplitAudio);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_EQ(dump(), after);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(Editor, SplitAudioNeedsAClipWithItsOwnSound) {
+    TImageVideo* silent = add(0, 2 * S);
+    TImageVideo* text = add(Material_TYPE_TEXT, 2 * S, 0);
+    TImageVideo* music = add(Material_TYPE_MUSIC, 2 * S, 0, true);
+    ASSERT_TRUE(silent && text && music);
+    silent->AddVideoInfo.bHasAudioTrack = 0;
+    music->AddVideoInfo.bHasAudioTrack = -1;
+    text->AddVideoInfo.bHasAudioTrack = -1;
+    const QString before = dump();
+    EXPECT_EQ(ed.SplitItemAudio(silent), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(text), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(music), nullptr);
+    EXPECT_EQ(ed.SplitItemAudio(nullptr), nullptr);
+    main()->bLock = -1;
+    silent->AddVideoInfo.bHasAudioTrack = -1;
+    EXPECT_EQ(ed.SplitItemAudio(silent), nullptr); // a locked row is never written
+    main()->bLock = 0;
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(Editor, ItemsOnAMainClipFollowItsSpeedChange) {
+    TImageVideo* a = add(0, 4 * S);
+    TImageVideo* b = add(0, 4 * S, 4 * S);
+    TImageVideo* t = add(Material_TYPE_TEXT, S, 2 * S);   // on a, 2 s after its start
+    TImageVideo* u = add(Material_TYPE_FILTER, S, 5 * S); // on b
+    ASSERT_TRUE(a && b && t && u);
+    ASSERT_EQ(t->VideoItemInfo().nStartTimeLine, 2 * S);
+    ASSERT_EQ(u->VideoItemInfo().nStartTimeLine, 5 * S);
+    const QString before = dump();
+    TVideoEditInfo fast = *a->VideoEditInfo();
+    fast.fSpeed = 2;
+    ASSERT_TRUE(ed.EditItem(a, fast));
+    const QString after = dump();
+    EXPECT_EQ(a->VideoItemInfo().nEndTimeLine, 2 * S); // the source plays in half the time
+    EXPECT_EQ(a->VideoItemInfo().nEndCutTime, 4 * S);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S); // the row stays packed
+    EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, S);     // 2 s of the source in
+    EXPECT_EQ(t->Duration(), S / 2);                     // stretched with the clip
+    EXPECT_EQ(u->VideoItemInfo().nStartTimeLine, 3 * S); // moved with b, same length
+    EXPECT_EQ(u->Duration(), S);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(a->VideoEditInfo()->fSpeed, 1.0);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_EQ(dump(), after);
+
+    TVideoEditInfo slow = *a->VideoEditInfo();
+    slow.fSpeed = 0.5; // 4 s of source now take 8 s
+    ASSERT_TRUE(ed.EditItem(a, slow));
+    EXPECT_EQ(a->Duration(), 8 * S);
+    EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, 4 * S);
+    EXPECT_EQ(t->Duration(), 2 * S);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_EQ(dump(), after);
 }

@@ -1,8 +1,11 @@
 #include "timeline/TrackRows.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "core/Log.h"
 #include "timeline/TrackSwitches.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tl;
@@ -278,4 +281,27 @@ TEST_F(Rows, FreeingRowsFreesScaleItems) {
     ASSERT_EQ(clip->ListScale.size(), 1);
     rows.FreeTimeLineItem(); // leak checkers catch a scale item left behind
     EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(Rows, LayoutWritesNoLogLine) {
+    // The layout runs on every zoom, scroll and edit; a line each would flood the log.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/log.txt";
+    rows.CreateTimeLineItem();
+    PTimeLineItem main = list->at(rows.FindVideoTimeLineNum());
+    addItem(main, 0, 1000000);
+    const QString oldFile = g_strLogFile;
+    const bool oldOn = g_bWriteLog;
+    g_strLogFile = path;
+    g_bWriteLog = true;
+    WriteLog("marker");
+    const qint64 before = QFileInfo(path).size();
+    for (int i = 0; i < 50; ++i)
+        rows.ReposeTimeLineItem();
+    const qint64 after = QFileInfo(path).size();
+    g_bWriteLog = oldOn;
+    g_strLogFile = oldFile;
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(main->lstItem->first()->Width(), 100); // the layout itself still ran
 }
