@@ -95,6 +95,11 @@ void EngineBridge::FreeVirualVideo() {
     SetPlayStatus(PLAY_STATUS_STOP);
 }
 
+void EngineBridge::SetPreviewSink(ve::FrameSink* sink) {
+    if (m_hVirualVideo && ::rdVESetPreviewWindowsHwnd(m_hVirualVideo, sink) != 1)
+        WriteLog(QStringLiteral("SetPreviewSink--rdVESetPreviewWindowsHwnd failed"));
+}
+
 void EngineBridge::SetPlayStatus(int32_t nStatus) {
     if (m_nPlayStatus == nStatus)
         return;

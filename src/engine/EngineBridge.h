@@ -25,6 +25,8 @@ public:
     // The virtual video shows its frames in sink (may be null: no picture); ratio is width / height.
     bool CreateVirualVideo(ve::FrameSink* sink, float fRatio);
     void FreeVirualVideo();
+    // Another player window: once this returns the engine no longer draws into the old one.
+    void SetPreviewSink(ve::FrameSink* sink);
     HVIRTUALVIDEO VirtualVideo() const { return m_hVirualVideo; } // g_hVirualVideo
     int32_t PlayStatus() const { return m_nPlayStatus; }          // g_nPlayStatus
     // Takes the engine's length into g_nTotalTime; the play-head is kept inside it.

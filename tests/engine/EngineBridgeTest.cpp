@@ -144,3 +144,19 @@ TEST_F(Bridge, PreviewPlaysToItsEndAndFinishesOnce) {
     bridge.PauseMaterial(false, true);
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
 }
+
+TEST_F(Bridge, ANewPlayerWindowTakesOverThePicture) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    ASSERT_TRUE(addClip(clip, 2 * S));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    PlayerWidget second;
+    second.resize(160, 120);
+    bridge.SetPreviewSink(&second);
+    QSignalSpy frames(&second, &PlayerWidget::framePresented);
+    bridge.SeekToTime(true, S);
+    ASSERT_TRUE(frames.wait(10000));
+    EXPECT_EQ(second.frameTime(), S);
+    bridge.SetPreviewSink(nullptr); // the second window goes first
+}
