@@ -1,5 +1,6 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
+#include "engine/EngineBridge.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
@@ -109,6 +110,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    delete m_engine; // lets go of pnPlay before the child widgets go
+    m_engine = nullptr;
     FreeAllScrollbar();
     FreeSatelliteWindows();
     // The timeline view goes with its parent panel; the host must not outlive this window.

@@ -20,6 +20,9 @@ class QTimer;
 class TTimelineView;
 class TTimelineZoomPanel;
 class TMainTimelineHost;
+namespace eb {
+class EngineBridge;
+}
 class TStartEnv;
 class TFMScrollBar;
 class TfrmWindowScale;
@@ -153,6 +156,7 @@ public:
     // The zoom buttons and slider at the left of the tool strip.
     TTimelineZoomPanel* pnZoom = nullptr;
     TMainTimelineHost* m_timelineHost = nullptr;
+    eb::EngineBridge* m_engine = nullptr; // the timeline's engine and the preview in pnPlay
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;

@@ -2,9 +2,12 @@
 // the life cycle needs. The panels' own content comes with their subsystems.
 #include "shell/MainFrm.h"
 
+#include "engine/EngineBridge.h"
 #include "shell/MainTimelineHost.h"
+#include "shell/NeighbourServices.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "videoengine/widget/PlayerWidget.h"
 
 #include "core/DpiScale.h"
 #include "core/ProductInfo.h"
@@ -96,6 +99,14 @@ void TfrmMain::createControls() {
     lblExport = label(pnOptionBtn, "lblExport");
     m_timelineHost = new TMainTimelineHost(this);
     TimelineHost::setInstance(m_timelineHost);
+    m_engine = new eb::EngineBridge(this);
+    TimelineEngine::setInstance(m_engine);
+    connect(m_engine, &eb::EngineBridge::playStatusChanged, this, [](int s) { g_nPlayStatus = s; });
+    // The timeline's play-head follows the preview (the engine is not sought again from here).
+    connect(m_engine, &eb::EngineBridge::playHeadMoved, this, [this](qint64 t) {
+        if (sbOption)
+            sbOption->SetBtnSlipPos(t, true, false);
+    });
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
@@ -175,12 +186,16 @@ void TfrmMain::layoutControls() {
 }
 
 void TfrmMain::RecreateMainPlayCtrl() {
+    // The engine draws into the player: it lets go of the old one first and takes the new one.
+    if (m_engine)
+        m_engine->SetPreviewSink(nullptr);
     delete pnPlay;
-    pnPlay = new QWidget(pnPlayCtrl);
+    auto* player = new PlayerWidget(pnPlayCtrl);
+    pnPlay = player;
     pnPlay->setObjectName(QStringLiteral("pnPlay"));
-    pnPlay->setAttribute(Qt::WA_StyledBackground);
-    pnPlay->setStyleSheet(QStringLiteral("background:black;"));
     ResizePlay();
+    if (m_engine)
+        m_engine->SetPreviewSink(player);
 }
 
 void TfrmMain::RecreateSinglePlayCtrl() {

@@ -3,6 +3,9 @@
 // subsystem moves its methods into its own folder when it lands.
 #include "shell/MainFrm.h"
 
+#include "engine/EngineBridge.h"
+#include "videoengine/widget/PlayerWidget.h"
+
 #include "core/CrashRestart.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
@@ -151,15 +154,18 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
 void TfrmMain::RefreshMenuRecently() {}
 
 void TfrmMain::CreateVirualVideo() {
-    if (!g_hVirualVideo)
-        g_hVirualVideo = EngineCreateVirtualVideo();
+    if (g_hVirualVideo || !m_engine)
+        return;
+    const float ratio =
+        pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
+    if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
+        g_hVirualVideo = m_engine->VirtualVideo();
 }
 
 void TfrmMain::FreeVirualVideo() {
-    if (g_hVirualVideo) {
-        EngineDestroyVirtualVideo(g_hVirualVideo);
-        g_hVirualVideo = nullptr;
-    }
+    if (m_engine)
+        m_engine->FreeVirualVideo();
+    g_hVirualVideo = nullptr;
 }
 
 void TfrmMain::CloseSingleMaterialPreview() {}

@@ -1,0 +1,162 @@
+#include "engine/EngineBridge.h"
+#include "support/MediaFixtures.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t S = 1000000; // one second
+
+// The real engine behind the timeline, with a player widget as its picture.
+class Bridge : public ::testing::Test {
+protected:
+    Bridge() : rows(g_ListItem), ed(rows) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_bIsLoadingProject = 0;
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        player.resize(160, 120);
+    }
+    ~Bridge() override {
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+    }
+    TImageVideo* addClip(const std::string& file, int64_t len) {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = len;
+        t.FAddVideoInfo.strPath = QString::fromStdString(file);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    }
+    PTimeLineItem mainRow() const { return g_ListItem->at(rows.FindVideoTimeLineNum()); }
+
+    vetest::TempDir dir;
+    PlayerWidget player;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+};
+
+} // namespace
+
+TEST_F(Bridge, TwoClipsAddedOnTheTimelineReachTheEngineEndToEnd) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->TimeLineItem(), mainRow());
+    EXPECT_EQ(b->TimeLineItem(), mainRow());
+    EXPECT_NE(a->hScenes(), nullptr);
+    EXPECT_NE(a->hMedia(), nullptr);
+    EXPECT_NE(b->hScenes(), nullptr);
+    EXPECT_NE(a->hScenes(), b->hScenes());
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, a->VideoItemInfo().nEndTimeLine);
+    EXPECT_EQ(g_nTotalTime, 4 * S);
+    EXPECT_EQ(g_nTotalTime, rdVEGetTotalPlaybackTime(bridge.VirtualVideo()));
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+}
+
+TEST_F(Bridge, RemovingTheFirstClipPacksTheMainTrack) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    bridge.RemoveScene(a, true);
+    EXPECT_EQ(a->hScenes(), nullptr);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_EQ(g_nTotalTime, 2 * S);
+}
+
+TEST_F(Bridge, WithoutAVirtualVideoNothingIsBuilt) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    TImageVideo item;
+    item.SetMaterialType(Material_TYPE_VIDEO);
+    EXPECT_FALSE(bridge.AddScene(&item, Material_TYPE_VIDEO));
+    EXPECT_EQ(item.hScenes(), nullptr);
+    bridge.PlayMaterial(); // no engine: ignored
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_STOP);
+}
+
+TEST_F(Bridge, SeeksStayInsideTheProject) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    ASSERT_TRUE(addClip(clip, 2 * S));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    bridge.SeekToTime(true, 10 * S);
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    bridge.SeekToTime(true, -5);
+    EXPECT_EQ(g_nSeekTime, 0);
+    bridge.SeekToTime(true, S);
+    EXPECT_EQ(g_nSeekTime, S);
+    EXPECT_EQ(bridge.rdVEGetCurrentPlaybackTime(), S);
+}
+
+TEST_F(Bridge, PreviewPlaysToItsEndAndFinishesOnce) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    ASSERT_TRUE(addClip(clip, 2 * S));
+    ASSERT_TRUE(addClip(clip, 2 * S));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    ASSERT_EQ(g_nTotalTime, 4 * S);
+    bridge.SeekToTime(true, 3 * S); // the last second is enough to reach the end
+    QSignalSpy finished(&bridge, &eb::EngineBridge::playFinished);
+    QSignalSpy frames(&player, &PlayerWidget::framePresented);
+    bridge.PlayMaterial();
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    ASSERT_TRUE(finished.wait(30000));
+    QTest::qWait(300); // a second finish would arrive by now
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+    EXPECT_GT(frames.count(), 0);
+    EXPECT_GE(player.frameTime(), 3 * S);
+    // Playing again from the end starts at the beginning.
+    bridge.PlayMaterial();
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    EXPECT_LT(bridge.rdVEGetCurrentPlaybackTime(), S);
+    bridge.PauseMaterial(false, true);
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+}
+
+TEST_F(Bridge, ANewPlayerWindowTakesOverThePicture) {
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    ASSERT_TRUE(addClip(clip, 2 * S));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    PlayerWidget second;
+    second.resize(160, 120);
+    bridge.SetPreviewSink(&second);
+    QSignalSpy frames(&second, &PlayerWidget::framePresented);
+    bridge.SeekToTime(true, S);
+    ASSERT_TRUE(frames.wait(10000));
+    EXPECT_EQ(second.frameTime(), S);
+    bridge.SetPreviewSink(nullptr); // the second window goes first
+}
