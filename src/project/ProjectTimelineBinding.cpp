@@ -4,6 +4,8 @@
 #include "timeline/Keyframes.h"
 #include "timeline/TrackRows.h"
 
+#include <memory>
+
 namespace pj {
 
 namespace {
@@ -13,52 +15,42 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     it.materialType = v.FnType;
     it.video = v.FVideoItem;
     it.media = v.AddVideoInfo;
-    if (v.FpVideoEditInfo)
-        CopyVideoEditInfo(v.FpVideoEditInfo, &it.edit);
+    if (v.VideoEditInfo())
+        CopyVideoEditInfo(v.VideoEditInfo(), &it.edit);
     it.mediaPos = v.FrcMediaPos;
     it.materialPath = v.strMaterialPath();
     it.displayText = v.FstrDisplayText;
     it.materialTypeText = v.FstrMaterialType;
     it.eqGains = v.m_ArrayAudioEQData;
     it.fromNet = v.IsFromNet();
-    if (v.m_KeyMainDataList)
-        for (const KEYFRAME_DATA* k : *v.m_KeyMainDataList) {
-            if (!k)
-                continue;
-            ProjectKeyFrame pk;
-            pk.startTime = k->FrameParam.TDateTime;
-            pk.scale = k->KeyFrameScale;
-            pk.angle = k->FrameParam.angle;
-            pk.alpha = k->FrameParam.alpha;
-            pk.leftOffset = k->fKeyFrameLeft;
-            pk.topOffset = k->fKeyFrameTop;
-            pk.rtShow = k->FrameParam.rtShow;
-            it.keyFrames.append(pk);
-        }
-    if (const TImageVideo* t = v.FimgTrans; t && t->Visible())
+    for (const KEYFRAME_DATA* k : v.m_KeyMainDataList) {
+        if (!k)
+            continue;
+        ProjectKeyFrame pk;
+        pk.startTime = k->FrameParam.TDateTime;
+        pk.scale = k->KeyFrameScale;
+        pk.angle = k->FrameParam.angle;
+        pk.alpha = k->FrameParam.alpha;
+        pk.leftOffset = k->fKeyFrameLeft;
+        pk.topOffset = k->fKeyFrameTop;
+        pk.rtShow = k->FrameParam.rtShow;
+        it.keyFrames.append(pk);
+    }
+    if (const TImageVideo* t = v.imgTrans(); t && t->Visible())
         it.trans =
             ProjectTransition{t->strMaterialPath(), t->FVideoItem.strCover,       t->FstrDisplayText,
                               t->FstrMaterialType,  t->FVideoItem.nStartTimeLine, t->FVideoItem.nEndTimeLine};
-    if (v.ListScale)
-        for (const TImageVideo* s : *v.ListScale)
-            if (s)
-                it.scales.append(
-                    ProjectScale{s->FVideoItem.nStartTimeLine, s->FVideoItem.nEndTimeLine, s->FrcMediaPos});
+    for (const TImageVideo* s : v.ListScale)
+        if (s)
+            it.scales.append(
+                ProjectScale{s->FVideoItem.nStartTimeLine, s->FVideoItem.nEndTimeLine, s->FrcMediaPos});
     for (const TTextInfo& t : v.ArrTextInfo) {
         ProjectText pt;
         pt.bEdit = t.bEdit;
         pt.rcPos = t.rcPos;
         pt.nAnimation = t.nAnimation;
         pt.nAngle = t.nAngle;
-        // The timeline's text record carries only these members of the style record.
-        pt.TextParam.nType = t.TextParam.nType;
-        pt.TextParam.nIndex = t.TextParam.nIndex;
-        pt.TextParam.nMotion = t.TextParam.nMotion;
-        pt.TextParam.dbDuration = t.TextParam.dbDuration;
-        pt.TextParam.dbFadeInTime = t.TextParam.dbFadeInTime;
-        pt.TextParam.dbFadeOutTime = t.TextParam.dbFadeOutTime;
-        const int n = std::min<int>(t.TextParam.szText.size(), 1023);
-        std::copy_n(reinterpret_cast<const char16_t*>(t.TextParam.szText.utf16()), n, pt.TextParam.szText);
+        pt.TextParam = t.TextParam;
         it.texts.append(pt);
     }
     return it;
@@ -81,7 +73,7 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
     v->SetTimeLineItem(row);
     v->SetTimeLineType(row->nType);
     for (const ProjectKeyFrame& k : it.keyFrames) {
-        auto* data = new KEYFRAME_DATA;
+        auto data = std::make_unique<KEYFRAME_DATA>();
         data->FrameParam.TDateTime = k.startTime;
         data->FrameParam.angle = float(k.angle);
         data->FrameParam.alpha = float(k.alpha);
@@ -89,10 +81,10 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
         data->KeyFrameScale = k.scale;
         data->fKeyFrameLeft = k.leftOffset;
         data->fKeyFrameTop = k.topOffset;
-        v->GetKeyFrameData(data, false);
+        v->GetKeyFrameData(std::move(data), false);
     }
     if (it.trans) {
-        auto* t = new TImageVideo;
+        auto t = std::make_unique<TImageVideo>();
         t->FnType = kTypeTrans;
         t->FstrMaterialPath = it.trans->file;
         t->FVideoItem.strCover = it.trans->cover;
@@ -102,17 +94,17 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
         t->FVideoItem.nEndTimeLine = it.trans->end;
         t->SetimgTransParent(v);
         t->SetTimeLineItem(row);
-        v->SetimgTrans(t);
+        v->SetimgTrans(std::move(t));
     }
     for (const ProjectScale& s : it.scales) {
-        auto* sc = new TImageVideo;
+        auto sc = std::make_unique<TImageVideo>();
         sc->FnType = kTypeScale;
         sc->FVideoItem.nStartTimeLine = s.start;
         sc->FVideoItem.nEndTimeLine = s.end;
         sc->FrcMediaPos = s.rect;
         sc->SetimgScaleParent(v);
         sc->SetTimeLineItem(row);
-        v->AddScale(sc);
+        v->AddScale(std::move(sc));
     }
     for (int i = 0; i < it.texts.size(); ++i) {
         const ProjectText& pt = it.texts[i];
@@ -121,13 +113,8 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
         t.rcPos = pt.rcPos;
         t.nAnimation = pt.nAnimation;
         t.nAngle = pt.nAngle;
-        t.TextParam.nType = pt.TextParam.nType;
+        t.TextParam = pt.TextParam;
         t.TextParam.nIndex = i;
-        t.TextParam.nMotion = pt.TextParam.nMotion;
-        t.TextParam.dbDuration = pt.TextParam.dbDuration;
-        t.TextParam.dbFadeInTime = pt.TextParam.dbFadeInTime;
-        t.TextParam.dbFadeOutTime = pt.TextParam.dbFadeOutTime;
-        t.TextParam.szText = QString::fromUtf16(pt.TextParam.szText);
         v->ArrTextInfo.append(t);
     }
     return v;
