@@ -11,9 +11,13 @@
 
 namespace pj {
 
+ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session) {
+    return SnapshotTimeline(rows, session.settings);
+}
+
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
                         const QList<TTimeLineItem*>* rows, ProjectSession& session) {
-    const ProjectDocument doc = SnapshotTimeline(rows, session.settings);
+    const ProjectDocument doc = TakeProjectSnapshot(rows, session);
     const SaveOutcome out = WriteProjectFile(doc, strFile, session.folders, bPackPaths);
     if (!out.ok)
         return out; // the changed flag stays set

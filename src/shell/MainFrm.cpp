@@ -335,7 +335,7 @@ void TfrmMain::ResetTimelineForSession() {
     // Items of the previous project must not carry over: free every row, then build the
     // fixed rows of an empty project.
     sbOption->rows().FreeTimeLineItem();
-    g_ProjectCarry.clear();
+    m_ProjectSession.settings = pj::ProjectSettings();
     g_nTotalTime = 0;
     g_nSeekTime = 0;
     sbOption->CreateTimeLineItem();

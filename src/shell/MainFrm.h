@@ -2,6 +2,7 @@
 // The main window. Its method bodies live in the folder of the subsystem that owns
 // them; this folder holds the life cycle (creation, deferred start-up, closing),
 // the settings file and the language texts.
+#include "project/ProjectCommands.h"
 #include "shell/PanelLayout.h"
 #include "shell/Shortcuts.h"
 
@@ -135,6 +136,8 @@ public:
     bool m_bMouseDownSelected = false, m_bMouseDown = false, m_bMouseDownTime = false;
     bool m_bMouseDownVideoList = false, m_bMouseDblVideoList = false, m_bIsPlayMouseDown = false;
     int32_t m_nAspectRatio = 0;
+    // The open project's settings as loaded (what the shell does not model is saved back).
+    pj::ProjectSession m_ProjectSession;
     bool m_bIsSwitchMaxPlayer = false, m_bMaxPlayer = false, m_bSetFastForward = false;
     QSize m_szCustomFrame;
     int32_t m_nCustomFrameRate = 0, m_nCustomVideoRate = 0;

@@ -7,6 +7,7 @@
 #include "videoengine/widget/PlayerWidget.h"
 
 #include "core/CrashRestart.h"
+#include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
@@ -14,6 +15,11 @@
 #include "core/SingleInstance.h"
 #include "core/WindowMessages.h"
 #include "keyhook/KeyHook.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectPaths.h"
+#include "project/ProjectReader.h"
+#include "project/ProjectTimelineBinding.h"
+#include "project/ProjectWriter.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
@@ -29,6 +35,17 @@
 #include <QJsonObject>
 #include <QSlider>
 #include <QTimer>
+
+namespace {
+
+// The folders the path prefixes of a project file stand for.
+void fillProjectFolders(pj::ProjectSession& session) {
+    session.folders.onlineDir = GetConfigDir() + QStringLiteral("Net Materials/");
+    session.folders.programDir = ProgramDataDir();
+    session.textToAudioDir = GetConfigDir() + QStringLiteral("TextToAudioTemp/");
+}
+
+} // namespace
 
 bool TfrmMain::ShowStartGuide() {
     StartGuideStandIn page(this);
@@ -51,7 +68,7 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     FreeVirualVideo();
     g_strDraftFile.clear();
     g_strProjectFile.clear();
-    g_ProjectCarry.clear();
+    m_ProjectSession.settings = pj::ProjectSettings();
     g_bProjectChanged = false;
     m_bEditing = false;
     ResizePlay();
@@ -70,7 +87,7 @@ bool TfrmMain::GetLastIsExceptExit() {
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
     // No recording and no edit panel can be open yet, so there is nothing to stop first.
     m_TimerSaveDraft->stop();
-    const bool hasItems = RowsHoldItems(g_ListItem) || g_ProjectCarry.hasItems();
+    const bool hasItems = RowsHoldItems(g_ListItem);
     if (g_strProjectFile.isEmpty() && !hasItems)
         return true; // an empty, never-saved project: nothing to keep
     // A saved project that was not changed stays as it is on disk.
@@ -79,13 +96,14 @@ bool TfrmMain::IsCanLoadNewProject(bool bSave) {
     if (!bSave)
         return true;
 
-    TProjectState state;
-    state.strVersion = g_strProductVersion;
-    state.nAspectRatio = m_nAspectRatio;
-    state.nTimeZoom = sbOption ? sbOption->ZoomLevel() : tl::kZoomNewProject;
-    state.nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
-    state.nSeekTime = g_nSeekTime;
-    const QByteArray bytes = ProjectFileText(ProjectJson(g_ListItem, g_ProjectCarry, state));
+    fillProjectFolders(m_ProjectSession);
+    pj::ProjectSettings& settings = m_ProjectSession.settings;
+    settings.productVersion = g_strProductVersion;
+    settings.aspectRatio = m_nAspectRatio;
+    settings.timeZoom = sbOption ? sbOption->ZoomLevel() : tl::kZoomNewProject;
+    settings.totalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+    settings.seekTime = g_nSeekTime;
+    const pj::ProjectDocument doc = pj::TakeProjectSnapshot(g_ListItem, m_ProjectSession);
     QString path = g_strProjectFile;
     QString error;
     bool ok = false;
@@ -94,9 +112,15 @@ bool TfrmMain::IsCanLoadNewProject(bool bSave) {
         const QString folder = g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
         QDir().mkpath(folder);
         path = DatedProjectPath(folder, QDateTime::currentDateTime());
-        ok = WriteNewFileVerified(path, bytes, &error);
+        m_ProjectSession.folders.projectDir = pj::FolderOf(path);
+        ok = WriteNewFileVerified(path, pj::WriteProjectBytes(doc, m_ProjectSession.folders, false), &error);
     } else {
-        ok = ReplaceFileVerified(path, bytes, &error);
+        // Replaced atomically, then read back.
+        m_ProjectSession.folders.projectDir = pj::FolderOf(path);
+        const pj::SaveOutcome out = pj::WriteProjectFile(doc, path, m_ProjectSession.folders, false);
+        error = out.error;
+        ok = out.ok &&
+             FileHoldsBytes(path, pj::WriteProjectBytes(doc, m_ProjectSession.folders, false), &error);
     }
     if (!ok) {
         WriteLog(QStringLiteral("Project not saved: %1").arg(error));
@@ -126,11 +150,16 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 
 void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
     WriteLog(QStringLiteral("LoadProject: %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
-    QFile file(strFile);
-    const std::optional<QJsonObject> project =
-        file.open(QIODevice::ReadOnly) ? ParseProjectFile(file.readAll()) : std::nullopt;
-    if (!project) {
-        WriteLog(QStringLiteral("LoadProject: %1 is not a project file").arg(strFile));
+    fillProjectFolders(m_ProjectSession);
+    pj::LoadEnvironment env;
+    env.folders = m_ProjectSession.folders;
+    env.folders.projectDir.clear(); // the reader takes the file's folder
+    env.textToAudioDir = m_ProjectSession.textToAudioDir;
+    env.probe = m_ProjectSession.probe;
+    const pj::LoadResult result = pj::ReadProjectFile(strFile, env);
+    // A file without a timeline opens as an empty project, as before.
+    if (result.status != pj::LoadStatus::Loaded && result.status != pj::LoadStatus::NoTimeLine) {
+        WriteLog(QStringLiteral("LoadProject: %1 is not a project file %2").arg(strFile, result.error));
         return;
     }
     if (!bLoadDraftProject)
@@ -138,15 +167,16 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     ResetTimelineForSession();
     if (!sbOption)
         return;
-    m_nAspectRatio = project->value(QStringLiteral("AspectRation")).toInt(0);
+    m_ProjectSession.settings = result.doc.settings;
+    m_nAspectRatio = result.doc.settings.aspectRatio;
     g_bIsLoadingProject = -1;
-    g_nTotalTime = PlaceProject(*project, sbOption->rows(), sbOption->TimeRatioPtr(), g_ProjectCarry);
+    pj::BuildTimeline(result.doc, sbOption->rows());
     g_bIsLoadingProject = 0;
+    g_nTotalTime = std::max(result.doc.settings.totalTime, RowsEnd(g_ListItem));
     sbOption->ReposeTimeLineItem();
     sbOption->RefreshImgTimeLine(g_nTotalTime, true);
-    const int zoom = project->value(QStringLiteral("TimeZoom")).toInt(333);
     if (pnZoom)
-        pnZoom->tbTimeZoom->setValue(zoom);
+        pnZoom->tbTimeZoom->setValue(result.doc.settings.timeZoom);
     if (bAddToRecently && !bLoadDraftProject)
         SaveOpenRecently(strFile, false, true);
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +87,7 @@ struct DraftOnDisk {
             QJsonObject{{"LineType", 4},
                         {"LineIndex", 0},
                         {"MaterialList", QJsonArray{itemObject(media.filePath("gone.mp3"), 0, 1000000)}}}};
-        writeTextFile(draft, ProjectFileText(root));
+        writeTextFile(draft, QJsonDocument(root).toJson(QJsonDocument::Compact));
         writeTextFile(drafts + "Info.ini",
                       ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=\r\n").toUtf8());
     }
@@ -107,6 +108,8 @@ void appendItem(TfrmMain* w, const QString& media, int64_t start, int64_t end) {
     v.nStartTimeLine = start;
     v.nEndTimeLine = end;
     item->RefreshVideoInfo(v);
+    // A clip added from the media list carries its source file in the media facts.
+    item->AddVideoInfo.strPath = media;
     item->SetstrMaterialPath(media);
     item->SetTimeLineItem(row);
     item->SetTimeRatio(w->sbOption->TimeRatioPtr());
@@ -158,19 +161,17 @@ TEST(DraftExit, RestoredDraftIsSavedUnderADatedNameAndLoadsBackWithTheChange) {
     EXPECT_TRUE(ReadRecentList(GetConfigDir() + "Recently.ini").contains(path));
     const QByteArray bytes = readTextFile(path);
     EXPECT_FALSE(bytes.contains('\n')) << "one line";
-    const std::optional<QJsonObject> project = ParseProjectFile(bytes);
-    ASSERT_TRUE(project.has_value());
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
+    ASSERT_TRUE(json.isObject()) << parseError.errorString().toStdString();
+    const std::optional<QJsonObject> project = json.object();
     EXPECT_EQ(filePaths(*project), (QStringList{disk.mediaA, disk.mediaB, disk.media.filePath("gone.mp3")}))
         << "the change, and the clip whose file is gone, both kept";
-    EXPECT_TRUE(project->value("KeepAskFrameSize").toBool()) << "keys the program does not model are kept";
-    const QJsonObject firstClip = project->value("TimeLine")
-                                      .toArray()
-                                      .at(0)
-                                      .toObject()
-                                      .value("MaterialList")
-                                      .toArray()
-                                      .at(0)
-                                      .toObject();
+    EXPECT_TRUE(project->value("KeepAskFrameSize").toBool()) << "the file's settings are kept";
+    QJsonObject firstClip;
+    for (const QJsonValue& track : project->value("TimeLine").toArray())
+        if (track.toObject().value("LineType").toInt() == 0)
+            firstClip = track.toObject().value("MaterialList").toArray().at(0).toObject();
     EXPECT_EQ(firstClip.value("FilePath").toString(), disk.mediaA);
     EXPECT_EQ(firstClip.value("Brightness").toInt(), 7) << "also the keys of a clip";
 

@@ -7,30 +7,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(ProjectStore, FileTextIsOneLineOfSevenBitJson) {
-    const QJsonObject project{{"Text2VoiceTitle", QStringLiteral("旅行/Trip \"1\"\n")},
-                              {"FilePath", QStringLiteral("/m/😀.mp4")}};
-    const QByteArray text = ProjectFileText(project);
-    for (const char c : text)
-        EXPECT_TRUE(c >= 0x20 && c <= 0x7F) << int(c);
-    EXPECT_TRUE(text.contains("\\u65c5\\u884c\\/Trip \\\"1\\\"\\n")) << text.constData();
-    EXPECT_TRUE(text.contains("\\/m\\/\\ud83d\\ude00.mp4")) << "surrogates escaped one by one";
-    const auto back = ParseProjectFile(text);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, project);
-}
-
-TEST(ProjectStore, ReadsUtf16WithByteOrderMarkAndRefusesWhatIsNoProject) {
-    const QString json = QStringLiteral(R"({"ProjectVer":"1.0","Name":"片"})");
-    QByteArray utf16("\xFF\xFE");
-    utf16.append(reinterpret_cast<const char*>(json.utf16()), json.size() * 2);
-    const auto project = ParseProjectFile(utf16);
-    ASSERT_TRUE(project.has_value());
-    EXPECT_EQ(project->value("Name").toString(), QStringLiteral("片"));
-    for (const QByteArray bad : {QByteArray("x"), QByteArray("[1,2]"), QByteArray(), QByteArray("{\"a\":")})
-        EXPECT_FALSE(ParseProjectFile(bad).has_value()) << bad.constData();
-}
-
 TEST(ProjectStore, DatedNameNeverPointsAtAnExistingFile) {
     QTemporaryDir dir;
     const QDateTime when(QDate(2024, 3, 1), QTime(9, 15, 2));
@@ -50,8 +26,9 @@ TEST(ProjectStore, NewFileIsWrittenOnlyWhereNoneExistsAndIsVerified) {
     EXPECT_EQ(readTextFile(path), QByteArray("{\"a\":1}")) << "an existing file is never replaced";
     EXPECT_FALSE(WriteNewFileVerified(dir.filePath("missing/p.pve"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
-    ASSERT_TRUE(ReplaceFileVerified(path, "{\"b\":2}", &error));
-    EXPECT_EQ(readTextFile(path), QByteArray("{\"b\":2}"));
+    EXPECT_TRUE(FileHoldsBytes(path, "{\"a\":1}", &error));
+    EXPECT_FALSE(FileHoldsBytes(path, "{\"a\":2}", &error));
+    EXPECT_FALSE(FileHoldsBytes(dir.filePath("none.pve"), "", &error)) << "a missing file holds nothing";
 }
 
 TEST(ProjectStore, RecentListDropsDuplicatesAndMissingFilesAndKeepsForty) {
