@@ -98,11 +98,3 @@ QString EngineOpenGLVersion() {
 void EngineImageCacheClear() {
     rdVEImageCacheClear();
 }
-
-VEHandle_* EngineCreateVirtualVideo() {
-    return rdVEVirtualVideoCreate();
-}
-
-void EngineDestroyVirtualVideo(VEHandle_* video) {
-    rdVEVirtualVideoDestory(video);
-}

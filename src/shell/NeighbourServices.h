@@ -16,8 +16,6 @@ class QWidget;
 bool EngineOpenGLUsable();     // rdVECheckOpenGLEnv
 QString EngineOpenGLVersion(); // rdVEGetOpenGLVersion
 void EngineImageCacheClear();  // rdVEImageCacheClear
-VEHandle_* EngineCreateVirtualVideo();
-void EngineDestroyVirtualVideo(VEHandle_* video);
 
 // Project files.
 extern QString g_strDraftFile;   // current draft path, empty when none
