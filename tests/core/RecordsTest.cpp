@@ -181,8 +181,8 @@ TTextInfo sampleText(int n) {
     t.nAngle = 90;
     t.rcPos = {0.1f, 0.2f, 0.6f, 0.7f};
     t.strDefaultText = QStringLiteral("双击编辑 %1").arg(n);
-    t.strSaveImg = QStringLiteral("/work/t%1.png").arg(n);
-    t.strSaveImg_FullScreen = QStringLiteral("/work/t%1_full.png").arg(n);
+    t.strSaveImg = QStringLiteral("shots/t%1.png").arg(n);
+    t.strSaveImg_FullScreen = QStringLiteral("shots/t%1_full.png").arg(n);
     t.TextParam.nType = n;
     t.TextParam.nFontSize = 48;
     t.TextParam.clrRect = 0x00FF8040;
