@@ -5,6 +5,7 @@
 #include "timeline/TimelineRow.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -156,7 +157,11 @@ TEST_F(Bridge, ANewPlayerWindowTakesOverThePicture) {
     bridge.SetPreviewSink(&second);
     QSignalSpy frames(&second, &PlayerWidget::framePresented);
     bridge.SeekToTime(true, S);
-    ASSERT_TRUE(frames.wait(10000));
+    // The switch may present the paused frame first; the seek's frame follows it.
+    QElapsedTimer waited;
+    waited.start();
+    while (second.frameTime() != S && waited.elapsed() < 10000)
+        frames.wait(200);
     EXPECT_EQ(second.frameTime(), S);
     bridge.SetPreviewSink(nullptr); // the second window goes first
 }
