@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
                                 frame.width(), frame.height()));
     };
 
+    // The very first paint also loads fonts and skin pictures once per run of the program;
+    // it is shown on its own so the repaint figures below are those of a running editor.
+    t.restart();
+    paint();
+    std::printf("%-34s %7.2f ms\n", "first paint after start-up", t.nsecsElapsed() / 1e6);
+
     Stats first, cached, scroll, zoom, layout;
     for (int i = 0; i < 20; ++i) {
         for (PTimeLineItem r : *g_ListItem)

@@ -95,17 +95,18 @@ public:
         m_step->nSeekTime = g_nSeekTime;
     }
     // full: the item's settings may change too (else only its time and place).
-    void touch(TImageVideo* item, bool full = true) {
+    // indexHint: the item's place in its row's list when the caller knows it.
+    void touch(TImageVideo* item, bool full = true, int indexHint = -1) {
         if (!item || m_seen.contains(item->Serial()))
             return;
         m_seen.insert(item->Serial());
-        m_step->arrImgVideo.push_back(m_ed.snapshot(item, full));
+        m_step->arrImgVideo.push_back(m_ed.snapshot(item, full, indexHint));
     }
     // The main-row clips from an index on, which a change before them shifts in time.
     void touchMainRow(int fromIndex = 0) {
         if (PTimeLineItem main = m_ed.mainRow(); main && main->lstItem)
             for (int i = std::max(0, fromIndex); i < main->lstItem->size(); ++i)
-                touch(main->lstItem->at(i), false);
+                touch(main->lstItem->at(i), false, i);
     }
     // A new item: undoing takes it off again.
     void added(TImageVideo* item) {
@@ -144,24 +145,23 @@ PTimeLineItem TimelineEditor::mainRow() const {
 
 // ---------------------------------------------------------------- model primitives
 
-TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full) const {
+TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint) const {
     TActionCell c;
     c.serial = item->Serial();
     PTimeLineItem row = item->TimeLineItem();
     c.bOnTimeLine = row && m_rows.IsTimeLineExists(row) && onRowList(row, item);
     if (c.bOnTimeLine) {
-        c.nIndex = row->lstItem->indexOf(item);
+        c.nIndex = indexHint >= 0 && indexHint < row->lstItem->size() && row->lstItem->at(indexHint) == item
+                       ? indexHint
+                       : int32_t(row->lstItem->indexOf(item));
         c.nLineType = row->nType;
         c.nLineIndex = m_rows.FindTimeLineIndex(row);
     }
     c.VideoItem = item->VideoItemInfo();
     c.bUse = item->bUse() ? -1 : 0;
-    c.bFull = full;
-    if (full) {
-        c.rcMediaPos = item->rcMediaPos();
-        c.EditInfo = *item->VideoEditInfo();
-        c.arrTextInfo = item->ArrTextInfo;
-    }
+    if (full)
+        c.settings.reset(
+            new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(), item->ArrTextInfo});
     return c;
 }
 
@@ -357,20 +357,29 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<TImageVideo*> items(cells.size(), nullptr);
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
+    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
     for (size_t i = 0; i < cells.size(); ++i) {
         TImageVideo* it = cells[i].owned ? cells[i].owned.get() : TImageVideo::FindBySerial(cells[i].serial);
         items[i] = it;
         if (!it)
             continue;
-        TActionCell now = snapshot(it, cells[i].bFull);
+        TActionCell now = snapshot(it, cells[i].isFull());
         wasOn[i] = now.bOnTimeLine;
         wasType[i] = now.nLineType;
+        invIndex[i] = int(inv->arrImgVideo.size());
         inv->arrImgVideo.push_back(std::move(now));
     }
     // Take every touched item off its row (the engine only hears of real changes), put
     // the records back, then put the items back in row order and list order.
     TimelineEngine* e = TimelineEngine::instance();
     std::vector<std::unique_ptr<TImageVideo>> held(cells.size());
+    // One sweep per row takes the touched items out of its list (a step may touch thousands).
+    std::map<PTimeLineItem, QSet<const TImageVideo*>> leaving;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (items[i] && !cells[i].owned && wasOn[i])
+            leaving[items[i]->TimeLineItem()].insert(items[i]);
+    for (auto& [row, gone] : leaving)
+        row->lstItem->removeIf([&gone](TImageVideo* it) { return gone.contains(it); });
     for (size_t i = 0; i < cells.size(); ++i) {
         if (!items[i])
             continue;
@@ -382,8 +391,6 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             continue;
         TImageVideo* it = items[i];
         const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i];
-        PTimeLineItem row = it->TimeLineItem();
-        row->lstItem->removeAll(it);
         if (engineChange) {
             held[i] = takeOff(it);
         } else {
@@ -398,10 +405,10 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         const TActionCell& c = cells[i];
         it->RefreshVideoInfo(c.VideoItem);
         it->SetbUse(c.bUse != 0);
-        if (c.bFull) {
-            it->SetVideoEditInfo(&c.EditInfo);
-            it->SetrcMediaPos(c.rcMediaPos);
-            it->ArrTextInfo = c.arrTextInfo;
+        if (c.settings) {
+            it->SetVideoEditInfo(&c.settings->EditInfo);
+            it->SetrcMediaPos(c.settings->rcMediaPos);
+            it->ArrTextInfo = c.settings->arrTextInfo;
         }
         it->ReDraw();
     }
@@ -440,17 +447,13 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     }
     // Restored edit settings reach the engine: mute, volume and split-off sound.
     for (const TActionCell& c : cells)
-        if (c.bFull && c.bOnTimeLine)
+        if (c.isFull() && c.bOnTimeLine)
             if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem())
                 ApplyItemVolume(it->TimeLineItem(), it);
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])
-            for (TActionCell& c : inv->arrImgVideo)
-                if (c.serial == held[i]->Serial()) {
-                    c.owned = std::move(held[i]);
-                    break;
-                }
+            inv->arrImgVideo[invIndex[i]].owned = std::move(held[i]);
     (void)e;
     removeEmptyRows();
     if (!inv->arrImgVideo.empty())

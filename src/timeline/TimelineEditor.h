@@ -146,7 +146,7 @@ private:
     class Transaction;
     friend class Transaction;
     PTimeLineItem mainRow() const;
-    TActionCell snapshot(TImageVideo* item, bool full) const;
+    TActionCell snapshot(TImageVideo* item, bool full, int indexHint = -1) const;
     void restore(TActionStep& step, TActionList& inverseList);
     bool applyStep(TActionList& from, TActionList& to);
     void push(std::unique_ptr<TActionStep> step);

@@ -12,7 +12,6 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineTextInfo.h"
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -31,26 +30,31 @@ enum : int32_t {
 // The code recorded when a step of this code is applied (1 <-> 2, 4 <-> 5, ...).
 int32_t InverseActionCode(int32_t nAction);
 
+// What a full cell adds to a light one: the edit settings, texts and placement.
+struct TActionCellSettings {
+    SLIDE_RECT rcMediaPos = {0, 0, 0, 0};
+    TVideoEditInfo EditInfo;
+    TArrTextInfo arrTextInfo;
+};
+
 struct TActionCell {
     uint64_t serial = 0;      // the item
     bool bOnTimeLine = false; // restoring puts the item on the timeline (else takes it off)
     int32_t nIndex = -1;      // place in its row's list
     int32_t nLineType = -1;   // type of its row
     int32_t nLineIndex = -1;  // index of the row among the rows of that type
-    SLIDE_RECT rcMediaPos = {0, 0, 0, 0};
     TVideoItem VideoItem;
-    TVideoEditInfo EditInfo;
-    TArrTextInfo arrTextInfo;
     LongBool bUse = -1;
-    // Full cells also hold the edit settings, texts and placement; the many items that a
-    // main-row change only shifts in time get light cells (times and place only).
-    bool bFull = true;
+    // Only full cells hold the settings: the many items that a main-row change only shifts
+    // in time get light cells (times and place), so a step over thousands of items stays small.
+    std::unique_ptr<TActionCellSettings> settings;
     std::unique_ptr<TImageVideo> owned; // the item while it is off the timeline
+    bool isFull() const { return settings != nullptr; }
 };
 
 struct TActionStep {
     int32_t nAction = 0;
-    int64_t nSeekTime = 0;               // the play head returns here when the step is applied
-    std::deque<TActionCell> arrImgVideo; // grows without moving the cells
+    int64_t nSeekTime = 0; // the play head returns here when the step is applied
+    std::vector<TActionCell> arrImgVideo;
 };
 using TActionList = std::vector<std::unique_ptr<TActionStep>>;
