@@ -512,6 +512,23 @@ void TImageVideo::CheckFrameKey() {
         }
 }
 
+int TImageVideo::KeyFrameAt(const QPoint& local) const {
+    if (!IsKeyFrameExist())
+        return -1;
+    for (int i = 0; i < m_KeyMainDataList.size(); ++i)
+        if (m_KeyMainDataList[i]->KeyFrameRectData.contains(local))
+            return i;
+    return -1;
+}
+
+bool TImageVideo::SetHoveredKeyFrame(int nIndex) {
+    if (m_OnKeyFrameNum == nIndex)
+        return false;
+    m_OnKeyFrameNum = nIndex;
+    ReDraw();
+    return true;
+}
+
 bool TImageVideo::IsKeyFrameExist() const {
     return g_SelectVideoTimeLineItem && KeyFrameItemNum() > 0;
 }

@@ -214,6 +214,11 @@ public:
     void RemoveFrameKeyByIndex(int Index);
     void CheckFrameKey();
     bool IsKeyFrameExist() const;
+    // The first keyframe whose mark (as last drawn) holds a point in the item's own
+    // coordinates; -1 when none does or the item shows no keyframes.
+    int KeyFrameAt(const QPoint& local) const;
+    // Hover over the marks; true when the hovered mark changed (the item is redrawn then).
+    bool SetHoveredKeyFrame(int nIndex);
     // Returns the keyframe time (64-bit; -1 when no keyframe lies that way).
     int64_t JumpToKeyFrameBtn(bool bPrevious);
     void GetAngleAndRectBySeekTime(int& nAngle, SLIDE_RECT& rcPos, double* pTop, double* pLeft,

@@ -6,6 +6,7 @@
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
+#include "timeline/UsageEvents.h"
 #include "widgets/PictureUtils.h"
 
 #include <QFile>
@@ -779,6 +780,7 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
         return nullptr;
     m_bAdding = true;
     auto guard = qScopeGuard([this] { m_bAdding = false; });
+    SendUsageTask(AddMaterialUsageTask(img->MaterialNetInfo));
     TimelineEngine* e = TimelineEngine::instance();
     TimelineHost* host = TimelineHost::instance();
     if (e) {

@@ -488,8 +488,10 @@ void TTimelineView::mouseMoveEvent(QMouseEvent* e) {
         itemMove(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
         return;
     }
-    // West-east cursor over the line.
-    viewport()->setCursor(isOnPlayHeadLine(x) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    // West-east cursor over the line; over items the cursor tells trim, keyframe or move.
+    const Qt::CursorShape over =
+        itemHover(e->position().toPoint() + QPoint(int(scrollPos()), verticalScrollBar()->value()));
+    viewport()->setCursor(isOnPlayHeadLine(x) ? Qt::SizeHorCursor : over);
     QAbstractScrollArea::mouseMoveEvent(e);
 }
 

@@ -132,6 +132,8 @@ private:
     TImageVideo* itemAt(const QPoint& canvas, PTimeLineItem* row) const;
     void itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods);
     void itemMove(const QPoint& canvas);
+    // Hover without a drag: the keyframe mark under the mouse and the cursor to show.
+    Qt::CursorShape itemHover(const QPoint& canvas);
     void itemRelease(const QPoint& canvas);
     int64_t snapX(int64_t left, int64_t width, const TImageVideo* self, bool* snapped) const;
     void paintEditFeedback(QPainter& p, const QRect& viewRect);
@@ -151,6 +153,7 @@ private:
         QRect ghost;                  // where the item would go (canvas)
         std::optional<int64_t> guide; // x of the edge it snapped to
     } m_drag;
+    uint64_t m_hoveredSerial = 0; // the item whose keyframe marks show hover
     double m_fTimeRatio = 1000.0 / 16.8;
     int m_nZoom = tl::kZoomNewProject;
     int64_t m_nTotalEditTime = tl::kEmptyProjectLength;

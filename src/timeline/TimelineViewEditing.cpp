@@ -73,6 +73,19 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
         g_SelectVideoTimeLineItem = item;
     }
     host->SetOptionBtnStatus();
+    if (item->IsKeyFrameExist()) {
+        // A press on a keyframe mark selects and presses that keyframe and moves the play
+        // head to it; a press beside the marks clears the item's keyframe selection.
+        const int k = item->KeyFrameAt(canvas - item->BoundsRect().topLeft());
+        if (k < 0) {
+            item->UnSelectedFrameKey();
+        } else {
+            item->SelectedFrameKey(k);
+            const int64_t at = item->m_KeyMainDataList[k]->FrameParam.TDateTime;
+            g_nSeekTime = item->VideoItemInfo().nStartTimeLine + at;
+            host->SetKeyFrameBtnState(at);
+        }
+    }
     const int x = canvas.x() - item->Left();
     if (x < kEdgeZone && item->Width() > 6)
         m_drag.mode = ItemDrag::TrimLeft;
@@ -109,6 +122,24 @@ int64_t TTimelineView::snapX(int64_t left, int64_t width, const TImageVideo* sel
     if (snapped)
         *snapped = r.snapped;
     return r.pos;
+}
+
+Qt::CursorShape TTimelineView::itemHover(const QPoint& canvas) {
+    TImageVideo* item = itemAt(canvas, nullptr);
+    // The item left last is found by its serial: it may have been deleted meanwhile.
+    if (m_hoveredSerial && (!item || item->Serial() != m_hoveredSerial))
+        if (TImageVideo* left = TImageVideo::FindBySerial(m_hoveredSerial))
+            left->SetHoveredKeyFrame(-1);
+    m_hoveredSerial = item ? item->Serial() : 0;
+    if (!item)
+        return Qt::ArrowCursor;
+    const int k = item->KeyFrameAt(canvas - item->BoundsRect().topLeft());
+    if (item->SetHoveredKeyFrame(k))
+        viewport()->update();
+    const int x = canvas.x() - item->Left();
+    if (x < kEdgeZone || x > item->Width() - kEdgeZone)
+        return Qt::SplitHCursor;
+    return k >= 0 ? Qt::PointingHandCursor : Qt::SizeAllCursor;
 }
 
 void TTimelineView::itemMove(const QPoint& canvas) {
@@ -188,9 +219,17 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
     if (!item || !m_rows.IsVideoInTimeLine(item))
         return;
     if (!d.moved) {
-        // A click: the item's edit panel opens when it is the only selection.
-        if (m_editor.SelectedItems().size() == 1 && !host->IsInEditStatus())
-            host->OpenEditPanel(item);
+        // A click: a pressed keyframe brings the preview there; the item's edit panel opens
+        // when it is the only selection.
+        if (m_editor.SelectedItems().size() == 1) {
+            const int k = item->m_DownKeyFrameNum;
+            if (k >= 0 && k < item->m_KeyMainDataList.size())
+                if (TimelineEngine* e = TimelineEngine::instance())
+                    e->SeekToTime(true, item->VideoItemInfo().nStartTimeLine +
+                                            item->m_KeyMainDataList[k]->FrameParam.TDateTime);
+            if (!host->IsInEditStatus())
+                host->OpenEditPanel(item);
+        }
         return;
     }
     PTimeLineItem row = item->TimeLineItem();

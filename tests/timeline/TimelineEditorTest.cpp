@@ -3,10 +3,13 @@
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
+#include "timeline/UsageEvents.h"
+#include "tracking/Tracking.h"
 #include "widgets/WaitingFrm.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -676,4 +679,47 @@ TEST_F(Editor, ItemsOnAMainClipFollowItsSpeedChange) {
     EXPECT_EQ(t->Duration(), 2 * S);
     ASSERT_TRUE(ed.btnRebackClick());
     EXPECT_EQ(dump(), after);
+}
+
+TEST(UsageEvents, OnlineKindsNameTheirTask) {
+    struct Case {
+        int type;
+        const char* audioType;
+        QString expected;
+    } cases[] = {
+        {22, "", "RZ_精美片头_7_添加"},
+        {21, "", "RZ_背景样例_7_添加"},
+        {1, "", "RZ_文字_7_添加"},
+        {2, "", "RZ_滤镜_7_添加"},
+        {24, "", "RZ_特效_7_添加"},
+        {3, "", "RZ_叠附_7_添加"},
+        {7, "", "RZ_转场_7_添加"},
+        {10, "", "RZ_动画_7_添加"},
+        {4, "cloud_music", "RZ_音乐_7_添加"},
+        {4, "sound", "RZ_音效_7_添加"},
+        {0, "", ""},
+        {6, "", ""},
+    };
+    for (const Case& c : cases) {
+        TMaterialNetInfo info;
+        info.nType = c.type;
+        info.strID = "7";
+        info.strAudioType = c.audioType;
+        EXPECT_EQ(AddMaterialUsageTask(info), c.expected) << c.type;
+    }
+}
+
+TEST_F(Editor, AddingAnOnlineMaterialSendsItsUsageTaskOnce) {
+    std::vector<std::string> sent;
+    DCreateInstance("p", "n", "1", "", "", 0, "en", "", 0, "", 0);
+    TrackingSetLogSink([&sent](const std::string& line) { sent.push_back(line); });
+    auto restore = qScopeGuard([] { TrackingSetLogSink(nullptr); });
+    ASSERT_TRUE(add(0, 2 * S)); // a local file: no event
+    EXPECT_TRUE(sent.empty());
+    MaterialTile t = tile(Material_TYPE_FILTER, 2 * S);
+    t.MaterialNetInfo.nType = 2;
+    t.MaterialNetInfo.strID = "4711";
+    ASSERT_TRUE(ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("RZ_滤镜_4711_添加"), std::string::npos) << sent[0];
 }

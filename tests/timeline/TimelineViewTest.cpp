@@ -457,3 +457,37 @@ TEST_F(RowEditing, TheBandSelectsAndSkipsLockedRows) {
     EXPECT_TRUE(song2->Selected());
     EXPECT_FALSE(clipA->Selected());
 }
+
+// Keyframe marks of the selected clip: hover lights one, a press selects it and moves the
+// play head there, a click seeks the preview to it, a press beside the marks clears it.
+TEST_F(PlayHeadLine, KeyframeMarksAnswerHoverPressAndClick) {
+    TImageVideo* c = clip(1);
+    auto k = std::make_unique<KEYFRAME_DATA>();
+    k->FrameParam.TDateTime = 2000000;
+    c->GetKeyFrameData(std::move(k), false);
+    QTest::mouseClick(vp, Qt::LeftButton, {},
+                      QPoint(c->Left() + 20 - view.horizontalScrollBar()->value(),
+                             c->Top() + 5 - view.verticalScrollBar()->value()));
+    ASSERT_EQ(g_SelectVideoTimeLineItem, c);
+    c->DrawItem(); // lays out the marks as the next paint does
+    const QRect mark = c->m_KeyMainDataList[0]->KeyFrameRectData;
+    ASSERT_FALSE(mark.isEmpty());
+    const QPoint onMark = c->BoundsRect().topLeft() + mark.center() -
+                          QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
+    QTest::mouseMove(vp, onMark);
+    EXPECT_EQ(c->m_OnKeyFrameNum, 0);
+    EXPECT_EQ(vp->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(vp, onMark + QPoint(40, 0));
+    EXPECT_EQ(c->m_OnKeyFrameNum, -1);
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeAllCursor);
+
+    engine.calls.clear();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, onMark);
+    EXPECT_EQ(c->m_DownKeyFrameNum, 0);
+    EXPECT_EQ(g_nSeekTime, 5000000 + 2000000);
+    EXPECT_TRUE(engine.calls.contains("SeekToTime 1 7000000")) << engine.calls.join("; ").toStdString();
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, onMark + QPoint(40, 0));
+    EXPECT_EQ(c->m_DownKeyFrameNum, -1);
+    EXPECT_EQ(c->m_PkeyMainData, nullptr);
+}

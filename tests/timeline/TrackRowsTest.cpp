@@ -1,7 +1,7 @@
 #include "timeline/TrackRows.h"
+#include "core/Log.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
-#include "core/Log.h"
 #include "timeline/TrackSwitches.h"
 
 #include <QFileInfo>
