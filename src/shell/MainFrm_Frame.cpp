@@ -17,6 +17,7 @@
 #include "timeline/TimelineView.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -394,6 +395,41 @@ void TfrmMain::FormBeforeMonitorDpiChanged(double fNewDPI) {
 void TfrmMain::FormAfterMonitorDpiChanged(double fNewDPI) {
     g_fDPI = std::max(1.0, fNewDPI);
     SetCtrlWhenChangDPI();
+    // Only these picture buttons follow a scale change: their caption offsets and, at high
+    // density, their "@2x" pictures fitted to each button's own size. Everything else keeps
+    // its pictures until the next start.
+    struct Reload {
+        const char* button;
+        int captionLeft;
+        const char* pictures; // file stem in the skin folder
+        bool disabledToo;
+    };
+    static const Reload reloads[] = {
+        {"btnAddNewSubtitle", 35, "btnAddNewSubtitle", false},
+        {"btnAddNewSubtitleInEdit", -1, "btnAddNewSubtitle", false},
+        {"btnLoadSubtitleFile", 30, nullptr, false},
+        {"btnRandomTrans", 35, "btnRandomTrans", true},
+    };
+    for (const Reload& r : reloads) {
+        auto* button = findChild<TRdImageButton*>(QLatin1String(r.button));
+        if (!button)
+            continue;
+        if (r.captionLeft >= 0)
+            button->SetCaptionLeft(ScaleByDpi(r.captionLeft));
+        if (g_fDPI <= 1 || !r.pictures)
+            continue;
+        const QString stem = g_strImagesDir + QLatin1String(r.pictures);
+        QPixmap picture;
+        const int w = button->width(), h = button->height();
+        if (LoadScaledPicture(picture, w, h, stem + QLatin1String("_Normal@2x.png")))
+            button->SetPicNormal(picture);
+        if (LoadScaledPicture(picture, w, h, stem + QLatin1String("_On@2x.png")))
+            button->SetPicMouseOn(picture);
+        if (LoadScaledPicture(picture, w, h, stem + QLatin1String("_Down@2x.png")))
+            button->SetPicMouseDown(picture);
+        if (r.disabledToo && LoadScaledPicture(picture, w, h, stem + QLatin1String("_Disable@2x.png")))
+            button->SetPicDisabled(picture);
+    }
 }
 
 void TfrmMain::SetCtrlWhenChangDPI() {}

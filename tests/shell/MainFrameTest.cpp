@@ -14,6 +14,8 @@
 #include "widgets/ColorPaletteFrm.h"
 #include "widgets/FMScrollBar.h"
 #include "widgets/HalfTransLayerFrm.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -302,4 +305,42 @@ TEST_F(MainFrame, DisplayChangeFitsTheWindowToTheWorkArea) {
     EXPECT_EQ(w->geometry(), area);
     EXPECT_TRUE(area.contains(w->m_orgPos.topLeft()));
     expectLayout("maximised after a display change");
+}
+
+// Moving to a screen of another scale: the three picture buttons that follow it get their
+// caption offsets and their "@2x" pictures fitted to their own size; missing files keep
+// the old picture.
+TEST_F(MainFrame, ScaleChangeReloadsTheHighDensityButtonPictures) {
+    QTemporaryDir skin;
+    const QString keepDir = g_strImagesDir;
+    const double keepDpi = g_fDPI;
+    g_strImagesDir = skin.path() + "/";
+    for (const char* f : {"btnRandomTrans_Normal@2x.png", "btnRandomTrans_On@2x.png",
+                          "btnRandomTrans_Down@2x.png", "btnRandomTrans_Disable@2x.png"}) {
+        QImage big(200, 80, QImage::Format_ARGB32);
+        big.fill(Qt::red);
+        ASSERT_TRUE(big.save(skin.path() + "/" + f));
+    }
+    auto* random = new TRdImageButton(w);
+    random->setObjectName("btnRandomTrans");
+    random->resize(100, 40);
+    auto* subtitle = new TRdImageButton(w);
+    subtitle->setObjectName("btnAddNewSubtitle");
+    subtitle->resize(60, 30);
+    QPixmap old(10, 10);
+    subtitle->SetPicNormal(old);
+
+    w->FormBeforeMonitorDpiChanged(2.0);
+    w->FormAfterMonitorDpiChanged(2.0);
+    EXPECT_EQ(random->CaptionLeft(), 70);
+    EXPECT_EQ(subtitle->CaptionLeft(), 70);
+    EXPECT_EQ(random->PicNormal().size(), QSize(100, 40));
+    EXPECT_EQ(random->PicDisabled().size(), QSize(100, 40));
+    EXPECT_EQ(subtitle->PicNormal().size(), QSize(10, 10)); // its files are missing
+
+    w->FormAfterMonitorDpiChanged(1.0); // back at normal density: offsets only
+    EXPECT_EQ(random->CaptionLeft(), 35);
+    EXPECT_EQ(random->PicNormal().size(), QSize(100, 40));
+    g_strImagesDir = keepDir;
+    g_fDPI = keepDpi;
 }
