@@ -227,6 +227,8 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     int64_t lastTs = haveBase ? m_currentTs : AV_NOPTS_VALUE;
     bool draining = false;
     bool gotFrame = false;
+    // The two latest presentation times among the packets sent in this run (see below).
+    int64_t sentMax = AV_NOPTS_VALUE, sentSecond = AV_NOPTS_VALUE;
     m_atEnd = false;
     m_runFirstTs = AV_NOPTS_VALUE;
     for (;;) {
@@ -298,6 +300,23 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             (mode == Mode::Fast && !(m_packet->flags & AV_PKT_FLAG_KEY))) {
             av_packet_unref(m_packet.get());
             continue;
+        }
+        if (accurate && !m_animation) {
+            // Frames nobody refers to are not decoded when they can be neither the answer nor
+            // the frame before it (kept for a step back): two packets sent earlier present
+            // later, and the latest of those still lies before the target. Packets of the two
+            // latest times are never skipped when sent, so the answer and its predecessor are
+            // always decoded. Decoding from a key frame to a target skips most B-frames so.
+            const int64_t pts = m_packet->pts;
+            const bool skip = pts != AV_NOPTS_VALUE && sentSecond != AV_NOPTS_VALUE && pts < sentSecond &&
+                              sentMax <= targetTs;
+            decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            if (pts != AV_NOPTS_VALUE && (sentMax == AV_NOPTS_VALUE || pts > sentMax)) {
+                sentSecond = sentMax;
+                sentMax = pts;
+            } else if (pts != AV_NOPTS_VALUE && (sentSecond == AV_NOPTS_VALUE || pts > sentSecond)) {
+                sentSecond = pts;
+            }
         }
         ret = avcodec_send_packet(decoder, m_packet.get());
         av_packet_unref(m_packet.get());

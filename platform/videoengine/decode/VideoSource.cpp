@@ -144,6 +144,19 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     return &m_current;
 }
 
+void VideoSource::prefetch(const VideoRequest& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_reader->isStill())
+        return; // a picture costs nothing after its first decode
+    if (m_jobRunning && m_working.sourceTime == request.sourceTime)
+        return; // the read-ahead is making it already
+    m_job = request;
+    m_jobPending = true;
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { workerLoop(); });
+    m_wake.notify_all();
+}
+
 void VideoSource::workerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {

@@ -53,6 +53,9 @@ public:
 
     // The picture for the request, valid until the next fetch; null when decoding failed.
     const Picture* fetch(const VideoRequest& request);
+    // Starts making the picture for the request on the source's worker, so that the fetch of the
+    // same request that follows finds it ready (other clips decode meanwhile).
+    void prefetch(const VideoRequest& request);
 
 private:
     VideoSource() = default;

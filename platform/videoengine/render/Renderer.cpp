@@ -77,10 +77,16 @@ public:
     std::vector<PlacedSlot> placed;
     LuminanceMap luminance;
     VideoRequest request; // reused: copying the effects into it keeps their storage
+    VideoRequest prefetchRequest;
+    int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
 
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
     void drawLayer(Canvas& canvas, const LayerPlan& layer);
+    Placement placementOf(const LayerPlan& layer, int frameWidth, int frameHeight);
+    static void fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
+                            int frameHeight);
+    void prefetchVideoLayers();
     VideoSource* videoSource(const LayerPlan& layer);
     void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
     const PlacedPicture& placedFor(const std::shared_ptr<const Picture>& picture, const Placement& p,
@@ -170,8 +176,7 @@ void RendererPrivate::drawBlurredBackground(ImageView frame, const VideoSource::
     drawPicture(frame, ConstImageView(picture.blurred.data(), bw, bh, bw * 4), p);
 }
 
-void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
-    const ImageView frame = canvas.view;
+Placement RendererPrivate::placementOf(const LayerPlan& layer, int frameWidth, int frameHeight) {
     Placement p;
     double left = layer.left, top = layer.top, right = layer.right, bottom = layer.bottom;
     p.angle = layer.angle;
@@ -193,12 +198,53 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
             p.opacity *= std::clamp(key.alpha, 0.0, 1.0);
         }
     }
-    p.left = left * frame.width;
-    p.top = top * frame.height;
-    p.right = right * frame.width;
-    p.bottom = bottom * frame.height;
+    p.left = left * frameWidth;
+    p.top = top * frameHeight;
+    p.right = right * frameWidth;
+    p.bottom = bottom * frameHeight;
     p.flip = layer.flip;
     p.blendMode = layer.blendMode;
+    return p;
+}
+
+void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
+                                  int frameHeight) {
+    r.sourceTime = layer.sourceTime;
+    r.destWidth = p.right - p.left;
+    r.destHeight = p.bottom - p.top;
+    r.srcLeft = layer.srcLeft;
+    r.srcTop = layer.srcTop;
+    r.srcRight = layer.srcRight;
+    r.srcBottom = layer.srcBottom;
+    r.effects = layer.effects;
+    r.blurred = layer.blurredBackground;
+    r.frameWidth = frameWidth;
+    r.frameHeight = frameHeight;
+}
+
+void RendererPrivate::prefetchVideoLayers() {
+    // The first clip is decoded on this thread while each other clip decodes on its source's own
+    // worker, so a seek with a picture in picture waits for the slowest clip, not for their sum.
+    bool first = true;
+    for (const std::vector<LayerPlan>* layers : {&plan.scene, &plan.incoming, &plan.above})
+        for (const LayerPlan& layer : *layers) {
+            if (layer.source == LayerPlan::Source::Picture)
+                continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            if (VideoSource* source = videoSource(layer)) {
+                fillRequest(prefetchRequest, layer, placementOf(layer, planWidth, planHeight), planWidth,
+                            planHeight);
+                source->prefetch(prefetchRequest);
+            }
+        }
+}
+
+void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
+    const ImageView frame = canvas.view;
+    Placement p = placementOf(layer, frame.width, frame.height);
     const double destW = p.right - p.left, destH = p.bottom - p.top;
 
     if (layer.source == LayerPlan::Source::Picture) {
@@ -223,18 +269,7 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     VideoSource* source = videoSource(layer);
     if (!source)
         return;
-    VideoRequest& request = this->request;
-    request.sourceTime = layer.sourceTime;
-    request.destWidth = destW;
-    request.destHeight = destH;
-    request.srcLeft = layer.srcLeft;
-    request.srcTop = layer.srcTop;
-    request.srcRight = layer.srcRight;
-    request.srcBottom = layer.srcBottom;
-    request.effects = layer.effects;
-    request.blurred = layer.blurredBackground;
-    request.frameWidth = frame.width;
-    request.frameHeight = frame.height;
+    fillRequest(request, layer, p, frame.width, frame.height);
     const VideoSource::Picture* picture = source->fetch(request);
     if (!picture) {
         reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
@@ -325,6 +360,9 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
     d->errorCallback = d->plan.errorCallback;
     ImageView frame{out, width, height, stride};
     Canvas canvas{frame};
+    d->planWidth = width;
+    d->planHeight = height;
+    d->prefetchVideoLayers();
     d->drawLayers(canvas, d->plan.scene);
     if (d->plan.transition != TransitionKind::None) {
         d->incoming.resize(static_cast<size_t>(width) * height * 4);

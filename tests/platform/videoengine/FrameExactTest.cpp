@@ -7,6 +7,7 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/decode/VideoSource.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,36 @@ TEST_P(FrameExact, AccurateSnapshotsShowTheFrameAtEachOutputTime) {
             << "backwards, output frame " << k;
     EXPECT_EQ(snapshotIndex(reader, 1, 10 * kLength), frameCount(source()) - 1);
     EXPECT_EQ(rdVEMediaSnapshotClose(reader), VE_RESULT_OK);
+}
+
+// A picture made ahead on the source's worker (while other clips decode) is the one a fetch
+// would make itself; one made ahead for another time is never handed out for this one.
+TEST_P(FrameExact, PicturesMadeAheadAreThoseOfTheAskedTime) {
+    std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(this->source().path, 2);
+    ASSERT_NE(source, nullptr);
+    ve::VideoRequest request;
+    request.destWidth = W;
+    request.destHeight = H;
+    request.frameWidth = W;
+    request.frameHeight = H;
+    auto shownAt = [&](int64_t k, bool ahead, int64_t aheadK) {
+        request.sourceTime = outputTime(aheadK, 30);
+        if (ahead)
+            source->prefetch(request);
+        request.sourceTime = outputTime(k, 30);
+        const ve::VideoSource::Picture* p = source->fetch(request);
+        return p ? vetest::readFrameIndex(p->pixels.data(), p->width, p->height, p->width * 4) : -1;
+    };
+    // Seeks far apart (each a new group of pictures), both ways, some made ahead and some not.
+    const int64_t order[] = {45, 3, 59, 20, 0, 33, 58, 1};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const int64_t k = order[i];
+        EXPECT_EQ(shownAt(k, i % 2 == 0, k), expectedFrame(this->source(), k, 30))
+            << "made ahead, frame " << k;
+        const int64_t other = (k + 17) % 60;
+        EXPECT_EQ(shownAt(other, true, k), expectedFrame(this->source(), other, 30))
+            << "made ahead for " << k << ", asked " << other;
+    }
 }
 
 // Takes the presented frames' times and the frame index each picture shows.
