@@ -93,7 +93,7 @@ QPixmap TAspectPopup::AspectIcon(int32_t nAspect, int height) {
         return QPixmap::fromImage(skin.scaledToHeight(height, Qt::SmoothTransformation));
     // The mode's shape as an outline, the original mode as a dashed one.
     const double shape = nAspect == pj::kAspectOriginal ? 1.25 : pj::AspectShape(nAspect, QSize());
-    const int h = height, w = std::max(4, int(h * std::min(shape, 1.6)));
+    const int h = height, w = std::max(4, int(h * std::min(shape, 1.25))); // clear of the caption at 30 px
     const qreal dpr = PictureDevicePixelRatio();
     QPixmap pixmap(QSize(int(std::max(w, h) * dpr), int(h * dpr)));
     pixmap.setDevicePixelRatio(dpr);

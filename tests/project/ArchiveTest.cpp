@@ -1,10 +1,12 @@
 // The project archive: real media made by ffmpeg, packed into a real ".7z", read back with
 // libarchive and unpacked with the 7-Zip command line; the project inside is loaded again.
+#include "core/FoundationGlobals.h"
 #include "project/ArchiveProgressFrm.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectReader.h"
 #include "support/MediaFixtures.h"
 #include "support/QtTestApp.h"
+#include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
 #include <QCoreApplication>
@@ -456,12 +458,25 @@ TEST_F(Archive, TheWindowShowsTheArchiveAfterSuccessAndTheReasonAfterFailure) {
         form.close();
         EXPECT_FALSE(form.isVisible());
         g_strCompressFile.clear();
-        // An optional look at the window: VANTELO_SHOT_HOLD_MS keeps it on screen for a screenshot.
-        if (const int hold = qEnvironmentVariableIntValue("VANTELO_SHOT_HOLD_MS"); hold > 0 && succeed) {
-            form.show();
-            QTest::qWait(hold);
-            form.close();
-        }
+    }
+    // An optional look on a real display: VANTELO_SHOT_DATA names the program's data folder,
+    // VANTELO_SHOT_HOLD_MS how long the window stays while packing and after success.
+    if (const int hold = qEnvironmentVariableIntValue("VANTELO_SHOT_HOLD_MS"); hold > 0) {
+        const QString data = qEnvironmentVariable("VANTELO_SHOT_DATA");
+        g_strImagesDir = data + "/Images/";
+        g_strLangFile = data + "/Lang/English.ini";
+        TfrmCompressProject form(nullptr, [&](const QString& file) {
+            return new TThreadCompressProject(file, doc, folders, QString(), &form);
+        });
+        g_strCompressFile = target();
+        form.show();
+        QTest::qWait(50);
+        form.SetPbPosition(42.5f);
+        form.TimerStart->stop(); // hold the packing look first
+        QTest::qWait(hold);
+        form.TimerStart->start();
+        QTest::qWait(hold);
+        form.close();
     }
 }
 

@@ -2,6 +2,7 @@
 // refit of pictures and captions, the rebuild worker against a host that records what it
 // is asked (and on which thread), and a cancel that gives back the model as it was.
 #include "project/AspectChange.h"
+#include "core/FoundationGlobals.h"
 #include "project/AspectChangeFrm.h"
 #include "project/AspectPopup.h"
 #include "project/ProjectAspect.h"
@@ -386,6 +387,8 @@ TEST(AspectPopupMenu, CheckMarksAndTheOriginalItem) {
     EXPECT_FALSE(TAspectPopup::AspectIcon(kAspect916, 16).isNull());
     // An optional look at the pop-up: VANTELO_SHOT_HOLD_MS keeps it on screen for a screenshot.
     if (const int hold = qEnvironmentVariableIntValue("VANTELO_SHOT_HOLD_MS"); hold > 0) {
+        g_strLangFile = qEnvironmentVariable("VANTELO_SHOT_DATA") + "/Lang/English.ini";
+        TAspectPopup popup;
         popup.Prepare(kAspect169, true);
         popup.popup(QPoint(200, 200));
         QTest::qWait(hold);
