@@ -61,7 +61,7 @@ void loadButtonSet(TRdImageButton* button, const QString& set, bool withDisabled
         button->SetPicDisabled(skinPicture(set + QStringLiteral("_Disable.png"), size));
 }
 
-// A solid piece of the progress bar (the skin has one track picture; the caps are drawn).
+// A solid piece of the progress bar: left cap, stretched middle, right cap.
 QLabel* barPiece(QWidget* parent, const QString& colour) {
     auto* l = new QLabel(parent);
     l->setAutoFillBackground(true);
@@ -108,12 +108,8 @@ TfrmCompressProject::TfrmCompressProject(QWidget* owner, WorkerFactory factory)
 
     imgPBBK = new QLabel(this);
     imgPBBK->setGeometry(s(40), s(116), s(420), s(6));
-    imgPBBK->setScaledContents(true);
-    const QPixmap track = skinPicture(QStringLiteral("img_progress.png"), imgPBBK->size());
-    if (track.isNull())
-        imgPBBK->setStyleSheet(QStringLiteral("background:#2A2C33;"));
-    else
-        imgPBBK->setPixmap(track);
+    // The skin's progress picture has its fill drawn in: the empty track is a plain colour.
+    imgPBBK->setStyleSheet(QStringLiteral("background:#3A3D46;"));
     imgPBTop = barPiece(this, QStringLiteral("#3D8BFF"));
     imgPBTop_Center = barPiece(this, QStringLiteral("#3D8BFF"));
     imgPBTop_Right = barPiece(this, QStringLiteral("#5AA2FF"));
