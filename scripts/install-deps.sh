@@ -11,7 +11,7 @@ PACKAGES=(
   libarchive-dev libcurl4-openssl-dev libspeexdsp-dev libpulse-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei locales
-  ffmpeg
+  ffmpeg 7zip
 )
 
 missing=()

@@ -162,6 +162,7 @@ void TfrmMain::FormCreate() {
     m_nCustomFrameRate = m_nCustomVideoRate = 0;
 
     createControls();
+    createAspectSelector();
     RecreateMainPlayCtrl();
     pnPlay->setVisible(true);
     RecreateSinglePlayCtrl();

@@ -27,6 +27,7 @@ class EngineBridge;
 class TStartEnv;
 class TFMScrollBar;
 class TfrmWindowScale;
+class TAspectPopup;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -110,6 +111,19 @@ public:
     keys::Context shortcutContext() const;
     void runShortcut(keys::Command command);
     keys::Clocks m_keyClocks;
+
+    // Project archive (MainFrm_Archive.cpp): File > pack the project with its media.
+    void PackProject();
+    // Aspect mode (MainFrm_Aspect.cpp): the selector under the player and its pop-up.
+    QSize GetDefaultFrameSize() const;
+    void lblAspectRatioClick();
+    void popProjectAspectPopup();
+    void popProjectAspect_169Click(int32_t nAspect);
+    void ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize);
+    void createAspectSelector();
+    void layoutAspectSelector();
+    QLabel *lblAspectRatio = nullptr, *imgAspectRatio = nullptr;
+    TAspectPopup* popProjectAspect = nullptr;
 
     QRect m_orgPos;       // restore rectangle (screen)
     QPoint m_ptMouseDown; // screen position of the tracked press

@@ -2,6 +2,8 @@
 // the life cycle needs. The panels' own content comes with their subsystems.
 #include "shell/MainFrm.h"
 
+#include "project/ProjectAspect.h"
+
 #include "engine/EngineBridge.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -209,11 +211,14 @@ void TfrmMain::RecreateSinglePlayCtrl() {
 }
 
 void TfrmMain::ResizePlay() {
-    // The largest 16:9 rectangle centred where the player belongs; off-screen until editing.
+    // The largest rectangle of the project's shape centred where the player belongs;
+    // off-screen until editing.
     if (!pnPlay || !pnPlayHide)
         return;
     const QRect area = pnPlayHide->geometry().adjusted(ScaleByDpi(8), ScaleByDpi(8), -ScaleByDpi(8), 0);
-    QSize size(16, 9);
+    QSize size = pj::GetDefaultFrameSize(m_nAspectRatio, m_szCustomFrame);
+    if (size.width() <= 0 || size.height() <= 0)
+        size = QSize(16, 9);
     size.scale(area.size(), Qt::KeepAspectRatio);
     QRect r(QPoint(0, 0), size);
     r.moveCenter(area.center());

@@ -199,6 +199,7 @@ void TfrmMain::layoutPanelContents() {
     ResizeTabBtn();
     ShowPnConver();
     ResizePlay();
+    layoutAspectSelector();
 }
 
 void TfrmMain::createFrameControls() {

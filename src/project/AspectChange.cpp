@@ -1,0 +1,164 @@
+#include "project/AspectChange.h"
+
+#include "core/Log.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
+
+#include <QCoreApplication>
+
+namespace pj {
+
+namespace {
+
+bool isPictureKind(int kind) {
+    return kind == Material_TYPE_VIDEO || kind == Material_TYPE_ANIMATION;
+}
+
+template <typename F> void forEachItem(const QList<TTimeLineItem*>* rows, F f) {
+    if (!rows)
+        return;
+    for (TTimeLineItem* row : *rows) {
+        if (!row || !row->lstItem)
+            continue;
+        for (TImageVideo* item : *row->lstItem)
+            if (item)
+                f(item, row->nType);
+    }
+}
+
+} // namespace
+
+QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bool bBackup) {
+    QList<AspectItemPlan> plans;
+    forEachItem(rows, [&](TImageVideo* item, int rowType) {
+        // The engine timeline is gone: its handles are only forgotten, never called.
+        for (TTextInfo& t : item->ArrTextInfo)
+            t.hCap = nullptr;
+        item->SethMedia(nullptr);
+        item->SethMediaBK(nullptr);
+        item->SethScenes(nullptr);
+        item->CloseAllScale(false);
+        if (bBackup) {
+            item->BackUpVideoItem();
+            item->BackUpTextInfo();
+        }
+        AspectItemPlan p;
+        p.serial = item->Serial();
+        p.rowType = rowType;
+        p.kind = item->FnType;
+        p.rect = item->rcMediaPos();
+        for (const TTextInfo& t : item->ArrTextInfo)
+            p.texts.append(t.rcPos);
+        plans.append(p);
+    });
+    return plans;
+}
+
+AspectItemPlan RefitItemPlan(const AspectItemPlan& plan, QSize oldPlayer, QSize newPlayer) {
+    AspectItemPlan out = plan;
+    if (isPictureKind(plan.kind))
+        out.rect = RefitMediaRect(plan.rect, oldPlayer, newPlayer);
+    else if (plan.kind == Material_TYPE_TEXT)
+        for (SLIDE_RECT& rc : out.texts)
+            rc = RelayoutTextRect(rc, oldPlayer, newPlayer);
+    return out;
+}
+
+TThreadChangeProjectAspect::TThreadChangeProjectAspect(int32_t nAspect, QSize nNewCustomSize,
+                                                       AspectChangeHost* host,
+                                                       const QList<TTimeLineItem*>* rows, QObject* receiver)
+    : FnProjectAspect(nAspect), FnNewCustomSize(nNewCustomSize), m_host(host), m_rows(rows),
+      m_receiver(receiver) {}
+
+TThreadChangeProjectAspect::~TThreadChangeProjectAspect() {
+    wait();
+}
+
+void TThreadChangeProjectAspect::onGui(const std::function<void()>& f) {
+    if (!m_receiver)
+        return;
+    if (QThread::currentThread() == m_receiver->thread())
+        f();
+    else
+        QMetaObject::invokeMethod(m_receiver, f, Qt::BlockingQueuedConnection);
+}
+
+void TThreadChangeProjectAspect::Execute() {
+    QList<AspectItemPlan> plans;
+    QSize newPlayer;
+    onGui([&] {
+        FszOldPlayer = m_host->PlayerSize();
+        FnOldProjectAspect = m_host->CurrentAspect();
+        FnOldCustomSize = m_host->CurrentCustomFrame();
+        m_host->DestroyEngineTimeline();
+        plans = ReleaseEngineHandles(m_rows, true);
+        WriteLog(QStringLiteral("[TThreadChangeProjectAspect.CreateNewVirualVideo()]---start---"));
+        m_host->CreateNewVirualVideo(FnProjectAspect, FnNewCustomSize);
+        newPlayer = m_host->PlayerSize();
+    });
+    WriteLog(QStringLiteral("[ChangeProjectAspect]%1 → %2, player %3x%4 → %5x%6")
+                 .arg(AspectShortName(FnOldProjectAspect), AspectShortName(FnProjectAspect))
+                 .arg(FszOldPlayer.width())
+                 .arg(FszOldPlayer.height())
+                 .arg(newPlayer.width())
+                 .arg(newPlayer.height()));
+
+    for (const AspectItemPlan& plan : plans) {
+        if (FbCancel)
+            break;
+        const AspectItemPlan fit = RefitItemPlan(plan, FszOldPlayer, newPlayer);
+        onGui([&] {
+            TImageVideo* item = TImageVideo::FindBySerial(fit.serial);
+            if (!item)
+                return;
+            if (isPictureKind(fit.kind))
+                item->SetrcMediaPos(fit.rect);
+            if (fit.kind == Material_TYPE_TEXT) {
+                for (int i = 0; i < fit.texts.size() && i < item->ArrTextInfo.size(); ++i) {
+                    SLIDE_RECT rc = fit.texts[i];
+                    rc = FitTextRectToPicture(rc, m_host->TextPictureSize(item, i), newPlayer);
+                    item->ArrTextInfo[i].rcPos = rc;
+                }
+            }
+            m_host->BuildItem(item, fit.rowType);
+            item->ShowAllScale();
+        });
+    }
+
+    if (FbCancel) {
+        WriteLog(QStringLiteral("[ChangeProjectAspect]cancelled: restoring %1")
+                     .arg(AspectShortName(FnOldProjectAspect)));
+        FnProjectAspect = FnOldProjectAspect;
+        FnNewCustomSize = FnOldCustomSize;
+        onGui([&] {
+            m_host->DestroyEngineTimeline();
+            ReleaseEngineHandles(m_rows, false);
+            m_host->CreateNewVirualVideo(FnProjectAspect, FnNewCustomSize);
+        });
+        for (const AspectItemPlan& plan : plans) {
+            onGui([&] {
+                TImageVideo* item = TImageVideo::FindBySerial(plan.serial);
+                if (!item)
+                    return;
+                item->RestoreVideoItem();
+                item->RestoreTextInfo();
+                m_host->BuildItem(item, plan.rowType);
+                item->ShowAllScale();
+            });
+        }
+    }
+    onGui([&] { m_host->FinishChange(); });
+}
+
+void TThreadChangeProjectAspect::run() {
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("[ChangeProjectAspect]%1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        WriteLog(QStringLiteral("[ChangeProjectAspect]failed"));
+    }
+    PostMessage(m_receiver, WM_CHANGEASPECTDONE);
+}
+
+} // namespace pj

@@ -1,0 +1,101 @@
+#pragma once
+// Switching an open project to another aspect mode. The engine timeline is rebuilt for the
+// new player shape item by item, with every clip's picture rectangle and every text's
+// caption refitted; a cancel puts back the old mode and every item as it was.
+//
+// Threads: TThreadChangeProjectAspect paces the job and computes the new rectangles from
+// value copies. Everything that touches the timeline model, the engine or a widget runs
+// on the GUI thread through AspectChangeHost, one blocking hand-over per step, so the
+// progress window's animation and Cancel keep working between items. The worker ends by
+// posting WM_CHANGEASPECTDONE to its receiver, exactly once.
+#include "core/WindowMessages.h"
+#include "project/ProjectAspect.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+class TImageVideo;
+struct TTimeLineItem;
+
+constexpr uint32_t WM_CHANGEASPECTDONE = WM_USER + 542;
+
+namespace pj {
+
+// The main window's side of the change; every call runs on the GUI thread.
+class AspectChangeHost {
+public:
+    virtual ~AspectChangeHost() = default;
+    // The player's picture area in pixels.
+    virtual QSize PlayerSize() = 0;
+    virtual int32_t CurrentAspect() = 0;
+    virtual QSize CurrentCustomFrame() = 0;
+    // Clears and destroys the engine timeline (every scene and caption goes with it).
+    virtual void DestroyEngineTimeline() = 0;
+    // Takes the mode, gives the player its shape and creates the engine timeline.
+    virtual void CreateNewVirualVideo(int32_t nAspect, QSize szCustomFrame) = 0;
+    // Builds the engine objects of one item on a row of the given type (scene, media,
+    // captions of a text item). Text rectangles are already refitted.
+    virtual void BuildItem(TImageVideo* item, int nRowType) = 0;
+    // The size of a text's picture at the new player (rendered again when missing);
+    // empty when it has none.
+    virtual QSize TextPictureSize(TImageVideo* item, int nText) { return (void)item, (void)nText, QSize(); }
+    // Preview, controls and timeline after the rebuild (or the restore).
+    virtual void FinishChange() = 0;
+};
+
+// One item as the worker sees it: a value copy taken on the GUI thread.
+struct AspectItemPlan {
+    uint64_t serial = 0; // TImageVideo::Serial
+    int rowType = 0;
+    int kind = 0; // FnType
+    SLIDE_RECT rect = {0, 0, 0, 0};
+    QList<SLIDE_RECT> texts;
+};
+
+// GUI thread: drops every item's engine handles (caption handles, media, background media,
+// scenes), closes its scale items and, with backup, keeps a copy for a cancel to restore.
+// Returns the items from the top row down.
+QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bool bBackup);
+
+// The new rectangles of one item: clips and animations refitted, texts scaled with the
+// player; other kinds unchanged.
+AspectItemPlan RefitItemPlan(const AspectItemPlan& plan, QSize oldPlayer, QSize newPlayer);
+
+class TThreadChangeProjectAspect : public QThread {
+    Q_OBJECT
+public:
+    // rows: the timeline's rows (g_ListItem), read only on the GUI thread. receiver gets
+    // WM_CHANGEASPECTDONE and must live on the GUI thread, as host does.
+    TThreadChangeProjectAspect(int32_t nAspect, QSize nNewCustomSize, AspectChangeHost* host,
+                               const QList<TTimeLineItem*>* rows, QObject* receiver);
+    ~TThreadChangeProjectAspect() override;
+
+    // Any thread: stop before the next item and restore the old mode.
+    void CancelChange() { FbCancel = true; }
+    bool Cancelled() const { return FbCancel; }
+
+    int32_t FnProjectAspect = 0;
+    QSize FnNewCustomSize;
+    int32_t FnOldProjectAspect = 0;
+    QSize FnOldCustomSize;
+    QSize FszOldPlayer;
+    std::atomic<bool> FbCancel{false};
+
+protected:
+    void run() override;
+
+private:
+    // Runs f on the GUI thread and waits for it.
+    void onGui(const std::function<void()>& f);
+    void Execute();
+
+    AspectChangeHost* m_host;
+    const QList<TTimeLineItem*>* m_rows;
+    QPointer<QObject> m_receiver;
+};
+
+} // namespace pj

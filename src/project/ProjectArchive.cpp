@@ -1,0 +1,305 @@
+#include "project/ProjectArchive.h"
+
+#include "core/Log.h"
+#include "core/SizeText.h"
+#include "project/ProjectFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace pj {
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+// The entry name for a file: its own name, or name_2.ext, name_3.ext … when an earlier
+// file took it (compared without case: archives are unpacked on Windows too).
+QString uniqueEntry(const QString& fileName, QSet<QString>& taken) {
+    QString name = fileName;
+    const QFileInfo fi(fileName);
+    const QString base = fi.completeBaseName();
+    const QString suffix = fi.suffix();
+    for (int n = 2; taken.contains(name.toLower()); ++n)
+        name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(base).arg(n)
+                                : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix);
+    taken.insert(name.toLower());
+    return name;
+}
+
+// The path with its file name replaced by the entry name.
+QString renamedTo(const QString& path, const QString& entry) {
+    return QFileInfo(path).path() + '/' + entry;
+}
+
+QString libraryError(struct archive* a, const QString& what) {
+    const char* msg = archive_error_string(a);
+    return QStringLiteral("%1: %2").arg(what, msg ? QString::fromUtf8(msg) : QStringLiteral("unknown error"));
+}
+
+// One regular file entry from a file on disk, read in chunks so that a cancel stops it.
+bool addFile(struct archive* a, const QString& file, const QString& entryName, ArchiveControl& control,
+             QString* error) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(file, in.errorString());
+        return false;
+    }
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname_utf8(e, entryName.toUtf8().constData());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, in.size());
+    archive_entry_set_mtime(e, QFileInfo(file).lastModified().toSecsSinceEpoch(), 0);
+    const int header = archive_write_header(a, e);
+    archive_entry_free(e);
+    if (header != ARCHIVE_OK) {
+        *error = libraryError(a, QStringLiteral("The entry \"%1\" cannot be added").arg(entryName));
+        return false;
+    }
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 left = in.size();
+    while (left > 0) {
+        if (control.cancel)
+            return false;
+        const qint64 n = in.read(buffer.data(), std::min(left, kChunk));
+        if (n <= 0) {
+            *error = QStringLiteral("\"%1\" cannot be read: %2").arg(file, in.errorString());
+            return false;
+        }
+        if (archive_write_data(a, buffer.constData(), size_t(n)) != n) {
+            *error = libraryError(a, QStringLiteral("\"%1\" cannot be written").arg(entryName));
+            return false;
+        }
+        left -= n;
+        control.bytesDone += n;
+        if (control.afterChunk)
+            control.afterChunk();
+    }
+    if (archive_write_finish_entry(a) != ARCHIVE_OK) {
+        *error = libraryError(a, QStringLiteral("The entry \"%1\" cannot be finished").arg(entryName));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<ArchiveMedia> CollectArchiveMedia(const ProjectDocument& doc, const std::function<bool()>& stop) {
+    QList<ArchiveMedia> out;
+    QSet<QString> seen, taken;
+    for (const ProjectTrack& track : doc.tracks) {
+        for (const ProjectItem& item : track.items) {
+            if (stop && stop())
+                return out;
+            if (item.fromNet)
+                continue;
+            const QString& path = item.materialPath;
+            const QFileInfo fi(path);
+            if (path.isEmpty() || !fi.isFile() || seen.contains(path.toLower()))
+                continue;
+            seen.insert(path.toLower());
+            out.append(ArchiveMedia{path, uniqueEntry(fi.fileName(), taken), GetFileSize64(path)});
+        }
+    }
+    return out;
+}
+
+int64_t TotalArchiveSize(const QList<ArchiveMedia>& media) {
+    int64_t total = 0;
+    for (const ArchiveMedia& m : media)
+        total += m.size;
+    return total;
+}
+
+bool HasSpaceForArchive(int64_t freeBytes, int64_t totalBytes) {
+    return freeBytes >= totalBytes + kArchiveSpaceMargin;
+}
+
+ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveMedia>& media) {
+    QHash<QString, QString> entries; // lower-case path → entry name
+    for (const ArchiveMedia& m : media)
+        entries.insert(m.path.toLower(), m.entry);
+    ProjectDocument out = doc;
+    auto rename = [&entries](QString& path) {
+        const auto it = entries.constFind(path.toLower());
+        if (it != entries.constEnd())
+            path = renamedTo(path, *it);
+    };
+    for (ProjectTrack& track : out.tracks)
+        for (ProjectItem& item : track.items) {
+            if (item.fromNet)
+                continue;
+            rename(item.materialPath);
+            rename(item.media.strPath);
+            rename(item.video.strCover);
+        }
+    return out;
+}
+
+QString GetCleanFileTitle(const QString& archivePath) {
+    QString title = QFileInfo(archivePath).completeBaseName();
+    title.remove('?');
+    return title.isEmpty() ? QStringLiteral("Project") : title;
+}
+
+QString SuggestArchiveName(const QString& folder) {
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("DA Divizod_%1.7z").arg(n);
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return name;
+    }
+}
+
+ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocument& doc,
+                                   const QList<ArchiveMedia>& media, const PathFolders& folders,
+                                   const QString& tempDir, ArchiveControl& control) {
+    ArchiveOutcome out;
+    const QString title = GetCleanFileTitle(archivePath);
+    const QString projectEntry = title + QStringLiteral(".pve");
+    // Its own folder: two archives of one title never share the project copy.
+    const QString workDir =
+        QDir(tempDir.isEmpty() ? QDir::tempPath() : tempDir)
+            .filePath(QStringLiteral("archive-") + QUuid::createUuid().toString(QUuid::Id128));
+    const QString projectCopy = workDir + '/' + projectEntry;
+    const QString partial = archivePath + QStringLiteral(".partial");
+
+    auto cleanUp = [&] {
+        QFile::remove(projectCopy);
+        QDir().rmdir(workDir);
+    };
+    auto fail = [&](const QString& error) {
+        cleanUp();
+        QFile::remove(partial);
+        out.status = control.cancel ? ArchiveStatus::Cancelled : ArchiveStatus::Failed;
+        out.error = control.cancel ? QString() : error;
+        if (!out.error.isEmpty())
+            WriteLog(QStringLiteral("[CompressProject]") + out.error);
+        return out;
+    };
+
+    const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, true);
+    if (!saved.ok)
+        return fail(saved.error);
+    if (control.cancel)
+        return fail(QString());
+
+    struct archive* a = archive_write_new();
+    if (!a)
+        return fail(QStringLiteral("The archive library cannot be started."));
+    QString error;
+    bool ok = archive_write_set_format_7zip(a) == ARCHIVE_OK &&
+              archive_write_set_format_option(a, "7zip", "compression", "store") == ARCHIVE_OK;
+    if (!ok)
+        error = libraryError(a, QStringLiteral("The 7z format cannot be set"));
+    if (ok && archive_write_open_filename(a, QFile::encodeName(partial).constData()) != ARCHIVE_OK) {
+        ok = false;
+        error = libraryError(a, QStringLiteral("\"%1\" cannot be created").arg(archivePath));
+    }
+    if (ok) {
+        control.currentFile = projectCopy;
+        ok = addFile(a, projectCopy, projectEntry, control, &error);
+    }
+    for (int i = 0; ok && i < media.size(); ++i) {
+        control.currentFile = media[i].path;
+        ok = addFile(a, media[i].path, QStringLiteral("Material/") + media[i].entry, control, &error);
+    }
+    // The 7z writer puts the whole archive out at close: only a clean close is a success.
+    if (ok && !control.cancel && archive_write_close(a) != ARCHIVE_OK) {
+        ok = false;
+        error = libraryError(a, QStringLiteral("\"%1\" cannot be written").arg(archivePath));
+    }
+    archive_write_free(a); // closes an archive left open by a failure or cancel
+    if (!ok || control.cancel)
+        return fail(error);
+
+    cleanUp();
+    QFile::remove(archivePath); // the user agreed to replace it in the save dialog
+    if (!QFile::rename(partial, archivePath))
+        return fail(QStringLiteral("\"%1\" cannot be written.").arg(archivePath));
+    out.status = ArchiveStatus::Written;
+    return out;
+}
+
+// ------------------------------------------------------------------ the worker
+
+TThreadCompressProject::TThreadCompressProject(QString strSaveFile, ProjectDocument doc, PathFolders folders,
+                                               QString tempDir, QObject* receiver)
+    : FstrSaveFile(std::move(strSaveFile)), m_doc(std::move(doc)), m_folders(std::move(folders)),
+      m_tempDir(std::move(tempDir)), m_receiver(receiver), m_freeBytes(&GetDiskFreeBytes) {}
+
+TThreadCompressProject::~TThreadCompressProject() {
+    StopCompress();
+    wait();
+}
+
+float TThreadCompressProject::GetProgress() const {
+    const int64_t total = FnTotalSize;
+    if (total == 0)
+        return 0.0f;
+    return float(double(m_control.bytesDone) * 100.0 / double(total));
+}
+
+void TThreadCompressProject::StopCompress() {
+    requestInterruption();
+    m_control.cancel = true;
+}
+
+QString TThreadCompressProject::AskOtherPath() {
+    QString chosen;
+    if (!m_askOtherPath || !m_receiver)
+        return chosen;
+    QMetaObject::invokeMethod(
+        m_receiver, [this, &chosen] { chosen = m_askOtherPath(); }, Qt::BlockingQueuedConnection);
+    return chosen;
+}
+
+bool TThreadCompressProject::Execute() {
+    FnTotalSize = 0;
+    const auto stop = [this] { return isInterruptionRequested() || m_control.cancel; };
+    const QList<ArchiveMedia> media = CollectArchiveMedia(m_doc, stop);
+    if (stop())
+        return false;
+    FnTotalSize = TotalArchiveSize(media);
+    while (!HasSpaceForArchive(m_freeBytes(FstrSaveFile), FnTotalSize)) {
+        WriteLog(QStringLiteral("[CompressProject]not enough space for %1 bytes at %2")
+                     .arg(FnTotalSize.load())
+                     .arg(FstrSaveFile));
+        const QString other = AskOtherPath();
+        if (other.isEmpty() || other.compare(FstrSaveFile, Qt::CaseInsensitive) == 0 || stop()) {
+            m_error.clear(); // the user was told already
+            return false;
+        }
+        FstrSaveFile = other;
+    }
+    const ArchiveOutcome out =
+        WriteProjectArchive(FstrSaveFile, m_doc, media, m_folders, m_tempDir, m_control);
+    FstrCurrentFile = m_control.currentFile;
+    m_error = out.error;
+    return out.status == ArchiveStatus::Written;
+}
+
+void TThreadCompressProject::run() {
+    bool ok = false;
+    try {
+        ok = Execute();
+    } catch (const std::exception& e) {
+        m_error = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_error = QStringLiteral("The archive could not be written.");
+    }
+    m_ok = ok && !m_control.cancel;
+    WriteLog(QStringLiteral("[CompressProject]%1: %2").arg(m_ok ? "written" : "not written", FstrSaveFile));
+    PostMessage(m_receiver, WM_COMPRESSDONE, m_ok ? 1 : 0);
+}
+
+} // namespace pj

@@ -1,0 +1,272 @@
+// The project's aspect mode: the selector under the player, its pop-up, and switching an
+// open project to another mode (the rebuild runs under TfrmChangeProjectAspect).
+#include "shell/MainFrm.h"
+
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "core/NumberUtils.h"
+#include "engine/EngineBridge.h"
+#include "project/AspectChangeFrm.h"
+#include "project/AspectPopup.h"
+#include "project/ProjectAspect.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
+#include "shell/ShellGlobals.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+#include "widgets/FormSupport.h"
+#include "widgets/PictureUtils.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+// Hover and press look of the selector (imgAspectRatioMouseEnter / Down / Leave).
+class AspectSelectorLook : public QObject {
+public:
+    AspectSelectorLook(TfrmMain* form) : QObject(form), m_form(form) {}
+
+    void apply(const char* colour, const QString& picture) {
+        m_form->lblAspectRatio->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour));
+        QPixmap pixmap;
+        const QSize size = m_form->imgAspectRatio->size();
+        QString high = picture;
+        high.insert(high.lastIndexOf(u'.'), QStringLiteral("@2x"));
+        if (!(UseHighDensityPictures() &&
+              LoadScaledPicture(pixmap, size.width(), size.height(), g_strImagesDir + high)))
+            pixmap = QPixmap::fromImage(SkinImage(picture));
+        if (pixmap.isNull()) // the skin has only the normal circle
+            pixmap = QPixmap::fromImage(SkinImage(QStringLiteral("imgcircle_Normal.png")));
+        m_form->imgAspectRatio->setPixmap(pixmap);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Enter:
+            apply("#B1D4FF", QStringLiteral("imgcircle_On.png"));
+            break;
+        case QEvent::Leave:
+            apply("#9C9C9C", QStringLiteral("imgcircle_Normal.png"));
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                apply("#62A8FF", QStringLiteral("imgcircle_Down.png"));
+                m_form->lblAspectRatioClick();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TfrmMain* m_form;
+};
+
+// The main window's side of the rebuild; the worker calls it on the GUI thread only.
+class AspectChangeAdapter : public pj::AspectChangeHost {
+public:
+    explicit AspectChangeAdapter(TfrmMain* form) : m_form(form) {}
+
+    QSize PlayerSize() override { return m_form->pnPlay ? m_form->pnPlay->size() : QSize(); }
+    int32_t CurrentAspect() override { return m_form->m_nAspectRatio; }
+    QSize CurrentCustomFrame() override { return m_form->m_szCustomFrame; }
+    void DestroyEngineTimeline() override { m_form->FreeVirualVideo(); }
+
+    void CreateNewVirualVideo(int32_t nAspect, QSize szCustomFrame) override {
+        WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo"));
+        m_form->m_nAspectRatio = nAspect;
+        m_form->m_szCustomFrame = szCustomFrame;
+        m_form->ResizePlay();
+        m_form->CreateVirualVideo();
+        m_form->layoutAspectSelector();
+        WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo Finish"));
+    }
+
+    void BuildItem(TImageVideo* item, int nRowType) override {
+        if (!m_form->m_engine || item->m_bOffline)
+            return;
+        if (item->FnType == Material_TYPE_TEXT) {
+            createCaptions(item);
+            return;
+        }
+        if (!m_form->m_engine->AddScene(item, nRowType))
+            WriteLog(QStringLiteral("AddScene 失败，返回值:%1").arg(0));
+    }
+
+    QSize TextPictureSize(TImageVideo* item, int nText) override {
+        const QString& file = item->ArrTextInfo[nText].strSaveImg;
+        return !file.isEmpty() && QFileInfo(file).isFile() ? QImageReader(file).size() : QSize();
+    }
+
+    void FinishChange() override {
+        eb::EngineBridge* engine = m_form->m_engine;
+        if (engine) {
+            // Re-times every scene, takes the new length and shows the play-head's frame paused.
+            engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+            engine->SeekToTime(true, g_nSeekTime);
+        }
+        if (m_form->sbOption) {
+            m_form->sbOption->RefreshImgTimeLine(g_nTotalTime, true);
+            m_form->sbOption->SetBtnSlipPos(g_nSeekTime, true, false);
+        }
+        if (!g_strProjectFile.isEmpty())
+            m_form->SaveOpenRecently(g_strProjectFile, false, true);
+        m_form->RefreshMenuRecently();
+        // The new mode is not in the project file yet: only a real save clears this.
+        g_bProjectChanged = true;
+        if (QTimer* draft = m_form->TimerSaveDraft()) {
+            draft->setInterval(30000);
+            draft->start();
+        }
+    }
+
+private:
+    // The captions of a text item from its pictures (the rectangles are refitted already).
+    void createCaptions(TImageVideo* item) {
+        auto* vv = static_cast<HVIRTUALVIDEO>(m_form->m_engine->VirtualVideo());
+        if (!vv)
+            return;
+        const TVideoItem& v = item->VideoItemInfo();
+        for (TTextInfo& t : item->ArrTextInfo) {
+            if (t.strSaveImg.isEmpty() || !QFileInfo(t.strSaveImg).isFile())
+                continue; // a text without its picture stays without a caption
+            const RD_VE_TEXT_PARAM& p = t.TextParam;
+            const int64_t start = v.nStartTimeLine + RoundHalfToEven(p.dbDelayTime * 1000000.0);
+            const int64_t end =
+                p.dbDuration != 0 ? start + RoundHalfToEven(p.dbDuration * 1000000.0) : v.nEndTimeLine;
+            HCAPTION cap = rdVECreateCaption(vv, t.strSaveImg.toUtf8().constData(), start, end, t.rcPos);
+            if (!cap)
+                continue;
+            if (const int r = rdVEAddCaption(vv, 0, cap); r != 1)
+                WriteLog(QStringLiteral("rdVEAddCaption 失败，返回值:%1").arg(r));
+            if (!t.strSaveImg_FullScreen.isEmpty() && QFileInfo(t.strSaveImg_FullScreen).isFile())
+                rdVESetCaptionBigSizePath(cap, t.strSaveImg_FullScreen.toUtf8().constData());
+            t.hCap = cap;
+            if (p.dbFadeInTime > 0 || p.dbFadeOutTime > 0)
+                rdVESetCaptionFadeTime(vv, cap, RoundHalfToEven(p.dbFadeInTime * 1000000.0),
+                                       RoundHalfToEven(p.dbFadeOutTime * 1000000.0));
+            const int32_t animation = t.nAnimation != 0 ? t.nAnimation : p.nMotion;
+            if (animation != 0)
+                if (const int r = rdVESetCaptionAnimation(vv, cap, animation); r != 1)
+                    WriteLog(QStringLiteral("rdVESetCaptionAnimation 失败，返回值:%1").arg(r));
+            if (p.dbMotionTime != 0)
+                rdVESetCaptionAnimationTime(vv, cap, RoundHalfToEven(p.dbMotionTime * 1000000.0));
+            if (!item->bUse())
+                rdVESetCaptionStatus(cap, 0);
+        }
+    }
+
+    TfrmMain* m_form;
+};
+
+} // namespace
+
+QSize TfrmMain::GetDefaultFrameSize() const {
+    return pj::GetDefaultFrameSize(m_nAspectRatio, m_szCustomFrame);
+}
+
+void TfrmMain::createAspectSelector() {
+    lblAspectRatio = new QLabel(pnPlayCtrl);
+    lblAspectRatio->setObjectName(QStringLiteral("lblAspectRatio"));
+    lblAspectRatio->setFont(YaHeiFont(ScaleByDpi(12)));
+    lblAspectRatio->setCursor(Qt::PointingHandCursor);
+    imgAspectRatio = new QLabel(pnPlayCtrl);
+    imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
+    imgAspectRatio->setScaledContents(true);
+    imgAspectRatio->setCursor(Qt::PointingHandCursor);
+    auto* look = new AspectSelectorLook(this);
+    lblAspectRatio->installEventFilter(look);
+    imgAspectRatio->installEventFilter(look);
+    look->apply("#9C9C9C", QStringLiteral("imgcircle_Normal.png"));
+    popProjectAspect = new TAspectPopup(this);
+    connect(popProjectAspect, &TAspectPopup::aspectChosen, this, &TfrmMain::popProjectAspect_169Click);
+}
+
+void TfrmMain::layoutAspectSelector() {
+    if (!lblAspectRatio || !pnPlayHide)
+        return;
+    QString caption = FormText(QStringLiteral("frmMain"), pj::AspectItemName(m_nAspectRatio));
+    if (caption == QLatin1String("???"))
+        caption = pj::AspectShortName(m_nAspectRatio);
+    lblAspectRatio->setText(caption);
+    lblAspectRatio->adjustSize();
+    imgAspectRatio->resize(ScaleByDpi(16), ScaleByDpi(16));
+    // In the strip under the player, at its right end.
+    const int stripTop = pnPlayHide->height();
+    const int stripH = pnPlayCtrl->height() - stripTop;
+    imgAspectRatio->move(pnPlayCtrl->width() - ScaleByDpi(16) - imgAspectRatio->width(),
+                         stripTop + (stripH - imgAspectRatio->height()) / 2);
+    lblAspectRatio->move(imgAspectRatio->x() - ScaleByDpi(4) - lblAspectRatio->width(),
+                         stripTop + (stripH - lblAspectRatio->height()) / 2);
+    lblAspectRatio->raise();
+    imgAspectRatio->raise();
+}
+
+void TfrmMain::lblAspectRatioClick() {
+    if (m_bMaxPlayer || !popProjectAspect)
+        return;
+    popProjectAspectPopup();
+    popProjectAspect->popup(lblAspectRatio->mapToGlobal(QPoint(0, lblAspectRatio->height())));
+}
+
+void TfrmMain::popProjectAspectPopup() {
+    popProjectAspect->Prepare(m_nAspectRatio, RowsHoldItems(g_ListItem));
+}
+
+void TfrmMain::popProjectAspect_169Click(int32_t nAspect) {
+    QSize custom(0, 0);
+    if (nAspect == pj::kAspectOriginal && g_ListItem) {
+        // The probed size of the first clip on the main video track (the last row of type 0).
+        for (auto it = g_ListItem->crbegin(); it != g_ListItem->crend(); ++it) {
+            const TTimeLineItem* row = *it;
+            if (!row || row->nType != Material_TYPE_VIDEO)
+                continue;
+            if (row->lstItem && !row->lstItem->isEmpty() && row->lstItem->first())
+                custom = QSize(row->lstItem->first()->AddVideoInfo.nWidth,
+                               row->lstItem->first()->AddVideoInfo.nHeight);
+            break;
+        }
+    }
+    if (pj::IsAspectChange(m_nAspectRatio, m_szCustomFrame, nAspect, custom))
+        ChangeProjectAspectWhenEdit(nAspect, custom);
+}
+
+void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) {
+    WriteLog(QStringLiteral("调整整个项目的宽高比"));
+    AspectChangeAdapter host(this);
+    if (!RowsHoldItems(g_ListItem)) {
+        // Nothing to refit: the empty project simply takes the new shape.
+        host.DestroyEngineTimeline();
+        host.CreateNewVirualVideo(nAspect, szCustomSize);
+        g_bProjectChanged = true;
+        return;
+    }
+    if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),
+                       MSGTIP_TYPE_OKCANCEL) != kDlgOk)
+        return;
+    if (m_engine)
+        m_engine->StopMaterial();
+    // Undo steps hold rectangles of the old shape: they go, and the buttons grey out.
+    if (sbOption)
+        sbOption->editor().FreeActionSteps();
+    TimelineHost::instance()->SetUndoRedoState(false, false);
+    if (QTimer* draft = TimerSaveDraft())
+        draft->stop();
+    TfrmChangeProjectAspect form(this, &host, g_ListItem);
+    form.m_nNewAspectRatio = nAspect;
+    form.m_nNewCustomSize = szCustomSize;
+    form.exec();
+    if (sbOption)
+        sbOption->update();
+}
