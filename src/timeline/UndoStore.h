@@ -31,6 +31,19 @@ enum : int32_t {
 // The code recorded when a step of this code is applied (1 <-> 2, 4 <-> 5, ...).
 int32_t InverseActionCode(int32_t nAction);
 
+// What hangs on a clip besides its own records: its transition and its zoom items, kept
+// as values so that undo can rebuild them.
+struct TTransState {
+    bool bHas = false;
+    TVideoItem VideoItem;
+    int32_t nKind = 7;
+    QString strPath, strType, strDisplay;
+};
+struct TScaleState {
+    TVideoItem VideoItem;
+    SLIDE_RECT rcMediaPos = {0, 0, 0, 0};
+};
+
 struct TActionCell {
     uint64_t serial = 0;      // the item
     bool bOnTimeLine = false; // restoring puts the item on the timeline (else takes it off)
@@ -45,6 +58,8 @@ struct TActionCell {
     // Full cells also hold the edit settings, texts and placement; the many items that a
     // main-row change only shifts in time get light cells (times and place only).
     bool bFull = true;
+    TTransState Trans;                  // full cells
+    std::vector<TScaleState> Scales;    // full cells
     std::unique_ptr<TImageVideo> owned; // the item while it is off the timeline
 };
 
