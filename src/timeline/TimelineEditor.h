@@ -36,6 +36,10 @@ struct MaterialTile {
     }
 };
 
+// Waits for a file to appear, in steps of at most 500 ms with the event loop running, for at
+// most limitMs; false when it did not.
+bool waitForFile(const QString& file, int limitMs);
+
 // Online category of openings: they go first on the main row.
 inline constexpr int32_t Material_TYPE_VIDEOHEAD = 22;
 
@@ -147,10 +151,13 @@ public:
     void RefreshMainVideoTransWhenChange();
     void RefreshPIPVideoTransWhenChange();
     // Random transitions between all main-row clips (not after the last, none on titles), one
-    // undo step. ensureLocal makes a tile's file local within its own time limit (a download);
-    // a tile that stays remote is skipped. Returns how many transitions were put.
+    // undo step. A tile whose file is not local yet is downloaded (startDownload) and waited
+    // for in 500 ms steps, the window kept alive, for at most waitLimitMs; a tile that does
+    // not arrive in time is skipped. Returns how many transitions were put.
     int btnRandomTransClick(const QList<MaterialTile>& tiles,
-                            const std::function<bool(const MaterialTile&)>& ensureLocal = {});
+                            const std::function<void(const MaterialTile&)>& startDownload = {},
+                            int waitLimitMs = kTransDownloadWaitMs);
+    static constexpr int kTransDownloadWaitMs = 30000;
     // The random generator is seeded once, at construction; tests seed it themselves.
     void seedRandom(uint32_t seed) { m_random.seed(seed); }
 
@@ -238,6 +245,7 @@ private:
     QList<Copied> m_copied;
     std::unique_ptr<TImageVideo> m_preview; // the in-place preview item (on no row list)
     std::mt19937 m_random{std::random_device{}()};
+    bool m_bRandomRunning = false; // one random job at a time
 };
 
 } // namespace tl

@@ -10,7 +10,11 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TransitionRules.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 
 namespace tl {
@@ -271,29 +275,54 @@ void TimelineEditor::RefreshPIPVideoTransWhenChange() {
 }
 
 int TimelineEditor::btnRandomTransClick(const QList<MaterialTile>& tiles,
-                                        const std::function<bool(const MaterialTile&)>& ensureLocal) {
+                                        const std::function<void(const MaterialTile&)>& startDownload,
+                                        int waitLimitMs) {
     PTimeLineItem main = mainRow();
     if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
-    if (!main || !main->lstItem || main->lstItem->size() < 2 || tiles.isEmpty())
+    if (!main || !main->lstItem || main->lstItem->size() < 2 || tiles.isEmpty() || m_bRandomRunning)
         return 0;
+    m_bRandomRunning = true;
+    auto guard = qScopeGuard([this] { m_bRandomRunning = false; });
     QVector<MainClipInfo> clips;
-    for (TImageVideo* c : *main->lstItem)
+    QList<uint64_t> serials;
+    for (TImageVideo* c : *main->lstItem) {
         clips.append({false, isTextClip(c)});
+        serials << c->Serial();
+    }
     const QVector<int> picks = pickRandomTrans(clips, int(tiles.size()), m_random);
     QList<std::pair<const MaterialTile*, TImageVideo*>> pairs;
     for (int i = 0; i < picks.size(); ++i) {
         if (picks[i] < 0)
             continue;
         const MaterialTile& tile = tiles.at(picks[i]);
-        // A tile whose file is not local (and does not become so in time) is skipped.
-        if (!QFile::exists(tile.strMaterialPath) && !(ensureLocal && ensureLocal(tile))) {
-            WriteLog(QStringLiteral("random transition: %1 is not available").arg(tile.strMaterialPath));
+        if (!QFile::exists(tile.strMaterialPath) && startDownload) {
+            startDownload(tile);
+            waitForFile(tile.strMaterialPath, waitLimitMs);
+        }
+        if (!QFile::exists(tile.strMaterialPath)) {
+            WriteLog(QStringLiteral("random transition: %1 did not arrive").arg(tile.strMaterialPath));
             continue;
         }
-        pairs.append({&tile, main->lstItem->at(i)});
+        // The wait kept the window alive: the clip may have gone meanwhile.
+        if (TImageVideo* clip = TImageVideo::FindBySerial(serials.at(i));
+            clip && clip->TimeLineItem() == main)
+            pairs.append({&tile, clip});
     }
     return addTransitions(pairs, false);
+}
+
+bool waitForFile(const QString& file, int limitMs) {
+    QDeadlineTimer deadline(std::max(0, limitMs));
+    while (!QFile::exists(file)) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(int(std::min<qint64>(500, std::max<qint64>(1, deadline.remainingTime()))), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace tl

@@ -391,3 +391,41 @@ TEST_F(ViewDrop, AClipDraggedOntoAPictureInVideoRowLandsAtTheDropX) {
     EXPECT_EQ(a->TimeLineItem(), main());
     EXPECT_EQ(main()->lstItem->indexOf(a), 0);
 }
+
+// ------------------------------------------------------------------ the Edit menu's commands
+
+TEST_F(ViewDrop, SplitFreezeAndSplitAudioWorkOnTheSelectedItemAtThePlayHead) {
+    MaterialTile t = clip(2000000);
+    t.FAddVideoInfo.bHasAudioTrack = -1;
+    ASSERT_TRUE(view.editor().DropMaterialOnRow(t, main(), 0, -1));
+    TImageVideo* a = main()->lstItem->at(0);
+    g_SelectVideoTimeLineItem = nullptr;
+    EXPECT_FALSE(view.popOption_SplitClick()); // nothing selected
+    g_SelectVideoTimeLineItem = a;
+    g_nSeekTime = 500000;
+    ASSERT_TRUE(view.popOption_SplitClick());
+    ASSERT_EQ(main()->lstItem->size(), 2);
+    TImageVideo* right = main()->lstItem->at(1);
+    EXPECT_EQ(g_SelectVideoTimeLineItem, right);
+    g_nSeekTime = 1000000;
+    QTemporaryDir config;
+    view.editor().freezeFrameConfigDir = config.path();
+    ASSERT_TRUE(view.popOption_FreezeFrameClick());
+    ASSERT_EQ(main()->lstItem->size(), 4);
+    EXPECT_EQ(g_nTotalTime, 6000000);
+    TImageVideo* rest = main()->lstItem->at(3);
+    EXPECT_EQ(g_SelectVideoTimeLineItem, rest);
+    ASSERT_TRUE(view.popOption_SplitAudioClick());
+    ASSERT_TRUE(g_SelectVideoTimeLineItem);
+    EXPECT_EQ(g_SelectVideoTimeLineItem->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    EXPECT_EQ(g_SelectVideoTimeLineItem->VideoItemInfo().nStartTimeLine,
+              rest->VideoItemInfo().nStartTimeLine);
+    // Three steps back: the clip as it was.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(view.editor().btnRebackClick());
+    ASSERT_EQ(main()->lstItem->size(), 1);
+    EXPECT_EQ(a->Duration(), 2000000);
+    EXPECT_FALSE(view.rows().FindTimeLineByType(Material_TYPE_MUSIC) &&
+                 view.rows().FindTimeLineByType(Material_TYPE_MUSIC)->lstItem &&
+                 !view.rows().FindTimeLineByType(Material_TYPE_MUSIC)->lstItem->isEmpty());
+}

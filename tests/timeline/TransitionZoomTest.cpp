@@ -4,6 +4,8 @@
 #include "timeline/StripMath.h"
 #include "timeline/TransitionRules.h"
 
+#include <QTimer>
+
 using namespace tl;
 using namespace tltest;
 
@@ -172,10 +174,8 @@ TEST_F(Transitions, RandomTransitionsAreOneStepAndSkipTitles) {
     const size_t steps = ed.g_ListAction.size();
     int made = 0;
     roundTrip("random transitions", [&] {
-        made = ed.btnRandomTransClick(tiles, [&](const MaterialTile&) {
-            ++asked; // a download that does not arrive in time
-            return false;
-        });
+        made = ed.btnRandomTransClick(
+            tiles, [&](const MaterialTile&) { ++asked; }, 50); // a download that never arrives
         return made > 0;
     });
     EXPECT_EQ(ed.g_ListAction.size(), steps + 1);
@@ -219,4 +219,22 @@ TEST_F(Transitions, AClipMovedToAPictureInVideoRowKeepsItsZoomsAndShowsNoTransit
     EXPECT_EQ(a->ListScale.size(), 1);
     ASSERT_TRUE(a->imgTrans());
     EXPECT_FALSE(a->imgTrans()->Visible());
+}
+
+TEST_F(Transitions, ARandomTransitionWaitsForItsDownload) {
+    addClip();
+    addClip();
+    MaterialTile remote = transTile(S / 2, "late.glsl");
+    QFile::remove(remote.strMaterialPath);
+    // The download finishes a little later, while the window keeps running.
+    const int made = ed.btnRandomTransClick({remote}, [](const MaterialTile& t) {
+        QTimer::singleShot(20, [file = t.strMaterialPath] {
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("x");
+        });
+    });
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(mainRow()->lstItem->at(0)->imgTrans());
+    EXPECT_FALSE(waitForFile(config.path() + "/never.glsl", 0));
 }
