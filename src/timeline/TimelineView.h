@@ -5,8 +5,10 @@
 // TImageVideo items owning their edit settings, transitions, scale items, keyframes),
 // the time scale and zoom, the play head and the floating split button, the editing
 // of the model (TimelineEditor: placement rules, move, trim, split, delete, mute, copy
-// and paste, typed moves) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
-// TfrmSetTime), and the pictures items show (ThumbnailLoader).
+// and paste, typed moves, split, freeze frame, split audio, transitions and zoom items,
+// drops of library materials) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
+// TfrmSetTime), and the pictures items show (ThumbnailLoader for icons and first frames,
+// TimelineStrips with its worker TThreadRefreshTimeLine for filmstrips and waveforms).
 //
 // Calls: the engine bridge and the preview only through TimelineEngine (scenes, seeks,
 // snapshots, volumes), and the panels beside it only through TimelineHost (texts, toasts,
