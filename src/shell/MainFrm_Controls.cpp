@@ -111,6 +111,7 @@ void TfrmMain::createControls() {
     });
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
+    m_timelineHost->setTimelineView(sbOption);
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
 
     // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.

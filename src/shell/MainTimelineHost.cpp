@@ -3,6 +3,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "shell/ShellGlobals.h"
+#include "timeline/TimelineView.h"
 #include "widgets/WindowsToastFrm.h"
 
 QString TMainTimelineHost::ReadText(const QString& key) {
@@ -17,4 +18,14 @@ void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
 
 void TMainTimelineHost::SetProjectChanged() {
     g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
+}
+
+void TMainTimelineHost::DisplayVideoItemImage(int64_t, bool bForce) {
+    if (m_view)
+        m_view->DisplayVideoItemImage(bForce);
+}
+
+void TMainTimelineHost::ClearVideoItemImage() {
+    if (m_view)
+        m_view->ClearVideoItemImage();
 }

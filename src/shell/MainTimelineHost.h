@@ -4,6 +4,7 @@
 #include "timeline/TimelineEngine.h"
 
 class QWidget;
+class TTimelineView;
 
 class TMainTimelineHost : public TimelineHost {
 public:
@@ -11,7 +12,12 @@ public:
     QString ReadText(const QString& key) override;
     void ShowToast(const QString& text, int nTop) override;
     void SetProjectChanged() override;
+    // Filmstrips and waveforms are drawn by the timeline view's worker.
+    void setTimelineView(TTimelineView* view) { m_view = view; }
+    void DisplayVideoItemImage(int64_t nScrollPos, bool bForce) override;
+    void ClearVideoItemImage() override;
 
 private:
     QWidget* m_mainWindow;
+    TTimelineView* m_view = nullptr;
 };

@@ -55,11 +55,15 @@ QStringList CheckTimelineModel(const QList<PTimeLineItem>* rows) {
                           QStringLiteral(": transition of %1 names another clip").arg(item->Serial()));
                 if (row->nType != Material_TYPE_VIDEO && row->nType != Material_TYPE_PICTUREINVIDEO)
                     fault(where + QStringLiteral(": transition on a row without clips"));
-                if (row->lstItem->last() == item && row->nType == Material_TYPE_VIDEO)
-                    fault(where + QStringLiteral(": transition after the last clip"));
+                if (row->lstItem->last() == item && row->nType == Material_TYPE_VIDEO && t->Visible())
+                    fault(where + QStringLiteral(": transition shown after the last clip"));
+                if (t->Duration() <= 0)
+                    fault(where + QStringLiteral(": transition of %1 has no length").arg(item->Serial()));
             }
             for (TImageVideo* s : item->ListScale) {
                 once(s, where);
+                if (s->Duration() <= 0)
+                    fault(where + QStringLiteral(": zoom item of %1 has no length").arg(item->Serial()));
                 if (s->imgScaleParent() != item)
                     fault(where +
                           QStringLiteral(": scale item of %1 names another clip").arg(item->Serial()));

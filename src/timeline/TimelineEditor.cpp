@@ -2,10 +2,12 @@
 
 #include "core/Log.h"
 #include "timeline/EditMath.h"
+#include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
+#include "timeline/TransitionRules.h"
 #include "timeline/UsageEvents.h"
 #include "widgets/PictureUtils.h"
 
@@ -88,51 +90,6 @@ QString iconFor(int rowType, const TAddVideoInfo& add, bool textOnMain) {
 
 } // namespace
 
-// One request's undo step: the state of every item before the request touched it.
-class TimelineEditor::Transaction {
-public:
-    Transaction(TimelineEditor& ed, int32_t code) : m_ed(ed), m_step(std::make_unique<TActionStep>()) {
-        m_step->nAction = code;
-        m_step->nSeekTime = g_nSeekTime;
-    }
-    // full: the item's settings may change too (else only its time and place).
-    // indexHint: the item's place in its row's list when the caller knows it.
-    void touch(TImageVideo* item, bool full = true, int indexHint = -1) {
-        if (!item || m_seen.contains(item->Serial()))
-            return;
-        m_seen.insert(item->Serial());
-        m_step->arrImgVideo.push_back(m_ed.snapshot(item, full, indexHint));
-    }
-    // The main-row clips from an index on, which a change before them shifts in time.
-    void touchMainRow(int fromIndex = 0) {
-        if (PTimeLineItem main = m_ed.mainRow(); main && main->lstItem)
-            for (int i = std::max(0, fromIndex); i < main->lstItem->size(); ++i)
-                touch(main->lstItem->at(i), false, i);
-    }
-    // A new item: undoing takes it off again.
-    void added(TImageVideo* item) {
-        TActionCell c;
-        c.serial = item->Serial();
-        c.bOnTimeLine = false;
-        m_seen.insert(item->Serial());
-        m_step->arrImgVideo.push_back(std::move(c));
-    }
-    // An item taken off the timeline: the cell that puts it back owns it.
-    void keep(std::unique_ptr<TImageVideo> item) {
-        for (TActionCell& c : m_step->arrImgVideo)
-            if (c.serial == item->Serial()) {
-                c.owned = std::move(item);
-                return;
-            }
-    }
-    void commit() { m_ed.push(std::move(m_step)); }
-
-private:
-    TimelineEditor& m_ed;
-    std::unique_ptr<TActionStep> m_step;
-    QSet<uint64_t> m_seen;
-};
-
 TimelineEditor::TimelineEditor(TimelineRows& rows) : m_rows(rows), m_pTimeRatio(&rows.timeRatio) {}
 
 TimelineEditor::~TimelineEditor() {
@@ -161,8 +118,8 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     c.VideoItem = item->VideoItemInfo();
     c.bUse = item->bUse() ? -1 : 0;
     if (full)
-        c.settings.reset(
-            new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(), item->ArrTextInfo});
+        c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(), item->ArrTextInfo,
+                                                 transStateOf(item), scaleStatesOf(item)});
     return c;
 }
 
@@ -317,6 +274,8 @@ void TimelineEditor::removeEmptyRows() {
 
 void TimelineEditor::finish(PTimeLineItem row) {
     m_rows.ReposeTimeLineItem();
+    RefreshMainVideoTransWhenChange();
+    RefreshPIPVideoTransWhenChange();
     int64_t total = 0;
     if (m_rows.list())
         for (PTimeLineItem r : *m_rows.list())
@@ -330,6 +289,7 @@ void TimelineEditor::finish(PTimeLineItem row) {
     host->SetProjectChanged();
     host->SetUndoRedoState(CanUndo(), CanRedo());
     host->SetOptionBtnStatus();
+    host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
     if (afterEdit)
         afterEdit();
 }
@@ -446,11 +406,15 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
     }
-    // Restored edit settings reach the engine: mute, volume and split-off sound.
+    // Restored edit settings reach the engine: mute, volume and split-off sound; the
+    // clip's transition and zoom items come back as they were.
     for (const TActionCell& c : cells)
         if (c.isFull() && c.bOnTimeLine)
-            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem())
+            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem()) {
                 ApplyItemVolume(it->TimeLineItem(), it);
+                applyTransState(it, c.settings->Trans);
+                applyScaleStates(it, c.settings->Scales);
+            }
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])
@@ -734,12 +698,17 @@ TImageVideo* TimelineEditor::AddTimeLineTiem_ByInfo(int nMaterialType, PTimeLine
 }
 
 TImageVideo* TimelineEditor::MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem,
-                                                   TImageVideo* imgVideo) {
-    if (!imgVideo || !pNewItem || pNewItem->bLock || !onRowList(pOldItem, imgVideo))
+                                                   TImageVideo* imgVideo, int nIndex, int64_t nStart) {
+    if (!imgVideo || !pNewItem || pNewItem->bLock || !onRowList(pOldItem, imgVideo) || pOldItem->bLock)
         return nullptr;
     if (pOldItem == pNewItem)
         return imgVideo;
-    const auto start = FreeStartOnRow(pNewItem, startOf(imgVideo), imgVideo->Duration());
+    const bool toMain = pNewItem->nType == Material_TYPE_VIDEO;
+    // Off the main row the item keeps its time (or takes the drop time) at the nearest free
+    // place; on the main row it goes in at the index and the row is packed.
+    const auto start =
+        toMain ? std::optional<int64_t>(0)
+               : FreeStartOnRow(pNewItem, nStart >= 0 ? nStart : startOf(imgVideo), imgVideo->Duration());
     if (!start)
         return nullptr;
     Transaction txn(*this, ACTION_TYPE_MOVE);
@@ -761,8 +730,10 @@ TImageVideo* TimelineEditor::MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTime
             }
     const int64_t d = owned->Duration();
     setTimes(owned.get(), *start, *start + d);
-    putOn(std::move(owned), pNewItem, -1, true);
-    if (fromMain || pNewItem->nType == Material_TYPE_VIDEO)
+    putOn(std::move(owned), pNewItem, toMain ? nIndex : -1, true);
+    if (toMain && pNewItem->lstItem)
+        txn.touchMainRow(pNewItem->lstItem->indexOf(imgVideo) + 1);
+    if (fromMain || toMain)
         repackMain();
     if (TimelineHost::instance()->IsInEditStatus())
         TimelineHost::instance()->CheckResetBtnState();
@@ -796,10 +767,7 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     if (kind == Material_TYPE_TRANS) {
         if (e && e->IsPreviewPlaying())
             e->PauseMaterial(true, true);
-        PTimeLineItem main = mainRow();
-        if (main && !main->bLock && (!main->lstItem || main->lstItem->size() < 2))
-            host->ShowToast(host->ReadText(QStringLiteral("strTransNeed2Video")), 0);
-        return nullptr; // transitions are put between clips by their own rules
+        return AutoAddTrans(img); // transitions go between clips by their own rules
     }
     if (len <= 0)
         return nullptr; // nothing of no length goes on the timeline
@@ -1178,53 +1146,6 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
         followMainClips(followers, {});
     }
     g_nSeekTime = bLeftEdge ? r.start : r.end;
-    txn.commit();
-    finish(row);
-    return true;
-}
-
-bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
-    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
-        item->TimeLineItem()->bLock)
-        return false;
-    const TVideoItem v = item->VideoItemInfo();
-    if (nTime - v.nStartTimeLine < kShortestItem || v.nEndTimeLine - nTime < kShortestItem)
-        return false;
-    PTimeLineItem row = item->TimeLineItem();
-    const double s = item->VideoEditInfo()->fSpeed > 0 ? item->VideoEditInfo()->fSpeed : 1.0;
-    const int64_t cut = v.nStartCutTime + int64_t(std::llround(double(nTime - v.nStartTimeLine) * s));
-    auto part = std::make_unique<TImageVideo>();
-    part->SetMaterialType(item->MaterialType());
-    TVideoItem pv = v;
-    pv.nStartTimeLine = nTime;
-    pv.nStartCutTime = std::min(cut, v.nEndCutTime);
-    part->RefreshVideoInfo(pv);
-    part->SetVideoEditInfo(item->VideoEditInfo());
-    part->AddVideoInfo = item->AddVideoInfo;
-    part->SetstrMaterialPath(item->strMaterialPath());
-    part->SetstrMaterialType(item->strMaterialType());
-    part->SetstrDisplayText(item->strDisplayText());
-    part->SetrcMediaPos(item->rcMediaPos());
-    part->ArrTextInfo = item->ArrTextInfo;
-    part->SetbUse(item->bUse());
-    part->m_bOffline = item->m_bOffline;
-    if (!item->strIconFile().isEmpty())
-        part->SetIconImage(item->strIconFile());
-    Transaction txn(*this, ACTION_TYPE_SPLIT);
-    txn.touch(item);
-    TImageVideo* p = part.get();
-    if (!putOn(std::move(part), row, row->lstItem->indexOf(item) + 1, true)) {
-        row->lstItem->removeAll(p);
-        delete p;
-        return false;
-    }
-    TVideoItem first = v;
-    first.nEndTimeLine = nTime;
-    first.nEndCutTime = std::min(cut, v.nEndCutTime);
-    item->RefreshVideoInfo(first);
-    item->CheckFrameKey();
-    item->ReDraw();
-    txn.added(p);
     txn.commit();
     finish(row);
     return true;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 
 namespace tl {
 
@@ -34,6 +35,10 @@ struct MaterialTile {
                                                 MaterialNetInfo.strCategory == QLatin1String("42"));
     }
 };
+
+// Waits for a file to appear, in steps of at most 500 ms with the event loop running, for at
+// most limitMs; false when it did not.
+bool waitForFile(const QString& file, int limitMs);
 
 // Online category of openings: they go first on the main row.
 inline constexpr int32_t Material_TYPE_VIDEOHEAD = 22;
@@ -60,6 +65,10 @@ public:
     // time, then audio tiles at the drop time. Returns how many were added.
     int AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& tiles, PTimeLineItem pDragOnItem,
                                          bool bAddToPictureLine, int64_t nAddTime);
+    // A tile dropped on a row: an item at the start (off the main row the nearest free
+    // place), or on the main row inserted at the index (-1: appended). The engine's result
+    // is checked: a material it refuses leaves the timeline as it was. One undo step.
+    TImageVideo* DropMaterialOnRow(const MaterialTile& img, PTimeLineItem row, int64_t nStart, int nIndex);
     // Builds an item and puts it into the row's list (no engine, no undo step).
     TImageVideo* AddTimeLineTiem(int64_t nStartTime, const MaterialTile& img, PTimeLineItem pItem,
                                  int nInsertIndex);
@@ -69,8 +78,11 @@ public:
                                         const TAddVideoInfo& AddVideoInfo, const TVideoItem& VideoItemInfo,
                                         const QString& strDisplayText, const QString& strMaterialType,
                                         const QString& strMaterialPath);
-    // Re-homes an item onto another row (engine objects rebuilt for the new row type).
-    TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo);
+    // Re-homes an item onto another row (engine objects rebuilt for the new row type): onto
+    // the main row at nIndex (-1: appended), elsewhere at nStart (-1: its own start) or the
+    // nearest free place. A clip keeps its zoom items. One undo step.
+    TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo,
+                                       int nIndex = -1, int64_t nStart = -1);
 
     // The temporary, invisible item with which a library material is previewed in place
     // (main row, at nStartTime); no undo step. The editor owns it until the next preview or
@@ -105,6 +117,50 @@ public:
     // Moves a clip's sound to a new music item of the same timing (a free music row, made
     // when none is free); the clip keeps its picture and plays silent. Returns the item.
     TImageVideo* SplitItemAudio(TImageVideo* item);
+    // Freeze frame: a 4 s still of the clip's frame at nTime (a JPEG in the freeze-frame
+    // folder) between the clip and its remainder, which moves back by 4 s. One undo step.
+    // Refused at the clip's very ends, for pictures, when no frame can be taken or saved,
+    // and off the main row when the remainder would meet the next item. Returns the still.
+    TImageVideo* FreezeFrame(TImageVideo* item, int64_t nTime);
+    // The frame shown for a source time of an item (freeze frame); the engine's by default.
+    std::function<QImage(const TImageVideo* item, int64_t nCutTime)> freezeFrameSource;
+    // Configuration folder that holds "FreezeFrame/" (empty: the program's).
+    QString freezeFrameConfigDir;
+
+    // ---- transitions and zoom items (transitions hang on main-row clips)
+    // A library transition onto the clip(s) the rules choose (selection, play head, the first
+    // of two, never the last alone); toasts when none. One undo step. Returns the last made.
+    TImageVideo* AutoAddTrans(const MaterialTile* img);
+    // Puts the transition on one clip: one undo step; with bRefreshTimeLine it is selected and
+    // the play head goes to it.
+    TImageVideo* AddTransToDestVideo(const MaterialTile* img, TImageVideo* DestVideo, bool bRefreshTimeLine);
+    // Builds the transition item on the clip (a previous one's duration is kept); no undo step.
+    TImageVideo* AddTransToLineTime(const MaterialTile* img, TImageVideo* DestVideo);
+    // From saved values (project loading); null when the file is missing.
+    TImageVideo* AddTransToLineTime_ByInfo(const QString& strTransFile, const QString& strTransCover,
+                                           const QString& strDisplayText, const QString& strMaterialType,
+                                           int64_t nStart, int64_t nEnd, TImageVideo* DestVideo);
+    // A copy of a transition item for another clip (paste).
+    TImageVideo* CopyTransToLineTime(TImageVideo* imgTrans, TImageVideo* DestVideo);
+    // A zoom item on the clip (times relative to the clip). With bRePos (the zoom command) it is
+    // pushed past the clip's other zoom items and recorded as one undo step. Null when no
+    // length is left.
+    TImageVideo* AddScaleToLineTime(TImageVideo* DestVideo, int64_t nStartTime, int64_t nLength,
+                                    const SLIDE_RECT& rcMediaPos, bool bRePos);
+    // Transitions show only between main-row clips; none on picture-in-video rows.
+    void RefreshMainVideoTransWhenChange();
+    void RefreshPIPVideoTransWhenChange();
+    // Random transitions between all main-row clips (not after the last, none on titles), one
+    // undo step. A tile whose file is not local yet is downloaded (startDownload) and waited
+    // for in 500 ms steps, the window kept alive, for at most waitLimitMs; a tile that does
+    // not arrive in time is skipped. Returns how many transitions were put.
+    int btnRandomTransClick(const QList<MaterialTile>& tiles,
+                            const std::function<void(const MaterialTile&)>& startDownload = {},
+                            int waitLimitMs = kTransDownloadWaitMs);
+    static constexpr int kTransDownloadWaitMs = 30000;
+    // The random generator is seeded once, at construction; tests seed it themselves.
+    void seedRandom(uint32_t seed) { m_random.seed(seed); }
+
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
     // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
@@ -155,6 +211,10 @@ private:
     void repackMain();
     void finish(PTimeLineItem row);
     void removeEmptyRows();
+    // The part of an item from a source time on, as a new item (split, freeze frame).
+    std::unique_ptr<TImageVideo> makeRightPart(TImageVideo* item, int64_t nStart, int64_t nEnd, int64_t nCut);
+    TImageVideo* buildTrans(const MaterialTile& img, TImageVideo* DestVideo);
+    int addTransitions(const QList<std::pair<const MaterialTile*, TImageVideo*>>& pairs, bool bSelectLast);
     TImageVideo* buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start);
     // Items of the text, filter, overlay and subtitle rows that follow the main-row clip
     // they start on: clip serial -> its start before the change and the items (touched).
@@ -184,6 +244,8 @@ private:
     };
     QList<Copied> m_copied;
     std::unique_ptr<TImageVideo> m_preview; // the in-place preview item (on no row list)
+    std::mt19937 m_random{std::random_device{}()};
+    bool m_bRandomRunning = false; // one random job at a time
 };
 
 } // namespace tl

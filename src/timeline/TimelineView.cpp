@@ -11,6 +11,7 @@
 #include "timeline/TimelineSkin.h"
 #include "timeline/TrackSwitches.h"
 
+#include <QCursor>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +131,18 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
         if (TimelineEngine* e = TimelineEngine::instance())
             e->TimerSeekMainTimer();
     });
+    // Library tiles are dropped onto the rows; the drag scrolls near the edges.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    TimerAutoScroll.setInterval(100);
+    connect(&TimerAutoScroll, &QTimer::timeout, this, [this] {
+        if (!m_tileDrag.active && !(m_drag.item && m_drag.moved)) {
+            TimerAutoScroll.stop();
+            return;
+        }
+        AutoScroll(viewport()->mapFromGlobal(QCursor::pos()));
+    });
+    connect(&m_strips, &TimelineStrips::arrived, viewport(), qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         TimerRereshTimeLine.stop();
         RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
@@ -139,6 +152,7 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
 }
 
 TTimelineView::~TTimelineView() {
+    m_strips.FreeThreadRefreshTimeLine(); // no picture arrives for the rows freed below
     m_rows.FreeTimeLineItem();
 }
 
@@ -826,6 +840,7 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
     if (m_rows.betweenLineTop)
         p.fillRect(QRect(viewRect.left(), *m_rows.betweenLineTop, viewRect.width(), 2), kCursorColour);
     paintEditFeedback(p, viewRect);
+    paintDropFeedback(p);
     p.restore();
     if (m_bImgSlipVisible)
         p.fillRect(QRect(m_nImgSlipLeft, 0, 1, viewRect.height()), kCursorColour);
@@ -849,4 +864,71 @@ void TTimelineView::resizeEvent(QResizeEvent* e) {
         m_rows.InputDOwnBlankTimeLineItem();
     }
     RefreshImgTime(m_nZoom, m_nTotalEditTime, true, true);
+}
+
+// ------------------------------------------------------------------ filmstrips and waveforms
+
+void TTimelineView::DisplayVideoItemImage(bool bDraw) {
+    m_strips.DisplayVideoItemImage(g_ListItem, scrollPos(), viewport()->width(), bDraw);
+}
+
+void TTimelineView::ClearVideoItemImage() {
+    TimelineStrips::ClearVideoItemImage(g_ListItem);
+    viewport()->update();
+}
+
+void TTimelineView::SuspendThreadRefreshTimeLine() {
+    m_strips.SuspendThreadRefreshTimeLine();
+}
+
+void TTimelineView::FreeThreadRefreshTimeLine() {
+    m_strips.FreeThreadRefreshTimeLine();
+}
+
+// ------------------------------------------------------------------ split, freeze frame, split audio
+
+bool TTimelineView::popOption_SplitClick() {
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!item || !m_rows.IsVideoInTimeLine(item))
+        return false;
+    TimelineHost::instance()->UnSelectedVideoTimeLineItem(item);
+    const bool done = m_editor.SplitItem(item, g_nSeekTime);
+    if (done)
+        SetBtnSlipPos(g_nSeekTime, false, true);
+    return done;
+}
+
+bool TTimelineView::popOption_FreezeFrameClick() {
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!item || !m_rows.IsVideoInTimeLine(item))
+        return false;
+    TimelineEngine* e = TimelineEngine::instance();
+    if (e && e->IsPreviewPlaying()) {
+        e->PauseMaterial(true, true);
+        g_nSeekTime = e->rdVEGetCurrentPlaybackTime();
+    }
+    const bool done = m_editor.FreezeFrame(item, g_nSeekTime) != nullptr;
+    if (done) {
+        RefreshImgTimeLine(g_nTotalTime, true);
+        SetBtnSlipPos(g_nSeekTime, false, true);
+    }
+    return done;
+}
+
+bool TTimelineView::popOption_SplitAudioClick() {
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!item || !m_rows.IsVideoInTimeLine(item))
+        return false;
+    TImageVideo* audio = m_editor.SplitItemAudio(item);
+    if (!audio)
+        return false;
+    m_editor.UnSelectedVideoTimeLineItem(audio);
+    audio->SetSelected(true);
+    g_SelectVideoTimeLineItem = audio;
+    g_nSeekTime = audio->VideoItemInfo().nStartTimeLine;
+    if (TimelineEngine* e = TimelineEngine::instance(); e && e->HasVirtualVideo())
+        e->rdVEPreviewSeek(g_nSeekTime + 100000);
+    SetBtnSlipPos(g_nSeekTime, false, true);
+    DisplayVideoItemImage(true);
+    return true;
 }

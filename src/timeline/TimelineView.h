@@ -5,8 +5,10 @@
 // TImageVideo items owning their edit settings, transitions, scale items, keyframes),
 // the time scale and zoom, the play head and the floating split button, the editing
 // of the model (TimelineEditor: placement rules, move, trim, split, delete, mute, copy
-// and paste, typed moves) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
-// TfrmSetTime), and the pictures items show (ThumbnailLoader).
+// and paste, typed moves, split, freeze frame, split audio, transitions and zoom items,
+// drops of library materials) with its undo and redo stacks, the time dialogs (TfrmMoveTime,
+// TfrmSetTime), and the pictures items show (ThumbnailLoader for icons and first frames,
+// TimelineStrips with its worker TThreadRefreshTimeLine for filmstrips and waveforms).
 //
 // Calls: the engine bridge and the preview only through TimelineEngine (scenes, seeks,
 // snapshots, volumes), and the panels beside it only through TimelineHost (texts, toasts,
@@ -21,8 +23,10 @@
 // This view: the header column (sbOption_Left), the ruler with the play-head knob
 // (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as the
 // timeline. Only the visible part of rows, items and ruler is painted.
+#include "timeline/DropRules.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEditor.h"
+#include "timeline/TimelineStrips.h"
 #include "timeline/TrackRows.h"
 
 #include <QAbstractScrollArea>
@@ -98,6 +102,30 @@ public:
     QString HeaderHintAt(QPoint pos) const;
     QString ItemHintAt(QPoint pos) const;
 
+    // Filmstrips and waveforms of the visible items, made in the background.
+    void DisplayVideoItemImage(bool bDraw);
+    void ClearVideoItemImage();
+    void SuspendThreadRefreshTimeLine();
+    void FreeThreadRefreshTimeLine();
+    tl::TimelineStrips& strips() { return m_strips; }
+
+    // Commands of the Edit menu and the clip menu on the selected item at the play head
+    // (popOption_SplitClick, popOption_FreezeFrameClick, popOption_SplitAudioClick); each
+    // is one undo step and returns whether it changed the timeline.
+    bool popOption_SplitClick();
+    bool popOption_FreezeFrameClick();
+    bool popOption_SplitAudioClick();
+
+    // Library materials dragged onto the rows (MIME type tl::kMaterialMimeType).
+    // Ends a tile drag; without a drop the clips moved aside for the insertion gap go back.
+    void EndDrop();
+    // One step of the auto-scroll while a drag runs (pointer in viewport coordinates).
+    void AutoScroll(const QPoint& pos);
+    // The drag picture's place (canvas) and the main-row insertion index while a tile drag
+    // runs (tests and painting); an empty rectangle when none.
+    QRect DragPictureRect() const { return m_tileDrag.active ? m_tileDrag.picture : QRect(); }
+    int DragInsertIndex() const { return m_tileDrag.gapIndex; }
+
     // Item edge the play head snaps to within distance pixels (viewport x); x itself if none.
     int GetIsCloseToVideoItem(int x, int distance) const;
 
@@ -106,6 +134,8 @@ signals:
     void zoomLevelChanged(int level);
     // The zoom controls are usable only while the timeline holds an item.
     void zoomEnabledChanged(bool enabled);
+    // A subtitle file dropped on a subtitle row: the subtitle import opens with this start.
+    void subtitleFileDropped(const QString& file, int64_t nStartTime);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -115,6 +145,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     friend class TimelineHeaderWidget;
@@ -137,6 +171,12 @@ private:
     void itemRelease(const QPoint& canvas);
     int64_t snapX(int64_t left, int64_t width, const TImageVideo* self, bool* snapped) const;
     void paintEditFeedback(QPainter& p, const QRect& viewRect);
+    void paintDropFeedback(QPainter& p);
+    bool tileDragOver(const QPoint& viewportPos);
+    bool tileDrop();
+    void layOutInsertionGap(int index, int width);
+    // Item drag onto another row (picture-in-video and main row, a new row at the line).
+    bool itemDragToRow(TImageVideo* item, PTimeLineItem under, int64_t dropX);
     void showToastForRow(PTimeLineItem row, const QString& key);
     int64_t projectEndX() const;
     int64_t scrollPos() const;
@@ -147,13 +187,27 @@ private:
     struct ItemDrag {
         enum Mode { None, Move, TrimLeft, TrimRight, Band } mode = None;
         TImageVideo* item = nullptr;
-        QPoint press;                 // canvas
-        QPoint now;                   // canvas
-        bool moved = false;           // past the 4 px hand-off threshold
-        QRect ghost;                  // where the item would go (canvas)
-        std::optional<int64_t> guide; // x of the edge it snapped to
+        QPoint press;                   // canvas
+        QPoint now;                     // canvas
+        bool moved = false;             // past the 4 px hand-off threshold
+        QRect ghost;                    // where the item would go (canvas)
+        std::optional<int64_t> guide;   // x of the edge it snapped to
+        PTimeLineItem target = nullptr; // the row a single moved item would land on
     } m_drag;
     uint64_t m_hoveredSerial = 0; // the item whose keyframe marks show hover
+    // One library tile drag from enter to drop or leave.
+    struct TileDrag {
+        bool active = false;
+        QList<tl::MaterialTile> tiles;
+        tl::DropTile info;
+        PTimeLineItem target = nullptr; // the row it would land on
+        int gapIndex = -1;              // main-row insertion index (-1: none)
+        int transClip = -1;             // main-row index of a transition's clip
+        QRect picture;                  // canvas
+        QPoint lastPos;                 // viewport
+    } m_tileDrag;
+    QTimer TimerAutoScroll;
+    tl::TimelineStrips m_strips;
     double m_fTimeRatio = 1000.0 / 16.8;
     int m_nZoom = tl::kZoomNewProject;
     int64_t m_nTotalEditTime = tl::kEmptyProjectLength;

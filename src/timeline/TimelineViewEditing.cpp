@@ -2,6 +2,7 @@
 // rubber band, moving, trimming and snapping with guide lines. The view only tracks the
 // gesture and draws its feedback; the change itself is one request to the editor on
 // release, so a drag is one undo step and the model is never half changed.
+#include "timeline/DropRules.h"
 #include "timeline/EditMath.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/MoveTimeFrm.h"
@@ -163,15 +164,36 @@ void TTimelineView::itemMove(const QPoint& canvas) {
     m_drag.guide.reset();
     switch (m_drag.mode) {
     case ItemDrag::Move: {
+        PTimeLineItem own = item->TimeLineItem();
         int64_t left = b.left() + dx;
-        if (item->TimeLineItem()->nType != Material_TYPE_VIDEO) {
+        if (own->nType != Material_TYPE_VIDEO) {
             left = std::max<int64_t>(0, snapX(left, b.width(), item, &snapped));
             if (snapped)
                 m_drag.guide = left;
         }
+        // A single item (the item drag): it may change to a row of its type, and clips pass
+        // between the main row and picture-in-video rows; the line between rows makes a new
+        // row on release.
+        if (!m_drag.target)
+            m_drag.target = own;
+        const bool single = m_editor.SelectedItems().size() <= 1;
         PTimeLineItem under = m_rows.GetTimeLineItemByPt(canvas.y());
-        const int top = under && under->nType == item->TimeLineItem()->nType ? under->nTop : b.top();
-        m_drag.ghost = QRect(int(left), top, b.width(), b.height());
+        if (single && under && under != m_drag.target && !under->bLock &&
+            (under->nType == own->nType || (isClipKind(under->nType) && isClipKind(own->nType))))
+            m_drag.target = under;
+        if (single) {
+            const BetweenLine line = m_rows.GetTimeLineItemIndexByPtAndType(
+                own->nType == Material_TYPE_VIDEO ? Material_TYPE_PICTUREINVIDEO : own->nType, canvas.y(),
+                DragInfo{});
+            if (line.action == BetweenLine::Show)
+                m_rows.betweenLineTop = line.top;
+            else if (line.action == BetweenLine::Hide)
+                m_rows.betweenLineTop.reset();
+        }
+        const int top = m_drag.target->nTop;
+        m_drag.ghost = QRect(int(std::max<int64_t>(0, left)), top, b.width(), b.height());
+        if (!TimerAutoScroll.isActive())
+            TimerAutoScroll.start();
         break;
     }
     case ItemDrag::TrimLeft: {
@@ -197,6 +219,9 @@ void TTimelineView::itemMove(const QPoint& canvas) {
 void TTimelineView::itemRelease(const QPoint& canvas) {
     const ItemDrag d = m_drag;
     m_drag = ItemDrag();
+    TimerAutoScroll.stop();
+    if (!d.moved || d.mode != ItemDrag::Move)
+        m_rows.betweenLineTop.reset();
     viewport()->update();
     TimelineHost* host = TimelineHost::instance();
     if (d.mode == ItemDrag::Band) {
@@ -236,15 +261,24 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
     switch (d.mode) {
     case ItemDrag::Move: {
         const int64_t dx = int64_t(d.ghost.left()) - item->Left();
-        if (row->nType == Material_TYPE_VIDEO) {
-            QVector<int64_t> widths;
-            for (TImageVideo* c : *row->lstItem)
-                widths << c->Width();
-            m_editor.MoveMainClip(item, swapTarget(widths, int(row->lstItem->indexOf(item)),
-                                                   int64_t(canvas.x()) - d.press.x()));
+        QList<TImageVideo*> selected = m_editor.SelectedItems();
+        const bool line = m_rows.betweenLineTop.has_value();
+        if (selected.size() <= 1 && (line || (d.target && d.target != row))) {
+            itemDragToRow(item, line ? nullptr : d.target, std::max(0, d.ghost.left()));
             break;
         }
-        QList<TImageVideo*> selected = m_editor.SelectedItems();
+        if (row->nType == Material_TYPE_VIDEO) {
+            QVector<int> lefts, widths;
+            for (TImageVideo* c : *row->lstItem) {
+                lefts << c->Left();
+                widths << c->Width();
+            }
+            const int self = int(row->lstItem->indexOf(item));
+            // A reorder that keeps the index records nothing.
+            m_editor.MoveMainClip(
+                item, mainReorderIndex(lefts, widths, self, d.ghost.left(), d.ghost.width(), self));
+            break;
+        }
         if (selected.size() > 1) {
             // Several items move together off the main row, all or none.
             selected.removeIf([](TImageVideo* i) { return i->TimeLineItem()->nType == Material_TYPE_VIDEO; });
@@ -266,7 +300,45 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
     default:
         break;
     }
+    m_rows.betweenLineTop.reset();
     SetBtnSlipPos(g_nSeekTime, false, true);
+}
+
+bool TTimelineView::itemDragToRow(TImageVideo* item, PTimeLineItem under, int64_t dropX) {
+    PTimeLineItem from = item->TimeLineItem();
+    const int64_t start = xToTime(dropX, m_fTimeRatio);
+    const int mainIndex = m_rows.FindVideoTimeLineNum();
+    PTimeLineItem main = mainIndex >= 0 ? g_ListItem->at(mainIndex) : nullptr;
+    bool done = false;
+    if (!under) {
+        // Released on the line between rows: a new row of its kind there.
+        const int type = isClipKind(from->nType) ? Material_TYPE_PICTUREINVIDEO : from->nType;
+        PTimeLineItem row = m_rows.AddNewTimeLineItem(type, kTimeLineDefaultColor);
+        m_rows.betweenLineTop.reset();
+        if (row)
+            done = isClipKind(from->nType)
+                       ? m_editor.MoveVideoTimeLineItem(from, row, item, -1, start) != nullptr
+                       : m_editor.MoveItem(item, row, start);
+        if (!done)
+            m_rows.DeleteEmptyPictureInVideoTimeLine(type);
+    } else if (under == main) {
+        // Onto the main row: in at the place the rule gives.
+        QVector<int> lefts, widths;
+        if (main->lstItem)
+            for (TImageVideo* c : *main->lstItem) {
+                lefts << c->Left();
+                widths << c->Width();
+            }
+        const int count = int(lefts.size());
+        const int index = mainReorderIndex(lefts, widths, -1, int(dropX), item->Width(), count);
+        done = m_editor.MoveVideoTimeLineItem(from, main, item, index) != nullptr;
+    } else if (isClipKind(from->nType) && isClipKind(under->nType)) {
+        done = m_editor.MoveVideoTimeLineItem(from, under, item, -1, start) != nullptr;
+    } else {
+        done = m_editor.MoveItem(item, under, start);
+    }
+    ReposeTimeLineItem();
+    return done;
 }
 
 void TTimelineView::paintEditFeedback(QPainter& p, const QRect& viewRect) {
@@ -278,6 +350,12 @@ void TTimelineView::paintEditFeedback(QPainter& p, const QRect& viewRect) {
     }
     if (!m_drag.moved || !m_drag.item)
         return;
+    // The item drag's ghost: the item's own picture, half transparent, inside the timeline.
+    if (m_drag.mode == ItemDrag::Move && m_drag.item->HasPicture()) {
+        p.setOpacity(200.0 / 255.0);
+        p.drawImage(m_drag.ghost.topLeft(), m_drag.item->Picture());
+        p.setOpacity(1.0);
+    }
     p.setPen(QPen(kGuideColour, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(m_drag.ghost.adjusted(1, 1, -1, -1));

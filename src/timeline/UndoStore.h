@@ -30,11 +30,27 @@ enum : int32_t {
 // The code recorded when a step of this code is applied (1 <-> 2, 4 <-> 5, ...).
 int32_t InverseActionCode(int32_t nAction);
 
-// What a full cell adds to a light one: the edit settings, texts and placement.
+// What hangs on a clip besides its own records: its transition and its zoom items, kept
+// as values so that undo can rebuild them.
+struct TTransState {
+    bool bHas = false;
+    TVideoItem VideoItem;
+    int32_t nKind = 7;
+    QString strPath, strType, strDisplay;
+};
+struct TScaleState {
+    TVideoItem VideoItem;
+    SLIDE_RECT rcMediaPos = {0, 0, 0, 0};
+};
+
+// What a full cell adds to a light one: the edit settings, texts, placement, transition
+// and zoom items.
 struct TActionCellSettings {
     SLIDE_RECT rcMediaPos = {0, 0, 0, 0};
     TVideoEditInfo EditInfo;
     TArrTextInfo arrTextInfo;
+    TTransState Trans;
+    std::vector<TScaleState> Scales;
 };
 
 struct TActionCell {

@@ -387,7 +387,9 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     EXPECT_NE(before, qRgb(0, 255, 0)); // not there yet
 
     int arrived = 0;
-    QObject::connect(&tl::ThumbnailLoader::instance(), &tl::ThumbnailLoader::arrived, [&] { ++arrived; });
+    QObject scope; // the connection ends with the case (arrived is a local)
+    QObject::connect(&tl::ThumbnailLoader::instance(), &tl::ThumbnailLoader::arrived, &scope,
+                     [&] { ++arrived; });
     tl::ThumbnailLoader::instance().flush();
     EXPECT_GE(arrived, 1);
     ASSERT_FALSE(picture->FbmpIcon.isNull());

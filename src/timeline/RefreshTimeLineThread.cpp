@@ -1,0 +1,189 @@
+#include "timeline/RefreshTimeLineThread.h"
+
+#include "core/Log.h"
+#include "videoengine/VideoEngine.h"
+
+#include <QFile>
+#include <QPainter>
+#include <chrono>
+
+namespace tl {
+
+namespace {
+
+class EngineStripSource : public StripSource {
+public:
+    ~EngineStripSource() override { close(); }
+    bool open(const QString& path) override {
+        close();
+        m_reader = rdVEMediaSnapshotOpen(path.toUtf8().constData());
+        return m_reader != nullptr;
+    }
+    QImage frame(int64_t time, int width, int height) override {
+        if (!m_reader || width <= 0 || height <= 0)
+            return QImage();
+        QImage img(width, height, QImage::Format_ARGB32);
+        if (rdVEMediaSnapshotBGRA(m_reader, 0, time, width, height, img.bits()) != 1)
+            return QImage();
+        return img;
+    }
+    void close() override {
+        if (m_reader)
+            rdVEMediaSnapshotClose(m_reader);
+        m_reader = nullptr;
+    }
+    TArrWavePoint levels(const QString& path, int64_t start, int64_t timePerPoint, int count) override {
+        TArrWavePoint points(count, 0.0f);
+        if (count <= 0 || timePerPoint <= 0 ||
+            rdVECreateAudioDBPoint(path.toUtf8().constData(), start, timePerPoint, count, points.data()) != 1)
+            return {};
+        return points;
+    }
+
+private:
+    HMEDIASNAPSHOT m_reader = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<StripSource> makeEngineStripSource() {
+    return std::make_unique<EngineStripSource>();
+}
+
+TThreadRefreshTimeLine::TThreadRefreshTimeLine(std::unique_ptr<StripSource> source,
+                                               std::function<void(StripResult)> deliver)
+    : m_source(std::move(source)), m_deliver(std::move(deliver)) {}
+
+TThreadRefreshTimeLine::~TThreadRefreshTimeLine() {
+    Stop();
+    wait();
+}
+
+void TThreadRefreshTimeLine::setJobs(QVector<StripJob> jobs, uint64_t generation) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = std::move(jobs);
+        m_pendingGeneration = generation;
+        m_hasPending = true;
+        m_pause = false;
+        // A running pass starts over at its next check; a pending restart stays one.
+        if (m_running)
+            m_restart = true;
+    }
+    m_wake.notify_all();
+}
+
+void TThreadRefreshTimeLine::Pause() {
+    std::lock_guard lock(m_mutex);
+    m_pause = true;
+    m_hasPending = false; // the pass is dropped; the next request brings a fresh snapshot
+}
+
+void TThreadRefreshTimeLine::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
+bool TThreadRefreshTimeLine::idle() const {
+    std::lock_guard lock(m_mutex);
+    return !m_running && !m_hasPending;
+}
+
+bool TThreadRefreshTimeLine::waitIdle(int timeoutMs) {
+    std::unique_lock lock(m_mutex);
+    return m_idleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return (!m_running && !m_hasPending) || m_stop; });
+}
+
+void TThreadRefreshTimeLine::run() {
+    for (;;) {
+        QVector<StripJob> jobs;
+        uint64_t generation = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_running = false;
+            m_idleChanged.notify_all();
+            m_wake.wait(lock, [this] { return m_stop.load() || m_hasPending; });
+            if (m_stop)
+                break;
+            jobs = std::move(m_pending);
+            generation = m_pendingGeneration;
+            m_hasPending = false;
+            m_restart = false;
+            m_running = true;
+        }
+        ++m_passes;
+        for (const StripJob& job : jobs) {
+            if (aborted())
+                break;
+            if (job.kind == StripJob::Strip)
+                drawStrip(job, generation);
+            else
+                drawWave(job, generation);
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_idleChanged.notify_all();
+}
+
+void TThreadRefreshTimeLine::drawStrip(const StripJob& job, uint64_t generation) {
+    const std::optional<StripPlan> plan = planStrip(job.strip);
+    if (!plan || !QFile::exists(job.path))
+        return;
+    WriteLog(QStringLiteral("-------获取预览图开始时间:%1,结束时间:%2")
+                 .arg(job.strip.cutStart)
+                 .arg(job.strip.cutEnd));
+    WriteLog(QStringLiteral("-------获取预览图数量:%1").arg(plan->frameCount));
+    QImage strip(plan->stripWidth, job.strip.itemHeight, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    if (!m_source->open(job.path))
+        return;
+    {
+        QPainter g(&strip);
+        for (int j = plan->first; j <= plan->last; ++j) {
+            if (aborted())
+                break;
+            const QImage f =
+                m_source->frame(stripFrameTime(job.strip, *plan, j), plan->frameWidth, job.strip.itemHeight);
+            if (!f.isNull()) // a frame the engine cannot give leaves a gap
+                g.drawImage(QPoint((j - plan->first) * plan->frameWidth, 0), f);
+        }
+    }
+    m_source->close();
+    if (aborted())
+        return;
+    StripResult r;
+    r.serial = job.serial;
+    r.generation = generation;
+    r.kind = StripJob::Strip;
+    r.previewLeft = plan->previewLeft();
+    r.preview = std::move(strip);
+    m_deliver(std::move(r));
+}
+
+void TThreadRefreshTimeLine::drawWave(const StripJob& job, uint64_t generation) {
+    const std::optional<WavePlan> plan = planWave(job.wave);
+    if (!plan || !QFile::exists(job.path))
+        return;
+    TArrWavePoint points = m_source->levels(job.path, plan->startTime, plan->timePerPoint(), plan->width);
+    if (aborted() || points.isEmpty())
+        return;
+    StripResult r;
+    r.serial = job.serial;
+    r.generation = generation;
+    r.kind = StripJob::Wave;
+    r.previewLeft = plan->left;
+    r.preview = QImage(plan->width, std::max(1, job.strip.itemHeight), QImage::Format_ARGB32_Premultiplied);
+    r.preview.fill(Qt::transparent);
+    r.wave = BuildWaveBitmap(points, plan->width, job.waveHeight, job.volume, job.muted);
+    r.points = std::move(points);
+    if (aborted())
+        return;
+    m_deliver(std::move(r));
+}
+
+} // namespace tl

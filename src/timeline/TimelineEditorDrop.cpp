@@ -1,0 +1,68 @@
+// A library tile dropped onto a row of the timeline: the item goes where it was dropped,
+// never over another one, and the engine must take it or nothing changes.
+#include "core/Log.h"
+#include "timeline/EditorTransaction.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+
+namespace tl {
+
+TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLineItem row, int64_t nStart,
+                                               int nIndex) {
+    const int64_t len = img.FAddVideoInfo.nTotalTime;
+    if (!row || row->bLock || len <= 0 || m_bAdding || !m_rows.IsTimeLineExists(row) ||
+        img.FnType == Material_TYPE_TRANS || img.FAddVideoInfo.bSubtitle)
+        return nullptr;
+    const bool onMain = row->nType == Material_TYPE_VIDEO;
+    int64_t start = std::max<int64_t>(0, nStart);
+    int index = -1;
+    if (onMain) {
+        const int count = row->lstItem ? int(row->lstItem->size()) : 0;
+        index = nIndex < 0 || nIndex > count ? count : nIndex;
+        start = index < count ? row->lstItem->at(index)->VideoItemInfo().nStartTimeLine
+                : count       ? row->lstItem->last()->VideoItemInfo().nEndTimeLine
+                              : 0;
+    } else {
+        const std::optional<int64_t> at = FreeStartOnRow(row, start, len);
+        if (!at)
+            return nullptr;
+        start = *at;
+    }
+    Transaction txn(*this, ACTION_TYPE_ADD);
+    Followers followers;
+    if (onMain) {
+        txn.touchMainRow(index);
+        followers = collectMainFollowers(txn, index);
+    }
+    TImageVideo* item = AddTimeLineTiem(start, img, row, index);
+    if (!item)
+        return nullptr;
+    TimelineEngine* e = TimelineEngine::instance();
+    if (!item->m_bOffline && e && !e->AddScene(item, row->nType)) {
+        WriteLog(QStringLiteral("drop: the engine refused %1").arg(img.strMaterialPath));
+        row->lstItem->removeAll(item);
+        delete item;
+        removeEmptyRows();
+        m_rows.ReposeTimeLineItem();
+        return nullptr;
+    }
+    txn.added(item);
+    if (onMain) {
+        repackMain();
+        followMainClips(followers, {});
+    }
+    UnSelectedVideoTimeLineItem(item);
+    g_SelectVideoTimeLineItem = item;
+    item->SetSelected(true);
+    g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
+    txn.commit();
+    finish(row);
+    if (e) {
+        if (e->HasVirtualVideo())
+            e->rdVEPreviewSeek(g_nSeekTime + 100000);
+        e->SetbtnPlaySlipPos(g_nSeekTime);
+    }
+    return item;
+}
+
+} // namespace tl
