@@ -2,7 +2,9 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
+#include "widgets/RdImageButton.h"
 #include "widgets/WindowsToastFrm.h"
 
 QString TMainTimelineHost::ReadText(const QString& key) {
@@ -17,4 +19,24 @@ void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
 
 void TMainTimelineHost::SetProjectChanged() {
     g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
+}
+
+void TMainTimelineHost::SetOptionBtnStatus() {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetOptionBtnStatus();
+}
+
+void TMainTimelineHost::SetbtnSplitStatus(int64_t nTime) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetbtnSplitStatus(nTime);
+}
+
+bool TMainTimelineHost::IsSplitEnabled() {
+    auto* w = qobject_cast<TfrmMain*>(m_mainWindow);
+    return w && w->btnSplit && w->btnSplit->Enabled();
+}
+
+void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetUndoRedoState(bCanUndo, bCanRedo);
 }

@@ -11,6 +11,12 @@ public:
     QString ReadText(const QString& key) override;
     void ShowToast(const QString& text, int nTop) override;
     void SetProjectChanged() override;
+    // The main window's tool bar and menus follow the selection, the play head and the
+    // undo history.
+    void SetOptionBtnStatus() override;
+    void SetbtnSplitStatus(int64_t nTime) override;
+    bool IsSplitEnabled() override;
+    void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
 
 private:
     QWidget* m_mainWindow;
