@@ -128,6 +128,8 @@ public:
     void SetOptionBtnStatus();
     void SetbtnSplitStatus(int64_t nTime);
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);
+    // The tool-bar buttons' hints in the current language, with their shortcuts.
+    void SetOptionButtonHints();
     menus::MainMenus* mainMenus() const { return m_mainMenus; }
     TRdImageButton *btnReback = nullptr, *btnRecover = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
                    *btnSplit = nullptr, *btnCrop = nullptr, *btnScale = nullptr, *btnMosaic = nullptr,

@@ -480,6 +480,28 @@ void TfrmMain::createOptionButtons() {
     SetOptionBtnStatus();
 }
 
+void TfrmMain::SetOptionButtonHints() {
+    if (!btnReback)
+        return;
+    // "caption (shortcut)" for the buttons whose commands have a shortcut.
+    auto hint = [](TRdImageButton* b, const QString& caption, uint16_t shortcut) {
+        const QString keys = shortcut ? menus::ShortCutToDisplayText(shortcut) : QString();
+        b->setToolTip(keys.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keys));
+    };
+    using menus::kShortcutAlt;
+    using menus::kShortcutCtrl;
+    hint(btnReback, tr2("frmMain", "popOption_Reback"), kShortcutCtrl | 'Z');
+    hint(btnRecover, tr2("frmMain", "popOption_Recover"), kShortcutCtrl | 'Y');
+    hint(btnRemove, tr2("frmMain", "popOption_Delete"), 0x2E);
+    hint(btnEdit, tr2("frmMain", "popOption_Edit"), kShortcutAlt | 'E');
+    hint(btnSplit, tr2("frmMain", "popOption_Split"), kShortcutCtrl | 'B');
+    hint(btnCrop, tr2("frmMain", "btnCrop_Hint"), kShortcutAlt | 'C');
+    hint(btnFreezeFrame, tr2("frmMain", "btnFreezeFrame_Hint"), kShortcutAlt | 'S');
+    hint(btnScale, tr2("frmMain", "btnScale_Hint"), 0);
+    hint(btnMosaic, tr2("frmMain", "btnMosaic_Hint"), 0);
+    hint(btnSetTime, tr2("frmMain", "btnSetTime_Hint"), 0);
+}
+
 void TfrmMain::layoutOptionButtons() {
     if (!btnReback || !pnZoom)
         return;

@@ -1,5 +1,6 @@
 #include "shell/MainMenus.h"
 
+#include "core/DpiScale.h"
 #include "shell/RecentProjects.h"
 #include "shell/ShortcutText.h"
 
@@ -121,6 +122,7 @@ MainMenus::MainMenus(QWidget* owner, StateFn state, RunFn run, TextFn text, Rece
     : QObject(owner), m_owner(owner), m_state(std::move(state)), m_run(std::move(run)),
       m_text(std::move(text)), m_recent(recent) {
     m_bar = makeMenu(QStringLiteral("frmPopSelectRegion"), true);
+    m_bar->setMinimumWidth(ScaleByDpi(119)); // the menu bar window's design width
     const QList<std::pair<MenuId, const char*>> names = {
         {MenuId::File, "popFixedRegion_File"},
         {MenuId::Edit, "popFixedRegion_Edit"},

@@ -11,7 +11,10 @@
 #include "shell/MenuCommands.h"
 #include "shell/Satellites.h"
 #include "shell/StartGuideStandIn.h"
+#include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
 
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringConverter>
 #include <QTest>
 #include <QTimer>
@@ -255,7 +259,10 @@ TEST_F(MainMenusTest, MoreMenuToolBarAndShortcuts) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].scheme().startsWith(QStringLiteral("http")));
 
-    // The tool bar: nothing to undo, nothing selected.
+    // The tool bar: hints with the shortcuts; nothing to undo, nothing selected.
+    EXPECT_TRUE(w->btnReback->toolTip().endsWith(QStringLiteral(" (Ctrl+Z)")))
+        << w->btnReback->toolTip().toStdString();
+    EXPECT_TRUE(w->btnRemove->toolTip().endsWith(QStringLiteral(" (Del)")));
     for (TRdImageButton* b :
          {w->btnReback, w->btnRecover, w->btnRemove, w->btnEdit, w->btnSplit, w->btnFreezeFrame}) {
         ASSERT_TRUE(b);
@@ -272,4 +279,72 @@ TEST_F(MainMenusTest, MoreMenuToolBarAndShortcuts) {
          {keys::Command::Undo, keys::Command::Redo, keys::Command::Copy, keys::Command::Paste,
           keys::Command::Cut, keys::Command::DeleteTimelineItems, keys::Command::Split})
         EXPECT_TRUE(HasShortcutCommand(k)) << keys::CommandName(k).toStdString();
+}
+
+TEST_F(MainMenusTest, EditingCommandsOnARealClipThroughTheMenus) {
+    vetest::TempDir tmp;
+    const std::string clip = tmp.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = 2000000;
+    t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
+    t.FAddVideoInfo.nWidth = 160;
+    t.FAddVideoInfo.nHeight = 120;
+    t.FAddVideoInfo.bHasAudioTrack = -1;
+    g_nSeekTime = 0;
+    TTimelineView* view = w->sbOption;
+    TImageVideo* item = view->editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    ASSERT_TRUE(item);
+    view->ReposeTimeLineItem();
+    const auto rowItems = [](int type) {
+        int n = 0;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == type && r->lstItem)
+                n += int(r->lstItem->size());
+        return n;
+    };
+    ASSERT_EQ(rowItems(Material_TYPE_VIDEO), 1);
+
+    // A right click on the clip selects it and offers its commands.
+    view->editor().UnSelectedVideoTimeLineItem(nullptr);
+    g_SelectVideoTimeLineItem = nullptr;
+    const QPoint at(item->Left() + item->Width() / 2 - view->horizontalScrollBar()->value(),
+                    item->Top() + item->Height() / 2 - view->verticalScrollBar()->value());
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &e);
+    QMenu* pop = menus->popOption();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 5000));
+    EXPECT_EQ(g_SelectVideoTimeLineItem, item);
+    EXPECT_TRUE(item->Selected());
+    QAction* splitAudio = menus->findItem(MenuId::None, "popOption_SplitAudio");
+    ASSERT_TRUE(splitAudio && splitAudio->isVisible() && splitAudio->isEnabled());
+    EXPECT_TRUE(menus->findItem(MenuId::None, "popOption_Delete")->isEnabled());
+    EXPECT_TRUE(w->btnRemove->Enabled()) << "the tool bar follows the selection";
+    click(pop, splitAudio);
+    EXPECT_EQ(rowItems(Material_TYPE_MUSIC), 1) << "the sound went to a music row";
+    EXPECT_TRUE(w->btnReback->Enabled());
+
+    // Undo from the Edit menu takes the split back.
+    QMenu* edit = menus->menu(MenuId::Edit);
+    ASSERT_TRUE(open(edit));
+    QAction* undo = menus->findItem(MenuId::Edit, "lbl_Reback_Left");
+    ASSERT_TRUE(undo && undo->isEnabled());
+    click(edit, undo);
+    EXPECT_EQ(rowItems(Material_TYPE_MUSIC), 0);
+    EXPECT_TRUE(w->btnRecover->Enabled());
+
+    // Delete from the Edit menu removes the selected clip in one undoable step.
+    if (!item->Selected()) {
+        item->SetSelected(true);
+        g_SelectVideoTimeLineItem = item;
+    }
+    ASSERT_TRUE(open(edit));
+    QAction* del = menus->findItem(MenuId::Edit, "lbl_Delete_Left");
+    ASSERT_TRUE(del && del->isEnabled());
+    click(edit, del);
+    EXPECT_EQ(rowItems(Material_TYPE_VIDEO), 0);
+    EXPECT_TRUE(w->btnReback->Enabled());
+    w->OnMenuCommand(Command::Undo);
+    EXPECT_EQ(rowItems(Material_TYPE_VIDEO), 1);
 }
