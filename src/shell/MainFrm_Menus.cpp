@@ -3,6 +3,7 @@
 // and their states, and the commands all of them run (also reached by shortcuts).
 #include "shell/MainFrm.h"
 
+#include "core/CrashRestart.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
@@ -10,6 +11,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
+#include "engine/EngineBridge.h"
 #include "shell/HelpLinks.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainMenus.h"
@@ -287,6 +289,30 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         keepDrafts();
         return;
+    case Command::NewProject: {
+        const int aspect = argument.toInt();
+        if (aspect < 0 || aspect > 5)
+            return;
+        // The open project is saved first, as on every change of project.
+        if (!IsCanLoadNewProject(true)) {
+            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+            keepDrafts();
+            return;
+        }
+        if (editor)
+            editor->FreeActionSteps();
+        g_SelectVideoTimeLineItem = nullptr;
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+        ResetTimelineForSession();
+        m_nAspectRatio = aspect;
+        m_ProjectSession.settings.aspectRatio = aspect;
+        g_bProjectChanged = false;
+        openNewEmptyProject();
+        SetOptionBtnStatus();
+        return;
+    }
     case Command::OpenRecent: {
         const QString path = argument.toString();
         if (path.isEmpty())
@@ -363,7 +389,8 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         runShortcut(g_nPlayStatus == 1 ? keys::Command::Pause : keys::Command::Play);
         return;
     case Command::Stop:
-        runShortcut(keys::Command::Stop);
+        if (!RunShortcutCommand(keys::Command::Stop) && m_engine)
+            m_engine->StopMaterial();
         return;
     case Command::FullScreen:
         runShortcut(keys::Command::FullScreen);

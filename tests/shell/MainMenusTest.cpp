@@ -9,6 +9,7 @@
 #include "shell/KeyRouting.h"
 #include "shell/MainFrm.h"
 #include "shell/MenuCommands.h"
+#include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/StartGuideStandIn.h"
 #include "support/MediaFixtures.h"
@@ -347,4 +348,18 @@ TEST_F(MainMenusTest, EditingCommandsOnARealClipThroughTheMenus) {
     EXPECT_TRUE(w->btnReback->Enabled());
     w->OnMenuCommand(Command::Undo);
     EXPECT_EQ(rowItems(Material_TYPE_VIDEO), 1);
+}
+
+TEST_F(MainMenusTest, NewProjectWithoutItsHandlerStartsAnEmptyProjectOfTheAspect) {
+    g_strProjectFile.clear();
+    QMenu* sub = menus->menu(MenuId::NewProject);
+    ASSERT_TRUE(open(sub));
+    QAction* square = menus->findItem(MenuId::NewProject, "lbl_NewProject11_Left");
+    ASSERT_TRUE(square);
+    click(sub, square);
+    EXPECT_EQ(w->m_nAspectRatio, 3);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_FALSE(w->sbOption->editor().CanUndo());
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafts keep being saved";
+    EXPECT_TRUE(w->isEditing());
 }
