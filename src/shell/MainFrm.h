@@ -3,12 +3,14 @@
 // them; this folder holds the life cycle (creation, deferred start-up, closing),
 // the settings file and the language texts.
 #include "project/ProjectCommands.h"
+#include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
 #include "shell/Shortcuts.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdint>
@@ -28,6 +30,11 @@ class TStartEnv;
 class TFMScrollBar;
 class TfrmWindowScale;
 class TAspectPopup;
+class TRdImageButton;
+namespace menus {
+class MainMenus;
+class RecentProjectsCache;
+} // namespace menus
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -124,6 +131,22 @@ public:
     void layoutAspectSelector();
     QLabel *lblAspectRatio = nullptr, *imgAspectRatio = nullptr;
     TAspectPopup* popProjectAspect = nullptr;
+    // Menus (MainFrm_Menus.cpp): the custom main menu behind imgMenu_FileMenu, the clip
+    // context menu, the "more" menu, the timeline tool bar and their commands.
+    menus::EditorState menuEditorState() const;
+    // Runs a menu command: the handler its subsystem set (MenuCommands.h), else the
+    // window's own stand-in, else it is logged as not connected yet.
+    void OnMenuCommand(menus::Command command, const QVariant& argument = {});
+    void imgMenu_FileMenuClick();
+    void SetOptionBtnStatus();
+    void SetbtnSplitStatus(int64_t nTime);
+    void SetUndoRedoState(bool bCanUndo, bool bCanRedo);
+    // The tool-bar buttons' hints in the current language, with their shortcuts.
+    void SetOptionButtonHints();
+    menus::MainMenus* mainMenus() const { return m_mainMenus; }
+    TRdImageButton *btnReback = nullptr, *btnRecover = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
+                   *btnSplit = nullptr, *btnCrop = nullptr, *btnScale = nullptr, *btnMosaic = nullptr,
+                   *btnFreezeFrame = nullptr, *btnSetTime = nullptr;
 
     QRect m_orgPos;       // restore rectangle (screen)
     QPoint m_ptMouseDown; // screen position of the tracked press
@@ -214,6 +237,12 @@ private:
     class StartAdapter;
 
     void createControls();
+    void createMenus();
+    void createOptionButtons();
+    void layoutOptionButtons();
+    void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);
+    menus::MainMenus* m_mainMenus = nullptr;
+    menus::RecentProjectsCache* m_recentProjects = nullptr;
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();

@@ -114,7 +114,8 @@ void TfrmMain::createControls() {
     m_timelineHost->setTimelineView(sbOption);
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
 
-    // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.
+    // The File menu's caption holders (the menu button opens the custom main menu, createMenus)
+    // and the "more" menu with the language sub-menu.
     popFile = new QMenu(this);
     popFile->setObjectName(QStringLiteral("popFile"));
     popFile_NewProject = action(popFile, "popFile_NewProject");
@@ -123,8 +124,6 @@ void TfrmMain::createControls() {
     popFile->addSeparator();
     popFile_ExitApp = action(popFile, "popFile_ExitApp");
     connect(popFile_ExitApp, &QAction::triggered, this, [this] { popFile_ExitAppClick(popFile_ExitApp); });
-    connect(imgMenu_FileMenu, &QPushButton::clicked, this,
-            [this] { popFile->popup(imgMenu_FileMenu->mapToGlobal(QPoint(0, imgMenu_FileMenu->height()))); });
 
     popShowMore = new QMenu(this);
     popShowMore->setObjectName(QStringLiteral("popShowMore"));
@@ -142,6 +141,7 @@ void TfrmMain::createControls() {
     connect(btnMax, &QPushButton::clicked, this, [this] { btnMaxClick(btnMax); });
     connect(btnRestore, &QPushButton::clicked, this, [this] { btnRestoreClick(btnRestore); });
     createFrameControls();
+    createMenus();
 }
 
 void TfrmMain::layoutControls() {

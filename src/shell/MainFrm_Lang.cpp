@@ -109,6 +109,7 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         sbOption->ReposeLeftOption();
         sbOption->viewport()->update();
     }
+    SetOptionButtonHints();
     ReposAllCtrlWhenChangeLang();
 }
 

@@ -178,6 +178,7 @@ void TfrmMain::layoutPanelContents() {
     sbOption->setGeometry(0, pnOptionBtn->height(), w,
                           std::max(0, pnOption->height() - pnOptionBtn->height()));
     pnZoom->move(ScaleByDpi(20), (pnOptionBtn->height() - pnZoom->height()) / 2);
+    layoutOptionButtons();
     // Export button area (UpdateExportPos): the picture s(15) inside its background, the
     // label s(4) right of the picture, both on top of the background.
     auto* exportBg = pnOptionBtn->findChild<QWidget*>(QStringLiteral("btnExportBg"));

@@ -2,8 +2,12 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
+}
+
+#include "widgets/RdImageButton.h"
 #include "widgets/WindowsToastFrm.h"
 
 QString TMainTimelineHost::ReadText(const QString& key) {
@@ -28,4 +32,24 @@ void TMainTimelineHost::DisplayVideoItemImage(int64_t, bool bForce) {
 void TMainTimelineHost::ClearVideoItemImage() {
     if (m_view)
         m_view->ClearVideoItemImage();
+}
+
+void TMainTimelineHost::SetOptionBtnStatus() {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetOptionBtnStatus();
+}
+
+void TMainTimelineHost::SetbtnSplitStatus(int64_t nTime) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetbtnSplitStatus(nTime);
+}
+
+bool TMainTimelineHost::IsSplitEnabled() {
+    auto* w = qobject_cast<TfrmMain*>(m_mainWindow);
+    return w && w->btnSplit && w->btnSplit->Enabled();
+}
+
+void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetUndoRedoState(bCanUndo, bCanRedo);
 }

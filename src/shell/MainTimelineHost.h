@@ -16,6 +16,12 @@ public:
     void setTimelineView(TTimelineView* view) { m_view = view; }
     void DisplayVideoItemImage(int64_t nScrollPos, bool bForce) override;
     void ClearVideoItemImage() override;
+    // The main window's tool bar and menus follow the selection, the play head and the
+    // undo history.
+    void SetOptionBtnStatus() override;
+    void SetbtnSplitStatus(int64_t nTime) override;
+    bool IsSplitEnabled() override;
+    void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
 
 private:
     QWidget* m_mainWindow;

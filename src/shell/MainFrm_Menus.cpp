@@ -1,0 +1,584 @@
+// The main window's menus and timeline tool bar: the custom main menu behind the menu
+// button, the clip context menu of the timeline, the "more" menu, the tool-bar buttons
+// and their states, and the commands all of them run (also reached by shortcuts).
+#include "shell/MainFrm.h"
+
+#include "core/CrashRestart.h"
+#include "core/DpiScale.h"
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "core/ProductInfo.h"
+#include "engine/EngineBridge.h"
+#include "shell/HelpLinks.h"
+#include "shell/KeyRouting.h"
+#include "shell/MainMenus.h"
+#include "shell/MenuCommands.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
+#include "shell/RecentProjects.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShortcutText.h"
+#include "timeline/DeleteWithProgress.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/MenuRules.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
+#include "widgets/HalfTransLayerFrm.h"
+#include "widgets/RdImageButton.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QHash>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
+
+namespace {
+
+QHash<int, MenuCommandHandler>& menuTable() {
+    static QHash<int, MenuCommandHandler> table;
+    return table;
+}
+
+std::function<bool(const QUrl&)>& linkOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+QString langText(const QString& section, const QString& key) {
+    QString value;
+    ReadIniString(g_strLangFile, section, key, value);
+    return value;
+}
+
+// Forwards the timeline's right clicks to the clip context menu.
+class ContextMenuFilter : public QObject {
+public:
+    ContextMenuFilter(QObject* parent, std::function<void(QPoint, QPoint)> open)
+        : QObject(parent), m_open(std::move(open)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ContextMenu)
+            return QObject::eventFilter(watched, event);
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        m_open(e->pos(), e->globalPos());
+        return true;
+    }
+
+private:
+    std::function<void(QPoint, QPoint)> m_open;
+};
+
+// The shortcuts whose commands are menu commands of this window.
+const QList<std::pair<keys::Command, menus::Command>>& shortcutMenuCommands() {
+    using K = keys::Command;
+    using M = menus::Command;
+    static const QList<std::pair<K, M>> list = {
+        {K::SaveAs, M::SaveAs},
+        {K::CompressProject, M::CompressProject},
+        {K::ImportFiles, M::ImportFiles},
+        {K::SelectAllTimeline, M::SelectAll},
+        {K::Undo, M::Undo},
+        {K::Redo, M::Redo},
+        {K::Copy, M::Copy},
+        {K::Cut, M::Cut},
+        {K::Paste, M::Paste},
+        {K::Save, M::SaveProject},
+        {K::OpenProject, M::OpenProject},
+        {K::Split, M::Split},
+        {K::FreezeFrame, M::FreezeFrame},
+        {K::Crop, M::Crop},
+        {K::SelectedHome, M::SelectedHome},
+        {K::SelectedEnd, M::SelectedEnd},
+        {K::DeleteTimelineItems, M::Delete},
+    };
+    return list;
+}
+
+} // namespace
+
+void SetMenuCommand(menus::Command command, MenuCommandHandler handler) {
+    if (handler)
+        menuTable().insert(int(command), std::move(handler));
+    else
+        menuTable().remove(int(command));
+}
+
+bool HasMenuCommand(menus::Command command) {
+    return menuTable().contains(int(command));
+}
+
+void SetLinkOpener(std::function<bool(const QUrl&)> opener) {
+    linkOpener() =
+        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void TfrmMain::createMenus() {
+    m_recentProjects = new menus::RecentProjectsCache(GetConfigDir() + QStringLiteral("Recently.ini"), this);
+    m_mainMenus = new menus::MainMenus(
+        this, [this] { return menuEditorState(); },
+        [this](menus::Command c, const QVariant& arg) { OnMenuCommand(c, arg); }, langText, m_recentProjects);
+    connect(imgMenu_FileMenu, &QPushButton::clicked, this, [this] { imgMenu_FileMenuClick(); });
+    connect(m_mainMenus, &menus::MainMenus::menuBarShown, imgMenu_FileMenu,
+            [this](bool shown) { imgMenu_FileMenu->setDown(shown); });
+
+    // The "more" menu: the links and the about window around the language sub-menu.
+    popShowMore->setStyleSheet(menus::LightMenuStyle());
+    popShowMore->setSeparatorsCollapsible(false);
+    QAction* lang = popShowMore_LangItem;
+    auto moreItem = [this](const char* name, menus::Command command, QAction* before) {
+        auto* a = new QAction(popShowMore);
+        a->setObjectName(QString::fromLatin1(name));
+        popShowMore->insertAction(before, a);
+        connect(a, &QAction::triggered, this, [this, command] { OnMenuCommand(command); });
+        return a;
+    };
+    moreItem("popShowMore_Pellan_Contact", menus::Command::Contact, lang);
+    moreItem("popShowMore_Pellan_ReportBug", menus::Command::ReportBug, lang);
+    moreItem("popShowMore_Pellan_Homepage", menus::Command::Homepage, lang);
+    QAction* about = popShowMore->findChild<QAction*>(QStringLiteral("popShowMore_About"));
+    if (!about)
+        for (QAction* a : popShowMore->actions())
+            if (a->objectName() == QLatin1String("popShowMore_About"))
+                about = a;
+    if (about)
+        connect(about, &QAction::triggered, this, [this] { OnMenuCommand(menus::Command::About); });
+    moreItem("popShowMore_QQGroup", menus::Command::QQGroup, nullptr);
+    moreItem("popShowMore_Survey", menus::Command::None, nullptr)->setVisible(false);
+    // Captions in the current language each time it opens.
+    connect(popShowMore, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : popShowMore->actions())
+            if (!a->objectName().isEmpty() && a != popShowMore_LangItem)
+                a->setText(langText(QStringLiteral("frmMain"), a->objectName()).replace('&', "&&"));
+        popShowMore_LangItem->setText(
+            langText(QStringLiteral("frmMain"), QStringLiteral("popShowMore_Pellan_Lang")));
+    });
+
+    // The timeline's clip context menu.
+    sbOption->viewport()->installEventFilter(
+        new ContextMenuFilter(this, [this](QPoint pos, QPoint global) { popOptionAt(pos, global); }));
+
+    createOptionButtons();
+
+    // Shortcuts that run menu commands; a subsystem that sets its own handler later wins.
+    for (const auto& [key, command] : shortcutMenuCommands())
+        if (!HasShortcutCommand(key))
+            SetShortcutCommand(key, [command = command] {
+                if (frmMain)
+                    frmMain->OnMenuCommand(command);
+            });
+}
+
+void TfrmMain::imgMenu_FileMenuClick() {
+    m_mainMenus->toggleMenuBar(imgMenu_FileMenu->mapToGlobal(QPoint(0, imgMenu_FileMenu->height())));
+}
+
+void TfrmMain::popOptionAt(const QPoint& viewportPos, const QPoint& globalPos) {
+    // A right click on an item not yet selected selects it alone, as a left click would.
+    const QPoint canvas = viewportPos + QPoint(sbOption->horizontalScrollBar()->value(),
+                                               sbOption->verticalScrollBar()->value());
+    if (g_ListItem) {
+        for (PTimeLineItem row : *g_ListItem) {
+            if (canvas.y() < row->nTop || canvas.y() >= row->nTop + row->nHeight || !row->lstItem ||
+                row->bLock)
+                continue;
+            for (int i = int(row->lstItem->size()) - 1; i >= 0; --i) {
+                TImageVideo* item = row->lstItem->at(i);
+                if (!item->HitTest(canvas))
+                    continue;
+                if (!item->Selected()) {
+                    sbOption->editor().UnSelectedVideoTimeLineItem(item);
+                    item->SetSelected(true);
+                }
+                g_SelectVideoTimeLineItem = item;
+                SetOptionBtnStatus();
+                sbOption->viewport()->update();
+                break;
+            }
+            break;
+        }
+    }
+    m_mainMenus->fillPopOption();
+    m_mainMenus->popOption()->popup(globalPos);
+}
+
+menus::EditorState TfrmMain::menuEditorState() const {
+    menus::EditorState st;
+    TimelineHost* host = TimelineHost::instance();
+    TimelineEngine* engine = TimelineEngine::instance();
+    st.projectHasItem = RowsHoldItems(g_ListItem);
+    st.totalTime = g_nTotalTime;
+    st.playStatus = g_nPlayStatus;
+    st.playType = engine && engine->IsSinglePreviewActive() ? 1 : 0;
+    st.singleMaterialLength = engine ? engine->SingleMaterialTotalTime() : 0;
+    tl::PopOptionInput& in = st.edit;
+    in.selected = g_SelectVideoTimeLineItem;
+    in.projectHasItem = st.projectHasItem;
+    in.inEditStatus = host->IsInEditStatus();
+    if (sbOption) {
+        tl::TimelineEditor& editor = sbOption->editor();
+        const QList<TImageVideo*> selected = editor.SelectedItems();
+        in.hasSelection = !selected.isEmpty();
+        in.canPaste = editor.CanPaste();
+        in.canUndo = editor.CanUndo();
+        in.canRedo = editor.CanRedo();
+        in.allSelectedOffMain =
+            !selected.isEmpty() && std::all_of(selected.begin(), selected.end(), [](auto* i) {
+                return i->TimeLineItem() && i->TimeLineItem()->nType != Material_TYPE_VIDEO;
+            });
+    }
+    // The tool bar's states for the same selection and play head.
+    tl::OptionButtonsInput bi;
+    bi.selected = g_SelectVideoTimeLineItem;
+    bi.projectHasItem = st.projectHasItem;
+    bi.nSeekTime = g_nSeekTime;
+    bi.singleMaterialPlayer = st.playType == 1;
+    bi.inEditStatus = in.inEditStatus;
+    const tl::OptionButtonsState b = tl::SetOptionBtnStatus(bi);
+    in.btnScale = b.scale.value_or(btnScale && btnScale->Enabled());
+    in.btnSplit = b.splitButtons.split;
+    in.btnFreezeFrame = b.freezeFrame.value_or(false);
+    return st;
+}
+
+void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
+    using menus::Command;
+    WriteLog(QStringLiteral("menu: %1").arg(menus::CommandName(command)));
+    if (const auto it = menuTable().constFind(int(command)); it != menuTable().constEnd()) {
+        const MenuCommandHandler handler = *it; // the handler may replace itself
+        handler(argument);
+        return;
+    }
+    tl::TimelineEditor* editor = sbOption ? &sbOption->editor() : nullptr;
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    auto seekTo = [this](int64_t t) {
+        if (sbOption)
+            sbOption->SetBtnSlipPos(std::clamp<int64_t>(t, 0, std::max<int64_t>(g_nTotalTime, 0)), true,
+                                    true);
+    };
+    // After an edit: the tool bar, the undo buttons and the rows show the new state.
+    auto edited = [this, editor] {
+        SetUndoRedoState(editor->CanUndo(), editor->CanRedo());
+        SetOptionBtnStatus();
+        sbOption->viewport()->update();
+    };
+    // Project commands end the running draft timer; it runs on while editing.
+    auto keepDrafts = [this] {
+        if (m_bEditing && !TimerSaveDraft()->isActive())
+            TimerSaveDraft()->start();
+    };
+    switch (command) {
+    case Command::ExitApp:
+        popFile_ExitAppClick(popFile_ExitApp);
+        return;
+    case Command::SaveProject:
+        if (!IsCanLoadNewProject(true))
+            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        keepDrafts();
+        return;
+    case Command::NewProject: {
+        const int aspect = argument.toInt();
+        if (aspect < 0 || aspect > 5)
+            return;
+        // The open project is saved first, as on every change of project.
+        if (!IsCanLoadNewProject(true)) {
+            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+            keepDrafts();
+            return;
+        }
+        if (editor)
+            editor->FreeActionSteps();
+        g_SelectVideoTimeLineItem = nullptr;
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+        ResetTimelineForSession();
+        m_nAspectRatio = aspect;
+        m_ProjectSession.settings.aspectRatio = aspect;
+        g_bProjectChanged = false;
+        openNewEmptyProject();
+        SetOptionBtnStatus();
+        return;
+    }
+    case Command::OpenRecent: {
+        const QString path = argument.toString();
+        if (path.isEmpty())
+            return;
+        if (!IsCanLoadNewProject(true)) {
+            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+            keepDrafts();
+            return;
+        }
+        LoadProject(path, false, true);
+        keepDrafts();
+        return;
+    }
+    case Command::Undo:
+    case Command::Redo:
+        if (!editor)
+            return;
+        command == Command::Undo ? editor->btnRebackClick() : editor->btnRecoverClick();
+        edited();
+        return;
+    case Command::Copy:
+        if (editor)
+            editor->CopyItems(editor->SelectedItems());
+        if (editor)
+            edited();
+        return;
+    case Command::Cut:
+        if (editor && editor->CutItems(editor->SelectedItems()))
+            edited();
+        return;
+    case Command::Paste:
+        if (editor && editor->PasteItems(-1) > 0)
+            edited();
+        return;
+    case Command::Delete:
+        if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(), this))
+            edited();
+        return;
+    case Command::SelectAll:
+        if (editor) {
+            editor->SelectedAllVideoTimeLineItem();
+            edited();
+        }
+        return;
+    case Command::UnselectAll:
+        if (editor) {
+            editor->UnSelectedVideoTimeLineItem(nullptr);
+            edited();
+        }
+        return;
+    case Command::Mute:
+        if (editor && item && editor->SetItemMute(item, !item->VideoEditInfo()->bMute))
+            edited();
+        return;
+    case Command::SplitAudio:
+        if (editor && item && editor->SplitItemAudio(item))
+            edited();
+        return;
+    case Command::Split:
+        if (editor && item && editor->SplitItem(item, g_nSeekTime))
+            edited();
+        return;
+    case Command::TimeLineMove:
+        if (sbOption) {
+            sbOption->popOption_TimeLineMoveClick();
+            edited();
+        }
+        return;
+    case Command::EditItem:
+        if (item)
+            TimelineHost::instance()->OpenEditPanel(item);
+        return;
+    case Command::PlayPause:
+        runShortcut(g_nPlayStatus == 1 ? keys::Command::Pause : keys::Command::Play);
+        return;
+    case Command::Stop:
+        if (!RunShortcutCommand(keys::Command::Stop) && m_engine)
+            m_engine->StopMaterial();
+        return;
+    case Command::FullScreen:
+        runShortcut(keys::Command::FullScreen);
+        return;
+    case Command::BackFrame:
+        runShortcut(keys::Command::BackStep);
+        return;
+    case Command::NextFrame:
+        runShortcut(keys::Command::ForwardStep);
+        return;
+    case Command::PreEditPos:
+        runShortcut(keys::Command::PreEditPos);
+        return;
+    case Command::NextEditPos:
+        runShortcut(keys::Command::NextEditPos);
+        return;
+    case Command::BackSecond:
+        seekTo(g_nSeekTime - 1000000);
+        return;
+    case Command::NextSecond:
+        seekTo(g_nSeekTime + 1000000);
+        return;
+    case Command::SelectedHome:
+        if (item)
+            seekTo(item->VideoItemInfo().nStartTimeLine);
+        return;
+    case Command::SelectedEnd:
+        if (item)
+            seekTo(item->VideoItemInfo().nEndTimeLine);
+        return;
+    case Command::TimeLineHome:
+        seekTo(0);
+        return;
+    case Command::TimeLineEnd:
+        seekTo(g_nTotalTime);
+        return;
+    case Command::ZoomOut:
+        if (sbOption)
+            sbOption->btnZoomOutClick(); // enlarges the timeline
+        return;
+    case Command::ZoomIn:
+        if (sbOption)
+            sbOption->btnZoomInClick();
+        return;
+    case Command::ZoomAuto:
+        if (sbOption)
+            sbOption->btnZoomAutoClick();
+        return;
+    case Command::ProductPage:
+    case Command::FeedBack:
+    case Command::Contact:
+    case Command::ReportBug:
+    case Command::Homepage:
+    case Command::QQGroup: {
+        const menus::LinkSpec* link = menus::FindLink(command);
+        if (command == Command::FeedBack)
+            TrackTask(link->trackText, QString());
+        const QUrl url = menus::ResolveLink(command, g_strProductIni);
+        // Only web addresses reach the opener (ResolveLink falls back to the built-in ones).
+        if (menus::IsSafeWebLink(url) && !linkOpener()(url))
+            WriteLog(QStringLiteral("menu: could not open %1").arg(url.toString()));
+        if (command != Command::ProductPage && command != Command::FeedBack)
+            TrackTask(QStringLiteral("更多/") + link->trackText, QString());
+        return;
+    }
+    case Command::About: {
+        TrackTask(QStringLiteral("更多/关于我们"), QString());
+        auto* layer = new TfrmHalfTransLayer(this);
+        layer->SetAlpha(180);
+        layer->ShowOver(this);
+        const QString name =
+            g_strProductShortName.isEmpty() ? QStringLiteral("Vantelo") : g_strProductShortName;
+        ShowMessageTip(this, QStringLiteral("%1 %2").arg(name, g_strProductVersion), MSGTIP_TYPE_OK);
+        layer->close();
+        layer->deleteLater();
+        return;
+    }
+    default:
+        WriteLog(QStringLiteral("menu: %1 is not connected yet").arg(menus::CommandName(command)));
+        return;
+    }
+}
+
+void TfrmMain::createOptionButtons() {
+    struct Def {
+        TRdImageButton** button;
+        const char* name;
+        menus::Command command;
+    };
+    const Def defs[] = {
+        {&btnReback, "btnReback", menus::Command::Undo},
+        {&btnRecover, "btnRecover", menus::Command::Redo},
+        {&btnRemove, "btnRemove", menus::Command::Delete},
+        {&btnEdit, "btnEdit", menus::Command::EditItem},
+        {&btnSplit, "btnSplit", menus::Command::Split},
+        {&btnCrop, "btnCrop", menus::Command::Crop},
+        {&btnScale, "btnScale", menus::Command::Scale},
+        {&btnMosaic, "btnMosaic", menus::Command::Mosaic},
+        {&btnFreezeFrame, "btnFreezeFrame", menus::Command::FreezeFrame},
+        {&btnSetTime, "btnSetTime", menus::Command::None},
+    };
+    for (const Def& d : defs) {
+        auto* b = new TRdImageButton(pnOptionBtn);
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->SetStretch(true);
+        b->resize(ScaleByDpi(24), ScaleByDpi(24));
+        *d.button = b;
+        if (d.command != menus::Command::None) {
+            const menus::Command command = d.command;
+            connect(b, &TRdImageButton::OnClick, this, [this, command] { OnMenuCommand(command); });
+        }
+    }
+    SetUndoRedoState(false, false);
+    SetOptionBtnStatus();
+}
+
+void TfrmMain::SetOptionButtonHints() {
+    if (!btnReback)
+        return;
+    // "caption (shortcut)" for the buttons whose commands have a shortcut.
+    auto hint = [](TRdImageButton* b, const QString& caption, uint16_t shortcut) {
+        const QString keys = shortcut ? menus::ShortCutToDisplayText(shortcut) : QString();
+        b->setToolTip(keys.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keys));
+    };
+    using menus::kShortcutAlt;
+    using menus::kShortcutCtrl;
+    hint(btnReback, tr2("frmMain", "popOption_Reback"), kShortcutCtrl | 'Z');
+    hint(btnRecover, tr2("frmMain", "popOption_Recover"), kShortcutCtrl | 'Y');
+    hint(btnRemove, tr2("frmMain", "popOption_Delete"), 0x2E);
+    hint(btnEdit, tr2("frmMain", "popOption_Edit"), kShortcutAlt | 'E');
+    hint(btnSplit, tr2("frmMain", "popOption_Split"), kShortcutCtrl | 'B');
+    hint(btnCrop, tr2("frmMain", "btnCrop_Hint"), kShortcutAlt | 'C');
+    hint(btnFreezeFrame, tr2("frmMain", "btnFreezeFrame_Hint"), kShortcutAlt | 'S');
+    hint(btnScale, tr2("frmMain", "btnScale_Hint"), 0);
+    hint(btnMosaic, tr2("frmMain", "btnMosaic_Hint"), 0);
+    hint(btnSetTime, tr2("frmMain", "btnSetTime_Hint"), 0);
+}
+
+void TfrmMain::layoutOptionButtons() {
+    if (!btnReback || !pnZoom)
+        return;
+    // After the zoom controls, s(14) apart, a wider gap after the undo group.
+    int x = pnZoom->geometry().right() + ScaleByDpi(30);
+    for (TRdImageButton* b : {btnReback, btnRecover, btnRemove, btnEdit, btnSplit, btnCrop, btnScale,
+                              btnMosaic, btnFreezeFrame, btnSetTime}) {
+        b->move(x, (pnOptionBtn->height() - b->height()) / 2);
+        x += b->width() + ScaleByDpi(b == btnRemove || b == btnSplit ? 28 : 14);
+    }
+}
+
+void TfrmMain::SetOptionBtnStatus() {
+    if (!btnEdit)
+        return;
+    tl::OptionButtonsInput in;
+    in.selected = g_SelectVideoTimeLineItem;
+    in.projectHasItem = RowsHoldItems(g_ListItem);
+    in.nSeekTime = g_nSeekTime;
+    TimelineEngine* engine = TimelineEngine::instance();
+    in.singleMaterialPlayer = engine && engine->IsSinglePreviewActive();
+    in.inEditStatus = TimelineHost::instance()->IsInEditStatus();
+    const tl::OptionButtonsState s = tl::SetOptionBtnStatus(in);
+    // The export button keeps its own state: project loading adds items without passing
+    // here, and the File menu reads the project's items itself when it opens.
+    auto apply = [](TRdImageButton* b, const std::optional<bool>& v) {
+        if (b && v)
+            b->SetEnabled(*v);
+    };
+    apply(btnEdit, s.edit);
+    apply(btnRemove, s.remove);
+    apply(btnCrop, s.crop);
+    apply(btnScale, s.scale);
+    apply(btnMosaic, s.mosaic);
+    apply(btnFreezeFrame, s.freezeFrame);
+    apply(btnSetTime, s.setTime);
+    btnSplit->SetEnabled(s.splitButtons.split);
+}
+
+void TfrmMain::SetbtnSplitStatus(int64_t nTime) {
+    if (!btnSplit)
+        return;
+    const tl::SplitButtonsState s = tl::SetbtnSplitStatus(g_SelectVideoTimeLineItem, nTime);
+    btnSplit->SetEnabled(s.split);
+    btnFreezeFrame->SetEnabled(s.freezeFrame);
+}
+
+void TfrmMain::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
+    if (btnReback)
+        btnReback->SetEnabled(bCanUndo);
+    if (btnRecover)
+        btnRecover->SetEnabled(bCanRedo);
+}
