@@ -234,8 +234,10 @@ void TfrmConvert::TimerProgressTimer() {
     SetPbPosition(p);
     ++m_nTicks;
     if (p > 0) {
-        lblTimeLeft->setText(tr2("strEstimated", "Time left: ") +
-                             FormatTimeSecHMS(ex::RemainingSeconds(m_nTicks, p)));
+        QString caption = tr2("strEstimated", "Time left:");
+        if (caption.endsWith(':'))
+            caption += ' '; // the language file keeps no trailing blank
+        lblTimeLeft->setText(caption + FormatTimeSecHMS(ex::RemainingSeconds(m_nTicks, p)));
         lblTimeLeft->adjustSize();
     }
 }

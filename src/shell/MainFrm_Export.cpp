@@ -5,6 +5,7 @@
 #include "export/ExportPlan.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineGlobals.h"
 
@@ -35,6 +36,8 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
     // The export builds its own virtual video; the preview stands still meanwhile.
     if (w->m_engine && w->m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
         w->m_engine->PauseMaterial(true, true);
+    if (g_ExportDialogFields.edSaveDir.trimmed().isEmpty())
+        g_ExportDialogFields.edSaveDir = GetDefaultSaveDir();
     ex::ExportHost host{w,
                         {w->m_nAspectRatio, w->m_szCustomFrame, w->m_nCustomFrameRate, w->m_nCustomVideoRate,
                          g_bHasCustomFrame},
