@@ -10,6 +10,7 @@
 #include "export/FormatParamFrm.h"
 #include "export/FormatSizeRules.h"
 #include "timeline/ImageVideo.h"
+#include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
@@ -309,7 +310,14 @@ void TfrmExport::RereshOutputSizeAndFrame() {
 void TfrmExport::btnSettingClick() {
     if (m_nSelected < 0 || m_category == catSubtitle)
         return;
-    m_frmFormatParam->exec();
+    {
+        // The main window dims while the settings are open.
+        TfrmHalfTransLayer layer(this);
+        layer.SetAlpha(180);
+        if (parentWidget())
+            layer.ShowOver(parentWidget()->window());
+        m_frmFormatParam->exec();
+    }
     RereshOutputSizeAndFrame();
     SetSelectQuality(m_frmFormatParam->model().m_nQuality, false);
 }
@@ -419,6 +427,9 @@ bool TfrmExport::btnExportClick() {
     g_nLastExportPercent = 0;
     g_bCancelExport = false;
     {
+        TfrmHalfTransLayer layer(this);
+        layer.SetAlpha(180);
+        layer.ShowOver(this);
         TfrmConvert frm(std::move(job), this);
         if (runConvert)
             runConvert(frm);

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tl;
@@ -343,4 +344,40 @@ TEST_F(Windows, AMissingMaterialStopsTheExport) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(copy)) << messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("lost.mp4"))));
+}
+
+TEST_F(Windows, ShownProgressNeverGoesBackAcrossParts) {
+    addClip();
+    addClip();
+    PTimeLineItem mainRow = nullptr;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->nType == Material_TYPE_VIDEO)
+            mainRow = r;
+    ASSERT_TRUE(mainRow && mainRow->lstItem);
+    for (TImageVideo* item : *mainRow->lstItem)
+        item->SetSelected(true);
+    ex::ConvertJob job;
+    job.nExportType = 1;
+    job.param = g_VideoParam;
+    frm->show(); // fresh MP4 settings
+    job.param = g_VideoParam;
+    job.param.szFrame = {640, 360};
+    job.projectFrame = {1920, 1080};
+    job.strSavePath = QString::fromStdString(dir.file("part.mp4"));
+    job.parts = ex::SnapshotParts(g_ListItem);
+    ASSERT_EQ(job.parts.size(), 2);
+    TfrmConvert c(job);
+    QSignalSpy done(&c, &TfrmConvert::exportDone);
+    c.show();
+    QList<double> shown;
+    while (done.isEmpty()) {
+        QTest::qWait(10);
+        c.TimerProgressTimer();
+        shown << c.shownPercent();
+    }
+    EXPECT_EQ(c.exportResult(), 1);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.last(), 0.0);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_1.mp4"))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_2.mp4"))));
 }
