@@ -158,6 +158,13 @@ public:
     QList<TFMScrollBar*>* m_ListSrcollbar = nullptr;
     QLabel* m_currentLeftTab = nullptr;
 
+    // Export (MainFrm_Export.cpp): the Export button's command; ShowExport opens the export dialog
+    // (whole project, or its subtitles) and is what the File menu's export item calls.
+    void btnExportClick(QObject* Sender = nullptr);
+    void ShowExport(bool bSubtitles = false);
+    // "Export selected part": the selected clips, each to its own file (nothing without a selection).
+    void ShowExportPart();
+
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
     QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }

@@ -99,6 +99,8 @@ void TfrmMain::createControls() {
     pnOptionBtn = panel(pnOption, "pnOptionBtn", "#2D2821");
     btnExport = titleButton(pnOptionBtn, "btnExport", QStringLiteral("⇪"));
     lblExport = label(pnOptionBtn, "lblExport");
+    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(btnExport); });
+    lblExport->setAttribute(Qt::WA_TransparentForMouseEvents); // a click on the caption exports too
     m_timelineHost = new TMainTimelineHost(this);
     TimelineHost::setInstance(m_timelineHost);
     m_engine = new eb::EngineBridge(this);

@@ -1,0 +1,65 @@
+#include "export/ExportGlobals.h"
+
+#include "export/ExportRules.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+QString g_strExportFile;
+std::atomic<bool> g_bCancelExport{false};
+TThreadExport* g_ThreadExport = nullptr;
+double g_nLastExportPercent = 0;
+
+namespace ex {
+
+namespace {
+QMutex g_errorLock;
+int32_t g_nEngineErrorCode = 0;
+QString g_strEngineDetail;
+
+const char* const kErrorKeys[] = {
+    "VE_ERROR_FILE_NOT_EXIST",     "VE_ERROR_LOAD_FILE",          "VE_ERROR_CREATE_OUTPUT_FILE",
+    "VE_ERROR_ALLOC_MEM",          "VE_ERROR_OPEN_VIDEO_ENCODER", "VE_ERROR_OPEN_AUDIO_ENCODER",
+    "VE_ERROR_OPEN_VIDEO_DECODER", "VE_ERROR_OPEN_AUDIO_DECODER", "VE_ERROR_ENCODE_VIDEO",
+    "VE_ERROR_ENCODE_AUDIO",       "VE_ERROR_DECODE_VIDEO",       "VE_ERROR_DECODE_AUDIO",
+    "VE_ERROR_WRITE_FRAME",
+};
+} // namespace
+
+void SetEngineError(int32_t code, const QString& detail) {
+    QMutexLocker lock(&g_errorLock);
+    g_nEngineErrorCode = code;
+    g_strEngineDetail = detail;
+}
+
+void ClearEngineError() {
+    SetEngineError(0, QString());
+}
+
+int32_t EngineErrorCode() {
+    QMutexLocker lock(&g_errorLock);
+    return g_nEngineErrorCode;
+}
+
+QString EngineErrorText() {
+    int32_t code;
+    QString detail;
+    {
+        QMutexLocker lock(&g_errorLock);
+        code = g_nEngineErrorCode;
+        detail = g_strEngineDetail;
+    }
+    QString text = EngineErrorName(code);
+    if ((code == 1 || code == 2) && text.contains(QLatin1String("%s")))
+        text.replace(QLatin1String("%s"), detail);
+    return text;
+}
+
+QString EngineErrorName(int32_t code) {
+    if (code < 1 || code > 13)
+        return QString();
+    const QString key = QString::fromLatin1(kErrorKeys[code - 1]);
+    return LangText(QStringLiteral("VE_ERROR_TYPE"), key, key);
+}
+
+} // namespace ex

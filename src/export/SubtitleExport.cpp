@@ -1,0 +1,76 @@
+#include "export/SubtitleExport.h"
+
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace ex {
+
+namespace {
+
+QString srtTime(int64_t us) {
+    const int64_t ms = std::max<int64_t>(0, us / 1000);
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QChar('0'))
+        .arg(ms / 60000 % 60, 2, 10, QChar('0'))
+        .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+        .arg(ms % 1000, 3, 10, QChar('0'));
+}
+
+} // namespace
+
+QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows) {
+    QList<SubtitleCue> cues;
+    if (!rows)
+        return cues;
+    for (const TTimeLineItem* row : *rows) {
+        if (row->nType != Material_TYPE_TEXT_AUDIO || !row->lstItem)
+            continue;
+        for (const TImageVideo* item : *row->lstItem) {
+            QString text = item->GetText();
+            if (text.isEmpty() && !item->ArrTextInfo.isEmpty())
+                text = item->ArrTextInfo.first().strDefaultText;
+            text = text.trimmed();
+            if (text.isEmpty())
+                continue;
+            const TVideoItem& v = item->VideoItemInfo();
+            cues.append({v.nStartTimeLine, v.nStartTimeLine + item->Duration(), text});
+        }
+    }
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const SubtitleCue& a, const SubtitleCue& b) { return a.nStart < b.nStart; });
+    return cues;
+}
+
+QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext) {
+    QString out;
+    const bool plain = ext.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    int n = 0;
+    for (const SubtitleCue& c : cues) {
+        QString text = c.strText;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (plain) {
+            out += text.replace('\n', ' ') + '\n';
+            continue;
+        }
+        out += QStringLiteral("%1\n%2 --> %3\n%4\n\n").arg(++n).arg(srtTime(c.nStart), srtTime(c.nEnd), text);
+    }
+    return out;
+}
+
+bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace ex

@@ -1,0 +1,24 @@
+#pragma once
+// Writing the project's subtitles to a file: SubRip ("srt": numbered cues "HH:MM:SS,mmm -->
+// HH:MM:SS,mmm" and their text) or plain text ("txt": one subtitle a line). The file is written
+// whole or not at all.
+#include "timeline/TimelineGlobals.h"
+
+#include <QList>
+#include <QString>
+
+namespace ex {
+
+struct SubtitleCue {
+    int64_t nStart = 0, nEnd = 0; // µs
+    QString strText;
+};
+
+// The subtitle rows' items in time order (empty texts left out).
+QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows);
+// The file's text for the extension ("srt" when not "txt").
+QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext);
+// True when the file was written (by the extension of path).
+bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues);
+
+} // namespace ex

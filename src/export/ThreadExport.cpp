@@ -1,0 +1,329 @@
+#include "export/ThreadExport.h"
+
+#include "core/Log.h"
+#include "export/ExportGlobals.h"
+#include "export/ExportOutputSettings.h"
+#include "export/ExportRules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <algorithm>
+
+namespace ex {
+
+namespace {
+
+QByteArray utf8(const QString& s) {
+    return s.toUtf8();
+}
+
+void logFailed(const char* call, int32_t value) {
+    if (value != VE_RESULT_OK)
+        WriteLog(QStringLiteral("%1 失败，返回值:%2").arg(QString::fromLatin1(call)).arg(value));
+}
+
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load();
+}
+
+// One clip of the main or picture-in-video rows as a scene with its media.
+int addClip(HVIRTUALVIDEO vv, const PlanItem& p) {
+    const bool main = p.nRowType == Material_TYPE_VIDEO;
+    HSCENE scene = main ? rdVECreateScene(p.nStart, p.nEnd) : rdVECreatePIPScene(p.nStart, p.nEnd);
+    if (!scene)
+        return 0;
+    HMEDIA media = rdVESceneAddMedia(scene, utf8(p.strMaterial).constData());
+    if (!media) {
+        WriteLog(QStringLiteral("rdVESceneAddMedia 失败: %1").arg(p.strMaterial));
+        rdVEDeleteScene(scene);
+        return 0;
+    }
+    rdVESetMediaDisplayMode(media, 3);
+    if (p.nKind == Material_TYPE_ANIMATION && !main)
+        rdVESetMediaRepeat(media, 1);
+    rdVESetMediaShowRect(media, p.rc);
+    rdVESetMediaCutTime(media, p.nCutStart, p.nCutEnd);
+    rdVESetMediaTimeLine(media, 0, 0);
+    logFailed("rdVEAddScene", rdVEAddScene(vv, scene));
+    if (!main && p.nPipLevel >= 0)
+        logFailed("rdVESetPIPSceneLevel", rdVESetPIPSceneLevel(vv, scene, p.nPipLevel));
+    if (main && !p.strTransFile.isEmpty() && p.nTransDuration > 0) {
+        rdVESetSceneTransitionMode(vv, scene, 3);
+        if (p.strTransType == QLatin1String("shader"))
+            logFailed("rdVESetSceneTransitionWithShader",
+                      rdVESetSceneTransitionWithShader(vv, scene, utf8(p.strTransFile).constData(),
+                                                       p.nTransDuration));
+        else if (p.strTransType == QLatin1String("image"))
+            logFailed("rdVESetSceneTransitionWithGrayImage",
+                      rdVESetSceneTransitionWithGrayImage(vv, scene, utf8(p.strTransFile).constData(),
+                                                          p.nTransDuration));
+    }
+    for (const PlanZoom& z : p.zooms)
+        rdVEMediaAddZoom(media, z.nStart, z.nDuration, z.rc);
+    if (p.bMute)
+        logFailed("rdVESetMediaFactor", rdVESetMediaFactor(media, 0));
+    return 1;
+}
+
+int addCaptions(HVIRTUALVIDEO vv, const PlanItem& p) {
+    int added = 0;
+    for (const PlanText& t : p.texts) {
+        HCAPTION cap = rdVECreateCaption(vv, utf8(t.strPicture).constData(), t.nStart, t.nEnd, t.rcPos);
+        if (!cap) {
+            WriteLog(QStringLiteral("rdVECreateCaption 失败: %1").arg(t.strPicture));
+            continue;
+        }
+        logFailed("rdVEAddCaption", rdVEAddCaption(vv, 0, cap));
+        if (t.nFadeIn > 0 || t.nFadeOut > 0)
+            logFailed("rdVESetCaptionFadeTime", rdVESetCaptionFadeTime(vv, cap, t.nFadeIn, t.nFadeOut));
+        if (t.nAnimation != 0)
+            logFailed("rdVESetCaptionAnimation", rdVESetCaptionAnimation(vv, cap, t.nAnimation));
+        if (t.nMotionTime != 0)
+            logFailed("rdVESetCaptionAnimationTime", rdVESetCaptionAnimationTime(vv, cap, t.nMotionTime));
+        ++added;
+    }
+    return added;
+}
+
+} // namespace
+
+int BuildExportVideo(HVIRTUALVIDEO vv, const ExportPlan& plan, const std::atomic<bool>* cancel) {
+    int added = 0;
+    for (const PlanItem& p : plan.items) {
+        if (cancelled(cancel))
+            break;
+        if (p.nKind == Material_TYPE_TEXT) {
+            added += addCaptions(vv, p);
+            continue;
+        }
+        switch (p.nRowType) {
+        case Material_TYPE_VIDEO:
+        case Material_TYPE_PICTUREINVIDEO:
+        case Material_TYPE_ANIMATION:
+            added += addClip(vv, p);
+            break;
+        case Material_TYPE_FILTER:
+        case Material_TYPE_VIDEOEFFECT:
+            added += rdVEAddFilter(vv, utf8(p.strMaterial).constData(), p.nStart, p.nEnd) ? 1 : 0;
+            break;
+        case Material_TYPE_OVERLAY:
+            added += rdVEAddOverlay(vv, utf8(p.strMaterial).constData(), p.nStart, p.nEnd) ? 1 : 0;
+            break;
+        case Material_TYPE_MUSIC:
+        case Material_TYPE_RECORDAUDIO: {
+            HAUDIOMEDIA a = rdVEAddAudioMedia(vv, utf8(p.strMaterial).constData(), 1.0, p.nCutStart,
+                                              p.nCutEnd, p.nStart, p.nEnd);
+            if (!a) {
+                WriteLog(QStringLiteral("rdVEAddAudioMedia 失败: %1").arg(p.strMaterial));
+                break;
+            }
+            if (p.bMute)
+                logFailed("rdVESetAudioMediaVolFactor", rdVESetAudioMediaVolFactor(a, 0.0));
+            ++added;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return added;
+}
+
+} // namespace ex
+
+TThreadExport::TThreadExport(const ex::ExportPlan& plan, const TVideoParam& param, const TSize& projectFrame,
+                             const QString& strSavePath)
+    : FszFrame(param.szFrame), m_nExportType(0), m_plan(plan), m_param(param), m_projectFrame(projectFrame),
+      FstrSavePath(strSavePath) {
+    ex::ClearEngineError();
+    start();
+}
+
+TThreadExport::TThreadExport(const QList<ex::PlanItem>& parts, const TVideoParam& param,
+                             const TSize& projectFrame, const QString& strSaveDir, const QString& strSaveName)
+    : FszFrame(param.szFrame), m_nExportType(1), m_parts(parts), m_param(param), m_projectFrame(projectFrame),
+      FstrSaveDir(strSaveDir), FstrSaveName(strSaveName) {
+    ex::ClearEngineError();
+    start();
+}
+
+TThreadExport::~TThreadExport() {
+    wait();
+    DestroyVirualVideo();
+}
+
+void TThreadExport::ExportErrorCallback(uint8_t code, const char* detail) {
+    // An engine thread: only store what was reported.
+    ex::SetEngineError(code, detail ? QString::fromUtf8(detail) : QString());
+}
+
+bool TThreadExport::CreateVirualVideo() {
+    WriteLog(QStringLiteral("rdVEVirtualVideoCreate"));
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    if (!vv)
+        return false;
+    if (!m_param.bAudio && FszFrame.cx > 0 && FszFrame.cy > 0) {
+        const float projectRatio =
+            m_projectFrame.cy > 0 ? float(m_projectFrame.cx) / float(m_projectFrame.cy) : 0.0f;
+        const ex::FrameGeometry g = ex::ExportFrameGeometry(FszFrame.cx, FszFrame.cy, projectRatio);
+        FszFrame = TSize{g.outW, g.outH};
+        if (!g.hasBorders()) {
+            ex::logFailed("rdVESetFrameSize", rdVESetFrameSize(vv, g.outW, g.outH));
+        } else {
+            ex::logFailed("rdVESetFrameSize", rdVESetFrameSize(vv, g.w, g.h));
+            ex::logFailed("rdVESetFrameAppendBlackSize",
+                          rdVESetFrameAppendBlackSize(vv, g.left, g.top, g.right, g.bottom));
+        }
+    }
+    rdVESetErrorNotifyCB(vv, &TThreadExport::ExportErrorCallback);
+    WriteLog(QStringLiteral("rdSetCaptionShowTopMost"));
+    rdSetCaptionShowTopMost(vv, 1);
+    QMutexLocker lock(&m_lock);
+    m_hVirual = vv;
+    return true;
+}
+
+void TThreadExport::DestroyVirualVideo() {
+    QMutexLocker lock(&m_lock);
+    if (!m_hVirual)
+        return;
+    WriteLog(QStringLiteral("rdVEVirtualVideoDestory"));
+    rdVEVirtualVideoDestory(m_hVirual);
+    m_hVirual = nullptr;
+}
+
+float TThreadExport::ConvertPercent() {
+    QMutexLocker lock(&m_lock);
+    const float base = FfPercent.load();
+    if (!m_hVirual)
+        return base;
+    const float p = float(std::clamp(rdVEEditProgressEx(m_hVirual), 0, 100));
+    if (m_nExportType == 0)
+        return p;
+    const int n = std::max<int>(1, int(m_parts.size()));
+    return 100.0f / float(n) * p / 100.0f + base;
+}
+
+void TThreadExport::Stop() {
+    QMutexLocker lock(&m_lock);
+    if (m_hVirual)
+        rdVEEditStop(m_hVirual);
+}
+
+bool TThreadExport::HasVirtualVideo() {
+    QMutexLocker lock(&m_lock);
+    return m_hVirual != nullptr;
+}
+
+QStringList TThreadExport::writtenFiles() const {
+    QMutexLocker lock(&m_lock);
+    return m_written;
+}
+
+QList<TThreadExport::PartResult> TThreadExport::partResults() const {
+    QMutexLocker lock(&m_lock);
+    return m_partResults;
+}
+
+int32_t TThreadExport::EncodeTo(const QString& path, bool bWholeProject) {
+    HVIRTUALVIDEO vv;
+    {
+        QMutexLocker lock(&m_lock);
+        vv = m_hVirual;
+    }
+    WriteLog(QStringLiteral("rdVEGetTotalPlaybackTime"));
+    if (rdVEGetTotalPlaybackTime(vv) <= 0)
+        return 0;
+    (void)bWholeProject;
+    int32_t ret = ex::ApplyOutputSettings(vv, m_param, path);
+    if (ret != VE_RESULT_OK)
+        return ret;
+    if (g_bCancelExport.load())
+        return 0;
+    WriteLog(QStringLiteral("rdVEEditMedia"));
+    ret = rdVEEditMedia(vv);
+    if (ret == VE_RESULT_OK) {
+        WriteLog(QStringLiteral("rdVEEditMedia OK"));
+    } else {
+        const QString err = ex::EngineErrorText();
+        if (!err.isEmpty())
+            WriteLog(QStringLiteral("rdVEEditMedia 失败(%1)，返回值:%2").arg(err).arg(ret));
+        else
+            WriteLog(QStringLiteral("rdVEEditMedia 失败，返回值:%1").arg(ret));
+    }
+    return ret;
+}
+
+void TThreadExport::ExportProject() {
+    WriteLog(QStringLiteral("CreateVirualVideo"));
+    if (!CreateVirualVideo()) {
+        WriteLog(QStringLiteral("CreateVirualVideo Failed"));
+        FnRet = 0;
+        return;
+    }
+    WriteLog(QStringLiteral("Add Files"));
+    HVIRTUALVIDEO vv;
+    {
+        QMutexLocker lock(&m_lock);
+        vv = m_hVirual;
+    }
+    ex::BuildExportVideo(vv, m_plan, &g_bCancelExport);
+    const int32_t ret = g_bCancelExport.load() ? 0 : EncodeTo(FstrSavePath, true);
+    FnRet = ret;
+    DestroyVirualVideo();
+    if (g_bCancelExport.load() || ret != VE_RESULT_OK) {
+        if (QFileInfo::exists(FstrSavePath) || QFileInfo(FstrSavePath).isSymLink())
+            QFile::remove(FstrSavePath);
+    } else {
+        QMutexLocker lock(&m_lock);
+        m_written.append(FstrSavePath);
+    }
+}
+
+void TThreadExport::ExportParts() {
+    const int n = int(m_parts.size());
+    int32_t jobRet = n > 0 ? VE_RESULT_OK : 0;
+    for (int q = 0; q < n && !g_bCancelExport.load(); ++q) {
+        const QString path =
+            n > 1 ? QStringLiteral("%1%2_%3.%4").arg(FstrSaveDir, FstrSaveName).arg(q + 1).arg(m_param.strExt)
+                  : QStringLiteral("%1%2.%3").arg(FstrSaveDir, FstrSaveName, m_param.strExt);
+        int32_t ret = 0;
+        FfPercent = float(q) * 100.0f / float(n);
+        if (!CreateVirualVideo()) {
+            WriteLog(QStringLiteral("CreateVirualVideo Failed"));
+        } else {
+            ex::ExportPlan one;
+            one.items.append(m_parts.at(q));
+            one.nTotalTime = m_parts.at(q).nEnd;
+            HVIRTUALVIDEO vv;
+            {
+                QMutexLocker lock(&m_lock);
+                vv = m_hVirual;
+            }
+            if (ex::BuildExportVideo(vv, one, &g_bCancelExport) > 0 && !g_bCancelExport.load())
+                ret = EncodeTo(path, false);
+            DestroyVirualVideo();
+        }
+        const bool ok = ret == VE_RESULT_OK && !g_bCancelExport.load();
+        if (!ok && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+            QFile::remove(path);
+        {
+            QMutexLocker lock(&m_lock);
+            m_partResults.append({path, ret});
+            if (ok)
+                m_written.append(path);
+        }
+        if (!ok && jobRet == VE_RESULT_OK)
+            jobRet = ret; // a failed part is a failed export
+    }
+    FfPercent = 100.0f;
+    FnRet = g_bCancelExport.load() ? 0 : jobRet;
+}
+
+void TThreadExport::run() {
+    if (m_nExportType == 0)
+        ExportProject();
+    else
+        ExportParts();
+}

@@ -1,0 +1,53 @@
+// The export command of the main window: stop the preview, then the export dialog.
+#include "core/OutputGlobals.h"
+#include "engine/EngineBridge.h"
+#include "export/ExportCommand.h"
+#include "export/ExportPlan.h"
+#include "shell/MainFrm.h"
+#include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
+#include "timeline/TimelineGlobals.h"
+
+#include <QPushButton>
+
+void TfrmMain::btnExportClick(QObject* Sender) {
+    if (btnExport && !btnExport->isEnabled())
+        return;
+    (void)Sender;
+    ShowExport(false);
+}
+
+namespace {
+void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles);
+}
+
+void TfrmMain::ShowExport(bool bSubtitles) {
+    showExportDialog(this, 0, bSubtitles);
+}
+
+void TfrmMain::ShowExportPart() {
+    if (ex::IsHasExportPart(g_ListItem))
+        showExportDialog(this, 1, false);
+}
+
+namespace {
+void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
+    // The export builds its own virtual video; the preview stands still meanwhile.
+    if (w->m_engine && w->m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
+        w->m_engine->PauseMaterial(true, true);
+    if (g_ExportDialogFields.edSaveDir.trimmed().isEmpty())
+        g_ExportDialogFields.edSaveDir = GetDefaultSaveDir();
+    ex::ExportHost host{w,
+                        {w->m_nAspectRatio, w->m_szCustomFrame, w->m_nCustomFrameRate, w->m_nCustomVideoRate,
+                         g_bHasCustomFrame},
+                        &g_ExportDialogFields.edSaveDir,
+                        &g_ExportDialogFields.edSaveName,
+                        g_strDefaultVideoName,
+                        g_strDefaultAudioName,
+                        [w] { w->SaveConfigSetting(); },
+                        {}};
+    TrackTask(QStringLiteral("Export"), bSubtitles ? QStringLiteral("subtitles") : QStringLiteral("project"));
+    ex::ShowExportDialog(host, nExportType, bSubtitles);
+}
+} // namespace

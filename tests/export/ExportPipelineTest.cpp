@@ -1,0 +1,322 @@
+// Real exports of a small generated project (two clips and music on the timeline, mirrored into the
+// engine by the engine bridge): each written file is read back with libavformat and decoded by the
+// ffmpeg command line; cancelled and failed exports leave no file.
+#include "core/DataPaths.h"
+#include "core/OutputGlobals.h"
+#include "engine/EngineBridge.h"
+#include "export/ExportGlobals.h"
+#include "export/ExportPlan.h"
+#include "export/FormatParamModel.h"
+#include "export/FormatSizeRules.h"
+#include "export/ThreadExport.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TrackRows.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+// The ffmpeg command line decodes the whole file without an error.
+bool decodesCleanly(const QString& path, QString* errors = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+    if (!p.waitForFinished(120000))
+        return false;
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (errors)
+        *errors = err;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && err.isEmpty();
+}
+
+// Output settings of a shipped format, at a small frame for speed.
+TVideoParam formatParam(const QString& name, TSize frame = {320, 180}) {
+    int32_t aspect = 0, rate = 0, vrate = 0;
+    QSize custom;
+    bool hasCustom = false;
+    TVideoParam param;
+    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
+    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/" + name + ".pf")) << name.toStdString();
+    model.SetDefaultParam();
+    model.SaveParamFromeCtrl();
+    if (!param.bAudio)
+        param.szFrame = frame;
+    return param;
+}
+
+class Export : public ::testing::Test {
+protected:
+    Export() : rows(g_ListItem), ed(rows) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_bIsLoadingProject = 0;
+        g_bCancelExport = false;
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
+    }
+    ~Export() override {
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_bCancelExport = false;
+    }
+    TImageVideo* addClip() {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    }
+    TImageVideo* addMusic(const std::string& file, int64_t len, int64_t at) {
+        MaterialTile t;
+        t.FnType = Material_TYPE_MUSIC;
+        t.FAddVideoInfo.nTotalTime = len;
+        t.FAddVideoInfo.bAudio = -1;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        t.FAddVideoInfo.strPath = QString::fromStdString(file);
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        g_nSeekTime = at;
+        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, at);
+    }
+    // Two clips of 2 s on the main row and 2 s of music under the first.
+    void makeProject() {
+        ASSERT_TRUE(vetest::testMedia().ok);
+        ASSERT_TRUE(addClip());
+        ASSERT_TRUE(addClip());
+        music = addMusic(vetest::testMedia().wav, 2 * S, 0);
+        ASSERT_TRUE(music);
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        ASSERT_EQ(g_nTotalTime, 4 * S);
+    }
+    PTimeLineItem rowOf(int type) const {
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == type && r->lstItem && !r->lstItem->isEmpty())
+                return r;
+        return nullptr;
+    }
+    ex::ExportPlan plan(const TVideoParam& p) const {
+        return ex::SnapshotProject(g_ListItem, 0, QSize(p.szFrame.cx, p.szFrame.cy));
+    }
+    // Runs a whole-project export to completion; returns its result.
+    int32_t run(const TVideoParam& p, const QString& path) {
+        TThreadExport job(plan(p), p, TSize{1920, 1080}, path);
+        job.wait();
+        return job.result();
+    }
+    QString out(const char* name) const { return QString::fromStdString(dir.file(name)); }
+
+    vetest::TempDir dir;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+    TImageVideo* music = nullptr;
+};
+
+} // namespace
+
+TEST_F(Export, ProjectToMp4HasBothStreamsAtTheChosenSizeAndLength) {
+    makeProject();
+    const TVideoParam p = formatParam("MP4");
+    const QString path = out("project.mp4");
+    ASSERT_EQ(run(p, path), 1);
+    const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+    ASSERT_TRUE(info.opened);
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.videoCodec, "h264");
+    EXPECT_EQ(info.audioCodec, "aac");
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 180);
+    EXPECT_NEAR(info.fps, p.fFps, 0.01);
+    EXPECT_NEAR(info.videoDuration, 4.0, 1.0 / p.fFps + 1e-3);
+    EXPECT_EQ(info.sampleRate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    // The music plays under the first clip; the clips' own sound under the second.
+    EXPECT_GT(vetest::soundLevel(path.toStdString(), 0.2, 1.8), 0.05);
+    QString errors;
+    EXPECT_TRUE(decodesCleanly(path, &errors)) << errors.toStdString();
+}
+
+TEST_F(Export, AudioFormatsWriteSoundOnly) {
+    makeProject();
+    for (const char* name : {"MP3", "WAV", "M4A"}) {
+        SCOPED_TRACE(name);
+        const TVideoParam p = formatParam(name);
+        ASSERT_TRUE(p.bAudio);
+        const QString path = out("sound.") + p.strExt;
+        ASSERT_EQ(run(p, path), 1);
+        const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+        ASSERT_TRUE(info.opened);
+        EXPECT_FALSE(info.hasVideo);
+        EXPECT_TRUE(info.hasAudio);
+        EXPECT_NEAR(info.audioDuration, 4.0, 0.1);
+        EXPECT_TRUE(decodesCleanly(path));
+    }
+}
+
+TEST_F(Export, GifHasPicturesAndNoSound) {
+    makeProject();
+    const TVideoParam p = formatParam("GIF", {160, 90});
+    EXPECT_EQ(p.strExt, "gif");
+    const QString path = out("project.gif");
+    ASSERT_EQ(run(p, path), 1);
+    const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+    ASSERT_TRUE(info.opened);
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_FALSE(info.hasAudio);
+    EXPECT_EQ(info.width, 160);
+    EXPECT_EQ(info.height, 90);
+    EXPECT_NEAR(info.videoDuration, 4.0, 1.0 / p.fFps + 1e-3);
+    EXPECT_TRUE(decodesCleanly(path));
+}
+
+TEST_F(Export, AProjectOfAnotherAspectGetsBorders) {
+    makeProject();
+    const TVideoParam p = formatParam("MP4", {320, 320});
+    const QString path = out("square.mp4");
+    ASSERT_EQ(run(p, path), 1);
+    const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 320);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pic = vetest::pictureAt(path.toStdString(), 0.5, w, h);
+    ASSERT_EQ(w, 320);
+    EXPECT_LT(vetest::greyAt(pic, w, 160, 5), 20);   // the border above the 16:9 picture
+    EXPECT_LT(vetest::greyAt(pic, w, 160, 314), 20); // and below it
+}
+
+TEST_F(Export, HiddenRowsAreLeftOutAndMutedRowsAreSilent) {
+    makeProject();
+    PTimeLineItem musicRow = rowOf(Material_TYPE_MUSIC);
+    PTimeLineItem mainRow = rowOf(Material_TYPE_VIDEO);
+    ASSERT_TRUE(musicRow && mainRow);
+    const TVideoParam p = formatParam("MP4");
+
+    musicRow->bUse = 0; // hidden: not in the snapshot
+    ex::ExportPlan hidden = plan(p);
+    EXPECT_EQ(hidden.items.size(), 2);
+    for (const ex::PlanItem& item : hidden.items)
+        EXPECT_EQ(item.nRowType, Material_TYPE_VIDEO);
+    musicRow->bUse = -1;
+
+    musicRow->bMute = -1;
+    mainRow->bMute = -1;
+    ex::ExportPlan muted = plan(p);
+    ASSERT_EQ(muted.items.size(), 3);
+    for (const ex::PlanItem& item : muted.items)
+        EXPECT_TRUE(item.bMute);
+    const QString path = out("muted.mp4");
+    ASSERT_EQ(run(p, path), 1);
+    EXPECT_LT(vetest::soundLevel(path.toStdString(), 0.1, 3.9), 0.001);
+    // The live items were not changed by the export.
+    EXPECT_FALSE(music->VideoEditInfo()->bMute);
+}
+
+TEST_F(Export, SelectedClipsExportAsNumberedParts) {
+    makeProject();
+    PTimeLineItem mainRow = rowOf(Material_TYPE_VIDEO);
+    ASSERT_TRUE(mainRow);
+    for (TImageVideo* item : *mainRow->lstItem)
+        item->SetSelected(true);
+    ASSERT_TRUE(ex::IsHasExportPart(g_ListItem));
+    const QList<ex::PlanItem> parts = ex::SnapshotParts(g_ListItem);
+    ASSERT_EQ(parts.size(), 2);
+    const TVideoParam p = formatParam("MP4");
+    TThreadExport job(parts, p, TSize{1920, 1080}, QString::fromStdString(dir.path()) + "/", "clip");
+    job.wait();
+    EXPECT_EQ(job.result(), 1);
+    ASSERT_EQ(job.partResults().size(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QString path = QStringLiteral("%1/clip_%2.mp4").arg(QString::fromStdString(dir.path())).arg(n);
+        EXPECT_EQ(job.partResults()[n - 1].strPath, path);
+        EXPECT_EQ(job.partResults()[n - 1].nRet, 1);
+        const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+        ASSERT_TRUE(info.opened) << path.toStdString();
+        EXPECT_NEAR(info.videoDuration, 2.0, 1.0 / p.fFps + 1e-3);
+    }
+    EXPECT_EQ(job.writtenFiles().size(), 2);
+}
+
+TEST_F(Export, CancellingRemovesThePartialFileAndProgressNeverGoesBack) {
+    ASSERT_TRUE(vetest::testMedia().ok);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(addClip());
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const TVideoParam p = formatParam("MP4", {1280, 720});
+    const QString path = out("cancelled.mp4");
+    TThreadExport job(plan(p), p, TSize{1920, 1080}, path);
+    // Wait until the encoding runs, then cancel as the progress window does.
+    float last = 0;
+    QElapsedTimer guard;
+    guard.start();
+    while (!job.isFinished() && job.ConvertPercent() <= 0 && guard.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_FALSE(job.isFinished()) << "the export ended before it could be cancelled";
+    last = job.ConvertPercent();
+    g_bCancelExport = true;
+    job.Stop();
+    job.wait();
+    EXPECT_NE(job.result(), 1);
+    EXPECT_GE(job.ConvertPercent(), 0.0f);
+    EXPECT_GT(last, 0.0f);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(job.writtenFiles().isEmpty());
+}
+
+TEST_F(Export, AFullDiskIsAFailureAndLeavesNothing) {
+    makeProject();
+    const TVideoParam p = formatParam("MP4");
+    // The output path leads to a device that is always full.
+    const QString path = out("full.mp4");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
+    const int32_t ret = run(p, path);
+    EXPECT_NE(ret, 1);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+}
+
+TEST_F(Export, AnUnwritableFolderIsAFailure) {
+    makeProject();
+    const TVideoParam p = formatParam("MP4");
+    const QString blocker = out("file");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + "/sub/out.mp4"; // a folder inside a file cannot exist
+    const int32_t ret = run(p, path);
+    EXPECT_NE(ret, 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(Export, AnEmptyProjectWritesNothing) {
+    const TVideoParam p = formatParam("MP4");
+    const QString path = out("empty.mp4");
+    EXPECT_TRUE(plan(p).items.isEmpty());
+    EXPECT_EQ(run(p, path), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}

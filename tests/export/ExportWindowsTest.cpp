@@ -1,0 +1,383 @@
+// The export dialog and the progress window on the offscreen platform: formats, names, the checks
+// before an export, a real export through both windows, subtitles, the finish actions.
+#include "core/DataPaths.h"
+#include "core/FoundationGlobals.h"
+#include "core/MessageTipTypes.h"
+#include "core/OutputGlobals.h"
+#include "engine/EngineBridge.h"
+#include "export/ConvertFrm.h"
+#include "export/ExportFrm.h"
+#include "export/ExportGlobals.h"
+#include "export/ExportRules.h"
+#include "export/FormatParamFrm.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TrackRows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+class Windows : public ::testing::Test {
+protected:
+    Windows() : rows(g_ListItem), ed(rows) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_bCancelExport = false;
+        g_bHasCustomFrame = false;
+        // The shipped English texts: the messages compared below are the ones the user reads.
+        g_strLangFile = ProgramDataDir() + "Lang/English.ini";
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
+        frm = std::make_unique<TfrmExport>(
+            ex::ProjectOutput{aspect, customFrame, customRate, customVideoRate, g_bHasCustomFrame},
+            g_VideoParam);
+        frm->LoadFormat(ProgramDataDir() + "pf");
+        frm->edSaveDir->setText(QString::fromStdString(dir.path()));
+        frm->messageBox = [this](const QString& text, int type) {
+            messages << text;
+            return type == MSGTIP_TYPE_OKCANCEL ? answer : kDlgOk;
+        };
+        // The progress window runs shown (not modal) until the export ends.
+        frm->runConvert = [this](TfrmConvert& c) {
+            c.shutdown = [this] {
+                ++shutdowns;
+                return true;
+            };
+            c.openPath = [](const QString&) {};
+            c.show();
+            QSignalSpy done(&c, &TfrmConvert::exportDone);
+            EXPECT_TRUE(done.wait(120000));
+            converted = c.savePath();
+            convertResult = c.exportResult();
+            convertTip = c.tipText();
+            c.close();
+        };
+    }
+    ~Windows() override {
+        frm.reset();
+        g_strLangFile.clear();
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nTotalTime = 0;
+        g_bCancelExport = false;
+    }
+    void addClip() {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = 160;
+        t.FAddVideoInfo.nHeight = 120;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        ASSERT_TRUE(ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    }
+    int tileOf(const QList<ex::FormatEntry>& list, const QString& name) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].strName == name)
+                return i;
+        return -1;
+    }
+
+    vetest::TempDir dir;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+    int32_t aspect = 0, customRate = 0, customVideoRate = 0;
+    QSize customFrame;
+    std::unique_ptr<TfrmExport> frm;
+    QStringList messages;
+    int answer = kDlgOk;
+    int shutdowns = 0;
+    QString converted, convertTip;
+    int32_t convertResult = -99;
+};
+
+} // namespace
+
+TEST_F(Windows, ShowsTheShippedFormatsAndTheirSettings) {
+    addClip();
+    frm->show();
+    EXPECT_EQ(frm->category(), TfrmExport::catVideo);
+    EXPECT_EQ(frm->formats().videos.size(), 9);
+    EXPECT_EQ(frm->formats().audios.size(), 5);
+    EXPECT_EQ(frm->selectedIndex(), 0);
+    EXPECT_EQ(g_VideoParam.strExt, "mp4");
+    EXPECT_EQ(frm->lblFrameSize->text(), "1920 x 1080");
+    EXPECT_EQ(frm->lblTotalTime->text(), "00:00:02.00");
+    EXPECT_FALSE(frm->lblOutSize->text().isEmpty());
+    EXPECT_EQ(frm->edSaveName->text(), "MyVideo_1");
+    EXPECT_TRUE(frm->lblAudios->isVisible()); // the clip has sound
+    EXPECT_FALSE(frm->lblSubtitle->isVisible());
+    // Another quality moves the bit rate and the estimate.
+    const QString before = frm->lblOutSize->text();
+    frm->rdHigh->click();
+    EXPECT_EQ(g_VideoParam.nQuality, 2);
+    EXPECT_NE(frm->lblOutSize->text(), before);
+    // The audio category selects a sound format and names the file for sound.
+    frm->SelectCategory(TfrmExport::catAudio);
+    EXPECT_TRUE(g_VideoParam.bAudio);
+    EXPECT_EQ(g_VideoParam.strExt, "mp3");
+    EXPECT_EQ(frm->edSaveName->text(), "MyAudio_1");
+    EXPECT_FALSE(frm->lblFrameSize->isVisible());
+}
+
+TEST_F(Windows, NameFieldRefusesIllegalCharacters) {
+    frm->show();
+    frm->edSaveName->setText("ab");
+    frm->edSaveName->setFocus();
+    QTest::keyClicks(frm->edSaveName, ":x?");
+    EXPECT_EQ(frm->edSaveName->text(), "abx");
+}
+
+TEST_F(Windows, ChecksStopTheExportWithTheirMessage) {
+    addClip();
+    frm->show();
+    struct Case {
+        QString name, folder;
+        int64_t freeBytes;
+        const char* key;
+    };
+    QFile blocker(QString::fromStdString(dir.file("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString good = QString::fromStdString(dir.path());
+    const Case cases[] = {
+        {"   ", good, INT64_MAX, "strEmptylName"},
+        {"a|b", good, INT64_MAX, "strIllegalName"},
+        {"clip", blocker.fileName() + "/sub", INT64_MAX, "strDirCannotCreate"},
+        {"clip", good, 0, "strNotEnoughSpace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        messages.clear();
+        frm->edSaveName->setText(c.name);
+        frm->edSaveDir->setText(c.folder);
+        frm->freeBytes = [b = c.freeBytes](const QString&) { return b; };
+        EXPECT_FALSE(frm->btnExportClick());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], ex::LangText("frmExport", c.key));
+        EXPECT_NE(messages[0], "???"); // the shipped language file has the text
+        EXPECT_TRUE(converted.isEmpty());
+    }
+    EXPECT_EQ(QDir(good).entryList(QDir::Files).size(), 1); // only the blocker
+}
+
+TEST_F(Windows, AnEmptyProjectIsToldAndNothingWritten) {
+    frm->show();
+    frm->edSaveName->setText("nothing");
+    EXPECT_FALSE(frm->btnExportClick());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], ex::LangText("frmExport", "strEmptyProject"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("nothing.mp4"))));
+}
+
+TEST_F(Windows, ExportButtonWritesTheFileThroughTheProgressWindow) {
+    addClip();
+    addClip();
+    frm->show();
+    const int webm = tileOf(frm->formats().videos, "WEBM");
+    ASSERT_GE(webm, 0);
+    frm->SelectFormat(webm);
+    g_VideoParam.szFrame = {320, 180};
+    QFile existing(QString::fromStdString(dir.file("holiday.webm")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    frm->edSaveName->setText("holiday");
+    ASSERT_TRUE(frm->btnExportClick());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(converted, QString::fromStdString(dir.file("holiday_1.webm")));
+    EXPECT_EQ(convertResult, 1);
+    EXPECT_EQ(convertTip, ex::LangText("frmConvert", "strExportSuccessful"));
+    const vetest::OutputInfo info = vetest::probeOutput(converted.toStdString());
+    ASSERT_TRUE(info.opened);
+    EXPECT_EQ(info.videoCodec, "vp9");
+    EXPECT_EQ(info.audioCodec, "opus");
+    EXPECT_EQ(info.width, 320);
+    EXPECT_NEAR(info.videoDuration, 4.0, 0.05);
+}
+
+TEST_F(Windows, SubtitlesAreWrittenDirectly) {
+    const QString path = QString::fromStdString(dir.file("subs.srt"));
+    ex::ConvertJob job;
+    job.bSubtitle = true;
+    job.strSavePath = path;
+    job.cues = {{0, 1500000, "Hello"}, {2 * S, 3 * S, "World"}};
+    TfrmConvert c(job);
+    QSignalSpy done(&c, &TfrmConvert::exportDone);
+    c.show();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(c.exportResult(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "1\n00:00:00,000 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nWorld\n\n");
+    EXPECT_EQ(ex::SubtitleFileText(job.cues, "txt"), "Hello\nWorld\n");
+
+    ex::ConvertJob bad = job;
+    bad.strSavePath = QString::fromStdString(dir.file("missing/folder/subs.srt"));
+    TfrmConvert failed(bad);
+    QSignalSpy failedDone(&failed, &TfrmConvert::exportDone);
+    failed.show();
+    ASSERT_TRUE(failedDone.wait(5000));
+    EXPECT_EQ(failed.exportResult(), 0);
+    EXPECT_TRUE(failed.pnFailed->isVisible());
+    EXPECT_EQ(failed.tipText(), ex::LangText("frmConvert", "strExportFailed_Subtitle"));
+}
+
+TEST_F(Windows, ShutDownOnlyAfterASuccessAndTheCountdownCanBeCancelled) {
+    ex::ConvertJob job;
+    job.strSavePath = QString::fromStdString(dir.file("x.mp4"));
+    job.param.strExt = "mp4";
+    {
+        TfrmConvert c(job);
+        c.shutdown = [this] {
+            ++shutdowns;
+            return true;
+        };
+        c.cmbFinishAction->setCurrentIndex(1);
+        c.WMCLOSEEXPORT(-3); // failed
+        EXPECT_FALSE(c.TimerShutDown->isActive());
+        EXPECT_TRUE(c.pnFailed->isVisibleTo(&c));
+        EXPECT_TRUE(c.tipText().startsWith(ex::LangText("frmConvert", "strExportFailed")));
+        EXPECT_TRUE(c.tipText().contains("-3"));
+    }
+    {
+        TfrmConvert c(job);
+        c.shutdown = [this] {
+            ++shutdowns;
+            return true;
+        };
+        c.cmbFinishAction->setCurrentIndex(1);
+        c.WMCLOSEEXPORT(1);
+        EXPECT_TRUE(c.TimerShutDown->isActive());
+        EXPECT_EQ(c.m_nTotalShutdown, 60);
+        for (int i = 0; i < 59; ++i)
+            c.TimerShutDownTimer();
+        EXPECT_EQ(c.m_nTotalShutdown, 1);
+        EXPECT_EQ(shutdowns, 0);
+        c.btnCancelShutdownClick();
+        EXPECT_FALSE(c.TimerShutDown->isActive());
+        EXPECT_EQ(shutdowns, 0);
+    }
+    {
+        TfrmConvert c(job);
+        c.shutdown = [this] {
+            ++shutdowns;
+            return true;
+        };
+        c.cmbFinishAction->setCurrentIndex(1);
+        c.WMCLOSEEXPORT(1);
+        for (int i = 0; i < 60; ++i)
+            c.TimerShutDownTimer();
+        EXPECT_EQ(shutdowns, 1);
+        EXPECT_FALSE(c.TimerShutDown->isActive());
+    }
+}
+
+TEST_F(Windows, ResultTextsFollowTheOutputKind) {
+    const QString noAudio = ex::ExportResultText(false, 0, true, false, QString()).message;
+    EXPECT_EQ(noAudio, ex::LangText("frmConvert", "strExportFailed_NoAudio"));
+    const ex::ResultText withEngine = ex::ExportResultText(false, -4, false, true, "boom");
+    EXPECT_TRUE(withEngine.suffix.startsWith("(boom),"));
+    EXPECT_TRUE(withEngine.suffix.endsWith(":-4"));
+    EXPECT_EQ(ex::ExportResultText(true, 0, false, true, QString()).message,
+              ex::LangText("frmConvert", "strCancelExport"));
+    EXPECT_TRUE(ex::ExportResultText(false, 1, true, true, QString()).suffix.isEmpty());
+}
+
+TEST_F(Windows, AdvancedSettingsSaveTheCustomFrame) {
+    addClip();
+    frm->show();
+    TfrmFormatParam* fp = frm->formatParam();
+    fp->show();
+    const int custom = fp->cmbFrameSize->count() - 1;
+    fp->cmbFrameSize->setCurrentIndex(custom);
+    emit fp->cmbFrameSize->activated(custom);
+    EXPECT_TRUE(fp->pnCustomSize->isVisible());
+    fp->edCustomWidth->setText("640");
+    fp->edCustomHeight->setText("100"); // below the limit: brought to 240 on OK
+    fp->btnOKClick();
+    EXPECT_EQ(g_VideoParam.szFrame.cx, 640);
+    EXPECT_EQ(g_VideoParam.szFrame.cy, 240);
+}
+
+TEST_F(Windows, AMissingMaterialStopsTheExport) {
+    const QString copy = QString::fromStdString(dir.file("gone.mp4"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vetest::testMedia().clip), copy));
+    MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = 2 * S;
+    t.FAddVideoInfo.strPath = copy;
+    t.strMaterialPath = copy;
+    ASSERT_TRUE(ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+    ASSERT_TRUE(QFile::remove(copy));
+    frm->show();
+    frm->edSaveName->setText("lost");
+    EXPECT_FALSE(frm->btnExportClick());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(copy)) << messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("lost.mp4"))));
+}
+
+TEST_F(Windows, ShownProgressNeverGoesBackAcrossParts) {
+    addClip();
+    addClip();
+    PTimeLineItem mainRow = nullptr;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->nType == Material_TYPE_VIDEO)
+            mainRow = r;
+    ASSERT_TRUE(mainRow && mainRow->lstItem);
+    for (TImageVideo* item : *mainRow->lstItem)
+        item->SetSelected(true);
+    ex::ConvertJob job;
+    job.nExportType = 1;
+    job.param = g_VideoParam;
+    frm->show(); // fresh MP4 settings
+    job.param = g_VideoParam;
+    job.param.szFrame = {640, 360};
+    job.projectFrame = {1920, 1080};
+    job.strSavePath = QString::fromStdString(dir.file("part.mp4"));
+    job.parts = ex::SnapshotParts(g_ListItem);
+    ASSERT_EQ(job.parts.size(), 2);
+    TfrmConvert c(job);
+    QSignalSpy done(&c, &TfrmConvert::exportDone);
+    c.show();
+    QList<double> shown;
+    while (done.isEmpty()) {
+        QTest::qWait(10);
+        c.TimerProgressTimer();
+        shown << c.shownPercent();
+    }
+    EXPECT_EQ(c.exportResult(), 1);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.last(), 0.0);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_1.mp4"))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_2.mp4"))));
+}
