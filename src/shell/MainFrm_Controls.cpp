@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "engine/EngineBridge.h"
+#include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
 #include "timeline/TimelineView.h"
@@ -110,6 +111,7 @@ void TfrmMain::createControls() {
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
+    createPlayerPanel();
 
     // File menu behind the title-bar menu button, the "more" menu with the language sub-menu.
     popFile = new QMenu(this);
@@ -193,6 +195,8 @@ void TfrmMain::RecreateMainPlayCtrl() {
     auto* player = new PlayerWidget(pnPlayCtrl);
     pnPlay = player;
     pnPlay->setObjectName(QStringLiteral("pnPlay"));
+    if (m_playerPanel)
+        m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
     if (m_engine)
         m_engine->SetPreviewSink(player);
@@ -205,21 +209,12 @@ void TfrmMain::RecreateSinglePlayCtrl() {
     pnPlay_SingleMeterial->setAttribute(Qt::WA_StyledBackground);
     pnPlay_SingleMeterial->setStyleSheet(QStringLiteral("background:black;"));
     pnPlay_SingleMeterial->hide();
+    if (m_playerPanel)
+        m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
 }
 
 void TfrmMain::ResizePlay() {
-    // The largest 16:9 rectangle centred where the player belongs; off-screen until editing.
-    if (!pnPlay || !pnPlayHide)
-        return;
-    const QRect area = pnPlayHide->geometry().adjusted(ScaleByDpi(8), ScaleByDpi(8), -ScaleByDpi(8), 0);
-    QSize size(16, 9);
-    size.scale(area.size(), Qt::KeepAspectRatio);
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(area.center());
-    if (!m_bEditing)
-        r.moveLeft(-1000);
-    pnPlay->setGeometry(r);
-    if (pnPlay_SingleMeterial)
-        pnPlay_SingleMeterial->setGeometry(r);
+    // The player keeps the project's aspect inside the panel (MainFrm_Player.cpp).
+    ResizePlayerPanel();
 }

@@ -190,6 +190,7 @@ void TfrmMain::CreateVirualVideo() {
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
     if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
         g_hVirualVideo = m_engine->VirtualVideo();
+    PlayerVirtualVideoCreated();
 }
 
 void TfrmMain::FreeVirualVideo() {
@@ -200,7 +201,9 @@ void TfrmMain::FreeVirualVideo() {
 
 void TfrmMain::CloseSingleMaterialPreview() {}
 
-void TfrmMain::ClosePlayBar() {}
+void TfrmMain::ClosePlayBar() {
+    PlayerClosePlayBar();
+}
 
 bool TfrmMain::event(QEvent* e) {
     if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {

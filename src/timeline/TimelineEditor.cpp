@@ -123,6 +123,14 @@ public:
                 return;
             }
     }
+    // The state to go back to for an item changed before the step was opened.
+    void setBefore(TImageVideo* item, const SLIDE_RECT& rc, const TVideoEditInfo& info) {
+        for (TActionCell& c : m_step->arrImgVideo)
+            if (c.serial == item->Serial()) {
+                c.rcMediaPos = rc;
+                CopyVideoEditInfo(&info, &c.EditInfo);
+            }
+    }
     void commit() { m_ed.push(std::move(m_step)); }
 
 private:
@@ -441,8 +449,11 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     // Restored edit settings reach the engine: mute, volume and split-off sound.
     for (const TActionCell& c : cells)
         if (c.bFull && c.bOnTimeLine)
-            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem())
+            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem()) {
                 ApplyItemVolume(it->TimeLineItem(), it);
+                if (onItemRestored)
+                    onItemRestored(it);
+            }
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])
@@ -1335,6 +1346,24 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
     item->ReDraw();
     txn.commit();
     finish(retime ? nullptr : row);
+    return true;
+}
+
+bool TimelineEditor::RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefore,
+                                    const TVideoEditInfo& infoBefore) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
+        return false;
+    const SLIDE_RECT& now = item->rcMediaPos();
+    const bool sameRect = now.Left == rcBefore.Left && now.Top == rcBefore.Top &&
+                          now.Right == rcBefore.Right && now.Bottom == rcBefore.Bottom;
+    if (sameRect && item->VideoEditInfo()->nAngle == infoBefore.nAngle &&
+        item->VideoEditInfo()->nScalePercent == infoBefore.nScalePercent)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(item);
+    txn.setBefore(item, rcBefore, infoBefore);
+    txn.commit();
+    finish(item->TimeLineItem());
     return true;
 }
 
