@@ -134,6 +134,9 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     });
     createViewMenu();
     RepostPalyerBtn();
+    // In full screen the control bar comes back when the pointer reaches the bottom of the panel.
+    m_pnPlayCtrl->installEventFilter(this);
+    m_pnPlayCtrl->setMouseTracking(true);
 }
 
 TPlayerPanel::~TPlayerPanel() {
@@ -494,6 +497,8 @@ void TPlayerPanel::pnPlay1DblClick() {
 }
 
 bool TPlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pnPlayCtrl && event->type() == QEvent::MouseMove)
+        pnPlay1MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     if (watched == m_pnPlay) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

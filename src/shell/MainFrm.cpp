@@ -1,6 +1,7 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
 #include "engine/EngineBridge.h"
+#include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
