@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 namespace ve {
 class FrameSink;
@@ -50,6 +51,39 @@ public:
     void RemoveScene(TImageVideo* item, bool bKeepPlayHead) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                 bool bUpdateTime) override;
+
+    // The player panel's part of the port (overlay, progress bar, delayed seek, full screen): it
+    // sets these once it exists; unset, the calls do nothing.
+    struct PlayerHooks {
+        std::function<void(TImageVideo*, int64_t)> showOverlay;
+        std::function<void()> closeOverlay, refreshOverlay, timerSeekMain;
+        std::function<bool()> overlayVisible, playerMaximised;
+        std::function<void(int64_t)> setPlaySlipPos;
+    } player;
+    void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) override {
+        if (player.showOverlay)
+            player.showOverlay(item, nSeekTime);
+    }
+    void ClosePictureInVideoUpLayer() override {
+        if (player.closeOverlay)
+            player.closeOverlay();
+    }
+    void RefreshPictureInVideoUpLayer() override {
+        if (player.refreshOverlay)
+            player.refreshOverlay();
+    }
+    bool IsPictureInVideoUpLayerVisible() override {
+        return player.overlayVisible && player.overlayVisible();
+    }
+    bool IsPlayerMaximised() override { return player.playerMaximised && player.playerMaximised(); }
+    void SetbtnPlaySlipPos(int64_t nTime) override {
+        if (player.setPlaySlipPos)
+            player.setPlaySlipPos(nTime);
+    }
+    void TimerSeekMainTimer() override {
+        if (player.timerSeekMain)
+            player.timerSeekMain();
+    }
 
 signals:
     // The play-head moved (GUI thread): while playing on the 50 ms timer, and after seeks.

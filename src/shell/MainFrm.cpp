@@ -1,6 +1,7 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
 #include "engine/EngineBridge.h"
+#include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
@@ -110,6 +111,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    delete m_playerPanel; // it answers for the bridge's player calls: it goes first
+    m_playerPanel = nullptr;
     delete m_engine; // lets go of pnPlay before the child widgets go
     m_engine = nullptr;
     FreeAllScrollbar();

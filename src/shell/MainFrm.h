@@ -26,6 +26,9 @@ class TMainTimelineHost;
 namespace eb {
 class EngineBridge;
 }
+namespace vp {
+class TPlayerPanel;
+}
 class TStartEnv;
 class TFMScrollBar;
 class TfrmWindowScale;
@@ -204,6 +207,8 @@ public:
     TTimelineZoomPanel* pnZoom = nullptr;
     TMainTimelineHost* m_timelineHost = nullptr;
     eb::EngineBridge* m_engine = nullptr; // the timeline's engine and the preview in pnPlay
+    // The player panel: control bar, progress bar, transport, overlay, full screen, volume.
+    vp::TPlayerPanel* m_playerPanel = nullptr;
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
@@ -250,6 +255,11 @@ private:
     void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);
     menus::MainMenus* m_mainMenus = nullptr;
     menus::RecentProjectsCache* m_recentProjects = nullptr;
+    void createPlayerPanel(); // MainFrm_Player.cpp
+    void ResizePlayerPanel();
+    void PlayerVirtualVideoCreated();
+    void PlayerClosePlayBar();
+    bool IsPlayerMaximised() const;
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();

@@ -5,6 +5,7 @@
 #include "project/ProjectAspect.h"
 
 #include "engine/EngineBridge.h"
+#include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
 #include "timeline/TimelineView.h"
@@ -115,6 +116,7 @@ void TfrmMain::createControls() {
     sbOption->setObjectName(QStringLiteral("sbOption"));
     m_timelineHost->setTimelineView(sbOption);
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
+    createPlayerPanel();
 
     // The File menu's caption holders (the menu button opens the custom main menu, createMenus)
     // and the "more" menu with the language sub-menu.
@@ -198,6 +200,8 @@ void TfrmMain::RecreateMainPlayCtrl() {
     auto* player = new PlayerWidget(pnPlayCtrl);
     pnPlay = player;
     pnPlay->setObjectName(QStringLiteral("pnPlay"));
+    if (m_playerPanel)
+        m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
     if (m_engine)
         m_engine->SetPreviewSink(player);
@@ -210,24 +214,12 @@ void TfrmMain::RecreateSinglePlayCtrl() {
     pnPlay_SingleMeterial->setAttribute(Qt::WA_StyledBackground);
     pnPlay_SingleMeterial->setStyleSheet(QStringLiteral("background:black;"));
     pnPlay_SingleMeterial->hide();
+    if (m_playerPanel)
+        m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
 }
 
 void TfrmMain::ResizePlay() {
-    // The largest rectangle of the project's shape centred where the player belongs;
-    // off-screen until editing.
-    if (!pnPlay || !pnPlayHide)
-        return;
-    const QRect area = pnPlayHide->geometry().adjusted(ScaleByDpi(8), ScaleByDpi(8), -ScaleByDpi(8), 0);
-    QSize size = pj::GetDefaultFrameSize(m_nAspectRatio, m_szCustomFrame);
-    if (size.width() <= 0 || size.height() <= 0)
-        size = QSize(16, 9);
-    size.scale(area.size(), Qt::KeepAspectRatio);
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(area.center());
-    if (!m_bEditing)
-        r.moveLeft(-1000);
-    pnPlay->setGeometry(r);
-    if (pnPlay_SingleMeterial)
-        pnPlay_SingleMeterial->setGeometry(r);
+    // The player keeps the project's aspect inside the panel (MainFrm_Player.cpp).
+    ResizePlayerPanel();
 }

@@ -25,6 +25,8 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartGuideStandIn.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 
@@ -172,11 +174,24 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     g_bIsLoadingProject = -1;
     pj::BuildTimeline(result.doc, sbOption->rows());
     g_bIsLoadingProject = 0;
+    // A fresh engine timeline mirrors the loaded rows, so the preview plays what was opened.
+    FreeVirualVideo();
+    CreateVirualVideo();
+    if (m_engine && g_ListItem) {
+        for (PTimeLineItem row : *g_ListItem)
+            if (row->lstItem)
+                for (TImageVideo* item : *row->lstItem)
+                    if (!item->m_bOffline && !m_engine->AddScene(item, row->nType))
+                        WriteLog(QStringLiteral("LoadProject: the engine did not take %1")
+                                     .arg(item->strMaterialPath()));
+        m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    }
     g_nTotalTime = std::max(result.doc.settings.totalTime, RowsEnd(g_ListItem));
     sbOption->ReposeTimeLineItem();
     sbOption->RefreshImgTimeLine(g_nTotalTime, true);
     if (pnZoom)
         pnZoom->tbTimeZoom->setValue(result.doc.settings.timeZoom);
+    ResizePlay();
     if (bAddToRecently && !bLoadDraftProject)
         SaveOpenRecently(strFile, false, true);
 }
@@ -190,6 +205,7 @@ void TfrmMain::CreateVirualVideo() {
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
     if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
         g_hVirualVideo = m_engine->VirtualVideo();
+    PlayerVirtualVideoCreated();
 }
 
 void TfrmMain::FreeVirualVideo() {
@@ -200,7 +216,9 @@ void TfrmMain::FreeVirualVideo() {
 
 void TfrmMain::CloseSingleMaterialPreview() {}
 
-void TfrmMain::ClosePlayBar() {}
+void TfrmMain::ClosePlayBar() {
+    PlayerClosePlayBar();
+}
 
 bool TfrmMain::event(QEvent* e) {
     if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {

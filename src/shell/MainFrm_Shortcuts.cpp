@@ -127,7 +127,7 @@ keys::Context TfrmMain::shortcutContext() const {
                                                                      : 0)
                                 : 0;
     c.tabIndex = m_nTabIndex;
-    c.maxPlayer = m_bMaxPlayer;
+    c.maxPlayer = m_bMaxPlayer || IsPlayerMaximised();
     c.recording = g_bIsRecording;
     c.hasRecorder = false; // the recorder object comes with the recording panel
     c.recordPanelOpen =

@@ -5,8 +5,6 @@
 #include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
-}
-
 #include "widgets/RdImageButton.h"
 #include "widgets/WindowsToastFrm.h"
 

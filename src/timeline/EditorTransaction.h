@@ -43,6 +43,14 @@ public:
                 return;
             }
     }
+    // The state to go back to for an item changed before the step was opened.
+    void setBefore(TImageVideo* item, const SLIDE_RECT& rc, const TVideoEditInfo& info) {
+        for (TActionCell& c : m_step->arrImgVideo)
+            if (c.serial == item->Serial() && c.settings) {
+                c.settings->rcMediaPos = rc;
+                CopyVideoEditInfo(&info, &c.settings->EditInfo);
+            }
+    }
     void commit() { m_ed.push(std::move(m_step)); }
 
 private:

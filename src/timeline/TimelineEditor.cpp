@@ -414,6 +414,8 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
                 ApplyItemVolume(it->TimeLineItem(), it);
                 applyTransState(it, c.settings->Trans);
                 applyScaleStates(it, c.settings->Scales);
+                if (onItemRestored)
+                    onItemRestored(it);
             }
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
@@ -1261,6 +1263,24 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
     item->ReDraw();
     txn.commit();
     finish(retime ? nullptr : row);
+    return true;
+}
+
+bool TimelineEditor::RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefore,
+                                    const TVideoEditInfo& infoBefore) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
+        return false;
+    const SLIDE_RECT& now = item->rcMediaPos();
+    const bool sameRect = now.Left == rcBefore.Left && now.Top == rcBefore.Top &&
+                          now.Right == rcBefore.Right && now.Bottom == rcBefore.Bottom;
+    if (sameRect && item->VideoEditInfo()->nAngle == infoBefore.nAngle &&
+        item->VideoEditInfo()->nScalePercent == infoBefore.nScalePercent)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(item);
+    txn.setBefore(item, rcBefore, infoBefore);
+    txn.commit();
+    finish(item->TimeLineItem());
     return true;
 }
 

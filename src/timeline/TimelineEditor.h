@@ -166,6 +166,10 @@ public:
     // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
     // changes its length; the row is packed again and the items on it follow.
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
+    // An edit made on the player (the overlay moved, resized or turned the picture): one undo
+    // step that brings back the rectangle and settings the item had before. False when nothing
+    // changed (no empty step is recorded).
+    bool RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefore, const TVideoEditInfo& infoBefore);
     // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
     bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
     // Earliest start (bMax) or latest end of the selected items; -1 when none is selected.
@@ -197,6 +201,9 @@ public:
 
     // Called after every finished request (tests run the model check here).
     std::function<void()> afterEdit;
+    // Called for each item whose settings undo or redo put back (the picture's place and angle
+    // then reach the engine).
+    std::function<void(TImageVideo*)> onItemRestored;
 
 private:
     class Transaction;

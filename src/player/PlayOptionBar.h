@@ -1,0 +1,73 @@
+#pragma once
+// The control bar under the player (pnPlayOption): play and pause on one spot, stop, full screen in
+// and out, volume, the aspect label, the time labels, and the progress bar (track, fill and thumb)
+// across its top. Its buttons are drawn glyphs. The bar lays itself out (RepostPalyerBtn) and
+// reports presses; the player panel decides what they do.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+namespace vp {
+
+enum class Glyph { Play, Pause, Stop, FullScreen, RestoreFullScreen, Volume, Aspect };
+
+class GlyphButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    GlyphButton(Glyph glyph, const char* name, QWidget* parent);
+    Glyph glyph() const { return m_glyph; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    Glyph m_glyph;
+    bool m_hover = false;
+};
+
+// A flat picture part of the progress bar (track or fill) that reports presses in its own x.
+class BarPart : public QWidget {
+    Q_OBJECT
+public:
+    BarPart(const char* name, QColor colour, QWidget* parent);
+
+signals:
+    void pressed(int x);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QColor m_colour;
+};
+
+class TPlayOptionBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlayOptionBar(QWidget* parent);
+
+    GlyphButton *btnPlay, *btnPause, *btnStop, *btnFullScreen, *btnRestoreFullScreen, *btnVolume,
+        *btnSelectAspect;
+    QLabel *lblCurrentTime, *lblTimeSplit, *lblTotalTime, *lblAspectRatioTip, *lblAspectRatio;
+    BarPart *imgPlaybarBottom, *imgPlayBarTop;
+    QWidget* btnPlaySlip; // the thumb shown in full screen (the floating play head stands in otherwise)
+
+    // Lays out the buttons, labels and track; fullScreen centres the track on the thumb's height.
+    void RepostPalyerBtn(bool fullScreen);
+    // Fill width and thumb for a fill (0..track width).
+    void SetFill(int fill);
+    int trackWidth() const { return imgPlaybarBottom->width(); }
+
+signals:
+    // A press on the bar itself (not on a child), in bar coordinates.
+    void barPressed(QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+} // namespace vp

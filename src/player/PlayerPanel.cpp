@@ -1,0 +1,609 @@
+#include "player/PlayerPanel.h"
+
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "core/TimeText.h"
+#include "player/PlayBarFrm.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerHitTest.h"
+#include "player/PlayerUpLayerFrm.h"
+#include "player/ShapeEx.h"
+#include "player/VolumeFrm.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace vp {
+
+using eb::PLAY_STATUS_PAUSE;
+using eb::PLAY_STATUS_PLAYING;
+using eb::PLAY_STATUS_STOP;
+
+namespace {
+int s(int n) {
+    return static_cast<int>(RoundHalfToEven(n * g_fDPI));
+}
+QString timeText(int64_t us) {
+    return FormatTimeMsHMSCenti(us / 1000);
+}
+} // namespace
+
+bool OverlayApplies(const TImageVideo* S, int64_t nSeekTime, bool bPlaying, bool bMaxPlayer, bool bEditing,
+                    int nEditType, bool bMessageBox) {
+    if (bPlaying || bMaxPlayer || !S)
+        return false;
+    if (S->MaterialType() == Material_TYPE_TRANS || S->MaterialType() == Material_TYPE_SCALE)
+        return false;
+    const PTimeLineItem row = S->TimeLineItem();
+    if (!row || !row->bUse)
+        return false;
+    if (row->nType != Material_TYPE_VIDEO && row->nType != Material_TYPE_PICTUREINVIDEO &&
+        row->nType != Material_TYPE_ANIMATION)
+        return false;
+    if (bEditing && (nEditType == 1 || nEditType == 2))
+        return false;
+    const TVideoItem& v = S->VideoItemInfo();
+    if (nSeekTime < v.nStartTimeLine || nSeekTime > v.nEndTimeLine)
+        return false;
+    return !bMessageBox && S->hMedia();
+}
+
+TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObject* parent)
+    : QObject(parent), m_pnPlayCtrl(pnPlayCtrl), m_bridge(bridge), m_transport(bridge) {
+    m_bar = new TPlayOptionBar(pnPlayCtrl);
+    m_bar->resize(pnPlayCtrl->width(), s(60));
+    m_frmPlayBar = new TfrmPlayBar(m_bar);
+    m_upLayer = new TfrmPlayerUpLayer(pnPlayCtrl);
+    m_frmVolume = new TfrmVolume(pnPlayCtrl->window());
+    m_frmVolume->applyVolume = [this](double v) {
+        if (HVIRTUALVIDEO vv = m_bridge.VirtualVideo(); vv && rdVESetVolume(vv, v) != 1)
+            WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(0));
+    };
+    m_timerMaxPlayer.setInterval(2000);
+    connect(&m_timerMaxPlayer, &QTimer::timeout, this, &TPlayerPanel::TimerMaxPlayerTimer);
+    m_bar->lblCurrentTime->setText(timeText(0));
+    m_bar->lblTotalTime->setText(timeText(0));
+
+    // Transport ↔ panel.
+    m_transport.closeOverlay = [this] { ClosePictureInVideoUpLayer(); };
+    m_transport.showOverlayIfInItem = [this] { IsShowSelectedVideoUpLayer(); };
+    m_transport.isOverlayVisible = [this] { return IsOverlayVisible(); };
+    m_transport.showPlayBar = [this](bool show) { show ? ShowPlayBar() : ClosePlayBar(); };
+    connect(&m_transport, &PreviewTransport::progressChanged, this,
+            [this](qint64 t) { SetbtnPlaySlipPos(t); });
+    connect(&m_transport, &PreviewTransport::playStatusChanged, this, &TPlayerPanel::showPlayState);
+
+    // The timeline's calls into the player.
+    m_bridge.player.showOverlay = [this](TImageVideo* item, int64_t t) {
+        ShowPictureInVideoUpLayer(item, t);
+    };
+    m_bridge.player.closeOverlay = [this] { ClosePictureInVideoUpLayer(); };
+    m_bridge.player.refreshOverlay = [this] { RefreshPictureInVideoUpLayer(); };
+    m_bridge.player.overlayVisible = [this] { return IsOverlayVisible(); };
+    m_bridge.player.playerMaximised = [this] { return m_bMaxPlayer; };
+    m_bridge.player.setPlaySlipPos = [this](int64_t t) { SetbtnPlaySlipPos(t); };
+    m_bridge.player.timerSeekMain = [this] { m_transport.TimerSeekMainTimer(); };
+
+    // Buttons.
+    connect(m_bar->btnPlay, &QAbstractButton::clicked, &m_transport, &PreviewTransport::btnPlayClick);
+    connect(m_bar->btnPause, &QAbstractButton::clicked, &m_transport, &PreviewTransport::btnPauseClick);
+    connect(m_bar->btnStop, &QAbstractButton::clicked, &m_transport, &PreviewTransport::btnStopClick);
+    connect(m_bar->btnFullScreen, &QAbstractButton::clicked, this, &TPlayerPanel::btnFullScreenClick);
+    connect(m_bar->btnRestoreFullScreen, &QAbstractButton::clicked, this,
+            &TPlayerPanel::btnRestoreFullScreenClick);
+    connect(m_bar->btnVolume, &QAbstractButton::clicked, this, &TPlayerPanel::btnVolumeClick);
+    connect(m_bar, &TPlayOptionBar::barPressed, this, &TPlayerPanel::pnPlayOptionMouseDown);
+    connect(m_bar->imgPlaybarBottom, &BarPart::pressed, this, &TPlayerPanel::imgPlaybarBottomMouseDown);
+    connect(m_bar->imgPlayBarTop, &BarPart::pressed, this, &TPlayerPanel::imgPlaybarBottomMouseDown);
+
+    // The thumb (floating play head) drag.
+    connect(m_frmPlayBar, &TfrmPlayBar::thumbPressed, this, [this](QPoint p) {
+        if (m_transport.BeginThumbDrag())
+            m_MouseDownX = p.x();
+    });
+    connect(m_frmPlayBar, &TfrmPlayBar::thumbMoved, this, [this](QPoint p) {
+        if (!m_transport.IsThumbDragging())
+            return;
+        const int left = DragThumbLeft(p.x(), m_MouseDownX, m_frmPlayBar->x(), trackLeft(),
+                                       m_bar->trackWidth(), m_frmPlayBar->width());
+        if (left == m_frmPlayBar->x())
+            return;
+        const int fill = left + m_frmPlayBar->width() / 2 - trackLeft();
+        m_transport.ThumbDragTo(fill, m_bar->trackWidth());
+    });
+    connect(m_frmPlayBar, &TfrmPlayBar::thumbReleased, this, [this](QPoint) { m_transport.EndThumbDrag(); });
+
+    // The overlay hands presses on its empty parts to the picture.
+    connect(m_upLayer, &TfrmPlayerUpLayer::pressedThrough, this,
+            [this](QPoint p, Qt::MouseButton b) { pnPlay1MouseDown(p, b, QCursor::pos()); });
+    connect(m_upLayer, &TfrmPlayerUpLayer::releasedThrough, this, [this](QPoint) { pnPlay1MouseUp(); });
+    connect(m_upLayer, &TfrmPlayerUpLayer::doubleClickedThrough, this, [this](QPoint) { pnPlay1DblClick(); });
+    connect(m_upLayer, &TfrmPlayerUpLayer::itemEdited, this, [this](TImageVideo* item) {
+        item->ReDraw();
+        if (m_view)
+            m_view->viewport()->update();
+        m_transport.RefreshPlayerWhenPause();
+        TimelineHost::instance()->SetProjectChanged();
+    });
+    createViewMenu();
+    RepostPalyerBtn();
+    // In full screen the control bar comes back when the pointer reaches the bottom of the panel.
+    m_pnPlayCtrl->installEventFilter(this);
+    m_pnPlayCtrl->setMouseTracking(true);
+}
+
+TPlayerPanel::~TPlayerPanel() {
+    m_bridge.player = {};
+    delete m_frmVolume;
+}
+
+void TPlayerPanel::SetPlayer(QWidget* pnPlay, QWidget* pnPlaySingle) {
+    if (m_pnPlay)
+        m_pnPlay->removeEventFilter(this);
+    m_pnPlay = pnPlay;
+    m_pnPlaySingle = pnPlaySingle;
+    if (m_pnPlay) {
+        m_pnPlay->installEventFilter(this);
+        m_pnPlay->setMouseTracking(true);
+    }
+    ResizePlay();
+}
+
+void TPlayerPanel::SetTimeline(TTimelineView* view) {
+    m_view = view;
+    m_upLayer->editor = view ? &view->editor() : nullptr;
+    m_transport.setTimelinePlayHead = [this](int64_t t) {
+        if (m_view)
+            m_view->SetBtnSlipPos(t, true, true);
+    };
+    if (view)
+        view->editor().onItemRestored = [this](TImageVideo* item) {
+            // Undo and redo put a picture's place and angle back: the engine shows them again.
+            if (item->hMedia() && !IsSlideRectEmpty(item->rcMediaPos()))
+                rdVESetMediaShowRect(static_cast<HMEDIA>(item->hMedia()), item->rcMediaPos());
+            if (item->hMedia())
+                rdVESetMediaAnimationAngle(static_cast<HMEDIA>(item->hMedia()),
+                                           item->VideoEditInfo()->nAngle);
+            if (item == g_SelectVideoTimeLineItem && IsOverlayVisible())
+                ShowPictureInVideoUpLayer(item, g_nSeekTime);
+            m_transport.RefreshPlayerWhenPause();
+        };
+}
+
+// ------------------------------------------------------------------ sizing
+
+int TPlayerPanel::trackLeft() const {
+    return m_bar->imgPlaybarBottom->x();
+}
+
+void TPlayerPanel::ResizePlay() {
+    QWidget* main = m_pnPlayCtrl->window();
+    const int barH = m_bar->height();
+    const int W = m_bMaxPlayer ? main->width() : m_pnPlayCtrl->width();
+    const int H = m_bMaxPlayer ? main->height() - 2 : m_pnPlayCtrl->height() - barH;
+    const PlayerSize ps = PlayerSizeForAspect(m_nAspectRatio, m_szCustomFrame, W, H, m_strOriginalCaption);
+    m_strAspectLabel = ps.label;
+    m_bar->lblAspectRatio->setText(ps.label);
+    const QPoint at = PlayerPosition(m_pnPlayCtrl->width(), H, QSize(ps.width, ps.height), m_bMaxPlayer);
+    const QRect player(at, QSize(ps.width, ps.height));
+    if (!m_bMaxPlayer) {
+        m_bar->setGeometry(0, m_pnPlayCtrl->height() - barH, m_pnPlayCtrl->width(), barH);
+        RepostPalyerBtn();
+    }
+    if (m_pnPlay)
+        m_pnPlay->setGeometry(player);
+    if (m_pnPlaySingle)
+        m_pnPlaySingle->setGeometry(player);
+    if (IsOverlayVisible()) {
+        m_upLayer->setGeometry(player);
+        m_upLayer->raise();
+        if (TImageVideo* S = g_SelectVideoTimeLineItem)
+            ShowPictureInVideoUpLayer(S, g_nSeekTime);
+    }
+    SetbtnPlaySlipPos(g_nSeekTime);
+    m_bar->raise();
+}
+
+void TPlayerPanel::RepostPalyerBtn() {
+    m_bar->RepostPalyerBtn(m_bMaxPlayer);
+    SetbtnPlaySlipPos(g_nSeekTime);
+}
+
+// ------------------------------------------------------------------ progress bar and play head
+
+void TPlayerPanel::SetbtnPlaySlipPos(int64_t nTime) {
+    const int fill = ProgressFill(nTime, g_nTotalTime, m_bar->trackWidth());
+    m_bar->SetFill(fill);
+    m_bar->lblCurrentTime->setText(
+        timeText(g_nTotalTime > 0 ? std::clamp<int64_t>(nTime, 0, g_nTotalTime) : 0));
+    m_bar->lblTotalTime->setText(timeText(g_nTotalTime));
+    m_bar->lblCurrentTime->adjustSize();
+    m_bar->lblTotalTime->adjustSize();
+    m_frmPlayBar->SetFloatPlaySlipPos(ThumbLeft(trackLeft(), fill, m_frmPlayBar->width()),
+                                      m_bar->imgPlaybarBottom->y(), m_bar->imgPlaybarBottom->height());
+}
+
+void TPlayerPanel::ShowPlayBar() {
+    if (!m_bMaxPlayer && m_frmPlayBar->isHidden()) {
+        m_frmPlayBar->show();
+        m_frmPlayBar->raise();
+    }
+}
+
+void TPlayerPanel::ClosePlayBar() {
+    // The floating play head stays on the bar while playing (it follows the progress); only full
+    // screen, which shows the bar's own thumb, takes it away.
+    if (m_bMaxPlayer)
+        m_frmPlayBar->hide();
+}
+
+void TPlayerPanel::pnPlayOptionMouseDown(QPoint pos) {
+    const QRect track = m_bar->imgPlaybarBottom->geometry();
+    if (PressOnTrack(pos, track))
+        imgPlaybarBottomMouseDown(pos.x() - track.x());
+}
+
+void TPlayerPanel::imgPlaybarBottomMouseDown(int x) {
+    if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
+        return;
+    m_transport.SeekByTrack(x, m_bar->trackWidth());
+}
+
+// ------------------------------------------------------------------ full screen
+
+void TPlayerPanel::btnFullScreenClick() {
+    if (m_bMaxPlayer || m_bIsSwitchMaxPlayer)
+        return;
+    m_bMaxPlayer = m_bIsSwitchMaxPlayer = true;
+    bool resume = false;
+    if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING) {
+        m_transport.btnPauseClick();
+        resume = true;
+    } else {
+        ClosePictureInVideoUpLayer();
+    }
+    m_frmPlayBar->hide();
+    QWidget* main = m_pnPlayCtrl->window();
+    m_rcOldPlay = m_pnPlayCtrl->geometry();
+    m_rcOldPlayOption = m_bar->geometry();
+    m_OldFormRect = main->geometry();
+    // The monitor the window is on.
+    QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect target = screen ? screen->geometry() : QRect(0, 0, 1280, 720);
+    m_pnPlayCtrl->raise();
+    main->setGeometry(target);
+    m_pnPlayCtrl->setGeometry(0, 0, main->width(), main->height());
+    m_pnPlayCtrl->setStyleSheet(QStringLiteral("#pnPlayCtrl{background:black;}"));
+    ResizePlay();
+    m_bar->setGeometry(0, m_pnPlayCtrl->height() - m_bar->height(), m_pnPlayCtrl->width(), m_bar->height());
+    m_bar->show();
+    m_bar->raise();
+    RepostPalyerBtn();
+    m_bar->btnPlaySlip->show();
+    main->raise();
+    main->activateWindow();
+    m_bar->btnFullScreen->hide();
+    m_bar->btnRestoreFullScreen->show();
+    m_bar->lblAspectRatio->hide();
+    m_bar->lblAspectRatioTip->hide();
+    m_bar->btnSelectAspect->hide();
+    popView_RestoreFullScreen->setEnabled(true);
+    m_timerMaxPlayer.start();
+    if (m_bridge.VirtualVideo())
+        rdVESetPreviewFullScreen(m_bridge.VirtualVideo(), 1);
+    if (resume) {
+        m_transport.btnPlayClick();
+    } else {
+        m_transport.RefreshPlayerWhenPause();
+        ClosePictureInVideoUpLayer();
+    }
+    m_bIsSwitchMaxPlayer = false;
+}
+
+void TPlayerPanel::btnRestoreFullScreenClick() {
+    if (m_bIsSwitchMaxPlayer || !m_bMaxPlayer)
+        return;
+    m_bIsSwitchMaxPlayer = true;
+    bool resume = false;
+    if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING) {
+        m_transport.btnPauseClick();
+        resume = true;
+    }
+    m_timerMaxPlayer.stop();
+    m_bMaxPlayer = false; // the main window's layout places the panels again on the resize below
+    QWidget* main = m_pnPlayCtrl->window();
+    main->setGeometry(m_OldFormRect);
+    m_pnPlayCtrl->setStyleSheet(QStringLiteral("#pnPlayCtrl{background:#24201A;}"));
+    m_pnPlayCtrl->setGeometry(m_rcOldPlay);
+    m_bar->setGeometry(m_rcOldPlayOption);
+    m_bar->show();
+    m_bar->btnPlaySlip->hide();
+    RepostPalyerBtn();
+    ResizePlay();
+    ShowPlayBar();
+    m_bar->btnFullScreen->show();
+    m_bar->lblAspectRatio->show();
+    m_bar->lblAspectRatioTip->show();
+    m_bar->btnSelectAspect->show();
+    m_bar->btnRestoreFullScreen->hide();
+    popView_RestoreFullScreen->setEnabled(false);
+    if (m_bridge.VirtualVideo())
+        rdVESetPreviewFullScreen(m_bridge.VirtualVideo(), 0);
+    if (resume)
+        m_transport.btnPlayClick();
+    else
+        m_transport.RefreshPlayerWhenPause();
+    m_bIsSwitchMaxPlayer = false;
+}
+
+void TPlayerPanel::TimerMaxPlayerTimer() {
+    const QPoint c = m_bar->mapFromGlobal(QCursor::pos());
+    if (c.y() < 0) {
+        m_timerMaxPlayer.stop();
+        m_bar->hide();
+        m_transport.RefreshPlayerWhenPause();
+    }
+}
+
+void TPlayerPanel::pnPlay1MouseMove(QPoint global) {
+    if (!m_bMaxPlayer)
+        return;
+    const QPoint c = m_pnPlayCtrl->mapFromGlobal(global);
+    if (c.y() > m_pnPlayCtrl->height() - m_bar->height()) {
+        m_bar->show();
+        m_bar->raise();
+        m_timerMaxPlayer.start();
+    }
+}
+
+// ------------------------------------------------------------------ overlay
+
+bool TPlayerPanel::IsOverlayVisible() const {
+    return m_upLayer->isVisible();
+}
+
+void TPlayerPanel::ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) {
+    if (!m_pnPlay || !item)
+        return;
+    TimelineHost* host = TimelineHost::instance();
+    if (!OverlayApplies(item, nSeekTime, m_transport.PlayStatus() == PLAY_STATUS_PLAYING, m_bMaxPlayer,
+                        host->IsInEditStatus(), host->EditType(), host->IsMessageBoxOpen()))
+        return;
+    m_upLayer->setGeometry(m_pnPlay->geometry());
+    const bool textEditing = host->IsInEditStatus() && host->EditType() == 4;
+    if (m_upLayer->ShowFor(item, nSeekTime, textEditing))
+        m_upLayer->raise();
+    m_bar->raise();
+}
+
+void TPlayerPanel::RefreshPictureInVideoUpLayer() {
+    TImageVideo* S = g_SelectVideoTimeLineItem;
+    if (!S || m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
+        return;
+    if (S->VideoItemInfo().nStartTimeLine <= g_nSeekTime && g_nSeekTime <= S->VideoItemInfo().nEndTimeLine)
+        ShowPictureInVideoUpLayer(S, g_nSeekTime);
+}
+
+void TPlayerPanel::IsShowSelectedVideoUpLayer() {
+    TImageVideo* S = g_SelectVideoTimeLineItem;
+    if (!S || !S->bUse())
+        return;
+    if (S->VideoItemInfo().nStartTimeLine <= g_nSeekTime && g_nSeekTime <= S->VideoItemInfo().nEndTimeLine &&
+        !m_bMaxPlayer) {
+        if (IsOverlayVisible() && S->KeyFrameItemNum() <= 0 && m_upLayer->spImage()->EditImage() == S)
+            return;
+        ShowPictureInVideoUpLayer(S, g_nSeekTime);
+    } else {
+        ClosePictureInVideoUpLayer();
+    }
+}
+
+void TPlayerPanel::ClosePictureInVideoUpLayer() {
+    m_upLayer->ClosePictureInVideoUpLayer();
+}
+
+void TPlayerPanel::MoveSelectVideoItemPos(int nMovekey) {
+    if (g_SelectVideoTimeLineItem && IsOverlayVisible())
+        m_upLayer->MoveSpPosByHotKey(nMovekey);
+}
+
+// ------------------------------------------------------------------ clicks on the picture
+
+void TPlayerPanel::selectFromPlayer(TImageVideo* hit) {
+    TimelineHost* host = TimelineHost::instance();
+    if (m_view)
+        m_view->editor().UnSelectedVideoTimeLineItem(nullptr);
+    if (g_SelectVideoTimeLineItem)
+        g_SelectVideoTimeLineItem->SetSelected(false);
+    g_SelectVideoTimeLineItem = hit;
+    if (hit) {
+        hit->SetSelected(true);
+        hit->ReDraw();
+    }
+    host->RefreshSorterView();
+    host->SetOptionBtnStatus();
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+void TPlayerPanel::continueDragOnFrame(QPoint ptInPlayer, QPoint global) {
+    // A press that selected the item under it goes on as a drag of its frame.
+    TShapeEx* sp = m_upLayer->spImage();
+    if (!IsOverlayVisible() || sp->isHidden())
+        return;
+    const QPoint local = sp->mapFrom(m_upLayer, ptInPlayer);
+    if (!sp->rect().contains(local))
+        return;
+    emit sp->shapeMouseDown();
+    if (sp->BeginDrag(local, global))
+        sp->grabMouse();
+}
+
+void TPlayerPanel::pnPlay1MouseDown(QPoint pt, Qt::MouseButton button, QPoint global) {
+    if (m_bMaxPlayer || TimelineHost::instance()->IsRecording() || !m_pnPlay)
+        return;
+    m_bIsPlayMouseDown = true;
+    TImageVideo* S = g_SelectVideoTimeLineItem;
+    const int oldText = S && S->MaterialType() == Material_TYPE_TEXT ? S->FSelectedTextIndex : -1;
+    TImageVideo* hit = GetImageVideoByPlayerPt(g_ListItem, pt, m_pnPlay->size(), g_nSeekTime);
+    TimelineHost* host = TimelineHost::instance();
+    if (!hit) {
+        selectFromPlayer(nullptr);
+        ClosePictureInVideoUpLayer();
+        return;
+    }
+    if (hit == S && hit->MaterialType() == Material_TYPE_TEXT && hit->FSelectedTextIndex != oldText)
+        S = nullptr; // another text of the same item: chosen as a new one
+    if (hit != S) {
+        selectFromPlayer(hit);
+        if (!host->IsInEditStatus())
+            host->OpenEditPanel(hit);
+        ShowPictureInVideoUpLayer(hit, g_nSeekTime);
+        if (button == Qt::LeftButton)
+            continueDragOnFrame(pt, global);
+        return;
+    }
+    if (!host->IsInEditStatus())
+        host->OpenEditPanel(hit);
+    else if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
+        m_transport.StopMaterial(false, false);
+    if (!IsOverlayVisible())
+        ShowPictureInVideoUpLayer(hit, g_nSeekTime);
+    if (button == Qt::LeftButton)
+        continueDragOnFrame(pt, global);
+}
+
+void TPlayerPanel::pnPlay1MouseUp() {
+    m_bIsPlayMouseDown = false;
+    m_upLayer->CancelDragspImage();
+}
+
+void TPlayerPanel::pnPlay1DblClick() {
+    if (TimelineHost::instance()->IsRecording())
+        return;
+    if (g_SelectVideoTimeLineItem && !m_bMaxPlayer && !TimelineHost::instance()->IsInEditStatus()) {
+        m_upLayer->CancelDragspImage();
+        TimelineHost::instance()->OpenEditPanel(g_SelectVideoTimeLineItem);
+    } else if (m_bMaxPlayer) {
+        btnRestoreFullScreenClick();
+    }
+}
+
+bool TPlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pnPlayCtrl && event->type() == QEvent::MouseMove)
+        pnPlay1MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    if (watched == m_pnPlay) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            pnPlay1MouseDown(e->position().toPoint(), e->button(), e->globalPosition().toPoint());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            pnPlay1MouseUp();
+            break;
+        case QEvent::MouseButtonDblClick:
+            pnPlay1DblClick();
+            break;
+        case QEvent::MouseMove:
+            pnPlay1MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ volume
+
+void TPlayerPanel::ApplyVolumeToEngine() {
+    if (m_frmVolume->applyVolume)
+        m_frmVolume->applyVolume(m_frmVolume->Position() / 100.0);
+}
+
+void TPlayerPanel::btnVolumeClick() {
+    m_frmVolume->btnVolumeClick(m_bar->btnVolume);
+}
+
+// ------------------------------------------------------------------ play state and View menu
+
+void TPlayerPanel::showPlayState(int nStatus) {
+    const bool playing = nStatus == PLAY_STATUS_PLAYING;
+    m_bar->btnPlay->setVisible(!playing);
+    m_bar->btnPause->setVisible(playing);
+    if (playing)
+        m_bar->btnStop->setEnabled(true);
+    else if (nStatus == PLAY_STATUS_STOP)
+        m_bar->btnStop->setEnabled(false);
+}
+
+void TPlayerPanel::createViewMenu() {
+    m_popView = new QMenu(m_pnPlayCtrl->window());
+    m_popView->setObjectName(QStringLiteral("popView"));
+    auto add = [this](const char* name, const QString& text, auto fn) {
+        QAction* a = m_popView->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    popView_Play = add("popView_Play", tr("Play/Pause"), [this] { m_transport.TogglePlay(); });
+    popView_StopPlay = add("popView_StopPlay", tr("Stop"), [this] { m_transport.btnStopClick(); });
+    m_popView->addSeparator();
+    popView_FullScreen = add("popView_FullScreen", tr("Full screen"), [this] { btnFullScreenClick(); });
+    popView_RestoreFullScreen = add("popView_RestoreFullScreen", tr("Exit full screen"), [this] {
+        if (m_bMaxPlayer && !TimelineHost::instance()->IsRecording() &&
+            !TimelineHost::instance()->IsInEditStatus())
+            btnRestoreFullScreenClick();
+    });
+    popView_RestoreFullScreen->setEnabled(false);
+    m_popView->addSeparator();
+    popView_BackFrame =
+        add("popView_BackFrame", tr("Previous frame"), [this] { m_transport.SetFastForward(1, 50000); });
+    popView_NextFrame =
+        add("popView_NextFrame", tr("Next frame"), [this] { m_transport.SetFastForward(0, 50000); });
+    popView_BackSecond =
+        add("popView_BackSecond", tr("Back one second"), [this] { m_transport.SetFastForward(1, 1000000); });
+    popView_NextSecond = add("popView_NextSecond", tr("Forward one second"),
+                             [this] { m_transport.SetFastForward(0, 1000000); });
+    popView_PreEditPos =
+        add("popView_PreEditPos", tr("Previous edit point"), [this] { m_transport.SearchPreEditPos(); });
+    popView_NextEditPos =
+        add("popView_NextEditPos", tr("Next edit point"), [this] { m_transport.SearchNextEditPos(); });
+    m_popView->addSeparator();
+    popView_SelectedHome = add("popView_SelectedHome", tr("Selected item start"), [this] {
+        if (TImageVideo* S = g_SelectVideoTimeLineItem)
+            m_transport.JumpTo(S->VideoItemInfo().nStartTimeLine);
+    });
+    popView_SelectedEnd = add("popView_SelectedEnd", tr("Selected item end"), [this] {
+        if (TImageVideo* S = g_SelectVideoTimeLineItem)
+            m_transport.JumpTo(S->VideoItemInfo().nEndTimeLine);
+    });
+    popView_TimeLineHome =
+        add("popView_TimeLineHome", tr("Timeline start"), [this] { m_transport.JumpTo(0); });
+    popView_TimeLineEnd =
+        add("popView_TimeLineEnd", tr("Timeline end"), [this] { m_transport.JumpTo(g_nTotalTime); });
+    connect(m_popView, &QMenu::aboutToShow, this, &TPlayerPanel::popViewPopup);
+}
+
+void TPlayerPanel::popViewPopup() {
+    const bool has = g_nTotalTime > 0;
+    for (QAction* a : {popView_Play, popView_BackFrame, popView_NextFrame, popView_BackSecond,
+                       popView_NextSecond, popView_PreEditPos, popView_NextEditPos})
+        a->setEnabled(has);
+    popView_StopPlay->setEnabled(m_transport.PlayStatus() == PLAY_STATUS_PLAYING);
+    popView_SelectedHome->setEnabled(g_SelectVideoTimeLineItem != nullptr);
+    popView_SelectedEnd->setEnabled(g_SelectVideoTimeLineItem != nullptr);
+    popView_TimeLineHome->setEnabled(has);
+    popView_TimeLineEnd->setEnabled(has);
+    popView_RestoreFullScreen->setEnabled(m_bMaxPlayer);
+}
+
+} // namespace vp

@@ -1,0 +1,342 @@
+#include "player/PreviewTransport.h"
+
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "player/PlayerGeometry.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineRow.h"
+
+#include <algorithm>
+
+namespace vp {
+
+using eb::PLAY_STATUS_PAUSE;
+using eb::PLAY_STATUS_PLAYING;
+using eb::PLAY_STATUS_STOP;
+
+PreviewTransport::PreviewTransport(eb::EngineBridge& bridge, QObject* parent)
+    : QObject(parent), m_bridge(bridge) {
+    m_timerSeekMain.setInterval(200);
+    m_timerSeek.setInterval(200);
+    connect(&m_timerSeekMain, &QTimer::timeout, this, &PreviewTransport::TimerSeekMainTimer);
+    connect(&m_timerSeek, &QTimer::timeout, this, &PreviewTransport::TimerSeekTimer);
+    // The bridge's play timer and its seeks move the play-head; engine time × speed is timeline time.
+    connect(&m_bridge, &eb::EngineBridge::playHeadMoved, this, [this](qint64 t) {
+        if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+            t = std::min<int64_t>(ToTimelineTime(t, m_speed.appliedSpeed()), g_nTotalTime);
+        emit progressChanged(t);
+    });
+    connect(&m_bridge, &eb::EngineBridge::playStatusChanged, this, &PreviewTransport::playStatusChanged);
+}
+
+bool PreviewTransport::editingText() const {
+    TimelineHost* host = TimelineHost::instance();
+    return host->IsInEditStatus() && host->EditType() == 4;
+}
+
+// ------------------------------------------------------------------ play, pause, stop
+
+void PreviewTransport::PlayMaterial() {
+    HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
+    if (!vv || g_nTotalTime <= 0 || m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+        return;
+    if (closeOverlay)
+        closeOverlay();
+    if (showPlayBar)
+        showPlayBar(false);
+    m_nLastSpeedCalls = m_speed.ApplyPlaySpeed(vv, g_ListItem, true, g_fPlaySpeed, g_nSeekTime);
+    const bool continuing = m_bridge.PlayStatus() == PLAY_STATUS_PAUSE;
+    m_bridge.PlayMaterial();
+    if (m_bridge.PlayStatus() != PLAY_STATUS_PLAYING) {
+        const QString what =
+            continuing ? QStringLiteral("rdVEPreviewConintue") : QStringLiteral("rdVEPreview");
+        WriteLog(QStringLiteral("%1 失败，返回值:%2").arg(what).arg(0));
+        WriteLog(QStringLiteral("播放失败: %1").arg(what));
+        emit playFailed();
+    }
+}
+
+void PreviewTransport::PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
+    HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
+    if (!vv || m_bridge.PlayStatus() != PLAY_STATUS_PLAYING)
+        return;
+    const double applied = m_speed.appliedSpeed();
+    m_bridge.PauseMaterial(bShowVideoUpLayer, bResetSpeed); // g_nSeekTime = the engine's time
+    g_nSeekTime =
+        std::clamp<int64_t>(ToTimelineTime(g_nSeekTime, applied), 0, std::max<int64_t>(g_nTotalTime, 0));
+    TimelineHost::instance()->SetKeyFrameBtnState(g_nSeekTime);
+    if (bResetSpeed)
+        m_nLastSpeedCalls = m_speed.ApplyPlaySpeed(vv, g_ListItem, true, 1.0, g_nSeekTime);
+    emit progressChanged(g_nSeekTime);
+    if (bShowVideoUpLayer) {
+        if (showPlayBar)
+            showPlayBar(true);
+        if (showOverlayIfInItem)
+            showOverlayIfInItem();
+        if (isOverlayVisible && isOverlayVisible())
+            rdVEPreviewRefresh(vv);
+    }
+}
+
+void PreviewTransport::StopMaterial(bool bSeekFirstFrame, bool bShowUpPlayer) {
+    if (!m_bridge.VirtualVideo())
+        return;
+    if (bSeekFirstFrame) {
+        m_bridge.StopMaterial(); // state 0, play-head at 0
+        emit progressChanged(0);
+    } else {
+        PauseMaterial(true, true);
+    }
+    TimelineHost* host = TimelineHost::instance();
+    if (host->IsInEditStatus() && host->EditType() >= 0 && host->EditType() <= 4) {
+        // The edit panel keeps a picture: the engine runs and pauses at once.
+        const int64_t t = g_nSeekTime;
+        m_bridge.PauseMaterial(true, true);
+        m_bridge.SeekToTime(true, bSeekFirstFrame ? 0 : t);
+        if (setTimelinePlayHead)
+            setTimelinePlayHead(g_nSeekTime);
+        emit progressChanged(g_nSeekTime);
+    }
+    if (bShowUpPlayer && showOverlayIfInItem)
+        showOverlayIfInItem();
+}
+
+void PreviewTransport::btnPlayClick() {
+    WriteLog(QStringLiteral("[TfrmMain.btnPlayClick]---play----"));
+    PlayMaterial();
+    m_timerSeekMain.stop();
+}
+
+void PreviewTransport::btnPauseClick() {
+    PauseMaterial(true, true);
+}
+
+void PreviewTransport::btnStopClick() {
+    StopMaterial(true, true);
+}
+
+void PreviewTransport::TogglePlay() {
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+        btnPauseClick();
+    else
+        btnPlayClick();
+}
+
+// ------------------------------------------------------------------ seeking
+
+void PreviewTransport::afterSeek(int64_t t) {
+    if (setTimelinePlayHead)
+        setTimelinePlayHead(t);
+    emit progressChanged(t);
+}
+
+void PreviewTransport::SeekToTime(int64_t nTime, bool bSeekToSlip) {
+    if (!m_bridge.VirtualVideo())
+        return;
+    WriteLog(QStringLiteral("nTime == %1").arg(nTime));
+    m_bridge.SeekToTime(bSeekToSlip, nTime); // kept inside the project
+    WriteLog(QStringLiteral("g_nSeekTime == %1").arg(g_nSeekTime));
+    afterSeek(g_nSeekTime);
+}
+
+int64_t PreviewTransport::ItemSeekTime(const TImageVideo* img) {
+    if (!img)
+        return 0;
+    int64_t t = img->VideoItemInfo().nStartTimeLine;
+    if (img->MaterialType() == Material_TYPE_TRANS && img->imgTransParent())
+        t = img->imgTransParent()->VideoItemInfo().nEndTimeLine - img->Duration() / 2;
+    else if (img->MaterialType() == Material_TYPE_SCALE && img->imgScaleParent())
+        t = img->VideoItemInfo().nStartTimeLine + img->imgScaleParent()->VideoItemInfo().nStartTimeLine;
+    return t;
+}
+
+void PreviewTransport::SeekToItem(TImageVideo* img, bool bSeekToSlip) {
+    if (!img)
+        return;
+    const int64_t t = std::clamp<int64_t>(ItemSeekTime(img), 0, std::max<int64_t>(g_nTotalTime, 0));
+    g_nSeekTime = t;
+    if (setTimelinePlayHead)
+        setTimelinePlayHead(t);
+    if (bSeekToSlip && m_bridge.VirtualVideo()) {
+        // The engine shows a frame a tenth of a second into the item; the play-head stays at its
+        // start, and steps go on from the play-head.
+        rdVEPreviewSeek(m_bridge.VirtualVideo(),
+                        std::min<int64_t>(t + 100000, std::max<int64_t>(g_nTotalTime, 0)));
+        emit progressChanged(t);
+    }
+}
+
+void PreviewTransport::SetFastForward(int nType, int64_t nSeekTime) {
+    if (m_bSetFastForward || !m_bridge.VirtualVideo() || g_nTotalTime <= 0)
+        return;
+    m_bSetFastForward = true;
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+        PauseMaterial(true, true);
+    // From the play-head (after a pause it is the engine's position).
+    int64_t lo = 0, hi = 0;
+    bool clampToItem = false;
+    TimelineHost* host = TimelineHost::instance();
+    if (TImageVideo* s = g_SelectVideoTimeLineItem; s && host->IsInEditStatus()) {
+        lo = s->VideoItemInfo().nStartTimeLine;
+        hi = s->VideoItemInfo().nEndTimeLine;
+        if (s->MaterialType() == Material_TYPE_SCALE && s->imgScaleParent()) {
+            const int64_t base = s->imgScaleParent()->VideoItemInfo().nStartTimeLine;
+            lo += base, hi += base;
+        }
+        clampToItem = true;
+    }
+    const int64_t t = StepTime(g_nSeekTime, nType, nSeekTime, g_nTotalTime, clampToItem ? &lo : nullptr,
+                               clampToItem ? &hi : nullptr);
+    m_bridge.SeekToTime(true, t);
+    host->SetbtnSplitStatus(t);
+    afterSeek(g_nSeekTime);
+    m_bSetFastForward = false;
+}
+
+namespace {
+RowSpans allRowSpans() {
+    RowSpans rows;
+    if (!g_ListItem)
+        return rows;
+    for (PTimeLineItem r : *g_ListItem) {
+        QList<Span> spans;
+        if (r->lstItem)
+            for (const TImageVideo* i : *r->lstItem)
+                spans.append({i->VideoItemInfo().nStartTimeLine, i->VideoItemInfo().nEndTimeLine});
+        rows.append(spans);
+    }
+    return rows;
+}
+} // namespace
+
+void PreviewTransport::SearchPreEditPos() {
+    if (editingText())
+        return;
+    SeekToTime(vp::SearchPreEditPos(allRowSpans(), g_nSeekTime), true);
+}
+
+void PreviewTransport::SearchNextEditPos() {
+    if (editingText())
+        return;
+    SeekToTime(vp::SearchNextEditPos(allRowSpans(), g_nSeekTime, g_nTotalTime), true);
+}
+
+void PreviewTransport::JumpTo(int64_t nTarget) {
+    if (editingText() || !m_bridge.VirtualVideo())
+        return;
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+        PauseMaterial(true, true);
+    g_nLastSeekTime = -1;
+    g_nSeekTime = std::clamp<int64_t>(nTarget, 0, std::max<int64_t>(g_nTotalTime, 0));
+    TimerSeekMainTimer();
+    if (setTimelinePlayHead)
+        setTimelinePlayHead(g_nSeekTime);
+    if (showOverlayIfInItem)
+        showOverlayIfInItem();
+}
+
+void PreviewTransport::RefreshPlayerWhenPause() {
+    if (m_bridge.VirtualVideo() && m_bridge.PlayStatus() == PLAY_STATUS_PAUSE) {
+        rdVEPreviewRefresh(m_bridge.VirtualVideo());
+        WriteLog(QStringLiteral("-----------rdVEPreviewRefresh"));
+    }
+}
+
+void PreviewTransport::TimerSeekMainTimer() {
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING || !m_bridge.VirtualVideo())
+        return;
+    if (g_nSeekTime == g_nLastSeekTime)
+        return;
+    g_nLastSeekTime = g_nSeekTime;
+    emit progressChanged(g_nSeekTime);
+    TimelineHost::instance()->SetbtnSplitStatus(g_nSeekTime);
+    WriteLog(QStringLiteral("TimerSeekMainTimer: %1").arg(g_nSeekTime));
+    rdVEPreviewSeek(m_bridge.VirtualVideo(), g_nSeekTime);
+}
+
+// ------------------------------------------------------------------ progress bar
+
+void PreviewTransport::SeekByTrack(int x, int trackWidth) {
+    HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
+    if (!vv || g_nTotalTime <= 0)
+        return;
+    const bool wasPlaying = m_bridge.PlayStatus() == PLAY_STATUS_PLAYING;
+    g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, m_speed.appliedSpeed());
+    if (!wasPlaying && setTimelinePlayHead)
+        setTimelinePlayHead(g_nSeekTime);
+    rdVEPreviewSeek(vv, g_nSeekTime);
+    emit progressChanged(wasPlaying ? ToTimelineTime(g_nSeekTime, m_speed.appliedSpeed()) : g_nSeekTime);
+    TImageVideo* s = g_SelectVideoTimeLineItem;
+    if (s && s->VideoItemInfo().nStartTimeLine < g_nSeekTime &&
+        g_nSeekTime < s->VideoItemInfo().nEndTimeLine) {
+        if (!wasPlaying && !(isOverlayVisible && isOverlayVisible()) && showOverlayIfInItem)
+            showOverlayIfInItem();
+    } else if (closeOverlay) {
+        closeOverlay();
+    }
+}
+
+bool PreviewTransport::BeginThumbDrag() {
+    g_bResumeAfterDrag = 0;
+    if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
+        return false;
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING) {
+        PauseMaterial(true, true);
+        g_bResumeAfterDrag = 1;
+    }
+    m_bMouseDown = true;
+    g_nLastSeekTime = g_nSeekTime;
+    m_timerSeek.start();
+    return true;
+}
+
+void PreviewTransport::ThumbDragTo(int fill, int trackWidth) {
+    if (!m_bMouseDown || !m_bridge.VirtualVideo() || g_nTotalTime <= 0 || trackWidth <= 0)
+        return;
+    g_nSeekTime =
+        RoundHalfToEven(double(std::clamp(fill, 0, trackWidth)) / trackWidth * double(g_nTotalTime));
+    if (setTimelinePlayHead)
+        setTimelinePlayHead(g_nSeekTime);
+    if (closeOverlay)
+        closeOverlay();
+    emit progressChanged(g_nSeekTime);
+}
+
+void PreviewTransport::TimerSeekTimer() {
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING) {
+        m_timerSeek.stop();
+        return;
+    }
+    if (g_nSeekTime != g_nLastSeekTime && m_bridge.VirtualVideo()) {
+        g_nLastSeekTime = g_nSeekTime;
+        rdVEPreviewSeek(m_bridge.VirtualVideo(), g_nSeekTime);
+    }
+}
+
+void PreviewTransport::EndThumbDrag() {
+    if (!m_bMouseDown)
+        return;
+    m_timerSeek.stop();
+    m_bMouseDown = false;
+    // The last position reaches the engine even when the release came before the next tick.
+    TimerSeekTimer();
+    if (g_bResumeAfterDrag == 1) {
+        g_bResumeAfterDrag = 0;
+        PlayMaterial();
+        return;
+    }
+    TImageVideo* s = g_SelectVideoTimeLineItem;
+    const int row = s && s->TimeLineItem() ? s->TimeLineItem()->nType : -1;
+    if (s && !TimelineHost::instance()->IsInEditStatus() &&
+        (row == Material_TYPE_VIDEO || row == Material_TYPE_PICTUREINVIDEO)) {
+        const bool inside =
+            s->VideoItemInfo().nStartTimeLine < g_nSeekTime && g_nSeekTime < s->VideoItemInfo().nEndTimeLine;
+        if (inside && !(isOverlayVisible && isOverlayVisible()) && showOverlayIfInItem)
+            showOverlayIfInItem();
+        else if (!inside && closeOverlay)
+            closeOverlay();
+    }
+}
+
+} // namespace vp

@@ -1,0 +1,314 @@
+#include "player/PlayerPanel.h"
+
+#include "core/DpiScale.h"
+#include "engine/EngineBridge.h"
+#include "player/PlayBarFrm.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerUpLayerFrm.h"
+#include "player/ShapeEx.h"
+#include "player/VolumeFrm.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tl;
+using namespace vp;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+bool near(const SLIDE_RECT& a, const SLIDE_RECT& b, float eps = 0.004f) {
+    return std::abs(a.Left - b.Left) < eps && std::abs(a.Top - b.Top) < eps &&
+           std::abs(a.Right - b.Right) < eps && std::abs(a.Bottom - b.Bottom) < eps;
+}
+
+void send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The player panel in a 640 × 420 panel (a 640 × 360 player above the 60 px bar), the real engine
+// behind a timeline with a 2 s main clip and a 2 s picture-in-video clip over the middle half.
+class Panel : public ::testing::Test {
+protected:
+    Panel() {
+        g_fDPI = 1.0;
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_fPlaySpeed = 1.0;
+        TimelineEngine::setInstance(&bridge);
+        host.resize(640, 420);
+        view.resize(800, 300);
+        view.CreateTimeLineItem();
+        panel = std::make_unique<TPlayerPanel>(&host, bridge);
+        pnPlay = new PlayerWidget(&host);
+        panel->SetPlayer(pnPlay, nullptr);
+        panel->SetTimeline(&view);
+        host.show();
+        up = panel->frmPlayerUpLayer();
+        up->setMediaShowRect = [this](void* h, const SLIDE_RECT& rc) {
+            rects.append(rc);
+            return rdVESetMediaShowRect(static_cast<HMEDIA>(h), rc);
+        };
+        up->setMediaAngle = [this](void* h, int a) {
+            angles.append(a);
+            return rdVESetMediaAnimationAngle(static_cast<HMEDIA>(h), a);
+        };
+    }
+    ~Panel() override {
+        panel.reset();
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        view.editor().FreeActionSteps();
+        view.rows().FreeTimeLineItem();
+        g_SelectVideoTimeLineItem = nullptr;
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(vetest::testMedia().ok);
+        ASSERT_TRUE(bridge.CreateVirualVideo(pnPlay, 16.0f / 9.0f));
+        main = add(Material_TYPE_VIDEO);
+        pip = add(Material_TYPE_PICTUREINVIDEO);
+        ASSERT_TRUE(main && pip);
+        ASSERT_EQ(pip->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+        pip->VideoEditInfo()->bKeepAspect_PictureInVideo = 0; // resized freely unless a case says
+        pip->SetrcMediaPos(SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f});
+        rdVESetMediaShowRect(static_cast<HMEDIA>(pip->hMedia()), pip->rcMediaPos());
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        panel->ResizePlay();
+        ASSERT_EQ(pnPlay->geometry(), QRect(0, 0, 640, 360));
+        bridge.SeekToTime(true, S);
+    }
+    TImageVideo* add(int row) {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        return view.editor().AddMaterialToTimeLine(&t, row, false, false, nullptr, 0);
+    }
+    // A press on the picture that selects what lies under it.
+    void clickPicture(QPoint p) { send(pnPlay, QEvent::MouseButtonPress, p, Qt::LeftButton); }
+
+    QWidget host;
+    TTimelineView view;
+    eb::EngineBridge bridge;
+    std::unique_ptr<TPlayerPanel> panel;
+    PlayerWidget* pnPlay = nullptr;
+    TfrmPlayerUpLayer* up = nullptr;
+    TImageVideo* main = nullptr;
+    TImageVideo* pip = nullptr;
+    QList<SLIDE_RECT> rects;
+    QList<int> angles;
+};
+
+} // namespace
+
+TEST_F(Panel, AClickSelectsTheTopmostItemAndShowsItsFrame) {
+    clickPicture(QPoint(320, 180)); // inside the picture-in-video clip
+    EXPECT_EQ(g_SelectVideoTimeLineItem, pip);
+    EXPECT_TRUE(pip->Selected());
+    ASSERT_TRUE(panel->IsOverlayVisible());
+    EXPECT_EQ(up->geometry(), pnPlay->geometry());
+    EXPECT_EQ(up->spImage()->geometry(), QRect(156, 86, 328, 188));
+    EXPECT_FALSE(up->imgHand()->isHidden());
+    send(up->spImage(), QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+
+    send(up, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton); // outside it: the main clip
+    EXPECT_EQ(g_SelectVideoTimeLineItem, main);
+    EXPECT_FALSE(pip->Selected());
+    EXPECT_EQ(up->spImage()->EditImage(), main);
+}
+
+TEST_F(Panel, DraggingTheFrameMovesThePictureInTheEngineWithOneUndoStep) {
+    const size_t steps = view.editor().g_ListAction.size();
+    clickPicture(QPoint(320, 180)); // the press goes on as a drag of the frame
+    TShapeEx* sp = up->spImage();
+    ASSERT_TRUE(sp->bMouseDown());
+    EXPECT_EQ(sp->MoveType(), HT_CLIENT);
+    const QPoint start = sp->mapFromGlobal(pnPlay->mapToGlobal(QPoint(320, 180)));
+    send(sp, QEvent::MouseMove, start + QPoint(40, 20), Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, start + QPoint(40, 20), Qt::NoButton);
+    const SLIDE_RECT want{200 / 640.0f, 110 / 360.0f, 520 / 640.0f, 290 / 360.0f};
+    EXPECT_TRUE(near(pip->rcMediaPos(), want));
+    ASSERT_FALSE(rects.isEmpty());
+    EXPECT_TRUE(near(rects.last(), want));                   // the engine got the rectangle
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1); // one step for the whole gesture
+    ASSERT_TRUE(view.editor().btnRebackClick());
+    TImageVideo* back = TImageVideo::FindBySerial(pip->Serial());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(near(back->rcMediaPos(), SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f}));
+}
+
+TEST_F(Panel, ACornerDragResizesAndKeepsTheSourceRatioWhenAsked) {
+    pip->VideoEditInfo()->bKeepAspect_PictureInVideo = -1;
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    TShapeEx* sp = up->spImage();
+    ASSERT_TRUE(panel->IsOverlayVisible());
+    EXPECT_FLOAT_EQ(sp->fRatio(), 160.0f / 120.0f);
+    const QPoint corner(sp->width() - 4, sp->height() - 4);
+    send(sp, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    EXPECT_EQ(sp->MoveType(), HT_BOTTOMRIGHT);
+    send(sp, QEvent::MouseMove, corner + QPoint(-60, 0), Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, corner + QPoint(-60, 0), Qt::NoButton);
+    const SLIDE_RECT r = pip->rcMediaPos();
+    const double w = (r.Right - r.Left) * 640, h = (r.Bottom - r.Top) * 360;
+    EXPECT_NEAR(w / h, 160.0 / 120.0, 0.02);
+    EXPECT_NEAR(w, 260, 1.5);
+    EXPECT_TRUE(near(rects.last(), r));
+    EXPECT_TRUE(view.editor().CanUndo());
+}
+
+TEST_F(Panel, TheHandleTurnsThePictureAndTheToastShowsTheAngle) {
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    const QRect hand = up->imgHand()->geometry();
+    EXPECT_EQ(hand.topLeft(), QPoint(320 - 10, 180 + 90 + 30 - 10)); // 30 px below the picture
+    const size_t steps = view.editor().g_ListAction.size();
+    up->imgHandMouseDown(QPoint(320, 300));
+    EXPECT_TRUE(up->angleToast()->isVisible());
+    EXPECT_EQ(up->angleToast()->text(), QStringLiteral("0°"));
+    up->imgHandMouseMove(QPoint(420, 280)); // 45 degrees, moving right: counter-clockwise at 0
+    EXPECT_EQ(pip->VideoEditInfo()->nAngle, 315);
+    EXPECT_EQ(up->spImage()->Angle(), 315);
+    ASSERT_FALSE(angles.isEmpty());
+    EXPECT_EQ(angles.last(), 315);
+    EXPECT_EQ(up->angleToast()->text(), QStringLiteral("315°"));
+    up->imgHandMouseUp();
+    EXPECT_FALSE(up->angleToast()->isVisible());
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1);
+    // The turned frame reads back the picture's own rectangle.
+    EXPECT_TRUE(near(up->spImage()->rcPos(), SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f}, 0.01f));
+}
+
+TEST_F(Panel, ArrowKeysNudgeTheBaseRectangleWithAnUndoStep) {
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    const size_t steps = view.editor().g_ListAction.size();
+    panel->MoveSelectVideoItemPos(0x27);
+    panel->MoveSelectVideoItemPos(0x28);
+    EXPECT_TRUE(
+        near(pip->rcMediaPos(), SLIDE_RECT{161 / 640.0f, 91 / 360.0f, 481 / 640.0f, 271 / 360.0f}, 0.0005f));
+    EXPECT_TRUE(near(rects.last(), pip->rcMediaPos(), 0.0005f));
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 2);
+    panel->MoveSelectVideoItemPos(0x41); // not an arrow: nothing
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 2);
+}
+
+TEST_F(Panel, TheOverlayOnlyShowsWhereItApplies) {
+    EXPECT_FALSE(OverlayApplies(pip, S, true, false, false, 0, false));      // playing
+    EXPECT_FALSE(OverlayApplies(pip, S, false, true, false, 0, false));      // full screen
+    EXPECT_FALSE(OverlayApplies(pip, S, false, false, true, 1, false));      // crop panel
+    EXPECT_FALSE(OverlayApplies(pip, 3 * S, false, false, false, 0, false)); // outside the item
+    EXPECT_TRUE(OverlayApplies(pip, 2 * S, false, false, false, 0, false));  // its end still shows
+    EXPECT_FALSE(OverlayApplies(pip, S, false, false, false, 0, true));      // a message box is open
+    EXPECT_FALSE(OverlayApplies(nullptr, S, false, false, false, 0, false));
+    pip->TimeLineItem()->bUse = 0;
+    EXPECT_FALSE(OverlayApplies(pip, S, false, false, false, 0, false)); // hidden row
+    pip->TimeLineItem()->bUse = -1;
+}
+
+TEST_F(Panel, PlaybackClosesTheOverlayAndPauseBringsItBack) {
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    ASSERT_TRUE(panel->IsOverlayVisible());
+    panel->pnPlayOption()->btnPlay->click();
+    EXPECT_FALSE(panel->IsOverlayVisible());
+    EXPECT_TRUE(panel->pnPlayOption()->btnPlay->isHidden());
+    EXPECT_FALSE(panel->pnPlayOption()->btnPause->isHidden());
+    EXPECT_TRUE(panel->pnPlayOption()->btnStop->isEnabled());
+    bridge.SeekToTime(true, S); // the play-head back inside the clip before the pause reads it
+    panel->pnPlayOption()->btnPause->click();
+    EXPECT_FALSE(panel->pnPlayOption()->btnPlay->isHidden());
+    const bool inside = g_nSeekTime >= pip->VideoItemInfo().nStartTimeLine &&
+                        g_nSeekTime <= pip->VideoItemInfo().nEndTimeLine;
+    EXPECT_EQ(panel->IsOverlayVisible(), inside); // shown again where the play-head stopped
+    panel->pnPlayOption()->btnStop->click();
+    EXPECT_FALSE(panel->pnPlayOption()->btnStop->isEnabled());
+    EXPECT_EQ(panel->pnPlayOption()->lblCurrentTime->text(), QStringLiteral("00:00:00.00"));
+}
+
+TEST_F(Panel, AClickOnTheProgressBarSeeks) {
+    TPlayOptionBar* bar = panel->pnPlayOption();
+    const QRect track = bar->imgPlaybarBottom->geometry();
+    panel->pnPlayOptionMouseDown(QPoint(track.x() + track.width() / 2, track.y() - 10));
+    EXPECT_NEAR(double(g_nSeekTime), g_nTotalTime / 2.0, g_nTotalTime / double(track.width()));
+    EXPECT_EQ(bar->imgPlayBarTop->width(), ProgressFill(g_nSeekTime, g_nTotalTime, track.width()));
+    const int64_t before = g_nSeekTime;
+    panel->pnPlayOptionMouseDown(QPoint(track.x() + 10, track.bottom() + 30)); // far below: no seek
+    EXPECT_EQ(g_nSeekTime, before);
+}
+
+TEST_F(Panel, ThePlayerKeepsTheProjectAspect) {
+    host.resize(800, 420);
+    panel->m_nAspectRatio = 0;
+    panel->ResizePlay();
+    EXPECT_EQ(pnPlay->geometry(), QRect(80, 0, 640, 360));
+    EXPECT_EQ(panel->AspectLabel(), QStringLiteral("16:9"));
+    panel->m_nAspectRatio = 3;
+    panel->ResizePlay();
+    EXPECT_EQ(pnPlay->geometry(), QRect(220, 0, 360, 360));
+    panel->m_nAspectRatio = -1;
+    panel->m_szCustomFrame = QSize(0, 720);
+    panel->ResizePlay();
+    EXPECT_EQ(panel->AspectLabel(), QStringLiteral("16:9"));
+    EXPECT_EQ(panel->m_nAspectRatio, -1); // the project's aspect is not changed by laying out
+    EXPECT_EQ(pnPlay->geometry(), QRect(80, 0, 640, 360));
+}
+
+TEST_F(Panel, FullScreenAndBack) {
+    const QRect before = host.geometry();
+    panel->btnFullScreenClick();
+    EXPECT_TRUE(panel->IsMaxPlayer());
+    EXPECT_FALSE(panel->pnPlayOption()->btnRestoreFullScreen->isHidden());
+    EXPECT_TRUE(panel->pnPlayOption()->btnFullScreen->isHidden());
+    EXPECT_TRUE(panel->frmPlayBar()->isHidden());
+    panel->btnFullScreenClick(); // a second switch does nothing
+    EXPECT_TRUE(panel->IsMaxPlayer());
+    panel->btnRestoreFullScreenClick();
+    EXPECT_FALSE(panel->IsMaxPlayer());
+    EXPECT_EQ(host.geometry(), before);
+    EXPECT_FALSE(panel->pnPlayOption()->btnFullScreen->isHidden());
+    EXPECT_FALSE(panel->frmPlayBar()->isHidden());
+}
+
+TEST_F(Panel, TheVolumeReachesTheEngineAndSurvivesANewVirtualVideo) {
+    TfrmVolume* vol = panel->frmVolume();
+    QList<double> applied;
+    auto real = vol->applyVolume;
+    vol->applyVolume = [&](double v) {
+        applied.append(v);
+        real(v);
+    };
+    vol->SetPosition(37);
+    ASSERT_FALSE(applied.isEmpty());
+    EXPECT_DOUBLE_EQ(applied.last(), 0.37);
+    vol->btnVolumeSlipMouseDown(vol->thumbRect().top() + 10);
+    vol->btnVolumeSlipMouseMove(-500); // past the top: the maximum
+    vol->btnVolumeSlipMouseUp();
+    EXPECT_EQ(vol->Position(), 100);
+    vol->imgVolumeBKMouseDown(vol->track().top + vol->track().height); // the bottom end
+    EXPECT_EQ(vol->Position(), 0);
+    vol->SetPosition(40);
+    ASSERT_TRUE(bridge.CreateVirualVideo(pnPlay, 16.0f / 9.0f));
+    applied.clear();
+    panel->ApplyVolumeToEngine();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_DOUBLE_EQ(applied.last(), 0.4); // the user's volume, not 100
+}

@@ -1,0 +1,194 @@
+#include "player/PreviewTransport.h"
+
+#include "engine/EngineBridge.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tl;
+using namespace vp;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+// The real engine behind a two-clip timeline (2 s each), with the transport over it.
+class Transport : public ::testing::Test {
+protected:
+    Transport() : rows(g_ListItem), ed(rows), transport(bridge) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_fPlaySpeed = 1.0;
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        player.resize(160, 120);
+    }
+    ~Transport() override {
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_fPlaySpeed = 1.0;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(vetest::testMedia().ok);
+        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+        a = addClip();
+        b = addClip();
+        ASSERT_TRUE(a && b);
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        ASSERT_EQ(g_nTotalTime, 4 * S);
+    }
+    TImageVideo* addClip() {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    }
+
+    PlayerWidget player;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+    PreviewTransport transport;
+    TImageVideo* a = nullptr;
+    TImageVideo* b = nullptr;
+};
+
+} // namespace
+
+TEST_F(Transport, PlayPauseStopFollowTheStateTable) {
+    QSignalSpy progress(&transport, &PreviewTransport::progressChanged);
+    transport.btnPlayClick();
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    transport.btnPauseClick();
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_GE(g_nSeekTime, 0);
+    EXPECT_LE(g_nSeekTime, g_nTotalTime);
+    transport.btnStopClick();
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_STOP);
+    EXPECT_EQ(g_nSeekTime, 0);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().at(0).toLongLong(), 0);
+    // Pause does nothing unless playing.
+    transport.PauseMaterial(true, true);
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_STOP);
+}
+
+TEST_F(Transport, PlayAtTheEndStartsAgainFromTheBeginning) {
+    transport.SeekToTime(g_nTotalTime, true);
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+    transport.PlayMaterial();
+    transport.PauseMaterial(true, true);
+    EXPECT_LT(g_nSeekTime, g_nTotalTime);
+}
+
+TEST_F(Transport, SeeksStayInsideTheProject) {
+    transport.SeekToTime(-5, true);
+    EXPECT_EQ(g_nSeekTime, 0);
+    transport.SeekToTime(g_nTotalTime + S, true);
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+}
+
+TEST_F(Transport, StepsStopAtTheProjectEnds) {
+    transport.SeekToTime(400'000, true);
+    transport.SetFastForward(1, 1'000'000);
+    EXPECT_EQ(g_nSeekTime, 0);
+    transport.SeekToTime(g_nTotalTime - 300'000, true);
+    transport.SetFastForward(0, 1'000'000);
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+    transport.SeekToTime(S, true);
+    transport.SetFastForward(0, 50'000);
+    EXPECT_EQ(g_nSeekTime, S + 50'000);
+    transport.SetFastForward(1, 50'000);
+    EXPECT_EQ(g_nSeekTime, S);
+}
+
+TEST_F(Transport, AStepAfterSeekingToAnItemStartsAtThePlayHead) {
+    transport.SeekToItem(b, true);
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    transport.SetFastForward(0, 50'000);
+    EXPECT_EQ(g_nSeekTime, 2 * S + 50'000); // not 0.1 s further
+}
+
+TEST_F(Transport, EditPointsJumpBetweenItemEdges) {
+    transport.SeekToTime(1'500'000, true);
+    transport.SearchNextEditPos();
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    transport.SearchNextEditPos();
+    EXPECT_EQ(g_nSeekTime, 4 * S);
+    transport.SearchNextEditPos(); // after the last edge: the end
+    EXPECT_EQ(g_nSeekTime, g_nTotalTime);
+    transport.SearchPreEditPos();
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    transport.SearchPreEditPos();
+    EXPECT_EQ(g_nSeekTime, 0);
+    transport.SearchPreEditPos(); // at 0 stays at 0
+    EXPECT_EQ(g_nSeekTime, 0);
+}
+
+TEST_F(Transport, ThumbDragDuringPlaybackResumesAtRelease) {
+    transport.PlayMaterial();
+    ASSERT_TRUE(transport.BeginThumbDrag());
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_TRUE(transport.IsSeekTimerActive());
+    transport.ThumbDragTo(50, 100);
+    EXPECT_EQ(g_nSeekTime, 2 * S);
+    transport.EndThumbDrag();
+    EXPECT_FALSE(transport.IsSeekTimerActive());
+    EXPECT_EQ(transport.LastSeekTime(), 2 * S); // the release position reached the engine
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    transport.PauseMaterial(true, true);
+}
+
+TEST_F(Transport, ThumbDragWhilePausedSeeksTheReleasePositionAndStaysPaused) {
+    transport.SeekToTime(0, true);
+    ASSERT_TRUE(transport.BeginThumbDrag());
+    transport.ThumbDragTo(25, 100);
+    transport.ThumbDragTo(-40, 100); // past the start: pinned to 0
+    EXPECT_EQ(g_nSeekTime, 0);
+    transport.ThumbDragTo(25, 100);
+    transport.EndThumbDrag();
+    EXPECT_EQ(transport.LastSeekTime(), S);
+    EXPECT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+}
+
+TEST_F(Transport, ProgressClickSeeksTheTimelineTime) {
+    transport.SeekByTrack(100, 400);
+    EXPECT_EQ(g_nSeekTime, S);
+    transport.SeekByTrack(0, 0); // no track: nothing divides, the play-head goes to 0
+    EXPECT_EQ(g_nSeekTime, 0);
+}
+
+TEST_F(Transport, NormalSpeedPlayAndPauseSendNoRetiming) {
+    transport.PlayMaterial();
+    EXPECT_EQ(transport.LastSpeedCalls(), 0);
+    transport.PauseMaterial(true, true);
+    EXPECT_EQ(transport.LastSpeedCalls(), 0);
+}
+
+TEST_F(Transport, ASpeedFactorRetimesTheEngineAndPauseBringsItBack) {
+    g_fPlaySpeed = 2.0;
+    transport.SeekToTime(2 * S, true);
+    transport.PlayMaterial();
+    EXPECT_EQ(transport.LastSpeedCalls(), 5); // 2 clips × (speed, timeline) and the seek
+    EXPECT_EQ(rdVEGetTotalPlaybackTime(bridge.VirtualVideo()), 2 * S); // the packed track at half length
+    transport.PauseMaterial(true, true);
+    EXPECT_EQ(transport.LastSpeedCalls(), 5);
+    EXPECT_DOUBLE_EQ(transport.speed().appliedSpeed(), 1.0);
+    EXPECT_EQ(rdVEGetTotalPlaybackTime(bridge.VirtualVideo()), 4 * S);
+    EXPECT_GE(g_nSeekTime, 2 * S - 100'000); // engine time × factor: the timeline time
+}
