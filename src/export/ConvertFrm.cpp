@@ -24,7 +24,7 @@ using namespace ex::ui;
 namespace {
 const QString kSection = QStringLiteral("frmConvert");
 
-QString tr2(const char* key, const char* fallback) {
+QString formText(const char* key, const char* fallback) {
     return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
@@ -43,22 +43,22 @@ ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bo
                             const QString& engineError) {
     ResultText r;
     if (bCancelled) {
-        r.message = bAudioOutput ? tr2("strCancelExport_Audio", "The audio export was cancelled.")
-                                 : tr2("strCancelExport", "The export was cancelled.");
+        r.message = bAudioOutput ? formText("strCancelExport_Audio", "The audio export was cancelled.")
+                                 : formText("strCancelExport", "The export was cancelled.");
         return r;
     }
     if (nRet == 1) {
-        r.message = bAudioOutput ? tr2("strExportSuccessful_Audio", "The audio was exported successfully.")
-                                 : tr2("strExportSuccessful", "The video was exported successfully.");
+        r.message = bAudioOutput ? formText("strExportSuccessful_Audio", "The audio was exported successfully.")
+                                 : formText("strExportSuccessful", "The video was exported successfully.");
         return r;
     }
     if (!bAudioOutput)
-        r.message = tr2("strExportFailed", "The export failed.");
+        r.message = formText("strExportFailed", "The export failed.");
     else if (bProjectHasAudio)
-        r.message = tr2("strExportFailed_Audio", "The audio export failed.");
+        r.message = formText("strExportFailed_Audio", "The audio export failed.");
     else
-        r.message = tr2("strExportFailed_NoAudio", "The project has no sound to export.");
-    const QString code = tr2("strErrorCode", "Error code");
+        r.message = formText("strExportFailed_NoAudio", "The project has no sound to export.");
+    const QString code = formText("strErrorCode", "Error code");
     r.suffix = engineError.isEmpty() ? QStringLiteral(",%1:%2").arg(code).arg(nRet)
                                      : QStringLiteral("(%1),%2:%3").arg(engineError, code).arg(nRet);
     return r;
@@ -75,20 +75,20 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     imgPBBK = panel(this, QRect(px(30), px(80), px(440), px(8)), "background:#3A3B3F;border-radius:4px;");
     imgPBFill = panel(imgPBBK, QRect(0, 0, 0, px(8)), "background:#2787FF;border-radius:4px;");
     lblPercent = label(this, QStringLiteral("0.0%"), 484, 74, 0xE6E6E6, 13);
-    lblTip = label(this, tr2("lblTip", "Exporting, please wait…"), 30, 104, 0xA29C95, 12);
+    lblTip = label(this, formText("lblTip", "Exporting, please wait…"), 30, 104, 0xA29C95, 12);
     lblTimeLeft = label(this, QString(), 30, 128, 0x8A8A8A, 12);
-    lblFinishAction = label(this, tr2("lblActionTip", "When finished:"), 30, 186, 0xA29C95, 12);
+    lblFinishAction = label(this, formText("lblActionTip", "When finished:"), 30, 186, 0xA29C95, 12);
     cmbFinishAction = new QComboBox(this);
-    cmbFinishAction->addItems({tr2("cmbFinishAction0", "Play a sound"),
-                               tr2("cmbFinishAction1", "Shut down the computer"),
-                               tr2("cmbFinishAction2", "Do nothing")});
+    cmbFinishAction->addItems({formText("cmbFinishAction0", "Play a sound"),
+                               formText("cmbFinishAction1", "Shut down the computer"),
+                               formText("cmbFinishAction2", "Do nothing")});
     cmbFinishAction->setCurrentIndex(0);
     cmbFinishAction->setGeometry(px(130), px(181), px(190), px(28));
 
-    btnCancel = button(this, tr2("btnCancel", "Cancel"), 420, 180, 110, 32);
-    btnFailed = button(this, tr2("btnOK", "OK"), 225, 180, 110, 32, true);
-    btnOpenFolder = button(this, tr2("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
-    btnPlay = button(this, tr2("btnPlay", "Play"), 145, 180, 120, 32, true);
+    btnCancel = button(this, formText("btnCancel", "Cancel"), 420, 180, 110, 32);
+    btnFailed = button(this, formText("btnOK", "OK"), 225, 180, 110, 32, true);
+    btnOpenFolder = button(this, formText("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
+    btnPlay = button(this, formText("btnPlay", "Play"), 145, 180, 120, 32, true);
     for (QPushButton* b : {btnFailed, btnOpenFolder, btnPlay})
         b->hide();
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConvert::btnCancelClick);
@@ -98,16 +98,16 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
 
     pnCancelTip = panel(this, QRect(0, px(40), width(), height() - px(40)), "background:#1E1F22;");
     lblStopTip = label(pnCancelTip, QString(), 30, 40, 0xE6E6E6, 13);
-    btnStop_Cancel = button(pnCancelTip, tr2("btnCancel", "Cancel"), 160, 130, 110, 32);
-    btnStop_OK = button(pnCancelTip, tr2("btnOK", "OK"), 290, 130, 110, 32, true);
+    btnStop_Cancel = button(pnCancelTip, formText("btnCancel", "Cancel"), 160, 130, 110, 32);
+    btnStop_OK = button(pnCancelTip, formText("btnOK", "OK"), 290, 130, 110, 32, true);
     connect(btnStop_OK, &QPushButton::clicked, this, &TfrmConvert::btnStop_OKClick);
     connect(btnStop_Cancel, &QPushButton::clicked, this, &TfrmConvert::btnStop_CancelClick);
     pnCancelTip->hide();
 
     pnShutdown = panel(this, QRect(0, px(140), width(), px(100)), "background:#1E1F22;");
     lblShutdownTip = label(pnShutdown, QString(), 30, 10, 0xE6E6E6, 12);
-    btnCancelShutdown = button(pnShutdown, tr2("btnCancel", "Cancel"), 300, 40, 110, 32);
-    btnShutdown = button(pnShutdown, tr2("btnShutdown", "Shut down now"), 420, 40, 120, 32, true);
+    btnCancelShutdown = button(pnShutdown, formText("btnCancel", "Cancel"), 300, 40, 110, 32);
+    btnShutdown = button(pnShutdown, formText("btnShutdown", "Shut down now"), 420, 40, 120, 32, true);
     connect(btnShutdown, &QPushButton::clicked, this, &TfrmConvert::btnShutdownClick);
     connect(btnCancelShutdown, &QPushButton::clicked, this, &TfrmConvert::btnCancelShutdownClick);
     pnShutdown->hide();
@@ -171,9 +171,9 @@ void TfrmConvert::startJob() {
         cmbFinishAction->hide();
         lblFinishAction->hide();
         lblTimeLeft->hide();
-        lblTip->setText(tr2("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
+        lblTip->setText(formText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
         lblTip->adjustSize();
-        btnFailed->setText(tr2("btnCheck", "View"));
+        btnFailed->setText(formText("btnCheck", "View"));
         const int gap = px(15), total = btnFailed->width() + gap + btnOpenFolder->width();
         btnFailed->move((width() - total) / 2, btnFailed->y());
         btnOpenFolder->move(btnFailed->x() + btnFailed->width() + gap, btnOpenFolder->y());
@@ -234,7 +234,7 @@ void TfrmConvert::TimerProgressTimer() {
     SetPbPosition(p);
     ++m_nTicks;
     if (p > 0) {
-        QString caption = tr2("strEstimated", "Time left:");
+        QString caption = formText("strEstimated", "Time left:");
         if (caption.endsWith(':'))
             caption += ' '; // the language file keeps no trailing blank
         lblTimeLeft->setText(caption + FormatTimeSecHMS(ex::RemainingSeconds(m_nTicks, p)));
@@ -243,8 +243,8 @@ void TfrmConvert::TimerProgressTimer() {
 }
 
 void TfrmConvert::btnCancelClick() {
-    lblStopTip->setText(audioOutput() ? tr2("strCancelTip_Audio", "Stop exporting the audio?")
-                                      : tr2("strCancelTip", "Stop exporting the video?"));
+    lblStopTip->setText(audioOutput() ? formText("strCancelTip_Audio", "Stop exporting the audio?")
+                                      : formText("strCancelTip", "Stop exporting the video?"));
     lblStopTip->adjustSize();
     pnCancelTip->move(0, px(40));
     pnCancelTip->show();
@@ -317,7 +317,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         btnPlay->hide();
         btnOpenFolder->hide();
         SetPbPosition(0);
-        lblFailedTip->setText(tr2("strExportFailedWithSorry", "Sorry, the export did not succeed."));
+        lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
         lblFailedTip->adjustSize();
         QString code = text.suffix;
         if (!parts.isEmpty())
@@ -344,7 +344,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         // Only a written file ends in a shut-down.
         if (nRet == 1) {
             m_nTotalShutdown = 60;
-            lblShutdownTip->setText(tr2("strShutdown", "The computer shuts down in %d seconds.")
+            lblShutdownTip->setText(formText("strShutdown", "The computer shuts down in %d seconds.")
                                         .replace(QLatin1String("%d"), QString::number(m_nTotalShutdown)));
             lblShutdownTip->adjustSize();
             pnShutdown->show();
@@ -363,7 +363,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
 void TfrmConvert::TimerShutDownTimer() {
     --m_nTotalShutdown;
     if (m_nTotalShutdown > 0) {
-        lblShutdownTip->setText(tr2("strShutdown", "The computer shuts down in %d seconds.")
+        lblShutdownTip->setText(formText("strShutdown", "The computer shuts down in %d seconds.")
                                     .replace(QLatin1String("%d"), QString::number(m_nTotalShutdown)));
         lblShutdownTip->adjustSize();
         return;
@@ -402,11 +402,11 @@ void TfrmConvert::btnPlayClick() {
 
 void TfrmConvert::SubtitlesOutputError() {
     pnFailed->show();
-    lblTitle->setText(tr2("strExportFailed_Subtitle", "The subtitles could not be exported."));
+    lblTitle->setText(formText("strExportFailed_Subtitle", "The subtitles could not be exported."));
     lblTitle->adjustSize();
     lblTip->setText(lblTitle->text());
     lblTip->adjustSize();
-    lblFailedTip->setText(tr2("strExportFailedWithSorry", "Sorry, the export did not succeed."));
+    lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
     lblFailedTip->adjustSize();
     lblErrorCode->setText(ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
                                        QStringLiteral("The folder cannot be written.")));

@@ -17,7 +17,7 @@ using namespace ex::ui;
 namespace {
 const QString kSection = QStringLiteral("frmFormatParam");
 
-QString tr2(const char* key, const char* fallback) {
+QString formText(const char* key, const char* fallback) {
     return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
@@ -56,14 +56,14 @@ private:
 TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoParam, QWidget* parent)
     : QDialog(parent), m_model(project, videoParam), m_param(videoParam),
       m_bHasCustomFrame(project.bHasCustomFrame) {
-    m_lblTitle = frameDialog(this, 600, 560, tr2("lblTitle", "Output settings"));
+    m_lblTitle = frameDialog(this, 600, 560, formText("lblTitle", "Output settings"));
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    label(this, tr2("lblQualityTip", "Quality"), 30, 56);
-    rdHigh = new QRadioButton(tr2("lblHigh", "High"), this);
-    rdStandard = new QRadioButton(tr2("lblStandard", "Standard"), this);
-    rdNormal = new QRadioButton(tr2("lblNormal", "Low"), this);
+    label(this, formText("lblQualityTip", "Quality"), 30, 56);
+    rdHigh = new QRadioButton(formText("lblHigh", "High"), this);
+    rdStandard = new QRadioButton(formText("lblStandard", "Standard"), this);
+    rdNormal = new QRadioButton(formText("lblNormal", "Low"), this);
     int x = 140;
     for (QRadioButton* r : {rdHigh, rdStandard, rdNormal}) {
         r->move(px(x), px(54));
@@ -79,7 +79,7 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
         });
 
     auto row = [this](QWidget* panel, const char* key, const char* fallback, int y, QComboBox*& combo) {
-        label(panel, tr2(key, fallback), 30, y + 4);
+        label(panel, formText(key, fallback), 30, y + 4);
         combo = new QComboBox(panel);
         combo->setGeometry(px(170), px(y), px(200), px(28));
         connect(combo, qOverload<int>(&QComboBox::activated), this,
@@ -87,12 +87,12 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
     };
     pnVideo = new QWidget(this);
     pnVideo->setGeometry(0, px(90), width(), px(228));
-    label(pnVideo, tr2("lblVideoTip", "Video"), 20, 0, 0xE6E6E6, 13);
+    label(pnVideo, formText("lblVideoTip", "Video"), 20, 0, 0xE6E6E6, 13);
     row(pnVideo, "lblVideoCodeTip", "Codec", 30, cmbVideoCode);
     row(pnVideo, "lblFrameSizeTip", "Frame size", 70, cmbFrameSize);
     row(pnVideo, "lblFrameRateTip", "Frame rate", 110, cmbFrameRate);
     row(pnVideo, "lblVBitRateTip", "Bit rate (kbit/s)", 150, cmbVideoRate);
-    cmbFrameRate->setToolTip(tr2("strFrameRateHint", "Frames per second of the output"));
+    cmbFrameRate->setToolTip(formText("strFrameRateHint", "Frames per second of the output"));
 
     auto edit = [this](QWidget* parent, int x, int digits) {
         auto* e = new QLineEdit(parent);
@@ -122,24 +122,24 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
 
     pnAudio = new QWidget(this);
     pnAudio->setGeometry(0, px(318), width(), px(190));
-    label(pnAudio, tr2("lblAudioTip", "Audio"), 20, 0, 0xE6E6E6, 13);
+    label(pnAudio, formText("lblAudioTip", "Audio"), 20, 0, 0xE6E6E6, 13);
     row(pnAudio, "lblACodeTip", "Codec", 30, cmbAudioCode);
     row(pnAudio, "lblAudioSampleTip", "Sample rate (Hz)", 70, cmbAudioSample);
     row(pnAudio, "lblChannel", "Channels", 110, cmbChannels);
     row(pnAudio, "lblABitRateTip", "Bit rate (kbit/s)", 150, cmbAudioRate);
 
-    btnCancel = button(this, tr2("btnCancel", "Cancel"), 180, 510, 110, 32);
-    btnOK = button(this, tr2("btnOK", "OK"), 310, 510, 110, 32, true);
+    btnCancel = button(this, formText("btnCancel", "Cancel"), 180, 510, 110, 32);
+    btnOK = button(this, formText("btnOK", "OK"), 310, 510, 110, 32, true);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmFormatParam::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmFormatParam::btnCancelClick);
-    m_model.SetCustomizeText(tr2("strCustomize", "Custom"));
+    m_model.SetCustomizeText(formText("strCustomize", "Custom"));
 }
 
 void TfrmFormatParam::LoadLang() {
-    m_lblTitle->setText(tr2("lblTitle", "Output settings"));
+    m_lblTitle->setText(formText("lblTitle", "Output settings"));
     m_lblTitle->adjustSize();
-    m_model.SetCustomizeText(tr2("strCustomize", "Custom"));
+    m_model.SetCustomizeText(formText("strCustomize", "Custom"));
 }
 
 void TfrmFormatParam::SyncFromModel() {
