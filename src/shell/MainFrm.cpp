@@ -104,7 +104,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
     connect(m_TimerStartDragFile, &QTimer::timeout, this, &TfrmMain::TimerStartDragFileTimer);
     connect(m_TimerReLoad, &QTimer::timeout, this, &TfrmMain::TimerReLoadTimer);
     connect(m_TimerLoadOther, &QTimer::timeout, this, &TfrmMain::TimerLoadOtherTimer);
-    // TimerSaveDraft's handler is the draft saving of the project files.
+    connect(m_TimerSaveDraft, &QTimer::timeout, this, &TfrmMain::TimerSaveDraftTimer);
     FormCreate();
 }
 
@@ -162,6 +162,7 @@ void TfrmMain::FormCreate() {
     m_nCustomFrameRate = m_nCustomVideoRate = 0;
 
     createControls();
+    createProjectControls();
     RecreateMainPlayCtrl();
     pnPlay->setVisible(true);
     RecreateSinglePlayCtrl();

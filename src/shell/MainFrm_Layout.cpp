@@ -199,6 +199,7 @@ void TfrmMain::layoutPanelContents() {
     ResizeTabBtn();
     ShowPnConver();
     ResizePlay();
+    layoutProjectControls();
 }
 
 void TfrmMain::createFrameControls() {

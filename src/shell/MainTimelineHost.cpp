@@ -2,6 +2,7 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "project/CoverHistory.h"
 #include "shell/ShellGlobals.h"
 #include "widgets/WindowsToastFrm.h"
 
@@ -17,4 +18,9 @@ void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
 
 void TMainTimelineHost::SetProjectChanged() {
     g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
+}
+
+void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
+                                        const QString& recentList) {
+    pj::SetProjectCover(project, file, recentList);
 }

@@ -11,6 +11,7 @@ public:
     QString ReadText(const QString& key) override;
     void ShowToast(const QString& text, int nTop) override;
     void SetProjectChanged() override;
+    void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
 
 private:
     QWidget* m_mainWindow;
