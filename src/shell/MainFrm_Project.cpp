@@ -624,6 +624,8 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     window->startLoad = [window, strFile, bLoadDraftProject, bAddToRecently, &session, steps] {
         if (!pj::LoadProject(strFile, bLoadDraftProject, bAddToRecently, session, steps))
             window->done(QDialog::Rejected);
+        else if (window->m_bCancelLoad) // cancelled before the loader was there to ask
+            pj::CancelLoadProject();
     };
     window->cancelLoad = [] { pj::CancelLoadProject(); };
     window->exec();

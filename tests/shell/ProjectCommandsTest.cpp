@@ -339,3 +339,31 @@ TEST_F(ProjectCommands, SaveAsRenameAndNewProject) {
     w->MenuClearRecentlyClick();
     EXPECT_TRUE(w->RecentProjectList().isEmpty());
 }
+
+TEST_F(ProjectCommands, CancelLeavesAnEmptyProjectWithoutAFile) {
+    start();
+    const QString a = saves.filePath("A.pve"), big = saves.filePath("Big.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << clips[i % 3];
+    writeProject(big, many);
+    // Cancel as soon as the window stands: the loader, once started, stops at its next check.
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (TfrmLoadProject* win = w->LoadProjectWindow();
+            win && win->isVisible() && win->btnCancel->isEnabled())
+            win->btnCancel->click();
+    });
+    press.start();
+    ASSERT_TRUE(w->OpenProjectFile(big));
+    press.stop();
+    EXPECT_EQ(w->LoadProjectWindow(), nullptr);
+    EXPECT_EQ(mainClips(w), 0);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_TRUE(w->lblProjectName->text().isEmpty());
+    EXPECT_EQ(clipsIn(a), 1) << "the project before stays as it was";
+    EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(big)) << "not opened";
+}
