@@ -546,6 +546,23 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
 
 void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently) {
     g_nSeekTime = 0;
+    if (sbOption && result.status == pj::LoadStatus::Loaded) {
+        // Tracks the file asked for but that hold nothing go; the main track stays.
+        TimelineRows& rows = sbOption->rows();
+        for (int type : {Material_TYPE_PICTUREINVIDEO, Material_TYPE_TEXT, Material_TYPE_MUSIC})
+            rows.DeleteEmptyPictureInVideoTimeLine(type);
+        for (int type : {Material_TYPE_FILTER, Material_TYPE_OVERLAY}) {
+            if (rows.IsAllTimeLineEmpty(type))
+                rows.AutoDeleteEmptyTimeLine(type);
+            else
+                rows.DeleteEmptyPictureInVideoTimeLine(type);
+        }
+        for (int type : {Material_TYPE_MUSIC, Material_TYPE_TEXT_AUDIO, Material_TYPE_VIDEOEFFECT,
+                         Material_TYPE_ANIMATION})
+            rows.AutoDeleteEmptyTimeLine(type);
+        rows.ReposeTimeLineItem();
+        sbOption->ReposeLeftOption();
+    }
     if (m_engine) {
         m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));

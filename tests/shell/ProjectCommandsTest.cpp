@@ -168,6 +168,10 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
 
     EXPECT_EQ(g_strProjectFile, path);
     ASSERT_EQ(mainClips(w), 4) << "the clip whose file is gone is kept, offline";
+    for (int type : {Material_TYPE_PICTUREINVIDEO, Material_TYPE_TEXT, Material_TYPE_MUSIC,
+                     Material_TYPE_FILTER, Material_TYPE_TEXT_AUDIO})
+        EXPECT_EQ(w->sbOption->rows().GetTimeLineCount(type), 0)
+            << "empty track of type " << type << " removed";
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(mainRow(w)->lstItem->at(i)->hScenes(), nullptr) << "clip " << i << " has its engine scene";
     EXPECT_EQ(mainRow(w)->lstItem->at(3)->hScenes(), nullptr);
