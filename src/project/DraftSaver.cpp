@@ -101,8 +101,8 @@ bool DraftTicker::Tick() {
         return false;
     auto* thread = new ThreadSaveDraftProjiect(makeJob());
     m_thread = thread;
-    QObject::connect(thread, &QThread::finished, thread, [this, thread] {
-        if (m_thread == thread)
+    QObject::connect(thread, &QThread::finished, thread, [this, thread, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.expired() && m_thread.data() == thread)
             finish();
     });
     thread->start();

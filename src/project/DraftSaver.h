@@ -14,6 +14,7 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 namespace pj {
 
@@ -82,6 +83,8 @@ public:
 private:
     void finish();
     QPointer<ThreadSaveDraftProjiect> m_thread;
+    // A worker's end may still be queued when the ticker goes: it then finds this expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace pj
