@@ -1,5 +1,7 @@
 #include "project/ProjectArchive.h"
 
+#include "core/PathNames.h"
+
 #include "core/Log.h"
 #include "core/SizeText.h"
 #include "project/ProjectFile.h"
@@ -145,9 +147,8 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
     return out;
 }
 
-QString GetCleanFileTitle(const QString& archivePath) {
-    QString title = QFileInfo(archivePath).completeBaseName();
-    title.remove('?');
+QString ArchiveProjectTitle(const QString& archivePath) {
+    const QString title = ::GetCleanFileTitle(archivePath);
     return title.isEmpty() ? QStringLiteral("Project") : title;
 }
 
@@ -164,7 +165,7 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
                                    const QList<ArchiveMedia>& media, const PathFolders& folders,
                                    const QString& tempDir, ArchiveControl& control) {
     ArchiveOutcome out;
-    const QString title = GetCleanFileTitle(archivePath);
+    const QString title = ArchiveProjectTitle(archivePath);
     const QString projectEntry = title + QStringLiteral(".pve");
     // Its own folder: two archives of one title never share the project copy.
     const QString workDir =

@@ -52,7 +52,7 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
 
 // The archive's file name without folder and extension, every "?" removed; "Project"
 // when nothing is left.
-QString GetCleanFileTitle(const QString& archivePath);
+QString ArchiveProjectTitle(const QString& archivePath);
 // "DA Divizod_<n>.7z" with the first n from 1 that does not exist in the folder.
 QString SuggestArchiveName(const QString& folder);
 

@@ -69,6 +69,7 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
     env.folders.projectDir.clear();
     env.textToAudioDir = session.textToAudioDir;
     env.probe = session.probe;
+    env.waitForNetMaterial = session.waitForNetMaterial;
     auto* loader = new ThreadLoadProject(strFile, env);
     g_loader = loader;
     auto* poll = new QTimer(loader);

@@ -23,6 +23,9 @@ struct ProjectSession {
     QString textToAudioDir;
     // Probes a clip whose file lacks its size or audio flag (the media list's prober).
     std::function<bool(const QString& path, TAddVideoInfo& info)> probe;
+    // Waits on the loader thread for an online material not yet on disk (WaitForNetMaterial
+    // with the catalogue); empty while there is no catalogue: missing materials go offline.
+    std::function<void(const QString& path, int trackType, int materialType)> waitForNetMaterial;
     bool* projectChanged = nullptr; // g_bProjectChanged
     bool* userActive = nullptr;     // g_bUserActive
 };

@@ -358,6 +358,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         item.materialType = kTypeAnimation;
         v.nFileType = kTypeAnimation;
     }
+    if (c.env.waitForNetMaterial)
+        c.env.waitForNetMaterial(item.materialPath, track->type, item.materialType);
 
     double speed = 1;
     getReal(o, "Speed", speed);
@@ -435,6 +437,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         ProjectTransition tr;
         if (getText(t, "TransFile", raw))
             tr.file = ResolvePath(raw, c.folders, false);
+        if (c.env.waitForNetMaterial)
+            c.env.waitForNetMaterial(tr.file, kTypeTrans, kTypeTrans);
         if (!fileExists(tr.file) && !tr.file.isEmpty()) {
             const QString found = FindFileRecursive(FolderOf(tr.file), QFileInfo(tr.file).fileName());
             if (!found.isEmpty())
@@ -477,6 +481,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         getTime(o, "MA_Duration", m.nDuration);
         if (getText(o, "MA_Config", raw))
             m.strConfig = ResolvePath(raw, c.folders, false);
+        if (!m.strConfig.isEmpty() && c.env.waitForNetMaterial)
+            c.env.waitForNetMaterial(m.strConfig, 23, 23);
     }
     // The writer stores chroma keys and keyframes for tracks 0, 6 and 10; read them
     // back for the same tracks so that what is saved is what loads.

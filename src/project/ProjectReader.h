@@ -22,6 +22,8 @@ struct LoadEnvironment {
     std::function<bool(const QString& path, TAddVideoInfo& info)> probe;
     std::function<bool()> cancelled;           // polled before each track and item
     std::function<void(int percent)> progress; // 0..100
+    // Waits for an online material that is not on disk yet (WaitForNetMaterial); none: no wait.
+    std::function<void(const QString& path, int trackType, int materialType)> waitForNetMaterial;
 };
 
 enum class LoadStatus {

@@ -105,7 +105,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
     connect(m_TimerStartDragFile, &QTimer::timeout, this, &TfrmMain::TimerStartDragFileTimer);
     connect(m_TimerReLoad, &QTimer::timeout, this, &TfrmMain::TimerReLoadTimer);
     connect(m_TimerLoadOther, &QTimer::timeout, this, &TfrmMain::TimerLoadOtherTimer);
-    // TimerSaveDraft's handler is the draft saving of the project files.
+    connect(m_TimerSaveDraft, &QTimer::timeout, this, &TfrmMain::TimerSaveDraftTimer);
     FormCreate();
 }
 
@@ -166,6 +166,7 @@ void TfrmMain::FormCreate() {
 
     createControls();
     createAspectSelector();
+    createProjectControls();
     RecreateMainPlayCtrl();
     pnPlay->setVisible(true);
     RecreateSinglePlayCtrl();

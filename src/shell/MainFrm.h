@@ -2,6 +2,7 @@
 // The main window. Its method bodies live in the folder of the subsystem that owns
 // them; this folder holds the life cycle (creation, deferred start-up, closing),
 // the settings file and the language texts.
+#include "project/DraftSaver.h"
 #include "project/ProjectCommands.h"
 #include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
@@ -14,8 +15,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -38,6 +41,8 @@ namespace menus {
 class MainMenus;
 class RecentProjectsCache;
 } // namespace menus
+class TfrmLoadProject;
+class TProjectInfoPanel;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -87,6 +92,44 @@ public:
     void LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
     void SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently);
     void RefreshMenuRecently();
+
+    // Project commands (MainFrm_Project.cpp). The File menu calls these.
+    // New project with an aspect code (0 16:9, 1 9:16, 2 4:3, 3 1:1, 4 3:4, 5 6:7).
+    void popFixedSubRegion_NewProject(int nNewObj);
+    void popFile_OpenProjectClick(QObject* Sender); // asks for a file, then OpenProjectFile
+    void popFile_SaveProjectClick(QObject* Sender);
+    void popFile_SaveAsClick(QObject* Sender); // asks for a file, then SaveProjectAs
+    // Opens a project file through the gate; false when the open project could not be
+    // saved (the user was told) or the file does not exist.
+    bool OpenProjectFile(const QString& strFile);
+    // Writes the project to file, which becomes the project file; false when it failed (told).
+    bool SaveProjectAs(const QString& strFile);
+    // Opens a project of the recent list; clears the recent list.
+    void MenuRecentlyClick(const QString& strFile);
+    void MenuClearRecentlyClick();
+    // The recent-projects submenu's paths: newest first, existing files only, at most 10.
+    QStringList RecentProjectList() const;
+    // Renames the project file (results: 0 done, 1 move failed, 2 name taken, 3 refused
+    // name, 4 no file yet) and commits a rename typed in the title bar.
+    int ChangeProjectName(QString& strProjectFile, const QString& strNewName);
+    void lblProjectNameClick();
+    void CommitProjectRename();
+    // Lists strFile in the recent list (or the draft list), with its cover when asked.
+    void SaveToDraft(const QString& strFile, bool bSaveConver);
+    // Empties the timeline and the engine timeline.
+    void FreeAllData();
+    // Drafts.
+    void TimerSaveDraftTimer();
+    void RestartAutoSave();
+    // Waits for a draft being written (before a save, a load or the exit).
+    void WaitForDraftWorker();
+    bool IsDraftWorkerRunning() const;
+    // The project information panel in the property area.
+    void ReturnProjectInfoView();
+    void SetProjectRatioAndFPS(int nWidth, int nHeight, float fFps);
+    TProjectInfoPanel* ProjectInfoPanel() const { return pnEdit_ProjectMsg; }
+    // The load progress window while a project loads (tests and the start page).
+    TfrmLoadProject* LoadProjectWindow() const;
     void RecreateMainPlayCtrl();
     void RecreateSinglePlayCtrl();
     void ResizePlay();
@@ -213,6 +256,10 @@ public:
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
 
+signals:
+    // The recent list changed (a load, a save, a rename, a clear): the menu rebuilds from it.
+    void recentProjectsChanged(const QStringList& paths);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -281,6 +328,22 @@ private:
     bool m_bThumbnailThread = false;
     bool m_bDestroyed = false;
     QString m_strLangTexts; // language file the texts were loaded from
+
+    // Project files (MainFrm_Project.cpp).
+    void createProjectControls();
+    void layoutProjectControls();
+    pj::ProjectSession& projectSession(); // folders and settings as the window stands
+    bool writeProjectFile(const QString& path, bool bNewOnly, QString* error);
+    void showProjectName();
+    void buildLoadedProject(const pj::ProjectDocument& doc);
+    void finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently);
+    void showSaveTip(const QString& text, bool bSavedTick);
+    std::unique_ptr<pj::DraftTicker> m_draftTicker;
+    QPointer<TfrmLoadProject> m_frmLoadProject;
+    TProjectInfoPanel* pnEdit_ProjectMsg = nullptr;
+    QWidget* pnAutoSave = nullptr;
+    QLabel *lblSaveTip = nullptr, *imgSaveOK = nullptr;
+    QLineEdit* edProjectName = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -40,18 +40,7 @@ void TfrmMain::PackProject() {
 
     // 4: the progress window packs a snapshot of the project as it stands now.
     g_strSaveCompressDir = QFileInfo(chosen).absolutePath();
-    pj::ProjectSession session = m_ProjectSession;
-    session.folders.onlineDir = GetConfigDir() + QStringLiteral("Net Materials/");
-    session.folders.programDir = ProgramDataDir();
-    session.settings.productVersion = g_strProductVersion;
-    session.settings.aspectRatio = m_nAspectRatio;
-    if (m_nAspectRatio == -1) {
-        session.settings.customWidth = m_szCustomFrame.width();
-        session.settings.customHeight = m_szCustomFrame.height();
-    }
-    session.settings.timeZoom = sbOption ? sbOption->ZoomLevel() : session.settings.timeZoom;
-    session.settings.totalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
-    session.settings.seekTime = g_nSeekTime;
+    const pj::ProjectSession session = projectSession();
     const pj::ProjectDocument doc = pj::TakeProjectSnapshot(g_ListItem, session);
     const pj::PathFolders folders = session.folders;
 

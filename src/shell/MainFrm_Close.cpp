@@ -31,7 +31,10 @@ public:
     void ReportSaveFailed() override {
         ShowMessageTip(f, f->tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
     }
-    void StopDraftTimer() override { f->m_TimerSaveDraft->stop(); }
+    void StopDraftTimer() override {
+        f->m_TimerSaveDraft->stop();
+        f->WaitForDraftWorker(); // no draft may be written once the folder goes
+    }
     void StopAudioRecorder() override { g_bIsRecording = false; }
     void DelKeyBoardHook() override {
         ::DelKeyBoardHook();
@@ -159,6 +162,7 @@ void TfrmMain::FormDestroy() {
     m_TimerReLoad->stop();
     m_TimerLoadOther->stop();
     m_TimerSaveDraft->stop();
+    WaitForDraftWorker();
     ShutdownAdapter steps(this);
     RunFormDestroy(steps);
 }

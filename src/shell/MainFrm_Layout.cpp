@@ -201,6 +201,7 @@ void TfrmMain::layoutPanelContents() {
     ShowPnConver();
     ResizePlay();
     layoutAspectSelector();
+    layoutProjectControls();
 }
 
 void TfrmMain::createFrameControls() {

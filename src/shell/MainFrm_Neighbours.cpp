@@ -15,11 +15,7 @@
 #include "core/SingleInstance.h"
 #include "core/WindowMessages.h"
 #include "keyhook/KeyHook.h"
-#include "project/ProjectFile.h"
-#include "project/ProjectPaths.h"
-#include "project/ProjectReader.h"
-#include "project/ProjectTimelineBinding.h"
-#include "project/ProjectWriter.h"
+#include "project/ProjectNaming.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
@@ -37,17 +33,6 @@
 #include <QJsonObject>
 #include <QSlider>
 #include <QTimer>
-
-namespace {
-
-// The folders the path prefixes of a project file stand for.
-void fillProjectFolders(pj::ProjectSession& session) {
-    session.folders.onlineDir = GetConfigDir() + QStringLiteral("Net Materials/");
-    session.folders.programDir = ProgramDataDir();
-    session.textToAudioDir = GetConfigDir() + QStringLiteral("TextToAudioTemp/");
-}
-
-} // namespace
 
 bool TfrmMain::ShowStartGuide() {
     StartGuideStandIn page(this);
@@ -77,126 +62,6 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     hide();
     m_TimerReLoad->start();
 }
-
-bool TfrmMain::GetLastIsExceptExit() {
-    QString draft, project;
-    const bool found = ReadDraftRecord(GetDraftDir(false), draft, project);
-    g_strDraftFile = draft;
-    g_strProjectFile = project;
-    return found;
-}
-
-bool TfrmMain::IsCanLoadNewProject(bool bSave) {
-    // No recording and no edit panel can be open yet, so there is nothing to stop first.
-    m_TimerSaveDraft->stop();
-    const bool hasItems = RowsHoldItems(g_ListItem);
-    if (g_strProjectFile.isEmpty() && !hasItems)
-        return true; // an empty, never-saved project: nothing to keep
-    // A saved project that was not changed stays as it is on disk.
-    if (!g_strProjectFile.isEmpty() && !g_bProjectChanged && QFileInfo(g_strProjectFile).isFile())
-        return true;
-    if (!bSave)
-        return true;
-
-    fillProjectFolders(m_ProjectSession);
-    pj::ProjectSettings& settings = m_ProjectSession.settings;
-    settings.productVersion = g_strProductVersion;
-    settings.aspectRatio = m_nAspectRatio;
-    settings.timeZoom = sbOption ? sbOption->ZoomLevel() : tl::kZoomNewProject;
-    settings.totalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
-    settings.seekTime = g_nSeekTime;
-    const pj::ProjectDocument doc = pj::TakeProjectSnapshot(g_ListItem, m_ProjectSession);
-    QString path = g_strProjectFile;
-    QString error;
-    bool ok = false;
-    if (path.isEmpty()) {
-        // Never saved: a dated name in the save folder, never over an existing file.
-        const QString folder = g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
-        QDir().mkpath(folder);
-        path = DatedProjectPath(folder, QDateTime::currentDateTime());
-        m_ProjectSession.folders.projectDir = pj::FolderOf(path);
-        ok = WriteNewFileVerified(path, pj::WriteProjectBytes(doc, m_ProjectSession.folders, false), &error);
-    } else {
-        // Replaced atomically, then read back.
-        m_ProjectSession.folders.projectDir = pj::FolderOf(path);
-        const pj::SaveOutcome out = pj::WriteProjectFile(doc, path, m_ProjectSession.folders, false);
-        error = out.error;
-        ok = out.ok &&
-             FileHoldsBytes(path, pj::WriteProjectBytes(doc, m_ProjectSession.folders, false), &error);
-    }
-    if (!ok) {
-        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
-        return false;
-    }
-    WriteLog(QStringLiteral("Project saved: %1").arg(path));
-    g_strProjectFile = path;
-    g_bProjectChanged = false;
-    SaveOpenRecently(path, false, true);
-    // Saved and read back: the drafts are no longer needed.
-    DeleteFolder(GetDraftDir(false));
-    g_strDraftFile.clear();
-    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-    return true;
-}
-
-void TfrmMain::SaveOpenRecently(const QString& strFile, bool, bool bSaveRecently) {
-    WriteLog(QStringLiteral("SaveOpenRecently: %1").arg(strFile));
-    if (bSaveRecently && !AddToRecentList(GetConfigDir() + QStringLiteral("Recently.ini"), strFile))
-        WriteLog(QStringLiteral("Recent list not written"));
-}
-
-void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
-    if (frmMain)
-        frmMain->LoadProjectFile(strFile, bLoadDraftProject, bAddToRecently);
-}
-
-void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
-    WriteLog(QStringLiteral("LoadProject: %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
-    fillProjectFolders(m_ProjectSession);
-    pj::LoadEnvironment env;
-    env.folders = m_ProjectSession.folders;
-    env.folders.projectDir.clear(); // the reader takes the file's folder
-    env.textToAudioDir = m_ProjectSession.textToAudioDir;
-    env.probe = m_ProjectSession.probe;
-    const pj::LoadResult result = pj::ReadProjectFile(strFile, env);
-    // A file without a timeline opens as an empty project, as before.
-    if (result.status != pj::LoadStatus::Loaded && result.status != pj::LoadStatus::NoTimeLine) {
-        WriteLog(QStringLiteral("LoadProject: %1 is not a project file %2").arg(strFile, result.error));
-        return;
-    }
-    if (!bLoadDraftProject)
-        g_strProjectFile = strFile;
-    ResetTimelineForSession();
-    if (!sbOption)
-        return;
-    m_ProjectSession.settings = result.doc.settings;
-    m_nAspectRatio = result.doc.settings.aspectRatio;
-    g_bIsLoadingProject = -1;
-    pj::BuildTimeline(result.doc, sbOption->rows());
-    g_bIsLoadingProject = 0;
-    // A fresh engine timeline mirrors the loaded rows, so the preview plays what was opened.
-    FreeVirualVideo();
-    CreateVirualVideo();
-    if (m_engine && g_ListItem) {
-        for (PTimeLineItem row : *g_ListItem)
-            if (row->lstItem)
-                for (TImageVideo* item : *row->lstItem)
-                    if (!item->m_bOffline && !m_engine->AddScene(item, row->nType))
-                        WriteLog(QStringLiteral("LoadProject: the engine did not take %1")
-                                     .arg(item->strMaterialPath()));
-        m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
-    }
-    g_nTotalTime = std::max(result.doc.settings.totalTime, RowsEnd(g_ListItem));
-    sbOption->ReposeTimeLineItem();
-    sbOption->RefreshImgTimeLine(g_nTotalTime, true);
-    if (pnZoom)
-        pnZoom->tbTimeZoom->setValue(result.doc.settings.timeZoom);
-    ResizePlay();
-    if (bAddToRecently && !bLoadDraftProject)
-        SaveOpenRecently(strFile, false, true);
-}
-
-void TfrmMain::RefreshMenuRecently() {}
 
 void TfrmMain::CreateVirualVideo() {
     if (g_hVirualVideo || !m_engine)
@@ -230,13 +95,13 @@ bool TfrmMain::event(QEvent* e) {
         if (!QFileInfo(path).isFile())
             return true;
         WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
-        if (QFileInfo(path).suffix() != QLatin1String("pve"))
+        if (!pj::HasProjectExtension(path))
             return true;
         if (QWidget* page = findChild<StartGuideStandIn*>(); page && page->isVisible()) {
             g_strProjectFile = path;
             static_cast<StartGuideStandIn*>(page)->accept();
-        } else if (IsCanLoadNewProject(true)) {
-            LoadProject(path, false, true);
+        } else {
+            OpenProjectFile(path);
         }
         return true;
     }

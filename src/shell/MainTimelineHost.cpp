@@ -3,6 +3,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "shell/MainFrm.h"
+#include "project/CoverHistory.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
@@ -50,4 +51,9 @@ bool TMainTimelineHost::IsSplitEnabled() {
 void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
     if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
         w->SetUndoRedoState(bCanUndo, bCanRedo);
+}
+
+void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
+                                        const QString& recentList) {
+    pj::SetProjectCover(project, file, recentList);
 }

@@ -1,17 +1,11 @@
 #include "shell/ProjectStore.h"
 
+#include "project/RecentLists.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-namespace {
-
-constexpr int kRecentListMax = 40;
-
-} // namespace
 
 bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error) {
     QFile back(path);
@@ -72,36 +66,9 @@ bool WriteNewFileVerified(const QString& path, const QByteArray& bytes, QString*
 }
 
 QStringList ReadRecentList(const QString& recentFile) {
-    QFile f(recentFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xFF\xFE"))
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                  (bytes.size() - 2) / 2);
-    else
-        text = QString::fromUtf8(bytes);
-    QStringList paths;
-    for (const QString& line : text.split(u'\n')) {
-        const QString path = line.trimmed();
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
+    return pj::ReadProjectList(recentFile);
 }
 
 bool AddToRecentList(const QString& recentFile, const QString& path) {
-    QStringList paths;
-    for (const QString& p : ReadRecentList(recentFile))
-        if (p.compare(path, Qt::CaseInsensitive) != 0 && QFileInfo(p).isFile())
-            paths << p;
-    paths << path;
-    while (paths.size() > kRecentListMax)
-        paths.removeFirst();
-    const QString text = paths.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    QByteArray bytes("\xFF\xFE");
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    QSaveFile f(recentFile);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return pj::AddToProjectList(recentFile, path);
 }

@@ -25,8 +25,9 @@ bool WriteNewFileVerified(const QString& path, const QByteArray& bytes, QString*
 // True when path holds exactly bytes; otherwise false with error.
 bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error);
 
-// The recent-projects list "Recently.ini": UTF-16 text, one path per line, newest last.
+// The recent-projects list "Recently.ini" (kept by the project library's RecentLists):
+// UTF-16 text, one path per line, newest last.
 QStringList ReadRecentList(const QString& recentFile);
-// Appends path; earlier entries equal to it ignoring case and entries whose file is gone
-// are removed; at most 40 entries stay. False when the file could not be written.
+// Appends path; earlier equal entries and entries whose file is gone are removed; at most
+// 40 entries stay. False when the file could not be written.
 bool AddToRecentList(const QString& recentFile, const QString& path);

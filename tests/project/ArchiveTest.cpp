@@ -341,9 +341,9 @@ TEST(ArchiveNames, SuggestedNameAndCleanTitle) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(SuggestArchiveName(dir.path()), "DA Divizod_3.7z");
-    EXPECT_EQ(GetCleanFileTitle("/a/b/What?.7z"), "What");
-    EXPECT_EQ(GetCleanFileTitle("/a/b/x.y.7z"), "x.y");
-    EXPECT_EQ(GetCleanFileTitle("/a/b/??.7z"), "Project");
+    EXPECT_EQ(ArchiveProjectTitle("/a/b/What?.7z"), "What");
+    EXPECT_EQ(ArchiveProjectTitle("/a/b/x.y.7z"), "x.y");
+    EXPECT_EQ(ArchiveProjectTitle("/a/b/??.7z"), "Project");
 }
 
 // ------------------------------------------------------------------ the worker and the window

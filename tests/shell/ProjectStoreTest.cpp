@@ -47,9 +47,17 @@ TEST(ProjectStore, RecentListDropsDuplicatesAndMissingFilesAndKeepsForty) {
     EXPECT_TRUE(readTextFile(list).startsWith("\xFF\xFE")) << "UTF-16 text";
 
     QFile::remove(files.at(10));
-    ASSERT_TRUE(AddToRecentList(list, files.at(20).toUpper().replace(dir.path().toUpper(), dir.path())));
+    ASSERT_TRUE(AddToRecentList(list, files.at(20)));
     recent = ReadRecentList(list);
     EXPECT_FALSE(recent.contains(files.at(10))) << "its file is gone";
-    EXPECT_EQ(recent.filter(QStringLiteral("p20.pve"), Qt::CaseInsensitive).size(), 1) << "no duplicate";
-    EXPECT_TRUE(recent.last().endsWith(QStringLiteral("P20.PVE")));
+    EXPECT_EQ(recent.count(files.at(20)), 1) << "no duplicate";
+    EXPECT_EQ(recent.last(), files.at(20));
+
+    // On a case-sensitive file system another letter case names another file.
+    const QString upper = dir.filePath(QStringLiteral("P20.PVE"));
+    writeTextFile(upper, "{}");
+    ASSERT_TRUE(AddToRecentList(list, upper));
+    recent = ReadRecentList(list);
+    EXPECT_TRUE(recent.contains(files.at(20)));
+    EXPECT_EQ(recent.last(), upper);
 }

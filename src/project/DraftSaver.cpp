@@ -1,0 +1,132 @@
+#include "project/DraftSaver.h"
+
+#include "core/Log.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectNaming.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pj {
+
+namespace {
+
+// The value of key in an INI line "key=value" of section [Main].
+QString iniValue(const QStringList& lines, const QString& key) {
+    bool inMain = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inMain = line.compare(QLatin1String("[Main]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inMain && eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+bool isFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when) {
+    const QString text =
+        QStringLiteral("[Main]\r\nDraftFile=%1\r\nProjectFile=%2\r\nTime=%3\r\n")
+            .arg(record.draftFile, record.projectFile, when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile f(draftDir + QStringLiteral("Info.ini"));
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool ReadDraftInfo(const QString& draftDir, DraftRecord& record) {
+    QFile f(draftDir + QStringLiteral("Info.ini"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xFF\xFE"))
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
+    else
+        text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    const QStringList lines = text.split(u'\n');
+    const QString draft = iniValue(lines, QStringLiteral("DraftFile"));
+    const QString project = iniValue(lines, QStringLiteral("ProjectFile"));
+    record.draftFile = isFile(draft) ? draft : QString();
+    record.projectFile = isFile(project) ? project : QString();
+    return !record.draftFile.isEmpty() || !record.projectFile.isEmpty();
+}
+
+DraftOutcome WriteDraft(const DraftJob& job) {
+    DraftOutcome out;
+    out.draftFile = job.oldDraft;
+    QString file = DraftFileName(job.draftDir, job.projectFile, job.when);
+    // Two ticks in one second would make the same name: the old draft is replaced
+    // atomically then, which is as safe as a new name.
+    PathFolders folders = job.folders;
+    folders.projectDir = job.draftDir;
+    const SaveOutcome saved = WriteProjectFile(job.doc, file, folders, false);
+    if (!saved.ok) {
+        out.error = saved.error;
+        return out;
+    }
+    if (!WriteDraftInfo(job.draftDir, {file, job.projectFile}, job.when)) {
+        out.error = QStringLiteral("%1Info.ini could not be written").arg(job.draftDir);
+        // The new draft is whole; Info.ini still names the old one, which stays.
+        if (file != job.oldDraft)
+            QFile::remove(file);
+        return out;
+    }
+    if (!job.oldDraft.isEmpty() && job.oldDraft != file && QFileInfo::exists(job.oldDraft))
+        QFile::remove(job.oldDraft);
+    out.ok = true;
+    out.draftFile = file;
+    return out;
+}
+
+DraftTicker::~DraftTicker() {
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread.data();
+    }
+}
+
+bool DraftTicker::Tick() {
+    if (m_thread || !makeJob)
+        return false;
+    auto* thread = new ThreadSaveDraftProjiect(makeJob());
+    m_thread = thread;
+    QObject::connect(thread, &QThread::finished, thread, [this, thread, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.expired() && m_thread.data() == thread)
+            finish();
+    });
+    thread->start();
+    return true;
+}
+
+void DraftTicker::WaitForWorker() {
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    finish();
+}
+
+void DraftTicker::finish() {
+    ThreadSaveDraftProjiect* thread = m_thread;
+    m_thread = nullptr;
+    if (!thread)
+        return;
+    const DraftOutcome outcome = thread->Outcome();
+    if (!outcome.ok)
+        WriteLog(QStringLiteral("Draft not written: %1").arg(outcome.error));
+    thread->deleteLater();
+    if (done)
+        done(outcome);
+}
+
+} // namespace pj

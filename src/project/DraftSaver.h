@@ -1,0 +1,90 @@
+#pragma once
+// Drafts: every 30 s while a project is open a worker writes a copy of it into the
+// drafts folder, with "Info.ini" beside it naming the draft and the project file. A
+// normal exit or any save deletes the folder, so a folder found at start-up means the
+// last run ended abnormally.
+//
+// The worker writes a snapshot taken on the GUI thread, never the live timeline. The new
+// draft is written atomically before the old one is deleted, so a kill at any moment
+// leaves at least one whole draft. "Info.ini" is UTF-8 so that any path survives.
+#include "project/ProjectModel.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace pj {
+
+inline constexpr int kDraftIntervalMs = 30000;
+
+struct DraftRecord {
+    QString draftFile;
+    QString projectFile;
+};
+
+// Writes draftDir + "Info.ini" ([Main] DraftFile, ProjectFile, Time) atomically, UTF-8.
+bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when);
+// The record of draftDir + "Info.ini" with only the paths that still exist; false when
+// there is no "Info.ini" or neither path exists (the previous run ended normally, or its
+// files are gone).
+bool ReadDraftInfo(const QString& draftDir, DraftRecord& record);
+
+// One draft: what the worker needs, all copied on the GUI thread.
+struct DraftJob {
+    ProjectDocument doc;
+    PathFolders folders;
+    QString draftDir;    // with its trailing '/'
+    QString projectFile; // g_strProjectFile at the tick
+    QString oldDraft;    // g_strDraftFile at the tick
+    QDateTime when;
+};
+
+struct DraftOutcome {
+    bool ok = false;
+    QString draftFile; // the new draft (ok), or the old one that stays (failed)
+    QString error;
+};
+
+// The worker's body: the new draft, then Info.ini, then the old draft goes.
+DraftOutcome WriteDraft(const DraftJob& job);
+
+// ThreadSaveDraftProjiect: runs WriteDraft on its own thread.
+class ThreadSaveDraftProjiect : public QThread {
+public:
+    explicit ThreadSaveDraftProjiect(DraftJob job) : m_job(std::move(job)) {}
+    const DraftOutcome& Outcome() const { return m_outcome; } // once finished
+
+protected:
+    void run() override { m_outcome = WriteDraft(m_job); }
+
+private:
+    DraftJob m_job;
+    DraftOutcome m_outcome;
+};
+
+// The draft timer's ticks. GUI thread only.
+class DraftTicker {
+public:
+    // Makes the job for a tick (GUI thread: the snapshot is taken here).
+    std::function<DraftJob()> makeJob;
+    // The end of a draft, on the GUI thread (g_strDraftFile, the save-status text).
+    std::function<void(const DraftOutcome&)> done;
+
+    ~DraftTicker();
+    // One tick: starts a worker unless one still runs. True when a worker was started.
+    bool Tick();
+    bool IsRunning() const { return m_thread != nullptr; }
+    // Waits for a running worker to end and delivers its outcome (before a save or exit).
+    void WaitForWorker();
+
+private:
+    void finish();
+    QPointer<ThreadSaveDraftProjiect> m_thread;
+    // A worker's end may still be queued when the ticker goes: it then finds this expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace pj

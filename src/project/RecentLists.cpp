@@ -1,0 +1,108 @@
+#include "project/RecentLists.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pj {
+
+namespace {
+
+bool isFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+QString RecentListFile(const QString& configDir) {
+    return configDir + QStringLiteral("Recently.ini");
+}
+
+QString DraftListFile(const QString& configDir) {
+    return configDir + QStringLiteral("Draft.ini");
+}
+
+QByteArray ProjectListBytes(const QStringList& paths) {
+    QString text;
+    for (const QString& p : paths)
+        text += p + QStringLiteral("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xFF));
+        bytes.append(char(u >> 8));
+    }
+    return bytes;
+}
+
+QStringList ReadProjectList(const QString& listFile) {
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        const qsizetype units = (bytes.size() - 2) / 2;
+        text.resize(units);
+        for (qsizetype i = 0; i < units; ++i)
+            text[i] = QChar(char16_t(uchar(bytes[2 + 2 * i]) | (uchar(bytes[3 + 2 * i]) << 8)));
+    } else {
+        text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    }
+    QStringList paths;
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            paths << line;
+    }
+    return paths;
+}
+
+bool WriteProjectList(const QString& listFile, const QStringList& paths) {
+    const QByteArray bytes = ProjectListBytes(paths);
+    QSaveFile f(listFile);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool AddToProjectList(const QString& listFile, const QString& path) {
+    if (path.isEmpty())
+        return false;
+    QStringList paths;
+    for (const QString& p : ReadProjectList(listFile))
+        if (p != path && isFile(p))
+            paths << p;
+    paths << path;
+    while (paths.size() > kMaxListedProjects)
+        paths.removeFirst();
+    return WriteProjectList(listFile, paths);
+}
+
+ListedIn ListOpenedProject(const QString& configDir, const QString& path, bool bSaveRecently) {
+    if (path.isEmpty())
+        return ListedIn::Nothing;
+    const QString recent = RecentListFile(configDir);
+    if (!bSaveRecently && QFileInfo::exists(recent) && !ReadProjectList(recent).contains(path))
+        return AddToProjectList(DraftListFile(configDir), path) ? ListedIn::Draft : ListedIn::Nothing;
+    return AddToProjectList(recent, path) ? ListedIn::Recent : ListedIn::Nothing;
+}
+
+QStringList RecentMenuPaths(const QString& configDir, int max) {
+    const QStringList lines = ReadProjectList(RecentListFile(configDir));
+    QStringList paths;
+    for (qsizetype i = lines.size() - 1; i >= 0 && paths.size() < max; --i)
+        if (isFile(lines[i]) && !paths.contains(lines[i]))
+            paths << lines[i];
+    return paths;
+}
+
+QString RecentMenuCaption(int n, const QString& path) {
+    return QStringLiteral("%1  %2").arg(n).arg(path);
+}
+
+bool ClearRecentList(const QString& configDir) {
+    const QString recent = RecentListFile(configDir);
+    return !QFileInfo::exists(recent) || QFile::remove(recent);
+}
+
+} // namespace pj

@@ -1,0 +1,662 @@
+// The main window's project commands: the gate before another project, new, open, save,
+// save as, the title-bar rename, the recent list, the drafts and the threaded load with its
+// progress window. The file formats and the worker threads are in the project library; this
+// file wires them to the window.
+#include "core/PathNames.h"
+#include "shell/MainFrm.h"
+
+#include "core/CrashRestart.h"
+#include "core/DataPaths.h"
+#include "core/DpiScale.h"
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "core/MemIniFile.h"
+#include "core/MessageTipTypes.h"
+#include "core/ProductInfo.h"
+#include "engine/EngineBridge.h"
+#include "project/CoverHistory.h"
+#include "project/LoadProjectFrm.h"
+#include "project/ProjectInfoPanel.h"
+#include "project/ProjectNaming.h"
+#include "project/ProjectPaths.h"
+#include "project/ProjectTimelineBinding.h"
+#include "project/ProjectWriter.h"
+#include "project/RecentLists.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineView.h"
+#include "timeline/ZoomPanel.h"
+#include "widgets/WindowsToastFrm.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+// A press on the title-bar project name starts a rename.
+class ProjectNameClicks : public QObject {
+public:
+    explicit ProjectNameClicks(TfrmMain* form) : QObject(form), m_form(form) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress)
+            m_form->lblProjectNameClick();
+        return false;
+    }
+
+private:
+    TfrmMain* m_form;
+};
+
+QString rememberedSaveAsFolder() {
+    const MemIniFile ini(SettingFilePath(GetConfigDir()));
+    return ini.readString(QStringLiteral("Common"), QStringLiteral("SavePveProjectDir"), QString());
+}
+
+void rememberSaveAsFolder(const QString& folder) {
+    MemIniFile ini(SettingFilePath(GetConfigDir()));
+    ini.writeString(QStringLiteral("Common"), QStringLiteral("SavePveProjectDir"), folder);
+    if (!ini.updateFile())
+        WriteLog(QStringLiteral("SavePveProjectDir not written"));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ controls
+
+void TfrmMain::createProjectControls() {
+    pnAutoSave = new QWidget(pnTitle);
+    pnAutoSave->setObjectName(QStringLiteral("pnAutoSave"));
+    imgSaveOK = new QLabel(QStringLiteral("\u2713"), pnAutoSave);
+    imgSaveOK->setObjectName(QStringLiteral("imgSaveOK"));
+    imgSaveOK->setStyleSheet(QStringLiteral("color:#3CC878;"));
+    imgSaveOK->hide();
+    lblSaveTip = new QLabel(pnAutoSave);
+    lblSaveTip->setObjectName(QStringLiteral("lblSaveTip"));
+    lblSaveTip->setStyleSheet(QStringLiteral("color:#9C9C9C;"));
+    edProjectName = new QLineEdit(pnTitle);
+    edProjectName->setObjectName(QStringLiteral("edProjectName"));
+    edProjectName->setFrame(false);
+    edProjectName->setStyleSheet(QStringLiteral("color:#FFFFFF;background:#2D2821;"));
+    edProjectName->hide();
+    // Enter, or the focus going elsewhere (a click outside the box), commits the rename.
+    connect(edProjectName, &QLineEdit::editingFinished, this, [this] { CommitProjectRename(); });
+    lblProjectName->installEventFilter(new ProjectNameClicks(this));
+    lblProjectName->setCursor(Qt::IBeamCursor);
+
+    pnEdit_ProjectMsg = new TProjectInfoPanel(pnEdit);
+    m_draftTicker = std::make_unique<pj::DraftTicker>();
+    m_draftTicker->makeJob = [this] {
+        pj::DraftJob job;
+        job.doc = pj::TakeProjectSnapshot(g_ListItem, projectSession());
+        job.folders = m_ProjectSession.folders;
+        job.draftDir = GetDraftDir(true);
+        job.projectFile = g_strProjectFile;
+        job.oldDraft = g_strDraftFile;
+        job.when = QDateTime::currentDateTime();
+        return job;
+    };
+    m_draftTicker->done = [this](const pj::DraftOutcome& out) {
+        if (!out.ok)
+            return; // the next tick tries again
+        g_strDraftFile = out.draftFile;
+        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+        showSaveTip(tr2("frmMain", "strSaveRecently")
+                        .replace(QStringLiteral("%s"),
+                                 QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)),
+                    false);
+    };
+}
+
+void TfrmMain::layoutProjectControls() {
+    if (!pnAutoSave)
+        return;
+    lblSaveTip->adjustSize();
+    imgSaveOK->adjustSize();
+    const int tickW = imgSaveOK->isVisible() ? imgSaveOK->width() + ScaleByDpi(4) : 0;
+    imgSaveOK->move(0, 0);
+    lblSaveTip->move(tickW, 0);
+    pnAutoSave->resize(lblSaveTip->x() + lblSaveTip->width(),
+                       std::max(lblSaveTip->height(), imgSaveOK->height()));
+    // Right of the menu labels, which here follow the File menu picture in the title bar.
+    const QWidget* left = lblMenu_Help ? static_cast<QWidget*>(lblMenu_Help) : imgMenu_FileMenu;
+    pnAutoSave->move(ScaleByDpi(16) + left->x() + left->width(),
+                     imgMenu_FileMenu->y() + (imgMenu_FileMenu->height() - pnAutoSave->height()) / 2);
+    pnAutoSave->raise();
+    if (pnEdit_ProjectMsg) {
+        const int top = ScaleByDpi(34);
+        pnEdit_ProjectMsg->setGeometry(0, top, pnEdit->width(), std::max(0, pnEdit->height() - top));
+    }
+}
+
+void TfrmMain::showSaveTip(const QString& text, bool bSavedTick) {
+    if (!lblSaveTip)
+        return;
+    lblSaveTip->setText(text);
+    if (bSavedTick)
+        imgSaveOK->show();
+    layoutProjectControls();
+}
+
+void TfrmMain::showProjectName() {
+    lblProjectName->setText(g_strProjectFile.isEmpty() ? QString() : GetFileTitle(g_strProjectFile));
+    lblProjectName->adjustSize();
+    lblProjectName->move((pnTitle->width() - lblProjectName->width()) / 2, lblProjectName->y());
+    ReturnProjectInfoView();
+}
+
+void TfrmMain::ReturnProjectInfoView() {
+    if (!pnEdit_ProjectMsg)
+        return;
+    pnEdit_ProjectMsg->show();
+    if (!g_strProjectFile.isEmpty()) {
+        pnEdit_ProjectMsg->ShowProject(g_strProjectFile, QString(), QString());
+    } else if (QFileInfo(SettingFilePath(GetConfigDir())).isFile()) {
+        const MemIniFile ini(SettingFilePath(GetConfigDir()));
+        QString dir = ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString());
+        if (dir.isEmpty())
+            dir = GetDefaultSaveDir();
+        pnEdit_ProjectMsg->ShowProject(QString(), tr2("frmMain", "lblStrNoNameProject"), dir);
+    }
+}
+
+void TfrmMain::SetProjectRatioAndFPS(int nWidth, int nHeight, float fFps) {
+    if (pnEdit_ProjectMsg)
+        pnEdit_ProjectMsg->SetProjectRatioAndFPS(nWidth, nHeight, fFps);
+}
+
+TfrmLoadProject* TfrmMain::LoadProjectWindow() const {
+    return m_frmLoadProject;
+}
+
+// ------------------------------------------------------------------ saving
+
+pj::ProjectSession& TfrmMain::projectSession() {
+    m_ProjectSession.folders.onlineDir = GetConfigDir() + QStringLiteral("Net Materials/");
+    m_ProjectSession.folders.programDir = ProgramDataDir();
+    m_ProjectSession.textToAudioDir = GetConfigDir() + QStringLiteral("TextToAudioTemp/");
+    m_ProjectSession.projectChanged = &g_bProjectChanged;
+    m_ProjectSession.userActive = &g_bUserActed;
+    pj::ProjectSettings& settings = m_ProjectSession.settings;
+    settings.productVersion = g_strProductVersion;
+    settings.aspectRatio = m_nAspectRatio;
+    // A custom frame is stored with its size, so the project reads back in its own shape.
+    settings.customWidth = m_nAspectRatio == -1 ? m_szCustomFrame.width() : 0;
+    settings.customHeight = m_nAspectRatio == -1 ? m_szCustomFrame.height() : 0;
+    settings.timeZoom = sbOption ? sbOption->ZoomLevel() : tl::kZoomNewProject;
+    settings.totalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+    settings.seekTime = g_nSeekTime;
+    return m_ProjectSession;
+}
+
+bool TfrmMain::writeProjectFile(const QString& path, bool bNewOnly, QString* error) {
+    pj::ProjectSession& session = projectSession();
+    const pj::ProjectDocument doc = pj::TakeProjectSnapshot(g_ListItem, session);
+    session.folders.projectDir = pj::FolderOf(path);
+    const QByteArray bytes = pj::WriteProjectBytes(doc, session.folders, false);
+    if (bNewOnly) // an automatic name: never over an existing file
+        return WriteNewFileVerified(path, bytes, error);
+    const pj::SaveOutcome out = pj::WriteProjectFile(doc, path, session.folders, false);
+    if (!out.ok) {
+        if (error)
+            *error = out.error;
+        return false;
+    }
+    return FileHoldsBytes(path, bytes, error);
+}
+
+bool TfrmMain::IsCanLoadNewProject(bool bSave) {
+    // Nothing to keep: an empty, never-saved project. The draft timer stays as it was.
+    const bool hasItems = RowsHoldItems(g_ListItem);
+    const bool hasFile = !g_strProjectFile.isEmpty() && QFileInfo(g_strProjectFile).isFile();
+    if (!hasFile && !hasItems)
+        return true;
+    m_TimerSaveDraft->stop();
+    WaitForDraftWorker();
+    // A saved project that was not changed stays as it is on disk.
+    if (hasFile && !g_bProjectChanged)
+        return true;
+    if (!bSave)
+        return true;
+
+    QString path = g_strProjectFile;
+    QString error;
+    bool ok = false;
+    if (path.isEmpty()) {
+        // Never saved: a dated name in the save folder, never over an existing file.
+        if (g_strSaveDir.isEmpty())
+            g_strSaveDir = GetDefaultSaveDir();
+        QDir().mkpath(g_strSaveDir);
+        path = DatedProjectPath(g_strSaveDir, QDateTime::currentDateTime());
+        ok = writeProjectFile(path, true, &error);
+    } else {
+        ok = writeProjectFile(path, false, &error);
+    }
+    if (!ok) {
+        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+        return false;
+    }
+    WriteLog(QStringLiteral("Project saved: %1").arg(path));
+    g_strProjectFile = path;
+    g_bProjectChanged = false;
+    SaveOpenRecently(path, true, true);
+    // Saved and read back: the drafts are no longer needed. The next project starts the timer.
+    RestartAutoSave();
+    m_TimerSaveDraft->stop();
+    return true;
+}
+
+void TfrmMain::popFile_SaveProjectClick(QObject* Sender) {
+    if (pj::IsLoadingProject())
+        return;
+    if (g_strProjectFile.isEmpty()) {
+        popFile_SaveAsClick(Sender);
+        return;
+    }
+    m_TimerSaveDraft->stop();
+    WaitForDraftWorker();
+    QString error;
+    if (!writeProjectFile(g_strProjectFile, false, &error)) {
+        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        m_TimerSaveDraft->start();
+        return;
+    }
+    if (g_bProjectChanged)
+        g_bUserActed = true;
+    g_bProjectChanged = false;
+    SaveOpenRecently(g_strProjectFile, true, true);
+    RestartAutoSave();
+}
+
+void TfrmMain::popFile_SaveAsClick(QObject*) {
+    if (pj::IsLoadingProject())
+        return;
+    QString base = tr2("msgMain", "strDefaultProjectName");
+    if (base.isEmpty() || base == QLatin1String("???"))
+        base = QStringLiteral("KorvelProject");
+    const QString remembered = rememberedSaveAsFolder();
+    const QString suggestion = pj::SuggestSaveAsName(remembered, base);
+    m_TimerSaveDraft->stop();
+    QString filter = tr2("msgMain", "strProjectFilter");
+    filter = filter.section(u'|', 0, 0); // "Project files (*.pve)"
+    const QString file =
+        QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"), suggestion, filter);
+    if (file.isEmpty()) {
+        m_TimerSaveDraft->start();
+        return;
+    }
+    SaveProjectAs(file);
+}
+
+bool TfrmMain::SaveProjectAs(const QString& strFile) {
+    const QString file = pj::WithProjectExtension(strFile);
+    m_TimerSaveDraft->stop();
+    WaitForDraftWorker();
+    QString error;
+    if (!writeProjectFile(file, false, &error)) {
+        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        m_TimerSaveDraft->start();
+        return false;
+    }
+    g_strProjectFile = file;
+    g_bProjectChanged = false;
+    showProjectName();
+    rememberSaveAsFolder(QFileInfo(file).absolutePath() + u'/');
+    RestartAutoSave();
+    SaveOpenRecently(g_strProjectFile, true, true);
+    return true;
+}
+
+// ------------------------------------------------------------------ opening
+
+void TfrmMain::popFixedSubRegion_NewProject(int nNewObj) {
+    if (pj::IsLoadingProject())
+        return;
+    if (!IsCanLoadNewProject(true)) {
+        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        return;
+    }
+    m_nAspectRatio = nNewObj;
+    LoadProject(QString(), false, true);
+}
+
+void TfrmMain::popFile_OpenProjectClick(QObject*) {
+    if (pj::IsLoadingProject())
+        return;
+    QString filter = tr2("msgMain", "strProjectFilter").section(u'|', 0, 0);
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr2("msgMain", "strOpenProjectTitle"), QString(), filter);
+    if (!file.isEmpty())
+        OpenProjectFile(file);
+}
+
+bool TfrmMain::OpenProjectFile(const QString& strFile) {
+    if (pj::IsLoadingProject() || strFile.isEmpty() || !QFileInfo(strFile).isFile())
+        return false;
+    // The open project is written to its own file first; only then does the current file
+    // become the one being opened.
+    if (!IsCanLoadNewProject(true)) {
+        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        return false;
+    }
+    LoadProject(strFile, false, true);
+    return true;
+}
+
+void TfrmMain::MenuRecentlyClick(const QString& strFile) {
+    if (!OpenProjectFile(strFile))
+        RefreshMenuRecently();
+}
+
+void TfrmMain::MenuClearRecentlyClick() {
+    if (!pj::ClearRecentList(GetConfigDir()))
+        WriteLog(QStringLiteral("Recently.ini could not be deleted"));
+    RefreshMenuRecently();
+}
+
+QStringList TfrmMain::RecentProjectList() const {
+    return pj::RecentMenuPaths(GetConfigDir());
+}
+
+void TfrmMain::RefreshMenuRecently() {
+    emit recentProjectsChanged(RecentProjectList());
+}
+
+void TfrmMain::SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently) {
+    WriteLog(QStringLiteral("SaveOpenRecently: %1").arg(strFile));
+    const pj::ListedIn where = pj::ListOpenedProject(GetConfigDir(), strFile, bSaveRecently);
+    if (where == pj::ListedIn::Nothing) {
+        if (!strFile.isEmpty())
+            WriteLog(QStringLiteral("Recent list not written"));
+        return;
+    }
+    if (bSaveConver && g_ListItem) {
+        // The cover: the first clip of the first main row; a main row without clips clears it.
+        for (PTimeLineItem row : *g_ListItem) {
+            if (!row || row->nType != Material_TYPE_VIDEO)
+                continue;
+            const QString list = pj::CoverListFile(GetConfigDir());
+            if (row->lstItem && !row->lstItem->isEmpty())
+                row->lstItem->first()->SaveFristFrame(strFile, list);
+            else
+                pj::SetProjectCover(strFile, QString(), list);
+            break;
+        }
+    }
+    RefreshMenuRecently();
+}
+
+void TfrmMain::SaveToDraft(const QString& strFile, bool bSaveConver) {
+    if (pj::AddToProjectList(pj::DraftListFile(GetConfigDir()), strFile) && bSaveConver)
+        pj::SetProjectCover(strFile, QString(), pj::CoverListFile(GetConfigDir()));
+}
+
+// ------------------------------------------------------------------ rename
+
+int TfrmMain::ChangeProjectName(QString& strProjectFile, const QString& strNewName) {
+    return pj::ChangeProjectName(strProjectFile, strNewName);
+}
+
+void TfrmMain::lblProjectNameClick() {
+    if (!edProjectName || g_strProjectFile.isEmpty())
+        return;
+    const int w = std::max(lblProjectName->width(), ScaleByDpi(50));
+    edProjectName->resize(w, lblProjectName->height() + ScaleByDpi(4));
+    edProjectName->move(lblProjectName->x() + lblProjectName->width() - w,
+                        lblProjectName->y() + lblProjectName->height() - edProjectName->height());
+    edProjectName->setText(lblProjectName->text());
+    edProjectName->show();
+    edProjectName->raise();
+    edProjectName->setFocus();
+    edProjectName->selectAll();
+}
+
+void TfrmMain::CommitProjectRename() {
+    if (!edProjectName || !edProjectName->isVisible())
+        return;
+    edProjectName->hide();
+    const QString name = edProjectName->text().trimmed();
+    if (name.isEmpty())
+        return;
+    WaitForDraftWorker();
+    switch (ChangeProjectName(g_strProjectFile, name)) {
+    case pj::kRenameDone:
+        showProjectName();
+        SaveOpenRecently(g_strProjectFile, true, true);
+        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+        break;
+    case pj::kRenameExists:
+        ShowToast(tr2("frmMain", "strNewNameHasExists").replace(QStringLiteral("%s"), name), this, 36);
+        break;
+    case pj::kRenameFailed:
+        ShowMessageTip(this, tr2("frmMain", "strRenameFailed"), MSGTIP_TYPE_OK);
+        break;
+    case pj::kRenameRefused:
+        ShowMessageTip(this, tr2("frmMain", "strRenameInvalid"), MSGTIP_TYPE_OK);
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ drafts
+
+void TfrmMain::TimerSaveDraftTimer() {
+    if (pj::IsLoadingProject() || !m_draftTicker)
+        return;
+    m_draftTicker->Tick();
+}
+
+void TfrmMain::WaitForDraftWorker() {
+    if (m_draftTicker)
+        m_draftTicker->WaitForWorker();
+}
+
+bool TfrmMain::IsDraftWorkerRunning() const {
+    return m_draftTicker && m_draftTicker->IsRunning();
+}
+
+void TfrmMain::RestartAutoSave() {
+    // A draft being written would bring the folder back: let it end first.
+    WaitForDraftWorker();
+    if (!g_strDraftFile.isEmpty() && QFileInfo::exists(g_strDraftFile))
+        QFile::remove(g_strDraftFile);
+    g_strDraftFile.clear();
+    DeleteFolder(GetDraftDir(false));
+    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+    showSaveTip(tr2("frmMain", "strSaveSuccess"), true);
+    m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
+    m_TimerSaveDraft->start();
+}
+
+bool TfrmMain::GetLastIsExceptExit() {
+    pj::DraftRecord record;
+    if (!pj::ReadDraftInfo(GetDraftDir(false), record))
+        return false;
+    // Both paths as the record gives them (a missing file: empty), never a value of before.
+    g_strDraftFile = record.draftFile;
+    g_strProjectFile = record.projectFile;
+    return true;
+}
+
+// ------------------------------------------------------------------ loading
+
+void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
+    if (frmMain)
+        frmMain->LoadProjectFile(strFile, bLoadDraftProject, bAddToRecently);
+}
+
+void TfrmMain::FreeAllData() {
+    FreeVirualVideo();
+    CloseSingleMaterialPreview();
+    g_nPlayStatus = eb::PLAY_STATUS_STOP;
+    g_SelectVideoTimeLineItem = nullptr;
+    ResetTimelineForSession();
+    m_szCustomFrame = QSize(0, 0);
+    m_nCustomFrameRate = 0;
+    m_nCustomVideoRate = 0;
+    lblProjectName->clear();
+}
+
+void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
+    m_ProjectSession.settings = doc.settings;
+    m_ProjectSession.settings.seekTime = 0;
+    m_nAspectRatio = doc.settings.aspectRatio;
+    if (m_nAspectRatio == -1) {
+        m_szCustomFrame = QSize(doc.settings.customWidth, doc.settings.customHeight);
+        m_nCustomFrameRate = doc.settings.customFrameRate;
+        m_nCustomVideoRate = doc.settings.customVideoRate;
+        if (m_szCustomFrame.width() == 0 || m_szCustomFrame.height() == 0)
+            m_nAspectRatio = 0;
+    }
+    ResizePlay();
+    CreateVirualVideo();
+    if (!sbOption)
+        return;
+    pj::BuildTimeline(doc, sbOption->rows());
+    // The engine gets every item's scene, row by row, the way the timeline adds them.
+    if (m_engine && g_ListItem) {
+        for (PTimeLineItem row : *g_ListItem) {
+            if (!row || !row->lstItem)
+                continue;
+            for (TImageVideo* item : *row->lstItem)
+                if (item && !item->m_bOffline && !m_engine->AddScene(item, row->nType))
+                    WriteLog(
+                        QStringLiteral("AddScene 失败，返回值:%1 %2").arg(0).arg(item->strMaterialPath()));
+        }
+    }
+    g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));
+    sbOption->ReposeTimeLineItem();
+    if (pnZoom && doc.settings.timeZoom > 0)
+        pnZoom->tbTimeZoom->setValue(doc.settings.timeZoom);
+}
+
+void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently) {
+    g_nSeekTime = 0;
+    if (sbOption && result.status == pj::LoadStatus::Loaded) {
+        // Tracks the file asked for but that hold nothing go; the main track stays.
+        TimelineRows& rows = sbOption->rows();
+        for (int type : {Material_TYPE_PICTUREINVIDEO, Material_TYPE_TEXT, Material_TYPE_MUSIC})
+            rows.DeleteEmptyPictureInVideoTimeLine(type);
+        for (int type : {Material_TYPE_FILTER, Material_TYPE_OVERLAY}) {
+            if (rows.IsAllTimeLineEmpty(type))
+                rows.AutoDeleteEmptyTimeLine(type);
+            else
+                rows.DeleteEmptyPictureInVideoTimeLine(type);
+        }
+        for (int type : {Material_TYPE_MUSIC, Material_TYPE_TEXT_AUDIO, Material_TYPE_VIDEOEFFECT,
+                         Material_TYPE_ANIMATION})
+            rows.AutoDeleteEmptyTimeLine(type);
+        rows.ReposeTimeLineItem();
+        sbOption->ReposeLeftOption();
+    }
+    if (m_engine) {
+        m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+        if (m_engine->VirtualVideo())
+            m_engine->rdVEPreviewSeek(g_nSeekTime + 100000);
+    }
+    if (sbOption) {
+        sbOption->SetBtnSlipPos(0, false, true);
+        if (g_nTotalTime > 0)
+            sbOption->RefreshImgTimeLine(g_nTotalTime, true);
+    }
+    showProjectName();
+    if (result.status == pj::LoadStatus::Loaded && bAddToRecently)
+        SaveOpenRecently(g_strProjectFile, false, true); // empty for a restored unsaved draft: not listed
+    // A restored draft stays on disk until a newer draft or a save replaces it: a second
+    // crash before the next tick must not lose the restored work.
+    if (!bLoadDraftProject) {
+        DeleteFolder(GetDraftDir(false));
+        g_strDraftFile.clear();
+    }
+    UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
+    m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
+    m_TimerSaveDraft->start();
+    ResizePlay();
+}
+
+void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
+    if (pj::IsLoadingProject())
+        return;
+    WriteLog(
+        QStringLiteral("[LoadProject]---start--- %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
+    m_TimerSaveDraft->stop();
+    WaitForDraftWorker();
+    pj::ProjectSession& session = projectSession();
+
+    if (strFile.isEmpty() || !QFileInfo(strFile).isFile()) {
+        // A new, empty project: nothing to read, so no worker and no progress window.
+        FreeAllData();
+        pj::ProjectDocument empty;
+        empty.settings.aspectRatio = m_nAspectRatio;
+        buildLoadedProject(empty);
+        if (!bLoadDraftProject)
+            g_strProjectFile.clear();
+        g_bProjectChanged = false;
+        pj::LoadResult r;
+        r.status = pj::LoadStatus::NoFile;
+        finishLoad(r, bLoadDraftProject, bAddToRecently);
+        WriteLog(QStringLiteral("[LoadProject]---end---"));
+        return;
+    }
+
+    if (m_frmLoadProject) // a window left from an earlier load
+        delete m_frmLoadProject.data();
+    auto* window = new TfrmLoadProject(this, TfrmLoadProject::LoadProjectFile);
+    m_frmLoadProject = window;
+    window->m_strConfigFile = strFile;
+    window->m_bLoadDraftProject = bLoadDraftProject;
+    window->m_bSaveToRecently = bAddToRecently;
+    QString error;
+    QPointer<TfrmLoadProject> guard(window);
+
+    pj::LoadSteps steps;
+    steps.freeOldProject = [this] { FreeAllData(); };
+    steps.buildProject = [this](const pj::ProjectDocument& doc) { buildLoadedProject(doc); };
+    steps.setProjectFile = [](const QString& file) { g_strProjectFile = file; };
+    steps.showError = [&error](const QString& text) { error = text; };
+    steps.progress = [guard](int percent) {
+        if (guard)
+            guard->SetPbPosition(percent);
+    };
+    steps.finished = [this, guard, bLoadDraftProject, bAddToRecently](const pj::LoadResult& r) {
+        finishLoad(r, bLoadDraftProject, bAddToRecently);
+        if (guard)
+            guard->accept();
+    };
+    window->startLoad = [window, strFile, bLoadDraftProject, bAddToRecently, &session, steps] {
+        if (!pj::LoadProject(strFile, bLoadDraftProject, bAddToRecently, session, steps))
+            window->done(QDialog::Rejected);
+        else if (window->m_bCancelLoad) // cancelled before the loader was there to ask
+            pj::CancelLoadProject();
+    };
+    window->cancelLoad = [] { pj::CancelLoadProject(); };
+    window->exec();
+    // The loader always ends before the window closes; a window closed some other way
+    // (its owner going) leaves the loader to end on its own.
+    while (pj::IsLoadingProject())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    delete window;
+    if (!error.isEmpty())
+        ShowMessageTip(this, tr2("frmMain", "strLoadProjectFailed").replace(QStringLiteral("%s"), error),
+                       MSGTIP_TYPE_OK);
+    WriteLog(QStringLiteral("[LoadProject]---end---"));
+}

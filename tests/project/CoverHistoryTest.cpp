@@ -1,0 +1,107 @@
+// The cover list "RecentlyConver.js": recording, replacing, lookup and the list's bounds.
+#include "project/CoverHistory.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Covers {
+    QTemporaryDir dir;
+    QString list() const { return dir.filePath("RecentlyConver.js"); }
+    QString file(const QString& name, const QByteArray& bytes = "x") const {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return dir.filePath(name);
+    }
+    QByteArray bytes() const {
+        QFile f(list());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QJsonArray entries() const {
+        return QJsonDocument::fromJson(bytes()).object().value("HistoryList").toArray();
+    }
+};
+
+} // namespace
+
+TEST(CoverHistory, RecordsReplacesAndDeletesTheOldPicture) {
+    Covers c;
+    const QString project = c.file("Trip.pve");
+    const QString first = c.file("1.png"), second = c.file("2.png");
+    ASSERT_TRUE(pj::SetProjectCover(project, first, c.list()));
+    EXPECT_EQ(pj::GetProjectCover(project, c.list()), first);
+    EXPECT_EQ(c.entries().size(), 1);
+    ASSERT_TRUE(pj::SetProjectCover(project, second, c.list()));
+    EXPECT_EQ(pj::GetProjectCover(project, c.list()), second);
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the previous picture goes";
+    EXPECT_EQ(c.entries().size(), 1);
+    // The very picture recorded again stays on disk.
+    ASSERT_TRUE(pj::SetProjectCover(project, second, c.list()));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    // An empty cover keeps the element and deletes the picture.
+    ASSERT_TRUE(pj::SetProjectCover(project, QString(), c.list()));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    ASSERT_EQ(c.entries().size(), 1);
+    EXPECT_EQ(c.entries().at(0).toObject().value("ProjectConverPath").toString(), QString());
+}
+
+TEST(CoverHistory, FileIsOneEscapedLineWithoutBom) {
+    Covers c;
+    const QString project = c.file(QStringLiteral("旅行.pve"));
+    ASSERT_TRUE(pj::SetProjectCover(project, "/c/x.png", c.list()));
+    const QByteArray b = c.bytes();
+    EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(b.contains('\n'));
+    for (const char ch : b)
+        EXPECT_LT(uchar(ch), 0x80);
+    EXPECT_TRUE(b.contains("\\u65c5\\u884c")) << b.constData();
+    EXPECT_EQ(pj::GetProjectCover(project, c.list()), "/c/x.png");
+}
+
+TEST(CoverHistory, PathsCompareWithCaseAndDuplicatesAreAllUpdated) {
+    Covers c;
+    const QString lower = c.file("a.pve"), upper = c.file("A.pve");
+    QFile f(c.list());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QJsonObject e{{"ProjectPath", lower}, {"ProjectConverPath", ""}};
+    f.write(QJsonDocument(QJsonObject{{"HistoryList", QJsonArray{e, e}}}).toJson(QJsonDocument::Compact));
+    f.close();
+    ASSERT_TRUE(pj::SetProjectCover(lower, "/c/new.png", c.list()));
+    ASSERT_EQ(c.entries().size(), 2);
+    for (const QJsonValue& v : c.entries())
+        EXPECT_EQ(v.toObject().value("ProjectConverPath").toString(), "/c/new.png");
+    EXPECT_EQ(pj::GetProjectCover(upper, c.list()), QString()) << "another project";
+    ASSERT_TRUE(pj::SetProjectCover(upper, "/c/up.png", c.list()));
+    EXPECT_EQ(c.entries().size(), 3);
+}
+
+TEST(CoverHistory, EntriesOfProjectsThatAreGoneAreDropped) {
+    Covers c;
+    const QString kept = c.file("kept.pve"), gone = c.file("gone.pve");
+    ASSERT_TRUE(pj::SetProjectCover(gone, QString(), c.list()));
+    ASSERT_TRUE(pj::SetProjectCover(kept, QString(), c.list()));
+    QFile::remove(gone);
+    const QString fresh = c.file("fresh.pve");
+    ASSERT_TRUE(pj::SetProjectCover(fresh, QString(), c.list()));
+    QStringList projects;
+    for (const QJsonValue& v : c.entries())
+        projects << v.toObject().value("ProjectPath").toString();
+    EXPECT_EQ(projects, (QStringList{kept, fresh}));
+}
+
+TEST(CoverHistory, AnUnparsableListIsNeverOverwritten) {
+    Covers c;
+    const QString project = c.file("a.pve");
+    c.file("RecentlyConver.js", "{\"HistoryList\":[{\"Proj");
+    EXPECT_FALSE(pj::SetProjectCover(project, "/c/x.png", c.list()));
+    EXPECT_EQ(c.bytes(), QByteArray("{\"HistoryList\":[{\"Proj"));
+    EXPECT_EQ(pj::GetProjectCover(project, c.list()), QString());
+    EXPECT_EQ(pj::GetProjectCover(project, c.dir.filePath("none.js")), QString());
+}

@@ -1,0 +1,100 @@
+// Save as suggestions, the rename table and draft names.
+#include "project/ProjectNaming.h"
+#include "core/PathNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString touch(const QString& path, const QByteArray& bytes = "{}") {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ProjectNaming, SaveAsSuggestsTheFirstFreeNumber) {
+    QTemporaryDir dir;
+    EXPECT_EQ(MakeUniqueProjectName(dir.path(), "base"), "base_1.pve");
+    touch(dir.filePath("base_1.pve"));
+    touch(dir.filePath("base_2.pve"));
+    EXPECT_EQ(MakeUniqueProjectName(dir.path(), "base"), "base_3.pve");
+    EXPECT_EQ(pj::SuggestSaveAsName(dir.path() + "/", "base"), "base_3.pve");
+    EXPECT_EQ(pj::SuggestSaveAsName(QString(), "base"), "base_1.pve") << "no remembered folder";
+}
+
+TEST(ProjectNaming, ExtensionInAnyCase) {
+    for (const char* name : {"a.pve", "a.PVE", "a.Pve", "/x/y/a.pVe"})
+        EXPECT_TRUE(pj::HasProjectExtension(name)) << name;
+    for (const char* name : {"a.pv", "a.pve.bak", "pve", "a_pve"})
+        EXPECT_FALSE(pj::HasProjectExtension(name)) << name;
+    EXPECT_EQ(pj::WithProjectExtension("/x/a"), "/x/a.pve");
+    EXPECT_EQ(pj::WithProjectExtension("/x/a.PVE"), "/x/a.PVE");
+    EXPECT_EQ(GetFileTitle("/x/Trip.v2.pve"), "Trip.v2");
+    EXPECT_EQ(GetCleanFileTitle("/x/Tr?ip.pve"), "Trip");
+}
+
+TEST(ProjectNaming, RenameTable) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* newName;
+        int result;
+        const char* fileAfter; // the project file's name afterwards
+    };
+    const Case cases[] = {
+        {"trip", pj::kRenameDone, "Trip.pve"},           // the same name in another case: unchanged
+        {"  Holiday  ", pj::kRenameDone, "Holiday.pve"}, // trimmed
+        {"Summer.PVE", pj::kRenameDone, "Summer.pve"},   // a typed extension is taken off
+        {"Taken", pj::kRenameExists, "Summer.pve"},      // another project has that name
+        {"../escape", pj::kRenameRefused, "Summer.pve"}, // no way out of the folder
+        {"sub/dir", pj::kRenameRefused, "Summer.pve"},   // no separators
+        {"back\\slash", pj::kRenameRefused, "Summer.pve"},
+        {"..", pj::kRenameRefused, "Summer.pve"},
+        {"a..b", pj::kRenameRefused, "Summer.pve"},
+        {"旅行 2024", pj::kRenameDone, "旅行 2024.pve"},
+    };
+    QString project = touch(dir.filePath("Trip.pve"), "project");
+    touch(dir.filePath("Taken.pve"), "other");
+    for (const Case& c : cases) {
+        EXPECT_EQ(pj::ChangeProjectName(project, QString::fromUtf8(c.newName)), c.result) << c.newName;
+        EXPECT_EQ(QFileInfo(project).fileName(), QString::fromUtf8(c.fileAfter)) << c.newName;
+        EXPECT_EQ(bytesOf(project), "project") << c.newName;
+    }
+    EXPECT_EQ(bytesOf(dir.filePath("Taken.pve")), "other") << "never overwritten";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(ProjectNaming, RenameWithoutAFileOrWithAFailedMove) {
+    QString none;
+    EXPECT_EQ(pj::ChangeProjectName(none, "x"), pj::kRenameNoProject);
+    QTemporaryDir dir;
+    QString project = touch(dir.filePath("a.pve"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const int result = pj::ChangeProjectName(project, "b");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFileInfo(dir.filePath("b.pve")).exists())
+        GTEST_SKIP() << "the file system ignores permissions (running as root)";
+    EXPECT_EQ(result, pj::kRenameFailed);
+    EXPECT_EQ(project, dir.filePath("a.pve")) << "the name stays";
+}
+
+TEST(ProjectNaming, DraftNames) {
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2024, 3, 1), QTime(9, 15, 2));
+    const QString project = touch(dir.filePath("Trip.pve"));
+    EXPECT_EQ(pj::DraftFileName("/cfg/Draft/", project, when), "/cfg/Draft/Trip_20240301_091502.pve");
+    EXPECT_EQ(pj::DraftFileName("/cfg/Draft/", QString(), when), "/cfg/Draft/20240301_091502.pve");
+    EXPECT_EQ(pj::DraftFileName("/cfg/Draft/", dir.filePath("gone.pve"), when),
+              "/cfg/Draft/20240301_091502.pve");
+}

@@ -1,0 +1,373 @@
+// The project commands through the real main window on real files: the threaded load with its
+// progress window and the engine scenes it builds, the close-then-open order, drafts, the
+// restore after a crash, save as and the title-bar rename.
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/MemIniFile.h"
+#include "project/LoadProjectFrm.h"
+#include "project/ProjectInfoPanel.h"
+#include "project/RecentLists.h"
+#include "shell/MainFrm.h"
+#include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
+#include "shell/StartGuideStandIn.h"
+#include "support/MediaFixtures.h"
+#include "support/ShellTestSupport.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineView.h"
+#include "widgets/MessageTipFrm.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kClip = 2000000; // the pattern clip's length, µs
+
+QJsonObject clipObject(const QString& media, int64_t start) {
+    return QJsonObject{
+        {"FilePath", media}, {"MaterialPath", media},          {"IsImage", false},
+        {"IsAudio", false},  {"HasAudioTrack", true},          {"Width", 160},
+        {"Height", 120},     {"VideoAspect", 160.0 / 120.0},   {"TotalTime", qint64(kClip)},
+        {"FileType", 0},     {"StartTimeLine", qint64(start)}, {"EndTimeLine", qint64(start + kClip)},
+        {"StartCutTime", 0}, {"EndCutTime", qint64(kClip)},    {"MaterialType", 0}};
+}
+
+// A project file with clips on the main track, one after the other.
+void writeProject(const QString& path, const QStringList& media) {
+    QJsonArray items;
+    for (int i = 0; i < media.size(); ++i)
+        items << clipObject(media[i], i * kClip);
+    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400}};
+    root["TimeLine"] = QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", items}}};
+    writeTextFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+int clipsIn(const QString& project) {
+    const QJsonObject root = QJsonDocument::fromJson(readTextFile(project)).object();
+    int n = 0;
+    for (const QJsonValue& t : root.value("TimeLine").toArray())
+        n += t.toObject().value("MaterialList").toArray().size();
+    return n;
+}
+
+// Answers the start page with New project and message boxes with their first button.
+class Answerer {
+public:
+    Answerer() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
+                texts << box->lblInfo->text();
+                box->btnYesClick();
+            } else if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
+                page->btnNewProject->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+PTimeLineItem mainRow(TfrmMain* w) {
+    return g_ListItem->at(w->sbOption->rows().FindVideoTimeLineNum());
+}
+
+int mainClips(TfrmMain* w) {
+    PTimeLineItem row = mainRow(w);
+    return row->lstItem ? int(row->lstItem->size()) : 0;
+}
+
+// Each case: its own user folders, real clips, and a main window in its editor.
+class ProjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureTestApp();
+        g_strLangFile.clear();
+        g_strSaveDir.clear();
+        // A fresh program: no project and no draft yet.
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        for (int i = 0; i < 3; ++i) {
+            clips << media.filePath(QStringLiteral("clip%1.mp4").arg(i));
+            ASSERT_TRUE(vetest::makePatternClip(clips.last().toStdString()));
+        }
+        writeTextFile(SettingFilePath(GetConfigDir()),
+                      ("[Common]\r\nSaveDir=" + saves.path() + "/\r\n").toUtf8());
+    }
+    void TearDown() override {
+        if (w) {
+            w->popFile_ExitAppClick(nullptr);
+            delete w;
+        }
+    }
+    void start(const QStringList& args = {}) {
+        w = new TfrmMain(args);
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
+    }
+
+    IsolatedUserFolders folders;
+    QTemporaryDir media, saves;
+    QStringList clips;
+    Answerer answerer;
+    TfrmMain* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, {clips[0], clips[1], clips[2], media.filePath("gone.mp4")});
+
+    // Watch the window while the load runs: it shows, and its bar stands at 100 % when it closes.
+    bool seen = false;
+    QString percentAtClose;
+    struct HideWatch : QObject {
+        QString* text = nullptr;
+        TfrmLoadProject* win = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide)
+                *text = win->lblPercent->text();
+            return false;
+        }
+    } hideWatch;
+    hideWatch.text = &percentAtClose;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (TfrmLoadProject* win = w->LoadProjectWindow(); win && win->isVisible() && !seen) {
+            seen = true;
+            EXPECT_EQ(win->lblPercent->text(), "0%");
+            hideWatch.win = win;
+            win->installEventFilter(&hideWatch);
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    watch.stop();
+    EXPECT_TRUE(seen) << "the progress window stands in front while the project loads";
+    EXPECT_EQ(percentAtClose, "100%");
+    EXPECT_EQ(w->LoadProjectWindow(), nullptr) << "closed and freed at the end";
+
+    EXPECT_EQ(g_strProjectFile, path);
+    ASSERT_EQ(mainClips(w), 4) << "the clip whose file is gone is kept, offline";
+    for (int type : {Material_TYPE_PICTUREINVIDEO, Material_TYPE_TEXT, Material_TYPE_MUSIC,
+                     Material_TYPE_FILTER, Material_TYPE_TEXT_AUDIO})
+        EXPECT_EQ(w->sbOption->rows().GetTimeLineCount(type), 0)
+            << "empty track of type " << type << " removed";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(mainRow(w)->lstItem->at(i)->hScenes(), nullptr) << "clip " << i << " has its engine scene";
+    EXPECT_EQ(mainRow(w)->lstItem->at(3)->hScenes(), nullptr);
+    EXPECT_NE(g_hVirualVideo, nullptr);
+    EXPECT_EQ(g_nTotalTime, 4 * kClip) << "the timeline's length covers the offline clip too";
+    EXPECT_EQ(g_nSeekTime, 0);
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive());
+    EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false)));
+    EXPECT_EQ(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).last(), path);
+    EXPECT_EQ(w->RecentProjectList().value(0), path);
+    EXPECT_EQ(w->lblProjectName->text(), "Trip");
+    EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectName->text(), "Trip");
+}
+
+TEST_F(ProjectCommands, ADamagedFileEndsTheLoadWithAMessageAndAnEmptyProject) {
+    start();
+    const QString path = saves.filePath("Broken.pve");
+    writeTextFile(path, "{\"TimeLine\":[{\"LineType\":0,");
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    EXPECT_EQ(answerer.texts.size(), 1) << "the user is told";
+    EXPECT_EQ(w->LoadProjectWindow(), nullptr);
+    EXPECT_EQ(mainClips(w), 0);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_EQ(readTextFile(path), QByteArray("{\"TimeLine\":[{\"LineType\":0,")) << "never written over";
+}
+
+TEST_F(ProjectCommands, TheOpenProjectIsSavedIntoItsOwnFileBeforeAnotherOpens) {
+    start();
+    const QString a = saves.filePath("A.pve"), b = saves.filePath("B.pve");
+    writeProject(a, {clips[0]});
+    writeProject(b, {clips[1], clips[2]});
+    const QByteArray bBefore = readTextFile(b);
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    ASSERT_EQ(mainClips(w), 1);
+
+    // A change: a second clip on A's main track.
+    auto* item = new TImageVideo;
+    TVideoItem v;
+    v.strPath = clips[2];
+    v.nStartTimeLine = kClip;
+    v.nEndTimeLine = 2 * kClip;
+    v.nEndCutTime = kClip;
+    item->RefreshVideoInfo(v);
+    item->AddVideoInfo.strPath = clips[2];
+    item->SetstrMaterialPath(clips[2]);
+    item->SetTimeLineItem(mainRow(w));
+    item->SetTimeRatio(w->sbOption->TimeRatioPtr());
+    mainRow(w)->lstItem->append(item);
+    g_bProjectChanged = true;
+
+    ASSERT_TRUE(w->OpenProjectFile(b));
+    EXPECT_EQ(clipsIn(a), 2) << "A's change went into A";
+    EXPECT_EQ(readTextFile(b), bBefore) << "B was only read";
+    EXPECT_EQ(g_strProjectFile, b);
+    EXPECT_EQ(mainClips(w), 2);
+    const QStringList recent = pj::ReadProjectList(pj::RecentListFile(GetConfigDir()));
+    ASSERT_GE(recent.size(), 2);
+    EXPECT_EQ(recent.last(), b);
+    EXPECT_TRUE(recent.contains(a));
+}
+
+TEST_F(ProjectCommands, DraftTicksKeepOneDraftAndASaveRemovesThem) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    const QString drafts = GetDraftDir(false);
+    w->TimerSaveDraftTimer();
+    EXPECT_TRUE(w->IsDraftWorkerRunning());
+    w->TimerSaveDraftTimer(); // the worker still runs: nothing more is started
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    QStringList files = QDir(drafts).entryList({"*.pve"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith("A_"));
+    EXPECT_EQ(g_strDraftFile, drafts + files.first());
+    EXPECT_EQ(clipsIn(g_strDraftFile), 2);
+    const MemIniFile info(drafts + "Info.ini");
+    EXPECT_EQ(info.readString("Main", "ProjectFile", QString()), a);
+    EXPECT_EQ(info.readString("Main", "DraftFile", QString()), g_strDraftFile);
+
+    QTest::qWait(1100); // the next draft gets the next second's name
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    files = QDir(drafts).entryList({"*.pve"}, QDir::Files);
+    EXPECT_EQ(files.size(), 1) << "the old draft goes once the new one is written";
+
+    g_bProjectChanged = true;
+    w->popFile_SaveProjectClick(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(drafts)) << "a save removes the drafts";
+    EXPECT_TRUE(g_strDraftFile.isEmpty());
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive());
+    EXPECT_FALSE(g_bProjectChanged);
+}
+
+TEST_F(ProjectCommands, RestoreAfterACrashOpensTheDraftAndSaveWritesTheRealProject) {
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    const QString drafts = GetDraftDir(true);
+    const QString draft = drafts + "A_20240301_091502.pve";
+    writeProject(draft, {clips[0], clips[1], clips[2]});
+    writeTextFile(drafts + "Info.ini",
+                  ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=" + a + "\r\n").toUtf8());
+
+    start();
+    ASSERT_EQ(answerer.texts.size(), 1) << "the restore is offered";
+    EXPECT_EQ(mainClips(w), 3) << "the draft's work";
+    EXPECT_EQ(g_strProjectFile, a) << "the real project stays the project file";
+    EXPECT_TRUE(g_bProjectChanged);
+    EXPECT_TRUE(QFileInfo::exists(draft)) << "kept until a newer draft or a save replaces it";
+    w->popFile_SaveProjectClick(nullptr);
+    EXPECT_EQ(clipsIn(a), 3) << "saved into the real project, not the draft";
+    EXPECT_FALSE(QFileInfo::exists(drafts));
+}
+
+TEST_F(ProjectCommands, ARestoredNeverSavedDraftIsNotListedAsRecent) {
+    const QString drafts = GetDraftDir(true);
+    const QString draft = drafts + "20240301_091502.pve";
+    writeProject(draft, {clips[0]});
+    writeTextFile(drafts + "Info.ini", ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=\r\n").toUtf8());
+    start();
+    EXPECT_EQ(mainClips(w), 1);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    const QStringList recent = pj::ReadProjectList(pj::RecentListFile(GetConfigDir()));
+    EXPECT_FALSE(recent.contains(QString()));
+    EXPECT_FALSE(recent.contains(draft));
+}
+
+TEST_F(ProjectCommands, SaveAsRenameAndNewProject) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+
+    const QString copy = saves.filePath("Copy");
+    ASSERT_TRUE(w->SaveProjectAs(copy));
+    EXPECT_EQ(g_strProjectFile, copy + ".pve");
+    EXPECT_EQ(clipsIn(copy + ".pve"), 1);
+    const MemIniFile settings(SettingFilePath(GetConfigDir()));
+    EXPECT_EQ(settings.readString("Common", "SavePveProjectDir", QString()), saves.path() + "/");
+    EXPECT_EQ(w->lblProjectName->text(), "Copy");
+
+    // The title-bar rename.
+    w->lblProjectNameClick();
+    auto* edit = w->findChild<QLineEdit*>("edProjectName");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    edit->setText("Holiday");
+    w->CommitProjectRename();
+    EXPECT_EQ(g_strProjectFile, saves.filePath("Holiday.pve"));
+    EXPECT_TRUE(QFileInfo::exists(saves.filePath("Holiday.pve")));
+    EXPECT_FALSE(QFileInfo::exists(copy + ".pve"));
+    EXPECT_EQ(w->lblProjectName->text(), "Holiday");
+    EXPECT_EQ(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).last(), g_strProjectFile);
+    // A name that would leave the folder is refused, and the user is told.
+    w->lblProjectNameClick();
+    edit->setText("../Outside");
+    w->CommitProjectRename();
+    EXPECT_EQ(g_strProjectFile, saves.filePath("Holiday.pve"));
+    EXPECT_EQ(answerer.texts.size(), 1);
+
+    // A new 9:16 project: the saved one stays as it is, the timeline is empty.
+    const QByteArray saved = readTextFile(g_strProjectFile);
+    w->popFixedSubRegion_NewProject(1);
+    EXPECT_EQ(w->m_nAspectRatio, 1);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_EQ(mainClips(w), 0);
+    EXPECT_EQ(readTextFile(saves.filePath("Holiday.pve")), saved);
+    w->MenuClearRecentlyClick();
+    EXPECT_TRUE(w->RecentProjectList().isEmpty());
+}
+
+TEST_F(ProjectCommands, CancelLeavesAnEmptyProjectWithoutAFile) {
+    start();
+    const QString a = saves.filePath("A.pve"), big = saves.filePath("Big.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << clips[i % 3];
+    writeProject(big, many);
+    // Cancel as soon as the window stands: the loader, once started, stops at its next check.
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (TfrmLoadProject* win = w->LoadProjectWindow();
+            win && win->isVisible() && win->btnCancel->isEnabled())
+            win->btnCancel->click();
+    });
+    press.start();
+    ASSERT_TRUE(w->OpenProjectFile(big));
+    press.stop();
+    EXPECT_EQ(w->LoadProjectWindow(), nullptr);
+    EXPECT_EQ(mainClips(w), 0);
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_TRUE(w->lblProjectName->text().isEmpty());
+    EXPECT_EQ(clipsIn(a), 1) << "the project before stays as it was";
+    EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(big)) << "not opened";
+}
