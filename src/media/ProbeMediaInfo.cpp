@@ -88,3 +88,26 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info) {
     info.nFileSize = GetFileSize64(file);
     return true;
 }
+
+QImage GetMediaThumbnail(const QString& file, int width, int height, int64_t time) {
+    // The buffer is sized from the caller's numbers: refuse sizes no tile or preview asks for
+    // before allocating anything.
+    constexpr int kMaxSide = 8192;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return QImage();
+    if (time < 0)
+        time = 0;
+    const QByteArray path = file.toUtf8();
+    HMEDIASNAPSHOT snapshot = rdVEMediaSnapshotOpen(path.constData());
+    if (!snapshot)
+        return QImage();
+    QImage picture(width, height, QImage::Format_ARGB32);
+    QImage result;
+    if (!picture.isNull() && picture.bytesPerLine() == width * 4) {
+        const int32_t rc = rdVEMediaSnapshotBGRA(snapshot, 1, time, width, height, picture.bits());
+        if (rc == VE_RESULT_OK)
+            result = picture;
+    }
+    rdVEMediaSnapshotClose(snapshot);
+    return result;
+}
