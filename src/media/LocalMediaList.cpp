@@ -425,6 +425,7 @@ QRect TLocalMediaList::addTipRect() const {
 void TLocalMediaList::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const QRect visible = e->rect();
+    p.fillRect(visible, QColor(0x1B, 0x1C, 0x21));
     if (m_tiles.isEmpty() && !m_loader) {
         const QRect r = addTipRect();
         const QImage tip = SkinImage(QStringLiteral("imgAddTip@2x.png"));

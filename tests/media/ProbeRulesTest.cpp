@@ -66,6 +66,9 @@ TEST(ProbeRules, ThumbnailRefusesInsaneSizesAndReadsFrames) {
     EXPECT_TRUE(GetMediaThumbnail(q(m.clip), 0, 10, 0).isNull());
     EXPECT_TRUE(GetMediaThumbnail(q(m.clip), 100000, 100000, 0).isNull());
     EXPECT_TRUE(GetMediaThumbnail(q(m.noise), 80, 60, 0).isNull());
+    // At the anamorphic clip's stored size (the engine has been seen writing past the rows it
+    // was asked for there; the sanitizer build watches the buffer).
+    EXPECT_FALSE(GetMediaThumbnail(q(m.anamorphic), 120, 90, 500000).isNull());
     const QImage frame = GetMediaThumbnail(q(m.clip), 80, 60, -5);
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), QSize(80, 60));
