@@ -3,11 +3,14 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 
+#include "media/ProbeMediaInfo.h"
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <type_traits>
 
 QJsonObject MediaRecordToJson(const TAddVideoInfo& info) {
     QJsonObject o;
@@ -104,4 +107,149 @@ MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoIn
 
 bool InsertIntoMediaListFile(const QString& listFile, const TAddVideoInfo& info, const QString& appVersion) {
     return InsertMediaListRecord(listFile, info, appVersion) == MediaListInsert::Inserted;
+}
+
+bool MediaRecordFromJson(const QJsonObject& o, MediaListElement& element) {
+    element = MediaListElement{};
+    TAddVideoInfo& info = element.info;
+    const QJsonValue path = o.value("FilePath");
+    if (!path.isString() || path.toString().isEmpty())
+        return false;
+    info.strPath = path.toString();
+    auto flag = [&o](const char* key, LongBool& field) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isBool())
+            field = v.toBool() ? kTrue : 0;
+        else if (v.isDouble())
+            field = v.toDouble() != 0 ? kTrue : 0;
+    };
+    auto integer = [&o](const char* key, auto& field) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isDouble())
+            field = static_cast<std::remove_reference_t<decltype(field)>>(v.toInteger(qint64(v.toDouble())));
+    };
+    flag("IsImage", info.bImage);
+    flag("IsAudio", info.bAudio);
+    flag("IsSubtitle", info.bSubtitle);
+    if (o.contains("HasAudioTrack")) {
+        element.bHasAudioTrackKey = true;
+        flag("HasAudioTrack", info.bHasAudioTrack);
+    }
+    if (o.value("VideoAspect").isDouble()) {
+        element.bVideoAspectKey = true;
+        info.dbAspect = o.value("VideoAspect").toDouble();
+    }
+    integer("Volume", info.nVolume);
+    integer("StartTime", info.nStartTime);
+    integer("EndTime", info.nEndTime);
+    integer("TotalTime", info.nTotalTime);
+    integer("FileSize", info.nFileSize);
+    integer("Zoom", info.nZoom);
+    integer("Width", info.nWidth);
+    integer("Height", info.nHeight);
+    integer("VideoRate", info.nVideoRate);
+    if (o.value("FrameRate").isDouble())
+        info.fFrameRate = static_cast<float>(o.value("FrameRate").toDouble());
+    if (o.value("Cover").isString())
+        info.strCover = o.value("Cover").toString();
+    return true;
+}
+
+MediaListRead ReadMediaListFile(const QString& listFile) {
+    MediaListRead read;
+    QFile in(listFile);
+    if (!in.exists())
+        return read;
+    QByteArray text;
+    if (in.open(QIODevice::ReadOnly))
+        text = in.readAll();
+    else
+        read.error = in.errorString();
+    in.close();
+    // Readers also accept UTF-16 little-endian text that begins with FF FE.
+    if (text.startsWith("\xFF\xFE")) {
+        const QString decoded = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData() + 2),
+                                                   (text.size() - 2) / 2);
+        text = decoded.toUtf8();
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = read.error.isEmpty() ? QJsonDocument::fromJson(text, &error) : QJsonDocument();
+    if (read.error.isEmpty() && error.error != QJsonParseError::NoError)
+        read.error = error.errorString();
+    else if (read.error.isEmpty() && (!doc.isObject() || !doc.object().value("MaterialList").isArray()))
+        read.error = QStringLiteral("no MaterialList array");
+    if (!read.error.isEmpty()) {
+        read.status = MediaListRead::Status::Damaged;
+        read.backupPath = listFile + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        if (!QFile::rename(listFile, read.backupPath)) {
+            // Without a backup the file stays where it is; the next save still replaces it
+            // only with a complete list.
+            WriteLog(QStringLiteral("media list %1: could not keep the damaged file aside").arg(listFile));
+            read.backupPath.clear();
+        }
+        WriteLog(QStringLiteral("media list %1 unreadable (%2); kept as %3")
+                     .arg(listFile, read.error, read.backupPath));
+        return read;
+    }
+    read.status = MediaListRead::Status::Loaded;
+    for (const QJsonValue& value : doc.object().value("MaterialList").toArray()) {
+        MediaListElement element;
+        if (!value.isObject() || !MediaRecordFromJson(value.toObject(), element)) {
+            ++read.skipped;
+            continue;
+        }
+        read.elements.append(element);
+    }
+    return read;
+}
+
+bool CompleteMediaListElement(MediaListElement& element) {
+    TAddVideoInfo& info = element.info;
+    if (!QFileInfo(info.strPath).isFile())
+        return false;
+    if (!element.bHasAudioTrackKey) {
+        if (info.bImage)
+            info.bHasAudioTrack = 0;
+        else if (info.bAudio)
+            info.bHasAudioTrack = kTrue;
+        else {
+            TProbeResult probe;
+            if (!ProbeMediaInfo(info.strPath, probe))
+                return false;
+            info.nTotalTime = probe.nTotalTime;
+            info.nWidth = probe.nWidth;
+            info.nHeight = probe.nHeight;
+            info.bHasAudioTrack = probe.bHasAudioTrack;
+            info.fFrameRate = probe.fFrameRate;
+            info.nVideoRate = probe.nVideoRate;
+            info.dbAspect = probe.dbAspect;
+        }
+    }
+    if (!(info.dbAspect > 0) && !info.bImage && !info.bAudio) {
+        TProbeResult probe;
+        ProbeMediaInfo(info.strPath, probe);
+        if (probe.dbAspect > 0)
+            info.dbAspect = probe.dbAspect;
+    }
+    return true;
+}
+
+bool WriteMediaListFile(const QString& listFile, const QList<TAddVideoInfo>& records,
+                        const QString& appVersion) {
+    const std::unique_ptr<QLockFile> lock = LockMediaListFile(listFile);
+    if (!lock)
+        return false;
+    QJsonArray list;
+    for (const TAddVideoInfo& info : records)
+        list.append(MediaRecordToJson(info));
+    QJsonObject root;
+    root.insert("MaterialList", list);
+    root.insert("AppVersion", appVersion);
+    QSaveFile out(listFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(ToAsciiJson(root)) < 0 || !out.commit()) {
+        WriteLog(QStringLiteral("media list %1 could not be written: %2").arg(listFile, out.errorString()));
+        return false;
+    }
+    return true;
 }

@@ -39,3 +39,40 @@ MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoIn
 // The same, answering as the "/addfile" start needs it: true only when the record went into an
 // existing list.
 bool InsertIntoMediaListFile(const QString& listFile, const TAddVideoInfo& info, const QString& appVersion);
+
+// The record of one list element; false when the element has no "FilePath". Keys that are
+// missing leave the record's zero values; presentKeys tells which of "HasAudioTrack" and
+// "VideoAspect" were there (the loader probes for what is missing).
+struct MediaListElement {
+    TAddVideoInfo info;
+    bool bHasAudioTrackKey = false;
+    bool bVideoAspectKey = false;
+};
+bool MediaRecordFromJson(const QJsonObject& object, MediaListElement& element);
+
+// Reading the list file. A file that cannot be parsed is never overwritten in place: it is
+// renamed aside (backupPath) so that the next save starts a new list and the old text stays
+// for the user; elements that are not objects or lack a path are skipped, the rest load.
+struct MediaListRead {
+    enum class Status {
+        NoFile,  // there is no list yet
+        Loaded,  // read (possibly with skipped elements)
+        Damaged, // not a media list: kept aside as backupPath, nothing loaded
+    };
+    Status status = Status::NoFile;
+    QList<MediaListElement> elements;
+    int skipped = 0; // elements that were not objects or had no path
+    QString backupPath;
+    QString error;
+};
+MediaListRead ReadMediaListFile(const QString& listFile);
+
+// The loader's rules for one element: drops it (false) when its file is gone; fills a
+// missing audio-track flag (false for a picture, true for audio, else from a probe, whose
+// failure drops the element) and probes a video without a positive aspect for it.
+bool CompleteMediaListElement(MediaListElement& element);
+
+// Writes the whole list (top first) under the list's lock, atomically: the old file stays
+// whole until the new text is complete. False (with a log line) when it could not be written.
+bool WriteMediaListFile(const QString& listFile, const QList<TAddVideoInfo>& records,
+                        const QString& appVersion);

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 bool ProbeMediaInfo(const QString& file, TProbeResult& result) {
     result.fFrameRate = 0;
@@ -87,4 +89,34 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info) {
     info.nEndTime = info.nTotalTime;
     info.nFileSize = GetFileSize64(file);
     return true;
+}
+
+QImage GetMediaThumbnail(const QString& file, int width, int height, int64_t time) {
+    // The buffer is sized from the caller's numbers: refuse sizes no tile or preview asks for
+    // before allocating anything.
+    constexpr int kMaxSide = 8192;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return QImage();
+    if (time < 0)
+        time = 0;
+    const QByteArray path = file.toUtf8();
+    HMEDIASNAPSHOT snapshot = rdVEMediaSnapshotOpen(path.constData());
+    if (!snapshot)
+        return QImage();
+    // The engine is asked for exactly width × height × 4 bytes, but the buffer carries one spare
+    // row and some bytes more: a writer that rounds its last row up must not reach the heap.
+    const qsizetype bytes = qsizetype(width) * height * 4;
+    std::vector<uint8_t> buffer(size_t(bytes + qsizetype(width) * 4 + 256));
+    QImage result;
+    const int32_t rc = rdVEMediaSnapshotBGRA(snapshot, 1, time, width, height, buffer.data());
+    if (rc == VE_RESULT_OK) {
+        QImage picture(width, height, QImage::Format_ARGB32);
+        if (!picture.isNull()) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(picture.scanLine(y), buffer.data() + qsizetype(y) * width * 4, size_t(width) * 4);
+            result = picture;
+        }
+    }
+    rdVEMediaSnapshotClose(snapshot);
+    return result;
 }

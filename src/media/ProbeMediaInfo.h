@@ -2,6 +2,7 @@
 // Classifying and measuring a media file through the engine's light information call.
 #include "core/UIStructAndFunction.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 
@@ -27,3 +28,8 @@ bool ProbeMediaInfo(const QString& file, TProbeResult& result);
 // file cannot be used: a subtitle without a valid cue, or a file that neither probes nor has a
 // picture size.
 bool BuildImportRecord(const QString& file, TAddVideoInfo& info);
+
+// One frame of a media file at time t (µs, a negative time reads as 0), scaled to w × h, as a
+// 32-bit picture; null when the file cannot be opened, the size is not sane (each side 1 to
+// 8192) or no frame comes back. Safe on any thread.
+QImage GetMediaThumbnail(const QString& file, int width, int height, int64_t time);

@@ -1,7 +1,9 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
+
 #include "engine/EngineBridge.h"
 #include "player/PlayerPanel.h"
+#include "media/LocalMediaList.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
@@ -259,6 +261,8 @@ void TfrmMain::TimerStartDragFileTimer() {
 
 void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart) {
     WriteLog(QStringLiteral("StartLoadMaterialList"));
+    if (sbVideoList)
+        sbVideoList->StartLoadMaterialList();
     // The window becomes visible only now, with the editor ready behind it.
     show();
     m_bEditing = true;

@@ -43,6 +43,8 @@ class RecentProjectsCache;
 } // namespace menus
 class TfrmLoadProject;
 class TProjectInfoPanel;
+class TLocalMediaList;
+struct TAddVideoInfo;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -159,6 +161,15 @@ public:
     void FreeAllScrollbar();
     panels::PanelRects panelRects() const;
     void setPanelRects(const panels::PanelRects& r);
+    // Media library (MainFrm_Media.cpp): the import commands of the File menu and the library,
+    // and the timeline's add path for tiles.
+    void popAdd_FilesClick();
+    void popAdd_FolderClick();
+    void popAdd_SubtitleClick();
+    void ImportMediaFiles(const QStringList& files);
+    void ImportMediaFolder(const QString& folder);
+    void AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int nAddPos);
+    TLocalMediaList* sbVideoList = nullptr; // the local media list of the library panel
     // Keyboard shortcuts (MainFrm_Shortcuts.cpp): the context of a key press as the
     // program stands, and the commands that a routed key runs.
     keys::Context shortcutContext() const;
@@ -307,6 +318,7 @@ private:
     void PlayerVirtualVideoCreated();
     void PlayerClosePlayBar();
     bool IsPlayerMaximised() const;
+    void createMediaLibrary();
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();

@@ -90,6 +90,7 @@ void TfrmMain::createControls() {
                              "lblTabAnimation", "lblTabMusic", "lblTabVideoEffect"})
         label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
+    createMediaLibrary();
 
     pnPlayCtrl = panel(this, "pnPlayCtrl", "#24201A");
     pnPlayHide = new QWidget(pnPlayCtrl);

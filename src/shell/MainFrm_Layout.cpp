@@ -3,6 +3,8 @@
 // painted scroll bars of the scrolled panels.
 #include "shell/MainFrm.h"
 
+#include "media/LocalMediaList.h"
+
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
 #include "core/Log.h"
@@ -168,6 +170,9 @@ void TfrmMain::layoutPanelContents() {
     if (auto* tip = pnMaterial->findChild<QLabel*>(QStringLiteral("lblAddTip")))
         tip->setGeometry(pnMaterial_Left->width(), upperH / 2, libW - pnMaterial_Left->width(),
                          ScaleByDpi(24));
+    if (sbVideoList)
+        sbVideoList->setGeometry(pnMaterial_Left->width(), 0, std::max(0, libW - pnMaterial_Left->width()),
+                                 upperH);
     pnPlayHide->setGeometry(0, 0, pnPlayCtrl->width(), pnPlayCtrl->height() - ScaleByDpi(40));
     if (auto* info = pnEdit->findChild<QLabel*>(QStringLiteral("lbl_ProjectMsgView"))) {
         info->adjustSize();

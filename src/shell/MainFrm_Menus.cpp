@@ -59,6 +59,20 @@ std::function<bool(const QUrl&)>& linkOpener() {
     return opener;
 }
 
+// The usage task of a tool-bar command that is counted.
+QString toolButtonCaption(menus::Command command) {
+    switch (command) {
+    case menus::Command::Delete:
+        return QStringLiteral("删除");
+    case menus::Command::Split:
+        return QStringLiteral("分割");
+    case menus::Command::FreezeFrame:
+        return QStringLiteral("冻结帧");
+    default:
+        return {};
+    }
+}
+
 QString langText(const QString& section, const QString& key) {
     QString value;
     ReadIniString(g_strLangFile, section, key, value);
@@ -275,57 +289,49 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         SetOptionBtnStatus();
         sbOption->viewport()->update();
     };
-    // Project commands end the running draft timer; it runs on while editing.
-    auto keepDrafts = [this] {
-        if (m_bEditing && !TimerSaveDraft()->isActive())
-            TimerSaveDraft()->start();
-    };
     switch (command) {
     case Command::ExitApp:
         popFile_ExitAppClick(popFile_ExitApp);
         return;
+    // Project commands: the gate (save first), drafts and the recent list live there.
     case Command::SaveProject:
-        if (!IsCanLoadNewProject(true))
-            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
-        keepDrafts();
+        popFile_SaveProjectClick(nullptr);
+        return;
+    case Command::SaveAs:
+        popFile_SaveAsClick(nullptr);
         return;
     case Command::NewProject: {
         const int aspect = argument.toInt();
-        if (aspect < 0 || aspect > 5)
-            return;
-        // The open project is saved first, as on every change of project.
-        if (!IsCanLoadNewProject(true)) {
-            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
-            keepDrafts();
-            return;
-        }
-        if (editor)
-            editor->FreeActionSteps();
-        g_SelectVideoTimeLineItem = nullptr;
-        g_strProjectFile.clear();
-        g_strDraftFile.clear();
-        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-        ResetTimelineForSession();
-        m_nAspectRatio = aspect;
-        m_ProjectSession.settings.aspectRatio = aspect;
-        g_bProjectChanged = false;
-        openNewEmptyProject();
+        if (aspect >= 0 && aspect <= 5)
+            popFixedSubRegion_NewProject(aspect);
         SetOptionBtnStatus();
         return;
     }
-    case Command::OpenRecent: {
-        const QString path = argument.toString();
-        if (path.isEmpty())
-            return;
-        if (!IsCanLoadNewProject(true)) {
-            ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
-            keepDrafts();
-            return;
-        }
-        LoadProject(path, false, true);
-        keepDrafts();
+    case Command::OpenProject:
+        popFile_OpenProjectClick(nullptr);
         return;
-    }
+    case Command::OpenRecent:
+        if (!argument.toString().isEmpty())
+            MenuRecentlyClick(argument.toString());
+        return;
+    case Command::ClearRecent:
+        MenuClearRecentlyClick();
+        return;
+    case Command::CompressProject:
+        PackProject();
+        return;
+    case Command::ImportFiles:
+        popAdd_FilesClick();
+        return;
+    case Command::ImportFolder:
+        popAdd_FolderClick();
+        return;
+    case Command::ImportSubtitle:
+        popAdd_SubtitleClick();
+        return;
+    case Command::ExportPart:
+        ShowExportPart();
+        return;
     case Command::Undo:
     case Command::Redo:
         if (!editor)
@@ -372,7 +378,11 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             edited();
         return;
     case Command::Split:
-        if (editor && item && editor->SplitItem(item, g_nSeekTime))
+        if (sbOption && sbOption->popOption_SplitClick())
+            edited();
+        return;
+    case Command::FreezeFrame:
+        if (sbOption && sbOption->popOption_FreezeFrameClick())
             edited();
         return;
     case Command::TimeLineMove:
@@ -500,7 +510,13 @@ void TfrmMain::createOptionButtons() {
         *d.button = b;
         if (d.command != menus::Command::None) {
             const menus::Command command = d.command;
-            connect(b, &TRdImageButton::OnClick, this, [this, command] { OnMenuCommand(command); });
+            connect(b, &TRdImageButton::OnClick, this, [this, command] {
+                // Delete, Split and Freeze frame from the tool bar are counted by their caption.
+                if (command == menus::Command::Delete || command == menus::Command::Split ||
+                    command == menus::Command::FreezeFrame)
+                    TrackTask(toolButtonCaption(command), QString());
+                OnMenuCommand(command);
+            });
         }
     }
     SetUndoRedoState(false, false);
