@@ -222,4 +222,6 @@ void TfrmMain::ResizePlay() {
     pnPlay->setGeometry(r);
     if (pnPlay_SingleMeterial)
         pnPlay_SingleMeterial->setGeometry(r);
+    if (m_engine)
+        m_engine->SetPlayerSize(r.width(), r.height());
 }

@@ -164,6 +164,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     }
     if (!bLoadDraftProject)
         g_strProjectFile = strFile;
+    FreeVirualVideo(); // the previous project's engine objects go with its rows
     ResetTimelineForSession();
     if (!sbOption)
         return;
@@ -173,6 +174,12 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     pj::BuildTimeline(result.doc, sbOption->rows());
     g_bIsLoadingProject = 0;
     g_nTotalTime = std::max(result.doc.settings.totalTime, RowsEnd(g_ListItem));
+    // Mirroring the loaded rows into the engine is not an edit of the project.
+    const bool bChanged = g_bProjectChanged;
+    CreateVirualVideo();
+    if (m_engine && m_engine->LoadAllScenes())
+        g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+    g_bProjectChanged = bChanged;
     sbOption->ReposeTimeLineItem();
     sbOption->RefreshImgTimeLine(g_nTotalTime, true);
     if (pnZoom)
@@ -188,6 +195,7 @@ void TfrmMain::CreateVirualVideo() {
         return;
     const float ratio =
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
+    m_engine->SetAspectRatio(m_nAspectRatio);
     if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
         g_hVirualVideo = m_engine->VirtualVideo();
 }
