@@ -185,7 +185,7 @@ using PVideoParam = TVideoParam*;
 
 // One text of a text or subtitle item.
 struct TTextInfo {
-    void* hCap = nullptr; // engine caption (HCAPTION) made for this text; null when none
+    HCAPTION hCap = nullptr; // engine caption made for this text; null when none
     LongBool bEdit = 0;
     int32_t nAnimation = 0; // caption animation id
     int32_t nAngle = 0;     // degrees

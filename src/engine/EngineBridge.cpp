@@ -21,23 +21,6 @@ QMutex g_bridgesLock;
 QHash<int32_t, EngineBridge*> g_bridges;
 int32_t g_nNextId = 1;
 
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
-
-bool isEmptyRect(const SLIDE_RECT& r) {
-    return r.Right <= r.Left || r.Bottom <= r.Top;
-}
-
-HSCENE scene(const TImageVideo* item) {
-    return static_cast<HSCENE>(item->hScenes());
-}
-HMEDIA media(const TImageVideo* item) {
-    return static_cast<HMEDIA>(item->hMedia());
-}
-
-int64_t endOf(const TImageVideo* item) {
-    return item->VideoItemInfo().nStartTimeLine + item->Duration();
-}
-
 } // namespace
 
 EngineBridge::EngineBridge(QObject* parent) : QObject(parent) {
@@ -60,8 +43,15 @@ EngineBridge::~EngineBridge() {
         TimelineEngine::setInstance(nullptr);
 }
 
+bool EngineBridge::CreateVirualVideo() {
+    return CreateVirualVideo(m_sink, m_fRatio);
+}
+
 bool EngineBridge::CreateVirualVideo(ve::FrameSink* sink, float fRatio) {
     FreeVirualVideo();
+    m_sink = sink;
+    if (fRatio > 0)
+        m_fRatio = fRatio;
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     if (!vv)
         return false;
@@ -77,6 +67,7 @@ bool EngineBridge::CreateVirualVideo(ve::FrameSink* sink, float fRatio) {
         return false;
     }
     m_hVirualVideo = vv;
+    m_bPlayAllInited = false;
     SetPlayStatus(PLAY_STATUS_STOP);
     return true;
 }
@@ -92,12 +83,41 @@ void EngineBridge::FreeVirualVideo() {
     ::rdVESetPreviewWindowsHwnd(m_hVirualVideo, nullptr);
     ::rdVEVirtualVideoDestory(m_hVirualVideo);
     m_hVirualVideo = nullptr;
+    m_bPlayAllInited = false;
     SetPlayStatus(PLAY_STATUS_STOP);
+    // The engine objects went with the virtual video: no item may keep a handle to them.
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem)
+            if (row->lstItem)
+                for (TImageVideo* item : *row->lstItem) {
+                    item->SethScenes(nullptr);
+                    item->SethMedia(nullptr);
+                    item->SethMediaBK(nullptr);
+                    for (TImageVideo* zoom : item->ListScale)
+                        zoom->SethScenes(nullptr);
+                    for (TTextInfo& t : item->ArrTextInfo)
+                        t.hCap = nullptr;
+                }
 }
 
 void EngineBridge::SetPreviewSink(ve::FrameSink* sink) {
+    m_sink = sink;
     if (m_hVirualVideo && ::rdVESetPreviewWindowsHwnd(m_hVirualVideo, sink) != 1)
         WriteLog(QStringLiteral("SetPreviewSink--rdVESetPreviewWindowsHwnd failed"));
+}
+
+void EngineBridge::SetPlayerSize(int nWidth, int nHeight) {
+    m_nPlayerWidth = nWidth;
+    m_nPlayerHeight = nHeight;
+    if (nWidth > 0 && nHeight > 0)
+        m_fRatio = float(nWidth) / float(nHeight);
+}
+
+void EngineBridge::SetTotalTime(int64_t nTotal) {
+    const bool changed = g_nTotalTime != nTotal;
+    g_nTotalTime = nTotal;
+    if (changed)
+        emit totalTimeChanged(nTotal);
 }
 
 void EngineBridge::SetPlayStatus(int32_t nStatus) {
@@ -107,181 +127,21 @@ void EngineBridge::SetPlayStatus(int32_t nStatus) {
     emit playStatusChanged(nStatus);
 }
 
-// ------------------------------------------------------------------ the model
-
-int EngineBridge::PipLevel(const TTimeLineItem* row) const {
-    if (!g_ListItem || !row)
-        return -1;
-    int count = 0, index = -1, pipRows = 0;
-    for (PTimeLineItem r : *g_ListItem) {
-        if (r->nType == Material_TYPE_PICTUREINVIDEO)
-            ++pipRows;
-        if (r->nType != row->nType)
-            continue;
-        if (r == row)
-            index = count;
-        ++count;
-    }
-    if (index < 0)
-        return -1;
-    // The topmost row of a type lies above the rows below it; animations above every picture row.
-    int level = count - index - 1;
-    if (row->nType == Material_TYPE_ANIMATION)
-        level += pipRows;
-    return level;
-}
-
-bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
-    if (!item || !m_hVirualVideo)
-        return false;
-    const int rowType = item->TimeLineItem() ? item->TimeLineItem()->nType : nLineType;
-    const TVideoItem& v = item->VideoItemInfo();
-    const int64_t start = v.nStartTimeLine, end = endOf(item);
-    const int kind = item->MaterialType();
-    SLIDE_RECT rc = kWholeFrame;
-    void* handle = nullptr;
-    HMEDIA hMedia = nullptr;
-
-    if (kind == Material_TYPE_VIDEO || kind == Material_TYPE_ANIMATION) {
-        const bool main = rowType == Material_TYPE_VIDEO;
-        const bool pip = rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
-        if (!main && !pip)
-            return true; // nothing is made for a clip on any other row
-        HSCENE hScene = main ? rdVECreateScene(start, end) : rdVECreatePIPScene(start, end);
-        if (!hScene)
-            return false;
-        // A picture-in-video clip opens the reversed copy too when it plays backwards.
-        const QString path =
-            main || item->VideoEditInfo()->bReversePlay ? item->strMaterialPath() : v.strPath;
-        hMedia = rdVESceneAddMedia(hScene, path.toUtf8().constData());
-        if (!hMedia) {
-            rdVEDeleteScene(hScene);
-            return false;
-        }
-        rdVESetMediaDisplayMode(hMedia, 3);
-        if (kind == Material_TYPE_ANIMATION && pip)
-            rdVESetMediaRepeat(hMedia, 1);
-        if (!isEmptyRect(item->rcMediaPos()))
-            rc = item->rcMediaPos();
-        rdVESetMediaCutTime(hMedia, v.nStartCutTime, v.nEndCutTime);
-        rdVESetMediaTimeLine(hMedia, 0, 0);
-        rdVESetMediaShowRect(hMedia, rc);
-        rdVEAddScene(m_hVirualVideo, hScene);
-        if (pip) {
-            const int level = PipLevel(item->TimeLineItem());
-            if (level >= 0)
-                rdVESetPIPSceneLevel(m_hVirualVideo, hScene, level);
-        }
-        if (item->VideoEditInfo()->bMute && ::rdVESetMediaFactor(hMedia, 0) != 1)
-            WriteLog(QStringLiteral("AddScene--rdVESetMediaFactor failed"));
-        handle = hScene;
-    } else if (kind == Material_TYPE_FILTER || kind == Material_TYPE_VIDEOEFFECT) {
-        handle = rdVEAddFilter(m_hVirualVideo, item->strMaterialPath().toUtf8().constData(), start, end);
-    } else if (isAudioKind(kind)) {
-        HAUDIOMEDIA a = rdVEAddAudioMedia(m_hVirualVideo, item->strMaterialPath().toUtf8().constData(), 1.0,
-                                          v.nStartCutTime, v.nEndCutTime, start, end);
-        if (a && item->VideoEditInfo()->bMute)
-            ::rdVESetAudioMediaVolFactor(a, 0.0);
-        handle = a;
-    } else {
-        return true; // texts, overlays and the rest come with their own steps
-    }
-    item->SethScenes(handle);
-    item->SethMedia(hMedia);
-    item->SetrcMediaPos(rc);
-    return true;
-}
-
-void EngineBridge::RemoveScene(TImageVideo* item, bool bKeepPlayHead) {
-    if (!item || !item->hScenes() || !m_hVirualVideo)
-        return;
-    if (m_nPlayStatus == PLAY_STATUS_PLAYING)
-        PauseMaterial(true, true);
-    if (isAudioKind(item->MaterialType())) {
-        if (rdVEDeleteAudioMedia(static_cast<HAUDIOMEDIA>(item->hScenes())) != 1) {
-            WriteLog(QStringLiteral("RemoveScene--rdVEDeleteAudioMedia failed"));
-            return;
-        }
-    } else {
-        if (item->hMediaBK())
-            rdVEDeleteScene(static_cast<HSCENE>(item->hMediaBK()));
-        if (rdVEDeleteScene(scene(item)) != 1) {
-            WriteLog(QStringLiteral("RemoveScene--rdVEDeleteScene failed"));
-            return;
-        }
-    }
-    item->SethMediaBK(nullptr);
-    item->SethScenes(nullptr);
-    item->SethMedia(nullptr);
-    if (bKeepPlayHead) {
-        UpdateAllSceneTimeline(item, item->TimeLineItem(), true, true);
-        g_nTotalTime = rdVEGetTotalPlaybackTime(m_hVirualVideo);
-    }
-}
-
-void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* pUpdateItem, bool bSwitch,
-                                          bool bUpdateTime) {
-    if (!m_hVirualVideo || !g_ListItem)
-        return;
-    if (m_nPlayStatus == PLAY_STATUS_PLAYING)
-        PauseMaterial(true, true);
-    for (PTimeLineItem row : *g_ListItem) {
-        if ((pUpdateItem && row != pUpdateItem) || !row->lstItem)
-            continue;
-        int64_t running = 0; // the main track is packed without gaps
-        for (TImageVideo* item : *row->lstItem) {
-            if (item == exclude || !item->hScenes())
-                continue;
-            TVideoItem v = item->VideoItemInfo();
-            const int64_t duration = item->Duration();
-            if (row->nType == Material_TYPE_VIDEO) {
-                v.nStartTimeLine = running;
-                running += duration;
-            }
-            v.nEndTimeLine = v.nStartTimeLine + duration;
-            if (isAudioKind(row->nType)) {
-                if (v.nStartCutTime > v.nEndCutTime)
-                    v.nEndCutTime = v.nStartCutTime + 10;
-                HAUDIOMEDIA a = static_cast<HAUDIOMEDIA>(item->hScenes());
-                if (rdVESetAudioMediaCutTime(a, v.nStartCutTime, v.nEndCutTime) != 1 ||
-                    rdVESetAudioMediaTimeline(a, v.nStartTimeLine, v.nEndTimeLine) != 1)
-                    WriteLog(QStringLiteral("UpdateAllSceneTimeline--audio timing failed"));
-                item->RefreshVideoInfo(v);
-                continue;
-            }
-            item->RefreshVideoInfo(v);
-            if (!bUpdateTime)
-                continue;
-            if (media(item)) {
-                rdVESetMediaCutTime(media(item), v.nStartCutTime, v.nEndCutTime);
-                rdVESetMediaTimeLine(media(item), 0, 0);
-            }
-            if (row->nType == Material_TYPE_PICTUREINVIDEO || row->nType == Material_TYPE_ANIMATION) {
-                const int level = PipLevel(row);
-                if (level >= 0)
-                    rdVESetPIPSceneLevel(m_hVirualVideo, scene(item), level);
-            }
-            if (rdVEUpdateSceneTimeline(scene(item), v.nStartTimeLine, v.nEndTimeLine) != 1)
-                WriteLog(QStringLiteral("UpdateAllSceneTimeline--rdVEUpdateSceneTimeline failed"));
-        }
-    }
-    if (bUpdateTime)
-        RefreshTotalTime(bSwitch);
-}
-
 void EngineBridge::RefreshTotalTime(bool bSwicht) {
     if (!m_hVirualVideo)
         return;
-    g_nTotalTime = rdVEGetTotalPlaybackTime(m_hVirualVideo);
+    SetTotalTime(rdVEGetTotalPlaybackTime(m_hVirualVideo));
     if (!bSwicht)
         return;
+    m_nPlayType = 0;
     if (m_nPlayStatus == PLAY_STATUS_STOP) {
         // Show the first frame: the preview stands paused from here on.
         ::rdVEPreview(m_hVirualVideo);
         ::rdVEPreviewPause(m_hVirualVideo);
-        ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
+        ::rdVEPreviewSeek(m_hVirualVideo, std::min(g_nSeekTime, g_nTotalTime));
     }
     SetPlayStatus(PLAY_STATUS_PAUSE);
+    // A play-head beyond the new end goes to the start.
     if (g_nSeekTime > g_nTotalTime) {
         g_nSeekTime = 0;
         ::rdVEPreviewSeek(m_hVirualVideo, 0);
@@ -290,6 +150,34 @@ void EngineBridge::RefreshTotalTime(bool bSwicht) {
 }
 
 // ------------------------------------------------------------------ transport
+
+void EngineBridge::ClosePreview() {
+    m_timerPlay.stop();
+    if (m_nPlayStatus != PLAY_STATUS_STOP && m_hVirualVideo)
+        ::rdVEPreviewStop(m_hVirualVideo);
+    SetPlayStatus(PLAY_STATUS_STOP);
+    emit progressMoved(0);
+}
+
+void EngineBridge::SwithcMainPlay(bool bForce) {
+    (void)bForce; // the single-material player is not in this window yet: nothing to swap
+    m_nPlayType = 0;
+}
+
+void EngineBridge::TimerSeekMainTimer() {
+    // The timeline's coalescing timer fired: the preview catches up with the dragged play-head
+    // (through the player panel's transport when there is one).
+    if (player.timerSeekMain)
+        player.timerSeekMain();
+    else if (m_hVirualVideo)
+        ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
+}
+
+void EngineBridge::SetbtnPlaySlipPos(int64_t nTime) {
+    if (player.setPlaySlipPos)
+        player.setPlaySlipPos(nTime);
+    emit progressMoved(nTime);
+}
 
 void EngineBridge::PlayMaterial() {
     if (!m_hVirualVideo || m_nPlayStatus == PLAY_STATUS_PLAYING || g_nTotalTime <= 0)
@@ -372,8 +260,8 @@ void EngineBridge::WMSTOPPLAY() {
 
 // ------------------------------------------------------------------ plain engine calls
 
-void EngineBridge::rdVESetSceneStatus(VEHandle hScene, int nStatus) {
-    ::rdVESetSceneStatus(static_cast<HSCENE>(hScene), nStatus);
+void EngineBridge::rdVESetSceneStatus(HSCENE hScene, int nStatus) {
+    ::rdVESetSceneStatus(hScene, nStatus);
 }
 
 void EngineBridge::rdVEPreviewRefresh() {
@@ -390,12 +278,60 @@ int64_t EngineBridge::rdVEGetCurrentPlaybackTime() {
     return m_hVirualVideo ? ::rdVEGetCurrentPlaybackTime(m_hVirualVideo) : 0;
 }
 
-int EngineBridge::rdVESetAudioMediaVolFactor(VEHandle hAudio, double fFactor) {
-    return ::rdVESetAudioMediaVolFactor(static_cast<HAUDIOMEDIA>(hAudio), fFactor);
+int EngineBridge::rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) {
+    return ::rdVESetAudioMediaVolFactor(hAudio, fFactor);
 }
 
-int EngineBridge::rdVESetMediaFactor(VEHandle hMedia, float fFactor) {
-    return ::rdVESetMediaFactor(static_cast<HMEDIA>(hMedia), fFactor);
+int EngineBridge::rdVESetMediaFactor(HMEDIA hMedia, float fFactor) {
+    return ::rdVESetMediaFactor(hMedia, fFactor);
+}
+
+HMEDIAAREA EngineBridge::rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
+                                          const SLIDE_RECT& rc) {
+    return ::rdVEMediaAddZoom(hMedia, nStart, nDuration, rc);
+}
+
+int EngineBridge::rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
+                                      int64_t nDuration) {
+    return ::rdVEMediaUpdateZoom(hMedia, hZoom, rc, nStart, nDuration);
+}
+
+int EngineBridge::rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) {
+    return ::rdVEMediaDeleteZoom(hMedia, hZoom);
+}
+
+int EngineBridge::rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file, int64_t nDuration) {
+    if (!m_hVirualVideo)
+        return 0;
+    ::rdVESetSceneTransitionMode(m_hVirualVideo, hScene, 3);
+    return ::rdVESetSceneTransitionWithShader(m_hVirualVideo, hScene, file.constData(), nDuration);
+}
+
+int EngineBridge::rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
+                                                      int64_t nDuration) {
+    if (!m_hVirualVideo)
+        return 0;
+    ::rdVESetSceneTransitionMode(m_hVirualVideo, hScene, 3);
+    return ::rdVESetSceneTransitionWithGrayImage(m_hVirualVideo, hScene, file.constData(), nDuration);
+}
+
+int EngineBridge::rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) {
+    if (!m_hVirualVideo)
+        return 0;
+    return ::rdVESetCaptionShowRect(m_hVirualVideo, hCap, rc.Left, rc.Top, rc.Right, rc.Bottom);
+}
+
+QImage EngineBridge::GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) {
+    if (nWidth <= 0 || nHeight <= 0)
+        return {};
+    HMEDIASNAPSHOT snap = ::rdVEMediaSnapshotOpen(file.toUtf8().constData());
+    if (!snap)
+        return {};
+    QImage img(nWidth, nHeight, QImage::Format_ARGB32);
+    const bool ok = img.bytesPerLine() == nWidth * 4 &&
+                    ::rdVEMediaSnapshotBGRA(snap, 0, nTime, nWidth, nHeight, img.bits()) == 1;
+    ::rdVEMediaSnapshotClose(snap);
+    return ok ? img : QImage();
 }
 
 } // namespace eb

@@ -1,7 +1,15 @@
 #pragma once
-// The timeline's engine port on the real engine: one virtual video mirrors the rows, and the
-// preview transport (play, pause, stop, seek) drives it. Everything here runs on the GUI thread;
-// the engine's play-finished callback only posts to it.
+// The timeline's engine port on the real engine.
+//
+// One engine virtual video mirrors the timeline's rows (g_ListItem): every item gets its engine
+// objects by kind and row (AddScene), main-track clips their transitions (AddTrans), and after
+// every edit the engine's timing follows the items (UpdateAllSceneTimeline packs the main track,
+// UpdateSceneTimeline re-times one item). The preview transport (play, pause, stop, seek) drives
+// the same virtual video, whose frames go to the player window's FrameSink.
+//
+// Threads: everything here runs on the GUI thread. The engine calls OnPreviewPlayFinish on a
+// thread of its own; it only posts to the GUI thread (WMSTOPPLAY), which checks that the virtual
+// video still exists before it touches anything.
 #include "timeline/TimelineEngine.h"
 #include "videoengine/VideoEngine.h"
 
@@ -24,33 +32,82 @@ public:
     ~EngineBridge() override;
 
     // The virtual video shows its frames in sink (may be null: no picture); ratio is width / height.
+    // A previous virtual video is freed first; false when the engine refuses (none is left then).
     bool CreateVirualVideo(ve::FrameSink* sink, float fRatio);
+    // Again with the last sink and ratio.
+    bool CreateVirualVideo();
     void FreeVirualVideo();
     // Another player window: once this returns the engine no longer draws into the old one.
     void SetPreviewSink(ve::FrameSink* sink);
+    // The player window's size in pixels (default picture rectangles are fitted into it).
+    void SetPlayerSize(int nWidth, int nHeight);
+    // The project's aspect (m_nAspectRatio), which picks an overlay's file.
+    void SetAspectRatio(int nAspectRatio) { m_nAspectRatio = nAspectRatio; }
     HVIRTUALVIDEO VirtualVideo() const { return m_hVirualVideo; } // g_hVirualVideo
     int32_t PlayStatus() const { return m_nPlayStatus; }          // g_nPlayStatus
-    // Takes the engine's length into g_nTotalTime; the play-head is kept inside it.
-    void RefreshTotalTime(bool bSwicht);
+    int32_t PlayType() const { return m_nPlayType; }              // m_nPlayType
     // After a model change while not playing: the preview shows the play-head's frame again.
     void StopMaterial();
+    // A loaded project's rows into the engine: the whole model (InitPlayAllMaterial), then every
+    // edited item's settings (RefreshScene).
+    bool LoadAllScenes();
+    // The latest item end on any row (0 for an empty project).
+    static int64_t GetTotalTime();
 
-    // --- the timeline's port ---
-    void rdVESetSceneStatus(VEHandle hScene, int nStatus) override;
+    // --- the timeline's port: engine calls ---
+    void rdVESetSceneStatus(HSCENE hScene, int nStatus) override;
     void rdVEPreviewRefresh() override;
     void rdVEPreviewSeek(int64_t nTime) override;
     int64_t rdVEGetCurrentPlaybackTime() override;
-    int rdVESetAudioMediaVolFactor(VEHandle hAudio, double fFactor) override;
-    int rdVESetMediaFactor(VEHandle hMedia, float fFactor) override;
+    int rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) override;
+    int rdVESetMediaFactor(HMEDIA hMedia, float fFactor) override;
+    HMEDIAAREA rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
+                                const SLIDE_RECT& rc) override;
+    int rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
+                            int64_t nDuration) override;
+    int rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) override;
+    int rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file, int64_t nDuration) override;
+    int rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
+                                            int64_t nDuration) override;
+    int rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) override;
+
+    // --- preview state and transport ---
     bool HasVirtualVideo() override { return m_hVirualVideo != nullptr; }
     bool IsPreviewPlaying() override { return m_nPlayStatus == PLAY_STATUS_PLAYING; }
+    // The single-material player and the picture-in-video overlay are not part of this window
+    // yet: the timeline player is always the active one.
+    bool IsSinglePreviewActive() override { return m_nPlayType == 1; }
+    bool IsSinglePreviewPlaying() override { return false; }
+    bool IsSinglePreviewPaused() override { return false; }
+    void SwithcMainPlay(bool bForce) override;
     void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) override;
     void PlayMaterial() override;
+    void PauseSingleMaterialPreview() override {}
+    void PlaySingleMaterial() override {}
     void SeekToTime(bool bSeekToSlip, int64_t nTime) override;
+    void TimerSeekMainTimer() override;
+    void SetbtnPlaySlipPos(int64_t nTime) override;
+    void SetSingleMaterialSeekTime(int64_t) override {}
+    int64_t SingleMaterialTotalTime() override { return 0; }
+    double PlaySpeed() override { return 1.0; }
+    void RefreshCropSnapshot() override {}
+    QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) override;
+    void ClosePreview() override;
+
+    // --- the model ---
+    bool InitPlayAllMaterial() override;
+    bool PlayAllInited() override { return m_bPlayAllInited; }
     bool AddScene(TImageVideo* item, int nLineType) override;
-    void RemoveScene(TImageVideo* item, bool bKeepPlayHead) override;
+    bool AddTrans(TImageVideo* item) override;
+    void RemoveScene(TImageVideo* item, bool bUpdate) override;
+    void RecreateMedia(TImageVideo* item) override;
+    bool RefreshScene(TImageVideo* item, bool bSetReversePlay) override;
+    bool UpdateSceneTimeline(TImageVideo* item) override;
+    void UpdateTextSceneTimeline(TImageVideo* item) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                 bool bUpdateTime) override;
+    void RefreshTotalTime(bool bSwicht) override;
+    SLIDE_RECT GetAutoMaterialPos(TImageVideo* item) override;
 
     // The player panel's part of the port (overlay, progress bar, delayed seek, full screen): it
     // sets these once it exists; unset, the calls do nothing.
@@ -76,32 +133,40 @@ public:
         return player.overlayVisible && player.overlayVisible();
     }
     bool IsPlayerMaximised() override { return player.playerMaximised && player.playerMaximised(); }
-    void SetbtnPlaySlipPos(int64_t nTime) override {
-        if (player.setPlaySlipPos)
-            player.setPlaySlipPos(nTime);
-    }
-    void TimerSeekMainTimer() override {
-        if (player.timerSeekMain)
-            player.timerSeekMain();
-    }
 
 signals:
     // The play-head moved (GUI thread): while playing on the 50 ms timer, and after seeks.
     void playHeadMoved(qint64 nTime);
+    // The player's progress bar should show this time (the timeline placed its play-head itself).
+    void progressMoved(qint64 nTime);
     // Playing, paused or stopped.
     void playStatusChanged(int nStatus);
     // The preview reached the end; the play-head now stands at the total.
     void playFinished();
+    // The total length changed (g_nTotalTime).
+    void totalTimeChanged(qint64 nTotal);
 
 private:
     static void OnPreviewPlayFinish(int32_t user);
     void WMSTOPPLAY();
     void TimerPlayTick();
     void SetPlayStatus(int32_t nStatus);
+    void SetTotalTime(int64_t nTotal);
     int PipLevel(const TTimeLineItem* row) const;
+    bool AddClipScene(TImageVideo* item, int rowType, HSCENE& hScene, HMEDIA& hMedia, SLIDE_RECT& rc);
+    void AddCaptions(TImageVideo* item);
+    void ApplyKeyFramesAndEQ(TImageVideo* item);
+    void RetimeMedia(TImageVideo* item, int rowType);
 
+    // GUI thread only.
     HVIRTUALVIDEO m_hVirualVideo = nullptr;
     int32_t m_nPlayStatus = PLAY_STATUS_STOP;
+    int32_t m_nPlayType = 0;
+    bool m_bPlayAllInited = false;
+    ve::FrameSink* m_sink = nullptr;
+    float m_fRatio = 16.0f / 9.0f;
+    int m_nPlayerWidth = 0, m_nPlayerHeight = 0; // pixels
+    int m_nAspectRatio = 0;
     int32_t m_nId = 0; // the user value of the play-finished callback
     QTimer m_timerPlay;
 };

@@ -223,4 +223,6 @@ void TfrmMain::RecreateSinglePlayCtrl() {
 void TfrmMain::ResizePlay() {
     // The player keeps the project's aspect inside the panel (MainFrm_Player.cpp).
     ResizePlayerPanel();
+    if (m_engine && pnPlay)
+        m_engine->SetPlayerSize(pnPlay->width(), pnPlay->height());
 }

@@ -68,6 +68,7 @@ void TfrmMain::CreateVirualVideo() {
         return;
     const float ratio =
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
+    m_engine->SetAspectRatio(m_nAspectRatio);
     if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
         g_hVirualVideo = m_engine->VirtualVideo();
     PlayerVirtualVideoCreated();

@@ -531,16 +531,13 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     if (!sbOption)
         return;
     pj::BuildTimeline(doc, sbOption->rows());
-    // The engine gets every item's scene, row by row, the way the timeline adds them.
+    // The engine gets every item's scene and each edited item's settings. Building the
+    // engine's model is no change of the project.
     if (m_engine && g_ListItem) {
-        for (PTimeLineItem row : *g_ListItem) {
-            if (!row || !row->lstItem)
-                continue;
-            for (TImageVideo* item : *row->lstItem)
-                if (item && !item->m_bOffline && !m_engine->AddScene(item, row->nType))
-                    WriteLog(
-                        QStringLiteral("AddScene 失败，返回值:%1 %2").arg(0).arg(item->strMaterialPath()));
-        }
+        const bool bChanged = g_bProjectChanged;
+        if (!m_engine->LoadAllScenes())
+            WriteLog(QStringLiteral("LoadProject: the engine could not build the project's scenes"));
+        g_bProjectChanged = bChanged;
     }
     g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));
     sbOption->ReposeTimeLineItem();

@@ -294,7 +294,7 @@ SLIDE_RECT TImageVideo::GetSelectTextPos() const {
     return ArrTextInfo[FSelectedTextIndex].rcPos;
 }
 
-void* TImageVideo::GetSelectTextHCaption() const {
+HCAPTION TImageVideo::GetSelectTextHCaption() const {
     if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
         return nullptr;
     return ArrTextInfo[FSelectedTextIndex].hCap;

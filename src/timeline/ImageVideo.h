@@ -88,12 +88,14 @@ public:
     void SetTimeLineItem(PTimeLineItem row) { FPTimeLineItem = row; }
     int32_t TimeLineType() const { return FnTimeLineType; }
     void SetTimeLineType(int32_t v) { FnTimeLineType = v; }
-    void* hScenes() const { return FhScenes; }
-    void SethScenes(void* h) { FhScenes = h; }
-    void* hMedia() const { return FhMedia; }
-    void SethMedia(void* h) { FhMedia = h; }
-    void* hMediaBK() const { return FhMediaBK; }
-    void SethMediaBK(void* h) { FhMediaBK = h; }
+    // Engine handles: the scene (or filter, overlay, audio media, zoom range), its media and a
+    // background media; all the engine's one handle type.
+    HSCENE hScenes() const { return FhScenes; }
+    void SethScenes(HSCENE h) { FhScenes = h; }
+    HMEDIA hMedia() const { return FhMedia; }
+    void SethMedia(HMEDIA h) { FhMedia = h; }
+    HMEDIA hMediaBK() const { return FhMediaBK; }
+    void SethMediaBK(HMEDIA h) { FhMediaBK = h; }
     const SLIDE_RECT& rcMediaPos() const { return FrcMediaPos; }
     void SetrcMediaPos(const SLIDE_RECT& rc) { FrcMediaPos = rc; }
     const SLIDE_RECT& rcMediaPosBack() const { return FrcMediaPos_Backup; }
@@ -156,7 +158,7 @@ public:
     QString GetText() const;
     void RefreshText();
     SLIDE_RECT GetSelectTextPos() const;
-    void* GetSelectTextHCaption() const;
+    HCAPTION GetSelectTextHCaption() const;
     void SetSelectTextPos(const SLIDE_RECT& rcPos);
 
     // --- drawing ---
@@ -254,9 +256,9 @@ public:
     bool FbMoveStart = false;
     PTimeLineItem FPTimeLineItem = nullptr;
     PTimeLineItem FPOldTimeLineItem = nullptr;
-    void* FhScenes = nullptr;
-    void* FhMedia = nullptr;
-    void* FhMediaBK = nullptr;
+    HSCENE FhScenes = nullptr;
+    HMEDIA FhMedia = nullptr;
+    HMEDIA FhMediaBK = nullptr;
     std::unique_ptr<TImageVideo> FimgTrans;
     TImageVideo* FimgTransParent = nullptr;
     TImageVideo* FimgScaleParent = nullptr;

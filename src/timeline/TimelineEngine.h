@@ -1,8 +1,17 @@
 #pragma once
 // Everything the timeline asks of the engine bridge, the preview and the other
 // panels goes through these two interfaces, so the timeline runs (and is tested)
-// without them. Every call has a harmless default; the bridge overrides them.
+// without them.
+//
+// TimelineEngine is the engine port: fully abstract, so an implementation that misses a
+// method does not compile. The program's implementation is eb::EngineBridge (src/engine),
+// over one engine virtual video; tests use RecordingEngine (tests/support). Handles are the
+// engine's own (HSCENE, HMEDIA, ...); all methods run on the GUI thread.
+//
+// TimelineHost answers for the panels beside the timeline; its calls keep neutral defaults
+// while the panels behind them do not exist.
 #include "core/UIStructAndFunction.h"
+#include "videoengine/VideoEngine.h"
 
 #include <QImage>
 #include <QString>
@@ -10,83 +19,86 @@
 
 class TImageVideo;
 struct TTimeLineItem;
-using VEHandle = void*;
 
 class TimelineEngine {
 public:
     virtual ~TimelineEngine() = default;
 
-    // Engine calls; results follow the engine's convention (1 = success).
-    virtual void rdVESetSceneStatus(VEHandle hScene, int nStatus) { (void)hScene, (void)nStatus; }
-    virtual void rdVEPreviewRefresh() {}
-    virtual void rdVEPreviewSeek(int64_t nTime) { (void)nTime; }
-    virtual int64_t rdVEGetCurrentPlaybackTime() { return 0; }
-    virtual int rdVESetAudioMediaVolFactor(VEHandle hAudio, double fFactor) {
-        return (void)hAudio, (void)fFactor, 0;
-    }
-    virtual int rdVESetMediaFactor(VEHandle hMedia, float fFactor) { return (void)hMedia, (void)fFactor, 0; }
-    virtual VEHandle rdVEMediaAddZoom(VEHandle hMedia, int64_t nStart, int64_t nDuration,
-                                      const SLIDE_RECT& rc) {
-        return (void)hMedia, (void)nStart, (void)nDuration, (void)rc, nullptr;
-    }
-    virtual int rdVEMediaUpdateZoom(VEHandle hMedia, VEHandle hZoom, const SLIDE_RECT& rc, int64_t nStart,
-                                    int64_t nDuration) {
-        return (void)hMedia, (void)hZoom, (void)rc, (void)nStart, (void)nDuration, 0;
-    }
-    virtual int rdVEMediaDeleteZoom(VEHandle hMedia, VEHandle hZoom) { return (void)hMedia, (void)hZoom, 0; }
-    virtual int rdVESetSceneTransitionWithShader(VEHandle hScene, const QByteArray& file, int64_t nDuration) {
-        return (void)hScene, (void)file, (void)nDuration, 0;
-    }
-    virtual int rdVESetSceneTransitionWithGrayImage(VEHandle hScene, const QByteArray& file,
-                                                    int64_t nDuration) {
-        return (void)hScene, (void)file, (void)nDuration, 0;
-    }
-    virtual int rdVESetCaptionShowRect(VEHandle hCap, const SLIDE_RECT& rc) {
-        return (void)hCap, (void)rc, 0;
-    }
+    // --- engine calls; results follow the engine's convention (1 = success) ---
+    virtual void rdVESetSceneStatus(HSCENE hScene, int nStatus) = 0;
+    virtual void rdVEPreviewRefresh() = 0;
+    virtual void rdVEPreviewSeek(int64_t nTime) = 0;
+    virtual int64_t rdVEGetCurrentPlaybackTime() = 0;
+    virtual int rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) = 0;
+    virtual int rdVESetMediaFactor(HMEDIA hMedia, float fFactor) = 0;
+    virtual HMEDIAAREA rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
+                                        const SLIDE_RECT& rc) = 0;
+    virtual int rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
+                                    int64_t nDuration) = 0;
+    virtual int rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) = 0;
+    virtual int rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file,
+                                                 int64_t nDuration) = 0;
+    virtual int rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
+                                                    int64_t nDuration) = 0;
+    virtual int rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) = 0;
 
-    // Preview state and bridge operations.
-    virtual bool HasVirtualVideo() { return false; } // g_hVirualVideo exists
-    virtual bool IsPreviewPlaying() { return false; }
-    virtual bool IsSinglePreviewActive() { return false; } // m_nPlayType 1
-    virtual bool IsSinglePreviewPlaying() { return false; }
-    virtual bool IsSinglePreviewPaused() { return false; }
-    virtual bool IsPlayerMaximised() { return false; }
-    virtual void SwithcMainPlay(bool bForce) { (void)bForce; }
-    virtual void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
-        (void)bShowVideoUpLayer, (void)bResetSpeed;
-    }
-    virtual void PlayMaterial() {}
-    virtual void PauseSingleMaterialPreview() {}
-    virtual void PlaySingleMaterial() {}
-    virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) { (void)bSeekToSlip, (void)nTime; }
-    virtual void TimerSeekMainTimer() {}
-    virtual void SetbtnPlaySlipPos(int64_t nTime) { (void)nTime; }
-    virtual void SetSingleMaterialSeekTime(int64_t nTime) { (void)nTime; }
-    virtual int64_t SingleMaterialTotalTime() { return 0; } // g_nSingleMeterialTotalTime
-    virtual double PlaySpeed() { return 1.0; }              // g_fPlaySpeed
-    virtual void RefreshCropSnapshot() {}
-    virtual void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) {
-        (void)item, (void)nSeekTime;
-    }
-    virtual void RefreshPictureInVideoUpLayer() {}
-    virtual void ClosePictureInVideoUpLayer() {}
-    virtual bool IsPictureInVideoUpLayerVisible() { return false; }
+    // --- preview state and transport ---
+    virtual bool HasVirtualVideo() = 0; // g_hVirualVideo exists
+    virtual bool IsPreviewPlaying() = 0;
+    virtual bool IsSinglePreviewActive() = 0; // m_nPlayType 1
+    virtual bool IsSinglePreviewPlaying() = 0;
+    virtual bool IsSinglePreviewPaused() = 0;
+    virtual bool IsPlayerMaximised() = 0;
+    virtual void SwithcMainPlay(bool bForce) = 0;
+    virtual void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) = 0;
+    virtual void PlayMaterial() = 0;
+    virtual void PauseSingleMaterialPreview() = 0;
+    virtual void PlaySingleMaterial() = 0;
+    virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) = 0;
+    virtual void TimerSeekMainTimer() = 0;
+    virtual void SetbtnPlaySlipPos(int64_t nTime) = 0;
+    virtual void SetSingleMaterialSeekTime(int64_t nTime) = 0;
+    virtual int64_t SingleMaterialTotalTime() = 0; // g_nSingleMeterialTotalTime
+    virtual double PlaySpeed() = 0;                // g_fPlaySpeed
+    virtual void RefreshCropSnapshot() = 0;
+    virtual void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) = 0;
+    virtual void RefreshPictureInVideoUpLayer() = 0;
+    virtual void ClosePictureInVideoUpLayer() = 0;
+    virtual bool IsPictureInVideoUpLayerVisible() = 0;
     // A picture of a media file at a time (WEBP pictures, first frames); null when unreadable.
-    virtual QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) {
-        return (void)file, (void)nTime, (void)nWidth, (void)nHeight, QImage();
-    }
+    virtual QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) = 0;
+    // Stops the timeline preview and resets the play controls (export does this first).
+    virtual void ClosePreview() = 0;
 
+    // --- the timeline model mirrored into the engine ---
+    // The whole model from the rows (virtual video made when missing); sets g_bPlayAllInited.
+    virtual bool InitPlayAllMaterial() = 0;
+    // g_bPlayAllInited: while false, code that adds one item calls InitPlayAllMaterial instead.
+    virtual bool PlayAllInited() = 0;
     // The engine objects of one item (scene, media) for the type of the row it is on;
     // false when they could not be built (the item then does not stay on the timeline).
-    virtual bool AddScene(TImageVideo* item, int nLineType) { return (void)item, (void)nLineType, true; }
-    // Frees the item's engine objects; the item itself stays (undo may bring it back).
-    virtual void RemoveScene(TImageVideo* item, bool bKeepPlayHead) { (void)item, (void)bKeepPlayHead; }
-    // Re-times the engine objects after items moved or changed length (row null: all rows).
+    virtual bool AddScene(TImageVideo* item, int nLineType) = 0;
+    // Sets, or removes, the transition at the end of a main-track clip (its imgTrans).
+    virtual bool AddTrans(TImageVideo* item) = 0;
+    // Frees the item's engine objects; the item itself stays (undo may bring it back). With
+    // bUpdate the remaining items are re-timed.
+    virtual void RemoveScene(TImageVideo* item, bool bUpdate) = 0;
+    // A new media in the item's scene for its current (possibly reversed) file.
+    virtual void RecreateMedia(TImageVideo* item) = 0;
+    // Re-applies the item's edit settings and its row's visibility to its engine objects.
+    virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay) = 0;
+    // Re-times one item that is not on the main track.
+    virtual bool UpdateSceneTimeline(TImageVideo* item) = 0;
+    // Re-times the captions of a text or subtitle item.
+    virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
+    // Re-times the engine objects after items moved or changed length (row null: all rows);
+    // the main track is packed without gaps.
     virtual void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
-                                        bool bUpdateTime) {
-        (void)exclude, (void)row, (void)bSwitch, (void)bUpdateTime;
-    }
+                                        bool bUpdateTime) = 0;
+    // g_nTotalTime from the engine; with bSwicht the play controls are reset.
+    virtual void RefreshTotalTime(bool bSwicht) = 0;
+    // The default picture rectangle of an item on its row.
+    virtual SLIDE_RECT GetAutoMaterialPos(TImageVideo* item) = 0;
 
     // The engine the timeline talks to; null while there is none (calls are then skipped).
     static TimelineEngine* instance();

@@ -175,7 +175,7 @@ namespace {
 
 TTextInfo sampleText(int n) {
     TTextInfo t;
-    t.hCap = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + n));
+    t.hCap = reinterpret_cast<HCAPTION>(static_cast<uintptr_t>(0x1000 + n));
     t.bEdit = kTrue;
     t.nAnimation = 3 + n;
     t.nAngle = 90;

@@ -1,4 +1,4 @@
-#include "engine/EngineBridge.h"
+#include "engine/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -11,52 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace tl;
-
-namespace {
-
-constexpr int64_t S = 1000000; // one second
-
-// The real engine behind the timeline, with a player widget as its picture.
-class Bridge : public ::testing::Test {
-protected:
-    Bridge() : rows(g_ListItem), ed(rows) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        g_bIsLoadingProject = 0;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
-        player.resize(160, 120);
-    }
-    ~Bridge() override {
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-    }
-    TImageVideo* addClip(const std::string& file, int64_t len) {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = len;
-        t.FAddVideoInfo.strPath = QString::fromStdString(file);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
-        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
-    }
-    PTimeLineItem mainRow() const { return g_ListItem->at(rows.FindVideoTimeLineNum()); }
-
-    vetest::TempDir dir;
-    PlayerWidget player;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
-};
-
-} // namespace
 
 TEST_F(Bridge, TwoClipsAddedOnTheTimelineReachTheEngineEndToEnd) {
     const std::string clip = dir.file("clip.mp4");

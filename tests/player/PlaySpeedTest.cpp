@@ -37,9 +37,9 @@ struct Model {
         v.nStartTimeLine = start;
         v.nEndTimeLine = end;
         i->RefreshVideoInfo(v);
-        i->SethScenes(reinterpret_cast<void*>(handle));
+        i->SethScenes(reinterpret_cast<HSCENE>(handle));
         if (media)
-            i->SethMedia(reinterpret_cast<void*>(handle + 1));
+            i->SethMedia(reinterpret_cast<HMEDIA>(handle + 1));
         i->SetTimeLineItem(r);
         r->lstItem->append(i);
         return i;
@@ -99,16 +99,16 @@ TEST(PlaySpeedPlan, CaptionsAreTimedToTheirItemAndZoomNeedsAMedia) {
     PTimeLineItem text = m.row(Material_TYPE_TEXT);
     TImageVideo* t = m.item(text, Material_TYPE_TEXT, 2 * S, 4 * S, 0x100, false);
     TTextInfo shortText, longText;
-    shortText.hCap = reinterpret_cast<void*>(0x900);
+    shortText.hCap = reinterpret_cast<HCAPTION>(0x900);
     shortText.TextParam.dbDelayTime = 0.5;
     shortText.TextParam.dbDuration = 1.0;
-    longText.hCap = reinterpret_cast<void*>(0x901);
+    longText.hCap = reinterpret_cast<HCAPTION>(0x901);
     longText.TextParam.dbDuration = 10.0; // longer than its item
     t->ArrTextInfo = {shortText, longText};
     PTimeLineItem main = m.row(Material_TYPE_VIDEO);
     TImageVideo* noMedia = m.item(main, Material_TYPE_VIDEO, 0, 2 * S, 0x200, false);
     auto zoom = std::make_unique<TImageVideo>();
-    zoom->SethScenes(reinterpret_cast<void*>(0x777));
+    zoom->SethScenes(reinterpret_cast<HSCENE>(0x777));
     noMedia->ListScale.append(std::move(zoom));
 
     const QList<SpeedCall> calls = PlanPlaySpeed(m.list, 2.0);

@@ -293,7 +293,7 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
     QMap<uint64_t, SLIDE_RECT> before;
     QMap<uint64_t, QList<SLIDE_RECT>> textsBefore;
     for (TImageVideo* v : all) {
-        v->SethScenes(reinterpret_cast<void*>(0x1)); // stale handles of the old engine timeline
+        v->SethScenes(reinterpret_cast<HSCENE>(0x1)); // stale handles of the old engine timeline
         before[v->Serial()] = v->rcMediaPos();
         for (const TTextInfo& t : v->ArrTextInfo)
             textsBefore[v->Serial()].append(t.rcPos);

@@ -102,7 +102,7 @@ TEST_F(Items, RecordsAndBackups) {
     EXPECT_EQ(item.VideoEditInfo()->arrRcMosaic.size(), 1);
 
     TTextInfo t;
-    t.hCap = &item;
+    t.hCap = reinterpret_cast<HCAPTION>(&item);
     t.strSaveImg_FullScreen = "full.png";
     SetTextParamText(t.TextParam, "Hi");
     item.ArrTextInfo = {t, t};
@@ -159,7 +159,7 @@ TEST_F(Items, TransitionLayout) {
     EXPECT_EQ(t->Top(), a->Top() + (a->Height() - 30) / 2);
 
     // A longer request is clamped and the engine transition re-applied.
-    a->SethScenes(reinterpret_cast<void*>(0x10));
+    a->SethScenes(reinterpret_cast<HSCENE>(0x10));
     t->SetstrMaterialType("shader");
     t->SetstrMaterialPath("wipe.glsl");
     t->SetTransDuration(3000000);
@@ -182,7 +182,7 @@ TEST_F(Items, TransitionLayout) {
 TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     TImageVideo* clip = add(main, 2000000); // 200 px
     rows.ReposeTimeLineItem();
-    clip->SethMedia(reinterpret_cast<void*>(0x20));
+    clip->SethMedia(reinterpret_cast<HSCENE>(0x20));
     auto mk = [&](int64_t start, int64_t dur) {
         auto owned = std::make_unique<TImageVideo>();
         TImageVideo* s = owned.get();
@@ -256,10 +256,10 @@ TEST_F(Items, ItemOutOfViewDropsItsPicture) {
 
 TEST_F(Items, HidingARowPerType) {
     TImageVideo* clip = add(main, 1000000);
-    clip->SethScenes(reinterpret_cast<void*>(0x30));
+    clip->SethScenes(reinterpret_cast<HSCENE>(0x30));
     TImageVideo* noEngine = add(main, 1000000);
     PTimeLineItem music = rows.AutoAddNewTimeLine(4);
-    add(music, 1000000, 4)->SethScenes(reinterpret_cast<void*>(0x40));
+    add(music, 1000000, 4)->SethScenes(reinterpret_cast<HSCENE>(0x40));
     PTimeLineItem text = rows.AutoAddNewTimeLine(1);
     add(text, 1000000, 1);
 
@@ -282,10 +282,10 @@ TEST_F(Items, HidingARowPerType) {
 TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
     PTimeLineItem music = rows.AutoAddNewTimeLine(4);
     TImageVideo* song = add(music, 1000000, 4);
-    song->SethScenes(reinterpret_cast<void*>(0x50));
+    song->SethScenes(reinterpret_cast<HSCENE>(0x50));
     song->VideoEditInfo()->fVolume = 0.5;
     TImageVideo* userMuted = add(music, 1000000, 4);
-    userMuted->SethScenes(reinterpret_cast<void*>(0x60));
+    userMuted->SethScenes(reinterpret_cast<HSCENE>(0x60));
     userMuted->VideoEditInfo()->bMute = -1;
 
     EXPECT_EQ(ToggleRowMute(music), "strMuteTips");
@@ -297,8 +297,8 @@ TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
 
     // A main-row clip whose sound was split off stays silent after unmuting.
     TImageVideo* clip = add(main, 1000000);
-    clip->SethScenes(reinterpret_cast<void*>(0x70));
-    clip->SethMedia(reinterpret_cast<void*>(0x71));
+    clip->SethScenes(reinterpret_cast<HSCENE>(0x70));
+    clip->SethMedia(reinterpret_cast<HSCENE>(0x71));
     clip->VideoEditInfo()->bSplitAudio = -1;
     engine.calls.clear();
     ToggleRowMute(main);

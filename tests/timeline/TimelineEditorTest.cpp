@@ -389,8 +389,8 @@ TEST_F(Editor, MoveByOffsetIsAllOrNothing) {
 
 TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     TImageVideo* clip = add(0, 2 * S);
-    clip->SethMedia(reinterpret_cast<void*>(0x10));
-    clip->SethScenes(reinterpret_cast<void*>(0x11));
+    clip->SethMedia(reinterpret_cast<HSCENE>(0x10));
+    clip->SethScenes(reinterpret_cast<HSCENE>(0x11));
     clip->VideoEditInfo()->fVolume = 0.5;
     ASSERT_TRUE(ed.SetItemMute(clip, true));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));

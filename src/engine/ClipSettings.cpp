@@ -1,0 +1,191 @@
+#include "engine/ClipSettings.h"
+
+#include "core/Log.h"
+#include "engine/SceneRules.h"
+#include "timeline/ImageVideo.h"
+
+#include <QFileInfo>
+
+using namespace eb;
+
+namespace {
+
+// Logs a failed engine call under its name; the work goes on.
+bool check(int32_t result, const char* call) {
+    if (result == VE_RESULT_OK)
+        return true;
+    WriteLog(QStringLiteral("%1 failed, result %2").arg(QLatin1String(call)).arg(result));
+    return false;
+}
+
+bool isNoneMaskFile(const QString& path) {
+    return QFileInfo(path).fileName().compare(QLatin1String("none.png"), Qt::CaseInsensitive) == 0;
+}
+
+void applyPictureSettings(HMEDIA hMedia, const TVideoEditInfo& e, int nLineType) {
+    check(rdVESetMediaAnimationAngle(hMedia, e.nAngle), "rdVESetMediaAnimationAngle");
+    check(rdVESetMediaClip(hMedia, e.rcCrop), "rdVESetMediaClip");
+    if (nLineType == Material_TYPE_VIDEO) {
+        if (e.nBkType == 1) {
+            check(rdVESetMediaDisplayMode(hMedia, 1), "rdVESetMediaDisplayMode");
+        } else if (e.nBkType == 0) {
+            check(rdVESetMediaDisplayMode(hMedia, 0), "rdVESetMediaDisplayMode");
+            check(rdVESetMediaBkColor(hMedia, packBkColor(e.nBkColor)), "rdVESetMediaBkColor");
+        }
+    }
+    if (nLineType == Material_TYPE_PICTUREINVIDEO)
+        check(rdVESetMediaTransparency(hMedia, double(e.fTransparency)), "rdVESetMediaTransparency");
+    check(rdVESetMediaFlip(hMedia, flipMode(e.bHFlip, e.bVFlip)), "rdVESetMediaFlip");
+
+    check(rdVESetMediaContrast(hMedia, e.nContrast), "rdVESetMediaContrast");
+    check(rdVESetMediaSaturation(hMedia, e.nSaturation), "rdVESetMediaSaturation");
+    check(rdVESetMediaBright(hMedia, e.nBrightness), "rdVESetMediaBright");
+    check(rdVESetMediaWhiteBalance(hMedia, e.nWhiteBalance), "rdVESetMediaWhiteBalance");
+    check(rdVESetMediaSharp(hMedia, e.nSharp), "rdVESetMediaSharp");
+    check(rdVESetMediaVignette(hMedia, e.nVignette), "rdVESetMediaVignette");
+
+    check(rdVESetMediaBeautyBlurIntensity(hMedia, e.nBeautyBlur), "rdVESetMediaBeautyBlurIntensity");
+    check(rdVESetMediaBeautyBrightIntensity(hMedia, e.nBeautyBright), "rdVESetMediaBeautyBrightIntensity");
+    check(rdVESetMediaBeautyToneIntensity(hMedia, e.nBeautyTone), "rdVESetMediaBeautyToneIntensity");
+    check(rdVESetMediaBigEyeIntensity(hMedia, e.nBeautyBigEye), "rdVESetMediaBigEyeIntensity");
+    check(rdVESetMediaThinFaceIntensity(hMedia, e.nBeautyThinFace), "rdVESetMediaThinFaceIntensity");
+
+    check(rdVESetMediaBlendMode(hMedia, e.nMediaBlend), "rdVESetMediaBlendMode");
+    if (nLineType == Material_TYPE_PICTUREINVIDEO) {
+        const bool mask =
+            !e.strMediaMask.isEmpty() && QFileInfo::exists(e.strMediaMask) && !isNoneMaskFile(e.strMediaMask);
+        const QByteArray path = e.strMediaMask.toUtf8();
+        check(rdVESetMediaMaskImg(hMedia, mask ? path.constData() : nullptr), "rdVESetMediaMaskImg");
+    }
+
+    const TMediaAnimationInfo& a = e.MediaAnimationInfo;
+    if (!a.strConfig.isEmpty() && QFileInfo::exists(a.strConfig) && a.nDuration != 0) {
+        const QByteArray config = a.strConfig.toUtf8();
+        check(rdVESetMediaAnimation(hMedia, config.constData(), a.nEndAnimation, a.nStartTime, a.nDuration),
+              "rdVESetMediaAnimation");
+    } else {
+        check(rdVESetMediaAnimation(hMedia, nullptr, 0, 0, 0), "rdVESetMediaAnimation");
+    }
+
+    const TChromaKeyInfo& k = e.ChromaKeyInfo;
+    if (k.bEnabled) {
+        int r, g, b;
+        colorBytes(k.clrChromaKey, r, g, b);
+        if (k.bEdgeSizeMode)
+            check(rdVESetMediaChromaKey(hMedia, 1, r, g, b, k.nAlphaLower, 0, k.nEdgeSize),
+                  "rdVESetMediaChromaKey");
+        else
+            check(rdVESetMediaChromaKey(hMedia, 1, r, g, b, k.nAlphaLower, k.nAlphaUpper, 0),
+                  "rdVESetMediaChromaKey");
+    } else {
+        check(rdVESetMediaChromaKey(hMedia, 0, 0, 0, 0, 0, 0, 0), "rdVESetMediaChromaKey");
+    }
+}
+
+void addAreas(HMEDIA hMedia, const QList<SLIDE_RECT>& areas, const SLIDE_RECT* crop,
+              HMEDIAAREA (*add)(HMEDIA, SLIDE_RECT)) {
+    for (const SLIDE_RECT& area : areas) {
+        const SLIDE_RECT rc = crop ? mapRectToCrop(area, *crop) : area;
+        if (IsSlideRectEmpty(rc))
+            continue;
+        add(hMedia, rc); // the area's handle is not kept: the next apply clears them all
+    }
+}
+
+} // namespace
+
+void ApplyVideoEditInfo(HSCENE hScene, HMEDIA hMedia, const TAddVideoInfo& AddVideoInfo,
+                        TVideoEditInfo* pEditInfo, int64_t nStart, int64_t nEnd, int nLineType, bool bPicture,
+                        bool bRetime) {
+    if (!pEditInfo || !hMedia || !hScene)
+        return;
+    TVideoEditInfo& e = *pEditInfo;
+    // 1. An unset cut span means the whole source, and the record keeps it.
+    if (e.nCutStartTime == 0 && e.nCutEndTime == 0)
+        e.nCutEndTime = AddVideoInfo.nTotalTime;
+    check(rdVESetMediaCutTime(hMedia, e.nCutStartTime, e.nCutEndTime), "rdVESetMediaCutTime");
+    // 2. The item's length on the timeline.
+    const int64_t L = nEnd != 0 ? nEnd - nStart : e.nCutEndTime - e.nCutStartTime;
+    // 3. Picture settings.
+    if (!AddVideoInfo.bAudio && bPicture)
+        applyPictureSettings(hMedia, e, nLineType);
+    // 4. Muted or split-off sound first silences the media.
+    rdVESetMediaFactor(hMedia, e.bMute || e.bSplitAudio ? 0.0f : 1.0f);
+    // 5. Speed and the scene's span.
+    if (bRetime) {
+        if (!(e.fSpeed > 0))
+            e.fSpeed = 1.0;
+        check(rdVESetMediaPlaySpeed(hMedia, e.fSpeed), "rdVESetMediaPlaySpeed");
+        if (!check(rdVEUpdateSceneTimeline(hScene, nStart, nStart + L), "rdVEUpdateSceneTimeline"))
+            return;
+    }
+    // 6. The media fills its scene.
+    if (!check(rdVESetMediaTimeLine(hMedia, 0, L), "rdVESetMediaTimeLine"))
+        return;
+    // 7. Volume; a refused volume (a medium without sound) still gets its fades and effects.
+    check(rdVESetMediaFactor(hMedia, float(e.fVolume)), "rdVESetMediaFactor");
+    if (e.bMute || e.bSplitAudio)
+        check(rdVESetMediaFactor(hMedia, 0.0f), "rdVESetMediaFactor");
+    // 8. Fades.
+    if (!check(rdVESetMediaFadeTime(hMedia, secondsToMicros(e.fFadeIn), secondsToMicros(e.fFadeOut)),
+               "rdVESetMediaFadeTime"))
+        return;
+    // 9. Sound effect and noise suppression.
+    check(rdVESetMediaAudioEffect(hMedia, e.nAudioEffect), "rdVESetMediaAudioEffect");
+    check(rdVESetMediaAudioNsLevel(hMedia, e.bUseNsLevel ? e.nAudioNsLevel : 0), "rdVESetMediaAudioNsLevel");
+}
+
+void ApplyMosaicDelogo(HMEDIA hMedia, bool bAudio, const TVideoEditInfo* pEditInfo, bool bUseCrop) {
+    if (!pEditInfo || !hMedia || bAudio)
+        return;
+    const TVideoEditInfo& e = *pEditInfo;
+    SLIDE_RECT crop{};
+    const bool useCrop = bUseCrop && e.rcCrop.Right != 0 && e.rcCrop.Bottom != 0;
+    if (useCrop)
+        crop = rotateCropRect(e.nAngle, e.rcCrop);
+    check(rdVEMediaClearMosaic(hMedia), "rdVEMediaClearMosaic");
+    addAreas(hMedia, e.arrRcMosaic, useCrop ? &crop : nullptr, &rdVEMediaAddMosaic);
+    check(rdVEMediaClearDeLogo(hMedia), "rdVEMediaClearDeLogo");
+    addAreas(hMedia, e.arrRcDelogo, useCrop ? &crop : nullptr, &rdVEMediaAddDeLogo);
+}
+
+void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, TImageVideo* item) {
+    if (!hAudio || !item)
+        return;
+    const TVideoEditInfo& e = *item->VideoEditInfo();
+    const int64_t fadeIn = secondsToMicros(e.fFadeIn), fadeOut = secondsToMicros(e.fFadeOut);
+    check(rdVESetAudioMediaVolFactor(hAudio, e.bMute ? 0.0 : e.fVolume), "rdVESetAudioMediaVolFactor");
+    check(rdVESetAudioMediaFadeTime(hAudio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
+    // A speed that is not above 0 plays at normal speed, as on the picture path.
+    check(rdVESetAudioMediaPlaySpeed(hAudio, e.fSpeed > 0 ? e.fSpeed : 1.0), "rdVESetAudioMediaPlaySpeed");
+    // The fades again: the speed re-scales the media's span.
+    check(rdVESetAudioMediaFadeTime(hAudio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
+    check(rdVESetAudioMediaEffect(hAudio, e.nAudioEffect), "rdVESetAudioMediaEffect");
+    ApplyAudioEQ(item, nullptr, hAudio);
+    check(rdVESetAudioMediaNsLevel(hAudio, e.bUseNsLevel ? e.nAudioNsLevel : 0), "rdVESetAudioMediaNsLevel");
+}
+
+void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
+    if (!item || (!hAudio && !hMedia))
+        return;
+    static constexpr int32_t kBands[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+    if (item->m_ArrayFrequency.isEmpty()) {
+        item->m_ArrayFrequency.fill(0, 32);
+        for (int i = 0; i < 10; ++i)
+            item->m_ArrayFrequency[i] = kBands[i];
+    }
+    if (item->m_ArrayAudioEQData.isEmpty())
+        return;
+    // The engine reads ten bands: a shorter gain list is sent padded with zeros (flat).
+    QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
+    QVector<float> gains = item->m_ArrayAudioEQData;
+    if (freq.size() < 10)
+        freq.resize(10);
+    if (gains.size() < 10)
+        gains.resize(10, 0.0f);
+    if (hAudio && isAudioKind(item->MaterialType()))
+        check(rdVESetAudioMediaEQ(hAudio, freq.constData(), gains.constData()), "rdVESetAudioMediaEQ");
+    else if (hMedia && !hAudio)
+        check(rdVESetMediaAudioMediaEQ(hMedia, freq.constData(), gains.constData()),
+              "rdVESetMediaAudioMediaEQ");
+}

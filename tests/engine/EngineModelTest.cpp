@@ -1,0 +1,276 @@
+// The timeline model mirrored into the real engine: clip settings seen in the preview's pixels,
+// speed, captions, transitions, freeing, rebuilding.
+#include "engine/BridgeFixture.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
+
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+bool alive(VEHandle_* h, ve::Kind kind) {
+    ve::Locked lk(h, kind);
+    return static_cast<bool>(lk);
+}
+
+// The left half of the pattern clip is flat grey, growing with the frame; the right half black
+// but for a moving white bar. Places in eighths of the picture, whatever its size.
+enum Place { kLeftX = 1, kRightX = 15 };
+constexpr int kY = 8;
+int grey(const QImage& img, int x16, int y16) {
+    return qGreen(img.pixel(img.width() * x16 / 16, img.height() * y16 / 16));
+}
+
+std::string pathOf(HMEDIA m) {
+    ve::Locked lk(m, ve::Kind::Media);
+    return lk ? lk.as<ve::Media>().path : std::string();
+}
+
+class Model : public Bridge {
+protected:
+    void SetUp() override {
+        clip = dir.file("clip.mp4");
+        ASSERT_TRUE(vetest::makePatternClip(clip));
+        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    }
+    std::string clip;
+};
+
+} // namespace
+
+TEST_F(Model, FlipAndBrightnessChangeThePreviewPicture) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && a->hMedia());
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const QImage plain = frameAt(S);
+    ASSERT_FALSE(plain.isNull());
+    const int leftGrey = grey(plain, kLeftX, kY);
+    EXPECT_NEAR(leftGrey, vetest::PatternClip::leftGrey(25), 8);
+    EXPECT_LT(grey(plain, kRightX, kY), 20);
+
+    a->VideoEditInfo()->bHFlip = -1;
+    a->VideoEditInfo()->bEdit = -1;
+    bridge.RefreshScene(a, false);
+    const QImage flipped = frameAt(S);
+    EXPECT_LT(grey(flipped, kLeftX, kY), 20) << "the black half comes to the left";
+    EXPECT_NEAR(grey(flipped, kRightX, kY), leftGrey, 8);
+
+    a->VideoEditInfo()->bHFlip = 0;
+    a->VideoEditInfo()->nBrightness = 150;
+    bridge.RefreshScene(a, false);
+    const QImage brighter = frameAt(S);
+    EXPECT_GT(grey(brighter, kLeftX, kY), leftGrey + 20);
+}
+
+TEST_F(Model, DoubleSpeedHalvesTheSceneAndShowsLaterSourceFrames) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    ASSERT_TRUE(a);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    ASSERT_EQ(g_nTotalTime, 2 * S);
+    // What clip editing does on a speed change: the item's length follows, then the settings go.
+    a->VideoEditInfo()->fSpeed = 2;
+    a->VideoEditInfo()->bEdit = -1;
+    TVideoItem v = a->VideoItemInfo();
+    v.nEndTimeLine = v.nStartTimeLine + S;
+    a->RefreshVideoInfo(v);
+    bridge.RefreshScene(a, false);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    EXPECT_EQ(g_nTotalTime, S);
+    // At 0.48 s the preview shows source frame 24, not frame 12.
+    const QImage img = frameAt(480000);
+    EXPECT_NEAR(grey(img, kLeftX, kY), vetest::PatternClip::leftGrey(24), 8);
+}
+
+TEST_F(Model, ARemovedItemFreesItsEngineObjects) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const HSCENE scene = a->hScenes();
+    const HMEDIA media = a->hMedia();
+    ASSERT_TRUE(alive(scene, ve::Kind::Scene));
+    ASSERT_TRUE(alive(media, ve::Kind::Media));
+    bridge.RemoveScene(a, true);
+    EXPECT_FALSE(alive(scene, ve::Kind::Scene));
+    EXPECT_FALSE(alive(media, ve::Kind::Media));
+    EXPECT_EQ(a->hScenes(), nullptr);
+    EXPECT_EQ(a->hMedia(), nullptr);
+    EXPECT_TRUE(alive(b->hScenes(), ve::Kind::Scene));
+
+    // Music: its audio media goes the same way.
+    TImageVideo music;
+    music.SetMaterialType(Material_TYPE_MUSIC);
+    music.SetstrMaterialPath(QString::fromStdString(clip));
+    TVideoItem v;
+    v.nEndTimeLine = S;
+    v.nEndCutTime = S;
+    music.RefreshVideoInfo(v);
+    ASSERT_TRUE(bridge.AddScene(&music, Material_TYPE_MUSIC));
+    const HAUDIOMEDIA audio = music.hScenes();
+    ASSERT_TRUE(alive(audio, ve::Kind::AudioMedia));
+    bridge.RemoveScene(&music, false);
+    EXPECT_FALSE(alive(audio, ve::Kind::AudioMedia));
+    EXPECT_EQ(music.hScenes(), nullptr);
+}
+
+TEST_F(Model, CaptionsOfATextItemAreMadeTimedAndFreed) {
+    const QString png = QString::fromStdString(dir.file("text.png"));
+    QImage pic(80, 20, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    ASSERT_TRUE(pic.save(png));
+    TImageVideo text;
+    text.SetMaterialType(Material_TYPE_TEXT);
+    TVideoItem v;
+    v.nStartTimeLine = S;
+    v.nEndTimeLine = 3 * S;
+    text.RefreshVideoInfo(v);
+    TTextInfo t;
+    t.strSaveImg = png;
+    t.rcPos = {0.1f, 0.1f, 0.6f, 0.3f};
+    t.TextParam.dbDelayTime = 0.5;
+    t.TextParam.dbDuration = 10; // longer than the item: ends with it
+    text.ArrTextInfo = {t};
+    ASSERT_TRUE(bridge.AddScene(&text, Material_TYPE_TEXT));
+    const HCAPTION cap = text.ArrTextInfo[0].hCap;
+    ASSERT_NE(cap, nullptr);
+    {
+        ve::Locked lk(cap, ve::Kind::Caption);
+        ASSERT_TRUE(static_cast<bool>(lk));
+        const ve::Caption& c = lk.as<ve::Caption>();
+        EXPECT_TRUE(c.added);
+        EXPECT_EQ(c.start, S + 500000);
+        EXPECT_EQ(c.end, 3 * S);
+        EXPECT_FLOAT_EQ(c.rect.Right, 0.6f);
+    }
+    // Moved later: the caption follows.
+    v.nStartTimeLine = 2 * S;
+    v.nEndTimeLine = 4 * S;
+    text.RefreshVideoInfo(v);
+    bridge.UpdateTextSceneTimeline(&text);
+    {
+        ve::Locked lk(cap, ve::Kind::Caption);
+        EXPECT_EQ(lk.as<ve::Caption>().start, 2 * S + 500000);
+        EXPECT_EQ(lk.as<ve::Caption>().end, 4 * S);
+    }
+    bridge.RemoveScene(&text, false);
+    EXPECT_EQ(text.ArrTextInfo[0].hCap, nullptr);
+    EXPECT_FALSE(alive(cap, ve::Kind::Caption));
+}
+
+TEST_F(Model, TransitionsAreSetAndRemoved) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && addClip(clip, 2 * S));
+    const QString grayPng = QString::fromStdString(dir.file("wipe.png"));
+    QImage wipe(64, 48, QImage::Format_Grayscale8);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 48; ++y)
+            wipe.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+    ASSERT_TRUE(wipe.save(grayPng));
+    auto trans = std::make_unique<TImageVideo>();
+    trans->SetMaterialType(Material_TYPE_TRANS);
+    trans->SetstrMaterialType(QStringLiteral("image"));
+    trans->SetstrMaterialPath(grayPng);
+    TVideoItem tv;
+    tv.nEndTimeLine = 500000;
+    trans->RefreshVideoInfo(tv);
+    a->SetimgTrans(std::move(trans));
+    EXPECT_TRUE(bridge.AddTrans(a));
+    auto transitionOf = [](HSCENE s) {
+        ve::Locked lk(s, ve::Kind::Scene);
+        return lk.as<ve::Scene>().transition;
+    };
+    ve::Transition t = transitionOf(a->hScenes());
+    EXPECT_EQ(t.kind, ve::TransitionKind::GrayImage);
+    EXPECT_EQ(t.duration, 500000);
+    EXPECT_EQ(t.mode, 3);
+
+    (void)a->RemoveTrans();
+    EXPECT_TRUE(bridge.AddTrans(a));
+    EXPECT_EQ(transitionOf(a->hScenes()).kind, ve::TransitionKind::None);
+
+    // An unknown transition type is refused and reported.
+    auto odd = std::make_unique<TImageVideo>();
+    odd->SetMaterialType(Material_TYPE_TRANS);
+    odd->SetstrMaterialType(QStringLiteral("other"));
+    a->SetimgTrans(std::move(odd));
+    EXPECT_FALSE(bridge.AddTrans(a));
+}
+
+TEST_F(Model, AReversedPictureInVideoClipOpensTheReversedCopy) {
+    const std::string reversed = dir.file("reversed.mp4");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(clip), QString::fromStdString(reversed)));
+    TImageVideo pip;
+    pip.SetMaterialType(Material_TYPE_VIDEO);
+    pip.SetstrMaterialPath(QString::fromStdString(clip));
+    TVideoItem v;
+    v.strPath = QString::fromStdString(clip);
+    v.nEndTimeLine = S;
+    v.nEndCutTime = S;
+    v.nWidth = 160;
+    v.nHeight = 120;
+    pip.RefreshVideoInfo(v);
+    ASSERT_TRUE(bridge.AddScene(&pip, Material_TYPE_PICTUREINVIDEO));
+    EXPECT_EQ(pathOf(pip.hMedia()), clip);
+    // The default picture-in-picture place: fitted into half the player, centred.
+    EXPECT_FLOAT_EQ(pip.rcMediaPos().Left, 0.25f);
+    EXPECT_FLOAT_EQ(pip.rcMediaPos().Right, 0.75f);
+    bridge.RemoveScene(&pip, false);
+
+    pip.VideoEditInfo()->bReversePlay = -1;
+    pip.VideoEditInfo()->strReverseFile = QString::fromStdString(reversed);
+    ASSERT_TRUE(bridge.AddScene(&pip, Material_TYPE_PICTUREINVIDEO));
+    EXPECT_EQ(pathOf(pip.hMedia()), reversed);
+
+    // Turning reverse play off again re-creates the media on the original.
+    pip.FBackVideoEditInfo.bReversePlay = -1;
+    pip.VideoEditInfo()->bReversePlay = 0;
+    bridge.RefreshScene(&pip, true);
+    EXPECT_EQ(pathOf(pip.hMedia()), clip);
+    bridge.RemoveScene(&pip, false);
+}
+
+TEST_F(Model, AnEmptyProjectStillShowsItsFirstFramePaused) {
+    EXPECT_TRUE(bridge.InitPlayAllMaterial());
+    EXPECT_TRUE(bridge.PlayAllInited());
+    EXPECT_EQ(g_nTotalTime, 0);
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_EQ(eb::EngineBridge::GetTotalTime(), 0);
+}
+
+TEST_F(Model, TheWholeModelIsRebuiltAfterTheVirtualVideoWent) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b);
+    b->VideoEditInfo()->bEdit = -1;
+    b->VideoEditInfo()->bVFlip = -1;
+    bridge.FreeVirualVideo();
+    EXPECT_EQ(a->hScenes(), nullptr) << "no handle outlives its virtual video";
+    EXPECT_EQ(bridge.VirtualVideo(), nullptr);
+    ASSERT_TRUE(bridge.LoadAllScenes());
+    ASSERT_NE(a->hScenes(), nullptr);
+    ASSERT_NE(b->hMedia(), nullptr);
+    EXPECT_EQ(g_nTotalTime, 4 * S);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S);
+    {
+        ve::Locked lk(b->hMedia(), ve::Kind::Media);
+        EXPECT_EQ(lk.as<ve::Media>().flip, ve::Flip::Vertical);
+    }
+    {
+        ve::Locked lk(a->hMedia(), ve::Kind::Media);
+        EXPECT_EQ(lk.as<ve::Media>().flip, ve::Flip::None);
+    }
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    // Built once: a second build adds nothing twice.
+    const HSCENE before = a->hScenes();
+    ASSERT_TRUE(bridge.InitPlayAllMaterial());
+    EXPECT_EQ(a->hScenes(), before);
+    EXPECT_EQ(g_nTotalTime, 4 * S);
+}
+
+TEST_F(Model, ThumbnailsComeFromTheEngine) {
+    const QImage img = bridge.GetMediaThumbnail(QString::fromStdString(clip), 0, 80, 60);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), QSize(80, 60));
+    EXPECT_TRUE(bridge.GetMediaThumbnail(QString::fromStdString(dir.file("none.mp4")), 0, 80, 60).isNull());
+}
