@@ -574,6 +574,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         sbOption->SetBtnSlipPos(0, false, true);
         if (g_nTotalTime > 0)
             sbOption->RefreshImgTimeLine(g_nTotalTime, true);
+        sbOption->DisplayVideoItemImage(true); // filmstrips and waveforms of what is visible
     }
     showProjectName();
     if (result.status == pj::LoadStatus::Loaded && bAddToRecently)
