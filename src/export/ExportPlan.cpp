@@ -1,5 +1,6 @@
 #include "export/ExportPlan.h"
 
+#include "engine/SceneRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineRow.h"
 
@@ -18,26 +19,6 @@ bool isEmptyRect(const SLIDE_RECT& r) {
 
 int64_t us(double seconds) {
     return int64_t(std::llround(seconds * 1000000.0));
-}
-
-// The level of a picture-in-video or animation row among its kind, as the preview orders them.
-int pipLevel(const QList<PTimeLineItem>& rows, const TTimeLineItem* row) {
-    int count = 0, index = -1, pipRows = 0;
-    for (const TTimeLineItem* r : rows) {
-        if (r->nType == Material_TYPE_PICTUREINVIDEO)
-            ++pipRows;
-        if (r->nType != row->nType)
-            continue;
-        if (r == row)
-            index = count;
-        ++count;
-    }
-    if (index < 0)
-        return -1;
-    int level = count - index - 1;
-    if (row->nType == Material_TYPE_ANIMATION)
-        level += pipRows;
-    return level;
 }
 
 // The times and source range every item kind shares; false when the item plays nothing.
@@ -68,11 +49,10 @@ QString StoredTextPicture(const TImageVideo* item, int textIndex, QSize) {
 
 void CaptionTimes(int64_t itemStart, int64_t itemEnd, double dbDelayTime, double dbDuration, int64_t& start,
                   int64_t& end) {
-    start = itemStart + us(std::max(0.0, dbDelayTime));
-    end = itemEnd;
-    if (dbDuration > 0)
-        end = std::min(itemEnd, start + us(dbDuration));
-    start = std::min(start, end);
+    // The preview's rule, so the export shows captions exactly when the player does.
+    const eb::CaptionSpan span = eb::captionSpan(itemStart, itemEnd - itemStart, dbDelayTime, dbDuration);
+    start = span.start;
+    end = span.end;
 }
 
 ExportPlan SnapshotProject(const QList<PTimeLineItem>* rows, int32_t nAspectRatio, QSize frame,
@@ -106,7 +86,7 @@ ExportPlan SnapshotProject(const QList<PTimeLineItem>* rows, int32_t nAspectRati
                 if (!item->VideoEditInfo()->bReversePlay)
                     p.strMaterial = item->VideoItemInfo().strPath;
                 p.rc = isEmptyRect(item->rcMediaPos()) ? kWholeFrame : item->rcMediaPos();
-                p.nPipLevel = pipLevel(*rows, row);
+                p.nPipLevel = eb::pipLevel(*rows, row);
                 break;
             case Material_TYPE_OVERLAY:
                 p.strMaterial = item->GetOverlayMaterial(nAspectRatio);

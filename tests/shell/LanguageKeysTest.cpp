@@ -13,6 +13,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/StartGuideStandIn.h"
+#include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
@@ -78,23 +79,6 @@ QSet<QString> keysInSources() {
     }
     return keys;
 }
-
-// Answers the start window with New project whenever it is up.
-class StartWindowAnswerer {
-public:
-    StartWindowAnswerer() {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
-                page && page->isVisible())
-                page->btnNewProject->click();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // Opens the windows of the program in one language: the main window through its start-up
 // (start page, editor, timeline rows), a switch to every language from the menu, the

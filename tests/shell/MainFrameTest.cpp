@@ -9,6 +9,7 @@
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartGuideStandIn.h"
+#include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineView.h"
 #include "widgets/ColorPaletteFrm.h"
@@ -31,28 +32,11 @@
 #include <memory>
 
 namespace {
-// Answers the start window with New project whenever it is up.
-class NewProjectAnswerer {
-public:
-    NewProjectAnswerer() {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
-            if (page && page->isVisible())
-                page->btnNewProject->click();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
 struct MainFrame : ::testing::Test {
     void SetUp() override {
         EnsureTestApp();
         g_strLangFile.clear();
-        answerer = std::make_unique<NewProjectAnswerer>();
+        answerer = std::make_unique<StartWindowAnswerer>();
         w = new TfrmMain(QStringList());
         CreateSatelliteWindows(w);
         w->show();
@@ -94,7 +78,7 @@ struct MainFrame : ::testing::Test {
         EXPECT_EQ(w->sbOption->width(), o.width());
     }
     std::unique_ptr<IsolatedUserFolders> folders = std::make_unique<IsolatedUserFolders>();
-    std::unique_ptr<NewProjectAnswerer> answerer;
+    std::unique_ptr<StartWindowAnswerer> answerer;
     TfrmMain* w = nullptr;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/StartGuideStandIn.h"
+#include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
@@ -29,29 +30,6 @@
 #include <memory>
 
 namespace {
-// Answers the start window whenever it is up: New project, or close it.
-class StartWindowAnswerer {
-public:
-    explicit StartWindowAnswerer(bool goOn) {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, goOn] {
-            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
-            if (!page || !page->isVisible())
-                return;
-            ++shown;
-            if (goOn)
-                page->btnNewProject->click();
-            else
-                page->reject();
-        });
-        m_timer.start();
-    }
-    int shown = 0;
-
-private:
-    QTimer m_timer;
-};
-
 QString labelText(TfrmMain* w, const char* name) {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
     return l ? l->text() : QString("<missing>");

@@ -12,6 +12,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/StartGuideStandIn.h"
+#include "shell/StartWindowAnswerer.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
@@ -36,27 +37,11 @@ using menus::MenuId;
 
 namespace {
 
-class NewProjectAnswerer {
-public:
-    NewProjectAnswerer() {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
-            if (page && page->isVisible())
-                page->btnNewProject->click();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
 struct MainMenusTest : ::testing::Test {
     void SetUp() override {
         EnsureTestApp();
         g_strLangFile.clear();
-        answerer = std::make_unique<NewProjectAnswerer>();
+        answerer = std::make_unique<StartWindowAnswerer>();
         w = new TfrmMain(QStringList());
         CreateSatelliteWindows(w);
         w->show();
@@ -85,7 +70,7 @@ struct MainMenusTest : ::testing::Test {
     }
 
     IsolatedUserFolders folders;
-    std::unique_ptr<NewProjectAnswerer> answerer;
+    std::unique_ptr<StartWindowAnswerer> answerer;
     TfrmMain* w = nullptr;
     menus::MainMenus* menus = nullptr;
 };
