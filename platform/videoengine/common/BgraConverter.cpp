@@ -25,17 +25,31 @@ bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int h
                              scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)
         return false;
+    // The fast colour converters write whole groups of pixels, so a row whose width is not a
+    // multiple of 16 pixels can be overrun at its end. Such pictures, and turned ones, are made
+    // in a padded buffer of our own and copied out; the caller's buffer gets exactly its size.
+    const bool direct = rotation == 0 && scaledW % 16 == 0;
+    const int rowBytes = scaledW * 4;
+    const int stride = direct ? rowBytes : (rowBytes + 63) / 64 * 64;
     uint8_t* target = out;
-    if (rotation != 0) {
-        m_scratch.resize(static_cast<size_t>(scaledW) * scaledH * 4);
+    if (!direct) {
+        m_scratch.resize(static_cast<size_t>(stride) * scaledH + 64);
         target = m_scratch.data();
     }
     uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
-    int strides[4] = {scaledW * 4, 0, 0, 0};
+    int strides[4] = {stride, 0, 0, 0};
     if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
         return false;
+    if (direct)
+        return true;
+    if (stride != rowBytes) // close the rows up: each moves towards the start, never over one unread
+        for (int y = 1; y < scaledH; ++y)
+            std::memmove(target + static_cast<size_t>(y) * rowBytes, target + static_cast<size_t>(y) * stride,
+                         rowBytes);
     if (rotation != 0)
         rotateBgra(target, scaledW, scaledH, rotation, out);
+    else
+        std::memcpy(out, target, static_cast<size_t>(rowBytes) * scaledH);
     return true;
 }
 

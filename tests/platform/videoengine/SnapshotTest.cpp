@@ -2,7 +2,13 @@
 // pictures, and misuse of the reader.
 #include "support/TestMedia.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/BgraConverter.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -187,4 +193,32 @@ TEST(Snapshot, FileCutShortGivesWhatItHas) {
     EXPECT_EQ(rdVECreateAudioDBPoint(testMedia().cutShort.c_str(), 0, 100000, 20, points.data()),
               VE_RESULT_OK);
     EXPECT_GT(points[0], 0.0f);
+}
+
+// The converter writes exactly width × height × 4 bytes, whatever the width: the fast
+// colour converters work in groups of pixels and must not run past the caller's buffer.
+TEST(Snapshot, ConversionNeverWritesPastTheBuffer) {
+    AVFrame* frame = av_frame_alloc();
+    ASSERT_NE(frame, nullptr);
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = 120;
+    frame->height = 90;
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    for (int p = 0; p < 3; ++p)
+        std::memset(frame->data[p], p ? 128 : 200, size_t(frame->linesize[p]) * (p ? 45 : 90));
+    ve::BgraConverter converter;
+    struct Size {
+        int w, h;
+    };
+    for (int rotation : {0, 90})
+        for (Size size : {Size{120, 90}, Size{118, 90}, Size{33, 17}, Size{160, 90}}) {
+            const size_t n = size_t(size.w) * size.h * 4;
+            std::vector<uint8_t> buffer(n + 256, 0xAB);
+            ASSERT_TRUE(converter.convert(frame, rotation, size.w, size.h, buffer.data()));
+            for (size_t i = n; i < buffer.size(); ++i)
+                ASSERT_EQ(buffer[i], 0xAB)
+                    << size.w << "x" << size.h << " turned " << rotation << ", byte " << i - n;
+            EXPECT_NE(buffer[n - 4], 0xAB); // the last pixel was written
+        }
+    av_frame_free(&frame);
 }
