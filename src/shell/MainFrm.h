@@ -200,6 +200,8 @@ public:
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);
     // The tool-bar buttons' hints in the current language, with their shortcuts.
     void SetOptionButtonHints();
+    // The set-time command of the tool bar for the selected item (TfrmSetTime).
+    void btnSetTimeClick();
     menus::MainMenus* mainMenus() const { return m_mainMenus; }
     TRdImageButton *btnReback = nullptr, *btnRecover = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
                    *btnSplit = nullptr, *btnCrop = nullptr, *btnScale = nullptr, *btnMosaic = nullptr,

@@ -24,11 +24,13 @@
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/MenuRules.h"
+#include "timeline/SetTimeFrm.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/DateTime2009.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/RdImageButton.h"
 
@@ -519,8 +521,39 @@ void TfrmMain::createOptionButtons() {
             });
         }
     }
+    connect(btnSetTime, &TRdImageButton::OnClick, this, &TfrmMain::btnSetTimeClick);
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
+}
+
+void TfrmMain::btnSetTimeClick() {
+    // The selected item's start and length typed as time codes (milliseconds in the dialog);
+    // main-track clips stay packed, so there only the length. The editor applies them, each
+    // as its own undo step, within the source's limits.
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!sbOption || !item || !item->TimeLineItem())
+        return;
+    const TVideoItem v = item->VideoItemInfo();
+    const bool onlyLength = item->TimeLineItem()->nType == Material_TYPE_VIDEO;
+    const int64_t maxMs =
+        item->HasSourceLength() ? std::max<int64_t>(0, v.nTotalTime - v.nStartCutTime) / 1000 : 0;
+    TfrmSetTime dialog(this);
+    dialog.SetTimeType(onlyLength, v.nStartTimeLine / 1000, (v.nEndTimeLine - v.nStartTimeLine) / 1000,
+                       maxMs);
+    dialog.exec();
+    if (!dialog.m_bRet || !TfrmSetTime::AcceptsLength(dialog.m_LengthTime->GetTime()))
+        return;
+    tl::TimelineEditor& editor = sbOption->editor();
+    int64_t start = v.nStartTimeLine;
+    if (!onlyLength && dialog.m_StartLineTime && dialog.m_StartLineTime->GetTime() * 1000 != start) {
+        start = dialog.m_StartLineTime->GetTime() * 1000;
+        if (!editor.MoveItem(item, item->TimeLineItem(), start))
+            start = item->VideoItemInfo().nStartTimeLine;
+    }
+    editor.TrimItem(item, false, start + dialog.m_LengthTime->GetTime() * 1000);
+    SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
+    SetOptionBtnStatus();
+    sbOption->viewport()->update();
 }
 
 void TfrmMain::SetOptionButtonHints() {

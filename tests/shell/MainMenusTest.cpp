@@ -16,8 +16,10 @@
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/SetTimeFrm.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
+#include "widgets/DateTime2009.h"
 #include "widgets/RdImageButton.h"
 
 #include <QAction>
@@ -347,4 +349,36 @@ TEST_F(MainMenusTest, NewProjectWithoutItsHandlerStartsAnEmptyProjectOfTheAspect
     EXPECT_FALSE(w->sbOption->editor().CanUndo());
     EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafts keep being saved";
     EXPECT_TRUE(w->isEditing());
+}
+
+// The tool bar's set-time button: the typed length reaches the clip as one undo step.
+TEST_F(MainMenusTest, SetTimeButtonAppliesTheTypedLength) {
+    vetest::TempDir tmp;
+    const std::string clip = tmp.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = 2000000;
+    t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
+    t.FAddVideoInfo.nWidth = 160;
+    t.FAddVideoInfo.nHeight = 120;
+    g_nSeekTime = 0;
+    TTimelineView* view = w->sbOption;
+    TImageVideo* item = view->editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+    ASSERT_TRUE(item);
+    g_SelectVideoTimeLineItem = item;
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->m_StartLineTime, nullptr) << "main-track clips only take a length";
+        dialog->m_LengthTime->SetTime(1000);
+        dialog->btnOKClick();
+    });
+    w->btnSetTimeClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(item->VideoItemInfo().nEndTimeLine - item->VideoItemInfo().nStartTimeLine, 1000000);
+    view->editor().btnRebackClick();
+    EXPECT_EQ(item->VideoItemInfo().nEndTimeLine - item->VideoItemInfo().nStartTimeLine, 2000000);
 }
