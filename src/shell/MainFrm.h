@@ -269,10 +269,6 @@ public:
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
 
-signals:
-    // The recent list changed (a load, a save, a rename, a clear): the menu rebuilds from it.
-    void recentProjectsChanged(const QStringList& paths);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -24,6 +24,7 @@
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
+#include "shell/RecentProjects.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
@@ -376,7 +377,9 @@ QStringList TfrmMain::RecentProjectList() const {
 }
 
 void TfrmMain::RefreshMenuRecently() {
-    emit recentProjectsChanged(RecentProjectList());
+    // The menu's list is checked again on its worker: no file is looked at on this thread.
+    if (m_recentProjects)
+        m_recentProjects->refresh();
 }
 
 void TfrmMain::SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently) {
