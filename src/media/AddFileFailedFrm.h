@@ -8,6 +8,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TfrmShadow;
 
 extern QString g_strFileToConvert;
 
@@ -20,15 +21,25 @@ public:
     bool HasConvertible() const { return !m_strFileList.isEmpty(); }
     void btnOpenConvertClick();
     bool m_bOpenConvert = false;
+    // After a change of the display scale: laid out again at the new factor, the shadow 12 px
+    // larger than the dialog.
+    void ScaleChanged();
+    TfrmShadow* Shadow() const { return m_shadow; }
+    // The page of the link label: the product information file's, else the built-in one.
+    static QString CustomerServiceUrl();
 
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel *lblTitle, *lblTip;
+    void layoutControls();
+    QLabel *lblTitle, *lblTip, *lblConnect;
     QPlainTextEdit* mmFileList;
-    QPushButton *btnOK, *btnOpenConvert;
+    QPushButton *btnOK, *btnOpenConvert, *btnFrmClose;
+    TfrmShadow* m_shadow = nullptr;
     QStringList m_strFileList;
     int m_nLines = 0;
 };

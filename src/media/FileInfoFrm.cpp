@@ -4,38 +4,34 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/SizeText.h"
+#include "media/ScaleFollower.h"
 #include "widgets/FormSupport.h"
+#include "widgets/ShadowFrm.h"
+#include "widgets/TextMeasure.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 TfrmFileInfo::TfrmFileInfo(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmFileInfo"));
-    resize(ScaleByDpi(470), ScaleByDpi(640));
     lblTitle = new QLabel(this);
-    lblTitle->setGeometry(ScaleByDpi(20), ScaleByDpi(12), ScaleByDpi(380), ScaleByDpi(26));
-    lblTitle->setFont(YaHeiFont(ScaleByDpi(14), true));
     btnFrmClose = new QPushButton(QStringLiteral("✕"), this);
-    btnFrmClose->setGeometry(width() - ScaleByDpi(40), ScaleByDpi(10), ScaleByDpi(30), ScaleByDpi(30));
+    btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
-    int y = ScaleByDpi(56);
-    auto row = [&](const char* captionKey) {
+    auto row = [this](const char* captionKey) {
         auto* caption = new QLabel(this);
-        caption->setGeometry(ScaleByDpi(36), y, ScaleByDpi(130), ScaleByDpi(24));
         m_captions.append({caption, QString::fromLatin1(captionKey)});
         auto* value = new QLabel(this);
-        value->setGeometry(ScaleByDpi(170), y, ScaleByDpi(264), ScaleByDpi(24));
-        y += ScaleByDpi(34);
+        m_rows.append(qMakePair(caption, value));
         return value;
     };
-    auto section = [&](const char* key) {
-        y += ScaleByDpi(10);
+    auto section = [this](const char* key) {
         auto* title = new QLabel(this);
-        title->setGeometry(ScaleByDpi(24), y, ScaleByDpi(400), ScaleByDpi(24));
-        title->setFont(YaHeiFont(ScaleByDpi(13), true));
         m_captions.append({title, QString::fromLatin1(key)});
-        y += ScaleByDpi(32);
+        m_rows.append(qMakePair(title, static_cast<QLabel*>(nullptr)));
     };
     lblFileName = row("lblFileNameTip");
     lblLocation = row("lblLocationTip");
@@ -51,12 +47,64 @@ TfrmFileInfo::TfrmFileInfo(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     lblChannelCount = row("lblChannelCountTip");
     lblABitRate = row("lblABitRateTip");
     btnOK = new QPushButton(this);
-    btnOK->setGeometry((width() - ScaleByDpi(80)) / 2, height() - ScaleByDpi(52), ScaleByDpi(80),
-                       ScaleByDpi(28));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     setStyleSheet(QStringLiteral("QLabel{color:#C5C9D2;} QPushButton{color:#C5C9D2;background:#2A2C33;"
                                  "border:1px solid #3A3D46;border-radius:4px;}"));
+    layoutControls();
     LoadLang(g_strLangFile);
+    // The shadow is made with the dialog and kept 6 px up and left of it, 12 px larger.
+    m_shadow = new TfrmShadow(this);
+}
+
+void TfrmFileInfo::layoutControls() {
+    resize(ScaleByDpi(470), ScaleByDpi(640));
+    lblTitle->setGeometry(ScaleByDpi(20), ScaleByDpi(12), ScaleByDpi(380), ScaleByDpi(26));
+    lblTitle->setFont(YaHeiFont(ScaleByDpi(14), true));
+    // The close box is centred on the title.
+    btnFrmClose->setGeometry(width() - ScaleByDpi(40),
+                             lblTitle->y() + (lblTitle->height() - ScaleByDpi(30)) / 2, ScaleByDpi(30),
+                             ScaleByDpi(30));
+    int y = ScaleByDpi(56);
+    for (const auto& [caption, value] : m_rows) {
+        if (!value) { // a section title
+            y += ScaleByDpi(10);
+            caption->setGeometry(ScaleByDpi(24), y, ScaleByDpi(400), ScaleByDpi(24));
+            caption->setFont(YaHeiFont(ScaleByDpi(13), true));
+            y += ScaleByDpi(32);
+            continue;
+        }
+        caption->setGeometry(ScaleByDpi(36), y, ScaleByDpi(130), ScaleByDpi(24));
+        caption->setFont(YaHeiFont(ScaleByDpi(12)));
+        value->setGeometry(ScaleByDpi(170), y, ScaleByDpi(264), ScaleByDpi(24));
+        value->setFont(YaHeiFont(ScaleByDpi(12)));
+        y += ScaleByDpi(34);
+    }
+    btnOK->setGeometry((width() - ScaleByDpi(80)) / 2, height() - ScaleByDpi(52), ScaleByDpi(80),
+                       ScaleByDpi(28));
+    SetRoundWindowRegion(this, 9);
+}
+
+void TfrmFileInfo::ScaleChanged() {
+    layoutControls();
+    show(m_texts); // the ellipses follow the new widths
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    m_shadow->FollowOwner();
+    m_shadow->RefreshShadow();
+}
+
+void TfrmFileInfo::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    md::FollowScaleChanges(this, [this] { ScaleChanged(); });
+}
+
+void TfrmFileInfo::mousePressEvent(QMouseEvent* e) {
+    // The background drags the window.
+    if (e->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 void TfrmFileInfo::LoadLang(const QString& strSourceFile) {

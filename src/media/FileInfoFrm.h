@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class TfrmShadow;
 
 class TfrmFileInfo : public QDialog {
     Q_OBJECT
@@ -18,15 +19,24 @@ public:
     void LoadVideoInfo(const TAddVideoInfo& info);
     void LoadLang(const QString& strSourceFile);
     const md::FileInfoTexts& Texts() const { return m_texts; }
+    // After a change of the display scale: laid out again at the new factor, corners rounded
+    // again, the shadow 12 px larger than the dialog.
+    void ScaleChanged();
+    TfrmShadow* Shadow() const { return m_shadow; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void layoutControls();
     void show(const md::FileInfoTexts& t);
     md::FileInfoTexts m_texts;
     QLabel *lblTitle, *lblFileName, *lblLocation, *lblLength, *lblSize, *lblVCode, *lblFrameSize,
         *lblFrameRate, *lblVBitRate, *lblACode, *lblChannelCount, *lblABitRate;
     QList<QPair<QLabel*, QString>> m_captions; // caption label and its language key
+    QList<QPair<QLabel*, QLabel*>> m_rows; // caption and value in display order (no value: a section title)
+    TfrmShadow* m_shadow = nullptr;
     QPushButton *btnOK, *btnFrmClose;
 };

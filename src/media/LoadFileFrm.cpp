@@ -4,9 +4,11 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/WindowMessages.h"
+#include "media/ScaleFollower.h"
 #include "media/ThreadLoadFiles.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/TextMeasure.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -21,30 +23,19 @@ QPointer<TThreadLoadFiles> g_ThreadLoadFiles;
 TfrmLoadFile::TfrmLoadFile(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmLoadFile"));
     setModal(true);
-    resize(ScaleByDpi(560), ScaleByDpi(240));
     lblTitle = new QLabel(this);
-    lblTitle->setGeometry(ScaleByDpi(20), ScaleByDpi(14), width() - ScaleByDpi(40), ScaleByDpi(24));
-    lblTitle->setFont(YaHeiFont(ScaleByDpi(14), true));
     lblTip = new QLabel(this);
-    lblTip->setGeometry(ScaleByDpi(30), ScaleByDpi(70), ScaleByDpi(500), ScaleByDpi(22));
-    lblTip->setFont(YaHeiFont(ScaleByDpi(12)));
     imgPBBK = new QWidget(this);
-    imgPBBK->setGeometry(ScaleByDpi(30), ScaleByDpi(110), ScaleByDpi(500), ScaleByDpi(12));
-    imgPBBK->setStyleSheet(QStringLiteral("background:#3A3D46;border-radius:%1px;").arg(ScaleByDpi(6)));
     imgPBTop_Center = new QWidget(this);
-    imgPBTop_Center->setGeometry(imgPBBK->x(), imgPBBK->y(), 0, imgPBBK->height());
-    imgPBTop_Center->setStyleSheet(
-        QStringLiteral("background:#3D8BFF;border-radius:%1px;").arg(ScaleByDpi(6)));
     lblPercent = new QLabel(this);
-    lblPercent->setGeometry(ScaleByDpi(30), ScaleByDpi(130), ScaleByDpi(500), ScaleByDpi(20));
     lblPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry((width() - ScaleByDpi(80)) / 2, ScaleByDpi(180), ScaleByDpi(80), ScaleByDpi(28));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmLoadFile::btnCancelClick);
     setStyleSheet(QStringLiteral(
         "QLabel{color:#C5C9D2;} QPushButton{color:#C5C9D2;background:#2A2C33;"
         "border:1px solid #3A3D46;border-radius:4px;} QPushButton:hover{background:#363943;}"));
+    layoutControls();
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(500);
@@ -53,6 +44,35 @@ TfrmLoadFile::TfrmLoadFile(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     TimerDblClick->setSingleShot(true);
     TimerDblClick->setInterval(500);
     LoadLang(g_strLangFile);
+    // Made with the dialog, so that it already shows with the first import.
+    m_shadow = new TfrmShadow(this);
+}
+
+void TfrmLoadFile::layoutControls() {
+    resize(ScaleByDpi(560), ScaleByDpi(240));
+    lblTitle->setGeometry(ScaleByDpi(20), ScaleByDpi(14), width() - ScaleByDpi(40), ScaleByDpi(24));
+    lblTitle->setFont(YaHeiFont(ScaleByDpi(14), true));
+    lblTip->setGeometry(ScaleByDpi(30), ScaleByDpi(70), ScaleByDpi(500), ScaleByDpi(22));
+    lblTip->setFont(YaHeiFont(ScaleByDpi(12)));
+    imgPBBK->setGeometry(ScaleByDpi(30), ScaleByDpi(110), ScaleByDpi(500), ScaleByDpi(12));
+    imgPBBK->setStyleSheet(QStringLiteral("background:#3A3D46;border-radius:%1px;").arg(ScaleByDpi(6)));
+    imgPBTop_Center->move(imgPBBK->pos());
+    imgPBTop_Center->setStyleSheet(
+        QStringLiteral("background:#3D8BFF;border-radius:%1px;").arg(ScaleByDpi(6)));
+    lblPercent->setGeometry(ScaleByDpi(30), ScaleByDpi(130), ScaleByDpi(500), ScaleByDpi(20));
+    lblPercent->setFont(YaHeiFont(ScaleByDpi(12)));
+    btnCancel->setGeometry((width() - ScaleByDpi(80)) / 2, ScaleByDpi(180), ScaleByDpi(80), ScaleByDpi(28));
+    btnCancel->setFont(YaHeiFont(ScaleByDpi(12)));
+    SetPbPosition(m_nPercent);
+    SetRoundWindowRegion(this, 5);
+}
+
+void TfrmLoadFile::ScaleChanged() {
+    layoutControls();
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    m_shadow->FollowOwner();
+    m_shadow->RefreshShadow();
 }
 
 TfrmLoadFile::~TfrmLoadFile() {
@@ -82,8 +102,8 @@ void TfrmLoadFile::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
-    if (!m_shadow)
-        m_shadow = new TfrmShadow(this);
+    m_shadow->FollowOwner();
+    md::FollowScaleChanges(this, [this] { ScaleChanged(); });
     m_bOpenConvert = false;
     lblTip->clear();
     SetPbPosition(0);

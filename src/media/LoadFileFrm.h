@@ -31,6 +31,10 @@ public:
     void btnCancelClick();
     void LoadLang(const QString& strSourceFile);
     int Percent() const { return m_nPercent; }
+    // After a change of the display scale: laid out again at the new factor, corners rounded
+    // again, the shadow 12 px larger than the dialog.
+    void ScaleChanged();
+    TfrmShadow* Shadow() const { return m_shadow; }
 
     bool m_bOpenConvert = false;
     QTimer* TimerDblClick = nullptr; // the tiles' 500 ms click-to-play timer
@@ -44,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    void layoutControls();
     void Timer1Timer();
     QLabel *lblTitle, *lblTip, *lblPercent;
     QWidget *imgPBBK, *imgPBTop_Center;

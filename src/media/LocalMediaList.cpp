@@ -18,7 +18,9 @@
 #include "media/TileRules.h"
 #include "widgets/FormSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
@@ -34,6 +36,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
@@ -69,9 +73,9 @@ void showNotice(QWidget* owner, const QString& text) {
     box->show();
 }
 
-QString langText(const char* section, const QString& key) {
+QString langText(const char* section, const QString& key, const QString& fallback = QStringLiteral("???")) {
     QString value;
-    return ReadIniString(g_strLangFile, QLatin1String(section), key, value);
+    return ReadIniString(g_strLangFile, QLatin1String(section), key, value, fallback);
 }
 } // namespace
 
@@ -81,7 +85,6 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
-    setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
@@ -90,10 +93,10 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
     verticalScrollBar()->setSingleStep(ScaleByDpi(20));
     m_strConfigDir = GetConfigDir();
 
-    pnVideoType = new QWidget(this);
-    pnVideoType->setObjectName(QStringLiteral("pnVideoType"));
+    pnTypeStrip = new QWidget(this);
+    pnTypeStrip->setObjectName(QStringLiteral("pnTypeStrip"));
     auto typeLabel = [this](const char* name) {
-        auto* l = new QLabel(pnVideoType);
+        auto* l = new QLabel(pnTypeStrip);
         l->setObjectName(QLatin1String(name));
         l->setCursor(Qt::PointingHandCursor);
         l->setFont(YaHeiFont(ScaleByDpi(13)));
@@ -105,6 +108,30 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
     lblVideoType_Audio = typeLabel("lblVideoType_Audio");
     lblVideoType_Image = typeLabel("lblVideoType_Image");
     setViewportMargins(0, ScaleByDpi(kTypeStripHeight), 0, 0);
+
+    // The combo filter at the right of the strip; usable once the list has loaded.
+    pnVideoType = new QWidget(pnTypeStrip);
+    pnVideoType->setObjectName(QStringLiteral("pnVideoType"));
+    pnVideoType->setStyleSheet(QStringLiteral("#pnVideoType{background:#2A2C33;border:1px solid #3A3D46;"
+                                              "border-radius:3px;}"));
+    cmbVideoType = new QComboBox(pnVideoType);
+    cmbVideoType->setObjectName(QStringLiteral("cmbVideoType"));
+    cmbVideoType->setFont(YaHeiFont(ScaleByDpi(12)));
+    lblVideoType = new QLabel(pnVideoType);
+    lblVideoType->setObjectName(QStringLiteral("lblVideoType"));
+    lblVideoType->setFont(YaHeiFont(ScaleByDpi(12)));
+    lblVideoType->setStyleSheet(QStringLiteral("color:#E1E1E1;background:#2A2C33;"));
+    lblVideoType->setCursor(Qt::PointingHandCursor);
+    lblVideoType->installEventFilter(this);
+    btnVideoType = new QToolButton(pnVideoType);
+    btnVideoType->setObjectName(QStringLiteral("btnVideoType"));
+    btnVideoType->setArrowType(Qt::DownArrow);
+    btnVideoType->setAutoRaise(true);
+    btnVideoType->setStyleSheet(QStringLiteral("background:#2A2C33;border:none;"));
+    btnVideoType->setEnabled(false);
+    connect(btnVideoType, &QToolButton::clicked, this, &TLocalMediaList::btnVideoTypeClick);
+    connect(cmbVideoType, &QComboBox::activated, this, &TLocalMediaList::cmbVideoTypeSelect);
+    connect(cmbVideoType, &QComboBox::currentIndexChanged, this, [this] { cmbVideoTypeChange(); });
 
     frmLoadFile = new TfrmLoadFile(this);
     popMaterialOption = new QMenu(this);
@@ -125,8 +152,9 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
         item("popMaterialOption_OpenDir", &TLocalMediaList::popMaterialOption_OpenDirClick);
     popMaterialOption_Remove =
         item("popMaterialOption_Remove", &TLocalMediaList::popMaterialOption_RemoveClick);
+    connect(frmLoadFile->TimerDblClick, &QTimer::timeout, this, &TLocalMediaList::TimerDblClickTimer);
     selectTypeLabel(0);
-    RefreshLocalMaterialCount();
+    LoadLang();
 }
 
 TLocalMediaList::~TLocalMediaList() {
@@ -183,6 +211,7 @@ void TLocalMediaList::appendLoadedTile(const TAddVideoInfo& info, const QImage& 
     if (FindMaterialTileByPath(info.strPath))
         return; // already imported while the list was loading
     AddMaterialTile(info, picture, false);
+    btnVideoType->setEnabled(true);
 }
 
 void TLocalMediaList::loadFinished(int status, const QString& problem) {
@@ -198,6 +227,7 @@ void TLocalMediaList::loadFinished(int status, const QString& problem) {
             showNotice(window(), tr("The media list could not be read. It was kept as:\n%1").arg(problem));
     }
     LayoutMaterialTiles();
+    btnVideoType->setEnabled(true);
     RefreshLocalMaterialCount();
     if (m_bSavePending) {
         m_bSavePending = false;
@@ -249,8 +279,10 @@ void TLocalMediaList::RemoveMaterialTile(TImageEx* tile) {
     m_tiles.removeAll(tile);
     // A removed tile also leaves the multi-selection and every pointer of the list.
     m_multi.removeAll(tile);
-    if (m_select == tile)
+    if (m_select == tile) {
         m_select = nullptr;
+        emit previewCloseRequested();
+    }
     if (m_lastSelect == tile)
         m_lastSelect = nullptr;
     if (m_hover == tile)
@@ -324,13 +356,74 @@ md::MaterialCounts TLocalMediaList::RefreshLocalMaterialCount() {
 }
 
 void TLocalMediaList::layoutTypeLabels() {
-    pnVideoType->setGeometry(0, 0, width(), ScaleByDpi(kTypeStripHeight));
+    pnTypeStrip->setGeometry(0, 0, width(), ScaleByDpi(kTypeStripHeight));
     int x = ScaleByDpi(12);
     for (QLabel* l : {lblVideoType_All, lblVideoType_Video, lblVideoType_Audio, lblVideoType_Image}) {
         l->adjustSize();
-        l->move(x, (pnVideoType->height() - l->height()) / 2);
+        l->move(x, (pnTypeStrip->height() - l->height()) / 2);
         x = l->geometry().right() + 1 + ScaleByDpi(27);
     }
+    layoutTypeCombo();
+}
+
+void TLocalMediaList::layoutTypeCombo() {
+    const int h = ScaleByDpi(24), w = ScaleByDpi(96), button = ScaleByDpi(20);
+    pnVideoType->setGeometry(pnTypeStrip->width() - w - ScaleByDpi(12), (pnTypeStrip->height() - h) / 2, w,
+                             h);
+    cmbVideoType->setGeometry(0, 0, w, h);
+    lblVideoType->setGeometry(1, 1, w - button - 2, h - 2);
+    lblVideoType->setIndent(ScaleByDpi(6));
+    btnVideoType->setGeometry(w - button - 1, 1, button, h - 2);
+    lblVideoType->raise();
+    btnVideoType->raise();
+}
+
+void TLocalMediaList::LoadLang() {
+    // Refilled keeping the chosen item; the subtitle entry reads "字幕" when the file lacks it.
+    const int index = std::max(0, cmbVideoType->currentIndex());
+    const QSignalBlocker block(cmbVideoType);
+    cmbVideoType->clear();
+    for (int i = 0; i < 5; ++i)
+        cmbVideoType->addItem(langText("frmMain", QStringLiteral("cmbVideoType%1").arg(i),
+                                       i == 4 ? QStringLiteral("字幕") : QStringLiteral("???")));
+    cmbVideoType->setCurrentIndex(std::min(index, cmbVideoType->count() - 1));
+    cmbVideoTypeChange();
+    for (QAction* a : popMaterialOption->actions())
+        if (!a->isSeparator())
+            a->setText(langText("frmMain", a->objectName()));
+    RefreshLocalMaterialCount();
+}
+
+void TLocalMediaList::cmbVideoTypeChange() {
+    lblVideoType->setText(cmbVideoType->currentText());
+}
+
+void TLocalMediaList::cmbVideoTypeSelect(int index) {
+    cmbVideoTypeChange();
+    // The labels follow the combo; the subtitle entry has no label.
+    selectTypeLabel(index);
+    FilterMaterialTiles(index);
+    setFocus();
+}
+
+void TLocalMediaList::btnVideoTypeClick() {
+    if (!btnVideoType->isEnabled())
+        return;
+    if (cmbVideoType->view() && cmbVideoType->view()->isVisible()) {
+        cmbVideoType->hidePopup();
+    } else {
+        cmbVideoType->setFocus();
+        cmbVideoType->showPopup();
+    }
+}
+
+void TLocalMediaList::ResetTypeFilter() {
+    if (cmbVideoType->currentIndex() != 0) {
+        cmbVideoType->setCurrentIndex(0);
+        cmbVideoTypeChange();
+    }
+    selectTypeLabel(0);
+    FilterMaterialTiles(0);
 }
 
 void TLocalMediaList::selectTypeLabel(int index) {
@@ -356,12 +449,20 @@ bool TLocalMediaList::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress && !active) {
             selectTypeLabel(index);
             FilterMaterialTiles(index);
+            // The combo shows the same filter.
+            const QSignalBlocker block(cmbVideoType);
+            cmbVideoType->setCurrentIndex(index);
+            cmbVideoTypeChange();
             return true;
         }
         if (event->type() == QEvent::Enter && !active)
             l->setStyleSheet(QStringLiteral("color:#62A4E0;"));
         else if (event->type() == QEvent::Leave && !active)
             l->setStyleSheet(QStringLiteral("color:#E1E1E1;"));
+    }
+    if (watched == lblVideoType && event->type() == QEvent::MouseButtonPress) {
+        btnVideoTypeClick();
+        return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
@@ -467,11 +568,20 @@ void TLocalMediaList::scrollContentsBy(int, int) {
 bool TLocalMediaList::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        if (TImageEx* t = TileAt(help->pos()))
-            QToolTip::showText(help->globalPos(),
-                               QString(t->Hint()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                               viewport(), TileViewportRect(t));
-        else
+        if (TImageEx* t = TileAt(help->pos())) {
+            // Over the add button of a video or picture tile: where that button puts it.
+            const QRect r = TileViewportRect(t);
+            const TAddVideoInfo& info = t->VideoInfo();
+            if (t->FrcAdd.contains(help->pos() - r.topLeft()) && !info.bSubtitle &&
+                (info.bImage || !info.bAudio))
+                QToolTip::showText(help->globalPos(),
+                                   langText("frmMain", QStringLiteral("btnAddToMainTrackHint")), viewport(),
+                                   r.intersected(t->FrcAdd.translated(r.topLeft())));
+            else
+                QToolTip::showText(help->globalPos(),
+                                   QString(t->Hint()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                   viewport(), r);
+        } else
             QToolTip::hideText();
         return true;
     }
@@ -575,6 +685,7 @@ void TLocalMediaList::tilePress(TImageEx* tile, QMouseEvent* e) {
         openPopup(e->globalPosition().toPoint(), false, true);
         return;
     }
+    const bool wasSelectMeterial = m_select == tile;
     if (m_select && m_select != tile) {
         if (tile->VideoInfo().bSubtitle) {
             ClearMulitVideoSelected(nullptr);
@@ -601,13 +712,16 @@ void TLocalMediaList::tilePress(TImageEx* tile, QMouseEvent* e) {
     } else {
         AddMulitVideoSelected(tile);
     }
+    viewport()->update();
     if (!right) {
         m_ptMouseDown = e->position().toPoint();
         m_bMouseDown = true;
     } else {
+        // A right click shows the tile in the preview (paused) before its menu opens.
+        if (tile->FnType != md::kTileKindMusic)
+            emit previewRequested(tile->VideoInfo(), !wasSelectMeterial);
         openPopup(e->globalPosition().toPoint(), false, false);
     }
-    viewport()->update();
 }
 
 void TLocalMediaList::mouseMoveEvent(QMouseEvent* e) {
@@ -636,7 +750,11 @@ void TLocalMediaList::mouseMoveEvent(QMouseEvent* e) {
         viewport()->update();
         return;
     }
-    setHoverTile(TileAt(pos));
+    TImageEx* tile = TileAt(pos);
+    setHoverTile(tile);
+    // The hand over a tile's add button, the arrow elsewhere.
+    const bool onAdd = tile && tile->FrcAdd.contains(pos - TileViewportRect(tile).topLeft());
+    viewport()->setCursor(onAdd ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TLocalMediaList::mouseReleaseEvent(QMouseEvent* e) {
@@ -658,18 +776,35 @@ void TLocalMediaList::tileRelease(TImageEx* tile, QMouseEvent* e) {
     m_bMouseDown = false;
     tile->FbIsMouseDown = false;
     m_pressed = nullptr;
-    if (tile != m_select || e->button() != Qt::LeftButton)
+    if (e->button() != Qt::LeftButton)
         return;
-    if (tile->IsNeedPlay)
-        previewTile(tile);
-    if (!(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+    MateriaFileMouseUp(tile, e->modifiers());
+}
+
+void TLocalMediaList::MateriaFileMouseUp(TImageEx* tile, Qt::KeyboardModifiers modifiers) {
+    m_bMouseDown = false;
+    if (!tile || tile != m_select)
+        return;
+    if (tile->IsNeedPlay) {
+        previewTile(tile, tile != m_lastSelect);
+        frmLoadFile->TimerDblClick->start();
+    } else {
+        frmLoadFile->TimerDblClick->stop();
+        emit previewCloseRequested();
+    }
+    if (!(modifiers & (Qt::ControlModifier | Qt::ShiftModifier))) {
         ClearMulitVideoSelected(tile);
         tile->SetSelected(true);
         AddMulitVideoSelected(tile);
     }
 }
 
-void TLocalMediaList::previewTile(TImageEx* tile) {
+void TLocalMediaList::TimerDblClickTimer() {
+    frmLoadFile->TimerDblClick->stop();
+    emit previewPlayRequested();
+}
+
+void TLocalMediaList::previewTile(TImageEx* tile, bool bReload) {
     const TAddVideoInfo& info = tile->VideoInfo();
     if (info.bAudio && !info.bImage) {
         // Audio plays in the pop-up laid over the bottom of the library.
@@ -677,7 +812,7 @@ void TLocalMediaList::previewTile(TImageEx* tile) {
         ShowAudioPreview(info.strPath, tile->FstrDisplayText, info.nTotalTime, false, window(), topLeft.x(),
                          topLeft.y(), width());
     }
-    emit previewRequested(info);
+    emit previewRequested(info, bReload);
 }
 
 void TLocalMediaList::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -738,22 +873,6 @@ void TLocalMediaList::keyPressEvent(QKeyEvent* e) {
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-void TLocalMediaList::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls() && e->source() == nullptr)
-        e->acceptProposedAction();
-}
-
-void TLocalMediaList::dropEvent(QDropEvent* e) {
-    QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    e->acceptProposedAction();
-    // Run the import after the drop has returned to the dragging program.
-    QMetaObject::invokeMethod(
-        this, [this, paths] { HandleDropFiles(paths); }, Qt::QueuedConnection);
-}
-
 // ---- context menu ----------------------------------------------------------------------------
 
 void TLocalMediaList::PreparePopup(bool bMissingFile, bool bMulti) {
@@ -765,6 +884,12 @@ void TLocalMediaList::PreparePopup(bool bMissingFile, bool bMulti) {
     popMaterialOption_OpenDir->setVisible(!bMissingFile);
     popMaterialOption_Remove->setVisible(true);
     popMaterialOption_AddToTimeLine->setEnabled(true);
+    // Video and picture tiles go to the main track and say so; subtitle and audio tiles to a
+    // track of their kind.
+    const bool mainTrack = tile && !subtitle && (tile->VideoInfo().bImage || !tile->VideoInfo().bAudio);
+    popMaterialOption_AddToTimeLine->setText(
+        langText("frmMain", mainTrack ? QStringLiteral("btnAddToMainTrackHint")
+                                      : QStringLiteral("popMaterialOption_AddToTimeLine")));
 }
 
 void TLocalMediaList::openPopup(QPoint globalPos, bool bMissingFile, bool bMulti) {
@@ -789,8 +914,11 @@ void TLocalMediaList::popMaterialOption_AddToTimeLineClick() {
 }
 
 void TLocalMediaList::popMaterialOption_PreviewClick() {
-    if (m_select)
-        previewTile(m_select);
+    // The play command of the preview, for the tile the menu belongs to.
+    if (m_select) {
+        previewTile(m_select, false);
+        emit previewPlayRequested();
+    }
 }
 
 void TLocalMediaList::popMaterialOption_InfoClick() {
@@ -826,7 +954,8 @@ void TLocalMediaList::popMaterialOption_RemoveClick() {
 
 // ---- import ----------------------------------------------------------------------------------
 
-void TLocalMediaList::importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay) {
+void TLocalMediaList::importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay,
+                                  bool bOfferConvert) {
     if (g_ThreadLoadFiles)
         return; // one import at a time
     if (m_loader)
@@ -841,7 +970,7 @@ void TLocalMediaList::importPaths(const QStringList& files, bool bFolder, const 
     thread->SetListedFiles(listed);
     thread->SetConfigDir(m_strConfigDir);
     const bool openConvert = frmLoadFile->RunImport(thread);
-    if (openConvert && !g_strFileToConvert.isEmpty())
+    if (bOfferConvert && openConvert && !g_strFileToConvert.isEmpty())
         emit convertRequested(g_strFileToConvert);
 }
 
@@ -876,8 +1005,9 @@ void TLocalMediaList::popAdd_FolderClick() {
 void TLocalMediaList::popAdd_SubtitleClick() {
     const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), QString(),
                                                             md::QtDialogFilter(md::SubtitleFilterText()));
+    // Subtitle files are never offered to the conversion tool.
     if (!files.isEmpty())
-        ImportFiles(files);
+        importPaths(files, false, QString(), true, false);
 }
 
 void TLocalMediaList::HandleDropFiles(const QStringList& paths) {
@@ -930,17 +1060,15 @@ bool TLocalMediaList::FinishImport(const QStringList& failedFiles, const QString
     LayoutMaterialTiles();
     RefreshLocalMaterialCount();
     if (m_lastAdd && bPlay) {
+        // As a left click without keys on the last tile: previewed, then played, and the only
+        // selected tile.
         m_lastSelect = m_select;
         m_select = m_lastAdd;
-        ClearMulitVideoSelected(m_lastAdd);
-        m_lastAdd->SetSelected(true);
-        AddMulitVideoSelected(m_lastAdd);
-        emit previewRequested(m_lastAdd->VideoInfo());
+        m_lastAdd->IsNeedPlay = true;
+        MateriaFileMouseUp(m_lastAdd, Qt::NoModifier);
     }
-    if (m_lastAdd && m_nFilterType != 0) {
-        selectTypeLabel(0);
-        FilterMaterialTiles(0);
-    }
+    if (m_lastAdd && (cmbVideoType->currentIndex() != 0 || m_nFilterType != 0))
+        ResetTypeFilter();
     bool openConvert = false;
     if (!failedFiles.isEmpty()) {
         if (m_failureHandler) {

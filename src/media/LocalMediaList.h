@@ -8,12 +8,16 @@
 //
 // Entry points (GUI thread): ImportFiles / ImportFolder (the File menu and the library's import
 // button), popAdd_FilesClick / popAdd_FolderClick / popAdd_SubtitleClick (with the open
-// dialogs), HandleDropFiles (files and folders dropped from a file manager), a click on the
-// empty-list picture and a double click on the empty list.
+// dialogs), HandleDropFiles (files and folders dropped anywhere on the main window), a click on
+// the empty-list picture and a double click on the empty list.
 //
 // Hands out: addToTimelineRequested (double click or the add icon of a tile, the context
-// menu), previewRequested (a click on a tile), projectDropped (a dropped ".pve"),
-// convertRequested (the user chose the conversion tool for failed files), and tile drags.
+// menu); the single-material preview's requests: previewRequested (load the tile, paused: a
+// left click's release, a right click before its menu, the end of an import),
+// previewPlayRequested (500 ms after that click: play when paused) and previewCloseRequested
+// (a release that asks for no preview, the previewed tile removed); projectDropped (a dropped
+// ".pve"), convertRequested (the user chose the conversion tool for failed files), and tile
+// drags.
 //
 // Tile drags carry kMediaTilesMimeType: the UTF-8 JSON text {"MaterialList":[...]} whose
 // elements are the records of the dragged tiles in list order, with the keys of the media list
@@ -29,8 +33,10 @@
 #include <QPointer>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QMimeData;
+class QToolButton;
 class QMenu;
 class QAction;
 class TfrmLoadFile;
@@ -57,6 +63,16 @@ public:
     void LayoutMaterialTiles();
     void FilterMaterialTiles(int nType);
     int FilterType() const { return m_nFilterType; }
+    // The type filter combo (all, video, audio, picture, subtitle): choosing an item filters
+    // the list; cmbVideoTypeChange only copies the chosen text into its label.
+    QComboBox* TypeCombo() const { return cmbVideoType; }
+    void cmbVideoTypeSelect(int index);
+    void cmbVideoTypeChange();
+    void btnVideoTypeClick();
+    // Back to "all" in the combo and the labels (end of an import, a project closed).
+    void ResetTypeFilter();
+    // Captions of the combo items, the labels and the menu from the current language file.
+    void LoadLang();
     TImageEx* FindMaterialTileByPath(const QString& path) const;
     void RemoveMaterialTile(TImageEx* tile);
     void FreeTileList();
@@ -87,6 +103,10 @@ public:
     void popAdd_FolderClick();
     void popAdd_SubtitleClick();
     TfrmLoadFile* LoadFileForm() const { return frmLoadFile; }
+    // The release of a press on a tile (also run for the last imported tile): preview it when
+    // the press asked for it, else close the preview; without Ctrl and Shift it becomes the
+    // only selected tile.
+    void MateriaFileMouseUp(TImageEx* tile, Qt::KeyboardModifiers modifiers);
 
     // ---- context menu commands (act on the last clicked tile or the multi-selection)
     QMenu* PopupMenu() const { return popMaterialOption; }
@@ -117,7 +137,11 @@ signals:
     // Add these records to the timeline: nAddPos -1 at the automatic place, 0 one after
     // another (several tiles).
     void addToTimelineRequested(const QList<TAddVideoInfo>& records, int nAddPos);
-    void previewRequested(const TAddVideoInfo& record);
+    // bReload false: the tile is the one the preview showed last (the receiver reloads anyway
+    // when its engine is gone).
+    void previewRequested(const TAddVideoInfo& record, bool bReload);
+    void previewPlayRequested();
+    void previewCloseRequested();
     void projectDropped(const QString& path);
     void convertRequested(const QString& listFile);
     void countsChanged(const md::MaterialCounts& counts);
@@ -132,8 +156,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -141,12 +163,15 @@ private:
     friend class ThreadMaterialList;
     void appendLoadedTile(const TAddVideoInfo& info, const QImage& picture);
     void loadFinished(int status, const QString& problem);
-    void importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay);
+    void importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay,
+                     bool bOfferConvert = true);
     void tilePress(TImageEx* tile, QMouseEvent* e);
     void tileRelease(TImageEx* tile, QMouseEvent* e);
     void startTileDrag(TImageEx* tile);
     void openPopup(QPoint globalPos, bool bMissingFile, bool bMulti);
-    void previewTile(TImageEx* tile);
+    void previewTile(TImageEx* tile, bool bReload);
+    void TimerDblClickTimer();
+    void layoutTypeCombo();
     void setHoverTile(TImageEx* tile);
     void updateScrollRange();
     QRect addTipRect() const;
@@ -180,7 +205,12 @@ private:
     QMenu* popMaterialOption = nullptr;
     QAction *popMaterialOption_AddToTimeLine, *popMaterialOption_Preview, *popMaterialOption_Remove,
         *popMaterialOption_OpenDir, *popMaterialOption_Info;
+    QWidget* pnTypeStrip = nullptr;
+    // The combo filter: its label and arrow button cover the combo, whose list they open.
     QWidget* pnVideoType = nullptr;
+    QComboBox* cmbVideoType = nullptr;
+    QLabel* lblVideoType = nullptr;
+    QToolButton* btnVideoType = nullptr;
     QLabel *lblVideoType_All, *lblVideoType_Video, *lblVideoType_Audio, *lblVideoType_Image;
     std::function<bool(const QStringList&)> m_failureHandler;
     std::function<void(QMimeData*, const QList<TAddVideoInfo>&)> m_dragDataHandler;

@@ -168,6 +168,8 @@ public:
     void popAdd_SubtitleClick();
     void ImportMediaFiles(const QStringList& files);
     void ImportMediaFolder(const QString& folder);
+    // Files, folders and ".pve" projects dropped on the window.
+    void HandleDropFiles(const QStringList& paths);
     void AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int nAddPos);
     TLocalMediaList* sbVideoList = nullptr; // the local media list of the library panel
     // Keyboard shortcuts (MainFrm_Shortcuts.cpp): the context of a key press as the

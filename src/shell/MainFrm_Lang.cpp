@@ -10,6 +10,7 @@
 #include "core/MemIniFile.h"
 #include "core/PathNames.h"
 #include "core/ProductInfo.h"
+#include "media/LocalMediaList.h"
 #include "shell/LangKeyTable.h"
 #include "shell/LanguageFiles.h"
 #include "shell/SettingFile.h"
@@ -101,6 +102,8 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         }
     }
     m_strLangTexts = strSourceFile;
+    if (sbVideoList)
+        sbVideoList->LoadLang();
     // The timeline follows the language: the empty-timeline hint and the row headers' hints.
     if (sbOption) {
         sbOption->rows().CreateInitTimeLineItem();

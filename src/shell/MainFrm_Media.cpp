@@ -2,6 +2,8 @@
 // import commands, and tiles going onto the timeline through the timeline's add path.
 #include "shell/MainFrm.h"
 
+#include "core/Log.h"
+#include "media/FileDropTarget.h"
 #include "media/LocalMediaList.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
@@ -35,10 +37,18 @@ void TfrmMain::createMediaLibrary() {
             [this](const QList<TAddVideoInfo>& records, int nAddPos) {
                 AddMaterialsToTimeLine(records, nAddPos);
             });
-    connect(sbVideoList, &TLocalMediaList::projectDropped, this, [this](const QString& path) {
-        if (IsCanLoadNewProject(true))
-            LoadProject(path, false, true);
-    });
+    // A dropped project opens through the same gate as File > Open (the open project is kept).
+    connect(sbVideoList, &TLocalMediaList::projectDropped, this,
+            [this](const QString& path) { OpenProjectFile(path); });
+    // Files dropped anywhere on the window (the timeline keeps drags of tiles).
+    new TFileDropTarget(this, [this](const QStringList& paths) { HandleDropFiles(paths); });
+    // The single-material preview takes these once it exists in the player panel.
+    connect(
+        sbVideoList, &TLocalMediaList::previewRequested, this, [](const TAddVideoInfo& record, bool bReload) {
+            WriteLog(QStringLiteral("preview of %1 asked for (reload %2)").arg(record.strPath).arg(bReload));
+        });
+    connect(sbVideoList, &TLocalMediaList::previewCloseRequested, this,
+            [this] { CloseSingleMaterialPreview(); });
     connect(sbVideoList, &TLocalMediaList::convertRequested, this,
             [this](const QString& listFile) { ReturnToStartGuide(0, 1, listFile); });
     // Tiles dragged onto the timeline arrive in its own format.
@@ -66,6 +76,13 @@ void TfrmMain::popAdd_SubtitleClick() {
 void TfrmMain::ImportMediaFiles(const QStringList& files) {
     if (sbVideoList && !files.isEmpty())
         sbVideoList->ImportFiles(files);
+}
+
+void TfrmMain::HandleDropFiles(const QStringList& paths) {
+    if (!sbVideoList)
+        return;
+    sbVideoList->HandleDropFiles(paths);
+    // The media tab with its local list is the only library tab so far, so it is showing.
 }
 
 void TfrmMain::ImportMediaFolder(const QString& folder) {

@@ -5,11 +5,18 @@
 #include "media/TileRules.h"
 #include "support/TestMedia.h"
 
+#include "core/FoundationGlobals.h"
+
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace mdtest;
@@ -271,4 +278,211 @@ TEST(LocalMediaList, AddRequestsCarryTheRecordsAndDragPayloadRoundTrips) {
     EXPECT_EQ(back.at(0).strPath, records.at(0).strPath);
     EXPECT_EQ(back.at(0).nTotalTime, records.at(0).nTotalTime);
     EXPECT_EQ(back.at(2).bAudio, records.at(2).bAudio);
+}
+
+namespace {
+// A language file of the test's own, the program's lookup pointed at it for the test's life.
+struct LangFile {
+    QTemporaryDir dir;
+    QString saved = g_strLangFile;
+    explicit LangFile(const QByteArray& text) {
+        g_strLangFile = dir.filePath("Test.ini");
+        writeBytes(g_strLangFile, text);
+    }
+    ~LangFile() { g_strLangFile = saved; }
+};
+
+QList<int> shownTiles(const TLocalMediaList& list) {
+    QList<int> out;
+    for (int i = 0; i < list.tiles().size(); ++i)
+        if (list.tiles().at(i)->visible)
+            out.append(i);
+    return out;
+}
+
+int tileIndex(const TLocalMediaList& list, const QString& name) {
+    for (int i = 0; i < list.tiles().size(); ++i)
+        if (QFileInfo(list.tiles().at(i)->strMaterialPath()).fileName() == name)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST(LocalMediaList, TypeComboFiltersByKindAndKeepsTheLabelsInStep) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    LangFile lang("[frmMain]\r\ncmbVideoType0=All\r\ncmbVideoType1=Video\r\ncmbVideoType2=Audio\r\n"
+                  "cmbVideoType3=Image\r\n");
+    ListFixture f;
+    f.list->LoadLang();
+    QComboBox* combo = f.list->TypeCombo();
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(2), "Audio");
+    EXPECT_EQ(combo->itemText(4), QString::fromUtf8("字幕")); // missing from the file
+    auto* btn = f.list->findChild<QToolButton*>("btnVideoType");
+    ASSERT_NE(btn, nullptr);
+    EXPECT_FALSE(btn->isEnabled()); // until the list file has been read
+    f.list->StartLoadMaterialList();
+    f.list->WaitForLoad();
+    EXPECT_TRUE(btn->isEnabled());
+
+    const QString srt = f.media.filePath("words.srt");
+    ASSERT_TRUE(writeBytes(srt, "1\n00:00:00,000 --> 00:00:02,000\nHello\n"));
+    f.list->ImportFiles({f.copy(m.clip, "a.mp4"), f.copy(m.png, "b.png"), f.copy(m.mp3, "c.mp3"),
+                         f.copy(m.gif, "d.gif"), srt},
+                        false);
+    ASSERT_EQ(f.list->tiles().size(), 5);
+    auto* label = f.list->findChild<QLabel*>("lblVideoType");
+    auto* audioLabel = f.list->findChild<QLabel*>("lblVideoType_Audio");
+    auto* allLabel = f.list->findChild<QLabel*>("lblVideoType_All");
+    struct Case {
+        int index;
+        QStringList shown;
+    };
+    const Case cases[] = {{1, {"a.mp4"}},
+                          {2, {"c.mp3"}},
+                          {3, {"b.png", "d.gif"}},
+                          {4, {"words.srt"}},
+                          {0, {"a.mp4", "b.png", "c.mp3", "d.gif", "words.srt"}}};
+    for (const Case& c : cases) {
+        combo->setCurrentIndex(c.index);
+        f.list->cmbVideoTypeSelect(c.index);
+        QStringList shown;
+        for (int i : shownTiles(*f.list))
+            shown.append(QFileInfo(f.list->tiles().at(i)->strMaterialPath()).fileName());
+        shown.sort();
+        EXPECT_EQ(shown, c.shown) << "combo item " << c.index;
+        EXPECT_EQ(label->text(), combo->itemText(c.index));
+        EXPECT_EQ(audioLabel->property("tag").toInt(), c.index == 2 ? 1 : 0);
+        EXPECT_EQ(allLabel->property("tag").toInt(), c.index == 0 ? 1 : 0);
+    }
+    // A label click moves the combo along.
+    QTest::mouseClick(audioLabel, Qt::LeftButton);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(label->text(), "Audio");
+    EXPECT_EQ(shownTiles(*f.list), QList<int>{tileIndex(*f.list, "c.mp3")});
+    // An import that adds a tile shows everything again.
+    f.list->ImportFiles({f.copy(m.png, "e.png")}, false);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(label->text(), "All");
+    EXPECT_EQ(shownTiles(*f.list).size(), 6);
+}
+
+TEST(LocalMediaList, PreviewIsAskedForOnReleaseRightClickAndImportAndClosedOnRemoval) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    ListFixture f;
+    const QString srt = f.media.filePath("words.srt");
+    ASSERT_TRUE(writeBytes(srt, "1\n00:00:00,000 --> 00:00:02,000\nHello\n"));
+    QSignalSpy preview(f.list.get(), &TLocalMediaList::previewRequested);
+    QSignalSpy play(f.list.get(), &TLocalMediaList::previewPlayRequested);
+    QSignalSpy close(f.list.get(), &TLocalMediaList::previewCloseRequested);
+    // The end of an import previews the first tile of the sort, then plays it.
+    f.list->ImportFiles({f.copy(m.clip, "a.mp4"), f.copy(m.png, "b.png"), srt});
+    ASSERT_EQ(preview.count(), 1);
+    EXPECT_TRUE(preview.at(0).at(0).value<TAddVideoInfo>().strPath.endsWith("a.mp4"));
+    EXPECT_TRUE(play.wait(5000));
+    QWidget* vp = f.list->viewport();
+    auto centre = [&](const QString& name) {
+        return f.list->TileViewportRect(f.list->tiles().at(tileIndex(*f.list, name))).center();
+    };
+    auto press = [&](const QString& name, Qt::MouseButton button) {
+        md::ResetTilePressDebounce();
+        QTest::mouseClick(vp, button, {}, centre(name));
+        f.list->PopupMenu()->close();
+    };
+    struct Step {
+        const char* tile;
+        Qt::MouseButton button;
+        int previews; // total previewRequested so far
+        bool reload;  // of the last one
+        int closes;
+    };
+    const Step steps[] = {
+        {"b.png", Qt::LeftButton, 2, true, 0},      // another tile: loaded afresh
+        {"b.png", Qt::LeftButton, 3, false, 0},     // the same again: the preview keeps it
+        {"a.mp4", Qt::RightButton, 4, true, 0},     // right click: shown before its menu
+        {"a.mp4", Qt::RightButton, 5, false, 0},    // right click on the shown tile
+        {"words.srt", Qt::LeftButton, 5, false, 1}, // a subtitle asks for no preview: closed
+    };
+    for (const Step& s : steps) {
+        press(s.tile, s.button);
+        ASSERT_EQ(preview.count(), s.previews) << s.tile;
+        EXPECT_EQ(preview.last().at(1).toBool(), s.reload) << s.tile;
+        EXPECT_EQ(close.count(), s.closes) << s.tile;
+        EXPECT_TRUE(preview.last().at(0).value<TAddVideoInfo>().strPath.endsWith(
+            s.previews == 5 ? QString("a.mp4") : QString::fromLatin1(s.tile)));
+    }
+    // Removing the tile the preview belongs to closes the preview.
+    press("b.png", Qt::LeftButton);
+    const int closes = close.count();
+    f.list->popMaterialOption_RemoveClick();
+    EXPECT_EQ(close.count(), closes + 1);
+    EXPECT_EQ(tileIndex(*f.list, "b.png"), -1);
+}
+
+TEST(LocalMediaList, DroppedPathsFollowTheDropRules) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    ListFixture f;
+    const QString kux = f.copy(m.clip, "movie.kux");
+    const QString pve = f.media.filePath("work.pve");
+    ASSERT_TRUE(writeBytes(pve, "{}"));
+    const QString png = f.copy(m.png, "still.png");
+    f.copy(m.png, "folder/top.png");
+    f.copy(m.png, "folder/inner/deep.png");
+    QSignalSpy project(f.list.get(), &TLocalMediaList::projectDropped);
+    struct Case {
+        QStringList paths;
+        QStringList tilesAfter; // sorted names
+        int projects;
+        QStringList failures;
+    };
+    const Case cases[] = {
+        {{kux}, {}, 0, {}}, // one kux file alone: the drop is ignored
+        {{f.media.filePath("gone.mp4")}, {}, 0, {}},
+        {{pve, png}, {"still.png"}, 1, {}},
+        {{f.media.filePath("folder")}, {"still.png", "top.png"}, 1, {}}, // its own files only
+        {{kux, png}, {"still.png", "top.png"}, 1, {kux}},                // with others it is tried and fails
+    };
+    for (const Case& c : cases) {
+        f.failures.clear();
+        f.list->HandleDropFiles(c.paths);
+        QStringList names = f.names();
+        names.sort();
+        EXPECT_EQ(names, c.tilesAfter) << c.paths.join(",").toStdString();
+        EXPECT_EQ(project.count(), c.projects);
+        EXPECT_EQ(f.failures, c.failures);
+    }
+    EXPECT_EQ(project.at(0).at(0).toString(), pve);
+}
+
+TEST(LocalMediaList, MenuCaptionSaysWhichTrackTheTileGoesTo) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    LangFile lang("[frmMain]\r\npopMaterialOption_AddToTimeLine=To timeline\r\n"
+                  "btnAddToMainTrackHint=To main track\r\n");
+    ListFixture f;
+    f.list->LoadLang();
+    const QString srt = f.media.filePath("words.srt");
+    ASSERT_TRUE(writeBytes(srt, "1\n00:00:00,000 --> 00:00:02,000\nHello\n"));
+    f.list->ImportFiles({f.copy(m.clip, "a.mp4"), f.copy(m.png, "b.png"), f.copy(m.mp3, "c.mp3"), srt},
+                        false);
+    QAction* add = f.list->PopupMenu()->findChild<QAction*>("popMaterialOption_AddToTimeLine");
+    ASSERT_NE(add, nullptr);
+    const std::pair<const char*, const char*> cases[] = {{"a.mp4", "To main track"},
+                                                         {"b.png", "To main track"},
+                                                         {"c.mp3", "To timeline"},
+                                                         {"words.srt", "To timeline"}};
+    for (const auto& [name, caption] : cases) {
+        // A click first: a right click inside a multi-selection keeps the menu of that.
+        const QPoint at = f.list->TileViewportRect(f.list->tiles().at(tileIndex(*f.list, name))).center();
+        md::ResetTilePressDebounce();
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, at);
+        md::ResetTilePressDebounce();
+        QTest::mouseClick(f.list->viewport(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(f.list->PopupMenu()->isVisible()) << name;
+        f.list->PopupMenu()->close();
+        EXPECT_EQ(add->text(), caption) << name;
+    }
 }
