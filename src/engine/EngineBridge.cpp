@@ -186,12 +186,14 @@ void EngineBridge::PlayMaterial() {
         // From the end the play starts again at the beginning.
         if (g_nSeekTime >= g_nTotalTime)
             SeekToTime(true, 0);
-        ::rdVEPreviewConintue(m_hVirualVideo);
+        m_nLastPlayResult = ::rdVEPreviewConintue(m_hVirualVideo);
     } else {
-        ::rdVEPreview(m_hVirualVideo);
-        if (g_nSeekTime > 0 && g_nSeekTime < g_nTotalTime)
+        m_nLastPlayResult = ::rdVEPreview(m_hVirualVideo);
+        if (m_nLastPlayResult == 1 && g_nSeekTime > 0 && g_nSeekTime < g_nTotalTime)
             ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     }
+    if (m_nLastPlayResult != 1)
+        return; // the caller reports the failure; nothing else changes
     SetPlayStatus(PLAY_STATUS_PLAYING);
     m_timerPlay.start();
 }

@@ -82,6 +82,8 @@ public:
     void SwithcMainPlay(bool bForce) override;
     void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) override;
     void PlayMaterial() override;
+    // The engine's answer to the last play or continue call (1 = playing).
+    int32_t LastPlayResult() const { return m_nLastPlayResult; }
     void PauseSingleMaterialPreview() override {}
     void PlaySingleMaterial() override {}
     void SeekToTime(bool bSeekToSlip, int64_t nTime) override;
@@ -161,6 +163,7 @@ private:
     // GUI thread only.
     HVIRTUALVIDEO m_hVirualVideo = nullptr;
     int32_t m_nPlayStatus = PLAY_STATUS_STOP;
+    int32_t m_nLastPlayResult = 1;
     int32_t m_nPlayType = 0;
     bool m_bPlayAllInited = false;
     ve::FrameSink* m_sink = nullptr;

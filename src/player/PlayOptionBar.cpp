@@ -106,11 +106,15 @@ void GlyphButton::paintEvent(QPaintEvent*) {
         g.drawArc(QRectF(r.left() + w * 0.45, r.top() + h * 0.3, w * 0.3, h * 0.4), -60 * 16, 120 * 16);
         break;
     }
-    case Glyph::Aspect:
-        g.setPen(QPen(ink, 1.4));
-        g.setBrush(Qt::NoBrush);
-        g.drawRoundedRect(r.adjusted(w * 0.15, h * 0.28, -w * 0.15, -h * 0.28), 2, 2);
+    case Glyph::Aspect: { // the drop-down arrow of the aspect selector
+        QPainterPath p;
+        p.moveTo(r.left() + w * 0.25, r.top() + h * 0.38);
+        p.lineTo(r.left() + w * 0.75, r.top() + h * 0.38);
+        p.lineTo(r.left() + w * 0.5, r.top() + h * 0.66);
+        p.closeSubpath();
+        g.drawPath(p);
         break;
+    }
     }
 }
 
@@ -141,6 +145,12 @@ TPlayOptionBar::TPlayOptionBar(QWidget* parent) : QWidget(parent) {
     btnRestoreFullScreen->hide();
     btnVolume = new GlyphButton(Glyph::Volume, "btnVolume", this);
     btnSelectAspect = new GlyphButton(Glyph::Aspect, "btnSelectAspect", this);
+    btnSelectAspect->resize(s(16), s(16));
+    connect(btnSelectAspect, &QAbstractButton::clicked, this, &TPlayOptionBar::aspectMenuRequested);
+    imgAspectRatio = new QLabel(this);
+    imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
+    imgAspectRatio->setScaledContents(true);
+    imgAspectRatio->setCursor(Qt::PointingHandCursor);
     lblCurrentTime = timeLabel("lblCurrentTime", this);
     lblTimeSplit = timeLabel("lblTimeSplit", this);
     lblTimeSplit->setText(QStringLiteral("/"));
@@ -167,37 +177,52 @@ void TPlayOptionBar::mousePressEvent(QMouseEvent* e) {
 void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     auto centreOn = [](QWidget* w, QWidget* c) { w->move(w->x(), c->y() + (c->height() - w->height()) / 2); };
     const int R = width();
-    // Track across the top, the buttons in the rest.
+    // The track across the top, centred on the thumb's height (the thumb is the bar's child).
     const int trackLeft = s(12);
-    // The thumb (20 px) is centred on the track, inside the bar.
-    (void)fullScreen;
     imgPlaybarBottom->setGeometry(trackLeft, (btnPlaySlip->height() - s(4)) / 2,
                                   std::max(0, width() - 2 * trackLeft), s(4));
     imgPlayBarTop->move(imgPlaybarBottom->x(), imgPlaybarBottom->y());
     imgPlayBarTop->resize(imgPlayBarTop->width(), imgPlaybarBottom->height());
-    const int top = imgPlaybarBottom->y() + imgPlaybarBottom->height();
-    btnPlay->move((width() - btnPlay->width()) / 2, top + (height() - top - btnPlay->height()) / 2);
+    // Play and pause on one spot in the middle of the bar; stop beside them.
+    btnPlay->move((width() - btnPlay->width()) / 2, (height() - btnPlay->height()) / 2);
     btnPause->move(btnPlay->pos());
     btnStop->move(btnPlay->x() + btnPlay->width() + s(16), 0);
     centreOn(btnStop, btnPlay);
+    // Full screen and volume from the right end.
     for (QWidget* b : {static_cast<QWidget*>(btnRestoreFullScreen), static_cast<QWidget*>(btnFullScreen)}) {
         b->move(R - b->width() - s(20), 0);
         centreOn(b, btnPlay);
     }
     btnVolume->move(R - btnVolume->width() - s(60), 0);
     centreOn(btnVolume, btnPlay);
+    // Times from the left end.
     for (QLabel* l : {lblCurrentTime, lblTimeSplit, lblTotalTime, lblAspectRatioTip, lblAspectRatio})
         l->adjustSize();
-    lblCurrentTime->move(s(16), 0);
+    lblCurrentTime->move(s(12), 0);
     centreOn(lblCurrentTime, btnPlay);
-    lblTimeSplit->move(lblCurrentTime->x() + lblCurrentTime->width() + s(2), lblCurrentTime->y());
-    lblTotalTime->move(lblTimeSplit->x() + lblTimeSplit->width() + s(2), lblCurrentTime->y());
+    lblTimeSplit->move(lblCurrentTime->x() + lblCurrentTime->width() + s(4), lblCurrentTime->y());
+    lblTotalTime->move(lblTimeSplit->x() + lblTimeSplit->width() + s(4), lblCurrentTime->y());
+    // The aspect selector left of the volume: its picture holds the label and, at its right end,
+    // the drop-down button; the caption stands in front of it.
+    imgAspectRatio->resize(s(5) + lblAspectRatio->width() + s(4) + btnSelectAspect->width() + s(2), s(24));
+    imgAspectRatio->move(btnVolume->x() - imgAspectRatio->width() - s(20), 0);
+    centreOn(imgAspectRatio, btnVolume);
     btnSelectAspect->move(btnVolume->x() - btnSelectAspect->width() - s(20), 0);
-    centreOn(btnSelectAspect, btnVolume);
-    lblAspectRatio->move(btnSelectAspect->x() - lblAspectRatio->width() - s(2), 0);
+    centreOn(btnSelectAspect, btnPlay);
+    lblAspectRatio->move(imgAspectRatio->x() + s(5), 0);
     centreOn(lblAspectRatio, btnVolume);
     lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - s(2), 0);
-    centreOn(lblAspectRatioTip, btnVolume);
+    centreOn(lblAspectRatioTip, btnPlay);
+    // Nothing may lie over the transport buttons: on a narrow bar the caption gives way first,
+    // then the selector; full screen shows neither.
+    const int busyRight = btnStop->x() + btnStop->width() + s(8);
+    const bool selector = !fullScreen && imgAspectRatio->x() >= busyRight;
+    const bool tip = selector && lblAspectRatioTip->x() >= busyRight;
+    for (QWidget* w : {static_cast<QWidget*>(imgAspectRatio), static_cast<QWidget*>(lblAspectRatio),
+                       static_cast<QWidget*>(btnSelectAspect)})
+        w->setVisible(selector);
+    lblAspectRatioTip->setVisible(tip);
+    imgAspectRatio->lower();
 }
 
 void TPlayOptionBar::SetFill(int fill) {

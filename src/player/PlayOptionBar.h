@@ -52,10 +52,15 @@ public:
     GlyphButton *btnPlay, *btnPause, *btnStop, *btnFullScreen, *btnRestoreFullScreen, *btnVolume,
         *btnSelectAspect;
     QLabel *lblCurrentTime, *lblTimeSplit, *lblTotalTime, *lblAspectRatioTip, *lblAspectRatio;
+    // The picture behind the aspect label and its drop-down button (the main window gives it its
+    // skin picture and hover look).
+    QLabel* imgAspectRatio;
     BarPart *imgPlaybarBottom, *imgPlayBarTop;
     QWidget* btnPlaySlip; // the thumb shown in full screen (the floating play head stands in otherwise)
 
-    // Lays out the buttons, labels and track; fullScreen centres the track on the thumb's height.
+    // Lays out the buttons, labels and track. The track is centred on the thumb's height so the
+    // thumb, a child of the bar, stays inside it. When the bar is too narrow for the aspect
+    // caption beside the transport buttons, the caption (and then the aspect selector) gives way.
     void RepostPalyerBtn(bool fullScreen);
     // Fill width and thumb for a fill (0..track width).
     void SetFill(int fill);
@@ -64,6 +69,8 @@ public:
 signals:
     // A press on the bar itself (not on a child), in bar coordinates.
     void barPressed(QPoint pos);
+    // The aspect drop-down button was clicked: the owner opens the project aspect menu.
+    void aspectMenuRequested();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

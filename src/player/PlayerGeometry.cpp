@@ -562,6 +562,15 @@ float OverlayKeepRatio(int rowType, bool keepAspect, int originWidth, int origin
     return float(ratio);
 }
 
+void ApplyFrameToKeyFrame(const SLIDE_RECT& f, const SLIDE_RECT& base, int32_t& scale, double& left,
+                          double& top) {
+    const double bw = double(base.Right) - base.Left;
+    if (bw > 0)
+        scale = int32_t(RoundHalfToEven((double(f.Right) - f.Left) / bw * 10000.0));
+    left = (double(f.Left) + f.Right) / 2 - (double(base.Left) + base.Right) / 2;
+    top = (double(f.Top) + f.Bottom) / 2 - (double(base.Top) + base.Bottom) / 2;
+}
+
 QPoint RotateHandleCentre(const QRect& frame, int heightNoAngle, int nAngle) {
     const float cx = frame.x() + frame.width() / 2, cy = frame.y() + frame.height() / 2;
     QPoint p;

@@ -138,6 +138,12 @@ bool ResizeRotated(int code, const TRect& pressed, int dx, int dy, TRect& out);
 float OverlayKeepRatio(int rowType, bool keepAspect, int originWidth, int originHeight,
                        const SLIDE_RECT& crop, int nAngle);
 
+// The key-frame tab's values for a frame f over the item's base rectangle: scale (10000 = 100 %)
+// = Round(f width ÷ base width × 10000), kept for a base without width; offsets = f's centre −
+// the base's centre, in fractions of the player.
+void ApplyFrameToKeyFrame(const SLIDE_RECT& f, const SLIDE_RECT& base, int32_t& scale, double& left,
+                          double& top);
+
 // The rotate handle's centre: 30 px below the picture's lower edge, turned with the frame.
 QPoint RotateHandleCentre(const QRect& frame, int heightNoAngle, int nAngle);
 // Sign of a handle move: true when the measured angle adds to the current angle b.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 
 namespace vp {
 
@@ -63,8 +64,9 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_upLayer = new TfrmPlayerUpLayer(pnPlayCtrl);
     m_frmVolume = new TfrmVolume(pnPlayCtrl->window());
     m_frmVolume->applyVolume = [this](double v) {
-        if (HVIRTUALVIDEO vv = m_bridge.VirtualVideo(); vv && rdVESetVolume(vv, v) != 1)
-            WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(0));
+        if (HVIRTUALVIDEO vv = m_bridge.VirtualVideo())
+            if (const int r = rdVESetVolume(vv, v); r != 1)
+                WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(r));
     };
     m_timerMaxPlayer.setInterval(2000);
     connect(&m_timerMaxPlayer, &QTimer::timeout, this, &TPlayerPanel::TimerMaxPlayerTimer);
@@ -137,6 +139,13 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     // In full screen the control bar comes back when the pointer reaches the bottom of the panel.
     m_pnPlayCtrl->installEventFilter(this);
     m_pnPlayCtrl->setMouseTracking(true);
+    // Back from minimised, the paused picture and the overlay are drawn again.
+    m_pnPlayCtrl->window()->installEventFilter(this);
+}
+
+void TPlayerPanel::ApplicationEvents1Restore() {
+    m_transport.RefreshPlayerWhenPause();
+    RefreshPictureInVideoUpLayer();
 }
 
 TPlayerPanel::~TPlayerPanel() {
@@ -291,9 +300,7 @@ void TPlayerPanel::btnFullScreenClick() {
     main->activateWindow();
     m_bar->btnFullScreen->hide();
     m_bar->btnRestoreFullScreen->show();
-    m_bar->lblAspectRatio->hide();
-    m_bar->lblAspectRatioTip->hide();
-    m_bar->btnSelectAspect->hide();
+    RepostPalyerBtn(); // the aspect selector is not offered in full screen
     popView_RestoreFullScreen->setEnabled(true);
     m_timerMaxPlayer.start();
     if (m_bridge.VirtualVideo())
@@ -329,9 +336,6 @@ void TPlayerPanel::btnRestoreFullScreenClick() {
     ResizePlay();
     ShowPlayBar();
     m_bar->btnFullScreen->show();
-    m_bar->lblAspectRatio->show();
-    m_bar->lblAspectRatioTip->show();
-    m_bar->btnSelectAspect->show();
     m_bar->btnRestoreFullScreen->hide();
     popView_RestoreFullScreen->setEnabled(false);
     if (m_bridge.VirtualVideo())
@@ -416,7 +420,7 @@ void TPlayerPanel::MoveSelectVideoItemPos(int nMovekey) {
 
 // ------------------------------------------------------------------ clicks on the picture
 
-void TPlayerPanel::selectFromPlayer(TImageVideo* hit) {
+void TPlayerPanel::selectFromPlayer(TImageVideo* hit, bool bUpdateToolBar) {
     TimelineHost* host = TimelineHost::instance();
     if (m_view)
         m_view->editor().UnSelectedVideoTimeLineItem(nullptr);
@@ -428,7 +432,8 @@ void TPlayerPanel::selectFromPlayer(TImageVideo* hit) {
         hit->ReDraw();
     }
     host->RefreshSorterView();
-    host->SetOptionBtnStatus();
+    if (bUpdateToolBar)
+        host->SetOptionBtnStatus();
     if (m_view)
         m_view->viewport()->update();
 }
@@ -447,37 +452,49 @@ void TPlayerPanel::continueDragOnFrame(QPoint ptInPlayer, QPoint global) {
 }
 
 void TPlayerPanel::pnPlay1MouseDown(QPoint pt, Qt::MouseButton button, QPoint global) {
-    if (m_bMaxPlayer || TimelineHost::instance()->IsRecording() || !m_pnPlay)
+    TimelineHost* host = TimelineHost::instance();
+    if (m_bMaxPlayer || host->IsRecording() || !m_pnPlay)
         return;
     m_bIsPlayMouseDown = true;
     TImageVideo* S = g_SelectVideoTimeLineItem;
     const int oldText = S && S->MaterialType() == Material_TYPE_TEXT ? S->FSelectedTextIndex : -1;
     TImageVideo* hit = GetImageVideoByPlayerPt(g_ListItem, pt, m_pnPlay->size(), g_nSeekTime);
-    TimelineHost* host = TimelineHost::instance();
     if (!hit) {
-        selectFromPlayer(nullptr);
+        // A press on no item: the edit panel closes keeping its edits and nothing stays selected.
+        host->CloseEdit(true);
+        selectFromPlayer(nullptr, true);
         ClosePictureInVideoUpLayer();
-        return;
-    }
-    if (hit == S && hit->MaterialType() == Material_TYPE_TEXT && hit->FSelectedTextIndex != oldText)
-        S = nullptr; // another text of the same item: chosen as a new one
-    if (hit != S) {
-        selectFromPlayer(hit);
+    } else if (hit != S ||
+               (hit->MaterialType() == Material_TYPE_TEXT && hit->FSelectedTextIndex != oldText)) {
+        if (hit == S) {
+            // Another text of the selected text item: chosen afresh, as a new item.
+            host->CloseEdit(true);
+            selectFromPlayer(nullptr, false);
+            ClosePictureInVideoUpLayer();
+        }
+        selectFromPlayer(hit, true);
         if (!host->IsInEditStatus())
             host->OpenEditPanel(hit);
         ShowPictureInVideoUpLayer(hit, g_nSeekTime);
+        if (m_bIsPlayMouseDown && IsOverlayVisible())
+            m_upLayer->raise();
         if (button == Qt::LeftButton)
             continueDragOnFrame(pt, global);
-        return;
+    } else {
+        if (!host->IsInEditStatus())
+            host->OpenEditPanel(hit);
+        else if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
+            m_transport.StopMaterial(false, false);
+        if (!IsOverlayVisible())
+            ShowPictureInVideoUpLayer(hit, g_nSeekTime);
+        if (button == Qt::LeftButton)
+            continueDragOnFrame(pt, global);
     }
-    if (!host->IsInEditStatus())
-        host->OpenEditPanel(hit);
-    else if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
-        m_transport.StopMaterial(false, false);
-    if (!IsOverlayVisible())
-        ShowPictureInVideoUpLayer(hit, g_nSeekTime);
-    if (button == Qt::LeftButton)
-        continueDragOnFrame(pt, global);
+    if (host->IsInEditStatus() && host->EditType() == 4) {
+        // Text editing: the text window reads where the press went down.
+        m_bIsPlayMouseDown = true;
+        m_ptMouseDown = pt;
+    }
 }
 
 void TPlayerPanel::pnPlay1MouseUp() {
@@ -497,6 +514,12 @@ void TPlayerPanel::pnPlay1DblClick() {
 }
 
 bool TPlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pnPlayCtrl->window() && event->type() == QEvent::WindowStateChange) {
+        const auto* e = static_cast<QWindowStateChangeEvent*>(event);
+        if ((e->oldState() & Qt::WindowMinimized) &&
+            !(m_pnPlayCtrl->window()->windowState() & Qt::WindowMinimized))
+            ApplicationEvents1Restore();
+    }
     if (watched == m_pnPlayCtrl && event->type() == QEvent::MouseMove)
         pnPlay1MouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     if (watched == m_pnPlay) {

@@ -89,6 +89,12 @@ public:
     void pnPlay1MouseUp();
     void pnPlay1DblClick();
     void pnPlay1MouseMove(QPoint global);
+    // The main window came back from minimised.
+    void ApplicationEvents1Restore();
+    // A press on the picture is down (m_bIsPlayMouseDown) and, during text editing, where it went
+    // down in player coordinates (m_ptMouseDown).
+    bool IsPlayMouseDown() const { return m_bIsPlayMouseDown; }
+    QPoint PlayMouseDownPoint() const { return m_ptMouseDown; }
 
     // --- volume: applied to the engine (a new virtual video keeps the user's value)
     void ApplyVolumeToEngine();
@@ -103,7 +109,7 @@ protected:
 private:
     void createViewMenu();
     void showPlayState(int nStatus);
-    void selectFromPlayer(TImageVideo* hit);
+    void selectFromPlayer(TImageVideo* hit, bool bUpdateToolBar);
     void continueDragOnFrame(QPoint ptInPlayer, QPoint global);
     int trackLeft() const;
 
@@ -124,6 +130,7 @@ private:
     bool m_bMaxPlayer = false;
     bool m_bIsSwitchMaxPlayer = false;
     bool m_bIsPlayMouseDown = false;
+    QPoint m_ptMouseDown;
     QRect m_rcOldPlay, m_rcOldPlayOption, m_OldFormRect;
 
 public:

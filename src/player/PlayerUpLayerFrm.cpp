@@ -1,5 +1,6 @@
 #include "player/PlayerUpLayerFrm.h"
 
+#include "core/DpiScale.h"
 #include "core/Log.h"
 #include "core/NumberUtils.h"
 #include "core/SlideRectOps.h"
@@ -7,6 +8,7 @@
 #include "player/ShapeEx.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "videoengine/VideoEngine.h"
 
@@ -54,6 +56,15 @@ private:
 
 int normalised(int a) {
     return ((a % 360) + 360) % 360;
+}
+
+bool editPanelOpen() {
+    return TimelineHost::instance()->IsInEditStatus();
+}
+
+// The keyframe the edit panel's key-frame tab edits, when that tab shows.
+KEYFRAME_DATA* editedKeyFrame(TImageVideo* S) {
+    return editPanelOpen() && TimelineHost::instance()->IsKeyFrameTabShown() ? S->m_PkeyMainData : nullptr;
 }
 
 } // namespace
@@ -173,8 +184,11 @@ void TfrmPlayerUpLayer::ClearDraw() {
 
 void TfrmPlayerUpLayer::RefreshSpPos(const SLIDE_RECT& rc) {
     m_spImage->SetrcPos(rc);
-    m_spImage->show();
-    m_imgHand->show();
+    // While a text is edited on the player the frame and its handle stay out of the way.
+    TimelineHost* host = TimelineHost::instance();
+    const bool textEditing = host->IsInEditStatus() && host->EditType() == 4;
+    m_spImage->setVisible(!textEditing);
+    m_imgHand->setVisible(!textEditing);
     ShowbtnRotate(m_spImage->Angle());
 }
 
@@ -234,7 +248,8 @@ void TfrmPlayerUpLayer::spImageMouseDown() {
     TImageVideo* S = m_spImage->EditImage();
     if (!S)
         return;
-    backUp(S);
+    if (!editPanelOpen()) // an open edit panel keeps its own undo step
+        backUp(S);
     m_fKeyFrameScale = 1;
     m_fKeyFrameLeft = m_fKeyFrameTop = 0;
     int a = S->VideoEditInfo()->nAngle;
@@ -279,7 +294,6 @@ void TfrmPlayerUpLayer::writeBack(TImageVideo* S, const SLIDE_RECT& r) {
 }
 
 void TfrmPlayerUpLayer::RefreshMediaInfo(bool bMouseUp) {
-    (void)bMouseUp; // the scale slider of the edit panel follows once that panel exists
     TImageVideo* S = m_spImage->EditImage();
     if (!S)
         return;
@@ -289,7 +303,17 @@ void TfrmPlayerUpLayer::RefreshMediaInfo(bool bMouseUp) {
                  .arg(f.Right, 0, 'f', 4)
                  .arg(f.Top, 0, 'f', 4)
                  .arg(f.Bottom, 0, 'f', 4));
+    if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
+        // The key-frame tab edits the selected keyframe: its scale and offset against the base.
+        const SLIDE_RECT base = S->rcMediaPos();
+        ApplyFrameToKeyFrame(f, base, k->KeyFrameScale, k->fKeyFrameLeft, k->fKeyFrameTop);
+        TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
+        emit itemEdited(S);
+        return;
+    }
     writeBack(S, baseRect(f));
+    if (editPanelOpen())
+        TimelineHost::instance()->PictureEditedOnPlayer(S, bMouseUp);
 }
 
 void TfrmPlayerUpLayer::MoveSpPosByHotKey(int nKey) {
@@ -308,6 +332,11 @@ void TfrmPlayerUpLayer::MoveSpPosByHotKey(int nKey) {
     m_spImage->RefreshSelfPos();
     ShowbtnRotate(m_spImage->Angle());
     writeBack(S, baseRect(m_spImage->rcPos()));
+    if (editPanelOpen()) {
+        m_bBackedUp = false; // the panel keeps its own undo step
+        TimelineHost::instance()->PictureEditedOnPlayer(S, true);
+        return;
+    }
     S->VideoEditInfo()->nScalePercent = 0;
     recordUndo(S);
 }
@@ -320,7 +349,8 @@ void TfrmPlayerUpLayer::imgHandMouseDown(QPoint p) {
     m_nOldAngle = m_spImage->Angle();
     m_nAngleKeyFrame = 0;
     if (TImageVideo* S = m_spImage->EditImage()) {
-        backUp(S);
+        if (!editPanelOpen())
+            backUp(S);
         int a = S->VideoEditInfo()->nAngle;
         SLIDE_RECT rc = S->rcMediaPos();
         S->GetAngleAndRectBySeekTime(a, rc, nullptr, nullptr, nullptr, g_nSeekTime);
@@ -347,10 +377,18 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
     const int n = AddAngle(b, a);
     m_nOldAngle = n;
     if (TImageVideo* S = m_spImage->EditImage()) {
-        const int angle = normalised(n - m_nAngleKeyFrame);
-        S->VideoEditInfo()->nAngle = angle;
-        if (S->hMedia() && setMediaAngle)
-            setMediaAngle(S->hMedia(), angle);
+        if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
+            // The key-frame tab turns the selected keyframe (its angle is on top of the item's).
+            k->FrameParam.angle = normalised(n - S->VideoEditInfo()->nAngle);
+            TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
+        } else {
+            const int angle = normalised(n - m_nAngleKeyFrame);
+            S->VideoEditInfo()->nAngle = angle;
+            if (S->hMedia() && setMediaAngle)
+                setMediaAngle(S->hMedia(), angle);
+            if (editPanelOpen())
+                TimelineHost::instance()->PictureEditedOnPlayer(S, false);
+        }
         // The frame turns about the picture's centre; its size before turning stays.
         const SLIDE_RECT straight = m_spImage->rcPos();
         m_spImage->SetAngle(n);

@@ -6,6 +6,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
+#include "tracking/Tracking.h"
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ PreviewTransport::PreviewTransport(eb::EngineBridge& bridge, QObject* parent)
     connect(&m_bridge, &eb::EngineBridge::playStatusChanged, this, &PreviewTransport::playStatusChanged);
 }
 
+QString PlayFailureText(bool continuing, int result) {
+    return QStringLiteral("%1 失败，返回值:%2")
+        .arg(continuing ? QStringLiteral("rdVEPreviewConintue") : QStringLiteral("rdVEPreview"))
+        .arg(result);
+}
+
 bool PreviewTransport::editingText() const {
     TimelineHost* host = TimelineHost::instance();
     return host->IsInEditStatus() && host->EditType() == 4;
@@ -49,10 +56,9 @@ void PreviewTransport::PlayMaterial() {
     const bool continuing = m_bridge.PlayStatus() == PLAY_STATUS_PAUSE;
     m_bridge.PlayMaterial();
     if (m_bridge.PlayStatus() != PLAY_STATUS_PLAYING) {
-        const QString what =
-            continuing ? QStringLiteral("rdVEPreviewConintue") : QStringLiteral("rdVEPreview");
-        WriteLog(QStringLiteral("%1 失败，返回值:%2").arg(what).arg(0));
-        WriteLog(QStringLiteral("播放失败: %1").arg(what));
+        const QString text = PlayFailureText(continuing, m_bridge.LastPlayResult());
+        WriteLog(text);
+        DTrackTask(DGetInstance(0), PlayFailedTask, text.toUtf8().constData());
         emit playFailed();
     }
 }

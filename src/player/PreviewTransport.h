@@ -18,6 +18,11 @@ class TImageVideo;
 
 namespace vp {
 
+// The usage task sent when the engine refuses to play; its detail is the logged failure text
+// ("rdVEPreview 失败，返回值:<result>", or rdVEPreviewConintue when continuing from a pause).
+inline constexpr const char* PlayFailedTask = "播放失败";
+QString PlayFailureText(bool continuing, int result);
+
 class PreviewTransport : public QObject {
     Q_OBJECT
 public:

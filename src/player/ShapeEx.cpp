@@ -74,11 +74,16 @@ void TShapeEx::paintEvent(QPaintEvent*) {
         g.drawRect(QRect(QPoint(p / 2, p / 2), QPoint(W - p / 2 + 1, H - p / 2 + 1)).adjusted(0, 0, -2, -2));
         QPen dotted(dark, 1, Qt::DotLine);
         g.setPen(dotted);
-        const int c = p / 2 - 1;
+        // Each side is a double dotted line, just inside the white one.
+        const int c = p / 2 - 1, b = p / 2;
         g.drawLine(c, c, W - c, c);
+        g.drawLine(c, b, W - c, b);
         g.drawLine(W - c - 1, c, W - c - 1, H - c);
+        g.drawLine(W - c - 2, c, W - c - 2, H - c);
         g.drawLine(c, H - c - 1, W - c, H - c - 1);
+        g.drawLine(c, H - c - 2, W - c, H - c - 2);
         g.drawLine(c, c, c, H - c);
+        g.drawLine(b, c, b, H - c);
         g.setPen(QPen(dark, 1));
         g.setBrush(handle);
         auto square = [&](int l, int t) { g.drawRect(l, t, p - 1, p - 1); };

@@ -7,6 +7,9 @@
 #include "core/MessageTipTypes.h"
 #include "core/NumberUtils.h"
 #include "engine/EngineBridge.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerPanel.h"
+#include "player/VolumeFrm.h"
 #include "project/AspectChangeFrm.h"
 #include "project/AspectPopup.h"
 #include "project/ProjectAspect.h"
@@ -177,13 +180,22 @@ QSize TfrmMain::GetDefaultFrameSize() const {
 }
 
 void TfrmMain::createAspectSelector() {
-    lblAspectRatio = new QLabel(pnPlayCtrl);
-    lblAspectRatio->setObjectName(QStringLiteral("lblAspectRatio"));
+    // The selector lives on the player's control bar, which lays it out; this window gives it its
+    // caption, look and pop-up.
+    vp::TPlayOptionBar* bar = m_playerPanel ? m_playerPanel->pnPlayOption() : nullptr;
+    if (bar) {
+        lblAspectRatio = bar->lblAspectRatio;
+        imgAspectRatio = bar->imgAspectRatio;
+        connect(bar, &vp::TPlayOptionBar::aspectMenuRequested, this, &TfrmMain::lblAspectRatioClick);
+    } else {
+        lblAspectRatio = new QLabel(pnPlayCtrl);
+        lblAspectRatio->setObjectName(QStringLiteral("lblAspectRatio"));
+        imgAspectRatio = new QLabel(pnPlayCtrl);
+        imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
+        imgAspectRatio->setScaledContents(true);
+    }
     lblAspectRatio->setFont(YaHeiFont(ScaleByDpi(12)));
     lblAspectRatio->setCursor(Qt::PointingHandCursor);
-    imgAspectRatio = new QLabel(pnPlayCtrl);
-    imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
-    imgAspectRatio->setScaledContents(true);
     imgAspectRatio->setCursor(Qt::PointingHandCursor);
     auto* look = new AspectSelectorLook(this);
     lblAspectRatio->installEventFilter(look);
@@ -194,14 +206,23 @@ void TfrmMain::createAspectSelector() {
 }
 
 void TfrmMain::layoutAspectSelector() {
-    if (!lblAspectRatio || !pnPlayHide)
+    if (!lblAspectRatio)
         return;
     QString caption = FormText(QStringLiteral("frmMain"), pj::AspectItemName(m_nAspectRatio));
     if (caption == QLatin1String("???"))
         caption = pj::AspectShortName(m_nAspectRatio);
     lblAspectRatio->setText(caption);
+    if (m_playerPanel) {
+        QString original = FormText(QStringLiteral("frmMain"), pj::AspectItemName(pj::kAspectOriginal));
+        if (original != QLatin1String("???"))
+            m_playerPanel->m_strOriginalCaption = original;
+        m_playerPanel->RepostPalyerBtn(); // the bar places the selector for the caption's width
+        return;
+    }
     lblAspectRatio->adjustSize();
     imgAspectRatio->resize(ScaleByDpi(16), ScaleByDpi(16));
+    if (!pnPlayHide)
+        return;
     // In the strip under the player, at its right end.
     const int stripTop = pnPlayHide->height();
     const int stripH = pnPlayCtrl->height() - stripTop;
@@ -214,8 +235,10 @@ void TfrmMain::layoutAspectSelector() {
 }
 
 void TfrmMain::lblAspectRatioClick() {
-    if (m_bMaxPlayer || !popProjectAspect)
+    if (m_bMaxPlayer || IsPlayerMaximised() || !popProjectAspect)
         return;
+    if (m_playerPanel && m_playerPanel->frmVolume()->isVisible())
+        m_playerPanel->frmVolume()->close();
     popProjectAspectPopup();
     popProjectAspect->popup(lblAspectRatio->mapToGlobal(QPoint(0, lblAspectRatio->height())));
 }

@@ -147,6 +147,17 @@ public:
     virtual void SetProjectChanged() {}
     // Undo and redo buttons (btnReback, btnRecover and the clip menu's items).
     virtual void SetUndoRedoState(bool bCanUndo, bool bCanRedo) { (void)bCanUndo, (void)bCanRedo; }
+    // The clip-editing panels, as the player's overlay and picture clicks need them.
+    // CloseEdit: closes the open edit panel, keeping (bSaveChange) or dropping its edits.
+    virtual void CloseEdit(bool bSaveChange) { (void)bSaveChange; }
+    // The key-frame tab of the edit panel is showing (its fields edit the selected keyframe).
+    virtual bool IsKeyFrameTabShown() { return false; }
+    // The overlay changed the item's selected keyframe: the panel sends the keyframes to the
+    // engine again and shows the new values.
+    virtual void KeyFrameEditedOnPlayer(TImageVideo* item) { (void)item; }
+    // The overlay moved, resized or turned the item's picture while its edit panel is open: the
+    // panel shows the new position, scale (at the end of a gesture, bDone) and angle.
+    virtual void PictureEditedOnPlayer(TImageVideo* item, bool bDone) { (void)item, (void)bDone; }
 
     static TimelineHost* instance(); // never null: a default host answers until one is set
     static void setInstance(TimelineHost* host);

@@ -439,3 +439,25 @@ TEST(Volume, ThumbAndValue) {
     flat.height = 0;
     EXPECT_EQ(VolumeForThumb(flat, 5), 0);
 }
+
+TEST(Overlay, FrameOnTheKeyFrameTabBecomesScaleAndOffset) {
+    struct Row {
+        SLIDE_RECT f, base;
+        int32_t scale;
+        double left, top;
+    };
+    const Row rows[] = {
+        {{0.475f, 0.375f, 0.725f, 0.625f}, {0.25f, 0.25f, 0.75f, 0.75f}, 5000, 0.1, 0.0},
+        {{0.0f, 0.0f, 1.0f, 1.0f}, {0.25f, 0.25f, 0.75f, 0.75f}, 20000, 0.0, 0.0},
+        {{0.1f, 0.2f, 0.3f, 0.4f}, {0.1f, 0.1f, 0.3f, 0.3f}, 10000, 0.0, 0.1},
+        {{0.2f, 0.2f, 0.4f, 0.4f}, {0.5f, 0.5f, 0.5f, 0.5f}, 7777, -0.2, -0.2}, // base without width
+    };
+    for (const Row& r : rows) {
+        int32_t scale = 7777;
+        double left = 9, top = 9;
+        ApplyFrameToKeyFrame(r.f, r.base, scale, left, top);
+        EXPECT_EQ(scale, r.scale);
+        EXPECT_NEAR(left, r.left, 1e-6);
+        EXPECT_NEAR(top, r.top, 1e-6);
+    }
+}

@@ -9,15 +9,20 @@
 #include "player/VolumeFrm.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/Keyframes.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
+#include "tracking/Tracking.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tl;
@@ -101,6 +106,23 @@ protected:
         t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
         t.strMaterialPath = t.FAddVideoInfo.strPath;
         return view.editor().AddMaterialToTimeLine(&t, row, false, false, nullptr, 0);
+    }
+    // A keyframe of the picture-in-video clip at t (µs from its start): scale and offset.
+    void addKeyFrame(int64_t t, int32_t scale, double left, double top) {
+        auto k = std::make_unique<KEYFRAME_DATA>();
+        k->KeyFrameScale = scale;
+        k->fKeyFrameLeft = left;
+        k->fKeyFrameTop = top;
+        k->FrameParam.TDateTime = t;
+        pip->GetKeyFrameData(std::move(k), false);
+    }
+    // Drags the frame from its centre by d.
+    void dragFrame(QPoint d) {
+        TShapeEx* sp = up->spImage();
+        const QPoint c(sp->width() / 2, sp->height() / 2);
+        send(sp, QEvent::MouseButtonPress, c, Qt::LeftButton);
+        send(sp, QEvent::MouseMove, c + d, Qt::LeftButton);
+        send(sp, QEvent::MouseButtonRelease, c + d, Qt::NoButton);
     }
     // A press on the picture that selects what lies under it.
     void clickPicture(QPoint p) { send(pnPlay, QEvent::MouseButtonPress, p, Qt::LeftButton); }
@@ -311,4 +333,184 @@ TEST_F(Panel, TheVolumeReachesTheEngineAndSurvivesANewVirtualVideo) {
     panel->ApplyVolumeToEngine();
     ASSERT_EQ(applied.size(), 1);
     EXPECT_DOUBLE_EQ(applied.last(), 0.4); // the user's volume, not 100
+}
+
+TEST_F(Panel, DraggingAKeyframedPictureMovesItsBaseRectangle) {
+    // Two equal keyframes around the play-head: the picture shows at half size, 0.1 to the right.
+    const int64_t r = g_nSeekTime - pip->VideoItemInfo().nStartTimeLine;
+    ASSERT_GT(r, 0);
+    ASSERT_LT(r, pip->Duration());
+    addKeyFrame(r / 2, 5000, 0.1, 0.0);
+    addKeyFrame(r + (pip->Duration() - r) / 2, 5000, 0.1, 0.0);
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    ASSERT_TRUE(panel->IsOverlayVisible());
+    EXPECT_TRUE(near(up->spImage()->rcPos(), SLIDE_RECT{0.475f, 0.375f, 0.725f, 0.625f}));
+    const size_t steps = view.editor().g_ListAction.size();
+    dragFrame(QPoint(64, 0)); // a tenth of the player to the right
+    // The base rectangle moves by the same tenth and keeps its size; the keyframes stay.
+    const SLIDE_RECT want{0.35f, 0.25f, 0.85f, 0.75f};
+    EXPECT_TRUE(near(pip->rcMediaPos(), want));
+    ASSERT_FALSE(rects.isEmpty());
+    EXPECT_TRUE(near(rects.last(), want));
+    EXPECT_EQ(pip->m_KeyMainDataList[0]->KeyFrameScale, 5000);
+    EXPECT_DOUBLE_EQ(pip->m_KeyMainDataList[0]->fKeyFrameLeft, 0.1);
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1);
+}
+
+TEST_F(Panel, AFailedPlayIsReportedToUsageTrackingAndChangesNothing) {
+    QStringList events;
+    TrackingSetLogSink([&](const std::string& line) { events.append(QString::fromStdString(line)); });
+    DCreateInstance("test", "1", "1.0", "", "", 0, "en", "", 0, "", 0);
+    // The engine's virtual video goes away behind the bridge: the engine refuses to play.
+    ASSERT_EQ(rdVEVirtualVideoDestory(bridge.VirtualVideo()), 1);
+    QSignalSpy failed(&panel->transport(), &PreviewTransport::playFailed);
+    const bool continuing = panel->transport().PlayStatus() == eb::PLAY_STATUS_PAUSE;
+    panel->pnPlayOption()->btnPlay->click();
+    DDestroyInstance(0);
+    TrackingSetLogSink(nullptr);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_NE(panel->transport().PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    EXPECT_FALSE(panel->pnPlayOption()->btnPlay->isHidden());
+    EXPECT_TRUE(panel->pnPlayOption()->btnPause->isHidden());
+    const QString text = PlayFailureText(continuing, bridge.LastPlayResult());
+    EXPECT_NE(bridge.LastPlayResult(), 1);
+    EXPECT_TRUE(text.startsWith(continuing ? QStringLiteral("rdVEPreviewConintue 失败，返回值:")
+                                           : QStringLiteral("rdVEPreview 失败，返回值:")));
+    ASSERT_FALSE(events.isEmpty());
+    const QString want = QStringLiteral("task ") + QString::fromUtf8(PlayFailedTask) + " " + text;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const QString& e) { return e.endsWith(want); }))
+        << events.join('\n').toStdString();
+}
+
+TEST_F(Panel, NothingOnTheControlBarLiesOverThePlayButtons) {
+    TPlayOptionBar* bar = panel->pnPlayOption();
+    const QWidget* aspect[] = {bar->lblAspectRatioTip, bar->lblAspectRatio, bar->imgAspectRatio,
+                               bar->btnSelectAspect};
+    bar->lblAspectRatioTip->setText(QStringLiteral("Aspect ratio:"));
+    bar->lblAspectRatio->setText(QStringLiteral("16:9"));
+    struct Width {
+        int width;
+        bool tipShown, selectorShown;
+    };
+    for (const Width& w : {Width{960, true, true}, Width{700, true, true}, Width{480, false, true},
+                           Width{300, false, false}}) {
+        SCOPED_TRACE(w.width);
+        bar->resize(w.width, 60);
+        bar->RepostPalyerBtn(false);
+        const QRect busy = bar->btnPlay->geometry().united(bar->btnStop->geometry());
+        EXPECT_EQ(bar->btnPlay->x() + bar->btnPlay->width() / 2, w.width / 2);
+        EXPECT_EQ(bar->btnFullScreen->x() + bar->btnFullScreen->width(), w.width - 20);
+        EXPECT_EQ(bar->btnVolume->x() + bar->btnVolume->width(), w.width - 60);
+        EXPECT_EQ(bar->btnSelectAspect->x() + bar->btnSelectAspect->width(), bar->btnVolume->x() - 20);
+        EXPECT_EQ(bar->imgAspectRatio->x() + bar->imgAspectRatio->width(), bar->btnVolume->x() - 20);
+        EXPECT_EQ(bar->lblAspectRatio->x(), bar->imgAspectRatio->x() + 5);
+        EXPECT_EQ(!bar->lblAspectRatioTip->isHidden(), w.tipShown);
+        EXPECT_EQ(!bar->lblAspectRatio->isHidden(), w.selectorShown);
+        for (const QWidget* c : aspect) {
+            if (!c->isHidden()) {
+                EXPECT_FALSE(c->geometry().intersects(busy)) << c->objectName().toStdString();
+            }
+        }
+    }
+    bar->resize(960, 60);
+    bar->RepostPalyerBtn(true); // full screen offers no aspect selector
+    for (const QWidget* c : aspect)
+        EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
+    bar->RepostPalyerBtn(false);
+    QSignalSpy asked(bar, &TPlayOptionBar::aspectMenuRequested);
+    bar->btnSelectAspect->click();
+    EXPECT_EQ(asked.count(), 1);
+}
+
+namespace {
+// The edit panel's side as the player sees it: what is open and what the player told it.
+class EditPanelHost : public TimelineHost {
+public:
+    bool editing = true;
+    int editType = 0;
+    bool keyFrameTab = false;
+    QList<bool> closed;        // CloseEdit's bSaveChange, per call
+    QList<bool> pictureEdited; // PictureEditedOnPlayer's bDone, per call
+    int keyFrameEdited = 0;
+    bool IsInEditStatus() override { return editing; }
+    int EditType() override { return editType; }
+    bool IsKeyFrameTabShown() override { return keyFrameTab; }
+    void CloseEdit(bool bSaveChange) override {
+        closed.append(bSaveChange);
+        editing = false;
+    }
+    void OpenEditPanel(TImageVideo*) override { editing = true; }
+    void KeyFrameEditedOnPlayer(TImageVideo*) override { ++keyFrameEdited; }
+    void PictureEditedOnPlayer(TImageVideo*, bool bDone) override { pictureEdited.append(bDone); }
+};
+
+class PanelWithEditing : public Panel {
+protected:
+    void SetUp() override {
+        Panel::SetUp();
+        TimelineHost::setInstance(&editHost);
+    }
+    void TearDown() override { TimelineHost::setInstance(nullptr); }
+    EditPanelHost editHost;
+};
+} // namespace
+
+TEST_F(PanelWithEditing, WithTheEditPanelOpenADragPlacesThePictureForThePanelWithoutAnUndoStep) {
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    const size_t steps = view.editor().g_ListAction.size();
+    dragFrame(QPoint(40, 20));
+    EXPECT_TRUE(near(pip->rcMediaPos(), SLIDE_RECT{200 / 640.0f, 110 / 360.0f, 520 / 640.0f, 290 / 360.0f}));
+    ASSERT_FALSE(editHost.pictureEdited.isEmpty());
+    EXPECT_TRUE(editHost.pictureEdited.last());          // the end of the gesture: the panel takes the scale
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps); // the panel keeps its own undo step
+    panel->MoveSelectVideoItemPos(0x27);
+    EXPECT_EQ(view.editor().g_ListAction.size(), steps);
+    EXPECT_EQ(editHost.keyFrameEdited, 0);
+}
+
+TEST_F(PanelWithEditing, OnTheKeyFrameTabADragAndATurnEditTheSelectedKeyFrame) {
+    const int64_t r = g_nSeekTime - pip->VideoItemInfo().nStartTimeLine;
+    addKeyFrame(r / 2, 10000, 0.0, 0.0);
+    addKeyFrame(r + (pip->Duration() - r) / 2, 10000, 0.0, 0.0);
+    pip->ManageKeyFrameData(0);
+    editHost.keyFrameTab = true;
+    panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
+    g_SelectVideoTimeLineItem = pip;
+    dragFrame(QPoint(64, 0));
+    const KEYFRAME_DATA* k = pip->m_KeyMainDataList[0];
+    EXPECT_EQ(k->KeyFrameScale, 10000);
+    EXPECT_NEAR(k->fKeyFrameLeft, 0.1, 0.003);
+    EXPECT_NEAR(k->fKeyFrameTop, 0.0, 0.003);
+    EXPECT_TRUE(near(pip->rcMediaPos(), SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f})); // the base stays
+    EXPECT_GE(editHost.keyFrameEdited, 1);
+    const int before = editHost.keyFrameEdited;
+    const QPoint h = up->imgHand()->geometry().center();
+    up->imgHandMouseDown(h);
+    up->imgHandMouseMove(h + QPoint(100, -20));
+    up->imgHandMouseUp();
+    EXPECT_NE(k->FrameParam.angle, 0); // the keyframe turned, not the item
+    EXPECT_EQ(pip->VideoEditInfo()->nAngle, 0);
+    EXPECT_GT(editHost.keyFrameEdited, before);
+}
+
+TEST_F(PanelWithEditing, APressOnNoItemClosesThePanelKeepingItsEditsAndTextEditingNotesThePress) {
+    g_SelectVideoTimeLineItem = pip;
+    pip->SetSelected(true);
+    g_nSeekTime = g_nTotalTime + S; // past every item: nothing lies under the press
+    clickPicture(QPoint(100, 100));
+    EXPECT_EQ(editHost.closed, QList<bool>{true});
+    EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+    EXPECT_FALSE(pip->Selected());
+
+    bridge.SeekToTime(true, S);
+    editHost.editing = true;
+    editHost.editType = 4; // text editing
+    clickPicture(QPoint(320, 180));
+    EXPECT_EQ(g_SelectVideoTimeLineItem, pip);
+    EXPECT_TRUE(panel->IsPlayMouseDown());
+    EXPECT_EQ(panel->PlayMouseDownPoint(), QPoint(320, 180));
+    EXPECT_TRUE(up->spImage()->isHidden()); // no frame over a text being edited
+    EXPECT_FALSE(up->spImage()->bMouseDown());
 }

@@ -4,6 +4,8 @@
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
+#include "player/PlayOptionBar.h"
+#include "project/AspectPopup.h"
 #include "shell/LanguageFiles.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
@@ -73,6 +75,18 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_FALSE(w->pnZoom->btnZoomIn->Enabled());
     QTest::mouseClick(w->pnZoom->imgZoomBK, Qt::LeftButton, {}, QPoint(w->pnZoom->imgZoomBK->width(), 1));
     EXPECT_EQ(w->sbOption->ZoomLevel(), 1200);
+
+    // The aspect selector is the one on the player's control bar: its label shows the project's
+    // mode and its drop-down button opens the project aspect pop-up.
+    auto* bar = w->findChild<vp::TPlayOptionBar*>(QStringLiteral("pnPlayOption"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(w->lblAspectRatio, bar->lblAspectRatio);
+    EXPECT_EQ(w->imgAspectRatio, bar->imgAspectRatio);
+    EXPECT_EQ(bar->lblAspectRatio->text(), QStringLiteral("16:9"));
+    ASSERT_NE(w->popProjectAspect, nullptr);
+    bar->btnSelectAspect->click();
+    EXPECT_TRUE(w->popProjectAspect->isVisible());
+    w->popProjectAspect->close();
 
     w->grab().save(QDir::tempPath() + "/vantelo_main_window.png");
 
