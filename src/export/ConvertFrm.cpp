@@ -7,12 +7,14 @@
 #include "export/ExportRules.h"
 #include "export/ExportStyle.h"
 #include "export/ThreadExport.h"
+#include "tracking/Tracking.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +28,49 @@ const QString kSection = QStringLiteral("frmConvert");
 
 QString formText(const char* key, const char* fallback) {
     return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+// A label whose text is a link: a click runs the handler.
+QLabel* linkLabel(QWidget* parent, const QString& text, int x, int y) {
+    QLabel* l = label(parent, QString(), x, y, 0x2787FF, 12);
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<a href=\"#\" style=\"color:#2787FF;\">%1</a>").arg(text.toHtmlEscaped()));
+    l->setCursor(Qt::PointingHandCursor);
+    l->adjustSize();
+    return l;
+}
+
+// The error code text in at most two lines of the given width: whole words, and an ellipsis after
+// the last whole word that fits when the text is longer.
+QString twoLines(const QString& text, const QFontMetrics& fm, int width) {
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines{QString()};
+    int i = 0;
+    for (; i < words.size(); ++i) {
+        const QString next = lines.last().isEmpty() ? words[i] : lines.last() + ' ' + words[i];
+        if (fm.horizontalAdvance(next) <= width || lines.last().isEmpty()) {
+            lines.last() = next;
+            continue;
+        }
+        if (lines.size() == 2)
+            break;
+        lines.append(words[i]);
+    }
+    if (i < words.size()) {
+        QString& last = lines.last();
+        const QString dots = QStringLiteral("…");
+        while (!last.isEmpty() && fm.horizontalAdvance(last + dots) > width) {
+            const qsizetype cut = last.lastIndexOf(QLatin1Char(' '));
+            last = cut > 0 ? last.left(cut)
+                           : fm.elidedText(last, Qt::ElideRight, width - fm.horizontalAdvance(dots));
+            if (cut <= 0)
+                break;
+        }
+        last += dots;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QWidget* panel(QWidget* parent, QRect r, const char* style) {
@@ -48,8 +93,9 @@ ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bo
         return r;
     }
     if (nRet == 1) {
-        r.message = bAudioOutput ? formText("strExportSuccessful_Audio", "The audio was exported successfully.")
-                                 : formText("strExportSuccessful", "The video was exported successfully.");
+        r.message = bAudioOutput
+                        ? formText("strExportSuccessful_Audio", "The audio was exported successfully.")
+                        : formText("strExportSuccessful", "The video was exported successfully.");
         return r;
     }
     if (!bAudioOutput)
@@ -64,6 +110,18 @@ ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bo
     return r;
 }
 
+bool IsWebLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QString ExportUsageDetail(bool bCancelled, int32_t nRet, bool bAudioOutput, bool bSubtitle, int64_t seconds) {
+    const char* kind = bSubtitle ? "subtitle" : bAudioOutput ? "audio" : "video";
+    const char* outcome = bCancelled ? "cancelled" : nRet == 1 ? "success" : "failed";
+    return QStringLiteral("%1,%2,%3").arg(QLatin1String(kind), QLatin1String(outcome)).arg(seconds);
+}
+
 } // namespace ex
 
 TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent), m_job(std::move(job)) {
@@ -71,6 +129,15 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     lblTitle = frameDialog(this, 560, 240, QFileInfo(m_job.strSavePath).fileName());
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, &TfrmConvert::btnFrmCloseClick);
+    btnFrmClose->setToolTip(
+        ex::LangText(QStringLiteral("frmMain"), QStringLiteral("btnFrmClose_Hint"), QStringLiteral("Close")));
+    btnFrmMin = closeBox(this);
+    btnFrmMin->setObjectName(QStringLiteral("btnFrmMin"));
+    btnFrmMin->setText(QStringLiteral("—"));
+    btnFrmMin->move(btnFrmClose->x() - px(30), btnFrmClose->y());
+    btnFrmMin->setToolTip(
+        ex::LangText(QStringLiteral("frmMain"), QStringLiteral("btnMin_Hint"), QStringLiteral("Minimise")));
+    connect(btnFrmMin, &QPushButton::clicked, this, &TfrmConvert::btnFrmMinClick);
 
     imgPBBK = panel(this, QRect(px(30), px(80), px(440), px(8)), "background:#3A3B3F;border-radius:4px;");
     imgPBFill = panel(imgPBBK, QRect(0, 0, 0, px(8)), "background:#2787FF;border-radius:4px;");
@@ -112,10 +179,34 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     connect(btnCancelShutdown, &QPushButton::clicked, this, &TfrmConvert::btnCancelShutdownClick);
     pnShutdown->hide();
 
-    pnFailed = panel(this, QRect(px(30), px(128), width() - px(60), px(44)),
+    // The failure help, shown below the message after a failed export (the window grows for it).
+    pnFailed = panel(this, QRect(px(30), px(134), width() - px(60), px(176)),
                      "background:#26272B;border-radius:4px;");
-    lblFailedTip = label(pnFailed, QString(), 10, 4, 0xE6E6E6, 12);
-    lblErrorCode = label(pnFailed, QString(), 10, 24, 0xFF8A65, 11);
+    lblFailedTip = label(pnFailed, QString(), 12, 10, 0xE6E6E6, 12);
+    lblStep1 = label(pnFailed, formText("strStep1", "Step 1:"), 12, 40, 0xA29C95, 12);
+    lblStep1Tip =
+        linkLabel(pnFailed, formText("strCompressTip1", "Pack the project with its materials"), 80, 40);
+    lblStep1Tip->setObjectName(QStringLiteral("lblStep1Tip"));
+    lblStep2 = label(pnFailed, formText("strStep2", "Step 2:"), 12, 68, 0xA29C95, 12);
+    lblStep2Tip1 = linkLabel(pnFailed, formText("strCompressTip2_1", "Contact customer service"), 80, 68);
+    lblStep2Tip1->setObjectName(QStringLiteral("lblStep2Tip1"));
+    lblStep2Tip2 =
+        label(pnFailed, formText("strCompressTip2_2", "and send us the archive."), 0, 68, 0xA29C95, 12);
+    lblStep2Tip2->move(lblStep2Tip1->x() + lblStep2Tip1->width() + px(6), lblStep2Tip1->y());
+    lblHowCompress = label(pnFailed,
+                           formText("strHowCompress", "The archive holds the project file and every material "
+                                                      "it uses, so we can reproduce the problem."),
+                           12, 96, 0x8A8A8A, 11);
+    lblHowCompress->setWordWrap(true);
+    lblHowCompress->setFixedWidth(pnFailed->width() - px(24));
+    lblHowCompress->adjustSize();
+    auto* divider =
+        panel(pnFailed, QRect(px(12), px(130), pnFailed->width() - px(24), 1), "background:#3A3B3F;");
+    divider->setObjectName(QStringLiteral("pnFailedDivider"));
+    lblErrorCode = label(pnFailed, QString(), 10, 136, 0xFF8A65, 11);
+    lblErrorCode->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    connect(lblStep1Tip, &QLabel::linkActivated, this, [this] { lblStep1TipClick(); });
+    connect(lblStep2Tip1, &QLabel::linkActivated, this, [this] { lblStep2Tip1Click(); });
     pnFailed->hide();
 
     TimerProgress = new QTimer(this);
@@ -127,6 +218,7 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
 
     shutdown = [] { return ShutdownWindows(); };
     openPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 TfrmConvert::~TfrmConvert() {
@@ -159,10 +251,12 @@ void TfrmConvert::showEvent(QShowEvent* e) {
 
 void TfrmConvert::startJob() {
     if (m_job.bSubtitle) {
+        m_clock.start();
         if (!ex::ExportSubtitlesToFile(m_job.strSavePath, m_job.cues)) {
             SubtitlesOutputError();
             m_bFinished = true;
             m_nResult = 0;
+            trackResult(false, 0);
             emit exportDone(0);
             return;
         }
@@ -171,7 +265,8 @@ void TfrmConvert::startJob() {
         cmbFinishAction->hide();
         lblFinishAction->hide();
         lblTimeLeft->hide();
-        lblTip->setText(formText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
+        lblTip->setText(
+            formText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
         lblTip->adjustSize();
         btnFailed->setText(formText("btnCheck", "View"));
         const int gap = px(15), total = btnFailed->width() + gap + btnOpenFolder->width();
@@ -186,9 +281,11 @@ void TfrmConvert::startJob() {
         });
         m_bFinished = true;
         m_nResult = 1;
+        trackResult(false, 1);
         emit exportDone(1);
         return;
     }
+    m_clock.start();
     lblErrorCode->clear();
     lblErrorCode->setToolTip(QString());
     g_bCancelExport = false;
@@ -228,6 +325,20 @@ void TfrmConvert::SetPbPosition(double nPos) {
 void TfrmConvert::TimerProgressTimer() {
     if (!m_thread || !m_thread->HasVirtualVideo())
         return;
+    if (m_job.nExportType == 1) {
+        // The title names the part being written (ShowPartTitle).
+        const QString part = m_thread->currentPartName();
+        if (!part.isEmpty()) {
+            const QString title =
+                ex::LangText(QStringLiteral("frmMain"), QStringLiteral("popOption_ExportPart"),
+                             QStringLiteral("Export selected part")) +
+                QStringLiteral(" - ") + part;
+            if (lblTitle->text() != title) {
+                lblTitle->setText(title);
+                lblTitle->adjustSize();
+            }
+        }
+    }
     const double p = std::max<double>(m_thread->ConvertPercent(), m_fShown);
     m_fShown = p;
     g_nLastExportPercent = p;
@@ -322,10 +433,13 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         QString code = text.suffix;
         if (!parts.isEmpty())
             code += QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + ']';
-        lblErrorCode->setToolTip(code);
-        lblErrorCode->setText(fontMetrics().elidedText(code, Qt::ElideRight, pnFailed->width() - px(20)));
+        const int room = pnFailed->width() - px(20);
+        const QString shown = twoLines(code, lblErrorCode->fontMetrics(), room);
+        lblErrorCode->setToolTip(shown == code ? QString() : code);
+        lblErrorCode->setText(shown);
+        lblErrorCode->setFixedWidth(room);
         lblErrorCode->adjustSize();
-        pnFailed->show();
+        showFailureHelp(true);
     }
     lblTitle->setText(text.message);
     lblTitle->adjustSize();
@@ -334,6 +448,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
     btnCancel->hide();
     lblTimeLeft->hide();
     WriteLog(QStringLiteral("export result %1").arg(nRet));
+    trackResult(cancelled, nRet);
     emit exportDone(nRet);
     if (cancelled) {
         reject();
@@ -401,21 +516,75 @@ void TfrmConvert::btnPlayClick() {
 }
 
 void TfrmConvert::SubtitlesOutputError() {
-    pnFailed->show();
     lblTitle->setText(formText("strExportFailed_Subtitle", "The subtitles could not be exported."));
     lblTitle->adjustSize();
     lblTip->setText(lblTitle->text());
     lblTip->adjustSize();
     lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
     lblFailedTip->adjustSize();
-    lblErrorCode->setText(ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
-                                       QStringLiteral("The folder cannot be written.")));
+    const QString code = ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
+                                      QStringLiteral("The folder cannot be written."));
+    const int room = pnFailed->width() - px(20);
+    lblErrorCode->setText(twoLines(code, lblErrorCode->fontMetrics(), room));
+    lblErrorCode->setFixedWidth(room);
     lblErrorCode->adjustSize();
     cmbFinishAction->hide();
     lblFinishAction->hide();
     btnCancel->hide();
     lblTimeLeft->hide();
+    showFailureHelp(true);
+    btnFailed->move((width() - btnFailed->width()) / 2, btnFailed->y());
     btnFailed->show();
+}
+
+void TfrmConvert::showFailureHelp(bool bWithSteps) {
+    for (QWidget* w : {static_cast<QWidget*>(lblStep1), static_cast<QWidget*>(lblStep1Tip),
+                       static_cast<QWidget*>(lblStep2), static_cast<QWidget*>(lblStep2Tip1),
+                       static_cast<QWidget*>(lblStep2Tip2), static_cast<QWidget*>(lblHowCompress)})
+        w->setVisible(bWithSteps);
+    // The window grows so that the help sits between the message and the buttons.
+    const int extra = pnFailed->height() + px(16) - (btnFailed->y() - px(134));
+    if (extra > 0 && !pnFailed->isVisible()) {
+        resize(width(), height() + extra);
+        for (QPushButton* b : {btnFailed, btnOpenFolder, btnPlay, btnCancel})
+            b->move(b->x(), b->y() + extra);
+        cmbFinishAction->move(cmbFinishAction->x(), cmbFinishAction->y() + extra);
+        lblFinishAction->move(lblFinishAction->x(), lblFinishAction->y() + extra);
+        pnShutdown->move(pnShutdown->x(), pnShutdown->y() + extra);
+        pnCancelTip->resize(width(), height() - px(40));
+    }
+    pnFailed->show();
+    pnFailed->raise();
+}
+
+void TfrmConvert::lblStep1TipClick() {
+    WriteLog(QStringLiteral("export failure help: pack the project"));
+    if (archiveProject)
+        archiveProject();
+}
+
+void TfrmConvert::lblStep2Tip1Click() {
+    const QUrl url = customerServiceUrl ? customerServiceUrl() : QUrl();
+    // The address comes from a file beside the program: anything but a web page is refused.
+    if (!ex::IsWebLink(url)) {
+        WriteLog(QStringLiteral("export failure help: no web address to open (%1)").arg(url.toString()));
+        return;
+    }
+    if (!openUrl || !openUrl(url))
+        WriteLog(QStringLiteral("export failure help: could not open %1").arg(url.toString()));
+}
+
+void TfrmConvert::btnFrmMinClick() {
+    // The whole program goes to the task bar, as the window is modal over it.
+    if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
+        top->showMinimized();
+    showMinimized();
+}
+
+void TfrmConvert::trackResult(bool bCancelled, int32_t nRet) {
+    const int64_t seconds = m_clock.isValid() ? m_clock.elapsed() / 1000 : 0;
+    const QString detail = ex::ExportUsageDetail(bCancelled, nRet, audioOutput(), m_job.bSubtitle, seconds);
+    DTrackTask(DGetInstance(0), "ExportResult", detail.toUtf8().constData());
 }
 
 void TfrmConvert::closeEvent(QCloseEvent* e) {

@@ -3,12 +3,15 @@
 // after its checks: it writes a subtitle file at once, or starts the export thread and polls its
 // progress once a second (the bar never goes back), lets the user cancel after a confirmation,
 // shows the result and runs the chosen finish action (a sound, a shut-down after a 60-second
-// countdown that can be cancelled, or nothing).
+// countdown that can be cancelled, or nothing). After a failure it offers two steps of help: pack
+// the project into an archive, and contact customer service (a web address only).
 #include "core/UIStructAndFunction.h"
 #include "export/ExportPlan.h"
 #include "export/SubtitleExport.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -39,6 +42,13 @@ struct ResultText {
 };
 ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bool bProjectHasAudio,
                             const QString& engineError);
+
+// True for an absolute http or https address with a host: the only links the window opens.
+bool IsWebLink(const QUrl& url);
+
+// The usage event of an export's end, by role only: the kind of output, the outcome and the
+// whole seconds it took ("video,success,12"). No path or name goes into it.
+QString ExportUsageDetail(bool bCancelled, int32_t nRet, bool bAudioOutput, bool bSubtitle, int64_t seconds);
 } // namespace ex
 
 class TfrmConvert : public QDialog {
@@ -59,7 +69,11 @@ public:
     void btnPlayClick();
     void btnShutdownClick();
     void btnCancelShutdownClick();
+    void btnFrmMinClick();
     void WMCLOSEEXPORT(int32_t nRet);
+    // The failure help: step 1 packs the project, step 2 opens the customer-service page.
+    void lblStep1TipClick();
+    void lblStep2Tip1Click();
 
     // State read by the caller and the tests.
     bool finished() const { return m_bFinished; }
@@ -73,16 +87,23 @@ public:
     std::function<bool()> shutdown;
     // Opening a file or folder with the desktop's program.
     std::function<void(const QString& path)> openPath;
+    // The project archive command of the main window (its save dialog and progress window).
+    std::function<void()> archiveProject;
+    // The customer-service address (the product file's, else the built-in one) and how a web
+    // address is opened; only http and https addresses reach openUrl.
+    std::function<QUrl()> customerServiceUrl;
+    std::function<bool(const QUrl&)> openUrl;
 
     QComboBox* cmbFinishAction = nullptr;
     QWidget *pnCancelTip = nullptr, *pnShutdown = nullptr, *pnFailed = nullptr, *imgPBBK = nullptr,
             *imgPBFill = nullptr;
     QLabel *lblTitle = nullptr, *lblTip = nullptr, *lblTimeLeft = nullptr, *lblPercent = nullptr,
            *lblStopTip = nullptr, *lblShutdownTip = nullptr, *lblFailedTip = nullptr, *lblErrorCode = nullptr,
-           *lblFinishAction = nullptr;
+           *lblFinishAction = nullptr, *lblStep1 = nullptr, *lblStep1Tip = nullptr, *lblStep2 = nullptr,
+           *lblStep2Tip1 = nullptr, *lblStep2Tip2 = nullptr, *lblHowCompress = nullptr;
     QPushButton *btnCancel = nullptr, *btnFailed = nullptr, *btnOpenFolder = nullptr, *btnPlay = nullptr,
                 *btnStop_OK = nullptr, *btnStop_Cancel = nullptr, *btnShutdown = nullptr,
-                *btnCancelShutdown = nullptr, *btnFrmClose = nullptr;
+                *btnCancelShutdown = nullptr, *btnFrmClose = nullptr, *btnFrmMin = nullptr;
     QTimer *TimerProgress = nullptr, *TimerShutDown = nullptr;
 
 signals:
@@ -99,6 +120,8 @@ private:
     void SubtitlesOutputError();
     void threadFinished();
     bool audioOutput() const;
+    void showFailureHelp(bool bWithSteps);
+    void trackResult(bool bCancelled, int32_t nRet);
 
     ex::ConvertJob m_job;
     std::unique_ptr<TThreadExport> m_thread;
@@ -106,4 +129,5 @@ private:
     int32_t m_nResult = 0;
     double m_fShown = 0;
     int64_t m_nTicks = 0;
+    QElapsedTimer m_clock; // from the start of the job, for the usage event
 };

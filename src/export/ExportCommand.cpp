@@ -34,6 +34,8 @@ void ShowExportDialog(const ExportHost& host, int32_t nExportType, bool bSubtitl
         frm->edSaveDir->setText(*host.saveDir);
     if (host.saveName)
         frm->edSaveName->setText(*host.saveName);
+    frm->archiveProject = host.archiveProject;
+    frm->customerServiceUrl = host.customerServiceUrl;
     frm->onSaveDirChosen = [host](const QString& folder) {
         if (host.saveDir)
             *host.saveDir = folder;

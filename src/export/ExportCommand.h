@@ -9,6 +9,7 @@
 #include "export/FormatParamModel.h"
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -24,6 +25,10 @@ struct ExportHost {
     QString defaultVideoName, defaultAudioName;
     std::function<void()> saveSettings;                                        // SaveConfigSetting
     std::function<void(int32_t w, int32_t h, float fps)> onProjectRatioAndFps; // SetProjectRatioAndFPS
+    // The failure help of the progress window: the project archive command, and the
+    // customer-service address (the product file's, else the built-in one).
+    std::function<void()> archiveProject;
+    std::function<QUrl()> customerServiceUrl;
 };
 
 // The dialog for the owner (created on first use).

@@ -10,6 +10,7 @@
 #include "export/FormatParamFrm.h"
 #include "export/FormatSizeRules.h"
 #include "timeline/ImageVideo.h"
+#include "tracking/Tracking.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
 
@@ -63,7 +64,14 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:transparent;color:#A29C95;border:1px solid #333333;}"
             "QPushButton:checked{background:#2C2C2C;color:#E6E6E6;border:1px solid #4B4B4B;}"));
-        connect(b, &QPushButton::clicked, this, [this, c] { SelectCategory(c); });
+        connect(b, &QPushButton::clicked, this, [this, b, c] {
+            // The tab already shown keeps its choice (and the user's settings) as they are.
+            if (c == m_category && box(c)->isVisible()) {
+                b->setChecked(true);
+                return;
+            }
+            SelectCategory(c);
+        });
         return b;
     };
     lblVideos = tab("lblVideos", "Video", 20, catVideo);
@@ -338,6 +346,11 @@ int TfrmExport::tell(const QString& key, const QString& fallback, int type) {
 }
 
 bool TfrmExport::btnExportClick() {
+    // The press is counted by role: the category and the format, never the name or the folder.
+    const QString role = m_category == catSubtitle ? QStringLiteral("subtitle,") + m_SubtitlesFormatType
+                         : m_category == catAudio  ? QStringLiteral("audio,") + m_param.strExt
+                                                   : QStringLiteral("video,") + m_param.strExt;
+    DTrackTask(DGetInstance(0), "ExportButton", role.toUtf8().constData());
     QString name = edSaveName->text().trimmed();
     if (name.isEmpty()) {
         tell(QStringLiteral("strEmptylName"), QStringLiteral("Please enter a file name."), MSGTIP_TYPE_OK);
@@ -431,6 +444,8 @@ bool TfrmExport::btnExportClick() {
         layer.SetAlpha(180);
         layer.ShowOver(this);
         TfrmConvert frm(std::move(job), this);
+        frm.archiveProject = archiveProject;
+        frm.customerServiceUrl = customerServiceUrl;
         if (runConvert)
             runConvert(frm);
     }

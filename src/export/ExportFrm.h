@@ -53,6 +53,9 @@ public:
     std::function<int(const QString& text, int type)> messageBox; // TfrmMessageTip; answers its code
     // Runs the progress window for a job (modal); tests may replace it.
     std::function<void(TfrmConvert& frm)> runConvert;
+    // Handed to the progress window for its failure help (see TfrmConvert).
+    std::function<void()> archiveProject;
+    std::function<QUrl()> customerServiceUrl;
     // The time label's project length and the timeline rows.
     std::function<int64_t()> totalTime;
     std::function<const QList<PTimeLineItem>*()> rows;

@@ -1,6 +1,7 @@
 #include "export/ExportStyle.h"
 
 #include "core/DpiScale.h"
+#include "widgets/ShadowFrm.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -68,6 +69,8 @@ QLabel* frameDialog(QDialog* dialog, int width, int height, const QString& title
         "QRadioButton{color:#C8C8C8;}"
         "QScrollArea{background:#2C2C2C;border:none;}"));
     makeDraggable(dialog);
+    // The soft shadow around the frame follows the dialog's moves and size and goes with it.
+    new TfrmShadow(dialog);
     return label(dialog, title, 20, 14, 0xCCCCCC, 14);
 }
 

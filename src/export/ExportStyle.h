@@ -10,7 +10,7 @@ class QDialog;
 
 namespace ex::ui {
 int px(int designPixels); // ScaleByDpi
-// A borderless dialog of the given design size with the dark frame and a title label.
+// A borderless dialog of the given design size with the dark frame, a shadow and a title label.
 QLabel* frameDialog(QDialog* dialog, int width, int height, const QString& title);
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int colour = 0xA29C95, int fontPx = 12);
 QPushButton* button(QWidget* parent, const QString& text, int x, int y, int w, int h, bool primary = false);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 TConvertStatus MakeConvertStatus() {
     return std::make_shared<std::atomic<int32_t>>(CONVERT_STATUS_CREATED);
@@ -37,6 +38,7 @@ TThreadConvertToAudio::TThreadConvertToAudio(const QString& strSrcFile, int64_t 
 
 TThreadConvertToAudio::~TThreadConvertToAudio() {
     wait();
+    QMutexLocker lock(&m_lock);
     if (m_hVirual) {
         m_calls.virtualVideoDestory(m_hVirual);
         m_hVirual = nullptr;
@@ -47,13 +49,30 @@ void TThreadConvertToAudio::run() {
     finish(extract());
 }
 
+int32_t TThreadConvertToAudio::Progress() {
+    QMutexLocker lock(&m_lock);
+    if (!m_hVirual || FnStatus.load() != CONVERT_STATUS_ENCODING)
+        return 0;
+    return std::clamp(m_calls.editProgress(m_hVirual), 0, 100);
+}
+
+void TThreadConvertToAudio::Stop() {
+    m_bStop = true;
+    QMutexLocker lock(&m_lock);
+    if (m_hVirual && FnStatus.load() == CONVERT_STATUS_ENCODING)
+        m_calls.editStop(m_hVirual);
+}
+
 int32_t TThreadConvertToAudio::extract() {
     if (!QFile::exists(FstrSrcFile) || FnEndTime - FnStartTime <= 0 || FstrSavePath.isEmpty() ||
         sameFile(FstrSrcFile, FstrSavePath))
         return 0;
     QDir().mkpath(QFileInfo(FstrSavePath).absolutePath());
 
-    m_hVirual = m_calls.virtualVideoCreate();
+    {
+        QMutexLocker lock(&m_lock);
+        m_hVirual = m_calls.virtualVideoCreate();
+    }
     if (!m_hVirual)
         return 0;
     m_calls.setCaptionShowTopMost(m_hVirual, 1);
@@ -90,22 +109,33 @@ int32_t TThreadConvertToAudio::extract() {
         return ret;
     }
 
-    FnStatus = CONVERT_STATUS_ENCODING;
+    {
+        // A stop asked for before the encoding began ends the job here; one asked for later
+        // reaches the engine through Stop.
+        QMutexLocker lock(&m_lock);
+        if (m_bStop.load())
+            return 0;
+        FnStatus = CONVERT_STATUS_ENCODING;
+    }
     ret = m_calls.editMedia(m_hVirual);
-    if (ret == VE_RESULT_OK)
+    if (ret == VE_RESULT_OK && !m_bStop.load())
         return VE_RESULT_OK;
     logFailure("rdVEEditMedia", ret);
-    DTrackTask(DGetInstance(0), "AudioExtraction", "ConvertFailed");
+    if (!m_bStop.load())
+        DTrackTask(DGetInstance(0), "AudioExtraction", "ConvertFailed");
     // The engine may have left a partial file: a failed extraction leaves nothing behind.
     QFile::remove(FstrSavePath);
     return 0;
 }
 
 void TThreadConvertToAudio::finish(int32_t result) {
-    if (m_hVirual) {
-        WriteLog(QStringLiteral("rdVEVirtualVideoDestory"));
-        m_calls.virtualVideoDestory(m_hVirual);
-        m_hVirual = nullptr;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_hVirual) {
+            WriteLog(QStringLiteral("rdVEVirtualVideoDestory"));
+            m_calls.virtualVideoDestory(m_hVirual);
+            m_hVirual = nullptr;
+        }
     }
     FnRet = result;
     const int32_t status = result == VE_RESULT_OK ? CONVERT_STATUS_DONE : CONVERT_STATUS_FAILED;

@@ -7,11 +7,15 @@
 //   auto status = MakeConvertStatus();
 //   auto job = std::make_unique<TThreadConvertToAudio>(src, start, end, out, status);  // runs now
 //   ... poll *status (0 running, 2 failed, 3 done) or wait for QThread::finished ...
+// A window that shows the job reads Progress() and may Stop() it from the GUI thread while the
+// worker is blocked in the engine: both take the lock that guards the virtual-video handle, and
+// the worker destroys the handle under the same lock.
 // Destroying the object waits for the job to end, so it is never freed under a waiter; the status
 // word is shared, so it stays readable (and is still written safely) whoever goes first.
 // A failed encoding deletes the partial output file; a failure before encoding touches no file.
 #include "videoengine/VideoEngine.h"
 
+#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -46,6 +50,8 @@ struct AudioExtractCalls {
     int32_t (*setAudioSamples)(HVIRTUALVIDEO, int32_t) = rdVESetAudioSamples;
     int32_t (*setAudioChannels)(HVIRTUALVIDEO, int32_t) = rdVESetAudioChannels;
     int32_t (*editMedia)(HVIRTUALVIDEO) = rdVEEditMedia;
+    int32_t (*editProgress)(HVIRTUALVIDEO) = rdVEEditProgressEx;
+    int32_t (*editStop)(HVIRTUALVIDEO) = rdVEEditStop;
 };
 
 // The fixed output of an extraction.
@@ -71,6 +77,11 @@ public:
     int32_t status() const { return FnStatus.load(); }
     // 1 success, else the value of the failing step (0 after a failed encoding). Read after the end.
     int32_t result() const { return FnRet.load(); }
+    // 0 … 100 while encoding, 0 before; GUI thread.
+    int32_t Progress();
+    // Stops the encoding in progress: the job ends as failed and leaves no file. Safe at any time.
+    void Stop();
+    bool stopped() const { return m_bStop.load(); }
 
 protected:
     void run() override;
@@ -85,6 +96,8 @@ private:
     std::atomic<int32_t> FnStatus{CONVERT_STATUS_CREATED};
     const TConvertStatus FnPStatus; // the caller's status word, may be null
     std::atomic<int32_t> FnRet{0};
-    HVIRTUALVIDEO m_hVirual = nullptr; // worker thread only (the destructor runs after the join)
+    QMutex m_lock;                     // guards m_hVirual against Progress and Stop
+    HVIRTUALVIDEO m_hVirual = nullptr; // created and destroyed by the worker, under m_lock
+    std::atomic<bool> m_bStop{false};
     const ex::AudioExtractCalls m_calls;
 };

@@ -290,6 +290,10 @@ void TThreadExport::ExportParts() {
                   : QStringLiteral("%1%2.%3").arg(FstrSaveDir, FstrSaveName, m_param.strExt);
         int32_t ret = 0;
         FfPercent = float(q) * 100.0f / float(n);
+        {
+            QMutexLocker lock(&m_lock);
+            FstrCurrentName = QFileInfo(path).fileName();
+        }
         if (!CreateVirualVideo()) {
             WriteLog(QStringLiteral("CreateVirualVideo Failed"));
         } else {
@@ -319,6 +323,11 @@ void TThreadExport::ExportParts() {
     }
     FfPercent = 100.0f;
     FnRet = g_bCancelExport.load() ? 0 : jobRet;
+}
+
+QString TThreadExport::currentPartName() const {
+    QMutexLocker lock(&m_lock);
+    return FstrCurrentName;
 }
 
 void TThreadExport::run() {

@@ -57,6 +57,8 @@ public:
         int32_t nRet = 0;
     };
     QList<PartResult> partResults() const;
+    // Export of parts: the file name of the part being written (empty before the first). GUI thread.
+    QString currentPartName() const;
     // The frame size the engine got (odd sides made even).
     TSize FszFrame;
 
@@ -80,8 +82,9 @@ private:
     std::atomic<int32_t> FnRet{0};
     std::atomic<float> FfPercent{0};
 
-    mutable QMutex m_lock; // guards m_hVirual, m_written, m_partResults
+    mutable QMutex m_lock; // guards m_hVirual, m_written, m_partResults, FstrCurrentName
     HVIRTUALVIDEO m_hVirual = nullptr;
     QStringList m_written;
     QList<PartResult> m_partResults;
+    QString FstrCurrentName; // guarded by m_lock
 };

@@ -225,6 +225,10 @@ public:
     void ShowExport(bool bSubtitles = false);
     // "Export selected part": the selected clips, each to its own file (nothing without a selection).
     void ShowExportPart();
+    // Sound extraction of the selected timeline item and of the media tile whose menu is open:
+    // an MP3 of the clip's sound, written with progress and result (MainFrm_Export.cpp).
+    void popOption_AudioExtractClick();
+    void popMaterialOption_AudioClick();
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }

@@ -1,12 +1,18 @@
 // The export command of the main window: stop the preview, then the export dialog.
 #include "core/OutputGlobals.h"
+#include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
+#include "export/AudioExtractDialog.h"
 #include "export/ExportCommand.h"
 #include "export/ExportPlan.h"
+#include "media/ImageEx.h"
+#include "media/LocalMediaList.h"
+#include "shell/HelpLinks.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 
 #include <QPushButton>
@@ -46,8 +52,42 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
                         g_strDefaultVideoName,
                         g_strDefaultAudioName,
                         [w] { w->SaveConfigSetting(); },
-                        {}};
+                        {},
+                        [w] { w->PackProject(); },
+                        [] { return menus::ResolveLink(menus::Command::Contact, g_strProductIni); }};
     TrackTask(QStringLiteral("Export"), bSubtitles ? QStringLiteral("subtitles") : QStringLiteral("project"));
     ex::ShowExportDialog(host, nExportType, bSubtitles);
 }
 } // namespace
+
+namespace {
+// The sound is offered beside the exports: the export folder (the default one until set).
+QString extractFolder() {
+    return g_ExportDialogFields.edSaveDir.trimmed().isEmpty() ? GetDefaultSaveDir()
+                                                              : g_ExportDialogFields.edSaveDir;
+}
+} // namespace
+
+void TfrmMain::popOption_AudioExtractClick() {
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!item)
+        return;
+    if (m_engine && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
+        m_engine->PauseMaterial(true, true);
+    TrackTask(QStringLiteral("AudioExtract"), QStringLiteral("timeline"));
+    ex::SoundSource src;
+    const bool hasSound = ex::SoundSourceOfItem(item, src);
+    ex::ExtractSound(this, hasSound ? &src : nullptr, extractFolder());
+}
+
+void TfrmMain::popMaterialOption_AudioClick() {
+    const TImageEx* tile = sbVideoList ? sbVideoList->SelectMeterial() : nullptr;
+    if (!tile)
+        return;
+    if (m_engine && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
+        m_engine->PauseMaterial(true, true);
+    TrackTask(QStringLiteral("AudioExtract"), QStringLiteral("library"));
+    ex::SoundSource src;
+    const bool hasSound = ex::SoundSourceOfTile(tile->VideoInfo(), src);
+    ex::ExtractSound(this, hasSound ? &src : nullptr, extractFolder());
+}

@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "core/Log.h"
+#include "export/SoundExtraction.h"
 #include "media/FileDropTarget.h"
 #include "media/LocalMediaList.h"
 #include "shell/NeighbourServices.h"
@@ -10,8 +11,11 @@
 #include "timeline/DropRules.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
+#include "widgets/FormSupport.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -51,6 +55,20 @@ void TfrmMain::createMediaLibrary() {
             [this] { CloseSingleMaterialPreview(); });
     connect(sbVideoList, &TLocalMediaList::convertRequested, this,
             [this](const QString& listFile) { ReturnToStartGuide(0, 1, listFile); });
+    // The tile menu's sound extraction: shown for a single file that has sound.
+    if (QMenu* menu = sbVideoList->PopupMenu()) {
+        QAction* audio = menu->addAction(
+            FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunctionAudioExtract")));
+        audio->setObjectName(QStringLiteral("popMaterialOption_Audio"));
+        connect(audio, &QAction::triggered, this, [this] { popMaterialOption_AudioClick(); });
+        connect(menu, &QMenu::aboutToShow, audio, [this, audio] {
+            const TImageEx* tile = sbVideoList->SelectMeterial();
+            ex::SoundSource src;
+            audio->setVisible(tile && sbVideoList->multiSelected().size() <= 1 &&
+                              ex::SoundSourceOfTile(tile->VideoInfo(), src) &&
+                              QFileInfo::exists(src.strPath));
+        });
+    }
     // Tiles dragged onto the timeline arrive in its own format.
     sbVideoList->SetDragDataHandler([](QMimeData* mime, const QList<TAddVideoInfo>& records) {
         mime->setData(QLatin1String(tl::kMaterialMimeType),

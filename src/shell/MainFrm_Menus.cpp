@@ -334,6 +334,9 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
     case Command::ExportPart:
         ShowExportPart();
         return;
+    case Command::AudioExtract:
+        popOption_AudioExtractClick();
+        return;
     case Command::Undo:
     case Command::Redo:
         if (!editor)

@@ -17,7 +17,9 @@
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackRows.h"
+#include "tracking/Tracking.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -370,14 +373,145 @@ TEST_F(Windows, ShownProgressNeverGoesBackAcrossParts) {
     QSignalSpy done(&c, &TfrmConvert::exportDone);
     c.show();
     QList<double> shown;
+    QSet<QString> titles;
     while (done.isEmpty()) {
         QTest::qWait(10);
         c.TimerProgressTimer();
         shown << c.shownPercent();
+        if (done.isEmpty())
+            titles.insert(c.lblTitle->text());
     }
     EXPECT_EQ(c.exportResult(), 1);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    // While a part is written the title names it.
+    const QString prefix = ex::LangText("frmMain", "popOption_ExportPart", "Export selected part") + " - ";
+    bool namedPart = false;
+    for (const QString& t : titles)
+        namedPart |= t == prefix + "part_1.mp4" || t == prefix + "part_2.mp4";
+    EXPECT_TRUE(namedPart) << QStringList(titles.values()).join(" | ").toStdString();
     EXPECT_GT(shown.last(), 0.0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_1.mp4"))));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("part_2.mp4"))));
+}
+
+TEST_F(Windows, FailureHelpPacksTheProjectAndOpensOnlyWebPages) {
+    ex::ConvertJob job;
+    job.strSavePath = QString::fromStdString(dir.file("x.mp4"));
+    job.param.strExt = "mp4";
+    TfrmConvert c(job);
+    int archived = 0;
+    QUrl service;
+    QList<QUrl> opened;
+    c.archiveProject = [&] { ++archived; };
+    c.customerServiceUrl = [&] { return service; };
+    c.openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    c.show();
+    const int heightBefore = c.height();
+    c.WMCLOSEEXPORT(-3);
+    ASSERT_TRUE(c.pnFailed->isVisible());
+    for (QLabel* l : {c.lblStep1, c.lblStep1Tip, c.lblStep2, c.lblStep2Tip1, c.lblStep2Tip2})
+        EXPECT_TRUE(l->isVisible()) << l->text().toStdString();
+    // The window grows so that the help sits between the message and the button.
+    EXPECT_GT(c.height(), heightBefore);
+    EXPECT_GE(c.btnFailed->y(), c.pnFailed->geometry().bottom());
+    EXPECT_LE(c.btnFailed->geometry().bottom(), c.height());
+    EXPECT_TRUE(c.lblErrorCode->text().contains("-3"));
+
+    emit c.lblStep1Tip->linkActivated("#");
+    EXPECT_EQ(archived, 1);
+
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"https://support.example.org/help", true},
+        {"http://support.example.org/", true},
+        {"file:///usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"ftp://support.example.org/", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const Case& k : cases) {
+        opened.clear();
+        service = QUrl(QString::fromLatin1(k.url));
+        emit c.lblStep2Tip1->linkActivated("#");
+        EXPECT_EQ(opened.size(), k.opens ? 1 : 0) << k.url;
+        if (k.opens && !opened.isEmpty()) {
+            EXPECT_EQ(opened.first(), service);
+        }
+    }
+    c.close();
+}
+
+TEST_F(Windows, ExportWindowsCarryAShadowThatFollowsThem) {
+    auto shadowOf = [](const QWidget& w) -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("TfrmShadow") && top->isVisible() &&
+                top->geometry() == w.geometry().adjusted(-6, -6, 6, 6))
+                return top;
+        return nullptr;
+    };
+    frm->show();
+    EXPECT_TRUE(shadowOf(*frm));
+    ex::ConvertJob job;
+    job.strSavePath = QString::fromStdString(dir.file("x.mp4"));
+    job.param.strExt = "mp4";
+    {
+        TfrmConvert c(job, frm.get());
+        c.show();
+        ASSERT_TRUE(shadowOf(c));
+        c.move(c.x() + 40, c.y() + 30);
+        c.WMCLOSEEXPORT(-3); // the window grows for the failure help; the shadow goes with it
+        EXPECT_TRUE(shadowOf(c));
+        c.close();
+    }
+    frm->hide();
+    EXPECT_FALSE(shadowOf(*frm));
+}
+
+TEST_F(Windows, UsageEventsCountTheExportButtonAndTheOutcomeByRoleOnly) {
+    std::vector<std::string> events;
+    DCreateInstance("p", "n", "1", "", "", 0, "en", "", 0, "", 0);
+    TrackingSetLogSink([&](const std::string& line) { events.push_back(line); });
+    frm->show();
+    const int webm = tileOf(frm->formats().videos, "WEBM");
+    ASSERT_GE(webm, 0);
+    frm->SelectFormat(webm);
+    frm->edSaveName->setText("private holiday");
+    EXPECT_FALSE(frm->btnExportClick()); // the empty project stops it after the press is counted
+
+    ex::ConvertJob job;
+    job.strSavePath = QString::fromStdString(dir.file("private holiday.mp3"));
+    job.param.strExt = "mp3";
+    {
+        TfrmConvert c(job);
+        c.WMCLOSEEXPORT(-3);
+    }
+    TrackingSetLogSink(nullptr);
+    DDestroyInstance(0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find("ExportButton video,webm"), std::string::npos) << events[0];
+    EXPECT_NE(events[1].find("ExportResult audio,failed,"), std::string::npos) << events[1];
+    for (const std::string& e : events)
+        EXPECT_EQ(e.find("holiday"), std::string::npos) << e;
+}
+
+TEST_F(Windows, ClickingTheShownTabKeepsTheChosenSettings) {
+    addClip();
+    frm->show();
+    ASSERT_EQ(frm->category(), TfrmExport::catVideo);
+    frm->rdHigh->click();
+    ASSERT_EQ(g_VideoParam.nQuality, ex::kQualityHigh);
+    frm->lblVideos->click();
+    EXPECT_TRUE(frm->lblVideos->isChecked());
+    EXPECT_TRUE(frm->rdHigh->isChecked());
+    EXPECT_EQ(g_VideoParam.nQuality, ex::kQualityHigh);
+    // Another tab does choose afresh.
+    frm->lblAudios->click();
+    EXPECT_EQ(frm->category(), TfrmExport::catAudio);
+    EXPECT_EQ(g_VideoParam.nQuality, ex::kQualityStandard);
 }
