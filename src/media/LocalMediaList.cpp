@@ -388,9 +388,16 @@ void TLocalMediaList::LoadLang() {
                                        i == 4 ? QStringLiteral("字幕") : QStringLiteral("???")));
     cmbVideoType->setCurrentIndex(std::min(index, cmbVideoType->count() - 1));
     cmbVideoTypeChange();
-    for (QAction* a : popMaterialOption->actions())
-        if (!a->isSeparator())
+    // Items others add to this menu name their text by "langSection"/"langKey"; ours by object name.
+    for (QAction* a : popMaterialOption->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString section = a->property("langSection").toString();
+        if (section.isEmpty())
             a->setText(langText("frmMain", a->objectName()));
+        else
+            a->setText(langText(section.toUtf8().constData(), a->property("langKey").toString()));
+    }
     RefreshLocalMaterialCount();
 }
 

@@ -60,6 +60,8 @@ void TfrmMain::createMediaLibrary() {
         QAction* audio = menu->addAction(
             FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunctionAudioExtract")));
         audio->setObjectName(QStringLiteral("popMaterialOption_Audio"));
+        audio->setProperty("langSection", QStringLiteral("frmStartGuide"));
+        audio->setProperty("langKey", QStringLiteral("lblFunctionAudioExtract"));
         connect(audio, &QAction::triggered, this, [this] { popMaterialOption_AudioClick(); });
         connect(menu, &QMenu::aboutToShow, audio, [this, audio] {
             const TImageEx* tile = sbVideoList->SelectMeterial();
