@@ -214,13 +214,15 @@ void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - s(2), 0);
     centreOn(lblAspectRatioTip, btnPlay);
     // Nothing may lie over the transport buttons: on a narrow bar the caption gives way first,
-    // then the selector; full screen shows neither.
+    // then the label with its picture (the drop-down button alone still opens the menu), then the
+    // button; full screen shows none of them.
     const int busyRight = btnStop->x() + btnStop->width() + s(8);
-    const bool selector = !fullScreen && imgAspectRatio->x() >= busyRight;
+    const bool button = !fullScreen && btnSelectAspect->x() >= busyRight;
+    const bool selector = button && imgAspectRatio->x() >= busyRight;
     const bool tip = selector && lblAspectRatioTip->x() >= busyRight;
-    for (QWidget* w : {static_cast<QWidget*>(imgAspectRatio), static_cast<QWidget*>(lblAspectRatio),
-                       static_cast<QWidget*>(btnSelectAspect)})
-        w->setVisible(selector);
+    imgAspectRatio->setVisible(selector);
+    lblAspectRatio->setVisible(selector);
+    btnSelectAspect->setVisible(button);
     lblAspectRatioTip->setVisible(tip);
     imgAspectRatio->lower();
 }

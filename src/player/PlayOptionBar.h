@@ -59,8 +59,8 @@ public:
     QWidget* btnPlaySlip; // the thumb shown in full screen (the floating play head stands in otherwise)
 
     // Lays out the buttons, labels and track. The track is centred on the thumb's height so the
-    // thumb, a child of the bar, stays inside it. When the bar is too narrow for the aspect
-    // caption beside the transport buttons, the caption (and then the aspect selector) gives way.
+    // thumb, a child of the bar, stays inside it. On a bar too narrow for everything beside the
+    // transport buttons, the aspect caption gives way first, then the aspect label, then its button.
     void RepostPalyerBtn(bool fullScreen);
     // Fill width and thumb for a fill (0..track width).
     void SetFill(int fill);

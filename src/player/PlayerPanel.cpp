@@ -131,7 +131,7 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
         item->ReDraw();
         if (m_view)
             m_view->viewport()->update();
-        m_transport.RefreshPlayerWhenPause();
+        redrawStillPicture();
         TimelineHost::instance()->SetProjectChanged();
     });
     createViewMenu();
@@ -182,8 +182,19 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
                                            item->VideoEditInfo()->nAngle);
             if (item == g_SelectVideoTimeLineItem && IsOverlayVisible())
                 ShowPictureInVideoUpLayer(item, g_nSeekTime);
-            m_transport.RefreshPlayerWhenPause();
+            redrawStillPicture();
         };
+}
+
+void TPlayerPanel::redrawStillPicture() {
+    // A paused engine redraws on request; a stopped one only draws the frame it is sought to.
+    HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
+    if (!vv || m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
+        return;
+    if (m_transport.PlayStatus() == PLAY_STATUS_PAUSE)
+        m_transport.RefreshPlayerWhenPause();
+    else
+        rdVEPreviewSeek(vv, g_nSeekTime);
 }
 
 // ------------------------------------------------------------------ sizing

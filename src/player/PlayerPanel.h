@@ -108,6 +108,8 @@ protected:
 
 private:
     void createViewMenu();
+    // The picture after an edit of the item's place or angle while the preview does not play.
+    void redrawStillPicture();
     void showPlayState(int nStatus);
     void selectFromPlayer(TImageVideo* hit, bool bUpdateToolBar);
     void continueDragOnFrame(QPoint ptInPlayer, QPoint global);

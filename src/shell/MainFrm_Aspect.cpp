@@ -240,7 +240,11 @@ void TfrmMain::lblAspectRatioClick() {
     if (m_playerPanel && m_playerPanel->frmVolume()->isVisible())
         m_playerPanel->frmVolume()->close();
     popProjectAspectPopup();
-    popProjectAspect->popup(lblAspectRatio->mapToGlobal(QPoint(0, lblAspectRatio->height())));
+    // Under the label; on a narrow control bar, where only the drop-down button shows, under that.
+    QWidget* anchor = lblAspectRatio;
+    if (m_playerPanel && lblAspectRatio->isHidden())
+        anchor = m_playerPanel->pnPlayOption()->btnSelectAspect;
+    popProjectAspect->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void TfrmMain::popProjectAspectPopup() {

@@ -391,10 +391,11 @@ TEST_F(Panel, NothingOnTheControlBarLiesOverThePlayButtons) {
     bar->lblAspectRatio->setText(QStringLiteral("16:9"));
     struct Width {
         int width;
-        bool tipShown, selectorShown;
+        bool tipShown, selectorShown, buttonShown;
     };
-    for (const Width& w : {Width{960, true, true}, Width{700, true, true}, Width{480, false, true},
-                           Width{300, false, false}}) {
+    for (const Width& w :
+         {Width{960, true, true, true}, Width{700, true, true, true}, Width{480, false, true, true},
+          Width{410, false, false, true}, Width{300, false, false, false}}) {
         SCOPED_TRACE(w.width);
         bar->resize(w.width, 60);
         bar->RepostPalyerBtn(false);
@@ -407,6 +408,8 @@ TEST_F(Panel, NothingOnTheControlBarLiesOverThePlayButtons) {
         EXPECT_EQ(bar->lblAspectRatio->x(), bar->imgAspectRatio->x() + 5);
         EXPECT_EQ(!bar->lblAspectRatioTip->isHidden(), w.tipShown);
         EXPECT_EQ(!bar->lblAspectRatio->isHidden(), w.selectorShown);
+        EXPECT_EQ(!bar->imgAspectRatio->isHidden(), w.selectorShown);
+        EXPECT_EQ(!bar->btnSelectAspect->isHidden(), w.buttonShown);
         for (const QWidget* c : aspect) {
             if (!c->isHidden()) {
                 EXPECT_FALSE(c->geometry().intersects(busy)) << c->objectName().toStdString();
