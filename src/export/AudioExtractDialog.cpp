@@ -233,16 +233,25 @@ AudioExtractDialog::Outcome ExtractSound(QWidget* owner, const SoundSource* sour
         tell(formText("strNoSound", "This clip has no sound to extract."));
         return AudioExtractDialog::NoSound;
     }
-    const QString suggested = SuggestedSoundFile(folder, *source);
+    // A folder that is not set (or not a full path) would land the file beside the program.
+    const QString suggested =
+        SuggestedSoundFile(QDir::isAbsolutePath(folder.trimmed()) ? folder : QDir::homePath(), *source);
     QString chosen;
     if (hooks.chooseFile) {
         chosen = hooks.chooseFile(owner, suggested);
     } else {
-        QFileDialog dialog(owner, formText("strSaveTitle", "Save the sound as"), suggested,
+        // The dialog opens in the suggested folder (made when missing, as an export would), with
+        // the bare name in its name field.
+        const QFileInfo fi(suggested);
+        QString dir = fi.absolutePath();
+        if (!QDir().mkpath(dir))
+            dir = QDir::homePath();
+        QFileDialog dialog(owner, formText("strSaveTitle", "Save the sound as"), dir,
                            QStringLiteral("MP3 (*.mp3)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QString::fromLatin1(kSoundFileExt));
-        dialog.selectFile(suggested);
+        dialog.setDirectory(dir);
+        dialog.selectFile(fi.fileName());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
     }

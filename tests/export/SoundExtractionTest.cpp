@@ -16,6 +16,7 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackRows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -281,8 +282,10 @@ TEST_F(Extract, NothingToExtractIsToldAndACancelledSaveWritesNothing) {
     int asked = 0;
     ex::ExtractSoundHooks hooks;
     hooks.tell = [&](QWidget*, const QString& text) { told << text; };
-    hooks.chooseFile = [&](QWidget*, const QString&) {
+    QString suggested;
+    hooks.chooseFile = [&](QWidget*, const QString& s) {
         ++asked;
+        suggested = s;
         return QString();
     };
     hooks.run = [](AudioExtractDialog&) { ADD_FAILURE() << "no window runs"; };
@@ -294,4 +297,7 @@ TEST_F(Extract, NothingToExtractIsToldAndACancelledSaveWritesNothing) {
     EXPECT_EQ(ex::ExtractSound(nullptr, &src, q(dir.path()), hooks), AudioExtractDialog::NotChosen);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(told.size(), 1);
+    // Without a folder of its own the suggestion is in the home folder, never beside the program.
+    EXPECT_EQ(ex::ExtractSound(nullptr, &src, QString(), hooks), AudioExtractDialog::NotChosen);
+    EXPECT_EQ(suggested, QDir::homePath() + "/clip.mp3");
 }
