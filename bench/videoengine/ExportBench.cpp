@@ -4,6 +4,9 @@
 // same composition with its filters (a ratio), and the encoder alone (the main clip decoded and
 // encoded, no composition): the limit an export can approach. Peak memory of each. Prints figures,
 // never fails. VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s).
+// For timing builds against each other: VANTELO_BENCH_FOOTAGE names a folder where the footage is
+// made once and reused by later runs of the same length, and VANTELO_BENCH_ENGINE_ONLY=1 runs the
+// engine's export alone (the same work, no command-line runs).
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
@@ -13,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,13 +38,26 @@ int main() {
     int seconds = 60;
     if (const char* env = getenv("VANTELO_BENCH_EXPORT_SECONDS"))
         seconds = std::max(2, atoi(env));
+    const bool engineOnly = getenv("VANTELO_BENCH_ENGINE_ONLY") && atoi(getenv("VANTELO_BENCH_ENGINE_ONLY"));
     vetest::TempDir dir;
-    const std::string mainClip = dir.file("camera.mp4"), pipClip = dir.file("pip.mp4"),
-                      music = dir.file("music.mp3"), caption = dir.file("caption.png");
-    if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
-        !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
-        printf("export: could not make the sample files\n");
-        return 0;
+    std::string footage = dir.path();
+    if (const char* kept = getenv("VANTELO_BENCH_FOOTAGE")) {
+        footage = std::string(kept) + "/" + std::to_string(seconds) + "s";
+        mkdir(kept, 0755);
+        mkdir(footage.c_str(), 0755);
+    }
+    const std::string mainClip = footage + "/camera.mp4", pipClip = footage + "/pip.mp4",
+                      music = footage + "/music.mp3", caption = footage + "/caption.png";
+    struct stat made {};
+    const bool reuse = footage != dir.path() && stat((footage + "/complete").c_str(), &made) == 0;
+    if (!reuse) {
+        if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
+            !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
+            printf("export: could not make the sample files\n");
+            return 0;
+        }
+        if (FILE* mark = fopen((footage + "/complete").c_str(), "w"))
+            fclose(mark);
     }
     const int64_t end = int64_t(seconds) * 1000000;
     const int frames = seconds * 30;
@@ -80,6 +98,12 @@ int main() {
     const double engineSeconds = secondsSince(engineStart);
     const long enginePeak = vebench::ownPeakKb();
     rdVEVirtualVideoDestory(vv);
+    if (engineOnly) {
+        printf("export %d s of camera-like footage: engine %.1f fps (%.1f s), peak memory %ld MB%s\n",
+               seconds, frames / engineSeconds, engineSeconds, std::max(enginePeak, peakBefore) / 1024,
+               result == VE_RESULT_OK ? "" : "  FAILED");
+        return 0;
+    }
 
     // The command line: the same places in pixels, its overlay filters, the main clip's sound mixed
     // with the music, the same encoder settings.

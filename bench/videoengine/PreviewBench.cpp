@@ -204,6 +204,22 @@ int main() {
         printf(
             "  paused seek at 1920x1080: p50 %.1f ms, p95 %.1f ms over 100 random seeks (goal p95 < 80 ms)\n",
             latencies[50], latencies[95]);
+        // Looking around the play-head while paused, as a user steps and scrubs near a cut: from a
+        // frame in the middle of a group of pictures, 60 seeks to frames up to 12 before or after it.
+        const int64_t base = length / 2 + 1000000 / 3;
+        std::uniform_int_distribution<int> around(-12, 12);
+        latencies.clear();
+        for (int i = 0; i < 60; ++i) {
+            const int64_t target = base + int64_t(around(random)) * 1000000 / 30;
+            const auto start = Clock::now();
+            rdVEPreviewSeek(vv, target);
+            std::unique_lock<std::mutex> lock(sink.mutex);
+            sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == target; });
+            latencies.push_back(secondsSince(start) * 1000);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        printf("  paused seeks within 12 frames of the play-head: p50 %.1f ms, p95 %.1f ms over 60 seeks\n",
+               latencies[30], latencies[57]);
         rdVESetPreviewWindowsHwnd(vv, nullptr);
     }
     ve::setAudioOutputFactory(nullptr);

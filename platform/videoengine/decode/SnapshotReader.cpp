@@ -21,6 +21,8 @@ constexpr int64_t kSeekStepBackUs = 1000000;
 constexpr int kMaxSeekAttempts = 4;
 // Frames kept from a drained decoder (frame threads plus reordering delay stay well below).
 constexpr size_t kMaxDrainedFrames = 32;
+// Recent frames kept at most, whatever the budget.
+constexpr size_t kMaxRecentFrames = 64;
 // The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
 constexpr int64_t kMaxSnapshotPixels = 16384LL * 16384LL;
 
@@ -203,7 +205,96 @@ bool SnapshotReader::serveFromCache(int64_t target) {
     return true;
 }
 
+void SnapshotReader::setRecentFrameBudget(size_t bytes) {
+    m_recentBudget = bytes;
+    if (bytes == 0)
+        forgetRecent();
+}
+
+void SnapshotReader::forgetRecent() {
+    m_recent.clear();
+    m_recentNext = 0;
+    m_keepRecent = false;
+}
+
+void SnapshotReader::rememberAnswer() {
+    if (!m_keepRecent || !m_hasCurrent || m_currentMode != Mode::Accurate)
+        return;
+    // The span ends where the next frame starts, when that frame has been seen; the file's last
+    // frame is shown for every later time. Otherwise the frame serves its own time only until its
+    // successor is decoded (a paused frame, asked again after looking back).
+    int64_t until = m_currentTs + 1;
+    if (m_hasAhead)
+        until = m_aheadTs;
+    else if (!m_drained.empty())
+        until = m_drained.front().ts;
+    else if (m_atEnd)
+        until = INT64_MAX;
+    rememberFrame(m_current.get(), m_currentTs, until);
+}
+
+void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t until) {
+    if (!m_keepRecent || until <= ts)
+        return;
+    for (RecentFrame& r : m_recent)
+        if (r.valid && r.ts == ts) {
+            r.until = std::max(r.until, until);
+            return;
+        }
+    if (m_recent.empty()) {
+        // Sized by the first frame: pictures of one stream keep their size.
+        const AVFrame* f = frame;
+        size_t bytes = 0;
+        for (int p = 0; p < AV_NUM_DATA_POINTERS && f->buf[p]; ++p)
+            bytes += f->buf[p]->size;
+        const size_t count = std::min(kMaxRecentFrames, m_recentBudget / std::max<size_t>(1, bytes));
+        if (count < 2) {
+            m_keepRecent = false;
+            return;
+        }
+        m_recent.resize(count);
+        m_recentNext = 0;
+    }
+    RecentFrame& slot = m_recent[m_recentNext];
+    m_recentNext = (m_recentNext + 1) % m_recent.size();
+    if (!slot.frame)
+        slot.frame.reset(av_frame_alloc());
+    if (!slot.frame) {
+        slot.valid = false;
+        return;
+    }
+    av_frame_unref(slot.frame.get());
+    // A reference, not a copy: the decoder's pool hands out a new buffer while this one is held.
+    slot.valid = av_frame_ref(slot.frame.get(), frame) == 0;
+    slot.ts = ts;
+    slot.until = until;
+}
+
+bool SnapshotReader::serveFromRecent(int64_t target) {
+    for (const RecentFrame& r : m_recent) {
+        if (!r.valid || target < r.ts || target >= r.until)
+            continue;
+        dropKeptFrames();
+        m_drained.clear();
+        m_atEnd = false;
+        av_frame_unref(m_current.get());
+        if (av_frame_ref(m_current.get(), r.frame.get()) < 0) {
+            m_hasCurrent = false;
+            m_needSeek = true;
+            return false;
+        }
+        m_currentTs = r.ts;
+        m_currentMode = Mode::Accurate;
+        m_hasCurrent = true;
+        // The decoder stands elsewhere: decoding on from here needs a seek.
+        m_needSeek = true;
+        return true;
+    }
+    return false;
+}
+
 int SnapshotReader::seekTo(int64_t streamTs) {
+    ++m_seeks;
     m_drained.clear();
     m_atEnd = false;
     dropKeptFrames();
@@ -229,6 +320,9 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     bool gotFrame = false;
     // The two latest presentation times among the packets sent in this run (see below).
     int64_t sentMax = AV_NOPTS_VALUE, sentSecond = AV_NOPTS_VALUE;
+    // Until a packet is skipped, each frame decoded is the one that directly follows the frame
+    // in hand, so the frame in hand's span is known (kept for looking back, see rememberFrame).
+    bool skippedAny = false;
     m_atEnd = false;
     m_runFirstTs = AV_NOPTS_VALUE;
     for (;;) {
@@ -240,6 +334,8 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             if (ts == AV_NOPTS_VALUE)
                 ts = lastTs != AV_NOPTS_VALUE ? lastTs + frameDuration(m_frame.get()) : m_startTs;
             lastTs = ts;
+            if (accurate && haveBase && !skippedAny && m_hasCurrent && !m_hasAhead)
+                rememberFrame(m_current.get(), m_currentTs, ts);
             if (m_runFirstTs == AV_NOPTS_VALUE) {
                 m_runFirstTs = ts;
                 // An animation is kept while it is decoded on from its first frame.
@@ -311,6 +407,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             const bool skip = pts != AV_NOPTS_VALUE && sentSecond != AV_NOPTS_VALUE && pts < sentSecond &&
                               sentMax <= targetTs;
             decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            skippedAny = skippedAny || skip;
             if (pts != AV_NOPTS_VALUE && (sentMax == AV_NOPTS_VALUE || pts > sentMax)) {
                 sentSecond = sentMax;
                 sentMax = pts;
@@ -452,8 +549,18 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
                 mode == Mode::Accurate && !m_needSeek && accurateInHand && m_currentTs < target &&
                 (av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs ||
                  !keyFrameBetween(m_currentTs, target));
-            ret = forward ? decodeUntil(mode, target, true) : seekAndDecode(mode, target);
+            if (mode == Mode::Accurate && m_recentBudget > 0 && accurateInHand && target < m_currentTs &&
+                !(m_hasPrevious && target >= m_previousTs))
+                m_keepRecent = true; // asked back past the frame before: a paused look around
+            if (forward)
+                ret = decodeUntil(mode, target, true);
+            else if (mode == Mode::Accurate && serveFromRecent(target))
+                ret = VE_RESULT_OK;
+            else
+                ret = seekAndDecode(mode, target);
         }
+        if (ret == VE_RESULT_OK && mode == Mode::Accurate)
+            rememberAnswer();
     }
     if (ret != VE_RESULT_OK)
         return ret;

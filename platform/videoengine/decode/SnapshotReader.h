@@ -37,6 +37,14 @@ public:
     // Presentation time (µs from the file start) of the frame delivered last.
     int64_t lastFrameTime() const { return m_lastTime; }
 
+    // Keeps up to this many bytes of recently delivered frames (accurate mode), each with the span
+    // of times it is shown for, once an ask has gone back further than the frame before the one in
+    // hand: a paused preview scrubbing or stepping back is then served without seeking and
+    // decoding from a key frame. 0 (the default) keeps none; reading forward never keeps any.
+    void setRecentFrameBudget(size_t bytes);
+    // Seeks made in the file so far (for tests and figures).
+    int64_t seekCount() const { return m_seeks; }
+
 private:
     SnapshotReader() = default;
     int reopen();
@@ -60,6 +68,13 @@ private:
     void cacheFrame(const AVFrame* frame, int64_t ts);
     bool serveFromCache(int64_t target);
     int64_t frameDuration(const AVFrame* frame) const;
+    // Records the frame in hand with the span it is shown for, when that span is known.
+    void rememberAnswer();
+    // Keeps a reference to frame, shown for stream times [ts, until).
+    void rememberFrame(const AVFrame* frame, int64_t ts, int64_t until);
+    // Puts a recent frame shown at target in hand; false when none is kept.
+    bool serveFromRecent(int64_t target);
+    void forgetRecent();
 
     std::string m_path;
     FormatPtr m_format;
@@ -95,6 +110,17 @@ private:
     bool m_animation = false, m_cacheRun = false, m_cacheComplete = false;
     std::vector<DrainedFrame> m_cache;
     size_t m_cacheBytes = 0;
+    // Recently delivered frames in a ring: frame shown for stream times [ts, until).
+    struct RecentFrame {
+        FramePtr frame;
+        int64_t ts = 0, until = 0;
+        bool valid = false;
+    };
+    std::vector<RecentFrame> m_recent;
+    size_t m_recentNext = 0;
+    size_t m_recentBudget = 0;
+    bool m_keepRecent = false; // turned on by the first ask back past the frame before
+    int64_t m_seeks = 0;
 };
 
 } // namespace ve

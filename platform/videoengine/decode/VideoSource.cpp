@@ -16,10 +16,12 @@ constexpr int64_t kMaxStepUs = 500000;
 
 } // namespace
 
-std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads) {
+std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
+                                               size_t recentBudget) {
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;
+    reader->setRecentFrameBudget(recentBudget);
     std::unique_ptr<VideoSource> source(new VideoSource());
     source->m_reader = std::move(reader);
     return source;

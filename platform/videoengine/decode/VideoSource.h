@@ -10,6 +10,7 @@
 #include "videoengine/render/PictureEffects.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,9 @@ public:
     };
 
     // Null when the file has no decodable picture.
-    static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads);
+    // recentBudget: bytes of recently shown frames its reader may keep (see SnapshotReader).
+    static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
+                                             size_t recentBudget = 0);
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
     VideoSource& operator=(const VideoSource&) = delete;

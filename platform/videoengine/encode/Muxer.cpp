@@ -3,6 +3,7 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/FfmpegUtil.h"
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/encode/EncoderGif.h"
 
 extern "C" {
@@ -169,6 +170,13 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
         gif = std::make_unique<EncoderGif>(frameWidth, frameHeight, rate.num, rate.den);
         return 0;
     }
+    videoFrame->format = video->pix_fmt;
+    videoFrame->width = frameWidth;
+    videoFrame->height = frameHeight;
+    if (av_frame_get_buffer(videoFrame.get(), 0) < 0)
+        return fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+    if (video->pix_fmt == AV_PIX_FMT_YUV420P)
+        return 0; // converted by bgraToYuv420, no general scaler needed
     SwsContext* sws = sws_alloc_context();
     if (!sws)
         return fail(VE_ERROR_ALLOC_MEM, "no memory for the colour converter");
@@ -184,11 +192,6 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     av_opt_set_int(sws, "threads", settings.threads > 0 ? settings.threads : cores, 0);
     if (sws_init_context(sws, nullptr, nullptr) < 0)
         return fail(VE_ERROR_OPEN_VIDEO_ENCODER, "no colour conversion to the encoder's pixel format");
-    videoFrame->format = video->pix_fmt;
-    videoFrame->width = frameWidth;
-    videoFrame->height = frameHeight;
-    if (av_frame_get_buffer(videoFrame.get(), 0) < 0)
-        return fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
     return 0;
 }
 
@@ -410,13 +413,30 @@ int Muxer::writeVideo(const uint8_t* bgra, int stride) {
     // The encoder may still hold the previous frame's buffer: write into a fresh one then.
     if (av_frame_make_writable(d->videoFrame.get()) < 0)
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+    if (!d->scaler) {
+        bgraToYuv420(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,
+                     d->videoFrame->linesize, 0, d->frameHeight);
+        d->videoFrame->pts = d->nextVideoPts++;
+        return d->encodeVideo(d->videoFrame.get());
+    }
+    // The picture is lent to the converter as a counted buffer that frees nothing: a frame
+    // without a buffer would be copied whole (a fresh 8 MB at 1080p, page faults and all) by the
+    // reference the converter takes of its input.
     AVFrame* src = d->source.get();
     src->format = AV_PIX_FMT_BGRA;
     src->width = d->frameWidth;
     src->height = d->frameHeight;
     src->data[0] = const_cast<uint8_t*>(bgra);
     src->linesize[0] = stride;
+    src->buf[0] = av_buffer_create(
+        const_cast<uint8_t*>(bgra), size_t(stride) * size_t(d->frameHeight), [](void*, uint8_t*) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    if (!src->buf[0]) {
+        src->data[0] = nullptr;
+        return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+    }
     int ret = sws_scale_frame(d->scaler.get(), d->videoFrame.get(), src);
+    av_buffer_unref(&src->buf[0]);
     src->data[0] = nullptr;
     if (ret < 0)
         return d->fail(VE_ERROR_ENCODE_VIDEO, "colour conversion failed: " + ffmpegErrorText(ret));

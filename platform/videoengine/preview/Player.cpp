@@ -14,6 +14,9 @@ namespace ve {
 namespace {
 
 constexpr int kAudioBlock = 1024;
+// Recently shown frames each clip of the preview keeps for looking back and forth while paused
+// (about 16 decoded 1080p frames).
+constexpr size_t kRecentFrameBytes = 48u << 20;
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
@@ -40,6 +43,7 @@ int64_t frameAt(int64_t elapsed) {
 Player::Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> clock)
     : m_vv(vv), m_clock(clock ? std::move(clock) : makePlayerClock()),
       m_renderer(std::make_unique<Renderer>(vv)), m_mixer(std::make_unique<AudioMixer>(vv)) {
+    m_renderer->setRecentFrameBudget(kRecentFrameBytes);
     // A clock moved in steps wakes the threads that wait for a moment on it.
     m_clock->addListener(this, [this] {
         { std::lock_guard<std::mutex> lock(m_mutex); }

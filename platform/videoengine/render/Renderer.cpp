@@ -68,6 +68,7 @@ class RendererPrivate {
 public:
     std::shared_ptr<VirtualVideo> vv;
     int threads = 2;
+    size_t recentBudget = 0;
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -108,7 +109,7 @@ VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
     SourceSlot& slot = sources[layer.sourceKey];
     slot.lastUse = frameCounter;
     if (!slot.source && !slot.failed) {
-        slot.source = VideoSource::open(layer.path, threads);
+        slot.source = VideoSource::open(layer.path, threads, recentBudget);
         if (!slot.source) {
             slot.failed = true;
             reportFailure(layer.path,
@@ -336,6 +337,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::setDecoderThreads(int threads) {
     d->threads = std::max(0, threads);
+}
+
+void Renderer::setRecentFrameBudget(size_t bytesPerSource) {
+    d->recentBudget = bytesPerSource;
 }
 
 void Renderer::clearCaches() {

@@ -7,6 +7,7 @@
 // frame needs, so model edits from other threads wait at most for that copy, never for decoding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,12 @@ public:
     // Decoders are opened with this many frame threads each (0: FFmpeg chooses). Takes effect for
     // decoders opened afterwards.
     void setDecoderThreads(int threads);
+
+    // Each video source may keep this many bytes of recently shown frames, so that a paused
+    // preview looking back and forth near the play-head does not decode from a key frame each
+    // time (0, the default, for consumers that only read forward). Takes effect for decoders
+    // opened afterwards.
+    void setRecentFrameBudget(size_t bytesPerSource);
 
 private:
     std::unique_ptr<RendererPrivate> d;

@@ -1,0 +1,154 @@
+// The encoders' BGRA → 4:2:0 conversion: the general scaler's values on flat colours and within one
+// level of its luma everywhere, chroma the mean of each 2 × 2 block, bands of rows that join up
+// seamlessly, and odd sizes that neither overrun nor leave samples unwritten.
+#include "videoengine/common/YuvFromBgra.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Planes {
+    int width, height;
+    std::vector<uint8_t> y, u, v;
+    Planes(int w, int h)
+        : width(w), height(h), y(size_t(w) * h, 0), u(size_t((w + 1) / 2) * ((h + 1) / 2), 0),
+          v(u.size(), 0) {}
+    uint8_t* data[3] = {};
+    int strides[3] = {};
+    uint8_t* const* pointers() {
+        data[0] = y.data();
+        data[1] = u.data();
+        data[2] = v.data();
+        strides[0] = width;
+        strides[1] = strides[2] = (width + 1) / 2;
+        return data;
+    }
+};
+
+Planes convert(const std::vector<uint8_t>& bgra, int w, int h) {
+    Planes out(w, h);
+    uint8_t* const* planes = out.pointers();
+    ve::bgraToYuv420(bgra.data(), w * 4, w, h, planes, out.strides, 0, h);
+    return out;
+}
+
+Planes scalerReference(const std::vector<uint8_t>& bgra, int w, int h) {
+    Planes out(w, h);
+    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
+    EXPECT_NE(sws, nullptr);
+    const uint8_t* src[4] = {bgra.data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {w * 4, 0, 0, 0};
+    uint8_t* const* planes = out.pointers();
+    uint8_t* dst[4] = {planes[0], planes[1], planes[2], nullptr};
+    int dstStride[4] = {out.strides[0], out.strides[1], out.strides[2], 0};
+    sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+    sws_freeContext(sws);
+    return out;
+}
+
+std::vector<uint8_t> flat(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        picture[i] = b;
+        picture[i + 1] = g;
+        picture[i + 2] = r;
+        picture[i + 3] = 255;
+    }
+    return picture;
+}
+
+TEST(YuvFromBgraTest, FlatColoursMatchTheGeneralScaler) {
+    const uint8_t colours[][3] = {{0, 0, 0},   {255, 255, 255}, {128, 128, 128}, {0, 0, 255},
+                                  {0, 255, 0}, {255, 0, 0},     {30, 200, 90},   {17, 3, 250}};
+    for (const auto& c : colours) {
+        const std::vector<uint8_t> picture = flat(64, 32, c[0], c[1], c[2]);
+        const Planes ours = convert(picture, 64, 32);
+        const Planes reference = scalerReference(picture, 64, 32);
+        for (size_t i = 0; i < ours.y.size(); ++i)
+            ASSERT_NEAR(ours.y[i], reference.y[i], 0) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        for (size_t i = 0; i < ours.u.size(); ++i) {
+            ASSERT_NEAR(ours.u[i], reference.u[i], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+            ASSERT_NEAR(ours.v[i], reference.v[i], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        }
+    }
+}
+
+TEST(YuvFromBgraTest, LumaWithinOneLevelAndChromaIsTheBlockMean) {
+    const int w = 96, h = 40;
+    std::mt19937 random(7);
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = i % 4 == 3 ? 255 : uint8_t(random());
+    const Planes ours = convert(picture, w, h);
+    const Planes reference = scalerReference(picture, w, h);
+    for (size_t i = 0; i < ours.y.size(); ++i)
+        ASSERT_NEAR(ours.y[i], reference.y[i], 1) << i;
+    // Chroma: BT.601 of the block's mean colour, limited range.
+    for (int cy = 0; cy < h / 2; ++cy) {
+        for (int cx = 0; cx < w / 2; ++cx) {
+            double r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint8_t* p = &picture[(size_t(2 * cy + dy) * w + 2 * cx + dx) * 4];
+                    b += p[0] / 4.0;
+                    g += p[1] / 4.0;
+                    r += p[2] / 4.0;
+                }
+            const double u = 128 + (-0.169 * r - 0.331 * g + 0.5 * b) * 224 / 255;
+            const double v = 128 + (0.5 * r - 0.419 * g - 0.081 * b) * 224 / 255;
+            const size_t at = size_t(cy) * (w / 2) + cx;
+            ASSERT_LE(std::abs(ours.u[at] - u), 1.0) << cx << "," << cy;
+            ASSERT_LE(std::abs(ours.v[at] - v), 1.0) << cx << "," << cy;
+        }
+    }
+}
+
+TEST(YuvFromBgraTest, BandsOfRowsGiveTheWholePicture) {
+    const int w = 50, h = 30;
+    std::mt19937 random(3);
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (uint8_t& byte : picture)
+        byte = uint8_t(random());
+    const Planes whole = convert(picture, w, h);
+    Planes banded(w, h);
+    uint8_t* const* planes = banded.pointers();
+    for (int from : {0, 8, 22})
+        ve::bgraToYuv420(picture.data(), w * 4, w, h, planes, banded.strides, from,
+                         from == 22  ? h
+                         : from == 0 ? 8
+                                     : 22);
+    EXPECT_EQ(banded.y, whole.y);
+    EXPECT_EQ(banded.u, whole.u);
+    EXPECT_EQ(banded.v, whole.v);
+}
+
+TEST(YuvFromBgraTest, OddSizesFillEverySampleAndStayInside) {
+    const int w = 7, h = 5;
+    // Rows of exactly w pixels: an overrun would show under the address sanitizer.
+    const std::vector<uint8_t> picture = flat(w, h, 40, 80, 160);
+    Planes out(w, h);
+    std::fill(out.u.begin(), out.u.end(), 0);
+    std::fill(out.v.begin(), out.v.end(), 0);
+    uint8_t* const* planes = out.pointers();
+    ve::bgraToYuv420(picture.data(), w * 4, w, h, planes, out.strides, 0, h);
+    const Planes reference = scalerReference(flat(8, 6, 40, 80, 160), 8, 6);
+    for (uint8_t y : out.y)
+        EXPECT_EQ(y, reference.y[0]);
+    for (size_t i = 0; i < out.u.size(); ++i) {
+        EXPECT_NEAR(out.u[i], reference.u[0], 1) << i;
+        EXPECT_NEAR(out.v[i], reference.v[0], 1) << i;
+    }
+}
+
+} // namespace
