@@ -21,6 +21,26 @@ constexpr int kEdgeZone = 8;
 // A press becomes a move or trim only after this many pixels.
 constexpr int kHandOff = 4;
 const QColor kGuideColour(0xFF, 0xED, 0xD1);
+
+// The time of a trimmed edge released at canvas x. On another item's edge (where snapping puts
+// it) the edge takes that item's own time: a pixel is tens of milliseconds wide, and music
+// trimmed to the video's end must end with it, not a pixel's rounding after it.
+int64_t trimTimeAt(int64_t x, const TImageVideo* self, double timeRatio) {
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem) {
+            if (!row || !row->lstItem)
+                continue;
+            for (const TImageVideo* i : *row->lstItem) {
+                if (i == self)
+                    continue;
+                if (i->Left() == x)
+                    return i->VideoItemInfo().nStartTimeLine;
+                if (int64_t(i->Left()) + i->Width() == x)
+                    return i->VideoItemInfo().nEndTimeLine;
+            }
+        }
+    return xToTime(x, timeRatio);
+}
 } // namespace
 
 TImageVideo* TTimelineView::itemAt(const QPoint& canvas, PTimeLineItem* rowOut) const {
@@ -292,10 +312,11 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
         break;
     }
     case ItemDrag::TrimLeft:
-        m_editor.TrimItem(item, true, xToTime(d.ghost.left(), m_fTimeRatio));
+        m_editor.TrimItem(item, true, trimTimeAt(d.ghost.left(), item, m_fTimeRatio));
         break;
     case ItemDrag::TrimRight:
-        m_editor.TrimItem(item, false, xToTime(int64_t(d.ghost.left()) + d.ghost.width(), m_fTimeRatio));
+        m_editor.TrimItem(item, false,
+                          trimTimeAt(int64_t(d.ghost.left()) + d.ghost.width(), item, m_fTimeRatio));
         break;
     default:
         break;

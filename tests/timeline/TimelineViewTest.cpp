@@ -440,6 +440,23 @@ TEST_F(RowEditing, EdgesSnapWithinEightPixelsAndTrimsStopAtNeighbours) {
               xToTime(playX + view.horizontalScrollBar()->value(), view.TimeRatio()));
 }
 
+TEST_F(RowEditing, AnEdgeSnappedToAnotherItemsEdgeTakesItsExactTime) {
+    // A clip whose end lies inside a pixel, and music that runs on past it on a row of its own.
+    TImageVideo* clipC = addTile(0, 2012345, 10000000);
+    TImageVideo* music = addTile(Material_TYPE_MUSIC, 5000000, 9000000, true);
+    ASSERT_TRUE(clipC && music);
+    view.RefreshImgTimeLine(g_nTotalTime, true);
+    const int64_t clipEnd = clipC->VideoItemInfo().nEndTimeLine;
+    ASSERT_NE(xToTime(int64_t(clipC->Left()) + clipC->Width(), view.TimeRatio()), clipEnd)
+        << "the clip's end is not a whole pixel's time";
+    // The music's right edge dragged to a pixel beside the clip's end: it snaps there.
+    const QPoint edge(music->Left() + music->Width() - 2 - view.horizontalScrollBar()->value(),
+                      at(music).y());
+    const int target = clipC->Left() + clipC->Width() + 2 - view.horizontalScrollBar()->value();
+    drag(edge, QPoint(target, edge.y()));
+    EXPECT_EQ(music->VideoItemInfo().nEndTimeLine, clipEnd) << "the music ends exactly with the clip";
+}
+
 TEST_F(RowEditing, MainRowClipsSwapPastHalfTheNeighbour) {
     drag(at(clipA), at(clipA, clipB->Width() / 2 + 10));
     EXPECT_EQ(g_ListItem->at(view.rows().FindVideoTimeLineNum())->lstItem->indexOf(clipA), 1);

@@ -242,8 +242,12 @@ FrameSink* Player::renderFrame(int64_t t, int& w, int& h) {
         else
             h = std::max(1, static_cast<int>(std::lround(pw / ratio)));
     }
+    // The end of the timeline is a place, not a frame: every scene ends before it, so the picture
+    // shown there is the last frame's, not black.
+    const int64_t end = total();
+    const int64_t shown = end > 0 && t >= end ? end - 1 : t;
     m_frame.resize(static_cast<size_t>(w) * h * 4);
-    if (m_renderer->render(t, w, h, m_frame.data(), w * 4) != VE_RESULT_OK)
+    if (m_renderer->render(shown, w, h, m_frame.data(), w * 4) != VE_RESULT_OK)
         return nullptr;
     return sink;
 }

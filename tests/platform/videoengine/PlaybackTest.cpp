@@ -310,6 +310,15 @@ TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
 }
 
+TEST_F(PlaybackTest, TheEndShowsTheLastFrame) {
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewSeek(vv, 2000000), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(2000000));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3) << "the clip's last frame, not black";
+}
+
 TEST_F(PlaybackTest, FramesTakeTheDisplayRatioInsideTheSinkSize) {
     ASSERT_EQ(rdVEPreviewSeek(vv, 400000), VE_RESULT_OK);
     ASSERT_TRUE(sink.waitFor(400000));
