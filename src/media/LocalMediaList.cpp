@@ -117,6 +117,9 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
     cmbVideoType = new QComboBox(pnVideoType);
     cmbVideoType->setObjectName(QStringLiteral("cmbVideoType"));
     cmbVideoType->setFont(YaHeiFont(ScaleByDpi(12)));
+    cmbVideoType->setStyleSheet(
+        QStringLiteral("QComboBox QAbstractItemView{background:#2A2C33;color:#E1E1E1;"
+                       "border:1px solid #3A3D46;selection-background-color:#3D8BFF;}"));
     lblVideoType = new QLabel(pnVideoType);
     lblVideoType->setObjectName(QStringLiteral("lblVideoType"));
     lblVideoType->setFont(YaHeiFont(ScaleByDpi(12)));

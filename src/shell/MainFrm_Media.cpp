@@ -46,7 +46,8 @@ void TfrmMain::createMediaLibrary() {
             [this](const QString& path) { OpenProjectFile(path); });
     // Files dropped anywhere on the window (the timeline keeps drags of tiles).
     new TFileDropTarget(this, [this](const QStringList& paths) { HandleDropFiles(paths); });
-    // The single-material preview takes these once it exists in the player panel.
+    // The single-material preview takes these (and previewPlayRequested, 500 ms after a click)
+    // once it exists in the player panel.
     connect(
         sbVideoList, &TLocalMediaList::previewRequested, this, [](const TAddVideoInfo& record, bool bReload) {
             WriteLog(QStringLiteral("preview of %1 asked for (reload %2)").arg(record.strPath).arg(bReload));

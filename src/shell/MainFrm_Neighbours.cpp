@@ -4,6 +4,7 @@
 #include "shell/MainFrm.h"
 
 #include "engine/EngineBridge.h"
+#include "media/LocalMediaList.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include "core/CrashRestart.h"
@@ -59,6 +60,9 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     g_bProjectChanged = false;
     m_bEditing = false;
     ResizePlay();
+    // The library shows all its kinds again when the editor comes back.
+    if (sbVideoList)
+        sbVideoList->ResetTypeFilter();
     hide();
     m_TimerReLoad->start();
 }
