@@ -35,6 +35,9 @@ void TfrmMain::createMediaLibrary() {
             [this](const QList<TAddVideoInfo>& records, int nAddPos) {
                 AddMaterialsToTimeLine(records, nAddPos);
             });
+    // A click on a tile previews it in the single-material player.
+    connect(sbVideoList, &TLocalMediaList::previewRequested, this,
+            [this](const TAddVideoInfo& record) { PreviewLibraryMaterial(record); });
     connect(sbVideoList, &TLocalMediaList::projectDropped, this, [this](const QString& path) {
         if (IsCanLoadNewProject(true))
             LoadProject(path, false, true);
