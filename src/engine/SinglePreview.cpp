@@ -240,7 +240,6 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
     SetActive(true);
     TimerPlaySingleMeterial.stop();
     ::rdVEPreview(g_hVirualPlaySingleMeterial);
-    SetStatus(PLAY_STATUS_PLAYING);
     g_nSingleMeterialPos = 0;
     if (!bKeepPlaying) {
         PauseSingleMaterialPreview();
@@ -253,6 +252,7 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
                 g_nSingleMeterialPos = g_nSeekTime - v.nStartTimeLine;
         }
     } else {
+        SetStatus(PLAY_STATUS_PLAYING);
         TimerPlaySingleMeterial.start();
     }
     ::rdVEPreviewSeek(g_hVirualPlaySingleMeterial,
@@ -399,8 +399,8 @@ void SinglePreview::StopSingleMaterialPreview(bool bShowFirstFrame) {
     TimerPlaySingleMeterial.stop();
     g_nSingleMeterialPos = 0;
     if (bShowFirstFrame) {
+        // Run and pause at once to show the first frame; the stop button stays off.
         ::rdVEPreview(g_hVirualPlaySingleMeterial);
-        SetStatus(PLAY_STATUS_PLAYING);
         PauseSingleMaterialPreview();
         g_nSingleMeterialPos = 0;
         ::rdVEPreviewSeek(g_hVirualPlaySingleMeterial, 0);

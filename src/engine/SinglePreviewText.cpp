@@ -106,14 +106,15 @@ bool SinglePreview::InitPlayText(const tl::MaterialTile* tile, bool bRebuild, bo
         return true;
     SetActive(true);
     ::rdVEPreview(g_hVirualPlaySingleMeterial);
-    SetStatus(PLAY_STATUS_PLAYING);
     g_nSingleMeterialPos = 0;
     if (!bKeepPlaying) {
         PauseSingleMaterialPreview();
         g_nSingleMeterialPos = 0;
         ::rdVEPreviewSeek(g_hVirualPlaySingleMeterial, 0);
-    } else
+    } else {
+        SetStatus(PLAY_STATUS_PLAYING);
         TimerPlaySingleMeterial.start();
+    }
     ShowProgress();
     return true;
 }
