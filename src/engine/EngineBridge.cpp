@@ -1,11 +1,14 @@
 #include "engine/EngineBridge.h"
 
 #include "core/Log.h"
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "videoengine/common/FrameSink.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -160,8 +163,47 @@ void EngineBridge::ClosePreview() {
 }
 
 void EngineBridge::SwithcMainPlay(bool bForce) {
-    (void)bForce; // the single-material player is not in this window yet: nothing to swap
-    m_nPlayType = 0;
+    if (m_single)
+        m_single->SwithcMainPlay(bForce);
+    else
+        m_nPlayType = 0;
+}
+
+bool EngineBridge::SinglePlayerDrives() const {
+    return m_single && m_nPlayType == 1 && !(m_inContext && m_inContext->IsActive());
+}
+
+bool EngineBridge::IsSinglePreviewPlaying() {
+    return m_single && m_single->Status() == PLAY_STATUS_PLAYING;
+}
+
+bool EngineBridge::IsSinglePreviewPaused() {
+    return m_single && m_single->Status() == PLAY_STATUS_PAUSE;
+}
+
+void EngineBridge::PauseSingleMaterialPreview() {
+    if (m_single)
+        m_single->PauseSingleMaterialPreview();
+}
+
+void EngineBridge::PlaySingleMaterial() {
+    if (m_single)
+        m_single->PlaySingleMaterial();
+}
+
+void EngineBridge::SetSingleMaterialSeekTime(int64_t nTime) {
+    if (m_single)
+        m_single->SeekTo(nTime);
+}
+
+int64_t EngineBridge::SingleMaterialTotalTime() {
+    return m_single ? m_single->TotalTime() : 0;
+}
+
+QString EngineBridge::OverlayFileFor(const QString& materialFile) const {
+    const QString file = TimelineHost::instance()->GetAspectMaterialFile(
+        QFileInfo(materialFile).absolutePath(), m_nAspectRatio);
+    return file.isEmpty() ? materialFile : file;
 }
 
 void EngineBridge::TimerSeekMainTimer() {

@@ -23,6 +23,9 @@ class FrameSink;
 
 namespace eb {
 
+class SinglePreview;
+class InContextPreview;
+
 enum PlayStatus : int32_t { PLAY_STATUS_STOP = 0, PLAY_STATUS_PLAYING = 1, PLAY_STATUS_PAUSE = 2 };
 
 class EngineBridge : public QObject, public TimelineEngine {
@@ -74,23 +77,34 @@ public:
     // --- preview state and transport ---
     bool HasVirtualVideo() override { return m_hVirualVideo != nullptr; }
     bool IsPreviewPlaying() override { return m_nPlayStatus == PLAY_STATUS_PLAYING; }
-    // The single-material player and the picture-in-video overlay are not part of this window
-    // yet: the timeline player is always the active one.
+    // The single-material player (m_nPlayType 1) answers through its own object when there is
+    // one; an in-context preview also counts as that player being active.
     bool IsSinglePreviewActive() override { return m_nPlayType == 1; }
-    bool IsSinglePreviewPlaying() override { return false; }
-    bool IsSinglePreviewPaused() override { return false; }
+    bool IsSinglePreviewPlaying() override;
+    bool IsSinglePreviewPaused() override;
     void SwithcMainPlay(bool bForce) override;
     void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) override;
     void PlayMaterial() override;
     // The engine's answer to the last play or continue call (1 = playing).
     int32_t LastPlayResult() const { return m_nLastPlayResult; }
-    void PauseSingleMaterialPreview() override {}
-    void PlaySingleMaterial() override {}
+    void PauseSingleMaterialPreview() override;
+    void PlaySingleMaterial() override;
     void SeekToTime(bool bSeekToSlip, int64_t nTime) override;
     void TimerSeekMainTimer() override;
     void SetbtnPlaySlipPos(int64_t nTime) override;
-    void SetSingleMaterialSeekTime(int64_t) override {}
-    int64_t SingleMaterialTotalTime() override { return 0; }
+    void SetSingleMaterialSeekTime(int64_t nTime) override;
+    int64_t SingleMaterialTotalTime() override;
+    // The single-material preview and the in-context preview register here (null: none).
+    void SetSinglePreview(SinglePreview* single) { m_single = single; }
+    SinglePreview* SinglePreviewObject() const { return m_single; }
+    void SetInContext(InContextPreview* inContext) { m_inContext = inContext; }
+    InContextPreview* InContextObject() const { return m_inContext; }
+    // The single player is the active one and no in-context preview runs: the transport's
+    // buttons drive the single player.
+    bool SinglePlayerDrives() const;
+    void SetPlayType(int32_t nPlayType) { m_nPlayType = nPlayType; }
+    // The overlay file of an overlay material for the project's aspect (its folder's variant).
+    QString OverlayFileFor(const QString& materialFile) const;
     double PlaySpeed() override { return 1.0; }
     void RefreshCropSnapshot() override {}
     QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) override;
@@ -171,6 +185,8 @@ private:
     int m_nPlayerWidth = 0, m_nPlayerHeight = 0; // pixels
     int m_nAspectRatio = 0;
     int32_t m_nId = 0; // the user value of the play-finished callback
+    SinglePreview* m_single = nullptr;
+    InContextPreview* m_inContext = nullptr;
     QTimer m_timerPlay;
 };
 

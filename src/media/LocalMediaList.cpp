@@ -9,7 +9,6 @@
 #include "core/PathNames.h"
 #include "core/ProductInfo.h"
 #include "media/AddFileFailedFrm.h"
-#include "media/AudioPreviewFrm.h"
 #include "media/FileInfoFrm.h"
 #include "media/ImportRules.h"
 #include "media/LoadFileFrm.h"
@@ -815,14 +814,9 @@ void TLocalMediaList::TimerDblClickTimer() {
 }
 
 void TLocalMediaList::previewTile(TImageEx* tile, bool bReload) {
-    const TAddVideoInfo& info = tile->VideoInfo();
-    if (info.bAudio && !info.bImage) {
-        // Audio plays in the pop-up laid over the bottom of the library.
-        const QPoint topLeft = mapTo(window(), QPoint(0, height() - ScaleByDpi(74)));
-        ShowAudioPreview(info.strPath, tile->FstrDisplayText, info.nTotalTime, false, window(), topLeft.x(),
-                         topLeft.y(), width());
-    }
-    emit previewRequested(info, bReload);
+    // A local file, audio included, plays in the single-material player (the window's handler);
+    // only music materials of the catalogue use the audio pop-up.
+    emit previewRequested(tile->VideoInfo(), bReload);
 }
 
 void TLocalMediaList::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -3,6 +3,8 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "core/TimeText.h"
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
 #include "player/PlayBarFrm.h"
 #include "player/PlayOptionBar.h"
 #include "player/PlayerHitTest.h"
@@ -64,9 +66,12 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_upLayer = new TfrmPlayerUpLayer(pnPlayCtrl);
     m_frmVolume = new TfrmVolume(pnPlayCtrl->window());
     m_frmVolume->applyVolume = [this](double v) {
-        if (HVIRTUALVIDEO vv = m_bridge.VirtualVideo())
-            if (const int r = rdVESetVolume(vv, v); r != 1)
-                WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(r));
+        // Both preview engines follow the one slider.
+        HVIRTUALVIDEO engines[] = {m_bridge.VirtualVideo(), m_single ? m_single->VirtualVideo() : nullptr};
+        for (HVIRTUALVIDEO vv : engines)
+            if (vv)
+                if (const int r = rdVESetVolume(vv, v); r != 1)
+                    WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(r));
     };
     m_timerMaxPlayer.setInterval(2000);
     connect(&m_timerMaxPlayer, &QTimer::timeout, this, &TPlayerPanel::TimerMaxPlayerTimer);
@@ -238,12 +243,69 @@ void TPlayerPanel::RepostPalyerBtn() {
 
 // ------------------------------------------------------------------ progress bar and play head
 
-void TPlayerPanel::SetbtnPlaySlipPos(int64_t nTime) {
-    const int fill = ProgressFill(nTime, g_nTotalTime, m_bar->trackWidth());
+void TPlayerPanel::SetMaterialPreviews(eb::SinglePreview* single, eb::InContextPreview* inContext) {
+    m_single = single;
+    m_inContext = inContext;
+    if (single) {
+        connect(single, &eb::SinglePreview::progressChanged, this,
+                [this](qint64 pos, qint64 total) { ShowSingleProgress(pos, total); });
+        connect(single, &eb::SinglePreview::statusChanged, this, [this](int st) {
+            if (m_bridge.SinglePlayerDrives())
+                showPlayState(st);
+        });
+        connect(single, &eb::SinglePreview::activeChanged, this, [this](bool active) {
+            if (!active) {
+                showPlayState(m_bridge.PlayStatus());
+                SetbtnPlaySlipPos(g_nSeekTime);
+            }
+        });
+    }
+    if (inContext)
+        connect(inContext, &eb::InContextPreview::rangeChanged, this, [this](qint64, qint64) {
+            showPlayState(m_bridge.PlayStatus());
+            SetbtnPlaySlipPos(g_nSeekTime);
+        });
+}
+
+void TPlayerPanel::ShowSingleProgress(int64_t nPosition, int64_t nTotal) {
+    if (!m_bridge.SinglePlayerDrives())
+        return;
+    const int fill = eb::SingleProgressFill(nPosition, nTotal, m_bar->trackWidth());
     m_bar->SetFill(fill);
-    m_bar->lblCurrentTime->setText(
-        timeText(g_nTotalTime > 0 ? std::clamp<int64_t>(nTime, 0, g_nTotalTime) : 0));
-    m_bar->lblTotalTime->setText(timeText(g_nTotalTime));
+    m_bar->lblCurrentTime->setText(timeText(nTotal > 0 ? std::clamp<int64_t>(nPosition, 0, nTotal) : 0));
+    m_bar->lblTotalTime->setText(timeText(std::max<int64_t>(nTotal, 0)));
+    m_bar->lblCurrentTime->adjustSize();
+    m_bar->lblTotalTime->adjustSize();
+    m_frmPlayBar->SetFloatPlaySlipPos(ThumbLeft(trackLeft(), fill, m_frmPlayBar->width()),
+                                      m_bar->imgPlaybarBottom->y(), m_bar->imgPlaybarBottom->height());
+}
+
+void TPlayerPanel::ShowSinglePlayer(bool bSingle) {
+    if (bSingle)
+        ClosePictureInVideoUpLayer();
+    if (m_pnPlay)
+        m_pnPlay->setVisible(!bSingle);
+    if (m_pnPlaySingle) {
+        m_pnPlaySingle->setVisible(bSingle);
+        if (bSingle)
+            m_pnPlaySingle->raise();
+    }
+    ResizePlay();
+}
+
+void TPlayerPanel::SetbtnPlaySlipPos(int64_t nTime) {
+    if (m_bridge.SinglePlayerDrives())
+        return; // the bar shows the single player's material (ShowSingleProgress)
+    int64_t nPos = nTime, nTotal = g_nTotalTime;
+    if (m_inContext && m_inContext->IsActive()) {
+        // The tried stretch: shown from its own start.
+        nPos = nTime - m_inContext->StartTime();
+        nTotal = m_inContext->EndTime() - m_inContext->StartTime();
+    }
+    const int fill = ProgressFill(nPos, nTotal, m_bar->trackWidth());
+    m_bar->SetFill(fill);
+    m_bar->lblCurrentTime->setText(timeText(nTotal > 0 ? std::clamp<int64_t>(nPos, 0, nTotal) : 0));
+    m_bar->lblTotalTime->setText(timeText(std::max<int64_t>(nTotal, 0)));
     m_bar->lblCurrentTime->adjustSize();
     m_bar->lblTotalTime->adjustSize();
     m_frmPlayBar->SetFloatPlaySlipPos(ThumbLeft(trackLeft(), fill, m_frmPlayBar->width()),
@@ -271,7 +333,7 @@ void TPlayerPanel::pnPlayOptionMouseDown(QPoint pos) {
 }
 
 void TPlayerPanel::imgPlaybarBottomMouseDown(int x) {
-    if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
+    if (!m_bridge.SinglePlayerDrives() && (!m_bridge.VirtualVideo() || g_nTotalTime <= 0))
         return;
     m_transport.SeekByTrack(x, m_bar->trackWidth());
 }

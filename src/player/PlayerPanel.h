@@ -28,6 +28,11 @@ class TfrmPlayBar;
 class TfrmPlayerUpLayer;
 class TfrmVolume;
 
+namespace eb {
+class SinglePreview;
+class InContextPreview;
+} // namespace eb
+
 namespace vp {
 
 class TPlayOptionBar;
@@ -62,6 +67,13 @@ public:
     void ResizePlay();
     void RepostPalyerBtn();
     QString AspectLabel() const { return m_strAspectLabel; }
+
+    // --- the single-material player and the in-context preview: the bar and buttons serve them
+    // while they are active (positions of the single player in its material's time).
+    void SetMaterialPreviews(eb::SinglePreview* single, eb::InContextPreview* inContext);
+    void ShowSingleProgress(int64_t nPosition, int64_t nTotal);
+    // pnPlay_SingleMeterial shown in place of pnPlay (true), or the timeline's player again.
+    void ShowSinglePlayer(bool bSingle);
 
     // --- progress bar and play head
     void SetbtnPlaySlipPos(int64_t nTime);
@@ -126,6 +138,8 @@ private:
     QPointer<QWidget> m_pnPlay;
     QPointer<QWidget> m_pnPlaySingle;
     QPointer<TTimelineView> m_view;
+    eb::SinglePreview* m_single = nullptr;
+    eb::InContextPreview* m_inContext = nullptr;
     QString m_strAspectLabel = QStringLiteral("16:9");
     QTimer m_timerMaxPlayer; // 2000 ms
     int m_MouseDownX = 0;

@@ -1,5 +1,8 @@
 #include "player/PreviewTransport.h"
 
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
+
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "player/PlayerGeometry.h"
@@ -110,20 +113,34 @@ void PreviewTransport::StopMaterial(bool bSeekFirstFrame, bool bShowUpPlayer) {
 
 void PreviewTransport::btnPlayClick() {
     WriteLog(QStringLiteral("[TfrmMain.btnPlayClick]---play----"));
-    PlayMaterial();
+    if (m_bridge.SinglePlayerDrives())
+        m_bridge.SinglePreviewObject()->PlaySingleMaterial();
+    else
+        PlayMaterial();
     m_timerSeekMain.stop();
 }
 
 void PreviewTransport::btnPauseClick() {
-    PauseMaterial(true, true);
+    if (m_bridge.SinglePlayerDrives())
+        m_bridge.SinglePreviewObject()->PauseSingleMaterialPreview();
+    else
+        PauseMaterial(true, true);
 }
 
 void PreviewTransport::btnStopClick() {
-    StopMaterial(true, true);
+    eb::InContextPreview* inContext = m_bridge.InContextObject();
+    if (m_bridge.SinglePlayerDrives())
+        m_bridge.SinglePreviewObject()->StopSingleMaterialPreview(true);
+    else if (inContext && inContext->IsActive())
+        inContext->StopInRange(); // back to the start of the tried stretch
+    else
+        StopMaterial(true, true);
 }
 
 void PreviewTransport::TogglePlay() {
-    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
+    const bool playing = m_bridge.SinglePlayerDrives() ? m_bridge.IsSinglePreviewPlaying()
+                                                       : m_bridge.PlayStatus() == PLAY_STATUS_PLAYING;
+    if (playing)
         btnPauseClick();
     else
         btnPlayClick();
@@ -264,6 +281,12 @@ void PreviewTransport::TimerSeekMainTimer() {
 // ------------------------------------------------------------------ progress bar
 
 void PreviewTransport::SeekByTrack(int x, int trackWidth) {
+    if (m_bridge.SinglePlayerDrives()) {
+        // The single player's bar shows its material: positions in material time.
+        eb::SinglePreview* single = m_bridge.SinglePreviewObject();
+        single->SeekFromBar(eb::SinglePositionAt(x, trackWidth, single->TotalTime()));
+        return;
+    }
     HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
     if (!vv || g_nTotalTime <= 0)
         return;

@@ -113,6 +113,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    DeleteMaterialPreviews();
     delete m_playerPanel; // it answers for the bridge's player calls: it goes first
     m_playerPanel = nullptr;
     delete m_engine; // lets go of pnPlay before the child widgets go

@@ -28,7 +28,9 @@ class TTimelineZoomPanel;
 class TMainTimelineHost;
 namespace eb {
 class EngineBridge;
-}
+class SinglePreview;
+class InContextPreview;
+} // namespace eb
 namespace vp {
 class TPlayerPanel;
 }
@@ -271,6 +273,9 @@ public:
     eb::EngineBridge* m_engine = nullptr; // the timeline's engine and the preview in pnPlay
     // The player panel: control bar, progress bar, transport, overlay, full screen, volume.
     vp::TPlayerPanel* m_playerPanel = nullptr;
+    // The single-material player in pnPlay_SingleMeterial and the in-place preview on the timeline.
+    eb::SinglePreview* m_singlePreview = nullptr;
+    eb::InContextPreview* m_inContext = nullptr;
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
@@ -322,6 +327,11 @@ private:
     void PlayerVirtualVideoCreated();
     void PlayerClosePlayBar();
     bool IsPlayerMaximised() const;
+    void createMaterialPreviews();
+    void DeleteMaterialPreviews();
+    void SinglePlayerRecreated();
+    void PreviewLibraryMaterial(const TAddVideoInfo& record);
+    void PlayLibraryPreview();
     void createMediaLibrary();
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);

@@ -5,6 +5,7 @@
 #include "project/ProjectAspect.h"
 
 #include "engine/EngineBridge.h"
+#include "engine/SinglePreview.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -209,8 +210,11 @@ void TfrmMain::RecreateMainPlayCtrl() {
 }
 
 void TfrmMain::RecreateSinglePlayCtrl() {
+    // The single-material engine lets go of the old picture before it goes.
+    if (m_singlePreview)
+        m_singlePreview->SetPlayer(nullptr, 0, 0);
     delete pnPlay_SingleMeterial;
-    pnPlay_SingleMeterial = new QWidget(pnPlayCtrl);
+    pnPlay_SingleMeterial = new PlayerWidget(pnPlayCtrl);
     pnPlay_SingleMeterial->setObjectName(QStringLiteral("pnPlay_SingleMeterial"));
     pnPlay_SingleMeterial->setAttribute(Qt::WA_StyledBackground);
     pnPlay_SingleMeterial->setStyleSheet(QStringLiteral("background:black;"));
@@ -218,6 +222,7 @@ void TfrmMain::RecreateSinglePlayCtrl() {
     if (m_playerPanel)
         m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
+    SinglePlayerRecreated();
 }
 
 void TfrmMain::ResizePlay() {
@@ -225,4 +230,5 @@ void TfrmMain::ResizePlay() {
     ResizePlayerPanel();
     if (m_engine && pnPlay)
         m_engine->SetPlayerSize(pnPlay->width(), pnPlay->height());
+    SinglePlayerRecreated(); // its size
 }

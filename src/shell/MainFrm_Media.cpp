@@ -46,12 +46,11 @@ void TfrmMain::createMediaLibrary() {
             [this](const QString& path) { OpenProjectFile(path); });
     // Files dropped anywhere on the window (the timeline keeps drags of tiles).
     new TFileDropTarget(this, [this](const QStringList& paths) { HandleDropFiles(paths); });
-    // The single-material preview takes these (and previewPlayRequested, 500 ms after a click)
-    // once it exists in the player panel.
-    connect(
-        sbVideoList, &TLocalMediaList::previewRequested, this, [](const TAddVideoInfo& record, bool bReload) {
-            WriteLog(QStringLiteral("preview of %1 asked for (reload %2)").arg(record.strPath).arg(bReload));
-        });
+    // A click or right click on a tile loads it paused in the single-material player; the list's
+    // 500 ms click timer then plays it.
+    connect(sbVideoList, &TLocalMediaList::previewRequested, this,
+            [this](const TAddVideoInfo& record, bool) { PreviewLibraryMaterial(record); });
+    connect(sbVideoList, &TLocalMediaList::previewPlayRequested, this, [this] { PlayLibraryPreview(); });
     connect(sbVideoList, &TLocalMediaList::previewCloseRequested, this,
             [this] { CloseSingleMaterialPreview(); });
     connect(sbVideoList, &TLocalMediaList::convertRequested, this,

@@ -3,6 +3,9 @@
 // subsystem moves its methods into its own folder when it lands.
 #include "shell/MainFrm.h"
 
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
+
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -84,7 +87,16 @@ void TfrmMain::FreeVirualVideo() {
     g_hVirualVideo = nullptr;
 }
 
-void TfrmMain::CloseSingleMaterialPreview() {}
+void TfrmMain::CloseSingleMaterialPreview() {
+    // Emptying the project or closing the window: the tried material leaves the timeline first.
+    if (m_inContext)
+        m_inContext->RemoveInContextPreviewItem();
+    if (m_singlePreview) {
+        m_singlePreview->CloseSingleMaterialPreview();
+        if (m_engine && m_engine->PlayType() == 1)
+            m_singlePreview->SwithcMainPlay(true);
+    }
+}
 
 void TfrmMain::ClosePlayBar() {
     PlayerClosePlayBar();

@@ -3,15 +3,32 @@
 #include "shell/MainFrm.h"
 
 #include "core/DpiScale.h"
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
 #include "engine/EngineBridge.h"
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
+#include "media/AudioPreviewFrm.h"
+#include "media/LoadFileFrm.h"
+#include "media/LocalMediaList.h"
 #include "player/PlayerPanel.h"
+#include "player/VolumeFrm.h"
 #include "shell/KeyRouting.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/PictureUtils.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 // A click on the title bar's "View" opens the player's View menu under it.
@@ -84,6 +101,87 @@ void TfrmMain::createPlayerPanel() {
     SetShortcutCommand(Command::MoveItemDown, [panel] { panel->MoveSelectVideoItemPos(0x28); });
     SetShortcutCommand(Command::FullScreen, [panel] { panel->btnFullScreenClick(); });
     SetShortcutCommand(Command::RestoreFullScreen, [panel] { panel->btnRestoreFullScreenClick(); });
+    createMaterialPreviews();
+}
+
+void TfrmMain::createMaterialPreviews() {
+    // The single-material player and the in-place preview on the timeline, both behind the bridge
+    // (the timeline and the transport reach them through it) and shown by the player panel.
+    m_singlePreview = new eb::SinglePreview(*m_engine, this);
+    m_inContext = new eb::InContextPreview(*m_engine, sbOption->editor(), this);
+    m_singlePreview->SetInContext(m_inContext);
+    m_playerPanel->SetMaterialPreviews(m_singlePreview, m_inContext);
+    eb::SinglePreview::Hooks& h = m_singlePreview->hooks;
+    h.showSinglePlayer = [this](bool single) { m_playerPanel->ShowSinglePlayer(single); };
+    h.closeOverlay = [this] { m_playerPanel->ClosePictureInVideoUpLayer(); };
+    h.volume = [this] { return m_playerPanel->frmVolume()->Position() / 100.0; };
+    h.fileNotExists = [this](const QString&) {
+        QString text;
+        ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("strFileNotExists"), text);
+        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+    };
+    h.reportFailure = [](const QString& detail) { TrackTask(QStringLiteral("素材预览失败"), detail); };
+    h.closeEditPanel = [this] {
+        TimelineHost::instance()->UnSelectedVideoTimeLineItem(nullptr);
+        g_SelectVideoTimeLineItem = nullptr;
+    };
+    h.showAudioPreview = [this](const tl::MaterialTile& tile) {
+        QWidget* anchor = sbVideoList ? static_cast<QWidget*>(sbVideoList) : pnMaterial;
+        const QPoint at = anchor->mapTo(this, QPoint(0, anchor->height() - ScaleByDpi(74)));
+        ShowAudioPreview(tile.FAddVideoInfo.strPath, tile.FstrDisplayText, tile.FAddVideoInfo.nTotalTime,
+                         false, this, at.x(), at.y(), anchor->width());
+    };
+    h.moveTimelineCursor = [this](int64_t t) {
+        if (sbOption)
+            sbOption->SetBtnSlipPos(t, false, true);
+    };
+    m_inContext->moveTimelineCursor = h.moveTimelineCursor;
+    // Trying a material never makes the project differ from its file.
+    m_inContext->projectChanged = [] { return g_bProjectChanged; };
+    m_inContext->setProjectChanged = [](bool changed) { g_bProjectChanged = changed; };
+    SinglePlayerRecreated();
+}
+
+void TfrmMain::DeleteMaterialPreviews() {
+    // They hold the bridge and the timeline editor: they go before either.
+    delete m_inContext;
+    m_inContext = nullptr;
+    delete m_singlePreview;
+    m_singlePreview = nullptr;
+}
+
+void TfrmMain::SinglePlayerRecreated() {
+    if (!m_singlePreview)
+        return;
+    auto* player = qobject_cast<PlayerWidget*>(pnPlay_SingleMeterial);
+    const QSize size = pnPlay_SingleMeterial ? pnPlay_SingleMeterial->size() : QSize();
+    m_singlePreview->SetPlayer(player, size.width(), size.height());
+}
+
+void TfrmMain::PreviewLibraryMaterial(const TAddVideoInfo& record) {
+    if (!m_singlePreview || record.bSubtitle)
+        return;
+    m_singlePreview->skinDir = g_strImagesDir;
+    m_singlePreview->sampleDir = g_strImagesDir + QStringLiteral("Sample/");
+    m_singlePreview->workDir = GetTempWorkDir();
+    if (m_engine)
+        m_engine->SetAspectRatio(m_nAspectRatio);
+    tl::MaterialTile tile;
+    tile.FnType = Material_TYPE_VIDEO;
+    tile.FAddVideoInfo = record;
+    tile.FstrDisplayText = QFileInfo(record.strPath).fileName();
+    tile.strMaterialPath = record.strPath;
+    // The same material again keeps its preview where it was paused.
+    const bool rebuild = !(m_singlePreview->VirtualVideo() && m_singlePreview->HasMaterial() &&
+                           m_singlePreview->MaterialPath() == record.strPath);
+    m_singlePreview->InitPlaySingleMaterial(&tile, nullptr, rebuild, false);
+}
+
+void TfrmMain::PlayLibraryPreview() {
+    // Plays what a tile click opened paused, unless the user has moved on to the timeline's player.
+    if (m_singlePreview && m_singlePreview->Status() == eb::PLAY_STATUS_PAUSE && m_engine &&
+        m_engine->SinglePlayerDrives())
+        m_singlePreview->PlaySingleMaterial();
 }
 
 void TfrmMain::ResizePlayerPanel() {

@@ -118,8 +118,8 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     c.VideoItem = item->VideoItemInfo();
     c.bUse = item->bUse() ? -1 : 0;
     if (full)
-        c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(), item->ArrTextInfo,
-                                                 transStateOf(item), scaleStatesOf(item)});
+        c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
+                                                 item->ArrTextInfo, transStateOf(item), scaleStatesOf(item)});
     return c;
 }
 
@@ -922,7 +922,19 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
     if (e)
         e->ClosePictureInVideoUpLayer();
     RemovePreviewMaterial();
-    std::unique_ptr<TImageVideo> item(buildItem(*img, main, nStartTime));
+    // A sticker or animation shows above the clips as the picture of an animation row (one of
+    // the preview's own, on no row list), never as a main-track scene.
+    PTimeLineItem row = main;
+    if (img->FnType == Material_TYPE_ANIMATION) {
+        if (!m_previewRow)
+            m_previewRow = std::make_unique<TTimeLineItem>();
+        m_previewRow->nType = Material_TYPE_ANIMATION;
+        m_previewRow->bUse = main->bUse;
+        m_previewRow->nTop = main->nTop;
+        m_previewRow->nHeight = main->nHeight;
+        row = m_previewRow.get();
+    }
+    std::unique_ptr<TImageVideo> item(buildItem(*img, row, nStartTime));
     item->SetMaterialType(img->FnType);
     item->SetVisible(false);
     if (img->FnType == Material_TYPE_TEXT)

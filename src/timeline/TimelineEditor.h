@@ -89,6 +89,8 @@ public:
     // RemovePreviewMaterial. Null when nothing could be built.
     TImageVideo* AddPreviewMaterialToTimeLine(const MaterialTile* img, int64_t nStartTime);
     void RemovePreviewMaterial();
+    // Lets the preview item go whose engine objects the caller has already removed.
+    void ForgetPreviewMaterial() { m_preview.reset(); }
     TImageVideo* PreviewMaterial() const { return m_preview.get(); }
 
     // ---- placement helpers (times in µs)
@@ -250,7 +252,8 @@ private:
         QString path, type, display;
     };
     QList<Copied> m_copied;
-    std::unique_ptr<TImageVideo> m_preview; // the in-place preview item (on no row list)
+    std::unique_ptr<TTimeLineItem> m_previewRow; // the animation row of an animation's preview item
+    std::unique_ptr<TImageVideo> m_preview;      // the in-place preview item (on no row list)
     std::mt19937 m_random{std::random_device{}()};
     bool m_bRandomRunning = false; // one random job at a time
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The text windows a text preview reads: how many texts, where each shows on the player, its
+// text record, and its picture saved as a PNG for the engine's caption.
+//
+// PaintedTextWindows is the least text layer the previews need while the program has no text
+// panel of its own: each text is painted with QPainter (font, size, colour, bold, italic, outline,
+// alignment of its record) into a transparent picture of the player's size. The text subsystem's
+// windows take its place behind the same interface.
+#include "videoengine/VideoEngine.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+namespace eb {
+
+class TextWindowSet {
+public:
+    virtual ~TextWindowSet() = default;
+    virtual int Count() const = 0;
+    // The text's place on the player as fractions; false when the window gives none.
+    virtual bool ShowRect(int i, SLIDE_RECT& rc) const = 0;
+    virtual RD_VE_TEXT_PARAM TextParam(int i) const = 0;
+    // Writes the text's picture to file; the path actually written, empty when none was.
+    virtual QString SaveImage(int i, const QString& file) const = 0;
+};
+
+class PaintedTextWindows : public TextWindowSet {
+public:
+    struct Text {
+        SLIDE_RECT rc{0, 0, 0, 0}; // empty: the whole player
+        RD_VE_TEXT_PARAM param{};
+    };
+    // size: the player's picture size in pixels (at least 16 × 9 is used).
+    explicit PaintedTextWindows(QSize size) : m_size(size) {}
+    void Add(const Text& text) { m_texts.append(text); }
+    // One centred text in white (a template previewed by its name).
+    static Text CentredText(const QString& text);
+
+    int Count() const override { return int(m_texts.size()); }
+    bool ShowRect(int i, SLIDE_RECT& rc) const override;
+    RD_VE_TEXT_PARAM TextParam(int i) const override;
+    QString SaveImage(int i, const QString& file) const override;
+
+private:
+    QSize m_size;
+    QList<Text> m_texts;
+};
+
+} // namespace eb

@@ -1,0 +1,152 @@
+// The player panel while the single-material player is the active one: its buttons drive that
+// player, its bar shows the material's time, and bar presses seek in material time at that
+// player's own speed.
+#include "player/PlayerPanel.h"
+
+#include "core/DpiScale.h"
+#include "core/TimeText.h"
+#include "engine/EngineBridge.h"
+#include "engine/InContextPreview.h"
+#include "engine/SinglePreview.h"
+#include "player/PlayOptionBar.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineView.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <gtest/gtest.h>
+
+using namespace tl;
+using namespace vp;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+
+// A 4 s timeline (two clips) under the panel, and the single player beside it.
+class SinglePanel : public ::testing::Test {
+protected:
+    SinglePanel() : single(bridge) {
+        g_fDPI = 1.0;
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        TimelineEngine::setInstance(&bridge);
+        host.resize(640, 420);
+        view.resize(800, 300);
+        view.CreateTimeLineItem();
+        inContext = std::make_unique<eb::InContextPreview>(bridge, view.editor());
+        single.SetInContext(inContext.get());
+        panel = std::make_unique<TPlayerPanel>(&host, bridge);
+        pnPlay = new PlayerWidget(&host);
+        pnSingle = new PlayerWidget(&host);
+        panel->SetPlayer(pnPlay, pnSingle);
+        panel->SetTimeline(&view);
+        panel->SetMaterialPreviews(&single, inContext.get());
+        single.hooks.showSinglePlayer = [this](bool b) { panel->ShowSinglePlayer(b); };
+        host.show();
+    }
+    ~SinglePanel() override {
+        single.CloseSingleMaterialPreview();
+        panel.reset();
+        inContext.reset();
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        view.editor().FreeActionSteps();
+        view.rows().FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(vetest::testMedia().ok);
+        ASSERT_TRUE(bridge.CreateVirualVideo(pnPlay, 16.0f / 9.0f));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(view.editor().AddMaterialToTimeLine(&clip, -1, false, false, nullptr, -1));
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        ASSERT_EQ(g_nTotalTime, 4 * S);
+        panel->ResizePlay();
+        single.SetPlayer(pnSingle, pnSingle->width(), pnSingle->height());
+    }
+    static MaterialTile makeClip() {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        return t;
+    }
+    QString shownTotal() const { return panel->pnPlayOption()->lblTotalTime->text(); }
+    QString shownNow() const { return panel->pnPlayOption()->lblCurrentTime->text(); }
+
+    const MaterialTile clip = makeClip();
+    QWidget host;
+    TTimelineView view;
+    eb::EngineBridge bridge;
+    eb::SinglePreview single;
+    std::unique_ptr<eb::InContextPreview> inContext;
+    std::unique_ptr<TPlayerPanel> panel;
+    PlayerWidget* pnPlay = nullptr;
+    PlayerWidget* pnSingle = nullptr;
+};
+
+} // namespace
+
+TEST_F(SinglePanel, TheButtonsAndTheBarServeTheSinglePlayerWhileItIsActive) {
+    EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(4000));
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    EXPECT_TRUE(pnSingle->isVisible());
+    EXPECT_FALSE(pnPlay->isVisible());
+    EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(2000)); // the material, not the project
+
+    TPlayOptionBar* bar = panel->pnPlayOption();
+    bar->btnPlay->click();
+    EXPECT_EQ(single.Status(), eb::PLAY_STATUS_PLAYING);
+    EXPECT_NE(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING); // the timeline stays still
+    EXPECT_TRUE(bar->btnPause->isVisibleTo(bar));
+    bar->btnPause->click();
+    EXPECT_EQ(single.Status(), eb::PLAY_STATUS_PAUSE);
+
+    // A press at a quarter of the bar: a quarter of the material.
+    const int64_t playHead = g_nSeekTime;
+    panel->imgPlaybarBottomMouseDown(bar->trackWidth() / 4);
+    EXPECT_NEAR(double(single.Position()), 0.5 * S, 0.01 * S);
+    EXPECT_EQ(g_nSeekTime, playHead); // the timeline's play-head does not move
+
+    // Back to the timeline: the bar shows the project again.
+    bridge.SwithcMainPlay(true);
+    EXPECT_TRUE(pnPlay->isVisible());
+    EXPECT_FALSE(pnSingle->isVisible());
+    EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(4000));
+}
+
+TEST_F(SinglePanel, BarSeeksWhilePlayingUseTheSinglePlayersOwnSpeed) {
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    single.SetSpeed(2.0); // the timeline's own speed stays 1.0
+    panel->pnPlayOption()->btnPlay->click();
+    ASSERT_EQ(single.Status(), eb::PLAY_STATUS_PLAYING);
+    ASSERT_EQ(rdVEGetTotalPlaybackTime(single.VirtualVideo()), S); // 2 s at 2.0
+    panel->imgPlaybarBottomMouseDown(panel->pnPlayOption()->trackWidth() / 2);
+    EXPECT_NEAR(double(single.Position()), 1.0 * S, 0.01 * S); // material time
+    panel->pnPlayOption()->btnPause->click();
+    // Read back at 2.0: the middle of the material, not of the engine's half-length run.
+    EXPECT_GE(single.Position(), S - 100000);
+    EXPECT_LE(single.Position(), 2 * S);
+}
+
+TEST_F(SinglePanel, StopReturnsAnInContextPreviewToTheStartOfItsRange) {
+    g_nSeekTime = 3 * S;
+    MaterialTile anim = clip;
+    anim.FnType = Material_TYPE_ANIMATION;
+    anim.FAddVideoInfo.nTotalTime = S;
+    EXPECT_FALSE(single.InitPlaySingleMaterial(&anim, nullptr, true, false));
+    ASSERT_TRUE(inContext->IsActive());
+    EXPECT_TRUE(pnPlay->isVisible());
+    EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(1000)); // the range's length
+    panel->pnPlayOption()->btnStop->click();
+    EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_EQ(g_nSeekTime, 3 * S);
+    EXPECT_EQ(shownNow(), FormatTimeMsHMSCenti(0));
+    ASSERT_TRUE(inContext->RemoveInContextPreviewItem());
+}
