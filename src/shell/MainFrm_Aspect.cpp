@@ -10,6 +10,7 @@
 #include "project/AspectChangeFrm.h"
 #include "project/AspectPopup.h"
 #include "project/ProjectAspect.h"
+#include "project/ProjectInfoPanel.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellGlobals.h"
@@ -21,7 +22,6 @@
 #include "widgets/PictureUtils.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -93,21 +93,18 @@ public:
         WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo Finish"));
     }
 
-    void BuildItem(TImageVideo* item, int nRowType) override {
-        if (!m_form->m_engine || item->m_bOffline)
-            return;
-        if (item->FnType == Material_TYPE_TEXT) {
+    // A text item's captions; every item's scene then comes from the engine bridge
+    // (pj::AddItemToEngine: AddScene, AddTrans, RefreshScene).
+    void BuildItem(TImageVideo* item, int) override {
+        if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
             createCaptions(item);
-            return;
-        }
-        if (!m_form->m_engine->AddScene(item, nRowType))
-            WriteLog(QStringLiteral("AddScene 失败，返回值:%1").arg(0));
     }
 
-    QSize TextPictureSize(TImageVideo* item, int nText) override {
-        const QString& file = item->ArrTextInfo[nText].strSaveImg;
-        return !file.isEmpty() && QFileInfo(file).isFile() ? QImageReader(file).size() : QSize();
-    }
+    TimelineEngine* Engine() override { return m_form->m_engine; }
+
+    // No text picture is rendered again at the new shape (that needs the text subsystem's
+    // renderer): TextPictureSize keeps its default, so each caption keeps the rectangle
+    // scaled with the player and shows its present picture in it, shape kept.
 
     void FinishChange() override {
         eb::EngineBridge* engine = m_form->m_engine;
@@ -119,6 +116,7 @@ public:
         if (m_form->sbOption) {
             m_form->sbOption->RefreshImgTimeLine(g_nTotalTime, true);
             m_form->sbOption->SetBtnSlipPos(g_nSeekTime, true, false);
+            m_form->sbOption->DisplayVideoItemImage(true); // filmstrips in the new shape
         }
         if (!g_strProjectFile.isEmpty())
             m_form->SaveOpenRecently(g_strProjectFile, false, true);
@@ -201,6 +199,8 @@ void TfrmMain::layoutAspectSelector() {
         caption = pj::AspectShortName(m_nAspectRatio);
     lblAspectRatio->setText(caption);
     lblAspectRatio->adjustSize();
+    if (pnEdit_ProjectMsg) // the information panel's aspect row shows the selector's text
+        pnEdit_ProjectMsg->SetAspectText(caption);
     imgAspectRatio->resize(ScaleByDpi(16), ScaleByDpi(16));
     // In the strip under the player, at its right end.
     const int stripTop = pnPlayHide->height();
@@ -255,11 +255,18 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
     if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),
                        MSGTIP_TYPE_OKCANCEL) != kDlgOk)
         return;
-    if (m_engine)
+    if (m_engine) {
         m_engine->StopMaterial();
-    // Undo steps hold rectangles of the old shape: they go, and the buttons grey out.
-    if (sbOption)
+        m_engine->ClosePictureInVideoUpLayer();
+    }
+    // Undo steps hold rectangles of the old shape: they go, and the buttons grey out. The
+    // selection goes too: its overlay and property tabs belong to the old shape.
+    if (sbOption) {
         sbOption->editor().FreeActionSteps();
+        sbOption->editor().UnSelectedVideoTimeLineItem(nullptr);
+    }
+    g_SelectVideoTimeLineItem = nullptr;
+    TimelineHost::instance()->RefreshSorterView();
     TimelineHost::instance()->SetUndoRedoState(false, false);
     if (QTimer* draft = TimerSaveDraft())
         draft->stop();
