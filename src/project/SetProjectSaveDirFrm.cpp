@@ -49,8 +49,9 @@ namespace {
 const QString kSection = QStringLiteral("frmSetProjectSaveDir");
 
 QString buttonStyle() {
-    return QStringLiteral("QPushButton{color:#FFFFFF;background:#3A4048;border:none;border-radius:4px;}"
-                          "QPushButton:hover{background:#4A525C;}QPushButton:pressed{background:#2E343B;}");
+    return QStringLiteral(
+        "QPushButton{color:#FFFFFF;background:#3A4048;border:none;border-radius:4px;padding:0px;}"
+        "QPushButton:hover{background:#4A525C;}QPushButton:pressed{background:#2E343B;}");
 }
 
 } // namespace
@@ -84,7 +85,8 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     edSaveDir->setStyleSheet(QStringLiteral("QLineEdit{color:#DADADA;background:#1A1F24;border:1px solid "
                                             "#444A52;border-radius:3px;padding:0 6px;}"));
 
-    btnBrowser = new QPushButton(QStringLiteral("\u2026"), this);
+    btnBrowser = new QPushButton(QStringLiteral("..."), this);
+    btnBrowser->setFont(YaHeiFont(ScaleByDpi(13), true));
     btnBrowser->setObjectName(QStringLiteral("btnBrowser"));
     btnBrowser->setGeometry(ScaleByDpi(468), ScaleByDpi(66), ScaleByDpi(62), ScaleByDpi(30));
     btnBrowser->setStyleSheet(buttonStyle());
@@ -100,12 +102,14 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     btnOpenDir = new QPushButton(FormText(kSection, QStringLiteral("btnOpenDir")), this);
     btnOpenDir->setObjectName(QStringLiteral("btnOpenDir"));
     btnOpenDir->setGeometry(ScaleByDpi(420), ScaleByDpi(148), ScaleByDpi(110), ScaleByDpi(32));
+    btnOpenDir->setFont(YaHeiFont(ScaleByDpi(13)));
     btnOpenDir->setStyleSheet(buttonStyle());
     btnOpenDir->setCursor(Qt::PointingHandCursor);
 
     btnFrmClose = new QPushButton(QStringLiteral("\u2715"), this);
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     btnFrmClose->setGeometry(ScaleByDpi(520), ScaleByDpi(12), ScaleByDpi(28), ScaleByDpi(28));
+    btnFrmClose->setFont(YaHeiFont(ScaleByDpi(14)));
     btnFrmClose->setToolTip(FormText(kSection, QStringLiteral("btnFrmCloseHint")));
     btnFrmClose->setStyleSheet(QStringLiteral("QPushButton{color:#C8C8C8;background:transparent;border:none;}"
                                               "QPushButton:hover{color:#FFFFFF;}"));

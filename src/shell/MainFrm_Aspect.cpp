@@ -7,6 +7,8 @@
 #include "core/MessageTipTypes.h"
 #include "core/NumberUtils.h"
 #include "engine/EngineBridge.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerPanel.h"
 #include "project/AspectChangeFrm.h"
 #include "project/AspectPopup.h"
 #include "project/ProjectAspect.h"
@@ -175,17 +177,27 @@ QSize TfrmMain::GetDefaultFrameSize() const {
 }
 
 void TfrmMain::createAspectSelector() {
-    lblAspectRatio = new QLabel(pnPlayCtrl);
-    lblAspectRatio->setObjectName(QStringLiteral("lblAspectRatio"));
-    lblAspectRatio->setFont(YaHeiFont(ScaleByDpi(12)));
-    lblAspectRatio->setCursor(Qt::PointingHandCursor);
+    auto* look = new AspectSelectorLook(this);
     imgAspectRatio = new QLabel(pnPlayCtrl);
     imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
     imgAspectRatio->setScaledContents(true);
     imgAspectRatio->setCursor(Qt::PointingHandCursor);
-    auto* look = new AspectSelectorLook(this);
+    if (vp::TPlayOptionBar* bar = m_playerPanel ? m_playerPanel->pnPlayOption() : nullptr) {
+        // The play bar shows the mode in its aspect label beside its aspect button: both open
+        // the pop-up; the player sizing writes the label's text.
+        lblAspectRatio = bar->lblAspectRatio;
+        lblAspectRatio->setCursor(Qt::PointingHandCursor);
+        bar->btnSelectAspect->setCursor(Qt::PointingHandCursor);
+        connect(bar->btnSelectAspect, &QAbstractButton::clicked, this, [this] { lblAspectRatioClick(); });
+        imgAspectRatio->hide();
+    } else {
+        lblAspectRatio = new QLabel(pnPlayCtrl);
+        lblAspectRatio->setObjectName(QStringLiteral("lblAspectRatio"));
+        lblAspectRatio->setFont(YaHeiFont(ScaleByDpi(12)));
+        lblAspectRatio->setCursor(Qt::PointingHandCursor);
+        imgAspectRatio->installEventFilter(look);
+    }
     lblAspectRatio->installEventFilter(look);
-    imgAspectRatio->installEventFilter(look);
     look->apply("#9C9C9C", QStringLiteral("imgcircle_Normal.png"));
     popProjectAspect = new TAspectPopup(this);
     connect(popProjectAspect, &TAspectPopup::aspectChosen, this, &TfrmMain::popProjectAspect_169Click);
@@ -194,12 +206,18 @@ void TfrmMain::createAspectSelector() {
 void TfrmMain::layoutAspectSelector() {
     if (!lblAspectRatio || !pnPlayHide)
         return;
+    if (lblAspectRatio->parentWidget() != pnPlayCtrl) {
+        // On the play bar: placed and written by the player sizing.
+        if (pnEdit_ProjectMsg) // the information panel's aspect row shows the label's text
+            pnEdit_ProjectMsg->SetAspectText(lblAspectRatio->text());
+        return;
+    }
     QString caption = FormText(QStringLiteral("frmMain"), pj::AspectItemName(m_nAspectRatio));
     if (caption == QLatin1String("???"))
         caption = pj::AspectShortName(m_nAspectRatio);
     lblAspectRatio->setText(caption);
     lblAspectRatio->adjustSize();
-    if (pnEdit_ProjectMsg) // the information panel's aspect row shows the selector's text
+    if (pnEdit_ProjectMsg)
         pnEdit_ProjectMsg->SetAspectText(caption);
     imgAspectRatio->resize(ScaleByDpi(16), ScaleByDpi(16));
     // In the strip under the player, at its right end.

@@ -172,9 +172,12 @@ void TfrmMain::ReturnProjectInfoView() {
     pnEdit_ProjectMsg->show();
     if (!g_strProjectFile.isEmpty()) {
         pnEdit_ProjectMsg->ShowProject(g_strProjectFile, QString(), QString());
-    } else if (QFileInfo(SettingFilePath(GetConfigDir())).isFile()) {
+    } else {
+        // Before the first run wrote the settings file, the folder in use is shown all the same.
         const MemIniFile ini(SettingFilePath(GetConfigDir()));
-        QString dir = ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString());
+        QString dir = ini.loaded()
+                          ? ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString())
+                          : g_strSaveDir;
         if (dir.isEmpty())
             dir = GetDefaultSaveDir();
         pnEdit_ProjectMsg->ShowProject(QString(), tr2("frmMain", "lblStrNoNameProject"), dir);
@@ -587,6 +590,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
     m_TimerSaveDraft->start();
     ResizePlay();
+    layoutAspectSelector(); // the project's mode in the selector and the information panel
 }
 
 void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {
