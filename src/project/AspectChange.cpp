@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
+#include "timeline/TrackSwitches.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +29,25 @@ template <typename F> void forEachItem(const QList<TTimeLineItem*>* rows, F f) {
 }
 
 } // namespace
+
+TimelineEngine* AspectChangeHost::Engine() {
+    return TimelineEngine::instance();
+}
+
+void AddItemToEngine(TimelineEngine& engine, TImageVideo* item, int nRowType) {
+    if (!item || item->m_bOffline)
+        return;
+    if (!engine.AddScene(item, nRowType)) {
+        WriteLog(QStringLiteral("AddScene 失败，返回值:%1").arg(0));
+        return;
+    }
+    if (nRowType == Material_TYPE_VIDEO && item->imgTrans() && item->imgTrans()->Visible())
+        engine.AddTrans(item);
+    engine.RefreshScene(item, true);
+    TTimeLineItem* row = item->TimeLineItem();
+    if (row && row->bMute)
+        tl::ApplyItemVolume(row, item);
+}
 
 QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bool bBackup) {
     QList<AspectItemPlan> plans;
@@ -121,6 +142,8 @@ void TThreadChangeProjectAspect::Execute() {
                 }
             }
             m_host->BuildItem(item, fit.rowType);
+            if (TimelineEngine* engine = m_host->Engine())
+                AddItemToEngine(*engine, item, fit.rowType);
             item->ShowAllScale();
         });
     }
@@ -143,6 +166,8 @@ void TThreadChangeProjectAspect::Execute() {
                 item->RestoreVideoItem();
                 item->RestoreTextInfo();
                 m_host->BuildItem(item, plan.rowType);
+                if (TimelineEngine* engine = m_host->Engine())
+                    AddItemToEngine(*engine, item, plan.rowType);
                 item->ShowAllScale();
             });
         }

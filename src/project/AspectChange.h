@@ -19,6 +19,7 @@
 #include <functional>
 
 class TImageVideo;
+class TimelineEngine;
 struct TTimeLineItem;
 
 constexpr uint32_t WM_CHANGEASPECTDONE = WM_USER + 542;
@@ -37,15 +38,23 @@ public:
     virtual void DestroyEngineTimeline() = 0;
     // Takes the mode, gives the player its shape and creates the engine timeline.
     virtual void CreateNewVirualVideo(int32_t nAspect, QSize szCustomFrame) = 0;
-    // Builds the engine objects of one item on a row of the given type (scene, media,
-    // captions of a text item). Text rectangles are already refitted.
+    // The host's part of one item's rebuild, before the engine bridge adds its scene: the
+    // captions of a text item, made from its pictures (its rectangles are refitted already).
     virtual void BuildItem(TImageVideo* item, int nRowType) = 0;
+    // The engine bridge that gets every item's scene (AddItemToEngine); null: none.
+    virtual TimelineEngine* Engine();
     // The size of a text's picture at the new player (rendered again when missing);
     // empty when it has none.
     virtual QSize TextPictureSize(TImageVideo* item, int nText) { return (void)item, (void)nText, QSize(); }
     // Preview, controls and timeline after the rebuild (or the restore).
     virtual void FinishChange() = 0;
 };
+
+// An item's engine objects on the new engine timeline, through the bridge as the timeline
+// adds them: its scene (AddScene), a main-track clip's transition (AddTrans), its edit
+// settings and shown state (RefreshScene, with a reversed copy re-opened when needed), and
+// silence when its row is muted. An offline item gets nothing. GUI thread.
+void AddItemToEngine(TimelineEngine& engine, TImageVideo* item, int nRowType);
 
 // One item as the worker sees it: a value copy taken on the GUI thread.
 struct AspectItemPlan {

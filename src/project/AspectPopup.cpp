@@ -18,9 +18,6 @@ public:
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
         setFixedSize(ScaleSize(150), ScaleSize(32));
-        m_caption = FormText(QStringLiteral("frmMain"), pj::AspectItemName(code));
-        if (m_caption == QLatin1String("???"))
-            m_caption = pj::AspectShortName(code);
         m_icon = TAspectPopup::AspectIcon(code, ScaleSize(16));
     }
 
@@ -39,7 +36,13 @@ protected:
         g.setFont(YaHeiFont(ScaleSize(12)));
         g.setPen(QColor("#DADADA"));
         const QFontMetrics fm(g.font());
-        g.drawText(ScaleSize(30), ScaleSize(9) + fm.ascent(), m_caption);
+        g.drawText(ScaleSize(30), ScaleSize(9) + fm.ascent(), caption());
+    }
+    // Read when drawn: the pop-up is made before the language file is loaded, and the
+    // language may change afterwards.
+    QString caption() const {
+        const QString text = FormText(QStringLiteral("frmMain"), pj::AspectItemName(m_code));
+        return text == QLatin1String("???") ? pj::AspectShortName(m_code) : text;
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
@@ -48,7 +51,6 @@ protected:
 private:
     int32_t m_code;
     QAction* m_action;
-    QString m_caption;
     QPixmap m_icon;
 };
 

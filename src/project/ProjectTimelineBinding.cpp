@@ -2,7 +2,9 @@
 
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TrackRows.h"
+#include "timeline/TrackSwitches.h"
 
 #include <memory>
 
@@ -165,9 +167,41 @@ int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
             row->lstItem->append(buildItem(it, row, &rows.timeRatio));
             ++made;
         }
+        ApplyTrackStates(row);
     }
     rows.ReposeTimeLineItem();
     return made;
+}
+
+void ApplyTrackStates(TTimeLineItem* row) {
+    if (!row)
+        return;
+    TimelineHost* host = TimelineHost::instance();
+    auto text = [host](const char* key) { return host ? host->ReadText(QLatin1String(key)) : QString(); };
+    if (row->bLock) {
+        row->strLockHint = text("strCancelLock");
+        row->bHasLockOverlay = true;
+    }
+    if (row->bMute)
+        row->strMuteHint = text("strCancelMute");
+    if (!row->bUse)
+        row->strShowHint = text("strShowLine");
+    if (row->lstItem)
+        for (TImageVideo* item : *row->lstItem)
+            if (item && item->bUse() != (row->bUse != 0)) {
+                item->SetbUse(row->bUse != 0);
+                item->ReDraw();
+            }
+}
+
+void ApplyTrackSound(const QList<TTimeLineItem*>* rows) {
+    if (!rows || !TimelineEngine::instance())
+        return;
+    for (TTimeLineItem* row : *rows)
+        if (row && row->bMute && row->lstItem)
+            for (TImageVideo* item : *row->lstItem)
+                if (item)
+                    tl::ApplyItemVolume(row, item);
 }
 
 } // namespace pj

@@ -13,8 +13,18 @@ namespace pj {
 // Reads the rows (top to bottom) and their items into a snapshot with the given settings.
 ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const ProjectSettings& settings);
 
-// Adds the snapshot's rows and items to rows (an emptied timeline). Returns the number
-// of items made.
+// Adds the snapshot's rows and items to rows (an emptied timeline), each row's lock, show
+// and mute states shown as ApplyTrackStates does. Returns the number of items made.
 int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows);
+
+// A loaded row's states in its header and items: a locked row gets its cancel-lock hint and
+// the lock overlay, a muted row its cancel-mute hint, a hidden row its show hint and items
+// marked unused (painted hidden). The header pictures follow the flags when painted. States
+// equal to a new row's change nothing.
+void ApplyTrackStates(TTimeLineItem* row);
+
+// After the engine holds the rows' items: the items of muted rows are silenced there (a
+// row's mute lies over the items' own volumes and is not part of their edit records).
+void ApplyTrackSound(const QList<TTimeLineItem*>* rows);
 
 } // namespace pj

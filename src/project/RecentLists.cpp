@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace pj {
 
@@ -87,17 +88,34 @@ ListedIn ListOpenedProject(const QString& configDir, const QString& path, bool b
     return AddToProjectList(recent, path) ? ListedIn::Recent : ListedIn::Nothing;
 }
 
-QStringList RecentMenuPaths(const QString& configDir, int max) {
-    const QStringList lines = ReadProjectList(RecentListFile(configDir));
-    QStringList paths;
-    for (qsizetype i = lines.size() - 1; i >= 0 && paths.size() < max; --i)
-        if (isFile(lines[i]) && !paths.contains(lines[i]))
-            paths << lines[i];
-    return paths;
-}
-
 QString RecentMenuCaption(int n, const QString& path) {
     return QStringLiteral("%1  %2").arg(n).arg(path);
+}
+
+QList<RecentMenuEntry> RecentMenuEntries(const QStringList& lines,
+                                         const std::function<bool(const QString&)>& exists, int max) {
+    QList<RecentMenuEntry> out;
+    QSet<QString> checked;
+    for (qsizetype i = lines.size() - 1; i >= 0 && out.size() < max; --i) {
+        const QString& path = lines.at(i);
+        if (path.isEmpty() || checked.contains(path))
+            continue; // a list written by hand may repeat a path: shown once, at its newest place
+        checked.insert(path);
+        if (exists(path))
+            out.append({int(out.size()) + 1, int(i), path});
+    }
+    return out;
+}
+
+QList<RecentMenuEntry> ReadRecentMenuEntries(const QString& listFile, int max) {
+    return RecentMenuEntries(ReadProjectList(listFile), isFile, max);
+}
+
+QStringList RecentMenuPaths(const QString& configDir, int max) {
+    QStringList paths;
+    for (const RecentMenuEntry& e : ReadRecentMenuEntries(RecentListFile(configDir), max))
+        paths << e.path;
+    return paths;
 }
 
 bool ClearRecentList(const QString& configDir) {

@@ -8,8 +8,11 @@
 // Paths are compared exactly: on a case-sensitive file system two paths that differ in
 // letter case are two projects. An empty path is never listed.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace pj {
 
@@ -40,10 +43,27 @@ enum class ListedIn { Nothing, Recent, Draft };
 // bSaveRecently is. Returns where the path went (Nothing on an empty path or a failed write).
 ListedIn ListOpenedProject(const QString& configDir, const QString& path, bool bSaveRecently);
 
-// The recent-projects submenu: newest first, existing files only, at most max entries.
-QStringList RecentMenuPaths(const QString& configDir, int max = kMaxRecentMenuItems);
 // The caption of the n-th entry (n from 1): "n  path".
 QString RecentMenuCaption(int n, const QString& path);
+
+// One entry of the recent-projects submenu (and of the custom File menu's list).
+struct RecentMenuEntry {
+    int number = 0;    // 1 for the newest shown
+    int lineIndex = 0; // the line of the list file it came from (0-based, oldest first)
+    QString path;      // the item's data: what is opened, never parsed back from the caption
+    QString caption() const { return RecentMenuCaption(number, path); }
+};
+
+// The submenu's entries from the list file's lines (oldest first): walked from the newest,
+// empty lines, lines whose file does not exist and repeats skipped without using up a
+// number, at most max entries. exists is asked once per line looked at.
+QList<RecentMenuEntry> RecentMenuEntries(const QStringList& lines,
+                                         const std::function<bool(const QString&)>& exists,
+                                         int max = kMaxRecentMenuItems);
+// The entries of a list file, checked against the file system (any thread).
+QList<RecentMenuEntry> ReadRecentMenuEntries(const QString& listFile, int max = kMaxRecentMenuItems);
+// The paths of the entries of "Recently.ini" in configDir, newest first.
+QStringList RecentMenuPaths(const QString& configDir, int max = kMaxRecentMenuItems);
 
 // Deletes "Recently.ini" (the draft list and the covers stay). True when no file is left.
 bool ClearRecentList(const QString& configDir);

@@ -13,6 +13,7 @@
 #include "project/AspectChangeFrm.h"
 #include "project/AspectPopup.h"
 #include "project/ProjectAspect.h"
+#include "project/ProjectInfoPanel.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellGlobals.h"
@@ -24,7 +25,6 @@
 #include "widgets/PictureUtils.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -96,21 +96,18 @@ public:
         WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo Finish"));
     }
 
-    void BuildItem(TImageVideo* item, int nRowType) override {
-        if (!m_form->m_engine || item->m_bOffline)
-            return;
-        if (item->FnType == Material_TYPE_TEXT) {
+    // A text item's captions; every item's scene then comes from the engine bridge
+    // (pj::AddItemToEngine: AddScene, AddTrans, RefreshScene).
+    void BuildItem(TImageVideo* item, int) override {
+        if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
             createCaptions(item);
-            return;
-        }
-        if (!m_form->m_engine->AddScene(item, nRowType))
-            WriteLog(QStringLiteral("AddScene 失败，返回值:%1").arg(0));
     }
 
-    QSize TextPictureSize(TImageVideo* item, int nText) override {
-        const QString& file = item->ArrTextInfo[nText].strSaveImg;
-        return !file.isEmpty() && QFileInfo(file).isFile() ? QImageReader(file).size() : QSize();
-    }
+    TimelineEngine* Engine() override { return m_form->m_engine; }
+
+    // No text picture is rendered again at the new shape (that needs the text subsystem's
+    // renderer): TextPictureSize keeps its default, so each caption keeps the rectangle
+    // scaled with the player and shows its present picture in it, shape kept.
 
     void FinishChange() override {
         eb::EngineBridge* engine = m_form->m_engine;
@@ -122,6 +119,7 @@ public:
         if (m_form->sbOption) {
             m_form->sbOption->RefreshImgTimeLine(g_nTotalTime, true);
             m_form->sbOption->SetBtnSlipPos(g_nSeekTime, true, false);
+            m_form->sbOption->DisplayVideoItemImage(true); // filmstrips in the new shape
         }
         if (!g_strProjectFile.isEmpty())
             m_form->SaveOpenRecently(g_strProjectFile, false, true);
@@ -182,6 +180,7 @@ QSize TfrmMain::GetDefaultFrameSize() const {
 void TfrmMain::createAspectSelector() {
     // The selector lives on the player's control bar, which lays it out; this window gives it its
     // caption, look and pop-up.
+    auto* look = new AspectSelectorLook(this);
     vp::TPlayOptionBar* bar = m_playerPanel ? m_playerPanel->pnPlayOption() : nullptr;
     if (bar) {
         lblAspectRatio = bar->lblAspectRatio;
@@ -197,7 +196,6 @@ void TfrmMain::createAspectSelector() {
     lblAspectRatio->setFont(YaHeiFont(ScaleByDpi(12)));
     lblAspectRatio->setCursor(Qt::PointingHandCursor);
     imgAspectRatio->setCursor(Qt::PointingHandCursor);
-    auto* look = new AspectSelectorLook(this);
     lblAspectRatio->installEventFilter(look);
     imgAspectRatio->installEventFilter(look);
     look->apply("#9C9C9C", QStringLiteral("imgcircle_Normal.png"));
@@ -212,6 +210,8 @@ void TfrmMain::layoutAspectSelector() {
     if (caption == QLatin1String("???"))
         caption = pj::AspectShortName(m_nAspectRatio);
     lblAspectRatio->setText(caption);
+    if (pnEdit_ProjectMsg) // the information panel's aspect row shows the same caption
+        pnEdit_ProjectMsg->SetAspectText(caption);
     if (m_playerPanel) {
         QString original = FormText(QStringLiteral("frmMain"), pj::AspectItemName(pj::kAspectOriginal));
         if (original != QLatin1String("???"))
@@ -282,11 +282,18 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
     if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),
                        MSGTIP_TYPE_OKCANCEL) != kDlgOk)
         return;
-    if (m_engine)
+    if (m_engine) {
         m_engine->StopMaterial();
-    // Undo steps hold rectangles of the old shape: they go, and the buttons grey out.
-    if (sbOption)
+        m_engine->ClosePictureInVideoUpLayer();
+    }
+    // Undo steps hold rectangles of the old shape: they go, and the buttons grey out. The
+    // selection goes too: its overlay and property tabs belong to the old shape.
+    if (sbOption) {
         sbOption->editor().FreeActionSteps();
+        sbOption->editor().UnSelectedVideoTimeLineItem(nullptr);
+    }
+    g_SelectVideoTimeLineItem = nullptr;
+    TimelineHost::instance()->RefreshSorterView();
     TimelineHost::instance()->SetUndoRedoState(false, false);
     if (QTimer* draft = TimerSaveDraft())
         draft->stop();

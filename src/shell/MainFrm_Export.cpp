@@ -44,6 +44,10 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
         w->m_engine->PauseMaterial(true, true);
     if (g_ExportDialogFields.edSaveDir.trimmed().isEmpty())
         g_ExportDialogFields.edSaveDir = GetDefaultSaveDir();
+    // Saved output parameters show in the project information panel.
+    const auto ratioAndFps = [w](int32_t nw, int32_t nh, float fps) {
+        w->SetProjectRatioAndFPS(nw, nh, fps);
+    };
     ex::ExportHost host{w,
                         {w->m_nAspectRatio, w->m_szCustomFrame, w->m_nCustomFrameRate, w->m_nCustomVideoRate,
                          g_bHasCustomFrame},
@@ -52,7 +56,7 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
                         g_strDefaultVideoName,
                         g_strDefaultAudioName,
                         [w] { w->SaveConfigSetting(); },
-                        {},
+                        ratioAndFps,
                         [w] { w->PackProject(); },
                         [] { return menus::ResolveLink(menus::Command::Contact, g_strProductIni); }};
     TrackTask(QStringLiteral("Export"), bSubtitles ? QStringLiteral("subtitles") : QStringLiteral("project"));

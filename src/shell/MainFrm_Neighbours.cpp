@@ -30,6 +30,7 @@
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,10 @@ bool TfrmMain::event(QEvent* e) {
         if (QWidget* page = findChild<StartGuideStandIn*>(); page && page->isVisible()) {
             g_strProjectFile = path;
             static_cast<StartGuideStandIn*>(page)->accept();
+        } else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+            // The export dialog, a packing, an aspect change or a load works on this project
+            // meanwhile: it is not replaced under them.
+            WriteLog(QStringLiteral("WMOPENPROJECT ignored while %1 is open").arg(modal->objectName()));
         } else {
             OpenProjectFile(path);
         }

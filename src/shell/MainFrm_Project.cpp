@@ -17,6 +17,7 @@
 #include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
+#include "project/ProjectNameLook.h"
 #include "project/ProjectNaming.h"
 #include "project/ProjectPaths.h"
 #include "project/ProjectTimelineBinding.h"
@@ -50,23 +51,26 @@
 
 namespace {
 
-// A press on the title-bar project name starts a rename.
-class ProjectNameClicks : public QObject {
-public:
-    explicit ProjectNameClicks(TfrmMain* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress)
-            m_form->lblProjectNameClick();
-        return false;
-    }
-
-private:
-    TfrmMain* m_form;
-};
-
 QString rememberedSaveAsFolder() {
     const MemIniFile ini(SettingFilePath(GetConfigDir()));
     return ini.readString(QStringLiteral("Common"), QStringLiteral("SavePveProjectDir"), QString());
+}
+
+// The cover of a listed project: the first clip of the first main row; a main row without
+// clips clears it; without a main row the cover entry stays as it was.
+void recordProjectCover(const QString& strFile) {
+    if (!g_ListItem)
+        return;
+    for (PTimeLineItem row : *g_ListItem) {
+        if (!row || row->nType != Material_TYPE_VIDEO)
+            continue;
+        const QString list = pj::CoverListFile(GetConfigDir());
+        if (row->lstItem && !row->lstItem->isEmpty())
+            row->lstItem->first()->SaveFristFrame(strFile, list);
+        else
+            pj::SetProjectCover(strFile, QString(), list);
+        return;
+    }
 }
 
 void rememberSaveAsFolder(const QString& folder) {
@@ -95,9 +99,10 @@ void TfrmMain::createProjectControls() {
     edProjectName->setFrame(false);
     edProjectName->setStyleSheet(QStringLiteral("color:#FFFFFF;background:#2D2821;"));
     edProjectName->hide();
-    // Enter, or the focus going elsewhere (a click outside the box), commits the rename.
+    // Enter, the focus going elsewhere, or a press outside the box commits the rename.
     connect(edProjectName, &QLineEdit::editingFinished, this, [this] { CommitProjectRename(); });
-    lblProjectName->installEventFilter(new ProjectNameClicks(this));
+    new pj::RenameBoxCommit(edProjectName, [this] { CommitProjectRename(); });
+    new pj::ProjectNameLook(lblProjectName, [this] { lblProjectNameClick(); });
     lblProjectName->setCursor(Qt::IBeamCursor);
 
     pnEdit_ProjectMsg = new TProjectInfoPanel(pnEdit);
@@ -167,9 +172,12 @@ void TfrmMain::ReturnProjectInfoView() {
     pnEdit_ProjectMsg->show();
     if (!g_strProjectFile.isEmpty()) {
         pnEdit_ProjectMsg->ShowProject(g_strProjectFile, QString(), QString());
-    } else if (QFileInfo(SettingFilePath(GetConfigDir())).isFile()) {
+    } else {
+        // Before the first run wrote the settings file, the folder in use is shown all the same.
         const MemIniFile ini(SettingFilePath(GetConfigDir()));
-        QString dir = ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString());
+        QString dir = ini.loaded()
+                          ? ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString())
+                          : g_strSaveDir;
         if (dir.isEmpty())
             dir = GetDefaultSaveDir();
         pnEdit_ProjectMsg->ShowProject(QString(), tr2("frmMain", "lblStrNoNameProject"), dir);
@@ -390,25 +398,14 @@ void TfrmMain::SaveOpenRecently(const QString& strFile, bool bSaveConver, bool b
             WriteLog(QStringLiteral("Recent list not written"));
         return;
     }
-    if (bSaveConver && g_ListItem) {
-        // The cover: the first clip of the first main row; a main row without clips clears it.
-        for (PTimeLineItem row : *g_ListItem) {
-            if (!row || row->nType != Material_TYPE_VIDEO)
-                continue;
-            const QString list = pj::CoverListFile(GetConfigDir());
-            if (row->lstItem && !row->lstItem->isEmpty())
-                row->lstItem->first()->SaveFristFrame(strFile, list);
-            else
-                pj::SetProjectCover(strFile, QString(), list);
-            break;
-        }
-    }
+    if (bSaveConver)
+        recordProjectCover(strFile);
     RefreshMenuRecently();
 }
 
 void TfrmMain::SaveToDraft(const QString& strFile, bool bSaveConver) {
     if (pj::AddToProjectList(pj::DraftListFile(GetConfigDir()), strFile) && bSaveConver)
-        pj::SetProjectCover(strFile, QString(), pj::CoverListFile(GetConfigDir()));
+        recordProjectCover(strFile);
 }
 
 // ------------------------------------------------------------------ rename
@@ -540,6 +537,7 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
         const bool bChanged = g_bProjectChanged;
         if (!m_engine->LoadAllScenes())
             WriteLog(QStringLiteral("LoadProject: the engine could not build the project's scenes"));
+        pj::ApplyTrackSound(g_ListItem);
         g_bProjectChanged = bChanged;
     }
     g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));
@@ -592,6 +590,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
     m_TimerSaveDraft->start();
     ResizePlay();
+    layoutAspectSelector(); // the project's mode in the selector and the information panel
 }
 
 void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {

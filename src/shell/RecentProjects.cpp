@@ -1,28 +1,8 @@
 #include "shell/RecentProjects.h"
 
-#include "shell/ProjectStore.h"
-
-#include <QFileInfo>
 #include <QThread>
 
 namespace menus {
-
-QList<RecentEntry> RecentMenuEntries(const QStringList& lines,
-                                     const std::function<bool(const QString&)>& exists) {
-    QList<RecentEntry> out;
-    for (int i = lines.size() - 1; i >= 0 && out.size() < kRecentMenuMax; --i) {
-        const QString path = lines.at(i).trimmed();
-        if (path.isEmpty() || !exists(path))
-            continue;
-        out.append({int(out.size()) + 1, i, path});
-    }
-    return out;
-}
-
-QList<RecentEntry> ReadRecentMenuEntries(const QString& recentFile) {
-    return RecentMenuEntries(ReadRecentList(recentFile),
-                             [](const QString& p) { return QFileInfo(p).isFile(); });
-}
 
 RecentProjectsCache::RecentProjectsCache(QString recentFile, QObject* parent)
     : QObject(parent), m_recentFile(std::move(recentFile)) {}

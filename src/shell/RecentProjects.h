@@ -3,33 +3,22 @@
 // exist, newest first, at most ten. Checking that the files exist may be slow (a network
 // folder, a sleeping disk), so RecentProjectsCache checks them on a worker thread and
 // the menu shows the last answer at once; it is refreshed when the answer comes.
+#include "project/RecentLists.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QThread;
 
 namespace menus {
 
-inline constexpr int kRecentMenuMax = 10;
-
-struct RecentEntry {
-    int number = 0;    // 1 for the newest shown
-    int lineIndex = 0; // the line of the list file it came from (0-based)
-    QString path;
-    QString caption() const { return QStringLiteral("%1  %2").arg(number).arg(path); }
-};
-
-// lines: the list file, oldest first. Lines whose file does not exist are skipped and not
-// counted; empty lines too.
-QList<RecentEntry> RecentMenuEntries(const QStringList& lines,
-                                     const std::function<bool(const QString&)>& exists);
-
-// Reads the list file and checks the files (any thread).
-QList<RecentEntry> ReadRecentMenuEntries(const QString& recentFile);
+// The entries and the rule that picks them belong to the project library's list files.
+inline constexpr int kRecentMenuMax = pj::kMaxRecentMenuItems;
+using RecentEntry = pj::RecentMenuEntry;
+using pj::ReadRecentMenuEntries;
+using pj::RecentMenuEntries;
 
 class RecentProjectsCache : public QObject {
     Q_OBJECT

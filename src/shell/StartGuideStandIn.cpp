@@ -1,10 +1,17 @@
 #include "shell/StartGuideStandIn.h"
 
+#include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "core/PathNames.h"
+#include "project/SetProjectSaveDirFrm.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
+#include "widgets/FormSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,14 +33,19 @@ StartGuideStandIn::StartGuideStandIn(QWidget* parent) : QDialog(parent) {
     btnNewProject->setObjectName(QStringLiteral("btnNewProject"));
     btnOpenProject = new QPushButton(text(QStringLiteral("lblOpenProject")), this);
     btnOpenProject->setObjectName(QStringLiteral("btnOpenProject"));
+    btnSetProjectSaveDir =
+        new QPushButton(FormText(QStringLiteral("frmSetProjectSaveDir"), QStringLiteral("lblTitle")), this);
+    btnSetProjectSaveDir->setObjectName(QStringLiteral("btnSetProjectSaveDir"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(60, 50, 60, 50);
     layout->setSpacing(18);
     layout->addWidget(btnNewProject);
     layout->addWidget(btnOpenProject);
+    layout->addWidget(btnSetProjectSaveDir);
     connect(btnNewProject, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnOpenProject, &QPushButton::clicked, this, &StartGuideStandIn::openProject);
-    resize(420, 260);
+    connect(btnSetProjectSaveDir, &QPushButton::clicked, this, &StartGuideStandIn::btnSetProjectSaveDirClick);
+    resize(420, 330);
 }
 
 void StartGuideStandIn::openProject() {
@@ -42,4 +54,15 @@ void StartGuideStandIn::openProject() {
         return;
     m_chosenProject = file;
     accept();
+}
+
+void StartGuideStandIn::btnSetProjectSaveDirClick() {
+    if (g_strSaveDir.isEmpty())
+        g_strSaveDir = GetDefaultSaveDir();
+    TfrmSetProjectSaveDir dlg(this, SettingFilePath(GetConfigDir()), g_strSaveDir);
+    dlg.saveDirChanged = [](const QString& folder) { g_strSaveDir = folder; };
+    dlg.exec();
+    const QString shown = dlg.edSaveDir->text().trimmed();
+    if (!shown.isEmpty())
+        g_strSaveDir = AddTrailingSlash(shown);
 }

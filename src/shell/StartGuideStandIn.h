@@ -14,6 +14,10 @@ public:
 
     QPushButton* btnNewProject = nullptr;
     QPushButton* btnOpenProject = nullptr;
+    QPushButton* btnSetProjectSaveDir = nullptr;
+
+    // Opens the save-folder window; afterwards g_strSaveDir holds the folder it shows.
+    void btnSetProjectSaveDirClick();
 
 private:
     void openProject();

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -311,6 +312,10 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
     EXPECT_EQ(host.calls.last(), "Finish");
     EXPECT_EQ(host.built.size(), 6);
     EXPECT_EQ(worker.FszOldPlayer, QSize(1600, 900));
+    // Every item's scene comes from the engine bridge, with its settings refreshed.
+    EXPECT_EQ(engine.calls.filter(QRegularExpression("^AddScene ")).size(), 6)
+        << engine.calls.join(", ").toStdString();
+    EXPECT_EQ(engine.calls.count("RefreshScene 1"), 6);
 
     const QSize oldP(1600, 900), newP(506, 900);
     for (TImageVideo* v : all) {
@@ -330,6 +335,7 @@ TEST_F(AspectWorker, CancelRestoresTheModeAndEveryRectangle) {
     for (int cancelAfter : {0, 2, 5}) {
         const QByteArray before = modelBytes();
         host = RecordingHost();
+        engine.calls.clear();
         int builds = 0;
         DoneSink sink;
         TThreadChangeProjectAspect worker(kAspect11, QSize(), &host, list, &sink);
@@ -347,6 +353,7 @@ TEST_F(AspectWorker, CancelRestoresTheModeAndEveryRectangle) {
         EXPECT_EQ(host.calls.count("Destroy"), 2);
         EXPECT_EQ(host.calls.last(), "Finish");
         EXPECT_EQ(host.built.size(), cancelAfter + 6) << cancelAfter; // every item rebuilt in the old shape
+        EXPECT_EQ(engine.calls.count("RefreshScene 1"), cancelAfter + 6) << cancelAfter;
         EXPECT_EQ(modelBytes(), before) << cancelAfter;
     }
 }
@@ -363,6 +370,55 @@ TEST_F(AspectWorker, TheWindowRunsTheChangeAndClosesWhenItIsDone) {
     EXPECT_EQ(host.aspect, kAspect43);
     EXPECT_EQ(host.calls.last(), "Finish");
     EXPECT_EQ(form.m_ThreadChangeProjectAspect, nullptr);
+}
+
+// One item's engine objects through the bridge: the scene, a main-track clip's transition,
+// its settings, and silence on a muted row.
+TEST_F(AspectWorker, EachItemGetsItsSceneThroughTheBridge) {
+    PTimeLineItem mainRow = nullptr, pipRow = nullptr;
+    for (PTimeLineItem row : *list) {
+        if (row->nType == kTypeVideo && row->lstItem)
+            mainRow = row;
+        if (row->nType == kTypePictureInVideo && row->lstItem)
+            pipRow = row;
+    }
+    ASSERT_TRUE(mainRow && pipRow);
+    TImageVideo* withTrans = mainRow->lstItem->at(1);
+    auto trans = std::make_unique<TImageVideo>();
+    trans->FnType = kTypeTrans;
+    trans->SetimgTransParent(withTrans);
+    trans->SetTimeLineItem(mainRow);
+    withTrans->SetimgTrans(std::move(trans));
+    TImageVideo* offline = mainRow->lstItem->at(2);
+    offline->m_bOffline = true;
+    TImageVideo* pip = pipRow->lstItem->at(0);
+    pip->SethMedia(reinterpret_cast<HMEDIA>(0x77));
+    pip->SethScenes(reinterpret_cast<HSCENE>(0x78));
+
+    struct Case {
+        TImageVideo* item;
+        int rowType;
+        bool mute;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {mainRow->lstItem->at(0), kTypeVideo, false, {"AddScene 0", "RefreshScene 1"}},
+        {withTrans, kTypeVideo, false, {"AddScene 0", "AddTrans", "RefreshScene 1"}},
+        {offline, kTypeVideo, false, {}},
+        {pip, kTypePictureInVideo, false, {"AddScene 6", "RefreshScene 1"}},
+        {pip, kTypePictureInVideo, true, {"AddScene 6", "RefreshScene 1", "MediaVol 119 0"}},
+    };
+    for (const Case& c : cases) {
+        c.item->TimeLineItem()->bMute = c.mute ? -1 : 0;
+        engine.calls.clear();
+        AddItemToEngine(engine, c.item, c.rowType);
+        EXPECT_EQ(engine.calls, c.calls) << c.calls.join(", ").toStdString();
+    }
+    // A scene the engine refuses gets nothing more.
+    engine.nextSceneResult = 0;
+    engine.calls.clear();
+    AddItemToEngine(engine, withTrans, kTypeVideo);
+    EXPECT_EQ(engine.calls, QStringList{"AddScene 0"});
 }
 
 TEST(AspectPopupMenu, CheckMarksAndTheOriginalItem) {

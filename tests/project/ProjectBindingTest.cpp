@@ -193,3 +193,72 @@ TEST_F(Binding, LoadProjectRunsWindowStepsInOrderOnTheGuiThread) {
         EXPECT_FALSE(IsLoadingProject());
     }
 }
+
+// A loaded row shows its saved states: hints, the lock overlay, hidden items; a row in the
+// states of a new row keeps a new row's hints.
+TEST_F(Binding, LoadedRowsShowTheirLockShowAndMuteStates) {
+    struct Case {
+        bool used, locked, mute;
+    };
+    const Case cases[] = {{true, false, false},
+                          {true, true, false},
+                          {false, false, false},
+                          {true, false, true},
+                          {false, true, true}};
+    ProjectDocument d;
+    for (const Case& c : cases) {
+        ProjectTrack t{kTypePictureInVideo, c.used, c.locked, c.mute, {}};
+        ProjectItem it;
+        it.materialType = kTypeVideo;
+        it.video.nEndTimeLine = 1000000;
+        t.items << it << it;
+        d.tracks << t;
+    }
+    ASSERT_EQ(BuildTimeline(d, rows), 10);
+    ASSERT_EQ(rows.GetTimeLineCount(kTypePictureInVideo), int(std::size(cases)));
+    int k = 0;
+    for (const Case& c : cases) {
+        // The n-th row of a type holds the n-th track of that type in the file.
+        PTimeLineItem row = rows.FindTimeLineByIndex(kTypePictureInVideo, k++, kTimeLineDefaultColor);
+        ASSERT_TRUE(row);
+        const std::string what = std::to_string(k);
+        // RecordingEngine answers a text key with the key itself.
+        EXPECT_EQ(row->strLockHint, c.locked ? "strCancelLock" : "strLock") << what;
+        EXPECT_EQ(row->bHasLockOverlay, c.locked) << what;
+        EXPECT_EQ(row->strMuteHint, c.mute ? "strCancelMute" : "strMute") << what;
+        EXPECT_EQ(row->strShowHint, c.used ? "strHideLine" : "strShowLine") << what;
+        ASSERT_TRUE(row->lstItem) << what;
+        for (TImageVideo* v : *row->lstItem)
+            EXPECT_EQ(v->bUse(), c.used) << what;
+    }
+    EXPECT_EQ(k, int(std::size(cases)));
+}
+
+TEST_F(Binding, ItemsOfMutedRowsAreSilencedInTheEngine) {
+    ProjectDocument d;
+    for (bool mute : {false, true}) {
+        ProjectTrack t{kTypePictureInVideo, true, false, mute, {}};
+        ProjectItem it;
+        it.materialType = kTypeVideo;
+        it.video.nEndTimeLine = 1000000;
+        it.edit.fVolume = 0.5f;
+        t.items << it;
+        d.tracks << t;
+    }
+    BuildTimeline(d, rows);
+    QStringList expected;
+    quintptr h = 0x100;
+    for (PTimeLineItem row : *list)
+        if (row->lstItem)
+            for (TImageVideo* v : *row->lstItem) {
+                v->SethScenes(reinterpret_cast<HSCENE>(h));
+                v->SethMedia(reinterpret_cast<HMEDIA>(h + 1));
+                if (row->bMute)
+                    expected << QString("MediaVol %1 0").arg(h + 1);
+                h += 0x10;
+            }
+    ASSERT_EQ(expected.size(), 1);
+    engine.calls.clear();
+    ApplyTrackSound(list);
+    EXPECT_EQ(engine.calls, expected);
+}

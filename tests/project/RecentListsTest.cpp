@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -144,4 +145,44 @@ TEST(RecentLists, ClearingDeletesOnlyTheRecentList) {
     EXPECT_TRUE(QFileInfo::exists(pj::DraftListFile(f.config())));
     EXPECT_TRUE(pj::RecentMenuPaths(f.config()).isEmpty());
     EXPECT_TRUE(pj::ClearRecentList(f.config())) << "nothing left to delete";
+}
+
+// The one rule for the submenu's entries, fed with lines as a list file may hold them.
+TEST(RecentLists, MenuEntriesSkipEmptyMissingAndRepeatedLinesWithoutUsingANumber) {
+    const QSet<QString> existing{"/p/a.pve", "/p/b.pve", "/p/c.pve", "/p/A.pve"};
+    int asked = 0;
+    const auto exists = [&](const QString& p) {
+        ++asked;
+        return existing.contains(p);
+    };
+    struct Case {
+        QStringList lines; // oldest first
+        int max;
+        QList<QPair<int, QString>> want; // line index and path, newest first
+    };
+    const Case cases[] = {
+        {{}, 10, {}},
+        {{"", "/p/gone.pve"}, 10, {}},
+        {{"/p/a.pve", "/p/gone.pve", "", "/p/b.pve"}, 10, {{3, "/p/b.pve"}, {0, "/p/a.pve"}}},
+        // a repeat is shown once, at its newest line; another letter case is another project
+        {{"/p/a.pve", "/p/b.pve", "/p/a.pve", "/p/A.pve"},
+         10,
+         {{3, "/p/A.pve"}, {2, "/p/a.pve"}, {1, "/p/b.pve"}}},
+        {{"/p/a.pve", "/p/b.pve", "/p/c.pve"}, 2, {{2, "/p/c.pve"}, {1, "/p/b.pve"}}},
+    };
+    for (const Case& c : cases) {
+        asked = 0;
+        const QList<pj::RecentMenuEntry> got = pj::RecentMenuEntries(c.lines, exists, c.max);
+        const std::string what = c.lines.join(",").toStdString();
+        ASSERT_EQ(got.size(), c.want.size()) << what;
+        for (int i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].number, i + 1) << what;
+            EXPECT_EQ(got[i].lineIndex, c.want[i].first) << what;
+            EXPECT_EQ(got[i].path, c.want[i].second) << what;
+            EXPECT_EQ(got[i].caption(), pj::RecentMenuCaption(i + 1, c.want[i].second)) << what;
+        }
+        const QSet<QString> distinct(c.lines.begin(), c.lines.end());
+        EXPECT_LE(asked, distinct.size() - (distinct.contains("") ? 1 : 0))
+            << what; // no file looked at twice
+    }
 }
