@@ -195,6 +195,9 @@ public:
     // window's own stand-in, else it is logged as not connected yet.
     void OnMenuCommand(menus::Command command, const QVariant& argument = {});
     void imgMenu_FileMenuClick();
+    void btnShowMoreClick();
+    // The about window, modal over the dimmed start page (when visible) or this window.
+    void popShowMore_AboutClick();
     void SetOptionBtnStatus();
     void SetbtnSplitStatus(int64_t nTime);
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);

@@ -137,8 +137,7 @@ void TfrmMain::createControls() {
     popShowMore_LangItem = popShowMore->addMenu(popShowMore_Pellan_Lang);
     popShowMore_LangItem->setObjectName(QStringLiteral("popShowMore_Pellan_Lang"));
     action(popShowMore, "popShowMore_About");
-    connect(btnShowMore, &QPushButton::clicked, this,
-            [this] { popShowMore->popup(btnShowMore->mapToGlobal(QPoint(0, btnShowMore->height()))); });
+    connect(btnShowMore, &QPushButton::clicked, this, &TfrmMain::btnShowMoreClick);
 
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnFrmClose); });
     connect(btnReturnHome, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnReturnHome); });

@@ -249,7 +249,8 @@ QMenu* MainMenus::popOption() {
 
 void MainMenus::fillPopOption() {
     m_popOption->clear();
-    const tl::PopOptionState s = tl::popOptionPopup(m_state().edit);
+    const EditorState state = m_state();
+    const tl::PopOptionState s = tl::popOptionPopup(state.edit);
     for (const PopOptionItem& item : kPopOption) {
         const QString name = QString::fromLatin1(item.name);
         const tl::MenuCommand* c = popOptionState(s, name);
@@ -269,7 +270,7 @@ void MainMenus::fillPopOption() {
         a->setObjectName(name);
         if (c) {
             a->setVisible(c->visible);
-            a->setEnabled(c->enabled);
+            a->setEnabled(c->enabled && !state.withoutOwner.contains(item.command));
             a->setCheckable(c->checked);
             a->setChecked(c->checked);
         }

@@ -2,9 +2,12 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "shell/MoreList.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,11 +29,37 @@ StartGuideStandIn::StartGuideStandIn(QWidget* parent) : QDialog(parent) {
     btnNewProject->setObjectName(QStringLiteral("btnNewProject"));
     btnOpenProject = new QPushButton(text(QStringLiteral("lblOpenProject")), this);
     btnOpenProject->setObjectName(QStringLiteral("btnOpenProject"));
+    btnShowMore = new QPushButton(QStringLiteral("⋯"), this);
+    btnShowMore->setObjectName(QStringLiteral("btnShowMore"));
+    btnShowMore->setStyleSheet(
+        QStringLiteral("padding:2px 10px;font-size:18px;border:none;background:transparent;"));
+    QString hint;
+    btnShowMore->setToolTip(
+        ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("btnShowMore_Hint"), hint));
+    m_moreList = menus::CreateMoreList(
+        this,
+        [](const QString& key) {
+            QString value;
+            return ReadIniString(g_strLangFile, QStringLiteral("frmMain"), key, value);
+        },
+        [this](menus::Command c) {
+            if (m_runMore)
+                m_runMore(c);
+        });
+    connect(btnShowMore, &QPushButton::clicked, this, &StartGuideStandIn::btnShowMoreClick);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(60, 50, 60, 50);
+    layout->setContentsMargins(60, 12, 12, 50);
     layout->setSpacing(18);
-    layout->addWidget(btnNewProject);
-    layout->addWidget(btnOpenProject);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(btnShowMore);
+    layout->addLayout(top);
+    for (QPushButton* b : {btnNewProject, btnOpenProject}) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 48, 0);
+        row->addWidget(b);
+        layout->addLayout(row);
+    }
     connect(btnNewProject, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnOpenProject, &QPushButton::clicked, this, &StartGuideStandIn::openProject);
     resize(420, 260);
@@ -42,4 +71,11 @@ void StartGuideStandIn::openProject() {
         return;
     m_chosenProject = file;
     accept();
+}
+
+void StartGuideStandIn::btnShowMoreClick() {
+    // The list is rebuilt as it opens; then it is centred below the button.
+    const QPoint below = btnShowMore->mapToGlobal(QPoint(btnShowMore->width() / 2, btnShowMore->height()));
+    m_moreList->popup(below);
+    m_moreList->move(below.x() - m_moreList->width() / 2, below.y());
 }
