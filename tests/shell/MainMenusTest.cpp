@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -45,6 +46,35 @@ using menus::Command;
 using menus::MenuId;
 
 namespace {
+
+// The shortcut text of an item: after the tab, without the padding that aligns it right.
+QString shortcutOf(const QAction* a) {
+    const int tab = a ? a->text().indexOf(QLatin1Char('\t')) : -1;
+    if (tab < 0)
+        return {};
+    QString s = a->text().mid(tab + 1);
+    while (s.startsWith(QChar(0x200A)))
+        s.remove(0, 1);
+    return s;
+}
+
+// Every shortcut column text of the menu is (within one padding step) as wide as the
+// widest, so all of them end at the column's right edge.
+void expectShortcutsRightAligned(QMenu* m) {
+    const QFontMetrics fm(m->font());
+    const int step = std::max(2, fm.horizontalAdvance(QChar(0x200A)));
+    int widest = 0, count = 0;
+    for (QAction* a : m->actions())
+        if (const int tab = a->text().indexOf(QLatin1Char('\t')); tab >= 0)
+            widest = std::max(widest, fm.horizontalAdvance(a->text().mid(tab + 1)));
+    for (QAction* a : m->actions())
+        if (const int tab = a->text().indexOf(QLatin1Char('\t')); tab >= 0 && a->isVisible()) {
+            ++count;
+            EXPECT_LE(std::abs(widest - fm.horizontalAdvance(a->text().mid(tab + 1))), step)
+                << a->objectName().toStdString();
+        }
+    EXPECT_GT(count, 1);
+}
 
 struct MainMenusTest : ::testing::Test {
     void SetUp() override {
@@ -109,7 +139,8 @@ TEST_F(MainMenusTest, MenuButtonOpensTheBarAndAClickRunsTheCommand) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
     QAction* saveAsItem = menus->findItem(MenuId::File, "lbl_ExistProject_Left");
     ASSERT_TRUE(saveAsItem);
-    EXPECT_TRUE(saveAsItem->text().endsWith(QStringLiteral("\tShift+Ctrl+S")));
+    EXPECT_EQ(shortcutOf(saveAsItem), QStringLiteral("Shift+Ctrl+S"));
+    expectShortcutsRightAligned(file);
     click(file, saveAsItem);
     EXPECT_EQ(saveAs, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible() && !file->isVisible(); }, 5000))
@@ -143,7 +174,7 @@ TEST_F(MainMenusTest, DisabledItemsRunNothing) {
          {"lbl_Play_Left", "lbl_StopPlay_Left", "lbl_BackFrame_Left", "lbl_NextEditPos_Left"})
         EXPECT_FALSE(menus->findItem(MenuId::View, name)->isEnabled()) << name;
     EXPECT_TRUE(menus->findItem(MenuId::View, "lbl_FullScreen_Left")->isEnabled());
-    EXPECT_TRUE(menus->findItem(MenuId::View, "lbl_Play_Left")->text().endsWith(QStringLiteral("\t空格")));
+    EXPECT_EQ(shortcutOf(menus->findItem(MenuId::View, "lbl_Play_Left")), QStringLiteral("空格"));
     view->close();
 }
 
@@ -226,8 +257,9 @@ TEST_F(MainMenusTest, ContextMenuOfTheTimelineInTheLightLook) {
     EXPECT_EQ(menus::ColourName(menus::kPopupSelectedColour), QStringLiteral("#1273E4"));
     auto item = [&](const char* name) { return menus->findItem(MenuId::None, name); };
     ASSERT_TRUE(item("popOption_Reback"));
-    EXPECT_TRUE(item("popOption_Reback")->text().endsWith(QStringLiteral("\tCtrl+Z")));
-    EXPECT_TRUE(item("popOption_Delete")->text().endsWith(QStringLiteral("\tDel")));
+    EXPECT_EQ(shortcutOf(item("popOption_Reback")), QStringLiteral("Ctrl+Z"));
+    EXPECT_EQ(shortcutOf(item("popOption_Delete")), QStringLiteral("Del"));
+    expectShortcutsRightAligned(menus->popOption());
     EXPECT_FALSE(item("popOption_Reback")->isEnabled()) << "nothing to undo";
     EXPECT_FALSE(item("popOption_Delete")->isVisible()) << "nothing selected";
     EXPECT_FALSE(item("popOption_Edit")->isVisible());
