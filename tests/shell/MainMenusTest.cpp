@@ -606,6 +606,10 @@ TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
     ASSERT_TRUE(open(edit));
     QAction* onTrack = menus->findItem(MenuId::Edit, "lbl_TimeLineSelectedAll_Left");
     ASSERT_TRUE(onTrack && onTrack->isEnabled());
+    // Ctrl+A selects everything; the item without a shortcut is the one for the rows.
+    EXPECT_EQ(menus->findItem(MenuId::Edit, "lbl_SelectedAll_Left")->text().section('\t', 0, 0),
+              QStringLiteral("全选"));
+    EXPECT_EQ(onTrack->text(), QStringLiteral("选中本轨道全部"));
     for (const char* name : {"lbl_Crop_Left", "lbl_Scale_Left", "lbl_Mosaic_Left"}) {
         QAction* a = menus->findItem(MenuId::Edit, name);
         ASSERT_TRUE(a) << name;
