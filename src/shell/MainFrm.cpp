@@ -217,6 +217,7 @@ void TfrmMain::FormCreate() {
     QApplication::setApplicationDisplayName(lblTitle->text());
     setWindowTitle(lblTitle->text());
     lblProjectName->clear();
+    lblProjectName->setProperty("fullName", QString());
     layoutControls();
     FormResize();
 }
@@ -320,6 +321,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
 
 void TfrmMain::openNewEmptyProject() {
     lblProjectName->clear();
+    lblProjectName->setProperty("fullName", QString());
     CreateVirualVideo();
     DeleteFolder(GetDraftDir(false));
     m_TimerSaveDraft->setInterval(30000);

@@ -172,8 +172,6 @@ void TfrmMain::layoutControls() {
         l->move(x, lblTitle->y());
         x = l->geometry().right() + ScaleSize(16);
     }
-    lblProjectName->adjustSize();
-    lblProjectName->move((w - lblProjectName->width()) / 2, lblMenu_Help->y());
 
     const QSize box(ScaleByDpi(36), titleH);
     int right = w;

@@ -143,6 +143,7 @@ void TfrmMain::FormResize() {
     layoutControls();
     ResizeTabBtn();
     ShowPnConver();
+    ReposlblProjectNameLeftAndWidth();
     m_bNeedRecreateText = true;
     update();
 }
