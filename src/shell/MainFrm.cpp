@@ -2,8 +2,8 @@
 #include "shell/MainFrm.h"
 
 #include "engine/EngineBridge.h"
-#include "player/PlayerPanel.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
@@ -199,7 +199,15 @@ void TfrmMain::FormCreate() {
 
     const TLibraryColumn column =
         LibraryColumnFor(area.width(), g_fDPI, pnMaterial_Left->width(), pnMaterial->width(), 0, width());
-    pnMaterial->resize(column.nLibraryWidth, pnMaterial->height());
+    // The panels may already stand (the language texts lay the window out): the columns
+    // are laid out again for this library width, then the resize rules fit them to the
+    // window as it is now, which may be no larger than a small screen.
+    if (m_bPanelsPlaced)
+        ChangeMaterialAndPlayerSize(
+            column.nLibraryWidth,
+            std::max(width() - column.nLibraryWidth - pnEdit->width() - 8, ScaleSize(440)));
+    else
+        pnMaterial->resize(column.nLibraryWidth, pnMaterial->height());
     m_npnMaterialWidthWhenMax = pnMaterial->width();
 
     g_strUserLocaleLang = QLocale::system().name().section('_', 0, 0);
@@ -210,7 +218,9 @@ void TfrmMain::FormCreate() {
     QApplication::setApplicationDisplayName(lblTitle->text());
     setWindowTitle(lblTitle->text());
     lblProjectName->clear();
+    lblProjectName->setProperty("fullName", QString());
     layoutControls();
+    FormResize();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -267,8 +277,12 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     // The window becomes visible only now, with the editor ready behind it.
     show();
     m_bEditing = true;
-    if (bFirstStart)
+    if (bFirstStart) {
+        // The window has its final size only now: the resize rules run on it even when
+        // no resize happened since the panels were first placed.
+        FormResize();
         layoutControls();
+    }
     // The notice must not hold up the start-up: it waits for no answer.
     if (!IsNetworkConnected())
         showNoNetworkNotice();
@@ -308,6 +322,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
 
 void TfrmMain::openNewEmptyProject() {
     lblProjectName->clear();
+    lblProjectName->setProperty("fullName", QString());
     CreateVirualVideo();
     DeleteFolder(GetDraftDir(false));
     m_TimerSaveDraft->setInterval(30000);

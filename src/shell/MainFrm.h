@@ -199,6 +199,11 @@ public:
     // window's own stand-in, else it is logged as not connected yet.
     void OnMenuCommand(menus::Command command, const QVariant& argument = {});
     void imgMenu_FileMenuClick();
+    void btnShowMoreClick();
+    // The project name centred in the title bar's free strip, cut with an ellipsis when wider.
+    void ReposlblProjectNameLeftAndWidth();
+    // The about window, modal over the dimmed start page (when visible) or this window.
+    void popShowMore_AboutClick();
     void SetOptionBtnStatus();
     void SetbtnSplitStatus(int64_t nTime);
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);

@@ -138,8 +138,7 @@ void TfrmMain::createControls() {
     popShowMore_LangItem = popShowMore->addMenu(popShowMore_Pellan_Lang);
     popShowMore_LangItem->setObjectName(QStringLiteral("popShowMore_Pellan_Lang"));
     action(popShowMore, "popShowMore_About");
-    connect(btnShowMore, &QPushButton::clicked, this,
-            [this] { popShowMore->popup(btnShowMore->mapToGlobal(QPoint(0, btnShowMore->height()))); });
+    connect(btnShowMore, &QPushButton::clicked, this, &TfrmMain::btnShowMoreClick);
 
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnFrmClose); });
     connect(btnReturnHome, &QPushButton::clicked, this, [this] { btnFrmCloseClick(btnReturnHome); });
@@ -174,8 +173,6 @@ void TfrmMain::layoutControls() {
         l->move(x, lblTitle->y());
         x = l->geometry().right() + ScaleSize(16);
     }
-    lblProjectName->adjustSize();
-    lblProjectName->move((w - lblProjectName->width()) / 2, lblMenu_Help->y());
 
     const QSize box(ScaleByDpi(36), titleH);
     int right = w;

@@ -143,6 +143,7 @@ void TfrmMain::FormResize() {
     layoutControls();
     ResizeTabBtn();
     ShowPnConver();
+    ReposlblProjectNameLeftAndWidth();
     m_bNeedRecreateText = true;
     update();
 }
@@ -162,7 +163,13 @@ void TfrmMain::layoutPanelContents() {
     if (!m_bPanelsPlaced) {
         m_bPanelsPlaced = true;
         m_szLaidOut = size();
-        setPanelRects(panels::InitialPanels(size(), g_nTitleBarHeight, pnMaterial->width(), g_fDPI));
+        // The starting columns already keep the resize rules' minima and fit the window.
+        panels::FormState s;
+        s.width = width();
+        s.height = height();
+        s.dpi = g_fDPI;
+        setPanelRects(panels::FormResizePanels(
+            panels::InitialPanels(size(), g_nTitleBarHeight, pnMaterial->width(), g_fDPI), s));
     }
     const int upperH = pnMaterial->height();
     const int libW = pnMaterial->width();

@@ -12,6 +12,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
+#include "shell/AboutFrm.h"
 #include "shell/HelpLinks.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainMenus.h"
@@ -19,8 +20,11 @@
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/RecentProjects.h"
+#include "shell/RowSelection.h"
+#include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShortcutText.h"
+#include "shell/StartGuideStandIn.h"
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/MenuRules.h"
@@ -98,6 +102,17 @@ private:
     std::function<void(QPoint, QPoint)> m_open;
 };
 
+// Commands of panels that are not built yet (crop, scale, mosaic, text to speech): their
+// subsystems set the handlers; until then their items and buttons stay disabled.
+QList<menus::Command> commandsWithoutOwner() {
+    QList<menus::Command> out;
+    for (menus::Command c :
+         {menus::Command::Crop, menus::Command::Scale, menus::Command::Mosaic, menus::Command::TextToVoice})
+        if (!HasMenuCommand(c))
+            out.append(c);
+    return out;
+}
+
 // The shortcuts whose commands are menu commands of this window.
 const QList<std::pair<keys::Command, menus::Command>>& shortcutMenuCommands() {
     using K = keys::Command;
@@ -140,6 +155,14 @@ bool HasMenuCommand(menus::Command command) {
 void SetLinkOpener(std::function<bool(const QUrl&)> opener) {
     linkOpener() =
         opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+bool OpenWebLink(const QUrl& url) {
+    if (!menus::IsSafeWebLink(url) || !linkOpener()(url)) {
+        WriteLog(QStringLiteral("menu: could not open %1").arg(url.toString()));
+        return false;
+    }
+    return true;
 }
 
 void TfrmMain::createMenus() {
@@ -200,6 +223,23 @@ void TfrmMain::createMenus() {
 
 void TfrmMain::imgMenu_FileMenuClick() {
     m_mainMenus->toggleMenuBar(imgMenu_FileMenu->mapToGlobal(QPoint(0, imgMenu_FileMenu->height())));
+}
+
+void TfrmMain::btnShowMoreClick() {
+    TrackTask(QStringLiteral("顶部导航栏/更多icon"), QString());
+    popShowMore->popup(btnShowMore->mapToGlobal(QPoint(0, btnShowMore->height())));
+}
+
+void TfrmMain::popShowMore_AboutClick() {
+    TrackTask(QStringLiteral("更多/关于我们"), QString());
+    QWidget* owner = this;
+    if (auto* page = findChild<StartGuideStandIn*>(); page && page->isVisible())
+        owner = page;
+    TfrmAbout about(owner);
+    // The dimming layer covers the owner, below the about window and not above other programs.
+    ShowHalfTransLayer(owner, 180);
+    about.exec();
+    CloseHalfTransLayer();
 }
 
 void TfrmMain::popOptionAt(const QPoint& viewportPos, const QPoint& globalPos) {
@@ -267,6 +307,7 @@ menus::EditorState TfrmMain::menuEditorState() const {
     in.btnScale = b.scale.value_or(btnScale && btnScale->Enabled());
     in.btnSplit = b.splitButtons.split;
     in.btnFreezeFrame = b.freezeFrame.value_or(false);
+    st.withoutOwner = commandsWithoutOwner();
     return st;
 }
 
@@ -465,24 +506,20 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             TrackTask(link->trackText, QString());
         const QUrl url = menus::ResolveLink(command, g_strProductIni);
         // Only web addresses reach the opener (ResolveLink falls back to the built-in ones).
-        if (menus::IsSafeWebLink(url) && !linkOpener()(url))
-            WriteLog(QStringLiteral("menu: could not open %1").arg(url.toString()));
+        OpenWebLink(url);
         if (command != Command::ProductPage && command != Command::FeedBack)
             TrackTask(QStringLiteral("更多/") + link->trackText, QString());
         return;
     }
-    case Command::About: {
-        TrackTask(QStringLiteral("更多/关于我们"), QString());
-        auto* layer = new TfrmHalfTransLayer(this);
-        layer->SetAlpha(180);
-        layer->ShowOver(this);
-        const QString name =
-            g_strProductShortName.isEmpty() ? QStringLiteral("Vantelo") : g_strProductShortName;
-        ShowMessageTip(this, QStringLiteral("%1 %2").arg(name, g_strProductVersion), MSGTIP_TYPE_OK);
-        layer->close();
-        layer->deleteLater();
+    case Command::About:
+        popShowMore_AboutClick();
         return;
-    }
+    case Command::SelectAllOnTrack:
+        if (editor) {
+            SelectItemsOnSelectedRows(g_ListItem);
+            edited();
+        }
+        return;
     default:
         WriteLog(QStringLiteral("menu: %1 is not connected yet").arg(menus::CommandName(command)));
         return;
@@ -617,6 +654,12 @@ void TfrmMain::SetOptionBtnStatus() {
     apply(btnMosaic, s.mosaic);
     apply(btnFreezeFrame, s.freezeFrame);
     apply(btnSetTime, s.setTime);
+    const QList<menus::Command> unowned = commandsWithoutOwner();
+    for (auto [button, command] :
+         {std::pair{btnCrop, menus::Command::Crop}, std::pair{btnScale, menus::Command::Scale},
+          std::pair{btnMosaic, menus::Command::Mosaic}})
+        if (unowned.contains(command))
+            button->SetEnabled(false);
     btnSplit->SetEnabled(s.splitButtons.split);
 }
 

@@ -41,6 +41,7 @@
 
 bool TfrmMain::ShowStartGuide() {
     StartGuideStandIn page(this);
+    page.SetMoreCommandRunner([this](menus::Command c) { OnMenuCommand(c); });
     if (page.exec() != QDialog::Accepted)
         return false;
     if (!page.chosenProject().isEmpty())

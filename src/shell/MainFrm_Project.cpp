@@ -24,6 +24,7 @@
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
+#include "shell/PanelLayout.h"
 #include "shell/ProjectStore.h"
 #include "shell/RecentProjects.h"
 #include "shell/SettingFile.h"
@@ -41,6 +42,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -144,6 +146,7 @@ void TfrmMain::layoutProjectControls() {
     pnAutoSave->move(ScaleByDpi(16) + left->x() + left->width(),
                      imgMenu_FileMenu->y() + (imgMenu_FileMenu->height() - pnAutoSave->height()) / 2);
     pnAutoSave->raise();
+    ReposlblProjectNameLeftAndWidth();
     if (pnEdit_ProjectMsg) {
         const int top = ScaleByDpi(34);
         pnEdit_ProjectMsg->setGeometry(0, top, pnEdit->width(), std::max(0, pnEdit->height() - top));
@@ -159,10 +162,26 @@ void TfrmMain::showSaveTip(const QString& text, bool bSavedTick) {
     layoutProjectControls();
 }
 
+void TfrmMain::ReposlblProjectNameLeftAndWidth() {
+    if (!lblProjectName || !lblMenu_Help || !btnReturnHome)
+        return;
+    // The free strip of the title bar: after the menus and the auto-save note, before the
+    // buttons on the right.
+    int gapLeft = lblMenu_Help->x() + lblMenu_Help->width();
+    if (pnAutoSave && pnAutoSave->isVisibleTo(pnTitle))
+        gapLeft = std::max(gapLeft, pnAutoSave->x() + pnAutoSave->width());
+    const QString full = lblProjectName->property("fullName").toString();
+    const QFontMetrics fm(lblProjectName->font());
+    const panels::NameSlot slot =
+        panels::ProjectNameSlot(gapLeft, btnReturnHome->x(), fm.horizontalAdvance(full));
+    lblProjectName->setText(slot.cut ? fm.elidedText(full, Qt::ElideRight, slot.width) : full);
+    lblProjectName->setGeometry(slot.left, lblMenu_Help->y(), slot.width, lblMenu_Help->height());
+}
+
 void TfrmMain::showProjectName() {
-    lblProjectName->setText(g_strProjectFile.isEmpty() ? QString() : GetFileTitle(g_strProjectFile));
-    lblProjectName->adjustSize();
-    lblProjectName->move((pnTitle->width() - lblProjectName->width()) / 2, lblProjectName->y());
+    lblProjectName->setProperty("fullName",
+                                g_strProjectFile.isEmpty() ? QString() : GetFileTitle(g_strProjectFile));
+    ReposlblProjectNameLeftAndWidth();
     ReturnProjectInfoView();
 }
 
@@ -421,7 +440,7 @@ void TfrmMain::lblProjectNameClick() {
     edProjectName->resize(w, lblProjectName->height() + ScaleByDpi(4));
     edProjectName->move(lblProjectName->x() + lblProjectName->width() - w,
                         lblProjectName->y() + lblProjectName->height() - edProjectName->height());
-    edProjectName->setText(lblProjectName->text());
+    edProjectName->setText(lblProjectName->property("fullName").toString());
     edProjectName->show();
     edProjectName->raise();
     edProjectName->setFocus();
@@ -513,6 +532,7 @@ void TfrmMain::FreeAllData() {
     m_nCustomFrameRate = 0;
     m_nCustomVideoRate = 0;
     lblProjectName->clear();
+    lblProjectName->setProperty("fullName", QString());
 }
 
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {

@@ -5,6 +5,7 @@
 #include "shell/ShortcutText.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QWidget>
 
@@ -86,6 +87,30 @@ QString plain(QString text) {
 
 QString withShortcut(const QString& caption, const QString& shortcut) {
     return shortcut.isEmpty() ? plain(caption) : plain(caption) + QLatin1Char('\t') + shortcut;
+}
+
+// The menus draw a shortcut text at the start of the column after the captions; padded
+// in front with hair spaces to the widest shortcut of the menu, every shortcut ends at
+// the column's right edge, right-aligned as the custom menus show them.
+void alignShortcutsRight(QMenu* menu) {
+    menu->ensurePolished();
+    const QFontMetrics fm(menu->font());
+    const QChar hair(0x200A);
+    int widest = 0;
+    for (QAction* a : menu->actions())
+        if (const int tab = a->text().indexOf(QLatin1Char('\t')); tab >= 0)
+            widest = std::max(widest, fm.horizontalAdvance(a->text().mid(tab + 1)));
+    for (QAction* a : menu->actions()) {
+        const QString text = a->text();
+        const int tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        // Measured as a whole each time: spaces in a row need not add up to their single widths.
+        QString shortcut = text.mid(tab + 1);
+        for (int guard = 0; guard < 400 && fm.horizontalAdvance(shortcut) < widest; ++guard)
+            shortcut.prepend(hair);
+        a->setText(text.left(tab + 1) + shortcut);
+    }
 }
 
 } // namespace
@@ -220,6 +245,7 @@ void MainMenus::fill(MenuId id) {
         const QVariant argument = spec.argument >= 0 ? QVariant(spec.argument) : QVariant();
         connect(a, &QAction::triggered, this, [this, command, argument] { m_run(command, argument); });
     }
+    alignShortcutsRight(m);
 }
 
 void MainMenus::fillRecent() {
@@ -249,7 +275,8 @@ QMenu* MainMenus::popOption() {
 
 void MainMenus::fillPopOption() {
     m_popOption->clear();
-    const tl::PopOptionState s = tl::popOptionPopup(m_state().edit);
+    const EditorState state = m_state();
+    const tl::PopOptionState s = tl::popOptionPopup(state.edit);
     for (const PopOptionItem& item : kPopOption) {
         const QString name = QString::fromLatin1(item.name);
         const tl::MenuCommand* c = popOptionState(s, name);
@@ -269,13 +296,14 @@ void MainMenus::fillPopOption() {
         a->setObjectName(name);
         if (c) {
             a->setVisible(c->visible);
-            a->setEnabled(c->enabled);
+            a->setEnabled(c->enabled && !state.withoutOwner.contains(item.command));
             a->setCheckable(c->checked);
             a->setChecked(c->checked);
         }
         const Command command = item.command;
         connect(a, &QAction::triggered, this, [this, command] { m_run(command, {}); });
     }
+    alignShortcutsRight(m_popOption);
 }
 
 QAction* MainMenus::findItem(MenuId id, const QString& name) const {

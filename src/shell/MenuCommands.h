@@ -17,3 +17,5 @@ bool HasMenuCommand(menus::Command command);
 // How the help and contact links are opened (the desktop's browser unless set; tests set
 // their own). Only safe web links reach it.
 void SetLinkOpener(std::function<bool(const QUrl&)> opener);
+// Opens a web address through the opener; anything but an http or https address is refused.
+bool OpenWebLink(const QUrl& url);

@@ -49,7 +49,7 @@ QList<ShownItem> editItems(const EditorState& state) {
         const tl::MenuCommand* c = byName.value(spec.name);
         if (!c || !c->visible)
             continue;
-        out.append({spec, c->enabled, c->checked});
+        out.append({spec, c->enabled && !state.withoutOwner.contains(spec.command), c->checked});
     }
     return out;
 }

@@ -19,6 +19,9 @@ struct EditorState {
     int64_t singleMaterialLength = 0; // µs, the single material's length
     int64_t totalTime = 0;            // g_nTotalTime, µs
     int playStatus = 0;               // g_nPlayStatus: 1 the timeline preview plays
+    // Commands that nothing carries out yet (their panels are not built): their items show
+    // disabled, so that a click on an enabled item always runs its command.
+    QList<Command> withoutOwner;
 };
 
 struct ShownItem {

@@ -125,6 +125,15 @@ PanelRects FormResizePanels(PanelRects r, const FormState& s) {
     return r;
 }
 
+NameSlot ProjectNameSlot(int gapLeft, int gapRight, int textWidth) {
+    NameSlot n;
+    const int free = gapRight - gapLeft - 20;
+    n.cut = free < textWidth;
+    n.width = n.cut ? std::max(0, free) : textWidth;
+    n.left = gapLeft + (gapRight - gapLeft - n.width) / 2;
+    return n;
+}
+
 const std::array<const char*, kTabCount>& TabLabelNames() {
     static const std::array<const char*, kTabCount> names = {
         "lblTabVideo",  "lblTabText",    "lblTabVideoEffect", "lblTabTrans",

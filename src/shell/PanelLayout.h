@@ -49,6 +49,16 @@ bool ResizeCaseA(const PanelRects& r, const FormState& s);
 // The resize rules (FormResize) applied to the panels.
 PanelRects FormResizePanels(PanelRects r, const FormState& s);
 
+// The title bar's project name in the free strip between its neighbours (gapLeft to
+// gapRight): a name wider than the strip less 20 px is cut to that width (with a trailing
+// ellipsis); the name is centred in the strip either way.
+struct NameSlot {
+    int left = 0;
+    int width = 0;
+    bool cut = false;
+};
+NameSlot ProjectNameSlot(int gapLeft, int gapRight, int textWidth);
+
 // Library tab column: eight tabs stacked top to bottom, each H / 8 high.
 enum { kTabCount = 8, kBadgeCount = 3 };
 // The tab order from the top (names of the label controls).

@@ -5,13 +5,16 @@
 #include "core/IniRead.h"
 #include "core/PathNames.h"
 #include "project/SetProjectSaveDirFrm.h"
+#include "shell/MoreList.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "widgets/FormSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,12 +39,37 @@ StartGuideStandIn::StartGuideStandIn(QWidget* parent) : QDialog(parent) {
     btnSetProjectSaveDir =
         new QPushButton(FormText(QStringLiteral("frmSetProjectSaveDir"), QStringLiteral("lblTitle")), this);
     btnSetProjectSaveDir->setObjectName(QStringLiteral("btnSetProjectSaveDir"));
+    btnShowMore = new QPushButton(QStringLiteral("⋯"), this);
+    btnShowMore->setObjectName(QStringLiteral("btnShowMore"));
+    btnShowMore->setStyleSheet(
+        QStringLiteral("padding:2px 10px;font-size:18px;border:none;background:transparent;"));
+    QString hint;
+    btnShowMore->setToolTip(
+        ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("btnShowMore_Hint"), hint));
+    m_moreList = menus::CreateMoreList(
+        this,
+        [](const QString& key) {
+            QString value;
+            return ReadIniString(g_strLangFile, QStringLiteral("frmMain"), key, value);
+        },
+        [this](menus::Command c) {
+            if (m_runMore)
+                m_runMore(c);
+        });
+    connect(btnShowMore, &QPushButton::clicked, this, &StartGuideStandIn::btnShowMoreClick);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(60, 50, 60, 50);
+    layout->setContentsMargins(60, 12, 12, 50);
     layout->setSpacing(18);
-    layout->addWidget(btnNewProject);
-    layout->addWidget(btnOpenProject);
-    layout->addWidget(btnSetProjectSaveDir);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(btnShowMore);
+    layout->addLayout(top);
+    for (QPushButton* b : {btnNewProject, btnOpenProject, btnSetProjectSaveDir}) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 48, 0);
+        row->addWidget(b);
+        layout->addLayout(row);
+    }
     connect(btnNewProject, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnOpenProject, &QPushButton::clicked, this, &StartGuideStandIn::openProject);
     connect(btnSetProjectSaveDir, &QPushButton::clicked, this, &StartGuideStandIn::btnSetProjectSaveDirClick);
@@ -65,4 +93,11 @@ void StartGuideStandIn::btnSetProjectSaveDirClick() {
     const QString shown = dlg.edSaveDir->text().trimmed();
     if (!shown.isEmpty())
         g_strSaveDir = AddTrailingSlash(shown);
+}
+
+void StartGuideStandIn::btnShowMoreClick() {
+    // The list is rebuilt as it opens; then it is centred below the button.
+    const QPoint below = btnShowMore->mapToGlobal(QPoint(btnShowMore->width() / 2, btnShowMore->height()));
+    m_moreList->popup(below);
+    m_moreList->move(below.x() - m_moreList->width() / 2, below.y());
 }

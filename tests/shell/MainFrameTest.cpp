@@ -84,6 +84,9 @@ struct MainFrame : ::testing::Test {
 } // namespace
 
 TEST_F(MainFrame, LayoutAtSeveralSizes) {
+    // The first layout, before any resize, already keeps the rules (here on the small
+    // offscreen screen, where the window starts at the work area's size).
+    expectLayout("as the window first shows");
     for (QSize size :
          {QSize(1280, 720), QSize(1920, 1080), QSize(1366, 768), QSize(1600, 1000), QSize(1100, 650)}) {
         setSize(size);

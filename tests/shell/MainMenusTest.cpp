@@ -3,12 +3,16 @@
 // disabled items run nothing, the recent projects, the clip context menu, the "more"
 // menu, the links, the tool bar and the shortcuts that run menu commands.
 #include "shell/MainMenus.h"
+#include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
 #include "core/ProductInfo.h"
+#include "shell/AboutFrm.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainFrm.h"
 #include "shell/MenuCommands.h"
+#include "shell/MoreList.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/StartGuideStandIn.h"
@@ -20,15 +24,19 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "widgets/DateTime2009.h"
+#include "widgets/HalfTransLayerFrm.h"
 #include "widgets/RdImageButton.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringConverter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,6 +46,35 @@ using menus::Command;
 using menus::MenuId;
 
 namespace {
+
+// The shortcut text of an item: after the tab, without the padding that aligns it right.
+QString shortcutOf(const QAction* a) {
+    const int tab = a ? a->text().indexOf(QLatin1Char('\t')) : -1;
+    if (tab < 0)
+        return {};
+    QString s = a->text().mid(tab + 1);
+    while (s.startsWith(QChar(0x200A)))
+        s.remove(0, 1);
+    return s;
+}
+
+// Every shortcut column text of the menu is (within one padding step) as wide as the
+// widest, so all of them end at the column's right edge.
+void expectShortcutsRightAligned(QMenu* m) {
+    const QFontMetrics fm(m->font());
+    const int step = std::max(2, fm.horizontalAdvance(QChar(0x200A)));
+    int widest = 0, count = 0;
+    for (QAction* a : m->actions())
+        if (const int tab = a->text().indexOf(QLatin1Char('\t')); tab >= 0)
+            widest = std::max(widest, fm.horizontalAdvance(a->text().mid(tab + 1)));
+    for (QAction* a : m->actions())
+        if (const int tab = a->text().indexOf(QLatin1Char('\t')); tab >= 0 && a->isVisible()) {
+            ++count;
+            EXPECT_LE(std::abs(widest - fm.horizontalAdvance(a->text().mid(tab + 1))), step)
+                << a->objectName().toStdString();
+        }
+    EXPECT_GT(count, 1);
+}
 
 struct MainMenusTest : ::testing::Test {
     void SetUp() override {
@@ -102,7 +139,8 @@ TEST_F(MainMenusTest, MenuButtonOpensTheBarAndAClickRunsTheCommand) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
     QAction* saveAsItem = menus->findItem(MenuId::File, "lbl_ExistProject_Left");
     ASSERT_TRUE(saveAsItem);
-    EXPECT_TRUE(saveAsItem->text().endsWith(QStringLiteral("\tShift+Ctrl+S")));
+    EXPECT_EQ(shortcutOf(saveAsItem), QStringLiteral("Shift+Ctrl+S"));
+    expectShortcutsRightAligned(file);
     click(file, saveAsItem);
     EXPECT_EQ(saveAs, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible() && !file->isVisible(); }, 5000))
@@ -136,7 +174,7 @@ TEST_F(MainMenusTest, DisabledItemsRunNothing) {
          {"lbl_Play_Left", "lbl_StopPlay_Left", "lbl_BackFrame_Left", "lbl_NextEditPos_Left"})
         EXPECT_FALSE(menus->findItem(MenuId::View, name)->isEnabled()) << name;
     EXPECT_TRUE(menus->findItem(MenuId::View, "lbl_FullScreen_Left")->isEnabled());
-    EXPECT_TRUE(menus->findItem(MenuId::View, "lbl_Play_Left")->text().endsWith(QStringLiteral("\t空格")));
+    EXPECT_EQ(shortcutOf(menus->findItem(MenuId::View, "lbl_Play_Left")), QStringLiteral("空格"));
     view->close();
 }
 
@@ -219,8 +257,9 @@ TEST_F(MainMenusTest, ContextMenuOfTheTimelineInTheLightLook) {
     EXPECT_EQ(menus::ColourName(menus::kPopupSelectedColour), QStringLiteral("#1273E4"));
     auto item = [&](const char* name) { return menus->findItem(MenuId::None, name); };
     ASSERT_TRUE(item("popOption_Reback"));
-    EXPECT_TRUE(item("popOption_Reback")->text().endsWith(QStringLiteral("\tCtrl+Z")));
-    EXPECT_TRUE(item("popOption_Delete")->text().endsWith(QStringLiteral("\tDel")));
+    EXPECT_EQ(shortcutOf(item("popOption_Reback")), QStringLiteral("Ctrl+Z"));
+    EXPECT_EQ(shortcutOf(item("popOption_Delete")), QStringLiteral("Del"));
+    expectShortcutsRightAligned(menus->popOption());
     EXPECT_FALSE(item("popOption_Reback")->isEnabled()) << "nothing to undo";
     EXPECT_FALSE(item("popOption_Delete")->isVisible()) << "nothing selected";
     EXPECT_FALSE(item("popOption_Edit")->isVisible());
@@ -381,4 +420,216 @@ TEST_F(MainMenusTest, SetTimeButtonAppliesTheTypedLength) {
     EXPECT_EQ(item->VideoItemInfo().nEndTimeLine - item->VideoItemInfo().nStartTimeLine, 1000000);
     view->editor().btnRebackClick();
     EXPECT_EQ(item->VideoItemInfo().nEndTimeLine - item->VideoItemInfo().nStartTimeLine, 2000000);
+}
+
+namespace {
+QString langText(const char* section, const char* key) {
+    QString value;
+    return ReadIniString(g_strLangFile, QString::fromLatin1(section), QString::fromLatin1(key), value);
+}
+
+// Runs the about command and looks at the modal about window while it is up, then closes
+// it by its close button. Returns what was seen.
+struct AboutSeen {
+    bool shown = false;
+    QWidget* owner = nullptr;
+    bool layerUp = false;
+    int layerAlpha = 0;
+    QRect layerRect;
+    QString name, version, copyRight;
+};
+AboutSeen runAbout(TfrmMain* w) {
+    AboutSeen seen;
+    QTimer::singleShot(0, [&seen] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* about = qobject_cast<TfrmAbout*>(top);
+            if (!about || !about->isVisible())
+                continue;
+            seen.shown = about->isModal();
+            seen.owner = about->parentWidget();
+            seen.layerUp = frmHalfTransLayer && frmHalfTransLayer->isVisible();
+            seen.layerAlpha = frmHalfTransLayer ? frmHalfTransLayer->Alpha() : 0;
+            seen.layerRect = frmHalfTransLayer ? frmHalfTransLayer->geometry() : QRect();
+            seen.name = about->lblName->text();
+            seen.version = about->lblVersion->text();
+            seen.copyRight = about->lblCopyRight->text();
+            QTest::mouseClick(about->btnFrmClose, Qt::LeftButton);
+            if (about->isVisible()) // never leave the modal loop running
+                about->reject();
+        }
+    });
+    w->OnMenuCommand(Command::About);
+    return seen;
+}
+} // namespace
+
+TEST_F(MainMenusTest, AboutWindowIsModalOverTheDimmedOwner) {
+    g_strLanguageCode = "zh-CN";
+    const QString keepIni = g_strProductIni;
+    g_strProductIni = ProgramDataDir() + QStringLiteral("Lang/ValdoProject_Product.ini"); // as the program
+    AboutSeen seen = runAbout(w);
+    g_strProductIni = keepIni;
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.owner, static_cast<QWidget*>(w));
+    EXPECT_TRUE(seen.layerUp);
+    EXPECT_EQ(seen.layerAlpha, 180);
+    EXPECT_EQ(seen.layerRect, w->geometry()) << "the layer covers the main window";
+    EXPECT_EQ(seen.name, QStringLiteral("Vantelo")) << "from the product information file";
+    EXPECT_EQ(seen.version, QStringLiteral("版本号：1.1.0.0"));
+    EXPECT_FALSE(seen.copyRight.isEmpty());
+    EXPECT_NE(seen.copyRight, QStringLiteral("???"));
+    EXPECT_FALSE(frmHalfTransLayer->isVisible()) << "the layer goes with the about window";
+
+    // While the start page is up, the about window belongs to it and the layer covers it.
+    StartGuideStandIn page(w);
+    page.setModal(false);
+    page.setGeometry(300, 200, 420, 260);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    seen = runAbout(w);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.owner, static_cast<QWidget*>(&page));
+    EXPECT_EQ(seen.layerRect, page.geometry());
+    EXPECT_FALSE(frmHalfTransLayer->isVisible());
+}
+
+// The about window's texts and its link: the language's version tip, the design captions
+// without a product file, and the user agreement opened only as a web address.
+TEST_F(MainMenusTest, AboutWindowTextsAndUserAgreementLink) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Product.ini");
+    auto write = [&](const QByteArray& text) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write("[Product]\nProduct short Name=Clipper\nUserAgreement=https://example.org/terms\n"
+          "[frmAbout]\nlblVersionTip_zh-TW=TW \nlblVersionTip_en=EN \nVersion=9.8\n");
+    const QByteArray keepCode = g_strLanguageCode;
+    g_strLanguageCode = "zh-TW";
+    TfrmAbout about(w);
+    about.LoadLang(ini);
+    EXPECT_EQ(about.lblName->text(), QStringLiteral("Clipper"));
+    EXPECT_TRUE(about.lblVersion->text().startsWith(QStringLiteral("TW")))
+        << about.lblVersion->text().toStdString();
+    EXPECT_TRUE(about.lblVersion->text().endsWith(QStringLiteral("9.8")));
+    EXPECT_EQ(about.lblName->x(), (about.width() - about.lblName->width()) / 2) << "centred";
+    g_strLanguageCode = keepCode;
+
+    EXPECT_EQ(TfrmAbout::UserAgreementUrl(ini), QUrl("https://example.org/terms"));
+    const QUrl fallback = TfrmAbout::UserAgreementUrl(dir.filePath("missing.ini"));
+    EXPECT_EQ(fallback.scheme(), QStringLiteral("https"));
+    for (const char* unsafe : {"file:///bin/sh", "/usr/bin/xterm", "javascript:alert(1)", "???"}) {
+        write(QByteArray("[Product]\nUserAgreement=") + unsafe + "\n");
+        EXPECT_EQ(TfrmAbout::UserAgreementUrl(ini), fallback) << unsafe;
+    }
+    // A click on the link opens the agreement through the desktop's browser.
+    QList<QUrl> opened;
+    SetLinkOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    TfrmAbout shown(w);
+    shown.show();
+    QTest::mouseClick(shown.lblContect, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], TfrmAbout::UserAgreementUrl(g_strProductIni));
+}
+
+TEST_F(MainMenusTest, StartPageMoreListIsRebuiltEachTimeAndRunsItsCommands) {
+    StartGuideStandIn page(w);
+    page.setModal(false);
+    QList<Command> ran;
+    page.SetMoreCommandRunner([&](Command c) { ran << c; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QMenu* list = page.moreList();
+    ASSERT_TRUE(list);
+    const QStringList expected = {"Contact_B", "ReportBug_B", "Homepage_B", "About_B", "QQGroup_B"};
+    for (int round = 0; round < 2; ++round) {
+        page.btnShowMore->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        QStringList names;
+        for (QAction* a : list->actions())
+            names << a->objectName();
+        EXPECT_EQ(names, expected) << "round " << round << ": rebuilt, never added twice";
+        EXPECT_EQ(list->actions().at(3)->text(), langText("frmMain", "popShowMore_About"));
+        // Below the button, centred on it.
+        const QPoint buttonBottom =
+            page.btnShowMore->mapToGlobal(QPoint(page.btnShowMore->width() / 2, page.btnShowMore->height()));
+        EXPECT_EQ(list->y(), buttonBottom.y());
+        EXPECT_LE(std::abs(list->geometry().center().x() - buttonBottom.x()), 1);
+        if (round == 0)
+            list->close();
+    }
+    click(list, list->actions().at(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(ran[0], Command::About);
+    EXPECT_EQ(menus::MoreItemCommand("QQGroup"), Command::QQGroup);
+    EXPECT_EQ(menus::MoreItemCommand("Survey"), Command::None);
+}
+
+// "Select all on this track" selects the rows that hold a selection, and only those;
+// crop, scale and mosaic, whose panels nothing provides yet, are shown disabled until
+// a handler for them is set, and then a click runs it.
+TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
+    vetest::TempDir tmp;
+    const std::string clip = tmp.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    auto tile = [&](int type) {
+        tl::MaterialTile t;
+        t.FnType = type;
+        t.FAddVideoInfo.nTotalTime = 2000000;
+        t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
+        t.FAddVideoInfo.nWidth = 160;
+        t.FAddVideoInfo.nHeight = 120;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        return t;
+    };
+    TTimelineView* view = w->sbOption;
+    g_nSeekTime = 0;
+    tl::MaterialTile v = tile(Material_TYPE_VIDEO), m = tile(Material_TYPE_MUSIC);
+    TImageVideo* first = view->editor().AddMaterialToTimeLine(&v, -1, false, false, nullptr, -1);
+    TImageVideo* second = view->editor().AddMaterialToTimeLine(&v, -1, false, false, nullptr, -1);
+    TImageVideo* music = view->editor().AddMaterialToTimeLine(&m, -1, false, false, nullptr, -1);
+    ASSERT_TRUE(first && second && music);
+    ASSERT_EQ(first->TimeLineItem(), second->TimeLineItem());
+    ASSERT_NE(first->TimeLineItem(), music->TimeLineItem());
+    view->ReposeTimeLineItem();
+    view->editor().UnSelectedVideoTimeLineItem(nullptr);
+    first->SetSelected(true);
+    g_SelectVideoTimeLineItem = first;
+    w->SetOptionBtnStatus();
+
+    QMenu* edit = menus->menu(MenuId::Edit);
+    ASSERT_TRUE(open(edit));
+    QAction* onTrack = menus->findItem(MenuId::Edit, "lbl_TimeLineSelectedAll_Left");
+    ASSERT_TRUE(onTrack && onTrack->isEnabled());
+    // Ctrl+A selects everything; the item without a shortcut is the one for the rows.
+    EXPECT_EQ(menus->findItem(MenuId::Edit, "lbl_SelectedAll_Left")->text().section('\t', 0, 0),
+              QStringLiteral("全选"));
+    EXPECT_EQ(onTrack->text(), QStringLiteral("选中本轨道全部"));
+    for (const char* name : {"lbl_Crop_Left", "lbl_Scale_Left", "lbl_Mosaic_Left"}) {
+        QAction* a = menus->findItem(MenuId::Edit, name);
+        ASSERT_TRUE(a) << name;
+        EXPECT_FALSE(a->isEnabled()) << name << ": nothing would carry it out";
+    }
+    EXPECT_FALSE(w->btnCrop->Enabled());
+    EXPECT_FALSE(w->btnMosaic->Enabled());
+    click(edit, onTrack);
+    EXPECT_TRUE(first->Selected());
+    EXPECT_TRUE(second->Selected()) << "the rest of the selected row";
+    EXPECT_FALSE(music->Selected()) << "another row stays as it was";
+
+    // Once the clip editor sets its handler, Crop is enabled and runs it.
+    int crops = 0;
+    SetMenuCommand(Command::Crop, [&](const QVariant&) { ++crops; });
+    w->SetOptionBtnStatus();
+    EXPECT_TRUE(w->btnCrop->Enabled());
+    ASSERT_TRUE(open(edit));
+    QAction* crop = menus->findItem(MenuId::Edit, "lbl_Crop_Left");
+    ASSERT_TRUE(crop && crop->isEnabled());
+    click(edit, crop);
+    EXPECT_EQ(crops, 1);
 }

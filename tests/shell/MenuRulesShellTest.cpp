@@ -483,3 +483,20 @@ TEST(HelpLinks, ProductFileValuesAndFallBacks) {
     EXPECT_EQ(ResolveLink(Command::QQGroup, dir.filePath("none.ini")), fallbackHome);
     EXPECT_TRUE(ResolveLink(Command::Copy, ini).isEmpty());
 }
+
+// Items whose command nothing carries out yet show disabled, whatever the rules say.
+TEST(MenuEnableRules, CommandsWithoutOwnerShowDisabled) {
+    Item clip(Material_TYPE_VIDEO, Material_TYPE_VIDEO);
+    EditorState st = stateWith(&clip.img);
+    const QStringList panelItems = {"lbl_Crop_Left", "lbl_Scale_Left", "lbl_Mosaic_Left"};
+    for (const QString& n : panelItems)
+        EXPECT_TRUE(shown(ShownItems(MenuId::Edit, st), n)->enabled) << n.toStdString();
+    st.withoutOwner = {Command::Crop, Command::Scale, Command::Mosaic};
+    const QList<ShownItem> edit = ShownItems(MenuId::Edit, st);
+    for (const QString& n : panelItems) {
+        ASSERT_TRUE(shown(edit, n)) << "still shown: " << n.toStdString();
+        EXPECT_FALSE(shown(edit, n)->enabled) << n.toStdString();
+    }
+    EXPECT_TRUE(shown(edit, "lbl_Edit_Left")->enabled);
+    EXPECT_TRUE(shown(edit, "lbl_Split_Left")->enabled);
+}

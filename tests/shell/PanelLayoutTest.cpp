@@ -151,3 +151,26 @@ TEST(PanelLayout, TabColumnNormalAndCompact) {
     EXPECT_EQ(LayoutTabColumn(96, 839, icon, badge, labels, 1.5).compact, true);
     EXPECT_EQ(LayoutTabColumn(96, 840, icon, badge, labels, 1.5).compact, false);
 }
+
+// The title bar's project name: whole and centred when it fits the strip less 20 px,
+// else cut to exactly that width and still centred.
+TEST(PanelLayout, ProjectNameCentredInTheFreeStripAndCutWhenTooWide) {
+    struct Case {
+        int gapLeft, gapRight, text;
+        int left, width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {300, 900, 100, 550, 100, false}, // short: whole, centred
+        {300, 900, 580, 310, 580, false}, // exactly the strip less 20
+        {300, 900, 581, 310, 580, true},  // one pixel more: cut
+        {300, 900, 2000, 310, 580, true}, // far too wide
+        {300, 310, 50, 305, 0, true},     // no room at all
+    };
+    for (const Case& c : cases) {
+        const NameSlot n = ProjectNameSlot(c.gapLeft, c.gapRight, c.text);
+        EXPECT_EQ(n.left, c.left) << c.text;
+        EXPECT_EQ(n.width, c.width) << c.text;
+        EXPECT_EQ(n.cut, c.cut) << c.text;
+    }
+}
