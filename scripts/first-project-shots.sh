@@ -129,14 +129,14 @@ shot 02-library.png
 CURRENT="step 3: the timeline"
 step "$CURRENT"
 # Tiles by name: beach, city, logo / phone, song. Double clicks add both clips; the
-# picture is dragged onto the upper edge of the main row (a picture-in-video row above it); the
-# music is dragged below the main row.
+# picture is dragged onto the upper edge of the main row (a picture-in-video row above it); a
+# double click puts the music on a music row.
 double_click 128 109
 double_click 255 109
 click 1200 940; xdotool key Home; sleep 1
 drag 381 109 100 848
 sleep 1
-drag 255 225 200 940
+double_click 255 225
 sleep 2
 shot 03-timeline.png
 
@@ -144,10 +144,10 @@ CURRENT="step 4: play"
 step "$CURRENT"
 xdotool key Home; sleep 1
 # The player's play button.
-click 821 691
+click 729 686
 sleep 3
 shot 04-player-mid-play.png
-click 821 691
+click 729 686
 sleep 1
 
 CURRENT="step 7: export"
@@ -179,7 +179,7 @@ START=
 for _ in $(seq 1 80); do
   for id in $(xdotool search --onlyvisible --name 'Vantelo' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    [ "$WIDTH" = 420 ] && [ "$HEIGHT" = 260 ] && START=$id
+    [ "$WIDTH" = 420 ] && START=$id
   done
   [ -n "$START" ] && break
   sleep 0.25
