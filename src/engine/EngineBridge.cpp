@@ -366,6 +366,10 @@ int EngineBridge::rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) {
 }
 
 QImage EngineBridge::GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) {
+    return MediaSnapshot(file, nTime, nWidth, nHeight, false);
+}
+
+QImage MediaSnapshot(const QString& file, int64_t nTime, int nWidth, int nHeight, bool bExact) {
     if (nWidth <= 0 || nHeight <= 0)
         return {};
     HMEDIASNAPSHOT snap = ::rdVEMediaSnapshotOpen(file.toUtf8().constData());
@@ -373,7 +377,7 @@ QImage EngineBridge::GetMediaThumbnail(const QString& file, int64_t nTime, int n
         return {};
     QImage img(nWidth, nHeight, QImage::Format_ARGB32);
     const bool ok = img.bytesPerLine() == nWidth * 4 &&
-                    ::rdVEMediaSnapshotBGRA(snap, 0, nTime, nWidth, nHeight, img.bits()) == 1;
+                    ::rdVEMediaSnapshotBGRA(snap, bExact ? 1 : 0, nTime, nWidth, nHeight, img.bits()) == 1;
     ::rdVEMediaSnapshotClose(snap);
     return ok ? img : QImage();
 }

@@ -23,6 +23,10 @@ class FrameSink;
 
 namespace eb {
 
+// A picture of a media file at nTime, BGRA at the given size: exact picks the frame shown at that
+// time, otherwise the key frame before it (quick, for thumbnails). Null when it cannot be made.
+QImage MediaSnapshot(const QString& file, int64_t nTime, int nWidth, int nHeight, bool bExact);
+
 class SinglePreview;
 class InContextPreview;
 

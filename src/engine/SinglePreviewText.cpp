@@ -21,16 +21,7 @@ constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
 // The frame shown at a source time (not the key frame before it): the effect plays over exactly
 // the picture under the play-head.
 QImage exactFrame(const QString& file, int64_t nTime, int nWidth, int nHeight) {
-    if (nWidth <= 0 || nHeight <= 0)
-        return {};
-    HMEDIASNAPSHOT snap = ::rdVEMediaSnapshotOpen(file.toUtf8().constData());
-    if (!snap)
-        return {};
-    QImage img(nWidth, nHeight, QImage::Format_ARGB32);
-    const bool ok = img.bytesPerLine() == nWidth * 4 &&
-                    ::rdVEMediaSnapshotBGRA(snap, 1, nTime, nWidth, nHeight, img.bits()) == 1;
-    ::rdVEMediaSnapshotClose(snap);
-    return ok ? img : QImage();
+    return MediaSnapshot(file, nTime, nWidth, nHeight, true);
 }
 } // namespace
 

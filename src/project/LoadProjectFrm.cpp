@@ -156,16 +156,7 @@ void TfrmLoadProject::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmLoadProject::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QImage bk = SkinImage(QStringLiteral("ConvertBK.png"));
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 5, 5);
-    p.setClipPath(clip);
-    if (!bk.isNull())
-        p.drawImage(rect(), bk);
-    else
-        p.fillRect(rect(), QColor(0x23, 0x28, 0x2E));
+    PaintRoundedSkin(this, QStringLiteral("ConvertBK.png"), 5);
 }
 
 void TfrmLoadProject::mousePressEvent(QMouseEvent* event) {

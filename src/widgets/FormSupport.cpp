@@ -6,6 +6,9 @@
 #include "widgets/TextMeasure.h"
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
 
 QString FormText(const QString& section, const QString& key) {
     QString value;
@@ -23,4 +26,17 @@ QFont YaHeiFont(int pixelHeight, bool bold) {
 QImage SkinImage(const QString& name) {
     const QString file = g_strImagesDir + name;
     return QFileInfo::exists(file) ? QImage(file) : QImage();
+}
+
+void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QImage bk = SkinImage(name);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(w->rect()), radius, radius);
+    p.setClipPath(clip);
+    if (!bk.isNull())
+        p.drawImage(w->rect(), bk);
+    else
+        p.fillRect(w->rect(), QColor(0x23, 0x28, 0x2E));
 }

@@ -13,3 +13,7 @@ QFont YaHeiFont(int pixelHeight, bool bold = false);
 
 // A picture of the skin folder; null when the file is missing or unreadable.
 QImage SkinImage(const QString& name);
+class QWidget;
+// Paints a dialog's skin background stretched over it, clipped to corners of the given radius,
+// with a plain dark fill when the skin lacks the picture.
+void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius);
