@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace vp {
@@ -369,6 +370,10 @@ void TPlayerPanel::btnFullScreenClick() {
     m_bar->raise();
     RepostPalyerBtn();
     m_bar->btnPlaySlip->show();
+    // The full-screen window stays above docks and panels. Set on the native window: changing the
+    // widget's flags would hide and re-create it.
+    if (QWindow* handle = main->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, true);
     main->raise();
     main->activateWindow();
     m_bar->btnFullScreen->hide();
@@ -399,6 +404,8 @@ void TPlayerPanel::btnRestoreFullScreenClick() {
     m_timerMaxPlayer.stop();
     m_bMaxPlayer = false; // the main window's layout places the panels again on the resize below
     QWidget* main = m_pnPlayCtrl->window();
+    if (QWindow* handle = main->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, false);
     main->setGeometry(m_OldFormRect);
     m_pnPlayCtrl->setStyleSheet(QStringLiteral("#pnPlayCtrl{background:#24201A;}"));
     m_pnPlayCtrl->setGeometry(m_rcOldPlay);

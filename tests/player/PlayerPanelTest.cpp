@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,11 +302,14 @@ TEST_F(Panel, FullScreenAndBack) {
     EXPECT_FALSE(panel->pnPlayOption()->btnRestoreFullScreen->isHidden());
     EXPECT_TRUE(panel->pnPlayOption()->btnFullScreen->isHidden());
     EXPECT_TRUE(panel->frmPlayBar()->isHidden());
+    ASSERT_TRUE(host.windowHandle());
+    EXPECT_TRUE(host.windowHandle()->flags() & Qt::WindowStaysOnTopHint) << "full screen stays on top";
     panel->btnFullScreenClick(); // a second switch does nothing
     EXPECT_TRUE(panel->IsMaxPlayer());
     panel->btnRestoreFullScreenClick();
     EXPECT_FALSE(panel->IsMaxPlayer());
     EXPECT_EQ(host.geometry(), before);
+    EXPECT_FALSE(host.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(panel->pnPlayOption()->btnFullScreen->isHidden());
     EXPECT_FALSE(panel->frmPlayBar()->isHidden());
 }
