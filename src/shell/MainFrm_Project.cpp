@@ -14,6 +14,9 @@
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
+#include "engine/SinglePreview.h"
+#include "export/ExportFrm.h"
+#include "player/PlaySpeed.h"
 #include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
@@ -33,6 +36,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/WaitingFrm.h"
 #include "widgets/WindowsToastFrm.h"
 
 #include <QCoreApplication>
@@ -50,6 +54,7 @@
 #include <QSlider>
 #include <QTime>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -354,6 +359,27 @@ bool TfrmMain::SaveProjectAs(const QString& strFile) {
 
 // ------------------------------------------------------------------ opening
 
+namespace {
+// From this many timeline items on, emptying the project shows the waiting window.
+constexpr int kFreeWithWaitingItemCount = 6;
+
+int timelineItemCount() {
+    int n = 0;
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem)
+            if (row && row->lstItem)
+                n += int(row->lstItem->size());
+    return n;
+}
+
+// After a project is started or opened, the export dialog (once created) shows the output
+// settings of its selected format for the new project's shape.
+void refreshExportFormat(QWidget* owner) {
+    if (auto* frm = owner->findChild<TfrmExport*>(QString(), Qt::FindDirectChildrenOnly))
+        frm->SelectFormat(frm->selectedIndex());
+}
+} // namespace
+
 void TfrmMain::popFixedSubRegion_NewProject(int nNewObj) {
     if (pj::IsLoadingProject())
         return;
@@ -363,6 +389,7 @@ void TfrmMain::popFixedSubRegion_NewProject(int nNewObj) {
     }
     m_nAspectRatio = nNewObj;
     LoadProject(QString(), false, true);
+    refreshExportFormat(this);
 }
 
 void TfrmMain::popFile_OpenProjectClick(QObject*) {
@@ -385,6 +412,7 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
         return false;
     }
     LoadProject(strFile, false, true);
+    refreshExportFormat(this);
     return true;
 }
 
@@ -523,16 +551,31 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 }
 
 void TfrmMain::FreeAllData() {
+    // A large project takes a while to free: the waiting window tells the user so. The work stays
+    // on this thread and no events run until the window is gone, so nothing reaches the
+    // timeline while its rows are freed.
+    std::unique_ptr<TfrmWaiting> waiting;
+    if (isVisible() && timelineItemCount() >= kFreeWithWaitingItemCount) {
+        waiting = std::make_unique<TfrmWaiting>(this);
+        waiting->show();
+        waiting->repaint();
+    }
     FreeVirualVideo();
     CloseSingleMaterialPreview();
     g_nPlayStatus = eb::PLAY_STATUS_STOP;
     g_SelectVideoTimeLineItem = nullptr;
     ResetTimelineForSession();
+    vp::g_fPlaySpeed = 1.0;
+    if (m_singlePreview)
+        m_singlePreview->SetSpeed(1.0);
+    m_ProjectSession.settings.keepAskFrameSize = true;
     m_szCustomFrame = QSize(0, 0);
     m_nCustomFrameRate = 0;
     m_nCustomVideoRate = 0;
     lblProjectName->clear();
     lblProjectName->setProperty("fullName", QString());
+    if (waiting)
+        waiting->hide();
 }
 
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
@@ -627,6 +670,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
         FreeAllData();
         pj::ProjectDocument empty;
         empty.settings.aspectRatio = m_nAspectRatio;
+        empty.settings.keepAskFrameSize = m_ProjectSession.settings.keepAskFrameSize; // as emptying left it
         buildLoadedProject(empty);
         if (!bLoadDraftProject)
             g_strProjectFile.clear();

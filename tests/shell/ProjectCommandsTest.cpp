@@ -4,6 +4,9 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
+#include "engine/SinglePreview.h"
+#include "export/ExportFrm.h"
+#include "player/PlaySpeed.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/RecentLists.h"
@@ -17,6 +20,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/WaitingFrm.h"
 
 #include <QDir>
 #include <QEvent>
@@ -370,4 +374,113 @@ TEST_F(ProjectCommands, CancelLeavesAnEmptyProjectWithoutAFile) {
     EXPECT_TRUE(w->lblProjectName->text().isEmpty());
     EXPECT_EQ(clipsIn(a), 1) << "the project before stays as it was";
     EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(big)) << "not opened";
+}
+
+namespace {
+// Records each showing of the waiting window with the number of main-track clips at that moment.
+class WaitingWatcher : public QObject {
+public:
+    explicit WaitingWatcher(TfrmMain* w) : m_w(w) { qApp->installEventFilter(this); }
+    ~WaitingWatcher() override { qApp->removeEventFilter(this); }
+    QList<int> clipsWhenShown;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<TfrmWaiting*>(o))
+            clipsWhenShown << mainClips(m_w);
+        return false;
+    }
+
+private:
+    TfrmMain* m_w;
+};
+} // namespace
+
+TEST_F(ProjectCommands, EmptyingALargeProjectShowsTheWaitingWindowWhileItsItemsAreFreed) {
+    start();
+    struct Case {
+        int clips;
+        bool waiting;
+    };
+    for (const Case c : {Case{5, false}, Case{6, true}, Case{9, true}}) {
+        SCOPED_TRACE(c.clips);
+        const QString path = saves.filePath(QStringLiteral("P%1.pve").arg(c.clips));
+        QStringList list;
+        for (int i = 0; i < c.clips; ++i)
+            list << clips[i % 3];
+        writeProject(path, list);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        ASSERT_EQ(mainClips(w), c.clips);
+
+        WaitingWatcher watcher(w);
+        w->popFixedSubRegion_NewProject(0);
+        EXPECT_EQ(mainClips(w), 0);
+        if (c.waiting)
+            EXPECT_EQ(watcher.clipsWhenShown, QList<int>{c.clips}) << "shown once, before the items went";
+        else
+            EXPECT_TRUE(watcher.clipsWhenShown.isEmpty());
+        for (TfrmWaiting* win : w->findChildren<TfrmWaiting*>())
+            EXPECT_FALSE(win->isVisible()) << "the window is gone once the project is empty";
+    }
+}
+
+TEST_F(ProjectCommands, EmptyingTheProjectResetsThePlaySpeedsAndTheFrameSizeFlag) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    QJsonObject file = QJsonDocument::fromJson(readTextFile(a)).object();
+    file["KeepAskFrameSize"] = false;
+    writeTextFile(a, QJsonDocument(file).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    ASSERT_NE(w->m_singlePreview, nullptr);
+    // The file's flag is kept: a project saved now says false.
+    const QString before = saves.filePath("Before");
+    ASSERT_TRUE(w->SaveProjectAs(before));
+    ASSERT_FALSE(
+        QJsonDocument::fromJson(readTextFile(before + ".pve")).object().value("KeepAskFrameSize").toBool());
+    vp::g_fPlaySpeed = 2.0;
+    w->m_singlePreview->SetSpeed(0.5);
+
+    w->popFixedSubRegion_NewProject(0);
+    EXPECT_EQ(vp::g_fPlaySpeed, 1.0);
+    EXPECT_EQ(w->m_singlePreview->Speed(), 1.0);
+    const QString fresh = saves.filePath("Fresh");
+    ASSERT_TRUE(w->SaveProjectAs(fresh));
+    const QJsonObject root = QJsonDocument::fromJson(readTextFile(fresh + ".pve")).object();
+    ASSERT_TRUE(root.contains("KeepAskFrameSize"));
+    EXPECT_TRUE(root.value("KeepAskFrameSize").toBool());
+}
+
+TEST_F(ProjectCommands, NewAndOpenRefreshTheExportDialogsFormatForTheProjectsShape) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    ASSERT_EQ(w->m_nAspectRatio, 0);
+    // Open the export dialog once and close it: it stays, hidden, for the next export.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget()); frm && frm->isVisible())
+            QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+    });
+    closer.start();
+    w->ShowExport(false);
+    closer.stop();
+    auto* frm = w->findChild<TfrmExport*>();
+    ASSERT_NE(frm, nullptr);
+    ASSERT_GE(frm->selectedIndex(), 0);
+    const auto frameSize = [frm] {
+        const QStringList wh = frm->lblFrameSize->text().split(QStringLiteral(" x "));
+        return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+    };
+    const QSize landscape = frameSize();
+    ASSERT_GT(landscape.width(), landscape.height());
+
+    w->popFixedSubRegion_NewProject(1); // 9:16
+    const QSize portrait = frameSize();
+    EXPECT_LT(portrait.width(), portrait.height());
+
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    EXPECT_EQ(frameSize(), landscape);
 }
