@@ -166,7 +166,7 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
         if (hooks.closeEditPanel)
             hooks.closeEditPanel();
         if (m_bridge.PlayType() == 1)
-            SwithcMainPlay(true); // the emptied player does not stay in front
+            ReturnToTimelinePlayer(true); // the emptied player does not stay in front
         CloseSingleMaterialPreview();
         if (hooks.showAudioPreview)
             hooks.showAudioPreview(*tile);
@@ -201,7 +201,7 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
         if (file.isEmpty() || !QFileInfo::exists(file)) {
             // Nothing is built and the timeline's player stays (or becomes again) the active one.
             if (m_bridge.PlayType() == 1)
-                SwithcMainPlay(true);
+                ReturnToTimelinePlayer(true);
             if (hooks.fileNotExists)
                 hooks.fileNotExists(file);
             return false;
@@ -216,7 +216,7 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
         ShowProgress();
         if (!g_hVirualPlaySingleMeterial && !CreateVirtualVideo(false)) {
             m_bHasTile = false;
-            SwithcMainPlay(true);
+            ReturnToTimelinePlayer(true);
             return false;
         }
         if (!BuildMaterial(m_tile, edit)) {
@@ -421,6 +421,19 @@ void SinglePreview::SeekTo(int64_t nPosition) {
 
 void SinglePreview::SeekFromBar(int64_t nPosition) {
     SeekTo(nPosition);
+    FollowEditedClip();
+}
+
+void SinglePreview::DragTo(int64_t nPosition) {
+    if (!g_hVirualPlaySingleMeterial)
+        return;
+    g_nSingleMeterialPos =
+        std::clamp<int64_t>(nPosition, 0, std::max<int64_t>(g_nSingleMeterialTotalTime, 0));
+    ShowProgress();
+    FollowEditedClip();
+}
+
+void SinglePreview::FollowEditedClip() {
     int editType = 0;
     if (TImageVideo* item = hooks.editedItem ? hooks.editedItem(editType) : nullptr) {
         TImageVideo* base = item->MaterialType() == Material_TYPE_SCALE && item->imgScaleParent()
@@ -528,6 +541,13 @@ void SinglePreview::TimerPlaySingleMeterialTimer() {
 }
 
 void SinglePreview::SwithcMainPlay(bool bForce) {
+    ReturnToTimelinePlayer(bForce);
+    // Whether or not the player changed, no library tile stays chosen for a preview.
+    if (hooks.clearLibrarySelection)
+        hooks.clearLibrarySelection();
+}
+
+void SinglePreview::ReturnToTimelinePlayer(bool bForce) {
     int editType = 0;
     const bool editing = hooks.editedItem && hooks.editedItem(editType);
     const bool single = m_bridge.PlayType() == 1;

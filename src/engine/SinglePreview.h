@@ -58,6 +58,8 @@ public:
         // The item whose edit panel is open (null when none) and the panel's edit type.
         std::function<TImageVideo*(int&)> editedItem;
         std::function<void(int64_t)> moveTimelineCursor; // SetBtnSlipPos
+        // The library's tile selection is cleared (the panel went back to the timeline's player).
+        std::function<void()> clearLibrarySelection;
     } hooks;
 
     // --- state
@@ -90,6 +92,9 @@ public:
     void ApplySinglePreviewPlaySpeed(bool bSeek, double fSpeed);
     void TimerPlaySingleMeterialTimer();
     void SwithcMainPlay(bool bForce);
+    // The panel goes back to the timeline's player without touching the library's selection
+    // (a preview closed from the library itself, or one that could not be set up).
+    void ReturnToTimelinePlayer(bool bForce);
     // A text template tile over black (windows: the template's text windows).
     bool InitPlayText(const tl::MaterialTile* tile, bool bRebuild, bool bKeepPlaying,
                       const TextWindowSet& windows);
@@ -99,6 +104,9 @@ public:
     void SeekTo(int64_t nPosition);
     // A press on the progress bar at a material position: the edited clip's play-head follows.
     void SeekFromBar(int64_t nPosition);
+    // A drag of the progress thumb to a material position: the bar, the label and the edited
+    // clip's play-head follow at once; the engine is sought later (SeekTo) by the drag's timer.
+    void DragTo(int64_t nPosition);
 
 signals:
     // Position and total (material time) for the progress bar and time labels.
@@ -117,6 +125,8 @@ private:
     void SetStatus(int nStatus);
     void ShowProgress();
     void SetActive(bool bActive);
+    // The timeline's play-head follows this player's position within the clip being edited.
+    void FollowEditedClip();
     void WMSINGLEPREVIEWSTOP(int generation);
     void WMSINGLEPREVIEWFINISH(int generation);
     static void OnSinglePreviewPlayFinish(int32_t user);

@@ -496,6 +496,15 @@ void TLocalMediaList::ClearMulitVideoSelected(TImageEx* imgIngore) {
     viewport()->update();
 }
 
+void TLocalMediaList::ClearSelectMeterial() {
+    ClearMulitVideoSelected(nullptr);
+    if (m_select) {
+        m_select->SetSelected(false);
+        m_select = nullptr;
+    }
+    viewport()->update();
+}
+
 void TLocalMediaList::SelectedAllMeterial() {
     ClearMulitVideoSelected(nullptr);
     for (TImageEx* t : m_tiles)

@@ -90,6 +90,9 @@ public:
     TImageEx* SelectMeterial() const { return m_select; }
     void AddMulitVideoSelected(TImageEx* img);
     void ClearMulitVideoSelected(TImageEx* imgIngore);
+    // No tile stays selected or chosen for a preview: the multi-selection and the last clicked
+    // tile are cleared (the player panel went back to the timeline's player).
+    void ClearSelectMeterial();
     void SelectedAllMeterial();
     QList<TImageEx*> GetSelectVideoList(bool bIncludeSubtitle) const;
     TImageEx* TileAt(QPoint viewportPos) const;

@@ -308,6 +308,21 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
 
 bool PreviewTransport::BeginThumbDrag() {
     g_bResumeAfterDrag = 0;
+    m_bSingleDrag = false;
+    if (m_bridge.SinglePlayerDrives()) {
+        eb::SinglePreview* single = m_bridge.SinglePreviewObject();
+        if (!single->VirtualVideo() || single->Status() == PLAY_STATUS_STOP)
+            return false;
+        if (single->Status() == PLAY_STATUS_PLAYING) {
+            single->PauseSingleMaterialPreview();
+            g_bResumeAfterDrag = 1;
+        }
+        m_bSingleDrag = true;
+        m_bMouseDown = true;
+        g_nLastSeekTime = single->Position();
+        m_timerSeek.start();
+        return true;
+    }
     if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
         return false;
     if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING) {
@@ -321,7 +336,16 @@ bool PreviewTransport::BeginThumbDrag() {
 }
 
 void PreviewTransport::ThumbDragTo(int fill, int trackWidth) {
-    if (!m_bMouseDown || !m_bridge.VirtualVideo() || g_nTotalTime <= 0 || trackWidth <= 0)
+    if (!m_bMouseDown || trackWidth <= 0)
+        return;
+    if (m_bSingleDrag) {
+        eb::SinglePreview* single = m_bridge.SinglePreviewObject();
+        if (!single || !single->VirtualVideo() || single->TotalTime() <= 0)
+            return;
+        single->DragTo(eb::SinglePositionAt(fill, trackWidth, single->TotalTime()));
+        return;
+    }
+    if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
         return;
     g_nSeekTime =
         RoundHalfToEven(double(std::clamp(fill, 0, trackWidth)) / trackWidth * double(g_nTotalTime));
@@ -333,6 +357,16 @@ void PreviewTransport::ThumbDragTo(int fill, int trackWidth) {
 }
 
 void PreviewTransport::TimerSeekTimer() {
+    if (m_bSingleDrag) {
+        // The single player's engine goes to the dragged material position (SeekTo converts it
+        // at that player's speed).
+        eb::SinglePreview* single = m_bridge.SinglePreviewObject();
+        if (single && single->VirtualVideo() && single->Position() != g_nLastSeekTime) {
+            g_nLastSeekTime = single->Position();
+            single->SeekTo(g_nLastSeekTime);
+        }
+        return;
+    }
     if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING) {
         m_timerSeek.stop();
         return;
@@ -350,6 +384,15 @@ void PreviewTransport::EndThumbDrag() {
     m_bMouseDown = false;
     // The last position reaches the engine even when the release came before the next tick.
     TimerSeekTimer();
+    if (m_bSingleDrag) {
+        m_bSingleDrag = false;
+        if (g_bResumeAfterDrag == 1) {
+            g_bResumeAfterDrag = 0;
+            if (eb::SinglePreview* single = m_bridge.SinglePreviewObject())
+                single->PlaySingleMaterial();
+        }
+        return; // the timeline's overlay does not belong over the single player
+    }
     if (g_bResumeAfterDrag == 1) {
         g_bResumeAfterDrag = 0;
         PlayMaterial();

@@ -62,6 +62,8 @@ public:
     // A press on the track at x of trackWidth.
     void SeekByTrack(int x, int trackWidth);
     // Thumb drag: press (false when there is nothing to drag), moves to a fill width, release.
+    // While the single-material player drives the bar, the drag moves and seeks that player in
+    // its material's time and at its own speed.
     bool BeginThumbDrag();
     void ThumbDragTo(int fill, int trackWidth);
     void EndThumbDrag();
@@ -99,6 +101,7 @@ private:
     int64_t g_nLastSeekTime = -1;
     int g_bResumeAfterDrag = 0;
     bool m_bMouseDown = false;
+    bool m_bSingleDrag = false; // the drag began on the single-material player
     bool m_bSetFastForward = false;
     int m_nLastSpeedCalls = 0;
 };

@@ -96,7 +96,7 @@ void TfrmMain::CloseSingleMaterialPreview() {
     if (m_singlePreview) {
         m_singlePreview->CloseSingleMaterialPreview();
         if (m_engine && m_engine->PlayType() == 1)
-            m_singlePreview->SwithcMainPlay(true);
+            m_singlePreview->ReturnToTimelinePlayer(true);
     }
 }
 

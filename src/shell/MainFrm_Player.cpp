@@ -136,6 +136,10 @@ void TfrmMain::createMaterialPreviews() {
             sbOption->SetBtnSlipPos(t, false, true);
     };
     m_inContext->moveTimelineCursor = h.moveTimelineCursor;
+    h.clearLibrarySelection = [this] {
+        if (sbVideoList)
+            sbVideoList->ClearSelectMeterial();
+    };
     // Trying a material never makes the project differ from its file.
     m_inContext->projectChanged = [] { return g_bProjectChanged; };
     m_inContext->setProjectChanged = [](bool changed) { g_bProjectChanged = changed; };

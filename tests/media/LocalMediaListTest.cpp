@@ -486,3 +486,29 @@ TEST(LocalMediaList, MenuCaptionSaysWhichTrackTheTileGoesTo) {
         EXPECT_EQ(add->text(), caption) << name;
     }
 }
+
+TEST(LocalMediaList, ClearingTheChosenTileDeselectsEveryTile) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    ListFixture f;
+    QStringList files;
+    for (int i = 1; i <= 3; ++i)
+        files.append(f.copy(m.png, QStringLiteral("%1.png").arg(i)));
+    f.list->ImportFiles(files, false);
+    ASSERT_EQ(f.list->tiles().size(), 3);
+    QWidget* vp = f.list->viewport();
+    auto click = [&](int i, Qt::KeyboardModifiers mods = {}) {
+        md::ResetTilePressDebounce();
+        QTest::mouseClick(vp, Qt::LeftButton, mods, f.list->TileViewportRect(f.list->tiles().at(i)).center());
+    };
+    click(0);
+    click(2, Qt::ControlModifier);
+    ASSERT_EQ(f.list->SelectMeterial(), f.list->tiles().at(2));
+    ASSERT_EQ(f.list->multiSelected().size(), 2);
+
+    f.list->ClearSelectMeterial();
+    EXPECT_EQ(f.list->SelectMeterial(), nullptr);
+    EXPECT_TRUE(f.list->multiSelected().isEmpty());
+    for (const TImageEx* t : f.list->tiles())
+        EXPECT_FALSE(t->Selected()) << t->strMaterialPath().toStdString();
+}

@@ -8,6 +8,7 @@
 #include "engine/EngineBridge.h"
 #include "engine/InContextPreview.h"
 #include "engine/SinglePreview.h"
+#include "player/PlayBarFrm.h"
 #include "player/PlayOptionBar.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -79,6 +80,12 @@ protected:
     }
     QString shownTotal() const { return panel->pnPlayOption()->lblTotalTime->text(); }
     QString shownNow() const { return panel->pnPlayOption()->lblCurrentTime->text(); }
+    // The floating thumb pressed where it stands and dragged right by dx pixels.
+    void pressThumb() { emit panel->frmPlayBar()->thumbPressed(QPoint(0, 0)); }
+    void dragThumbBy(int dx) { emit panel->frmPlayBar()->thumbMoved(QPoint(dx, 0)); }
+    void releaseThumb(int dx) { emit panel->frmPlayBar()->thumbReleased(QPoint(dx, 0)); }
+    // One pixel of the track in material time (the drag's rounding).
+    double pixel(int64_t total) const { return double(total) / panel->pnPlayOption()->trackWidth() + 1; }
 
     const MaterialTile clip = makeClip();
     QWidget host;
@@ -149,4 +156,94 @@ TEST_F(SinglePanel, StopReturnsAnInContextPreviewToTheStartOfItsRange) {
     EXPECT_EQ(g_nSeekTime, 3 * S);
     EXPECT_EQ(shownNow(), FormatTimeMsHMSCenti(0));
     ASSERT_TRUE(inContext->RemoveInContextPreviewItem());
+}
+
+TEST_F(SinglePanel, ThumbDragMovesTheSinglePlayerInItsMaterialTime) {
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    ASSERT_EQ(single.Status(), eb::PLAY_STATUS_PAUSE);
+    ASSERT_EQ(single.Position(), 0);
+    g_nSeekTime = S; // the timeline's play-head stands elsewhere
+    const int half = panel->pnPlayOption()->trackWidth() / 2;
+
+    pressThumb();
+    ASSERT_TRUE(panel->transport().IsThumbDragging());
+    dragThumbBy(half);
+    // Half the bar is half the material (2 s), not half the project (4 s).
+    EXPECT_NEAR(double(single.Position()), 1.0 * S, 2 * pixel(2 * S));
+    EXPECT_EQ(shownNow(), FormatTimeMsHMSCenti(single.Position() / 1000));
+    EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(2000));
+    EXPECT_EQ(g_nSeekTime, S); // the timeline's play-head does not move
+    releaseThumb(half);
+    EXPECT_FALSE(panel->transport().IsThumbDragging());
+
+    // The release brings the last position to the single engine (paused: timed at 1.0); the
+    // timeline's engine stays where it was.
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(single.VirtualVideo()), single.Position());
+    EXPECT_EQ(single.Status(), eb::PLAY_STATUS_PAUSE);
+    EXPECT_NE(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    EXPECT_EQ(g_nSeekTime, S);
+}
+
+TEST_F(SinglePanel, ThumbDragPausesAPlayingSinglePlayerAndResumesItAtItsOwnSpeed) {
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    single.SetSpeed(2.0);
+    panel->pnPlayOption()->btnPlay->click();
+    ASSERT_EQ(single.Status(), eb::PLAY_STATUS_PLAYING);
+
+    pressThumb();
+    EXPECT_EQ(single.Status(), eb::PLAY_STATUS_PAUSE); // held still while dragged
+    const int64_t from = single.Position();
+    const int quarter = panel->pnPlayOption()->trackWidth() * 3 / 4;
+    dragThumbBy(quarter);
+    EXPECT_NEAR(double(single.Position()), std::min(double(from) + 1.5 * S, 2.0 * S), 2 * pixel(2 * S));
+    const int64_t dragged = single.Position();
+    releaseThumb(quarter);
+
+    // Playing again, timed at 2.0: the engine runs the material in half the time, from the
+    // dragged position's engine time.
+    EXPECT_EQ(single.Status(), eb::PLAY_STATUS_PLAYING);
+    EXPECT_EQ(rdVEGetTotalPlaybackTime(single.VirtualVideo()), S);
+    EXPECT_NE(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
+    panel->pnPlayOption()->btnPause->click();
+    EXPECT_GE(single.Position(), dragged - 100000);
+    EXPECT_LE(single.Position(), 2 * S);
+}
+
+TEST_F(SinglePanel, AStoppedSinglePlayerHasNoThumbToDrag) {
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    single.StopSingleMaterialPreview(false);
+    ASSERT_EQ(single.Status(), eb::PLAY_STATUS_STOP);
+    g_nSeekTime = S;
+    pressThumb();
+    EXPECT_FALSE(panel->transport().IsThumbDragging());
+    dragThumbBy(panel->pnPlayOption()->trackWidth() / 2);
+    releaseThumb(panel->pnPlayOption()->trackWidth() / 2);
+    EXPECT_EQ(single.Position(), 0);
+    EXPECT_EQ(g_nSeekTime, S); // nor does the timeline's play-head move instead
+}
+
+TEST_F(SinglePanel, ReturningToTheTimelinesPlayerClearsTheLibrarysChoice) {
+    int cleared = 0;
+    single.hooks.clearLibrarySelection = [&] { ++cleared; };
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    EXPECT_EQ(cleared, 0); // setting up a preview keeps the clicked tile chosen
+
+    bridge.SwithcMainPlay(false); // e.g. a click on the timeline
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(bridge.PlayType(), 0);
+    // Also when the timeline's player already was the active one.
+    bridge.SwithcMainPlay(false);
+    EXPECT_EQ(cleared, 2);
+
+    // A preview closed from the library itself, or a missing file, hands the player back
+    // without touching the library's selection.
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    single.ReturnToTimelinePlayer(true);
+    EXPECT_EQ(bridge.PlayType(), 0);
+    MaterialTile missing = clip;
+    missing.FAddVideoInfo.strPath = QStringLiteral("/nonexistent/clip.mp4");
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    EXPECT_FALSE(single.InitPlaySingleMaterial(&missing, nullptr, true, false));
+    EXPECT_EQ(bridge.PlayType(), 0);
+    EXPECT_EQ(cleared, 2);
 }
