@@ -5,9 +5,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace eb {
 
@@ -51,8 +53,9 @@ QString PaintedTextWindows::SaveImage(int i, const QString& file) const {
     const QSize player(std::max(16, m_size.width()), std::max(9, m_size.height()));
     const SLIDE_RECT rc = IsSlideRectEmpty(t.rc) ? SLIDE_RECT{0, 0, 1, 1} : t.rc;
     // The picture covers the text's rectangle at player size; the engine stretches it into place.
-    const int w = std::max(8, int((rc.Right - rc.Left) * player.width()));
-    const int h = std::max(8, int((rc.Bottom - rc.Top) * player.height()));
+    // Rounded, not cut: a rectangle made from whole pixels gets exactly those pixels back.
+    const int w = std::max(8, int(std::lround((rc.Right - rc.Left) * double(player.width()))));
+    const int h = std::max(8, int(std::lround((rc.Bottom - rc.Top) * double(player.height()))));
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     const QString text = TextParamText(t.param);
@@ -87,6 +90,29 @@ QString PaintedTextWindows::SaveImage(int i, const QString& file) const {
         p.fillPath(path, fromTColor(t.param.clrText, 1.0 - t.param.dbTranspancy));
     }
     return img.save(file, "PNG") ? file : QString();
+}
+
+QSize RenderTextPictures(TTextInfo& text, QSize player, QSize fullFrame, const QString& stem) {
+    if (stem.isEmpty() || player.isEmpty())
+        return {};
+    const PaintedTextWindows::Text painted{text.rcPos, text.TextParam};
+    PaintedTextWindows atPlayer(player);
+    atPlayer.Add(painted);
+    const QString picture = atPlayer.SaveImage(0, stem + QStringLiteral(".png"));
+    if (picture.isEmpty())
+        return {};
+    const QSize size = QImageReader(picture).size();
+    if (size.isEmpty())
+        return {};
+    QString full;
+    if (!fullFrame.isEmpty()) {
+        PaintedTextWindows atFrame(fullFrame);
+        atFrame.Add(painted);
+        full = atFrame.SaveImage(0, stem + QStringLiteral("_full.png"));
+    }
+    text.strSaveImg = picture;
+    text.strSaveImg_FullScreen = full;
+    return size;
 }
 
 } // namespace eb

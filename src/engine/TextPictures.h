@@ -6,6 +6,7 @@
 // panel of its own: each text is painted with QPainter (font, size, colour, bold, italic, outline,
 // alignment of its record) into a transparent picture of the player's size. The text subsystem's
 // windows take its place behind the same interface.
+#include "core/UIStructAndFunction.h"
 #include "videoengine/VideoEngine.h"
 
 #include <QList>
@@ -46,5 +47,11 @@ private:
     QSize m_size;
     QList<Text> m_texts;
 };
+
+// Paints one text of an item again from its record and rectangle: its picture for a player of
+// size player and its full-size picture for the output frame, written as <stem>.png and
+// <stem>_full.png. On success the text takes both paths; returns the picture's pixel size,
+// empty (the text unchanged) when it could not be written.
+QSize RenderTextPictures(TTextInfo& text, QSize player, QSize fullFrame, const QString& stem);
 
 } // namespace eb

@@ -1,12 +1,15 @@
 #include "project/AspectChange.h"
 
+#include "core/FolderUtils.h"
 #include "core/Log.h"
+#include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackSwitches.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 
 namespace pj {
 
@@ -32,6 +35,33 @@ template <typename F> void forEachItem(const QList<TTimeLineItem*>* rows, F f) {
 
 TimelineEngine* AspectChangeHost::Engine() {
     return TimelineEngine::instance();
+}
+
+QSize AspectChangeHost::FullFrameSize() {
+    return GetDefaultFrameSize(CurrentAspect(), CurrentCustomFrame());
+}
+
+QString AspectChangeHost::TextPictureFolder() {
+    return GetTempWorkDir();
+}
+
+QSize AspectChangeHost::TextPictureSize(TImageVideo* item, int nText) {
+    if (!item || nText < 0 || nText >= item->ArrTextInfo.size())
+        return {};
+    const QString folder = TextPictureFolder();
+    if (folder.isEmpty())
+        return {};
+    // A new name each time: the old pictures stay for a cancel to put back.
+    const QString stem = folder + QStringLiteral("text_%1_%2_%3")
+                                      .arg(item->Serial())
+                                      .arg(nText)
+                                      .arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QSize size = eb::RenderTextPictures(item->ArrTextInfo[nText], PlayerSize(), FullFrameSize(), stem);
+    if (size.isEmpty())
+        WriteLog(QStringLiteral("[ChangeProjectAspect]text picture %1 of item %2 not rendered")
+                     .arg(nText)
+                     .arg(item->Serial()));
+    return size;
 }
 
 void AddItemToEngine(TimelineEngine& engine, TImageVideo* item, int nRowType) {
@@ -136,9 +166,12 @@ void TThreadChangeProjectAspect::Execute() {
                 item->SetrcMediaPos(fit.rect);
             if (fit.kind == Material_TYPE_TEXT) {
                 for (int i = 0; i < fit.texts.size() && i < item->ArrTextInfo.size(); ++i) {
-                    SLIDE_RECT rc = fit.texts[i];
-                    rc = FitTextRectToPicture(rc, m_host->TextPictureSize(item, i), newPlayer);
-                    item->ArrTextInfo[i].rcPos = rc;
+                    // The picture is painted for the relaid-out rectangle, which then takes
+                    // the picture's exact size.
+                    TTextInfo& text = item->ArrTextInfo[i];
+                    text.rcPos = fit.texts[i];
+                    text.rcPos =
+                        FitTextRectToPicture(text.rcPos, m_host->TextPictureSize(item, i), newPlayer);
                 }
             }
             m_host->BuildItem(item, fit.rowType);

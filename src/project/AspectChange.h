@@ -43,9 +43,15 @@ public:
     virtual void BuildItem(TImageVideo* item, int nRowType) = 0;
     // The engine bridge that gets every item's scene (AddItemToEngine); null: none.
     virtual TimelineEngine* Engine();
-    // The size of a text's picture at the new player (rendered again when missing);
-    // empty when it has none.
-    virtual QSize TextPictureSize(TImageVideo* item, int nText) { return (void)item, (void)nText, QSize(); }
+    // Called once the new mode is taken, with the text's rectangle already relaid out: paints
+    // the text's picture again for the new player and its full-size picture for the new
+    // output frame (into TextPictureFolder), stores both paths in the text and returns the
+    // new picture's size; empty when none could be made (the text keeps its old pictures).
+    virtual QSize TextPictureSize(TImageVideo* item, int nText);
+    // The output frame of the current mode: the size of a text's full-size picture.
+    virtual QSize FullFrameSize();
+    // Where new text pictures are written, with a trailing '/'; empty: nowhere.
+    virtual QString TextPictureFolder();
     // Preview, controls and timeline after the rebuild (or the restore).
     virtual void FinishChange() = 0;
 };

@@ -105,9 +105,8 @@ public:
 
     TimelineEngine* Engine() override { return m_form->m_engine; }
 
-    // No text picture is rendered again at the new shape (that needs the text subsystem's
-    // renderer): TextPictureSize keeps its default, so each caption keeps the rectangle
-    // scaled with the player and shows its present picture in it, shape kept.
+    // Text pictures: the host's own TextPictureSize paints each text again for the new player
+    // and output frame, so createCaptions below gets captions of the new pictures.
 
     void FinishChange() override {
         eb::EngineBridge* engine = m_form->m_engine;

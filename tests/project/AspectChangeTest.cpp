@@ -16,7 +16,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -198,6 +202,11 @@ public:
             onBuild();
     }
     void FinishChange() override { note("Finish"); }
+    // New text pictures go to a folder of the test's own.
+    QString TextPictureFolder() override {
+        static QTemporaryDir dir;
+        return dir.isValid() ? dir.path() + u'/' : QString();
+    }
 
     void note(const QString& call) {
         calls.append(call);
@@ -329,6 +338,101 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
                        what);
         EXPECT_EQ(v->hScenes(), nullptr);
     }
+}
+
+// The texts are painted again for the new player and output frame, and each caption rectangle
+// takes its new picture's size.
+TEST_F(AspectWorker, TextPicturesArePaintedAgainForTheNewShape) {
+    TImageVideo* textItem = nullptr;
+    for (TImageVideo* v : items())
+        if (v->FnType == kTypeText)
+            textItem = v;
+    ASSERT_NE(textItem, nullptr);
+    ASSERT_EQ(textItem->ArrTextInfo.size(), 2);
+    QTemporaryDir old;
+    ASSERT_TRUE(old.isValid());
+    QList<SLIDE_RECT> before;
+    for (int i = 0; i < 2; ++i) {
+        TTextInfo& t = textItem->ArrTextInfo[i];
+        SetTextParamText(t.TextParam, i == 0 ? QStringLiteral("Hello aspect") : QStringLiteral("Second"));
+        t.TextParam.clrText = 0xFFFFFF;
+        t.TextParam.dbTranspancy = 0;
+        t.strSaveImg = old.filePath(QStringLiteral("old%1.png").arg(i));
+        ASSERT_TRUE(QImage(400, 90, QImage::Format_ARGB32).save(t.strSaveImg));
+        before.append(t.rcPos);
+    }
+
+    DoneSink sink;
+    TThreadChangeProjectAspect worker(kAspect916, QSize(), &host, list, &sink);
+    run(worker, sink);
+    ASSERT_EQ(sink.done, 1);
+    ASSERT_EQ(host.aspect, kAspect916);
+
+    const QSize oldP(1600, 900), newP(506, 900);
+    const QSize frame = GetDefaultFrameSize(kAspect916, QSize());
+    for (int i = 0; i < 2; ++i) {
+        const TTextInfo& t = textItem->ArrTextInfo[i];
+        const std::string what = "text " + std::to_string(i);
+        // The old size in pixels, its height scaled with the player's width, its shape kept.
+        const double tw = std::round((before[i].Right - before[i].Left) * oldP.width());
+        const double th = std::round((before[i].Bottom - before[i].Top) * oldP.height());
+        const int nh = int(std::round(th * newP.width() / oldP.width()));
+        const int nw = int(std::round(tw / th * nh));
+
+        EXPECT_NE(t.strSaveImg, old.filePath(QStringLiteral("old%1.png").arg(i))) << what;
+        EXPECT_TRUE(QFileInfo::exists(old.filePath(QStringLiteral("old%1.png").arg(i)))) << what;
+        const QImage picture(t.strSaveImg);
+        ASSERT_FALSE(picture.isNull()) << what;
+        EXPECT_EQ(picture.size(), QSize(nw, nh)) << what;
+        bool painted = false;
+        for (int y = 0; y < picture.height() && !painted; ++y)
+            for (int x = 0; x < picture.width() && !painted; ++x)
+                painted = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(painted) << what;
+
+        // The rectangle keeps its corner and takes the picture's size on the new player.
+        expectRect(t.rcPos,
+                   R(before[i].Left, before[i].Top, before[i].Left + double(picture.width()) / newP.width(),
+                     before[i].Top + double(picture.height()) / newP.height()),
+                   what);
+        // The full-size picture covers the same rectangle of the new output frame.
+        const QSize full = QImageReader(t.strSaveImg_FullScreen).size();
+        EXPECT_NEAR(full.width(), (t.rcPos.Right - t.rcPos.Left) * frame.width(), 1.0) << what;
+        EXPECT_NEAR(full.height(), (t.rcPos.Bottom - t.rcPos.Top) * frame.height(), 1.0) << what;
+    }
+}
+
+// A cancel after the text item was rebuilt gives its texts back their old pictures.
+TEST_F(AspectWorker, CancelKeepsTheOldTextPictures) {
+    TImageVideo* textItem = nullptr;
+    for (TImageVideo* v : items())
+        if (v->FnType == kTypeText)
+            textItem = v;
+    ASSERT_NE(textItem, nullptr);
+    QTemporaryDir old;
+    ASSERT_TRUE(old.isValid());
+    TTextInfo& t = textItem->ArrTextInfo[0];
+    SetTextParamText(t.TextParam, QStringLiteral("Kept"));
+    t.strSaveImg = old.filePath(QStringLiteral("old.png"));
+    ASSERT_TRUE(QImage(400, 90, QImage::Format_ARGB32).save(t.strSaveImg));
+    const SLIDE_RECT rect = t.rcPos;
+    QString rendered;
+    DoneSink sink;
+    TThreadChangeProjectAspect worker(kAspect916, QSize(), &host, list, &sink);
+    host.onBuild = [&] {
+        if (rendered.isEmpty()) {
+            rendered = textItem->ArrTextInfo[0].strSaveImg;
+            worker.CancelChange();
+        }
+    };
+    run(worker, sink);
+    ASSERT_EQ(sink.done, 1);
+    EXPECT_NE(rendered, old.filePath(QStringLiteral("old.png"))); // it was painted anew first
+    EXPECT_TRUE(QFileInfo::exists(rendered));
+    EXPECT_EQ(host.aspect, kAspect169);
+    EXPECT_EQ(textItem->ArrTextInfo[0].strSaveImg, old.filePath(QStringLiteral("old.png")));
+    EXPECT_TRUE(QFileInfo::exists(textItem->ArrTextInfo[0].strSaveImg));
+    expectRect(textItem->ArrTextInfo[0].rcPos, rect, "restored");
 }
 
 TEST_F(AspectWorker, CancelRestoresTheModeAndEveryRectangle) {
