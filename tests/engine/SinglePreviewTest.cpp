@@ -37,7 +37,7 @@ protected:
         const QString d = QString::fromStdString(dir.path());
         single.sampleDir = d + "/Sample/";
         single.skinDir = d + "/";
-        single.workDir = d + "/work/";
+        single.workDir = d + "/previews/";
         QDir().mkpath(single.workDir);
         QDir().mkpath(single.sampleDir);
         single.hooks.showSinglePlayer = [this](bool b) { shown.append(b); };

@@ -44,7 +44,7 @@ protected:
         single.SetPlayer(&singlePlayer, 160, 90);
         const QString d = QString::fromStdString(dir.path());
         single.skinDir = d + "/";
-        single.workDir = d + "/work/";
+        single.workDir = d + "/previews/";
         QDir().mkpath(single.workDir);
     }
     ~TextPreview() override {
