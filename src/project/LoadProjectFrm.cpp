@@ -137,10 +137,7 @@ TfrmLoadProject::~TfrmLoadProject() = default;
 
 void TfrmLoadProject::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        const QRect o = owner->window()->geometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnOwnerWindow(this);
     if (m_shadow)
         m_shadow->FollowOwner();
     SetPbPosition(0);

@@ -130,10 +130,7 @@ TfrmSetProjectSaveDir::~TfrmSetProjectSaveDir() = default;
 
 void TfrmSetProjectSaveDir::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        const QRect o = owner->window()->geometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnOwnerWindow(this);
     if (m_shadow)
         m_shadow->FollowOwner();
     FormShow();

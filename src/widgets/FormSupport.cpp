@@ -28,6 +28,13 @@ QImage SkinImage(const QString& name) {
     return QFileInfo::exists(file) ? QImage(file) : QImage();
 }
 
+void CentreOnOwnerWindow(QWidget* w) {
+    if (QWidget* owner = w->parentWidget()) {
+        const QRect o = owner->window()->geometry();
+        w->move(o.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
 void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);

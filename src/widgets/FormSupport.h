@@ -17,3 +17,5 @@ class QWidget;
 // Paints a dialog's skin background stretched over it, clipped to corners of the given radius,
 // with a plain dark fill when the skin lacks the picture.
 void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius);
+// Centres a dialog on the window of its parent widget (nothing without a parent).
+void CentreOnOwnerWindow(QWidget* w);
