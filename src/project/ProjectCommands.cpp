@@ -84,6 +84,8 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
             const LoadResult& r = loader->Result();
             if (steps.freeOldProject)
                 steps.freeOldProject();
+            // As freeing the old project left it, unless the file says otherwise.
+            const bool keepAskFrameSize = session.settings.keepAskFrameSize;
             const bool usable = r.status == LoadStatus::Loaded;
             if (usable) {
                 session.settings = r.doc.settings;
@@ -91,6 +93,8 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
             }
             if (steps.buildProject)
                 steps.buildProject(usable ? r.doc : ProjectDocument{});
+            if (!usable || !r.keepAskFrameSizeGiven)
+                session.settings.keepAskFrameSize = keepAskFrameSize;
             if (steps.setProjectFile && !bLoadDraftProject)
                 steps.setProjectFile(usable ? strFile : QString());
             if (!r.error.isEmpty() && steps.showError)

@@ -641,7 +641,7 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     } else if (s.aspectRatio < 0 || s.aspectRatio > 5) {
         s.aspectRatio = 0;
     }
-    getFlag(root, "KeepAskFrameSize", s.keepAskFrameSize);
+    r.keepAskFrameSizeGiven = getFlag(root, "KeepAskFrameSize", s.keepAskFrameSize);
     getTime(root, "TotalTime", s.totalTime);
     getTime(root, "SeekTime", s.seekTime);
     getInt(root, "TimeZoom", s.timeZoom);

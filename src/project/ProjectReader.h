@@ -42,6 +42,9 @@ struct LoadResult {
     int32_t version = 0;
     ProjectDocument doc;  // settings always; tracks when Loaded
     int offlineItems = 0; // items whose media file is missing
+    // The file said whether to keep asking about the frame size; when it did not, the flag stays
+    // as the session had it (doc.settings then holds only the default).
+    bool keepAskFrameSizeGiven = false;
 };
 
 // UTF-16LE text with the bytes FF FE first becomes UTF-8; other bytes stay as they are.

@@ -451,6 +451,33 @@ TEST_F(ProjectCommands, EmptyingTheProjectResetsThePlaySpeedsAndTheFrameSizeFlag
     EXPECT_TRUE(root.value("KeepAskFrameSize").toBool());
 }
 
+TEST_F(ProjectCommands, AFileWithoutTheFrameSizeFlagLeavesItAsTheSessionHadIt) {
+    start();
+    const QString said = saves.filePath("Said.pve"), silent = saves.filePath("Silent.pve");
+    writeProject(said, {clips[0]});
+    writeProject(silent, {clips[0]});
+    QJsonObject file = QJsonDocument::fromJson(readTextFile(said)).object();
+    file["KeepAskFrameSize"] = false;
+    writeTextFile(said, QJsonDocument(file).toJson(QJsonDocument::Compact));
+    file = QJsonDocument::fromJson(readTextFile(silent)).object();
+    file.remove("KeepAskFrameSize");
+    writeTextFile(silent, QJsonDocument(file).toJson(QJsonDocument::Compact));
+
+    auto savedFlag = [&](const QString& name) {
+        const QString path = saves.filePath(name);
+        EXPECT_TRUE(w->SaveProjectAs(path));
+        return QJsonDocument::fromJson(readTextFile(path + ".pve"))
+            .object()
+            .value("KeepAskFrameSize")
+            .toBool();
+    };
+    ASSERT_TRUE(w->OpenProjectFile(said));
+    EXPECT_FALSE(savedFlag("AfterSaid")) << "the file's own value";
+    // Opening frees the project first, which sets the flag again; a file that says nothing keeps that.
+    ASSERT_TRUE(w->OpenProjectFile(silent));
+    EXPECT_TRUE(savedFlag("AfterSilent"));
+}
+
 TEST_F(ProjectCommands, NewAndOpenRefreshTheExportDialogsFormatForTheProjectsShape) {
     start();
     const QString a = saves.filePath("A.pve");
