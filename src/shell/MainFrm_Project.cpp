@@ -30,12 +30,14 @@
 #include "shell/PanelLayout.h"
 #include "shell/ProjectStore.h"
 #include "shell/RecentProjects.h"
+#include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/HalfTransLayerFrm.h"
 #include "widgets/WaitingFrm.h"
 #include "widgets/WindowsToastFrm.h"
 
@@ -555,9 +557,15 @@ void TfrmMain::FreeAllData() {
     // on this thread and no events run until the window is gone, so nothing reaches the
     // timeline while its rows are freed.
     std::unique_ptr<TfrmWaiting> waiting;
+    bool dimmed = false; // the dimming layer was shown here and is closed here
     if (isVisible() && timelineItemCount() >= kFreeWithWaitingItemCount) {
+        if (frmHalfTransLayer && !frmHalfTransLayer->isVisible()) {
+            ShowHalfTransLayer(this, 100);
+            dimmed = true;
+        }
         waiting = std::make_unique<TfrmWaiting>(this);
         waiting->show();
+        waiting->raise();
         waiting->repaint();
     }
     FreeVirualVideo();
@@ -576,6 +584,8 @@ void TfrmMain::FreeAllData() {
     lblProjectName->setProperty("fullName", QString());
     if (waiting)
         waiting->hide();
+    if (dimmed)
+        CloseHalfTransLayer();
 }
 
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {

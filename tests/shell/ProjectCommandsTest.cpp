@@ -12,6 +12,7 @@
 #include "project/RecentLists.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
+#include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StartGuideStandIn.h"
@@ -19,6 +20,7 @@
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
+#include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/WaitingFrm.h"
 
@@ -383,11 +385,16 @@ public:
     explicit WaitingWatcher(TfrmMain* w) : m_w(w) { qApp->installEventFilter(this); }
     ~WaitingWatcher() override { qApp->removeEventFilter(this); }
     QList<int> clipsWhenShown;
+    QList<int> dimmedWhenShown; // the dimming layer's alpha, 0 when hidden
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && qobject_cast<TfrmWaiting*>(o))
+        if (e->type() == QEvent::Show && qobject_cast<TfrmWaiting*>(o)) {
             clipsWhenShown << mainClips(m_w);
+            dimmedWhenShown << (frmHalfTransLayer && frmHalfTransLayer->isVisible()
+                                    ? frmHalfTransLayer->Alpha()
+                                    : 0);
+        }
         return false;
     }
 
@@ -398,6 +405,10 @@ private:
 
 TEST_F(ProjectCommands, EmptyingALargeProjectShowsTheWaitingWindowWhileItsItemsAreFreed) {
     start();
+    CreateSatelliteWindows(w); // the dimming layer, as start-up makes it
+    struct Satellites {
+        ~Satellites() { FreeSatelliteWindows(); }
+    } satellites;
     struct Case {
         int clips;
         bool waiting;
@@ -415,12 +426,15 @@ TEST_F(ProjectCommands, EmptyingALargeProjectShowsTheWaitingWindowWhileItsItemsA
         WaitingWatcher watcher(w);
         w->popFixedSubRegion_NewProject(0);
         EXPECT_EQ(mainClips(w), 0);
-        if (c.waiting)
+        if (c.waiting) {
             EXPECT_EQ(watcher.clipsWhenShown, QList<int>{c.clips}) << "shown once, before the items went";
-        else
+            EXPECT_EQ(watcher.dimmedWhenShown, QList<int>{100}) << "over the dimmed main window";
+        } else
             EXPECT_TRUE(watcher.clipsWhenShown.isEmpty());
         for (TfrmWaiting* win : w->findChildren<TfrmWaiting*>())
             EXPECT_FALSE(win->isVisible()) << "the window is gone once the project is empty";
+        EXPECT_FALSE(frmHalfTransLayer && frmHalfTransLayer->isVisible())
+            << "the dimming layer closes with it";
     }
 }
 
