@@ -5,6 +5,7 @@
 #include "engine/InContextPreview.h"
 #include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 
 #include <QFileInfo>
@@ -48,6 +49,19 @@ SinglePreview::SinglePreview(EngineBridge& bridge, QObject* parent) : QObject(pa
     TimerPlaySingleMeterial.setInterval(100);
     connect(&TimerPlaySingleMeterial, &QTimer::timeout, this, &SinglePreview::TimerPlaySingleMeterialTimer);
     m_bridge.SetSinglePreview(this);
+    // The clip-editing panels answer through the timeline's hooks: the selected item while a
+    // panel is open for it, and the crop snapshot through the timeline's engine.
+    hooks.editedItem = [](int& editType) -> TImageVideo* {
+        TimelineHost* host = TimelineHost::instance();
+        if (!host->IsInEditStatus() || !g_SelectVideoTimeLineItem)
+            return nullptr;
+        editType = host->EditType();
+        return g_SelectVideoTimeLineItem;
+    };
+    hooks.refreshCropSnapshot = [] {
+        if (TimelineEngine* engine = TimelineEngine::instance())
+            engine->RefreshCropSnapshot();
+    };
 }
 
 SinglePreview::~SinglePreview() {
@@ -436,6 +450,8 @@ void SinglePreview::DragTo(int64_t nPosition) {
 void SinglePreview::FollowEditedClip() {
     int editType = 0;
     if (TImageVideo* item = hooks.editedItem ? hooks.editedItem(editType) : nullptr) {
+        if ((editType == 1 || editType == 2) && hooks.refreshCropSnapshot)
+            hooks.refreshCropSnapshot();
         TImageVideo* base = item->MaterialType() == Material_TYPE_SCALE && item->imgScaleParent()
                                 ? item->imgScaleParent()
                                 : item;
@@ -443,6 +459,13 @@ void SinglePreview::FollowEditedClip() {
         if (hooks.moveTimelineCursor)
             hooks.moveTimelineCursor(g_nSeekTime);
     }
+}
+
+void SinglePreview::RefreshCropSnapshotIfCropping() {
+    int editType = 0;
+    if (hooks.editedItem && hooks.editedItem(editType) && (editType == 1 || editType == 2) &&
+        hooks.refreshCropSnapshot)
+        hooks.refreshCropSnapshot();
 }
 
 void SinglePreview::ClearSingleMaterialScenes() {

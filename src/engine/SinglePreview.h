@@ -45,7 +45,8 @@ public:
     void SetPlayer(ve::FrameSink* sink, int nWidth, int nHeight);
     void SetInContext(InContextPreview* inContext) { m_inContext = inContext; }
 
-    // The program around the preview; each may stay empty.
+    // The program around the preview; each may stay empty. The edited item and the crop
+    // snapshot default to the timeline's hooks.
     struct Hooks {
         std::function<void(bool)> showSinglePlayer; // pnPlay_SingleMeterial shown (true) or pnPlay
         std::function<void()> closeOverlay;         // ClosePictureInVideoUpLayer
@@ -58,6 +59,8 @@ public:
         // The item whose edit panel is open (null when none) and the panel's edit type.
         std::function<TImageVideo*(int&)> editedItem;
         std::function<void(int64_t)> moveTimelineCursor; // SetBtnSlipPos
+        // The crop panel's snapshot of the edited clip is drawn again at the player's position.
+        std::function<void()> refreshCropSnapshot;
         // The library's tile selection is cleared (the panel went back to the timeline's player).
         std::function<void()> clearLibrarySelection;
     } hooks;
@@ -107,6 +110,9 @@ public:
     // A drag of the progress thumb to a material position: the bar, the label and the edited
     // clip's play-head follow at once; the engine is sought later (SeekTo) by the drag's timer.
     void DragTo(int64_t nPosition);
+    // While the crop or the scale panel (edit types 1 and 2) is open for a clip, its snapshot is
+    // drawn again at this player's position.
+    void RefreshCropSnapshotIfCropping();
 
 signals:
     // Position and total (material time) for the progress bar and time labels.

@@ -280,6 +280,23 @@ void PreviewTransport::TimerSeekMainTimer() {
 
 // ------------------------------------------------------------------ progress bar
 
+bool PreviewTransport::inContextTimeAt(int x, int trackWidth, int64_t& nTime) const {
+    const eb::InContextPreview* inContext = m_bridge.InContextObject();
+    if (!inContext || !inContext->IsActive() || trackWidth <= 0)
+        return false;
+    // The bar spans the tried stretch only: positions are relative to its start.
+    const int64_t span = std::max<int64_t>(0, inContext->EndTime() - inContext->StartTime());
+    nTime = inContext->StartTime() +
+            RoundHalfToEven(double(std::clamp(x, 0, trackWidth)) / trackWidth * double(span));
+    return true;
+}
+
+void PreviewTransport::keyFrameButtonsFollow() {
+    TImageVideo* s = g_SelectVideoTimeLineItem;
+    if (s && TimelineHost::instance()->IsInEditStatus())
+        TimelineHost::instance()->SetKeyFrameBtnState(g_nSeekTime - s->VideoItemInfo().nStartTimeLine);
+}
+
 void PreviewTransport::SeekByTrack(int x, int trackWidth) {
     if (m_bridge.SinglePlayerDrives()) {
         // The single player's bar shows its material: positions in material time.
@@ -291,6 +308,13 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
     if (!vv || g_nTotalTime <= 0)
         return;
     const bool wasPlaying = m_bridge.PlayStatus() == PLAY_STATUS_PLAYING;
+    if (int64_t t = 0; inContextTimeAt(x, trackWidth, t)) {
+        // Trying a material: the timeline's play-head stays where it is.
+        g_nSeekTime = t;
+        rdVEPreviewSeek(vv, g_nSeekTime);
+        emit progressChanged(g_nSeekTime);
+        return;
+    }
     g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, m_speed.appliedSpeed());
     if (!wasPlaying && setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
@@ -347,6 +371,11 @@ void PreviewTransport::ThumbDragTo(int fill, int trackWidth) {
     }
     if (!m_bridge.VirtualVideo() || g_nTotalTime <= 0)
         return;
+    if (int64_t t = 0; inContextTimeAt(fill, trackWidth, t)) {
+        g_nSeekTime = t; // the seek timer takes it to the engine
+        emit progressChanged(g_nSeekTime);
+        return;
+    }
     g_nSeekTime =
         RoundHalfToEven(double(std::clamp(fill, 0, trackWidth)) / trackWidth * double(g_nTotalTime));
     if (setTimelinePlayHead)
@@ -364,6 +393,7 @@ void PreviewTransport::TimerSeekTimer() {
         if (single && single->VirtualVideo() && single->Position() != g_nLastSeekTime) {
             g_nLastSeekTime = single->Position();
             single->SeekTo(g_nLastSeekTime);
+            single->RefreshCropSnapshotIfCropping();
         }
         return;
     }
@@ -390,7 +420,9 @@ void PreviewTransport::EndThumbDrag() {
             g_bResumeAfterDrag = 0;
             if (eb::SinglePreview* single = m_bridge.SinglePreviewObject())
                 single->PlaySingleMaterial();
+            return;
         }
+        keyFrameButtonsFollow();
         return; // the timeline's overlay does not belong over the single player
     }
     if (g_bResumeAfterDrag == 1) {
@@ -409,6 +441,7 @@ void PreviewTransport::EndThumbDrag() {
         else if (!inside && closeOverlay)
             closeOverlay();
     }
+    keyFrameButtonsFollow();
 }
 
 } // namespace vp

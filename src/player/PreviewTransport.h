@@ -93,6 +93,10 @@ signals:
 private:
     bool editingText() const;
     void afterSeek(int64_t t);
+    // During an in-context preview the bar spans the tried stretch: the timeline time at x.
+    bool inContextTimeAt(int x, int trackWidth, int64_t& nTime) const;
+    // With an edit panel open for the selected item, its key-frame buttons follow the play-head.
+    void keyFrameButtonsFollow();
 
     eb::EngineBridge& m_bridge;
     PlaySpeedState m_speed;

@@ -61,8 +61,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vetest::testMedia().ok);
         ASSERT_TRUE(bridge.CreateVirualVideo(pnPlay, 16.0f / 9.0f));
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(view.editor().AddMaterialToTimeLine(&clip, -1, false, false, nullptr, -1));
+        for (TImageVideo*& c : clips)
+            ASSERT_TRUE(c = view.editor().AddMaterialToTimeLine(&clip, -1, false, false, nullptr, -1));
         bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         ASSERT_EQ(g_nTotalTime, 4 * S);
         panel->ResizePlay();
@@ -88,6 +88,7 @@ protected:
     double pixel(int64_t total) const { return double(total) / panel->pnPlayOption()->trackWidth() + 1; }
 
     const MaterialTile clip = makeClip();
+    TImageVideo* clips[2] = {}; // 0–2 s and 2–4 s
     QWidget host;
     TTimelineView view;
     eb::EngineBridge bridge;
@@ -96,6 +97,16 @@ protected:
     std::unique_ptr<TPlayerPanel> panel;
     PlayerWidget* pnPlay = nullptr;
     PlayerWidget* pnSingle = nullptr;
+};
+
+// An edit panel open for the selected item, as the player sees it.
+class EditPanelHost : public TimelineHost {
+public:
+    int editType = 1;
+    QList<int64_t> keyFrameTimes; // SetKeyFrameBtnState, per call
+    bool IsInEditStatus() override { return true; }
+    int EditType() override { return editType; }
+    void SetKeyFrameBtnState(int64_t nTime) override { keyFrameTimes.append(nTime); }
 };
 
 } // namespace
@@ -246,4 +257,68 @@ TEST_F(SinglePanel, ReturningToTheTimelinesPlayerClearsTheLibrarysChoice) {
     EXPECT_FALSE(single.InitPlaySingleMaterial(&missing, nullptr, true, false));
     EXPECT_EQ(bridge.PlayType(), 0);
     EXPECT_EQ(cleared, 2);
+}
+
+TEST_F(SinglePanel, DuringAnInContextPreviewTheThumbAndTheBarSpanTheTriedStretch) {
+    g_nSeekTime = 3 * S;
+    MaterialTile anim = clip;
+    anim.FnType = Material_TYPE_ANIMATION;
+    anim.FAddVideoInfo.nTotalTime = S;
+    EXPECT_FALSE(single.InitPlaySingleMaterial(&anim, nullptr, true, false));
+    ASSERT_TRUE(inContext->IsActive());
+    ASSERT_EQ(inContext->StartTime(), 3 * S);
+    ASSERT_EQ(inContext->EndTime(), 4 * S);
+    panel->pnPlayOption()->btnPause->click();
+    ASSERT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
+    const int width = panel->pnPlayOption()->trackWidth();
+    ASSERT_EQ(shownNow(), FormatTimeMsHMSCenti(0)); // the thumb stands at the stretch's start
+
+    pressThumb();
+    ASSERT_TRUE(panel->transport().IsThumbDragging());
+    dragThumbBy(width / 2);
+    // Half the bar is half the stretch (3.5 s), not half the project (2 s).
+    EXPECT_NEAR(double(g_nSeekTime), 3.5 * S, 2 * pixel(S));
+    EXPECT_EQ(shownNow(), FormatTimeMsHMSCenti((g_nSeekTime - 3 * S) / 1000));
+    releaseThumb(width / 2);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(bridge.VirtualVideo()), g_nSeekTime);
+
+    panel->imgPlaybarBottomMouseDown(width / 4);
+    EXPECT_NEAR(double(g_nSeekTime), 3.25 * S, pixel(S));
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(bridge.VirtualVideo()), g_nSeekTime);
+    panel->imgPlaybarBottomMouseDown(width + 50); // past the bar: the stretch's end
+    EXPECT_EQ(g_nSeekTime, 4 * S);
+    ASSERT_TRUE(inContext->RemoveInContextPreviewItem());
+}
+
+TEST_F(SinglePanel, AnOpenEditPanelFollowsTheSinglePlayersThumbAndItsRelease) {
+    EditPanelHost editHost;
+    TimelineHost::setInstance(&editHost);
+    struct Restore {
+        ~Restore() { TimelineHost::setInstance(nullptr); }
+    } restore;
+    int cropRedraws = 0;
+    single.hooks.refreshCropSnapshot = [&] { ++cropRedraws; };
+    ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
+    g_SelectVideoTimeLineItem = clips[1]; // the clip at 2–4 s is being edited
+    const int half = panel->pnPlayOption()->trackWidth() / 2;
+
+    struct Case {
+        int editType;
+        bool redraws; // the crop and the scale panels show a snapshot of the player's frame
+    };
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.editType);
+        editHost.editType = c.editType;
+        editHost.keyFrameTimes.clear();
+        cropRedraws = 0;
+        single.SeekFromBar(0);
+        pressThumb();
+        dragThumbBy(half);
+        EXPECT_EQ(cropRedraws > 0, c.redraws);
+        // The timeline's play-head stands at the same place in the edited clip.
+        EXPECT_EQ(g_nSeekTime, 2 * S + single.Position());
+        releaseThumb(half);
+        EXPECT_EQ(editHost.keyFrameTimes, QList<int64_t>{single.Position()});
+    }
+    g_SelectVideoTimeLineItem = nullptr;
 }
