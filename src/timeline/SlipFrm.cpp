@@ -24,6 +24,7 @@ TfrmSlip::TfrmSlip(QWidget* parent) : QWidget(parent) {
     m_nOrgWidth = int(RoundHalfToEven(28 * g_fDPI));
     resize(m_nOrgWidth, int(RoundHalfToEven(23 * g_fDPI)));
     m_nTop = int(RoundHalfToEven(20 * g_fDPI));
+    SetTransparent(100); // the picture of the first state (disabled), not the bare fallback
     hide();
 }
 

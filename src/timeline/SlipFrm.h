@@ -24,6 +24,8 @@ public:
 
     void SetEnabled(bool bEnabled);
     void SetTransparent(int nTran);
+    // The skin picture of the current state is loaded (false: the plain fallback tab is drawn).
+    bool HasPicture() const { return !m_picture.isNull(); }
     // nLeft in the parent's coordinates; nTop relative to the timeline area.
     void SetPos(int nLeft, int nTop);
     void setArea(int left, int right, int top) {

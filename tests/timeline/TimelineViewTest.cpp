@@ -304,6 +304,15 @@ TEST_F(PlayHeadLine, FloatingButtonClickSplitsButADragOfOnePixelDoesNot) {
     EXPECT_EQ(engine.calls.count("Split"), 1);
 }
 
+TEST_F(PlayHeadLine, FloatingButtonShowsTheSkinsPictureFromTheStart) {
+    // Disabled at first, as a fresh button is: the disabled scissors, not a bare grey tab.
+    engine.virtualVideo = true;
+    engine.splitEnabled = false;
+    view.SetBtnSlipPos(2000000, false, false);
+    ASSERT_TRUE(view.SplitButton()->isVisible());
+    EXPECT_TRUE(view.SplitButton()->HasPicture());
+}
+
 TEST_F(PlayHeadLine, FloatingButtonDoesNotSnapToEdges) {
     engine.virtualVideo = true;
     view.SetBtnSlipPos(0, false, false);
