@@ -78,6 +78,14 @@ protected:
         t.strMaterialPath = t.FAddVideoInfo.strPath;
         return t;
     }
+    // A 1 s animation tried in place at 3 s: the in-context preview runs over 3–4 s.
+    bool tryAnimationAtThreeSeconds() {
+        g_nSeekTime = 3 * S;
+        MaterialTile anim = clip;
+        anim.FnType = Material_TYPE_ANIMATION;
+        anim.FAddVideoInfo.nTotalTime = S;
+        return !single.InitPlaySingleMaterial(&anim, nullptr, true, false) && inContext->IsActive();
+    }
     QString shownTotal() const { return panel->pnPlayOption()->lblTotalTime->text(); }
     QString shownNow() const { return panel->pnPlayOption()->lblCurrentTime->text(); }
     // The floating thumb pressed where it stands and dragged right by dx pixels.
@@ -154,12 +162,7 @@ TEST_F(SinglePanel, BarSeeksWhilePlayingUseTheSinglePlayersOwnSpeed) {
 }
 
 TEST_F(SinglePanel, StopReturnsAnInContextPreviewToTheStartOfItsRange) {
-    g_nSeekTime = 3 * S;
-    MaterialTile anim = clip;
-    anim.FnType = Material_TYPE_ANIMATION;
-    anim.FAddVideoInfo.nTotalTime = S;
-    EXPECT_FALSE(single.InitPlaySingleMaterial(&anim, nullptr, true, false));
-    ASSERT_TRUE(inContext->IsActive());
+    ASSERT_TRUE(tryAnimationAtThreeSeconds());
     EXPECT_TRUE(pnPlay->isVisible());
     EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(1000)); // the range's length
     panel->pnPlayOption()->btnStop->click();
@@ -260,12 +263,7 @@ TEST_F(SinglePanel, ReturningToTheTimelinesPlayerClearsTheLibrarysChoice) {
 }
 
 TEST_F(SinglePanel, DuringAnInContextPreviewTheThumbAndTheBarSpanTheTriedStretch) {
-    g_nSeekTime = 3 * S;
-    MaterialTile anim = clip;
-    anim.FnType = Material_TYPE_ANIMATION;
-    anim.FAddVideoInfo.nTotalTime = S;
-    EXPECT_FALSE(single.InitPlaySingleMaterial(&anim, nullptr, true, false));
-    ASSERT_TRUE(inContext->IsActive());
+    ASSERT_TRUE(tryAnimationAtThreeSeconds());
     ASSERT_EQ(inContext->StartTime(), 3 * S);
     ASSERT_EQ(inContext->EndTime(), 4 * S);
     panel->pnPlayOption()->btnPause->click();
