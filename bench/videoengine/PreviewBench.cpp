@@ -145,6 +145,8 @@ int main() {
     }
     const int64_t length = seconds * 1000000LL;
     const int frames = seconds * 30;
+    // VANTELO_BENCH_PREVIEW_PLAY_ONLY: only the real-time play figures (a quick paired comparison).
+    const bool playOnly = std::getenv("VANTELO_BENCH_PREVIEW_PLAY_ONLY") != nullptr;
     printf("preview: %d s of a camera-like 1080p30 H.264 clip (17 Mbit/s, a key frame every 2 s), a 720p "
            "picture-in-picture clip (20 Mbit/s), a 1200x160 caption; 2 decoder threads per clip\n",
            seconds);
@@ -154,9 +156,12 @@ int main() {
         const char* name;
         bool pip, caption;
     };
-    for (const Case& c :
-         {Case{"main clip alone", false, false}, Case{"main + picture in picture", true, false},
-          Case{"main + caption", false, true}, Case{"main + picture in picture + caption", true, true}}) {
+    std::vector<Case> cases{
+        Case{"main clip alone", false, false}, Case{"main + picture in picture", true, false},
+        Case{"main + caption", false, true}, Case{"main + picture in picture + caption", true, true}};
+    if (playOnly)
+        cases.clear();
+    for (const Case& c : cases) {
         HVIRTUALVIDEO vv = makeComposition(f, length, c.pip, c.caption);
         const double full = renderRate(vv, frames, 1920, 1080);
         const double half = renderRate(vv, frames, 960, 540);
@@ -185,7 +190,7 @@ int main() {
             static_cast<unsigned long long>(presented), frames, played, presented / played);
         rdVESetPreviewWindowsHwnd(vv, nullptr);
     }
-    {
+    if (!playOnly) {
         WaitingSink sink(1920, 1080);
         rdVESetPreviewWindowsHwnd(vv, &sink);
         rdVEPreviewPause(vv);
@@ -224,6 +229,8 @@ int main() {
     }
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
+    if (playOnly)
+        return 0;
     {
         std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(f.main, 2);
         const auto start = Clock::now();
