@@ -11,8 +11,9 @@
 // make the frames after it late.
 //
 // Threads: the calls below come from any thread and never wait for rendering. The sink's
-// presentFrame and the play-finished callback are called on the player's video thread, without
-// any engine lock held. Which thread owns each field is marked at the fields.
+// presentFrame and the play-finished callback are called on the player's video thread, its
+// preferredSize on the render thread, without any engine lock held. Which thread owns each field is marked at
+// the fields.
 #pragma once
 
 #include "videoengine/VideoEngine.h"
@@ -66,7 +67,7 @@ public:
     // True on the player's own threads (a callback that destroys its virtual video runs there).
     bool onPlayerThread() const;
     // Frames handed to the sink, rendered frames dropped as late, and seeks the clips' decoders
-    // made while playing, for tests and benchmarks.
+    // made so far (paused seeks included), for tests and benchmarks.
     uint64_t framesPresented() const { return m_presented.load(); }
     uint64_t framesDropped() const { return m_dropped.load(); }
     int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
