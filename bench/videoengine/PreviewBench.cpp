@@ -2,7 +2,8 @@
 // 960 × 540 for the main clip alone and with a picture-in-picture clip, a caption and both (what each
 // layer costs), real-time play at full size through the player, paused seek latency over 100
 // random seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over
-// 40 short plays. Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length.
+// 40 short plays. Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length;
+// VANTELO_BENCH_PREVIEW_PLAY_ONLY=1 prints only the real-time play (for quick paired runs).
 // Run it under `taskset -c 0,1` for the 2-core goals.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
@@ -43,13 +44,21 @@ public:
     }
     void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
+        const Clock::time_point now = Clock::now();
+        if (last >= 0)
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastAt).count());
+        else
+            firstAt = now;
         last = t;
+        lastAt = now;
         changed.notify_all();
     }
     const int width, height;
     std::mutex mutex;
     std::condition_variable changed;
     int64_t last = -1;
+    Clock::time_point firstAt, lastAt;
+    double longestGap = 0; // seconds between two frames shown
 };
 
 // Runs a shell-free ffmpeg -benchmark and returns its "rtime" in seconds (-1 when unknown).
@@ -145,6 +154,8 @@ int main() {
     }
     const int64_t length = seconds * 1000000LL;
     const int frames = seconds * 30;
+    // VANTELO_BENCH_PREVIEW_PLAY_ONLY: only the real-time play figures (a quick paired comparison).
+    const bool playOnly = std::getenv("VANTELO_BENCH_PREVIEW_PLAY_ONLY") != nullptr;
     printf("preview: %d s of a camera-like 1080p30 H.264 clip (17 Mbit/s, a key frame every 2 s), a 720p "
            "picture-in-picture clip (20 Mbit/s), a 1200x160 caption; 2 decoder threads per clip\n",
            seconds);
@@ -154,9 +165,12 @@ int main() {
         const char* name;
         bool pip, caption;
     };
-    for (const Case& c :
-         {Case{"main clip alone", false, false}, Case{"main + picture in picture", true, false},
-          Case{"main + caption", false, true}, Case{"main + picture in picture + caption", true, true}}) {
+    std::vector<Case> cases{
+        Case{"main clip alone", false, false}, Case{"main + picture in picture", true, false},
+        Case{"main + caption", false, true}, Case{"main + picture in picture + caption", true, true}};
+    if (playOnly)
+        cases.clear();
+    for (const Case& c : cases) {
         HVIRTUALVIDEO vv = makeComposition(f, length, c.pip, c.caption);
         const double full = renderRate(vv, frames, 1920, 1080);
         const double half = renderRate(vv, frames, 960, 540);
@@ -178,14 +192,29 @@ int main() {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const double played = secondsSince(start);
         const uint64_t presented = player ? player->framesPresented() : 0;
+        const uint64_t dropped = player ? player->framesDropped() : 0;
+        const long long seeks = player ? static_cast<long long>(player->sourceSeeks()) : 0;
         rdVEPreviewStop(vv);
+        double firstFrame = 0, longestGap = 0;
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            if (sink.last >= 0)
+                firstFrame = std::chrono::duration<double>(sink.firstAt - start).count();
+            longestGap = sink.longestGap;
+        }
+        // The rate counts from the first frame: the play's clock starts once it is rendered.
+        const double shownFor = played - firstFrame;
         printf(
             "  play at 1920x1080 (main + picture in picture + caption): %llu of %d frames shown in %.2f s, "
-            "%.1f fps (goal 30)\n",
-            static_cast<unsigned long long>(presented), frames, played, presented / played);
+            "%.1f fps from the first frame on (goal 30)\n"
+            "    first frame after %.0f ms, longest wait for a frame %.0f ms, %llu rendered frames dropped "
+            "as late, %lld seeks in the clips\n",
+            static_cast<unsigned long long>(presented), frames, played,
+            shownFor > 0 ? presented / shownFor : 0.0, firstFrame * 1000, longestGap * 1000,
+            static_cast<unsigned long long>(dropped), seeks);
         rdVESetPreviewWindowsHwnd(vv, nullptr);
     }
-    {
+    if (!playOnly) {
         WaitingSink sink(1920, 1080);
         rdVESetPreviewWindowsHwnd(vv, &sink);
         rdVEPreviewPause(vv);
@@ -224,6 +253,8 @@ int main() {
     }
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
+    if (playOnly)
+        return 0;
     {
         std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(f.main, 2);
         const auto start = Clock::now();

@@ -58,6 +58,7 @@ bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
 
 bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyIfNew) {
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    m_seeks.store(m_reader->seekCount());
     if (!frame)
         return false;
     const int64_t frameTime = m_reader->lastFrameTime();
@@ -131,13 +132,20 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     m_jobPending = false;
     if (!produce(request, m_current, false))
         return nullptr;
-    // Playing on: ask the worker for the frame one step further.
+    // Playing on: ask the worker for the frame the caller names next, or else one step further.
     const int64_t previous = m_lastAsked;
     const int64_t step = request.sourceTime - previous;
     m_lastAsked = request.sourceTime;
-    if (!m_reader->isStill() && previous >= 0 && step > 0 && step <= kMaxStepUs) {
+    int64_t ahead = -1;
+    if (request.nextSourceTime == VideoRequest::kGuessNext) {
+        if (previous >= 0 && step > 0 && step <= kMaxStepUs)
+            ahead = request.sourceTime + step;
+    } else if (request.nextSourceTime > request.sourceTime) {
+        ahead = request.nextSourceTime;
+    }
+    if (!m_reader->isStill() && ahead >= 0) {
         m_job = request;
-        m_job.sourceTime = request.sourceTime + step;
+        m_job.sourceTime = ahead;
         m_jobPending = true;
         if (!m_worker.joinable())
             m_worker = std::thread([this] { workerLoop(); });

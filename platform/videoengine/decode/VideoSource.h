@@ -9,6 +9,7 @@
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/render/PictureEffects.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,13 @@ namespace ve {
 
 // What the renderer wants of a source for one frame.
 struct VideoRequest {
+    // nextSourceTime: the read-ahead guesses the next ask from the last step.
+    static constexpr int64_t kGuessNext = INT64_MIN;
     int64_t sourceTime = 0;
+    // The source time the caller asks next, never earlier than this (a player that knows which
+    // frame it renders next, also after skipping late ones): the read-ahead makes that frame, so
+    // it never stands past the next ask. -1: nothing follows from this source; kGuessNext: unknown.
+    int64_t nextSourceTime = kGuessNext;
     double destWidth = 0, destHeight = 0; // pixels the shown part covers
     double srcLeft = 0, srcTop = 0, srcRight = 1, srcBottom = 1;
     LayerEffects effects;
@@ -59,6 +66,8 @@ public:
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
+    // Seeks its reader made so far (for tests and figures); any thread.
+    int64_t seekCount() const { return m_seeks.load(); }
 
 private:
     VideoSource() = default;
@@ -82,6 +91,7 @@ private:
     VideoRequest m_job;
     VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
+    std::atomic<int64_t> m_seeks{0}; // the reader's count, copied by whichever thread used it
 };
 
 } // namespace ve

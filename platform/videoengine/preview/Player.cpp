@@ -20,9 +20,6 @@ constexpr size_t kRecentFrameBytes = 48u << 20;
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
-// A video source reads the next frame ahead while the asked times step by at most this much (as
-// VideoSource does); a time asked before the frame it read ahead costs a seek back to a key frame.
-constexpr int64_t kReadAheadUs = 500000;
 
 // µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
 // (33333 at 30 per second) would drift a frame's length behind over a few seconds.
@@ -44,6 +41,8 @@ Player::Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> cl
     : m_vv(vv), m_clock(clock ? std::move(clock) : makePlayerClock()),
       m_renderer(std::make_unique<Renderer>(vv)), m_mixer(std::make_unique<AudioMixer>(vv)) {
     m_renderer->setRecentFrameBudget(kRecentFrameBytes);
+    for (int slot = kQueuedFrames - 1; slot >= 0; --slot)
+        m_free.push_back(slot);
     // A clock moved in steps wakes the threads that wait for a moment on it.
     m_clock->addListener(this, [this] {
         { std::lock_guard<std::mutex> lock(m_mutex); }
@@ -59,6 +58,8 @@ Player::~Player() {
         ++m_generation;
     }
     m_wake.notify_all();
+    if (m_renderThread.joinable())
+        m_renderThread.join();
     if (m_videoThread.joinable())
         m_videoThread.join();
     if (m_audioThread.joinable())
@@ -91,6 +92,7 @@ bool Player::start() {
     if (m_started)
         return true;
     m_output = openAudioOutput();
+    m_renderThread = std::thread([this] { renderLoop(); });
     m_videoThread = std::thread([this] { videoLoop(); });
     if (m_output)
         m_audioThread = std::thread([this] { audioLoop(); });
@@ -100,7 +102,8 @@ bool Player::start() {
 
 bool Player::onPlayerThread() const {
     const std::thread::id self = std::this_thread::get_id();
-    return self == m_videoThread.get_id() || self == m_audioThread.get_id();
+    return self == m_renderThread.get_id() || self == m_videoThread.get_id() ||
+           self == m_audioThread.get_id();
 }
 
 Player::State Player::state() const {
@@ -117,10 +120,13 @@ void Player::setPlayhead(int64_t t) {
     m_vv->playhead.store(t);
 }
 
-void Player::startSegment(int64_t from) {
+void Player::startSegment(int64_t from, int64_t end) {
     ++m_generation;
     m_segmentStart = from;
     m_segmentWall = m_clock->now();
+    m_segmentEnd = end;
+    m_prerolling = true;
+    m_renderedAll = false;
     m_audioWritten = 0;
     m_audioLatency = 0;
     m_useAudioClock = m_output && !m_outputFailed;
@@ -131,6 +137,8 @@ void Player::startSegment(int64_t from) {
 int64_t Player::clockNow(std::unique_lock<std::mutex>&) {
     if (m_state != State::Playing)
         return m_vv->playhead.load();
+    if (m_prerolling)
+        return m_segmentStart;
     const int64_t now = m_clock->now();
     const int64_t wall = m_segmentStart + (now - m_segmentWall);
     int64_t t = wall;
@@ -161,7 +169,7 @@ void Player::play() {
         m_state = State::Playing;
         m_seekPending = false;
         m_refreshPending = false;
-        startSegment(from);
+        startSegment(from, end);
     }
     m_wake.notify_all();
 }
@@ -178,6 +186,7 @@ void Player::pause() {
             ++m_generation;
         }
         m_state = State::Paused;
+        m_prerolling = false;
     }
     m_wake.notify_all();
 }
@@ -188,17 +197,19 @@ void Player::stop() {
         m_state = State::Stopped;
         ++m_generation;
         m_seekPending = false;
+        m_prerolling = false;
         setPlayhead(0);
     }
     m_wake.notify_all();
 }
 
 void Player::seek(int64_t time) {
-    const int64_t t = std::clamp<int64_t>(time, 0, std::max<int64_t>(0, total()));
+    const int64_t end = std::max<int64_t>(0, total());
+    const int64_t t = std::clamp<int64_t>(time, 0, end);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_state == State::Playing) {
-            startSegment(t);
+            startSegment(t, end);
         } else {
             // A storm of seeks keeps only the latest target: the video thread takes it when free.
             setPlayhead(t);
@@ -218,24 +229,24 @@ void Player::refresh() {
     m_wake.notify_all();
 }
 
-FrameSink* Player::renderFrame(int64_t t, int& w, int& h) {
+bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next) {
     int32_t pw = 0, ph = 0;
-    FrameSink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
-        sink = m_sink;
-        if (sink)
-            sink->preferredSize(pw, ph);
+        frame.sink = m_sink;
+        if (frame.sink)
+            frame.sink->preferredSize(pw, ph);
     }
-    if (!sink || pw <= 0 || ph <= 0)
-        return nullptr;
+    if (!frame.sink || pw <= 0 || ph <= 0) {
+        frame.sink = nullptr;
+        return false;
+    }
     float ratio = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ratio = m_ratio;
     }
-    w = pw;
-    h = ph;
+    int w = pw, h = ph;
     if (ratio > 0) {
         if (static_cast<double>(pw) / ph > ratio)
             w = std::max(1, static_cast<int>(std::lround(ph * ratio)));
@@ -246,89 +257,168 @@ FrameSink* Player::renderFrame(int64_t t, int& w, int& h) {
     // shown there is the last frame's, not black.
     const int64_t end = total();
     const int64_t shown = end > 0 && t >= end ? end - 1 : t;
-    m_frame.resize(static_cast<size_t>(w) * h * 4);
-    if (m_renderer->render(shown, w, h, m_frame.data(), w * 4) != VE_RESULT_OK)
-        return nullptr;
-    return sink;
+    frame.w = w;
+    frame.h = h;
+    frame.pixels.resize(static_cast<size_t>(w) * h * 4);
+    const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4,
+                                       next > shown && next < end ? next : -1) == VE_RESULT_OK;
+    m_sourceSeeks.store(m_renderer->sourceSeeks());
+    if (!ok)
+        frame.sink = nullptr;
+    return ok;
 }
 
-void Player::present(FrameSink* sink, int w, int h, int64_t t) {
-    std::lock_guard<std::mutex> lock(m_sinkMutex);
-    if (!sink || m_sink != sink)
+void Player::present(const Rendered& frame) {
+    std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
+    {
+        // Checked under the sink's lock: a frame of a play that was interrupted meanwhile never
+        // follows the frame of the pause or seek that interrupted it.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (frame.generation != m_generation)
+            return;
+    }
+    if (!frame.sink || m_sink != frame.sink)
         return; // replaced while rendering: the new sink gets the next frame
-    sink->presentFrame(m_frame.data(), w, h, w * 4, t);
+    frame.sink->presentFrame(frame.pixels.data(), frame.w, frame.h, frame.w * 4, frame.t);
     m_presented.fetch_add(1);
+}
+
+int Player::takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation) {
+    while (!m_quit && generation == m_generation) {
+        dropStaleFrames();
+        if (!m_free.empty()) {
+            const int slot = m_free.back();
+            m_free.pop_back();
+            return slot;
+        }
+        m_wake.wait(lock);
+    }
+    return -1;
+}
+
+void Player::releaseSlot(int slot) {
+    m_free.push_back(slot);
+}
+
+void Player::dropStaleFrames() {
+    const auto stale = std::stable_partition(m_ready.begin(), m_ready.end(), [this](int slot) {
+        return m_slots[slot].generation == m_generation;
+    });
+    if (stale == m_ready.end())
+        return;
+    m_free.insert(m_free.end(), stale, m_ready.end());
+    m_ready.erase(stale, m_ready.end());
+    m_wake.notify_all();
+}
+
+void Player::renderLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_quit) {
+        if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const uint64_t generation = m_generation;
+        if (m_state != State::Playing) {
+            const int slot = takeFreeSlot(lock, generation);
+            if (slot < 0)
+                continue;
+            // Taken only now: a storm of seeks keeps only the latest target.
+            const int64_t t = m_seekPending ? m_seekTarget : m_vv->playhead.load();
+            m_seekPending = false;
+            m_refreshPending = false;
+            Rendered& frame = m_slots[slot];
+            lock.unlock();
+            const bool ok = renderFrame(frame, t, -1);
+            lock.lock();
+            frame.t = t;
+            frame.generation = generation;
+            frame.playing = false;
+            if (ok && generation == m_generation)
+                m_ready.push_back(slot);
+            else
+                releaseSlot(slot);
+            m_wake.notify_all();
+            continue;
+        }
+        const int64_t segmentStart = m_segmentStart;
+        const int64_t end = m_segmentEnd;
+        int64_t next = 0; // index (from the segment start) of the first frame still to render
+        int64_t cost = 0; // µs of the clock a frame takes to render, smoothed
+        while (!m_quit && generation == m_generation) {
+            const int slot = takeFreeSlot(lock, generation);
+            if (slot < 0)
+                break;
+            const int64_t now = clockNow(lock);
+            // In order, but when late the frame that is due once this one is rendered: the frames
+            // before it are left out, and the clips decode on forward to it.
+            const int64_t index = std::max(next, frameAt(now + cost - segmentStart));
+            const int64_t due = segmentStart + frameOffset(index);
+            if (due >= end) {
+                releaseSlot(slot);
+                m_renderedAll = true;
+                m_wake.notify_all();
+                while (!m_quit && generation == m_generation)
+                    m_wake.wait(lock);
+                break;
+            }
+            // The frame rendered next, named now so that the clips read exactly it ahead: the
+            // following one, or when late the one due once the next render is done too. No later
+            // ask goes below it.
+            const int64_t after = std::max(index + 1, frameAt(now + 2 * cost - segmentStart));
+            const bool first = m_prerolling;
+            Rendered& frame = m_slots[slot];
+            lock.unlock();
+            const int64_t started = m_clock->now();
+            renderFrame(frame, due, segmentStart + frameOffset(after));
+            const int64_t took = m_clock->now() - started;
+            lock.lock();
+            if (!first) // the first frame opens the decoders: no measure of the frames after it
+                cost = (3 * cost + took) / 4;
+            if (generation != m_generation) {
+                releaseSlot(slot);
+                break;
+            }
+            frame.t = due;
+            frame.generation = generation;
+            frame.playing = true;
+            m_ready.push_back(slot); // also without a sink: the queue paces the play
+            if (first) {
+                m_prerolling = false;
+                m_segmentWall = m_clock->now(); // the clock starts with the first frame
+            }
+            m_wake.notify_all();
+            next = after;
+        }
+    }
 }
 
 void Player::videoLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const int64_t period = frameOffset(1);
     while (!m_quit) {
-        if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
-            m_wake.wait(lock);
-            continue;
-        }
+        dropStaleFrames();
         if (m_state != State::Playing) {
-            const int64_t t = m_seekPending ? m_seekTarget : m_vv->playhead.load();
-            m_seekPending = false;
-            m_refreshPending = false;
-            lock.unlock();
-            int w = 0, h = 0;
-            FrameSink* sink = renderFrame(t, w, h);
-            present(sink, w, h, t);
-            lock.lock();
-            continue;
-        }
-        const uint64_t generation = m_generation;
-        const int64_t segmentStart = m_segmentStart;
-        lock.unlock();
-        const int64_t end = total();
-        lock.lock();
-        int64_t next = 0;  // index of the next frame from the segment start
-        int64_t last = -1; // index of the last frame shown
-        int64_t step = 1;  // frames between the last two frames shown
-        bool finished = false;
-        while (!m_quit && generation == m_generation) {
-            const int64_t now = clockNow(lock);
-            setPlayhead(std::min(now, end));
-            if (now >= end) {
-                finished = true;
-                break;
-            }
-            // Late frames are dropped: render the one due now or the next. After a drop within the
-            // sources' read-ahead window the step shrinks by at most one frame at a time: the frame
-            // before the one read ahead is kept, an earlier one would cost a seek (on a loaded
-            // machine each slow frame then made the next one slower: 2 frames per second shown).
-            int64_t first = next;
-            if (last >= 0 && step > 1 && frameOffset(step) <= kReadAheadUs)
-                first = std::max(first, last + step - 1);
-            const int64_t index = std::max(first, frameAt(now - segmentStart));
-            const int64_t due = segmentStart + frameOffset(index);
-            if (due >= end) {
-                m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
+            // Paused or stopped: a frame of a seek or refresh is shown at once.
+            if (m_ready.empty()) {
+                m_wake.wait(lock);
                 continue;
             }
-            // Render ahead, then wait for the frame's time.
-            lock.unlock();
-            int w = 0, h = 0;
-            FrameSink* sink = renderFrame(due, w, h);
-            lock.lock();
-            while (!m_quit && generation == m_generation) {
-                const int64_t wait = due - clockNow(lock);
-                if (wait <= 0)
-                    break;
-                m_clock->waitFor(m_wake, lock, std::min<int64_t>(wait, 5000));
+            const int slot = m_ready.front();
+            m_ready.erase(m_ready.begin());
+            if (!m_slots[slot].playing) {
+                lock.unlock();
+                present(m_slots[slot]);
+                lock.lock();
             }
-            if (m_quit || generation != m_generation)
-                break;
-            lock.unlock();
-            present(sink, w, h, due);
-            lock.lock();
-            step = last < 0 ? 1 : index - last;
-            last = index;
-            next = index + 1;
+            releaseSlot(slot);
+            m_wake.notify_all();
+            continue;
         }
-        if (finished && generation == m_generation && !m_quit) {
+        const int64_t end = m_segmentEnd;
+        const int64_t now = clockNow(lock);
+        setPlayhead(std::min(now, end));
+        if (now >= end) {
             m_state = State::Stopped;
             ++m_generation;
             setPlayhead(end);
@@ -338,7 +428,35 @@ void Player::videoLoop() {
             if (callback)
                 callback(user);
             lock.lock();
+            continue;
         }
+        if (m_ready.empty()) {
+            // Waiting for the render thread, or past the last frame for the end.
+            if (m_renderedAll)
+                m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
+            else
+                m_wake.wait(lock);
+            continue;
+        }
+        // Late: a frame whose successor is due already is left out.
+        while (m_ready.size() >= 2 && m_slots[m_ready[1]].t <= now) {
+            releaseSlot(m_ready.front());
+            m_ready.erase(m_ready.begin());
+            m_dropped.fetch_add(1);
+            m_wake.notify_all();
+        }
+        const int slot = m_ready.front();
+        const int64_t wait = m_slots[slot].t - now;
+        if (wait > 0) {
+            m_clock->waitFor(m_wake, lock, std::min<int64_t>(wait, 5000));
+            continue;
+        }
+        m_ready.erase(m_ready.begin());
+        lock.unlock();
+        present(m_slots[slot]);
+        lock.lock();
+        releaseSlot(slot);
+        m_wake.notify_all();
     }
 }
 
@@ -352,6 +470,11 @@ void Player::audioLoop() {
         }
         const uint64_t generation = m_generation;
         const int64_t segmentStart = m_segmentStart;
+        // The sound starts with the picture, once the segment's first frame is rendered.
+        while (!m_quit && generation == m_generation && m_prerolling)
+            m_wake.wait(lock);
+        if (m_quit || generation != m_generation)
+            continue;
         // "Play, then pause at once" only shows a frame: wait a moment so that it makes no sound.
         const int64_t quietEnd = m_clock->now() + kQuietStartMs * 1000;
         while (!m_quit && generation == m_generation && m_clock->now() < quietEnd)

@@ -1,10 +1,19 @@
-// The preview player of one virtual video: a video thread that renders frames ahead of the clock
-// and hands them to the frame sink, and an audio thread that mixes the sound into the sound device.
-// The audio clock leads when there is a device; without one the player runs on the wall clock.
+// The preview player of one virtual video: a render thread that renders frames ahead of the clock
+// into a small queue, a video thread that hands each to the frame sink at its time, and an audio
+// thread that mixes the sound into the sound device. The audio clock leads when there is a device;
+// without one the player runs on the wall clock.
+//
+// Playing, the render thread asks for frames in increasing order only and names the next one to
+// the renderer, so each clip decodes forward and reads exactly that frame ahead. A machine that
+// falls behind skips to the frame due when the next render will be done (frames are left out, the
+// decoders never step back), and the video thread drops a queued frame whose successor is due.
+// A play segment starts its clock once its first frame is rendered: opening the decoders does not
+// make the frames after it late.
 //
 // Threads: the calls below come from any thread and never wait for rendering. The sink's
-// presentFrame and the play-finished callback are called on the player's video thread, without
-// any engine lock held. Which thread owns each field is marked at the fields.
+// presentFrame and the play-finished callback are called on the player's video thread, its
+// preferredSize on the render thread, without any engine lock held. Which thread owns each field is marked at
+// the fields.
 #pragma once
 
 #include "videoengine/VideoEngine.h"
@@ -57,18 +66,40 @@ public:
     State state() const;
     // True on the player's own threads (a callback that destroys its virtual video runs there).
     bool onPlayerThread() const;
-    // Frames handed to the sink, for tests and benchmarks.
+    // Frames handed to the sink, rendered frames dropped as late, and seeks the clips' decoders
+    // made so far (paused seeks included), for tests and benchmarks.
     uint64_t framesPresented() const { return m_presented.load(); }
+    uint64_t framesDropped() const { return m_dropped.load(); }
+    int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
 
 private:
+    // A rendered frame on its way to the sink.
+    struct Rendered {
+        std::vector<uint8_t> pixels; // premultiplied BGRA, w × h × 4 bytes
+        int w = 0, h = 0;
+        FrameSink* sink = nullptr; // the sink it was rendered for; null: nothing to show
+        int64_t t = 0;             // µs of the timeline it shows, and when it is due
+        uint64_t generation = 0;   // m_generation when it was asked for
+        bool playing = false;      // due at t on the play clock; else shown at once (paused)
+    };
+    static constexpr int kQueuedFrames = 3; // rendered frames in hand: one drawn, two waiting
+
+    void renderLoop();
     void videoLoop();
     void audioLoop();
     int64_t total() const;
     int64_t clockNow(std::unique_lock<std::mutex>& lock);
-    void startSegment(int64_t from); // caller holds m_mutex
-    // Renders the frame at t at the sink's size into m_frame; the sink, or null when none.
-    FrameSink* renderFrame(int64_t t, int& w, int& h);
-    void present(FrameSink* sink, int w, int h, int64_t t);
+    void startSegment(int64_t from, int64_t end); // caller holds m_mutex
+    // Renders the frame at t at the sink's size into frame (next: the time rendered next, -1
+    // unknown); false when there is no sink or nothing could be rendered.
+    bool renderFrame(Rendered& frame, int64_t t, int64_t next);
+    // Hands the frame to its sink unless it was replaced or the frame's generation has passed.
+    void present(const Rendered& frame);
+    // Render thread: waits for a free slot of the queue; -1 when the generation changed or the
+    // player quits meanwhile (caller holds m_mutex).
+    int takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation);
+    void releaseSlot(int slot); // caller holds m_mutex
+    void dropStaleFrames();     // caller holds m_mutex
     void setPlayhead(int64_t t);
 
     // Threads: "caller" is any thread calling the public functions; "video" and "audio" are the
@@ -78,9 +109,8 @@ private:
     const std::shared_ptr<VirtualVideo> m_vv;
     const std::shared_ptr<PlayerClock> m_clock; // what the wall clock means for this player
 
-    // Video thread only (made in the constructor, before the thread starts).
+    // Render thread only (made in the constructor, before the thread starts).
     const std::unique_ptr<Renderer> m_renderer;
-    std::vector<uint8_t> m_frame; // premultiplied BGRA, w × h × 4 bytes of the frame in hand
 
     // Audio thread only (made in the constructor; m_output opened by start() before the thread
     // starts, and only tested for null elsewhere, under m_mutex).
@@ -95,6 +125,9 @@ private:
     uint64_t m_generation = 0;     // count; changes whenever the play segment is interrupted
     int64_t m_segmentStart = 0;    // µs of the timeline where the current segment began playing
     int64_t m_segmentWall = 0;     // µs of m_clock when it began
+    int64_t m_segmentEnd = 0;      // µs of the timeline where it ends (the total play time)
+    bool m_prerolling = false;     // its first frame is being rendered: its clock stands
+    bool m_renderedAll = false;    // the render thread has rendered the segment's last frame
     bool m_useAudioClock = false;  // the sound heard leads the picture (a device is open and works)
     int64_t m_audioWritten = 0;    // frames at 48 kHz the audio thread queued in this segment
     int64_t m_audioLatency = 0;    // µs of them not heard yet
@@ -107,6 +140,11 @@ private:
     VEPlayFinishCallback m_finish = nullptr;
     int32_t m_finishUser = 0;
     double m_volume = 1.0; // master gain of the sound, 0 … 1
+    // The frame queue: each slot is free, waiting in m_ready (oldest first), or held by the render
+    // thread (drawing into it) or the video thread (presenting it) with the lock released.
+    Rendered m_slots[kQueuedFrames];
+    std::vector<int> m_free;
+    std::vector<int> m_ready;
 
     // Any thread, under m_sinkMutex: held by the video thread while it calls into the sink, so a
     // caller that replaces the sink knows the old one is no longer called.
@@ -115,10 +153,13 @@ private:
 
     // Any thread, atomic.
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink
+    std::atomic<uint64_t> m_dropped{0};   // count of rendered frames left out as late
+    std::atomic<int64_t> m_sourceSeeks{0};
     std::atomic<bool> m_started{false};
 
     // Caller: made by start() (under m_mutex), joined by the destructor; onPlayerThread reads
     // their ids once start() has returned.
+    std::thread m_renderThread;
     std::thread m_videoThread;
     std::thread m_audioThread;
 };

@@ -79,6 +79,10 @@ public:
     LuminanceMap luminance;
     VideoRequest request; // reused: copying the effects into it keeps their storage
     VideoRequest prefetchRequest;
+    // The frame rendered next, when the caller named it: each clip's source time in it.
+    FramePlan nextPlan;
+    bool nextKnown = false;
+    int64_t closedSeeks = 0;           // seeks of sources closed since
     int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
 
@@ -89,6 +93,7 @@ public:
                             int frameHeight);
     void prefetchVideoLayers();
     VideoSource* videoSource(const LayerPlan& layer);
+    int64_t nextSourceTime(uint64_t sourceKey) const;
     void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
     const PlacedPicture& placedFor(const std::shared_ptr<const Picture>& picture, const Placement& p,
                                    int frameWidth, int frameHeight);
@@ -117,6 +122,16 @@ VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
         }
     }
     return slot.source.get();
+}
+
+int64_t RendererPrivate::nextSourceTime(uint64_t sourceKey) const {
+    if (!nextKnown)
+        return VideoRequest::kGuessNext;
+    for (const std::vector<LayerPlan>* layers : {&nextPlan.scene, &nextPlan.incoming, &nextPlan.above})
+        for (const LayerPlan& layer : *layers)
+            if (layer.source == LayerPlan::Source::Video && layer.sourceKey == sourceKey)
+                return layer.sourceTime;
+    return -1; // not in the next frame: nothing to read ahead
 }
 
 const PlacedPicture& RendererPrivate::placedFor(const std::shared_ptr<const Picture>& picture,
@@ -271,6 +286,7 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     if (!source)
         return;
     fillRequest(request, layer, p, frame.width, frame.height);
+    request.nextSourceTime = nextSourceTime(layer.sourceKey);
     const VideoSource::Picture* picture = source->fetch(request);
     if (!picture) {
         reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
@@ -343,13 +359,22 @@ void Renderer::setRecentFrameBudget(size_t bytesPerSource) {
     d->recentBudget = bytesPerSource;
 }
 
+int64_t Renderer::sourceSeeks() const {
+    int64_t seeks = d->closedSeeks;
+    for (const auto& [key, slot] : d->sources)
+        if (slot.source)
+            seeks += slot.source->seekCount();
+    return seeks;
+}
+
 void Renderer::clearCaches() {
+    d->closedSeeks = sourceSeeks();
     d->sources.clear();
     d->placed.clear();
     d->luminance = LuminanceMap();
 }
 
-int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride) {
+int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride, int64_t next) {
     if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
         stride < width * 4)
         return VE_ERROR_INVALID_ARGUMENT;
@@ -360,6 +385,9 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
         if (!d->vv->alive())
             return VE_ERROR_INVALID_HANDLE;
         buildFramePlan(*d->vv, t, width, height, d->plan);
+        d->nextKnown = next >= t;
+        if (d->nextKnown)
+            buildFramePlan(*d->vv, next, width, height, d->nextPlan);
     }
     ++d->frameCounter;
     d->errorCallback = d->plan.errorCallback;
@@ -390,10 +418,13 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride)
 
     d->dropIdlePlaced();
     for (auto it = d->sources.begin(); it != d->sources.end();) {
-        if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose)
+        if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose) {
+            if (it->second.source)
+                d->closedSeeks += it->second.source->seekCount();
             it = d->sources.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     return VE_RESULT_OK;
 }

@@ -29,7 +29,12 @@ public:
     // black. Returns VE_RESULT_OK, VE_ERROR_INVALID_ARGUMENT (bad size or buffer) or
     // VE_ERROR_INVALID_HANDLE (the virtual video was destroyed). A media that cannot be decoded is
     // left out of the frame (and reported once through the error-notify callback).
-    int render(int64_t t, int width, int height, uint8_t* out, int stride);
+    //
+    // next: the time the caller renders next, never earlier than t (a player that skips late
+    // frames knows which one it takes next); the clips read that frame ahead while this one is
+    // drawn and shown, so playing on never asks a clip for a frame before the one it read ahead.
+    // -1: unknown, the clips guess from the last step (rendering every frame in turn, as an export).
+    int render(int64_t t, int width, int height, uint8_t* out, int stride, int64_t next = -1);
 
     // Drops decoders and cached pictures (after a seek far away, or to free memory); the next
     // render() opens what it needs again.
@@ -44,6 +49,9 @@ public:
     // time (0, the default, for consumers that only read forward). Takes effect for decoders
     // opened afterwards.
     void setRecentFrameBudget(size_t bytesPerSource);
+
+    // Seeks the clips' decoders made so far, closed ones included (for tests and figures).
+    int64_t sourceSeeks() const;
 
 private:
     std::unique_ptr<RendererPrivate> d;

@@ -6,10 +6,12 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/common/FrameSink.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/preview/PlayerClock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +31,9 @@ public:
     void preferredSize(int32_t& w, int32_t& h) const override {
         w = 160;
         h = 120;
+        // Asked once per frame, just before it is rendered: a slow machine's render time.
+        if (const int64_t cost = renderCost.load())
+            advanceClock(cost);
     }
     void presentFrame(const uint8_t* bgra, int32_t w, int32_t h, int32_t stride, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -53,6 +58,8 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, kLongWait, [&] { return !times.empty() && times.back() == t; });
     }
+    static void advanceClock(int64_t us);
+    std::atomic<int64_t> renderCost{0}; // µs of the clock each frame takes to render
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<int64_t> times;
@@ -99,9 +106,9 @@ public:
             moved();
     }
     // True once a thread waits on the clock after its latest move.
-    bool settle() {
+    bool settle(std::chrono::milliseconds limit = kLongWait) {
         std::unique_lock<std::mutex> state(m_stateMutex);
-        return m_parked.wait_for(state, kLongWait, [&] { return m_parkedStep == m_step; });
+        return m_parked.wait_for(state, limit, [&] { return m_parkedStep == m_step; });
     }
 
     // True once `threads` threads wait on the clock at the same time.
@@ -120,6 +127,10 @@ private:
     std::map<const void*, std::function<void()>> m_listeners;
 };
 std::shared_ptr<ManualClock> g_clock;
+
+void CountingSink::advanceClock(int64_t us) {
+    g_clock->advanceTo(g_clock->now() + us);
+}
 
 std::mutex g_finishMutex;
 std::condition_variable g_finishChanged;
@@ -250,6 +261,43 @@ TEST_F(PlaybackTest, PlaysToTheEndInOrderAtTheFrameRate) {
     EXPECT_EQ(finishedCount(), 1);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
     ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
+}
+
+TEST_F(PlaybackTest, FallingBehindShowsIncreasingFramesAndDecodesForward) {
+    // Each frame takes 2.4 frame periods to render: the player must leave frames out. It does so
+    // by asking later frames only, so the clip decodes straight on (the frames it shows still go up
+    // steadily), and it shows each frame it keeps at that frame's own time.
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(0));
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_NE(player, nullptr);
+    const int64_t seeksAtStart = player->sourceSeeks();
+    sink.renderCost = 80000;
+    // The clock also moves on by itself, a frame at a time, as a wall clock does while waiting.
+    const auto start = std::chrono::steady_clock::now();
+    while (finishedCount() == 0) {
+        g_clock->advanceTo(g_clock->now() + frameTime(1));
+        // Until the player waits for a later moment (or the play ended meanwhile).
+        while (!g_clock->settle(10ms) && finishedCount() == 0)
+            ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
+    }
+    EXPECT_EQ(finishedCount(), 1);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 2000000);
+    EXPECT_EQ(player->sourceSeeks(), seeksAtStart) << "a clip went back to a key frame";
+
+    const std::vector<int64_t> times = sink.snapshot();
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_LT(times.size(), 40u) << "frames were left out";
+    int64_t largestStep = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        ASSERT_GT(times[i], times[i - 1]) << i;
+        const int64_t k = (times[i] * 30 + 500000) / 1000000; // frame k of the play
+        EXPECT_EQ(times[i], frameTime(k)) << "a frame shown at its own time";
+        largestStep = std::max(largestStep, times[i] - times[i - 1]);
+    }
+    // Steady: never a third of a second without a new frame (each render costs 2.4 frames, and
+    // this clock also moves on by itself while the frames render).
+    EXPECT_LE(largestStep, frameTime(10));
 }
 
 TEST_F(PlaybackTest, PauseContinueSeekAndStop) {

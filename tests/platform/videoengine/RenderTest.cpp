@@ -323,6 +323,35 @@ TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
     }
 }
 
+TEST_F(RenderTest, NamedNextFramesStayExactAndDecodeForward) {
+    // A preview falling behind skips frames unevenly. Each render names the frame that follows, so
+    // the clip reads exactly that one ahead: every picture is still the exact frame of its time, and
+    // the clip decodes straight on from its first seek (a guessed read-ahead one step of 5 frames
+    // further, then asked 1 frame on, stood past the next ask and went back to a key frame).
+    using vetest::PatternClip;
+    HSCENE scene = addScene(0, 2000000);
+    addMedia(scene, "pattern.mp4");
+    auto object = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    ve::Renderer renderer(object);
+    width = PatternClip::kWidth;
+    height = PatternClip::kHeight;
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    // Frames of the 30 per second timeline (k / 30 s to the nearest µs shows source frame
+    // ⌊k × 25 / 30⌋), in steps that grow and shrink.
+    const int steps[] = {1, 5, 1, 3, 2, 8, 1, 1, 4, 2, 6, 1, 3};
+    std::vector<int64_t> ks{0};
+    for (int step : steps)
+        ks.push_back(ks.back() + step);
+    const auto timeOf = [](int64_t k) { return (k * 2000000 / 30 + 1) / 2; };
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const int64_t next = i + 1 < ks.size() ? timeOf(ks[i + 1]) : -1;
+        ASSERT_EQ(renderer.render(timeOf(ks[i]), width, height, pixels.data(), width * 4, next),
+                  VE_RESULT_OK);
+        ASSERT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(int(ks[i] * 25 / 30)), 3) << "frame " << ks[i];
+    }
+    EXPECT_EQ(renderer.sourceSeeks(), 1) << "only the clip's first frame seeks";
+}
+
 TEST_F(RenderTest, MediaAnimationsMoveAndFade) {
     const std::string slideIn = file("slide.json"), fadeOut = file("fade.json");
     FILE* f = std::fopen(slideIn.c_str(), "w");
