@@ -1,6 +1,7 @@
 #include "videoengine/common/YuvFromBgra.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace ve {
 namespace {
@@ -63,6 +64,84 @@ void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_
         chromaRow(top, bottom, width, planes[1] + size_t(y / 2) * strides[1],
                   planes[2] + size_t(y / 2) * strides[2]);
     }
+}
+
+} // namespace ve
+
+namespace ve {
+
+YuvBandConverter::YuvBandConverter(int bands) {
+    for (int band = 1; band < bands; ++band) {
+        try {
+            m_helpers.emplace_back([this, band] { helperLoop(band); });
+        } catch (const std::system_error&) {
+            break; // fewer bands; the picture is converted all the same
+        }
+    }
+}
+
+YuvBandConverter::~YuvBandConverter() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& helper : m_helpers)
+        helper.join();
+}
+
+// Band b of n: its first row even, so that no chroma row is shared by two bands.
+void YuvBandConverter::runBand(const Job& job, int band, int bands) const {
+    const int pairs = (job.height + 1) / 2;
+    const int from = int(int64_t(pairs) * band / bands) * 2;
+    const int to = int(int64_t(pairs) * (band + 1) / bands) * 2;
+    if (from < to)
+        bgraToYuv420(job.bgra, job.stride, job.width, job.height, job.planes, job.strides, from, to);
+}
+
+void YuvBandConverter::helperLoop(int band) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
+        if (m_quit)
+            return;
+        seen = m_generation;
+        const Job job = m_job;
+        const int bands = this->bands();
+        lock.unlock();
+        runBand(job, band, bands);
+        lock.lock();
+        if (--m_pending == 0)
+            m_done.notify_one();
+    }
+}
+
+void YuvBandConverter::convert(const uint8_t* bgra, int stride, int width, int height,
+                               uint8_t* const planes[3], const int strides[3]) {
+    Job job;
+    job.bgra = bgra;
+    job.stride = stride;
+    job.width = width;
+    job.height = height;
+    for (int i = 0; i < 3; ++i) {
+        job.planes[i] = planes[i];
+        job.strides[i] = strides[i];
+    }
+    if (m_helpers.empty()) {
+        runBand(job, 0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_job = job;
+        m_pending = int(m_helpers.size());
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    runBand(job, 0, bands());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return m_pending == 0; });
 }
 
 } // namespace ve

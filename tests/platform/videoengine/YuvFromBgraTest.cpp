@@ -1,6 +1,7 @@
 // The encoders' BGRA → 4:2:0 conversion: the general scaler's values on flat colours and within one
 // level of its luma everywhere, chroma the mean of each 2 × 2 block, bands of rows that join up
-// seamlessly, and odd sizes that neither overrun nor leave samples unwritten.
+// seamlessly, and odd sizes that neither overrun nor leave samples unwritten; the converter that
+// shares a picture's bands among threads gives the very bytes of one pass.
 #include "videoengine/common/YuvFromBgra.h"
 
 extern "C" {
@@ -148,6 +149,75 @@ TEST(YuvFromBgraTest, OddSizesFillEverySampleAndStayInside) {
     for (size_t i = 0; i < out.u.size(); ++i) {
         EXPECT_NEAR(out.u[i], reference.u[0], 1) << i;
         EXPECT_NEAR(out.v[i], reference.v[0], 1) << i;
+    }
+}
+
+// Planes with padding at each row's end (as the encoder's frames have), filled with `pad` before
+// the conversion: a band that wrote past its rows or columns would change the padding, and one that
+// left a sample unwritten would show the pad where the other conversion wrote a value.
+struct PaddedPlanes {
+    int width[3], height[3], strides[3];
+    uint8_t pad;
+    std::vector<uint8_t> bytes[3];
+    uint8_t* data[3];
+    PaddedPlanes(int w, int h, uint8_t padValue) : pad(padValue) {
+        width[0] = w;
+        height[0] = h;
+        width[1] = width[2] = (w + 1) / 2;
+        height[1] = height[2] = (h + 1) / 2;
+        strides[0] = w + 5;
+        strides[1] = strides[2] = width[1] + 3;
+        for (int i = 0; i < 3; ++i) {
+            bytes[i].assign(size_t(strides[i]) * height[i], pad);
+            data[i] = bytes[i].data();
+        }
+    }
+};
+
+// Same samples in both, and each one's padding still its pad.
+::testing::AssertionResult sameSamples(const PaddedPlanes& a, const PaddedPlanes& b) {
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < a.height[plane]; ++y)
+            for (int x = 0; x < a.strides[plane]; ++x) {
+                const uint8_t va = a.bytes[plane][size_t(y) * a.strides[plane] + x];
+                const uint8_t vb = b.bytes[plane][size_t(y) * b.strides[plane] + x];
+                const bool sample = x < a.width[plane];
+                if (sample ? va != vb : va != a.pad || vb != b.pad)
+                    return ::testing::AssertionFailure() << "plane " << plane << " at " << x << "," << y
+                                                         << ": " << int(va) << " vs " << int(vb);
+            }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t> noise(int h, int stride, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> picture(size_t(stride) * h);
+    for (uint8_t& byte : picture)
+        byte = uint8_t(random());
+    return picture;
+}
+
+TEST(YuvFromBgraTest, BandsOnThreadsGiveTheBytesOfOnePass) {
+    struct Size {
+        int width, height;
+    };
+    // Odd and even sizes; fewer row pairs than bands; one row; a 1080p frame.
+    const Size sizes[] = {{1, 1}, {7, 5}, {33, 3}, {50, 30}, {101, 77}, {640, 361}, {1920, 1080}};
+    for (int bands : {1, 2, 3, 4, 7}) {
+        ve::YuvBandConverter converter(bands);
+        EXPECT_GE(converter.bands(), 1);
+        EXPECT_LE(converter.bands(), bands);
+        for (const Size& size : sizes) {
+            const int w = size.width, h = size.height, stride = w * 4 + 12;
+            // Two pictures through the same converter: its threads take each new picture.
+            for (unsigned seed : {1u, 2u}) {
+                const std::vector<uint8_t> picture = noise(h, stride, seed + unsigned(w));
+                PaddedPlanes once(w, h, 0xA5), banded(w, h, 0x5A);
+                ve::bgraToYuv420(picture.data(), stride, w, h, once.data, once.strides, 0, h);
+                converter.convert(picture.data(), stride, w, h, banded.data, banded.strides);
+                ASSERT_TRUE(sameSamples(once, banded)) << w << "x" << h << " in " << bands << " bands";
+            }
+        }
     }
 }
 
