@@ -13,6 +13,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -149,6 +150,36 @@ TEST(YuvFromBgraTest, OddSizesFillEverySampleAndStayInside) {
     for (size_t i = 0; i < out.u.size(); ++i) {
         EXPECT_NEAR(out.u[i], reference.u[0], 1) << i;
         EXPECT_NEAR(out.v[i], reference.v[0], 1) << i;
+    }
+}
+
+// Wide rows go through the vector loop, the last few pixels of a row and pictures narrower than a
+// vector step through the plain one: each 2 × 2 block of a wide picture converted on its own (a
+// 2 × 2 picture, plain loop only) gives the same bytes, for random colours and the extremes.
+TEST(YuvFromBgraTest, VectorAndPlainLoopsGiveTheSameBytes) {
+    const int w = 70, h = 6; // 35 blocks a row: vector steps and a plain tail
+    std::mt19937 random(11);
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const size_t row = i / (size_t(w) * 4);
+        // Rows 0-1 random, 2-3 only 0 and 255 (the sums' extremes), 4-5 pure primaries and greys.
+        const uint8_t value = uint8_t(random());
+        picture[i] = row < 2 ? value : row < 4 ? (value & 1 ? 255 : 0) : (value % 3 == 0 ? 255 : 0);
+    }
+    const Planes whole = convert(picture, w, h);
+    for (int by = 0; by < h / 2; ++by) {
+        for (int bx = 0; bx < w / 2; ++bx) {
+            std::vector<uint8_t> block(16);
+            for (int dy = 0; dy < 2; ++dy)
+                std::memcpy(&block[size_t(dy) * 8], &picture[(size_t(2 * by + dy) * w + 2 * bx) * 4], 8);
+            const Planes alone = convert(block, 2, 2);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    ASSERT_EQ(alone.y[size_t(dy) * 2 + dx], whole.y[size_t(2 * by + dy) * w + 2 * bx + dx])
+                        << "luma of block " << bx << "," << by;
+            ASSERT_EQ(alone.u[0], whole.u[size_t(by) * (w / 2) + bx]) << "U of block " << bx << "," << by;
+            ASSERT_EQ(alone.v[0], whole.v[size_t(by) * (w / 2) + bx]) << "V of block " << bx << "," << by;
+        }
     }
 }
 
