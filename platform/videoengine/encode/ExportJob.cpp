@@ -18,7 +18,9 @@ namespace ve {
 
 namespace {
 
-constexpr int kSlots = 3;       // one being rendered, one being encoded, one spare
+// One picture being drawn while the encoder converts the other: the encoder hands a picture back as
+// soon as it has converted it (a millisecond at 1080p), so a third would only cost memory (8 MB).
+constexpr int kSlots = 2;
 constexpr int kSoundChunks = 4; // pictures' sound mixed ahead of the encoder (a few kB each)
 
 void raisePercent(ExportControl& control, int value) {
@@ -334,7 +336,11 @@ bool Exporter::encodePass(bool video, bool audio) {
         try {
             int64_t done = 0;
             while (Slot* slot = pipeline.takeReady()) {
-                int code = video ? m_muxer.writeVideo(slot->picture.data(), m_stride) : 0;
+                int code = video ? m_muxer.takeVideo(slot->picture.data(), m_stride) : 0;
+                // Taken: the next picture can be drawn into it while this one is encoded.
+                pipeline.putFree(slot);
+                if (!code && video)
+                    code = m_muxer.encodeTakenVideo();
                 if (!code && audio) {
                     const SoundChunk* chunk = sound.beginRead();
                     if (!chunk) { // the mixer failed and says so
@@ -352,7 +358,6 @@ bool Exporter::encodePass(bool video, bool audio) {
                 }
                 ++done;
                 raisePercent(m_control, m_percentBase + int(done * m_percentSpan / m_frames) - 1);
-                pipeline.putFree(slot);
             }
         } catch (...) {
             const Outcome outcome =

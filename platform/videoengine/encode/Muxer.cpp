@@ -79,6 +79,7 @@ public:
     FramePtr videoFrame{av_frame_alloc()};
     FramePtr source{av_frame_alloc()};
     int64_t nextVideoPts = 0;
+    bool videoTaken = false; // videoFrame (or the GIF mapper) holds a picture not yet encoded
     std::unique_ptr<EncoderGif> gif;
 
     AVStream* audioStream = nullptr;
@@ -411,21 +412,20 @@ int Muxer::endPalette() {
 }
 
 int Muxer::writeVideo(const uint8_t* bgra, int stride) {
+    if (int code = takeVideo(bgra, stride))
+        return code;
+    return encodeTakenVideo();
+}
+
+int Muxer::takeVideo(const uint8_t* bgra, int stride) {
     if (!d->video)
         return 0;
     if (d->gif) {
-        int ret = d->gif->mapPush(bgra, stride);
-        while (ret >= 0) {
-            av_frame_unref(d->videoFrame.get());
-            ret = d->gif->mapPull(d->videoFrame.get());
-            if (ret < 0)
-                break;
-            d->videoFrame->pts = d->nextVideoPts++;
-            if (int code = d->encodeVideo(d->videoFrame.get()))
-                return code;
-        }
-        if (ret != AVERROR(EAGAIN))
+        // The palette mapper copies the picture.
+        const int ret = d->gif->mapPush(bgra, stride);
+        if (ret < 0)
             return d->fail(VE_ERROR_ENCODE_VIDEO, "palette mapping failed: " + ffmpegErrorText(ret));
+        d->videoTaken = true;
         return 0;
     }
     // The encoder may still hold the previous frame's buffer: write into a fresh one then.
@@ -434,8 +434,8 @@ int Muxer::writeVideo(const uint8_t* bgra, int stride) {
     if (d->yuv) {
         d->yuv->convert(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,
                         d->videoFrame->linesize);
-        d->videoFrame->pts = d->nextVideoPts++;
-        return d->encodeVideo(d->videoFrame.get());
+        d->videoTaken = true;
+        return 0;
     }
     // The picture is lent to the converter as a counted buffer that frees nothing: a frame
     // without a buffer would be copied whole (a fresh 8 MB at 1080p, page faults and all) by the
@@ -458,6 +458,27 @@ int Muxer::writeVideo(const uint8_t* bgra, int stride) {
     src->data[0] = nullptr;
     if (ret < 0)
         return d->fail(VE_ERROR_ENCODE_VIDEO, "colour conversion failed: " + ffmpegErrorText(ret));
+    d->videoTaken = true;
+    return 0;
+}
+
+int Muxer::encodeTakenVideo() {
+    if (!d->video || !d->videoTaken)
+        return 0;
+    d->videoTaken = false;
+    if (d->gif) {
+        for (;;) {
+            av_frame_unref(d->videoFrame.get());
+            const int ret = d->gif->mapPull(d->videoFrame.get());
+            if (ret == AVERROR(EAGAIN))
+                return 0;
+            if (ret < 0)
+                return d->fail(VE_ERROR_ENCODE_VIDEO, "palette mapping failed: " + ffmpegErrorText(ret));
+            d->videoFrame->pts = d->nextVideoPts++;
+            if (int code = d->encodeVideo(d->videoFrame.get()))
+                return code;
+        }
+    }
     d->videoFrame->pts = d->nextVideoPts++;
     return d->encodeVideo(d->videoFrame.get());
 }
