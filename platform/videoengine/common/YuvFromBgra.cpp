@@ -1,6 +1,12 @@
 #include "videoengine/common/YuvFromBgra.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ve {
 namespace {
@@ -19,33 +25,96 @@ inline uint8_t clampByte(int v) {
     return uint8_t(std::clamp(v, 0, 255));
 }
 
+constexpr int kLumaOffset = (16 << kShift) + (1 << (kShift - 1));
+constexpr int kChromaOffset = (128 << (kShift + 2)) + (1 << (kShift + 1));
+
+#if defined(__SSE2__)
+// Four sums of pairs of 32-bit lanes: (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
+inline __m128i addPairs(__m128i a, __m128i b) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi32(even, odd);
+}
+
+// The weighted sums of four pixels (or 2 × 2 blocks) of 16-bit B, G, R, A lanes in lo (the first two)
+// and hi (the other two), with `offset` added and shifted down by `shift`.
+inline __m128i weigh(__m128i lo, __m128i hi, __m128i weights, __m128i offset, int shift) {
+    const __m128i sums = addPairs(_mm_madd_epi16(lo, weights), _mm_madd_epi16(hi, weights));
+    return _mm_sra_epi32(_mm_add_epi32(sums, offset), _mm_cvtsi32_si128(shift));
+}
+
+inline __m128i weights(int b, int g, int r) {
+    return _mm_setr_epi16(int16_t(b), int16_t(g), int16_t(r), 0, int16_t(b), int16_t(g), int16_t(r), 0);
+}
+#endif
+
+// The integer arithmetic is the same in the vector and the plain loop: the bytes are the same.
 void lumaRow(const uint8_t* src, int width, uint8_t* dst) {
-    constexpr int kOffset = (16 << kShift) + (1 << (kShift - 1));
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), w = weights(kBY, kGY, kRY);
+    const __m128i offset = _mm_set1_epi32(kLumaOffset);
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4 + 16));
+        const __m128i ya = weigh(_mm_unpacklo_epi8(a, zero), _mm_unpackhi_epi8(a, zero), w, offset, kShift);
+        const __m128i yb = weigh(_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero), w, offset, kShift);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(ya, yb), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), bytes);
+    }
+#endif
+    for (; x < width; ++x) {
         const uint8_t* p = src + x * 4;
-        dst[x] = uint8_t((kRY * p[2] + kGY * p[1] + kBY * p[0] + kOffset) >> kShift);
+        dst[x] = uint8_t((kRY * p[2] + kGY * p[1] + kBY * p[0] + kLumaOffset) >> kShift);
     }
 }
 
 // Chroma of a pair of rows (the same row twice for an odd last one).
 void chromaRow(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* u, uint8_t* v) {
-    constexpr int kOffset = (128 << (kShift + 2)) + (1 << (kShift + 1));
     const int pairs = width / 2;
-    for (int x = 0; x < pairs; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), wu = weights(kBU, kGU, kRU), wv = weights(kBV, kGV, kRV);
+    const __m128i offset = _mm_set1_epi32(kChromaOffset);
+    // Four blocks (eight pixels of each row) a step.
+    for (; x + 4 <= pairs; x += 4) {
+        __m128i blocks[2];
+        for (int half = 0; half < 2; ++half) {
+            const auto* t = reinterpret_cast<const __m128i*>(top + x * 8 + half * 16);
+            const auto* b = reinterpret_cast<const __m128i*>(bottom + x * 8 + half * 16);
+            const __m128i rt = _mm_loadu_si128(t), rb = _mm_loadu_si128(b);
+            // Columns summed over both rows: pixels 0 and 1 in lo, 2 and 3 in hi.
+            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(rt, zero), _mm_unpacklo_epi8(rb, zero));
+            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(rt, zero), _mm_unpackhi_epi8(rb, zero));
+            // Each block's sum in the low half.
+            const __m128i first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+            const __m128i second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+            blocks[half] = _mm_unpacklo_epi64(first, second);
+        }
+        const __m128i us = weigh(blocks[0], blocks[1], wu, offset, kShift + 2);
+        const __m128i vs = weigh(blocks[0], blocks[1], wv, offset, kShift + 2);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(us, vs), zero);
+        const int uBytes = _mm_cvtsi128_si32(bytes), vBytes = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+        std::memcpy(u + x, &uBytes, 4);
+        std::memcpy(v + x, &vBytes, 4);
+    }
+#endif
+    for (; x < pairs; ++x) {
         const uint8_t* a = top + x * 8;
         const uint8_t* b = bottom + x * 8;
         const int sb = a[0] + a[4] + b[0] + b[4];
         const int sg = a[1] + a[5] + b[1] + b[5];
         const int sr = a[2] + a[6] + b[2] + b[6];
-        u[x] = clampByte((kRU * sr + kGU * sg + kBU * sb + kOffset) >> (kShift + 2));
-        v[x] = clampByte((kRV * sr + kGV * sg + kBV * sb + kOffset) >> (kShift + 2));
+        u[x] = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
+        v[x] = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
     }
     if (width % 2) {
         const uint8_t* a = top + (width - 1) * 4;
         const uint8_t* b = bottom + (width - 1) * 4;
         const int sb = 2 * (a[0] + b[0]), sg = 2 * (a[1] + b[1]), sr = 2 * (a[2] + b[2]);
-        u[pairs] = clampByte((kRU * sr + kGU * sg + kBU * sb + kOffset) >> (kShift + 2));
-        v[pairs] = clampByte((kRV * sr + kGV * sg + kBV * sb + kOffset) >> (kShift + 2));
+        u[pairs] = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
+        v[pairs] = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
     }
 }
 
@@ -63,6 +132,84 @@ void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_
         chromaRow(top, bottom, width, planes[1] + size_t(y / 2) * strides[1],
                   planes[2] + size_t(y / 2) * strides[2]);
     }
+}
+
+} // namespace ve
+
+namespace ve {
+
+YuvBandConverter::YuvBandConverter(int bands) {
+    for (int band = 1; band < bands; ++band) {
+        try {
+            m_helpers.emplace_back([this, band] { helperLoop(band); });
+        } catch (const std::system_error&) {
+            break; // fewer bands; the picture is converted all the same
+        }
+    }
+}
+
+YuvBandConverter::~YuvBandConverter() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& helper : m_helpers)
+        helper.join();
+}
+
+// Band b of n: its first row even, so that no chroma row is shared by two bands.
+void YuvBandConverter::runBand(const Job& job, int band, int bands) const {
+    const int pairs = (job.height + 1) / 2;
+    const int from = int(int64_t(pairs) * band / bands) * 2;
+    const int to = int(int64_t(pairs) * (band + 1) / bands) * 2;
+    if (from < to)
+        bgraToYuv420(job.bgra, job.stride, job.width, job.height, job.planes, job.strides, from, to);
+}
+
+void YuvBandConverter::helperLoop(int band) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
+        if (m_quit)
+            return;
+        seen = m_generation;
+        const Job job = m_job;
+        const int bands = this->bands();
+        lock.unlock();
+        runBand(job, band, bands);
+        lock.lock();
+        if (--m_pending == 0)
+            m_done.notify_one();
+    }
+}
+
+void YuvBandConverter::convert(const uint8_t* bgra, int stride, int width, int height,
+                               uint8_t* const planes[3], const int strides[3]) {
+    Job job;
+    job.bgra = bgra;
+    job.stride = stride;
+    job.width = width;
+    job.height = height;
+    for (int i = 0; i < 3; ++i) {
+        job.planes[i] = planes[i];
+        job.strides[i] = strides[i];
+    }
+    if (m_helpers.empty()) {
+        runBand(job, 0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_job = job;
+        m_pending = int(m_helpers.size());
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    runBand(job, 0, bands());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return m_pending == 0; });
 }
 
 } // namespace ve

@@ -3,7 +3,11 @@
 // were scaling). Each output chroma sample is the mean of its 2 × 2 pixels.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ve {
 
@@ -12,5 +16,42 @@ namespace ve {
 // or height repeats the last column or row for its chroma.
 void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
                   const int strides[3], int rowFrom, int rowTo);
+
+// The same conversion of whole pictures in bands of rows: the calling thread converts the first band
+// and threads of its own the others at the same time, so a 1080p picture costs the encoder's thread
+// a fraction of a full pass. The result is the same bytes as one bgraToYuv420 call over all rows.
+// One caller at a time.
+class YuvBandConverter {
+public:
+    // bands: how many bands a picture is cut into (1: no threads of its own). When the system
+    // refuses a thread, the bands that have one are all there is.
+    explicit YuvBandConverter(int bands);
+    ~YuvBandConverter();
+    YuvBandConverter(const YuvBandConverter&) = delete;
+    YuvBandConverter& operator=(const YuvBandConverter&) = delete;
+
+    int bands() const { return int(m_helpers.size()) + 1; }
+
+    void convert(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
+                 const int strides[3]);
+
+private:
+    struct Job {
+        const uint8_t* bgra = nullptr;
+        int stride = 0, width = 0, height = 0;
+        uint8_t* planes[3] = {};
+        int strides[3] = {};
+    };
+    void helperLoop(int band);
+    void runBand(const Job& job, int band, int bands) const;
+
+    std::vector<std::thread> m_helpers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    Job m_job;
+    uint64_t m_generation = 0; // counts pictures handed to the helpers
+    int m_pending = 0;         // helpers still converting the current picture
+    bool m_quit = false;
+};
 
 } // namespace ve

@@ -18,7 +18,10 @@ namespace ve {
 
 namespace {
 
-constexpr int kSlots = 3; // one being rendered, one being encoded, one spare
+// One picture being drawn while the encoder converts the other: the encoder hands a picture back as
+// soon as it has converted it (a millisecond at 1080p), so a third would only cost memory (8 MB).
+constexpr int kSlots = 2;
+constexpr int kSoundChunks = 4; // pictures' sound mixed ahead of the encoder (a few kB each)
 
 void raisePercent(ExportControl& control, int value) {
     value = std::clamp(value, 0, 100);
@@ -56,8 +59,75 @@ Outcome currentOutcome(int failureCode, const std::string& stage) {
 
 struct Slot {
     std::vector<uint8_t> picture;
-    std::vector<float> sound;
-    int soundFrames = 0;
+};
+
+// The sound of one picture.
+struct SoundChunk {
+    std::vector<float> sound; // float stereo at 48 kHz
+    int frames = 0;
+};
+
+// The sound of pictures 0, 1, 2, … in order, mixed on a thread of its own up to `capacity`
+// pictures ahead of the encoder: mixing then runs beside both the drawing and the encoding. A ring
+// of chunks made once, so passing sound through it allocates nothing.
+class SoundAhead {
+public:
+    explicit SoundAhead(int capacity) : m_chunks(size_t(capacity)) {}
+
+    // The chunk of the next picture to fill, once there is room; null once ended.
+    SoundChunk* beginWrite() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_written - m_read < m_chunks.size() || m_ended; });
+        return m_ended ? nullptr : &m_chunks[m_written % m_chunks.size()];
+    }
+    void endWrite() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_written;
+        m_changed.notify_all();
+    }
+    // The sound of the next picture to encode, once mixed; null once ended.
+    const SoundChunk* beginRead() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_read < m_written || m_ended; });
+        return m_ended ? nullptr : &m_chunks[m_read % m_chunks.size()];
+    }
+    void endRead() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_read;
+        m_changed.notify_all();
+    }
+    // After a fault, or once the encoder is done: both sides stop waiting.
+    void end() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::vector<SoundChunk> m_chunks;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_written = 0, m_read = 0;
+    bool m_ended = false;
+};
+
+// Joins a thread however the scope is left, after telling it to end.
+class ThreadGuard {
+public:
+    template <typename End>
+    ThreadGuard(std::thread& thread, End end) : m_thread(thread), m_end(std::move(end)) {}
+    ~ThreadGuard() {
+        if (m_thread.joinable()) {
+            m_end();
+            m_thread.join();
+        }
+    }
+    ThreadGuard(const ThreadGuard&) = delete;
+    ThreadGuard& operator=(const ThreadGuard&) = delete;
+
+private:
+    std::thread& m_thread;
+    std::function<void()> m_end;
 };
 
 // A queue of at most `capacity` slots in a ring: unlike std::deque it never allocates once made,
@@ -156,7 +226,8 @@ private:
     }
     // Fills a full-size picture buffer: the rendered picture inside its black borders.
     bool renderInto(uint8_t* frame, int64_t k);
-    bool mixInto(Slot& slot, int64_t k);
+    // Mixes the sound of picture k; on a failure, says what failed.
+    bool mixInto(SoundChunk& chunk, int64_t k, Outcome& failure);
     bool palettePass();
     bool encodePass(bool video, bool audio);
     bool soundOnly();
@@ -184,17 +255,18 @@ bool Exporter::renderInto(uint8_t* frame, int64_t k) {
     return true;
 }
 
-bool Exporter::mixInto(Slot& slot, int64_t k) {
+bool Exporter::mixInto(SoundChunk& chunk, int64_t k, Outcome& failure) {
     const int64_t from = soundStart(k, m_frames, m_rate, m_totalSound);
     const int64_t to = soundStart(k + 1, m_frames, m_rate, m_totalSound);
-    slot.soundFrames = int(to - from);
-    if (slot.soundFrames <= 0)
+    chunk.frames = int(to - from);
+    if (chunk.frames <= 0)
         return true;
-    slot.sound.resize(size_t(slot.soundFrames) * 2);
+    chunk.sound.resize(size_t(chunk.frames) * 2);
     const int64_t t = from * 1000000 / kMixerRate;
-    if (m_sources.mix(t, slot.soundFrames, slot.sound.data()) != VE_RESULT_OK)
-        return fault(VE_ERROR_DECODE_AUDIO,
-                     "the sound at frame " + std::to_string(k) + " could not be mixed");
+    if (m_sources.mix(t, chunk.frames, chunk.sound.data()) != VE_RESULT_OK) {
+        failure = {VE_ERROR_DECODE_AUDIO, "the sound at frame " + std::to_string(k) + " could not be mixed"};
+        return false;
+    }
     return true;
 }
 
@@ -229,17 +301,55 @@ bool Exporter::encodePass(bool video, bool audio) {
     if (video)
         for (Slot& slot : pipeline.slots())
             slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+    SoundAhead sound(kSoundChunks);
+
+    // The mixer thread: the sound of every picture in order, until the encoder is done with it.
+    Outcome mixerFailure{0, {}};
+    std::thread mixer;
+    ThreadGuard mixerGuard(mixer, [&] { sound.end(); });
+    if (audio)
+        mixer = std::thread([&] {
+            try {
+                for (int64_t k = 0; k < m_frames; ++k) {
+                    SoundChunk* chunk = sound.beginWrite();
+                    if (!chunk)
+                        return;
+                    if (!mixInto(*chunk, k, mixerFailure))
+                        break;
+                    sound.endWrite();
+                }
+            } catch (...) {
+                mixerFailure = currentOutcome(VE_ERROR_DECODE_AUDIO, "mixing");
+            }
+            if (mixerFailure.code) {
+                sound.end();
+                pipeline.fail();
+            }
+        });
 
     // The encoder thread converts and encodes while this thread draws the next picture.
     int encoderCode = 0;
     std::string encoderDetail;
-    std::thread encoder([&] {
+    std::thread encoder;
+    ThreadGuard encoderGuard(encoder, [&] { pipeline.fail(); });
+    encoder = std::thread([&] {
         try {
             int64_t done = 0;
             while (Slot* slot = pipeline.takeReady()) {
-                int code = video ? m_muxer.writeVideo(slot->picture.data(), m_stride) : 0;
-                if (!code && audio)
-                    code = m_muxer.writeAudio(slot->sound.data(), slot->soundFrames);
+                int code = video ? m_muxer.takeVideo(slot->picture.data(), m_stride) : 0;
+                // Taken: the next picture can be drawn into it while this one is encoded.
+                pipeline.putFree(slot);
+                if (!code && video)
+                    code = m_muxer.encodeTakenVideo();
+                if (!code && audio) {
+                    const SoundChunk* chunk = sound.beginRead();
+                    if (!chunk) { // the mixer failed and says so
+                        pipeline.fail();
+                        return;
+                    }
+                    code = m_muxer.writeAudio(chunk->sound.data(), chunk->frames);
+                    sound.endRead();
+                }
                 if (code) {
                     encoderCode = code;
                     encoderDetail = m_muxer.error();
@@ -248,7 +358,6 @@ bool Exporter::encodePass(bool video, bool audio) {
                 }
                 ++done;
                 raisePercent(m_control, m_percentBase + int(done * m_percentSpan / m_frames) - 1);
-                pipeline.putFree(slot);
             }
         } catch (...) {
             const Outcome outcome =
@@ -268,8 +377,8 @@ bool Exporter::encodePass(bool video, bool audio) {
             }
             Slot* slot = pipeline.takeFree();
             if (!slot)
-                break; // the encoder failed
-            ok = (!video || renderInto(slot->picture.data(), k)) && (!audio || mixInto(*slot, k));
+                break; // the encoder or the mixer failed
+            ok = !video || renderInto(slot->picture.data(), k);
             if (ok)
                 pipeline.putReady(slot);
         }
@@ -283,8 +392,14 @@ bool Exporter::encodePass(bool video, bool audio) {
     else
         pipeline.fail();
     encoder.join();
+    // The encoder has taken all the sound it needs.
+    sound.end();
+    if (mixer.joinable())
+        mixer.join();
     if (encoderCode)
         return fault(encoderCode, encoderDetail);
+    if (mixerFailure.code)
+        return fault(mixerFailure.code, mixerFailure.detail);
     return ok;
 }
 

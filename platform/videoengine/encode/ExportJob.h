@@ -1,6 +1,7 @@
 // The encode loop of an export: picture k of the output shows timeline time k / fps; the sound of
-// that frame's span is mixed with it. Rendering of the next picture (on the calling thread)
-// overlaps the conversion and encoding of the previous one (on an encoder thread).
+// that frame's span is mixed with it. Three threads work side by side: the calling thread draws the
+// pictures, a mixer thread mixes their sound a few pictures ahead, and an encoder thread converts
+// each picture (handing its buffer back to the drawing at once) and encodes picture and sound.
 #pragma once
 
 #include "videoengine/encode/EncoderSettings.h"

@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,18 @@ int pickSampleRate(const AVCodec* codec, int wanted) {
     return best;
 }
 
+// Bands for the BGRA → YUV conversion: up to 4 for pictures of 640 × 360 or more, fewer on a small
+// machine or when the encoder's threads are limited; small pictures are not worth a thread.
+int conversionBands(int width, int height, int encoderThreads) {
+    if (int64_t(width) * height < 640 * 360)
+        return 1;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    int bands = std::clamp(cores / 2, 1, 4);
+    if (encoderThreads > 0)
+        bands = std::min(bands, encoderThreads);
+    return bands;
+}
+
 } // namespace
 
 class MuxerPrivate {
@@ -62,9 +75,11 @@ public:
     AVStream* videoStream = nullptr;
     CodecPtr video;
     SwsPtr scaler;
+    std::unique_ptr<YuvBandConverter> yuv; // BGRA → 4:2:0 when the encoder takes 4:2:0
     FramePtr videoFrame{av_frame_alloc()};
     FramePtr source{av_frame_alloc()};
     int64_t nextVideoPts = 0;
+    bool videoTaken = false; // videoFrame (or the GIF mapper) holds a picture not yet encoded
     std::unique_ptr<EncoderGif> gif;
 
     AVStream* audioStream = nullptr;
@@ -175,8 +190,12 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     videoFrame->height = frameHeight;
     if (av_frame_get_buffer(videoFrame.get(), 0) < 0)
         return fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
-    if (video->pix_fmt == AV_PIX_FMT_YUV420P)
-        return 0; // converted by bgraToYuv420, no general scaler needed
+    if (video->pix_fmt == AV_PIX_FMT_YUV420P) {
+        // No general scaler needed. A large picture is converted in bands on a few threads: on the
+        // encoder's thread a whole 1080p pass would hold back the encoder's intake.
+        yuv = std::make_unique<YuvBandConverter>(conversionBands(frameWidth, frameHeight, settings.threads));
+        return 0;
+    }
     SwsContext* sws = sws_alloc_context();
     if (!sws)
         return fail(VE_ERROR_ALLOC_MEM, "no memory for the colour converter");
@@ -393,31 +412,30 @@ int Muxer::endPalette() {
 }
 
 int Muxer::writeVideo(const uint8_t* bgra, int stride) {
+    if (int code = takeVideo(bgra, stride))
+        return code;
+    return encodeTakenVideo();
+}
+
+int Muxer::takeVideo(const uint8_t* bgra, int stride) {
     if (!d->video)
         return 0;
     if (d->gif) {
-        int ret = d->gif->mapPush(bgra, stride);
-        while (ret >= 0) {
-            av_frame_unref(d->videoFrame.get());
-            ret = d->gif->mapPull(d->videoFrame.get());
-            if (ret < 0)
-                break;
-            d->videoFrame->pts = d->nextVideoPts++;
-            if (int code = d->encodeVideo(d->videoFrame.get()))
-                return code;
-        }
-        if (ret != AVERROR(EAGAIN))
+        // The palette mapper copies the picture.
+        const int ret = d->gif->mapPush(bgra, stride);
+        if (ret < 0)
             return d->fail(VE_ERROR_ENCODE_VIDEO, "palette mapping failed: " + ffmpegErrorText(ret));
+        d->videoTaken = true;
         return 0;
     }
     // The encoder may still hold the previous frame's buffer: write into a fresh one then.
     if (av_frame_make_writable(d->videoFrame.get()) < 0)
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
-    if (!d->scaler) {
-        bgraToYuv420(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,
-                     d->videoFrame->linesize, 0, d->frameHeight);
-        d->videoFrame->pts = d->nextVideoPts++;
-        return d->encodeVideo(d->videoFrame.get());
+    if (d->yuv) {
+        d->yuv->convert(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,
+                        d->videoFrame->linesize);
+        d->videoTaken = true;
+        return 0;
     }
     // The picture is lent to the converter as a counted buffer that frees nothing: a frame
     // without a buffer would be copied whole (a fresh 8 MB at 1080p, page faults and all) by the
@@ -440,6 +458,27 @@ int Muxer::writeVideo(const uint8_t* bgra, int stride) {
     src->data[0] = nullptr;
     if (ret < 0)
         return d->fail(VE_ERROR_ENCODE_VIDEO, "colour conversion failed: " + ffmpegErrorText(ret));
+    d->videoTaken = true;
+    return 0;
+}
+
+int Muxer::encodeTakenVideo() {
+    if (!d->video || !d->videoTaken)
+        return 0;
+    d->videoTaken = false;
+    if (d->gif) {
+        for (;;) {
+            av_frame_unref(d->videoFrame.get());
+            const int ret = d->gif->mapPull(d->videoFrame.get());
+            if (ret == AVERROR(EAGAIN))
+                return 0;
+            if (ret < 0)
+                return d->fail(VE_ERROR_ENCODE_VIDEO, "palette mapping failed: " + ffmpegErrorText(ret));
+            d->videoFrame->pts = d->nextVideoPts++;
+            if (int code = d->encodeVideo(d->videoFrame.get()))
+                return code;
+        }
+    }
     d->videoFrame->pts = d->nextVideoPts++;
     return d->encodeVideo(d->videoFrame.get());
 }

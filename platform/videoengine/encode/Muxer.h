@@ -35,6 +35,11 @@ public:
 
     // The next picture (frameWidth × frameHeight, opaque BGRA) and the next sound samples.
     int writeVideo(const uint8_t* bgra, int stride);
+    // writeVideo in two steps, so that the caller may draw into its buffer again while the encoder
+    // works: takeVideo converts (or copies) the picture into the encoder's own frame and reads it no
+    // more; encodeTakenVideo encodes what was taken.
+    int takeVideo(const uint8_t* bgra, int stride);
+    int encodeTakenVideo();
     int writeAudio(const float* stereo48k, int frames);
 
     // Drains the encoders (unless drain is false: then only what is written so far stays),

@@ -228,6 +228,97 @@ TEST(ExportJob, AStoppedExportEndsPictureAndSoundTogether) {
     EXPECT_NEAR(info.audioDuration, info.videoDuration, 1.0 / s.fps + 0.03);
 }
 
+// The sound is mixed on a thread of its own, ahead of the encoder: stopped while the mixer lags
+// behind the pictures or runs ahead of them, the file still ends picture and sound together, and
+// each picture's sound is the sound of its own time (quiet in the first second, loud after).
+TEST(ExportJob, PictureAndSoundStayTogetherWhicheverIsMadeFaster) {
+    struct Case {
+        const char* name;
+        int drawMs, mixMs; // time each picture takes to draw, each picture's sound to mix
+    };
+    const Case cases[] = {{"mixer behind", 0, 4}, {"mixer ahead", 4, 0}};
+    for (const Case& c : cases) {
+        vetest::TempDir dir;
+        EncoderSettings s = smallSettings(dir.file("stopped.mp4"));
+        ExportSources sources = syntheticSources(160, 120);
+        ExportControl control;
+        auto render = sources.render;
+        sources.render = [render, &control, c](int64_t t, uint8_t* bgra, int stride) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.drawMs));
+            if (t >= 2000000)
+                control.stop = true;
+            return render(t, bgra, stride);
+        };
+        sources.mix = [c](int64_t t, int frames, float* out) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.mixMs));
+            const int64_t first = t * 48000 / 1000000;
+            for (int i = 0; i < frames; ++i) {
+                const double amplitude = first + i < 48000 ? 0.1 : 0.6;
+                const float v = float(amplitude * std::sin(2 * kPi * 440.0 * double(first + i) / 48000.0));
+                out[2 * i] = out[2 * i + 1] = v;
+            }
+            return int(VE_RESULT_OK);
+        };
+        const ExportResult r = runExport(s, 20 * 1000000, true, true, sources, control);
+        EXPECT_TRUE(r.stopped) << c.name;
+        EXPECT_EQ(r.notifyCode, 0) << c.name << ": " << r.detail;
+        const OutputInfo info = probeOutput(s.path);
+        ASSERT_TRUE(info.hasVideo && info.hasAudio) << c.name;
+        EXPECT_GT(info.videoDuration, 1.5) << c.name;
+        EXPECT_LT(info.videoDuration, 2.5) << c.name;
+        EXPECT_NEAR(info.audioDuration, info.videoDuration, 1.0 / s.fps + 0.03) << c.name;
+        // A sine's RMS is its amplitude / √2.
+        EXPECT_NEAR(vetest::soundLevel(s.path, 0.2, 0.8), 0.1 / std::sqrt(2.0), 0.02) << c.name;
+        EXPECT_NEAR(vetest::soundLevel(s.path, 1.2, 1.4), 0.6 / std::sqrt(2.0), 0.06) << c.name;
+    }
+}
+
+// A mixer that fails while pictures are exported (on its own thread) ends the export with its fault,
+// whichever way it fails.
+TEST(ExportJob, AMixerFaultInAPictureExportIsReported) {
+    struct Case {
+        const char* name;
+        int failure; // 0: returns an error, 1: throws, 2: runs out of memory
+        int code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"error", 0, VE_ERROR_DECODE_AUDIO, "could not be mixed"},
+        {"exception", 1, VE_ERROR_DECODE_AUDIO, "a broken mixer"},
+        {"memory", 2, VE_ERROR_ALLOC_MEM, "out of memory"},
+    };
+    for (const Case& c : cases) {
+        vetest::TempDir dir;
+        EncoderSettings s = smallSettings(dir.file("mixing.mp4"));
+        ExportSources sources = syntheticSources(160, 120);
+        auto mix = sources.mix;
+        sources.mix = [mix, c](int64_t t, int frames, float* out) {
+            if (t >= 500000) {
+                if (c.failure == 1)
+                    throw std::runtime_error("a broken mixer");
+                if (c.failure == 2)
+                    throw std::bad_alloc();
+                return int(VE_ERROR_DECODE_AUDIO);
+            }
+            return mix(t, frames, out);
+        };
+        std::atomic<int> drawn{0};
+        auto render = sources.render;
+        sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
+            ++drawn;
+            return render(t, bgra, stride);
+        };
+        ExportControl control;
+        const ExportResult r = runExport(s, 10 * 1000000, true, true, sources, control);
+        EXPECT_EQ(r.notifyCode, c.code) << c.name << ": " << r.detail;
+        EXPECT_NE(r.detail.find(c.detail), std::string::npos) << c.name << ": " << r.detail;
+        EXPECT_FALSE(r.stopped) << c.name;
+        EXPECT_LT(control.percent.load(), 100) << c.name;
+        // The drawing stopped soon after the fault, not at the end of the 250 pictures.
+        EXPECT_LT(drawn.load(), 100) << c.name;
+    }
+}
+
 TEST(ExportJob, WindowsMediaGetsTheCodecsOfTheCodecTable) {
     EXPECT_EQ(defaultVideoCodecFor("/x/OUT.WMV"), "wmv2");
     EXPECT_EQ(defaultAudioCodecFor("/x/out.wmv"), "wmav2");

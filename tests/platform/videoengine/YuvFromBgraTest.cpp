@@ -1,6 +1,7 @@
 // The encoders' BGRA → 4:2:0 conversion: the general scaler's values on flat colours and within one
 // level of its luma everywhere, chroma the mean of each 2 × 2 block, bands of rows that join up
-// seamlessly, and odd sizes that neither overrun nor leave samples unwritten.
+// seamlessly, and odd sizes that neither overrun nor leave samples unwritten; the converter that
+// shares a picture's bands among threads gives the very bytes of one pass.
 #include "videoengine/common/YuvFromBgra.h"
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -148,6 +150,105 @@ TEST(YuvFromBgraTest, OddSizesFillEverySampleAndStayInside) {
     for (size_t i = 0; i < out.u.size(); ++i) {
         EXPECT_NEAR(out.u[i], reference.u[0], 1) << i;
         EXPECT_NEAR(out.v[i], reference.v[0], 1) << i;
+    }
+}
+
+// Wide rows go through the vector loop, the last few pixels of a row and pictures narrower than a
+// vector step through the plain one: each 2 × 2 block of a wide picture converted on its own (a
+// 2 × 2 picture, plain loop only) gives the same bytes, for random colours and the extremes.
+TEST(YuvFromBgraTest, VectorAndPlainLoopsGiveTheSameBytes) {
+    const int w = 70, h = 6; // 35 blocks a row: vector steps and a plain tail
+    std::mt19937 random(11);
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const size_t row = i / (size_t(w) * 4);
+        // Rows 0-1 random, 2-3 only 0 and 255 (the sums' extremes), 4-5 pure primaries and greys.
+        const uint8_t value = uint8_t(random());
+        picture[i] = row < 2 ? value : row < 4 ? (value & 1 ? 255 : 0) : (value % 3 == 0 ? 255 : 0);
+    }
+    const Planes whole = convert(picture, w, h);
+    for (int by = 0; by < h / 2; ++by) {
+        for (int bx = 0; bx < w / 2; ++bx) {
+            std::vector<uint8_t> block(16);
+            for (int dy = 0; dy < 2; ++dy)
+                std::memcpy(&block[size_t(dy) * 8], &picture[(size_t(2 * by + dy) * w + 2 * bx) * 4], 8);
+            const Planes alone = convert(block, 2, 2);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    ASSERT_EQ(alone.y[size_t(dy) * 2 + dx], whole.y[size_t(2 * by + dy) * w + 2 * bx + dx])
+                        << "luma of block " << bx << "," << by;
+            ASSERT_EQ(alone.u[0], whole.u[size_t(by) * (w / 2) + bx]) << "U of block " << bx << "," << by;
+            ASSERT_EQ(alone.v[0], whole.v[size_t(by) * (w / 2) + bx]) << "V of block " << bx << "," << by;
+        }
+    }
+}
+
+// Planes with padding at each row's end (as the encoder's frames have), filled with `pad` before
+// the conversion: a band that wrote past its rows or columns would change the padding, and one that
+// left a sample unwritten would show the pad where the other conversion wrote a value.
+struct PaddedPlanes {
+    int width[3], height[3], strides[3];
+    uint8_t pad;
+    std::vector<uint8_t> bytes[3];
+    uint8_t* data[3];
+    PaddedPlanes(int w, int h, uint8_t padValue) : pad(padValue) {
+        width[0] = w;
+        height[0] = h;
+        width[1] = width[2] = (w + 1) / 2;
+        height[1] = height[2] = (h + 1) / 2;
+        strides[0] = w + 5;
+        strides[1] = strides[2] = width[1] + 3;
+        for (int i = 0; i < 3; ++i) {
+            bytes[i].assign(size_t(strides[i]) * height[i], pad);
+            data[i] = bytes[i].data();
+        }
+    }
+};
+
+// Same samples in both, and each one's padding still its pad.
+::testing::AssertionResult sameSamples(const PaddedPlanes& a, const PaddedPlanes& b) {
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < a.height[plane]; ++y)
+            for (int x = 0; x < a.strides[plane]; ++x) {
+                const uint8_t va = a.bytes[plane][size_t(y) * a.strides[plane] + x];
+                const uint8_t vb = b.bytes[plane][size_t(y) * b.strides[plane] + x];
+                const bool sample = x < a.width[plane];
+                if (sample ? va != vb : va != a.pad || vb != b.pad)
+                    return ::testing::AssertionFailure() << "plane " << plane << " at " << x << "," << y
+                                                         << ": " << int(va) << " vs " << int(vb);
+            }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t> noise(int h, int stride, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> picture(size_t(stride) * h);
+    for (uint8_t& byte : picture)
+        byte = uint8_t(random());
+    return picture;
+}
+
+TEST(YuvFromBgraTest, BandsOnThreadsGiveTheBytesOfOnePass) {
+    struct Size {
+        int width, height;
+    };
+    // Odd and even sizes; fewer row pairs than bands; one row; a 1080p frame.
+    const Size sizes[] = {{1, 1}, {7, 5}, {33, 3}, {50, 30}, {101, 77}, {640, 361}, {1920, 1080}};
+    for (int bands : {1, 2, 3, 4, 7}) {
+        ve::YuvBandConverter converter(bands);
+        EXPECT_GE(converter.bands(), 1);
+        EXPECT_LE(converter.bands(), bands);
+        for (const Size& size : sizes) {
+            const int w = size.width, h = size.height, stride = w * 4 + 12;
+            // Two pictures through the same converter: its threads take each new picture.
+            for (unsigned seed : {1u, 2u}) {
+                const std::vector<uint8_t> picture = noise(h, stride, seed + unsigned(w));
+                PaddedPlanes once(w, h, 0xA5), banded(w, h, 0x5A);
+                ve::bgraToYuv420(picture.data(), stride, w, h, once.data, once.strides, 0, h);
+                converter.convert(picture.data(), stride, w, h, banded.data, banded.strides);
+                ASSERT_TRUE(sameSamples(once, banded)) << w << "x" << h << " in " << bands << " bands";
+            }
+        }
     }
 }
 
