@@ -3,7 +3,9 @@
 // drawing the whole composition (camera clip, picture in picture, caption) without the player, and
 // the player's paused seek as PreviewBench measures it. Each over the same 100 random times.
 // Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length (default 20),
-// VANTELO_BENCH_SEEK_THREADS the reader's decoder threads to compare (default "2 4 8").
+// VANTELO_BENCH_SEEK_THREADS the reader's decoder threads to compare (default "2 4 8"),
+// VANTELO_BENCH_SEEK_PLAYER_ONLY=1 measures the player alone, VANTELO_BENCH_SEEK_FOOTAGE keeps the
+// footage in a folder for the next run.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
@@ -20,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -107,17 +110,23 @@ int main() {
     const char* env = std::getenv("VANTELO_BENCH_PREVIEW_SECONDS");
     const int seconds = env ? std::max(4, std::atoi(env)) : 20;
     std::vector<int> threadCounts;
-    {
+    if (!std::getenv("VANTELO_BENCH_SEEK_PLAYER_ONLY")) {
         const char* list = std::getenv("VANTELO_BENCH_SEEK_THREADS");
         std::istringstream in(list ? list : "2 4 8");
         for (int n; in >> n;)
             threadCounts.push_back(n);
     }
+    // VANTELO_BENCH_SEEK_FOOTAGE names a folder where the footage is kept between runs.
     vetest::TempDir dir;
-    const std::string main = dir.file("camera.mp4"), pip = dir.file("pip.mp4"),
-                      caption = dir.file("caption.png");
-    if (!vebench::makeCameraClip(main, seconds) || !vebench::makePipClip(pip, seconds) ||
-        !vebench::makeCaption(caption)) {
+    const char* kept = std::getenv("VANTELO_BENCH_SEEK_FOOTAGE");
+    const std::string folder = kept ? std::string(kept) : dir.path();
+    const std::string main = folder + "/camera-" + std::to_string(seconds) + ".mp4",
+                      pip = folder + "/pip-" + std::to_string(seconds) + ".mp4",
+                      caption = folder + "/caption.png";
+    const auto exists = [](const std::string& path) { return std::ifstream(path).good(); };
+    if ((!exists(main) && !vebench::makeCameraClip(main, seconds)) ||
+        (!exists(pip) && !vebench::makePipClip(pip, seconds)) ||
+        (!exists(caption) && !vebench::makeCaption(caption))) {
         printf("seek: could not make the sample files\n");
         return 0;
     }
@@ -158,8 +167,12 @@ int main() {
         const char* name;
         bool pip, caption;
     };
+    // VANTELO_BENCH_SEEK_PLAYER_ONLY=1: the player alone (quicker paired runs).
+    const bool playerOnly = std::getenv("VANTELO_BENCH_SEEK_PLAYER_ONLY") != nullptr;
     for (const Case& c : {Case{"renderer, main clip alone", false, false},
                           Case{"renderer, main + picture in picture + caption", true, true}}) {
+        if (playerOnly)
+            break;
         HVIRTUALVIDEO vv = makeComposition(main, c.pip ? pip : "", c.caption ? caption : "", length);
         auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
         {
