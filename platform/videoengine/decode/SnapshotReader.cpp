@@ -359,16 +359,22 @@ int SnapshotReader::readPacket(AVPacket* out) {
 }
 
 bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
-    int found = 0;
-    for (size_t i = 0; i < m_sentCount; ++i) {
-        const int64_t t = m_sentTimes[i];
-        found += t > pts && t <= targetTs;
-    }
-    for (size_t i = 0; i < m_readAheadCount; ++i) {
-        const int64_t t = m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts;
-        found += t != AV_NOPTS_VALUE && t > pts && t <= targetTs;
-    }
-    return found >= 2;
+    // Two distinct times: a damaged stream may give two packets the same one.
+    int64_t first = AV_NOPTS_VALUE;
+    const auto counts = [&](int64_t t) {
+        if (t == AV_NOPTS_VALUE || t <= pts || t > targetTs)
+            return false;
+        if (first == AV_NOPTS_VALUE)
+            first = t;
+        return t != first;
+    };
+    for (size_t i = 0; i < m_sentCount; ++i)
+        if (counts(m_sentTimes[i]))
+            return true;
+    for (size_t i = 0; i < m_readAheadCount; ++i)
+        if (counts(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
+            return true;
+    return false;
 }
 
 int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
