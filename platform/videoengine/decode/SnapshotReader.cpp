@@ -55,6 +55,7 @@ void SnapshotReader::dropKeptFrames() {
 }
 
 int SnapshotReader::reopen() {
+    dropReadAhead();
     m_drained.clear();
     m_atEnd = false;
     m_needSeek = false;
@@ -298,6 +299,7 @@ int SnapshotReader::seekTo(int64_t streamTs) {
     m_drained.clear();
     m_atEnd = false;
     dropKeptFrames();
+    dropReadAhead();
     int ret = av_seek_frame(m_format.get(), m_stream, streamTs, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, streamTs, streamTs, 0);
@@ -309,6 +311,72 @@ int SnapshotReader::seekTo(int64_t streamTs) {
     return VE_RESULT_OK;
 }
 
+void SnapshotReader::dropReadAhead() {
+    for (PacketPtr& packet : m_readAhead)
+        if (packet)
+            av_packet_unref(packet.get());
+    m_readAheadFirst = 0;
+    m_readAheadCount = 0;
+    m_readError = 0;
+    m_sentNext = 0;
+    m_sentCount = 0;
+}
+
+bool SnapshotReader::readAhead(size_t count) {
+    count = std::min(count, kReadAheadPackets);
+    while (m_readAheadCount < count) {
+        if (m_readError < 0)
+            return false;
+        PacketPtr& slot = m_readAhead[(m_readAheadFirst + m_readAheadCount) % kReadAheadPackets];
+        if (!slot)
+            slot.reset(av_packet_alloc());
+        if (!slot)
+            return false;
+        const int ret = av_read_frame(m_format.get(), slot.get());
+        if (ret < 0) {
+            m_readError = ret; // handed out once the packets read ahead are used up
+            return false;
+        }
+        if (slot->stream_index != m_stream) {
+            av_packet_unref(slot.get());
+            continue;
+        }
+        ++m_readAheadCount;
+    }
+    return true;
+}
+
+int SnapshotReader::readPacket(AVPacket* out) {
+    if (m_readAheadCount > 0) {
+        av_packet_move_ref(out, m_readAhead[m_readAheadFirst].get());
+        m_readAheadFirst = (m_readAheadFirst + 1) % kReadAheadPackets;
+        --m_readAheadCount;
+        return 0;
+    }
+    if (m_readError < 0)
+        return m_readError;
+    return av_read_frame(m_format.get(), out);
+}
+
+bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
+    // Two distinct times: a damaged stream may give two packets the same one.
+    int64_t first = AV_NOPTS_VALUE;
+    const auto counts = [&](int64_t t) {
+        if (t == AV_NOPTS_VALUE || t <= pts || t > targetTs)
+            return false;
+        if (first == AV_NOPTS_VALUE)
+            first = t;
+        return t != first;
+    };
+    for (size_t i = 0; i < m_sentCount; ++i)
+        if (counts(m_sentTimes[i]))
+            return true;
+    for (size_t i = 0; i < m_readAheadCount; ++i)
+        if (counts(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
+            return true;
+    return false;
+}
+
 int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     AVCodecContext* decoder = m_decoder.get();
     decoder->skip_frame = (mode == Mode::Fast) ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
@@ -318,8 +386,6 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     int64_t lastTs = haveBase ? m_currentTs : AV_NOPTS_VALUE;
     bool draining = false;
     bool gotFrame = false;
-    // The two latest presentation times among the packets sent in this run (see below).
-    int64_t sentMax = AV_NOPTS_VALUE, sentSecond = AV_NOPTS_VALUE;
     // Until a packet is skipped, each frame decoded is the one that directly follows the frame
     // in hand, so the frame in hand's span is known (kept for looking back, see rememberFrame).
     bool skippedAny = false;
@@ -328,6 +394,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     for (;;) {
         int ret = avcodec_receive_frame(decoder, m_frame.get());
         if (ret == 0) {
+            ++m_decoded;
             int64_t ts = m_frame->best_effort_timestamp;
             if (ts == AV_NOPTS_VALUE)
                 ts = m_frame->pts;
@@ -386,7 +453,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             break; // a broken stream: keep what was decoded
         if (draining)
             break;
-        ret = av_read_frame(m_format.get(), m_packet.get());
+        ret = readPacket(m_packet.get());
         if (ret < 0) {
             avcodec_send_packet(decoder, nullptr);
             draining = true;
@@ -399,20 +466,25 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
         }
         if (accurate && !m_animation) {
             // Frames nobody refers to are not decoded when they can be neither the answer nor
-            // the frame before it (kept for a step back): two packets sent earlier present
-            // later, and the latest of those still lies before the target. Packets of the two
-            // latest times are never skipped when sent, so the answer and its predecessor are
-            // always decoded. Decoding from a key frame to a target skips most B-frames so.
+            // the frame before it (kept for a step back): two other frames known to exist are
+            // shown after it and at or before the target. The next packets are read ahead to
+            // know them: in a B-pyramid (x264's default) the last B-frame of each group is
+            // followed only by frames sent later. The answer and its predecessor are never
+            // skipped so, and decoding from a key frame to a target skips every B-frame that
+            // nothing refers to on the way.
             const int64_t pts = m_packet->pts;
-            const bool skip = pts != AV_NOPTS_VALUE && sentSecond != AV_NOPTS_VALUE && pts < sentSecond &&
-                              sentMax <= targetTs;
+            bool skip = false;
+            if (pts != AV_NOPTS_VALUE && pts < targetTs) {
+                skip = twoFramesBetween(pts, targetTs);
+                for (size_t ahead = 1; !skip && ahead <= kReadAheadPackets && readAhead(ahead); ++ahead)
+                    skip = twoFramesBetween(pts, targetTs);
+            }
             decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             skippedAny = skippedAny || skip;
-            if (pts != AV_NOPTS_VALUE && (sentMax == AV_NOPTS_VALUE || pts > sentMax)) {
-                sentSecond = sentMax;
-                sentMax = pts;
-            } else if (pts != AV_NOPTS_VALUE && (sentSecond == AV_NOPTS_VALUE || pts > sentSecond)) {
-                sentSecond = pts;
+            if (pts != AV_NOPTS_VALUE) {
+                m_sentTimes[m_sentNext] = pts;
+                m_sentNext = (m_sentNext + 1) % kSentTimes;
+                m_sentCount = std::min(m_sentCount + 1, kSentTimes);
             }
         }
         ret = avcodec_send_packet(decoder, m_packet.get());

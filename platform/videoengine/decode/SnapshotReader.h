@@ -44,11 +44,22 @@ public:
     void setRecentFrameBudget(size_t bytes);
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
+    // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
+    // (for tests and figures).
+    int64_t decodedFrames() const { return m_decoded; }
 
 private:
     SnapshotReader() = default;
     int reopen();
     int seekTo(int64_t streamTs);
+    // The next packet of the picture stream: one read ahead first, else from the file.
+    int readPacket(AVPacket* out);
+    // Reads packets of the picture stream ahead until count are waiting; false at the file's end.
+    bool readAhead(size_t count);
+    void dropReadAhead();
+    // Whether the frame of a packet presented at pts can be neither the frame shown at targetTs nor
+    // the one before it: two other frames known to exist lie in (pts, targetTs].
+    bool twoFramesBetween(int64_t pts, int64_t targetTs) const;
     // Whether a key frame lies in (afterTs, targetTs]; without an index: unknownMeansYes, or a
     // guess by the distance.
     bool keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes = false) const;
@@ -121,6 +132,18 @@ private:
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
     int64_t m_seeks = 0;
+    int64_t m_decoded = 0;
+    // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
+    // when deciding whether a frame can be skipped; m_readError: the file's end met reading ahead.
+    static constexpr size_t kReadAheadPackets = 4;
+    PacketPtr m_readAhead[kReadAheadPackets];
+    size_t m_readAheadFirst = 0, m_readAheadCount = 0;
+    int m_readError = 0;
+    // Presentation times of the latest packets sent to the decoder since the last seek (a ring):
+    // the frames shown after a packet's are sent at most a few packets before it.
+    static constexpr size_t kSentTimes = 16;
+    int64_t m_sentTimes[kSentTimes] = {};
+    size_t m_sentNext = 0, m_sentCount = 0;
 };
 
 } // namespace ve

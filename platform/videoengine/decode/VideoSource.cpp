@@ -1,6 +1,7 @@
 #include "videoengine/decode/VideoSource.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -13,11 +14,18 @@ namespace {
 constexpr int kMaxPictureSide = 8192;
 // Reading ahead only while the asked times step forward by at most this much.
 constexpr int64_t kMaxStepUs = 500000;
+// Decoder threads at most for a paused preview's source (more gain little for one picture).
+constexpr int kMaxPreviewThreads = 8;
 
 } // namespace
 
 std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
                                                size_t recentBudget) {
+    // A source that keeps recent frames serves a paused preview, where a seek decodes up to a whole
+    // group of pictures while the user waits: its decoder runs a frame thread per core this
+    // process may use (taskset counts), so those frames decode in parallel.
+    if (recentBudget > 0 && decoderThreads > 0)
+        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;

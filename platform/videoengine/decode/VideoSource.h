@@ -54,7 +54,9 @@ public:
     };
 
     // Null when the file has no decodable picture.
-    // recentBudget: bytes of recently shown frames its reader may keep (see SnapshotReader).
+    // recentBudget: bytes of recently shown frames its reader may keep (see SnapshotReader); a
+    // source given one serves a paused preview and decodes with a thread per core (at least
+    // decoderThreads, at most 8).
     static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
                                              size_t recentBudget = 0);
     ~VideoSource();
