@@ -52,6 +52,15 @@ ExportSources syntheticSources(int width, int height) {
     return s;
 }
 
+// Counts the pictures the export asks of the sources.
+void countPictures(ExportSources& sources, std::atomic<int>& drawn) {
+    auto render = sources.render;
+    sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
+        ++drawn;
+        return render(t, bgra, stride);
+    };
+}
+
 EncoderSettings smallSettings(const std::string& path) {
     EncoderSettings s;
     s.path = path;
@@ -303,11 +312,7 @@ TEST(ExportJob, AMixerFaultInAPictureExportIsReported) {
             return mix(t, frames, out);
         };
         std::atomic<int> drawn{0};
-        auto render = sources.render;
-        sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
-            ++drawn;
-            return render(t, bgra, stride);
-        };
+        countPictures(sources, drawn);
         ExportControl control;
         const ExportResult r = runExport(s, 10 * 1000000, true, true, sources, control);
         EXPECT_EQ(r.notifyCode, c.code) << c.name << ": " << r.detail;
@@ -430,11 +435,7 @@ TEST(ExportJob, AGifToAFullDiskFailsBeforeItsPalettePass) {
     EncoderSettings s = smallSettings(path);
     ExportSources sources = syntheticSources(160, 120);
     std::atomic<int> drawn{0};
-    auto render = sources.render;
-    sources.render = [render, &drawn](int64_t t, uint8_t* bgra, int stride) {
-        ++drawn;
-        return render(t, bgra, stride);
-    };
+    countPictures(sources, drawn);
     ExportControl control;
     const ExportResult r = runExport(s, 2000000, true, false, sources, control);
     EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;

@@ -70,6 +70,14 @@ protected:
     static std::string file(const std::string& name) { return dir->file(name); }
 
     void SetUp() override { vv = rdVEVirtualVideoCreate(); }
+    // The pattern clip alone for 2 s, rendered at its own size: the model for a renderer.
+    std::shared_ptr<ve::VirtualVideo> patternClipAlone() {
+        addMedia(addScene(0, 2000000), "pattern.mp4");
+        width = vetest::PatternClip::kWidth;
+        height = vetest::PatternClip::kHeight;
+        pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+        return std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    }
     void TearDown() override { rdVEVirtualVideoDestory(vv); }
 
     HSCENE addScene(int64_t start, int64_t end, bool pip = false) {
@@ -303,13 +311,7 @@ TEST_F(RenderTest, ChromaKeyMaskMosaicAndColour) {
 
 TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
     using vetest::PatternClip;
-    HSCENE scene = addScene(0, 2000000);
-    addMedia(scene, "pattern.mp4");
-    auto object = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
-    ve::Renderer renderer(object);
-    width = PatternClip::kWidth;
-    height = PatternClip::kHeight;
-    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    ve::Renderer renderer(patternClipAlone());
     // Playback at 30 frames per second over a 25 frames per second clip (frame k at k / 30 s, given
     // to the nearest µs, shows source frame ⌊k × 25 / 30⌋), then a jump back and on.
     std::vector<std::pair<int64_t, int>> times;
@@ -329,13 +331,7 @@ TEST_F(RenderTest, NamedNextFramesStayExactAndDecodeForward) {
     // the clip decodes straight on from its first seek (a guessed read-ahead one step of 5 frames
     // further, then asked 1 frame on, stood past the next ask and went back to a key frame).
     using vetest::PatternClip;
-    HSCENE scene = addScene(0, 2000000);
-    addMedia(scene, "pattern.mp4");
-    auto object = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
-    ve::Renderer renderer(object);
-    width = PatternClip::kWidth;
-    height = PatternClip::kHeight;
-    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    ve::Renderer renderer(patternClipAlone());
     // Frames of the 30 per second timeline (k / 30 s to the nearest µs shows source frame
     // ⌊k × 25 / 30⌋), in steps that grow and shrink.
     const int steps[] = {1, 5, 1, 3, 2, 8, 1, 1, 4, 2, 6, 1, 3};
