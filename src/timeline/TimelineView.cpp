@@ -831,9 +831,10 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
         if (row->bHasLockOverlay && row->nTop <= viewRect.bottom() &&
             row->nTop + row->nHeight > viewRect.top()) {
             const QRect r(viewRect.left(), row->nTop + 1, viewRect.width(), row->nHeight - 2);
+            // The picture at its own size (a wide shade with the padlock at its left), cut to the row.
             const QImage& lock = picture(QStringLiteral("imgLockStatus.png"));
             if (!lock.isNull())
-                p.drawImage(r, lock);
+                p.drawImage(r.topLeft(), lock, QRect(QPoint(0, 0), r.size()));
             else
                 p.fillRect(r, QColor(0, 0, 0, 110));
         }

@@ -1,9 +1,11 @@
 #include "timeline/TimelineView.h"
+#include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/TimelineSkin.h"
+#include "timeline/TrackSwitches.h"
 #include "widgets/PictureUtils.h"
 
 #include <QDir>
@@ -76,6 +78,29 @@ TEST_F(View, EmptyProjectDisablesZoomAndIsLaidOutAsSixtySeconds) {
     EXPECT_EQ(g_nTimeLineWidth, view.viewport()->width() + 1008);
     view.btnZoomAutoClick(); // nothing for an empty project
     EXPECT_EQ(view.ZoomLevel(), kZoomNewProject);
+}
+
+TEST_F(View, ALockedRowShowsThePadlockAtItsOwnSize) {
+    // The lock picture is drawn at its own size from the row's visible left, not stretched: a
+    // padlock stretched over the row would cross it with its strokes.
+    QDir().mkpath(skin.path());
+    const QString lockPicture = ProgramDataDir() + QStringLiteral("Images/imgLockStatus.png");
+    ASSERT_TRUE(QFile::copy(lockPicture, skin.filePath("imgLockStatus.png"))) << lockPicture.toStdString();
+    fillMainRow(1, 1000000); // a short clip at the left: no empty-row hint, bare row after it
+    PTimeLineItem row = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+    const int y = row->nTop + 1 + 22; // through the padlock's body
+    ToggleRowLock(row);
+    ASSERT_TRUE(row->bHasLockOverlay);
+    view.viewport()->repaint();
+    const QImage locked = view.viewport()->grab().toImage();
+    ASSERT_LT(y, locked.height());
+    const QRgb shade = locked.pixel(300, y);
+    for (int x = 200; x < locked.width(); ++x)
+        ASSERT_EQ(locked.pixel(x, y), shade) << "at x " << x;
+    bool padlock = false;
+    for (int x = 0; x < 40; ++x)
+        padlock = padlock || qGray(locked.pixel(x, y)) > qGray(shade) + 40;
+    EXPECT_TRUE(padlock);
 }
 
 TEST_F(View, ZoomButtonsStepByFiveAndIgnoreQuickRepeats) {
