@@ -2,6 +2,7 @@
 
 #include "core/IniRead.h"
 #include "core/Log.h"
+#include "core/MemIniFile.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -34,6 +35,17 @@ void LoadProductInfo(const QString& iniFile) {
     ReadIniString(iniFile, section, QStringLiteral("bDebug"), debugFlag);
     g_bTestServer = debugFlag == QLatin1String("1");
     WriteLog(g_bTestServer ? QStringLiteral("当前处于测试服") : QStringLiteral("当前处于正式服"));
+}
+
+const char* const kDefaultCustomerServiceUrl = "https://www.vantelo.app/support/";
+
+QString CustomerServiceUrl() {
+    QString url;
+    if (!g_strProductIni.isEmpty())
+        url = MemIniFile(g_strProductIni)
+                  .readString(QStringLiteral("Product"), QStringLiteral("CustomerServiceURL"), QString())
+                  .trimmed();
+    return url.isEmpty() ? QString::fromLatin1(kDefaultCustomerServiceUrl) : url;
 }
 
 void LoadAppStore() {

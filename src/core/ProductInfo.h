@@ -20,6 +20,10 @@ extern const char* const kProductId;
 // Reads the product keys of iniFile over the current values (a missing file, a missing key
 // or an empty value keeps them).
 void LoadProductInfo(const QString& iniFile);
+// Our customer-service page, used where the product file names none.
+extern const char* const kDefaultCustomerServiceUrl;
+// The customer-service page: the product file's [Product] CustomerServiceURL, or our own page.
+QString CustomerServiceUrl();
 
 // g_strAppStore <- [Install] "APPStore" of the program folder's "set.ini" (ReadSetIni).
 void LoadAppStore();

@@ -4,7 +4,6 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
-#include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
 #include "media/ImportRules.h"
 #include "media/ScaleFollower.h"
@@ -24,11 +23,6 @@
 #include <QWindow>
 
 QString g_strFileToConvert;
-
-namespace {
-// Used when the product information file names no customer-service page.
-const QString kCustomerServiceUrl = QStringLiteral("https://vantelo.org/support");
-} // namespace
 
 TfrmAddFileFailed::TfrmAddFileFailed(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmAddFileFailed"));
@@ -95,12 +89,7 @@ void TfrmAddFileFailed::ScaleChanged() {
 }
 
 QString TfrmAddFileFailed::CustomerServiceUrl() {
-    QString url;
-    if (!g_strProductIni.isEmpty())
-        url = MemIniFile(g_strProductIni)
-                  .readString(QStringLiteral("Product"), QStringLiteral("CustomerServiceURL"), QString())
-                  .trimmed();
-    return url.isEmpty() ? kCustomerServiceUrl : url;
+    return ::CustomerServiceUrl();
 }
 
 bool TfrmAddFileFailed::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,6 @@
 
 #include "core/DpiScale.h"
 #include "core/Log.h"
-#include "core/MemIniFile.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "widgets/FormSupport.h"
@@ -30,8 +29,6 @@ QString g_strCompressFile;
 namespace {
 
 const QString kSection = QStringLiteral("frmCompressProject");
-// Used when the product file names no customer-service page.
-const QString kCustomerServiceUrl = QStringLiteral("https://vantelo.org/support");
 
 int s(int n) {
     return ScaleByDpi(n);
@@ -308,13 +305,7 @@ void TfrmCompressProject::btnOpenFolderClick() {
 }
 
 void TfrmCompressProject::lblSendFileClick() {
-    QString url;
-    if (!g_strProductIni.isEmpty())
-        url = MemIniFile(g_strProductIni)
-                  .readString(QStringLiteral("Product"), QStringLiteral("CustomerServiceURL"), QString());
-    if (url.trimmed().isEmpty())
-        url = kCustomerServiceUrl;
-    QDesktopServices::openUrl(QUrl(url.trimmed()));
+    QDesktopServices::openUrl(QUrl(CustomerServiceUrl()));
 }
 
 bool TfrmCompressProject::eventFilter(QObject* watched, QEvent* event) {

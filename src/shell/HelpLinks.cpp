@@ -1,6 +1,7 @@
 #include "shell/HelpLinks.h"
 
 #include "core/IniRead.h"
+#include "core/ProductInfo.h"
 
 #include <QList>
 
@@ -8,7 +9,7 @@ namespace menus {
 
 namespace {
 const QString kHome = QStringLiteral("https://www.vantelo.app/");
-const QString kService = QStringLiteral("https://www.vantelo.app/support/");
+const QString kService = QString::fromLatin1(kDefaultCustomerServiceUrl);
 
 const QList<LinkSpec>& links() {
     static const QList<LinkSpec> table = {

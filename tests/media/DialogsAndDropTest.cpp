@@ -104,7 +104,8 @@ TEST(ImportDialogs, FailureListClosesFromItsCloseBoxAndLinksToSupport) {
     }
     EXPECT_EQ(TfrmAddFileFailed::CustomerServiceUrl(), "https://help.example.test/ask");
     g_strProductIni = dir.filePath("missing.ini");
-    EXPECT_TRUE(TfrmAddFileFailed::CustomerServiceUrl().startsWith("https://"));
+    // The same page the Help menu's contact item falls back on.
+    EXPECT_EQ(TfrmAddFileFailed::CustomerServiceUrl(), QString::fromLatin1(kDefaultCustomerServiceUrl));
     g_strProductIni = savedIni;
 
     TfrmAddFileFailed failed(nullptr);

@@ -2,6 +2,7 @@
 // rules over the editor's state, the shortcut texts, the aspect codes, the recent list
 // and the help links.
 #include "core/MemIniFile.h"
+#include "core/ProductInfo.h"
 #include "shell/HelpLinks.h"
 #include "shell/LanguageFiles.h"
 #include "shell/MainMenuItems.h"
@@ -473,6 +474,8 @@ TEST(HelpLinks, ProductFileValuesAndFallBacks) {
     EXPECT_EQ(ResolveLink(Command::ProductPage, ini), home) << "one key serves both";
     const QUrl fallbackHome(FindLink(Command::ProductPage)->fallback);
     const QUrl fallbackService(FindLink(Command::Contact)->fallback);
+    EXPECT_EQ(fallbackService, QUrl(QString::fromLatin1(kDefaultCustomerServiceUrl)))
+        << "one page everywhere";
     EXPECT_NE(fallbackHome, fallbackService);
     EXPECT_TRUE(IsSafeWebLink(fallbackHome));
     EXPECT_TRUE(IsSafeWebLink(fallbackService));
