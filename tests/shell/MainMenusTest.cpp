@@ -107,6 +107,17 @@ struct MainMenusTest : ::testing::Test {
     void click(QMenu* m, QAction* a) {
         QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
     }
+    // A 2 s tile of the given kind for the 160 × 120 pattern clip (with sound) at clip.
+    static tl::MaterialTile patternTile(int type, const std::string& clip) {
+        tl::MaterialTile t;
+        t.FnType = type;
+        t.FAddVideoInfo.nTotalTime = 2000000;
+        t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
+        t.FAddVideoInfo.nWidth = 160;
+        t.FAddVideoInfo.nHeight = 120;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        return t;
+    }
 
     IsolatedUserFolders folders;
     std::unique_ptr<StartWindowAnswerer> answerer;
@@ -312,13 +323,7 @@ TEST_F(MainMenusTest, EditingCommandsOnARealClipThroughTheMenus) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
     ASSERT_TRUE(vetest::makePatternClip(clip));
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_VIDEO;
-    t.FAddVideoInfo.nTotalTime = 2000000;
-    t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
-    t.FAddVideoInfo.nWidth = 160;
-    t.FAddVideoInfo.nHeight = 120;
-    t.FAddVideoInfo.bHasAudioTrack = -1;
+    const tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip);
     g_nSeekTime = 0;
     TTimelineView* view = w->sbOption;
     TImageVideo* item = view->editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
@@ -577,19 +582,9 @@ TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
     ASSERT_TRUE(vetest::makePatternClip(clip));
-    auto tile = [&](int type) {
-        tl::MaterialTile t;
-        t.FnType = type;
-        t.FAddVideoInfo.nTotalTime = 2000000;
-        t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
-        t.FAddVideoInfo.nWidth = 160;
-        t.FAddVideoInfo.nHeight = 120;
-        t.FAddVideoInfo.bHasAudioTrack = -1;
-        return t;
-    };
     TTimelineView* view = w->sbOption;
     g_nSeekTime = 0;
-    tl::MaterialTile v = tile(Material_TYPE_VIDEO), m = tile(Material_TYPE_MUSIC);
+    tl::MaterialTile v = patternTile(Material_TYPE_VIDEO, clip), m = patternTile(Material_TYPE_MUSIC, clip);
     TImageVideo* first = view->editor().AddMaterialToTimeLine(&v, -1, false, false, nullptr, -1);
     TImageVideo* second = view->editor().AddMaterialToTimeLine(&v, -1, false, false, nullptr, -1);
     TImageVideo* music = view->editor().AddMaterialToTimeLine(&m, -1, false, false, nullptr, -1);
