@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -269,9 +270,21 @@ private:
             failedLists << failed->ListText();
             failed->accept();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog == m_answeredDialog)
+                return; // its answer is on its way
+            m_answeredDialog = dialog;
             ++saveDialogs;
-            dialog->selectFile(saveAsPath);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            // Typed now and again once the dialog has handled its events: a busy machine may still
+            // be filling the dialog's own suggestion in when it first shows.
+            const QString path = saveAsPath;
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog, path] {
+                    dialog->selectFile(path);
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
         } else if (auto* convert = qobject_cast<TfrmConvert*>(modal)) {
             sawProgress = true;
             if (convert->finished()) {
@@ -298,6 +311,7 @@ private:
         }
     }
     QTimer m_timer;
+    QPointer<QFileDialog> m_answeredDialog;
 };
 
 // ---------------------------------------------------------------- the run
