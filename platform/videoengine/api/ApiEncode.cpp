@@ -227,6 +227,7 @@ int32_t rdVEEditMedia(HVIRTUALVIDEO vv) {
     const bool pictures = !isAudioOnlyPath(settings.path);
     const bool sound = !isGifPath(settings.path);
     Renderer renderer(video);
+    renderer.setDecoderThreads(exportDecoderThreads(settings.threads));
     AudioMixer mixer(video);
     ExportSources sources;
     sources.render = [&](int64_t t, uint8_t* bgra, int stride) {

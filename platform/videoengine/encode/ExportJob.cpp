@@ -5,6 +5,10 @@
 #include "videoengine/common/EngineShared.h"
 #include "videoengine/encode/Muxer.h"
 
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -469,6 +473,13 @@ int64_t exportFrameCount(int64_t duration, double fps) {
     const AVRational rate = frameRateOf(clampFps(fps));
     return std::max<int64_t>(
         1, av_rescale_rnd(duration, rate.num, int64_t(AV_TIME_BASE) * rate.den, AV_ROUND_UP));
+}
+
+int exportDecoderThreads(int encoderThreads) {
+    int threads = std::clamp(av_cpu_count() / 2, 2, 4);
+    if (encoderThreads > 0)
+        threads = std::min(threads, encoderThreads);
+    return threads;
 }
 
 ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,

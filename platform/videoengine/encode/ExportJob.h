@@ -36,6 +36,12 @@ struct ExportResult {
 // The number of pictures of a timeline of the given length at fps.
 int64_t exportFrameCount(int64_t duration, double fps);
 
+// Frame threads for each clip's decoder during an export: half the cores this process may use,
+// 2 … 4, at most the encoder's threads when those are limited. A frame-threaded decoder keeps that
+// many frames decoding in the background, so the drawing rarely waits for a clip; more threads
+// add memory (a set of reference pictures each) for little gain.
+int exportDecoderThreads(int encoderThreads);
+
 // Writes the file. video / audio: whether the file gets a picture stream and a sound stream.
 ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,
                        const ExportSources& sources, ExportControl& control);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ve {
 namespace {
 
@@ -76,14 +80,29 @@ inline void put(uint8_t* d, const uint8_t* s, BlendMode mode) {
     d[3] = static_cast<uint8_t>(sa + mul255(d[3], 255 - sa));
 }
 
+// The end of the run of opaque pixels that starts at pixel x (x itself when it is not opaque).
+inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
+#if defined(__SSE2__)
+    // Four pixels a step: a video picture is opaque throughout.
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    while (x + 4 <= count) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, ones)) & 0x8888) != 0x8888)
+            break;
+        x += 4;
+    }
+#endif
+    while (x < count && s[x * 4 + 3] == 255)
+        ++x;
+    return x;
+}
+
 // Normal blending of count premultiplied pixels at full opacity: runs of opaque pixels are
 // copied whole, transparent ones skipped, the others blended one by one.
 void copyRow(uint8_t* d, const uint8_t* s, int count) {
     int x = 0;
     while (x < count) {
-        int run = x;
-        while (run < count && s[run * 4 + 3] == 255)
-            ++run;
+        const int run = opaqueRunEnd(s, x, count);
         if (run > x) {
             std::memcpy(d + x * 4, s + x * 4, static_cast<size_t>(run - x) * 4);
             x = run;
