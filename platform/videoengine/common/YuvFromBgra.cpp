@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,6 +133,162 @@ void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_
         chromaRow(top, bottom, width, planes[1] + size_t(y / 2) * strides[1],
                   planes[2] + size_t(y / 2) * strides[2]);
     }
+}
+
+namespace {
+
+// x × 2^15 / 255 (x: a weight in alpha units times a sample): mixing a translucent pixel into the
+// conversion's fixed point. Exact enough that a sample under a transparent pixel comes back as it was.
+inline int64_t fromAlphaUnits(int64_t x) {
+    return (x * 32897) >> 8;
+}
+
+// A picture put over a frame at an opacity (of 256).
+struct Overlay {
+    const uint8_t* bgra;
+    int stride, left, top, width, height;
+    const int32_t* spans;
+    int opacity;
+    // The frame columns [first, end) that row y of the frame shows of the overlay (empty outside).
+    void columns(int y, int& first, int& end) const {
+        const int row = y - top;
+        first = end = 0;
+        if (row < 0 || row >= height)
+            return;
+        first = left + (spans ? spans[row * 2] : 0);
+        end = left + (spans ? spans[row * 2 + 1] : width);
+    }
+    // The pixel at frame column x of the overlay's row that starts at rowStart, scaled by opacity.
+    void pixel(const uint8_t* rowStart, int x, uint8_t out[4]) const {
+        const uint8_t* p = rowStart + size_t(x - left) * 4;
+        for (int c = 0; c < 4; ++c)
+            out[c] = opacity >= 256 ? p[c] : uint8_t((p[c] * opacity) >> 8);
+    }
+};
+
+void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3]) {
+    for (int row = 0; row < o.height; ++row) {
+        const int first = o.spans ? o.spans[row * 2] : 0, end = o.spans ? o.spans[row * 2 + 1] : o.width;
+        const uint8_t* src = o.bgra + size_t(row) * o.stride;
+        uint8_t* luma = planes[0] + size_t(o.top + row) * strides[0] + o.left;
+        for (int x = first; x < end;) {
+            if (o.opacity >= 256 && src[x * 4 + 3] == 255) {
+                // Opaque runs convert as a whole picture would.
+                int run = x + 1;
+                while (run < end && src[run * 4 + 3] == 255)
+                    ++run;
+                lumaRow(src + x * 4, run - x, luma + x);
+                x = run;
+                continue;
+            }
+            uint8_t p[4];
+            o.pixel(src, o.left + x, p);
+            if (p[3] != 0) {
+                const int64_t mixed = int64_t(kRY) * p[2] + int64_t(kGY) * p[1] + int64_t(kBY) * p[0] +
+                                      fromAlphaUnits(16 * p[3] + (255 - p[3]) * luma[x]) +
+                                      (1 << (kShift - 1));
+                luma[x] = clampByte(int(mixed >> kShift));
+            }
+            ++x;
+        }
+    }
+}
+
+// The chroma of one 2 × 2 block with the overlay's pixels over it: the pixels (scaled by opacity)
+// of the overlay at its four places, null where the overlay does not show.
+void blendBlock(const Overlay& o, const uint8_t* const pixels[4], uint8_t& u, uint8_t& v) {
+    int sb = 0, sg = 0, sr = 0, sa = 0;
+    bool opaque = true;
+    for (int i = 0; i < 4; ++i) {
+        if (!pixels[i]) {
+            opaque = false;
+            continue;
+        }
+        uint8_t p[4];
+        for (int c = 0; c < 4; ++c)
+            p[c] = o.opacity >= 256 ? pixels[i][c] : uint8_t((pixels[i][c] * o.opacity) >> 8);
+        sb += p[0];
+        sg += p[1];
+        sr += p[2];
+        sa += p[3];
+        opaque = opaque && p[3] == 255;
+    }
+    if (sa == 0)
+        return;
+    if (opaque) {
+        u = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
+        v = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
+        return;
+    }
+    const int rest = 4 * 255 - sa;
+    const int64_t round = 1 << (kShift + 1);
+    const int64_t mu = int64_t(kRU) * sr + int64_t(kGU) * sg + int64_t(kBU) * sb +
+                       fromAlphaUnits(128 * sa + rest * u) + round;
+    const int64_t mv = int64_t(kRV) * sr + int64_t(kGV) * sg + int64_t(kBV) * sb +
+                       fromAlphaUnits(128 * sa + rest * v) + round;
+    u = clampByte(int(mu >> (kShift + 2)));
+    v = clampByte(int(mv >> (kShift + 2)));
+}
+
+void blendChroma(const Overlay& o, uint8_t* const planes[3], const int strides[3], int frameWidth,
+                 int frameHeight) {
+    for (int by = o.top / 2; by < (o.top + o.height + 1) / 2; ++by) {
+        // An odd last row or column counts twice, as in bgraToYuv420.
+        const int y0 = by * 2, y1 = std::min(y0 + 1, frameHeight - 1);
+        uint8_t* u = planes[1] + size_t(by) * strides[1];
+        uint8_t* v = planes[2] + size_t(by) * strides[2];
+        // The frame columns each row shows of the overlay, and those both show.
+        int first0, end0, first1, end1;
+        o.columns(y0, first0, end0);
+        o.columns(y1, first1, end1);
+        const int from = std::min(first0 < end0 ? first0 : INT32_MAX, first1 < end1 ? first1 : INT32_MAX);
+        const int to = std::max(first0 < end0 ? end0 : INT32_MIN, first1 < end1 ? end1 : INT32_MIN);
+        if (from >= to)
+            continue;
+        const int bothFrom = std::max(first0, first1), bothTo = std::min(end0, end1);
+        const uint8_t* r0 = o.bgra + size_t(std::clamp(y0 - o.top, 0, o.height - 1)) * o.stride;
+        const uint8_t* r1 = o.bgra + size_t(std::clamp(y1 - o.top, 0, o.height - 1)) * o.stride;
+        const auto at = [&](const uint8_t* row, int x) { return row + size_t(x - o.left) * 4; };
+        // A block both rows cover opaquely, whole inside the frame, converts as a picture would.
+        const auto opaqueBlock = [&](int bx) {
+            const int x = bx * 2;
+            return o.opacity >= 256 && x >= bothFrom && x + 2 <= bothTo && x + 2 <= frameWidth &&
+                   (at(r0, x)[3] & at(r0, x)[7] & at(r1, x)[3] & at(r1, x)[7]) == 255;
+        };
+        const int blockTo = (to + 1) / 2;
+        for (int bx = from / 2; bx < blockTo;) {
+            if (opaqueBlock(bx)) {
+                int run = bx + 1;
+                while (run < blockTo && opaqueBlock(run))
+                    ++run;
+                chromaRow(at(r0, bx * 2), at(r1, bx * 2), (run - bx) * 2, u + bx, v + bx);
+                bx = run;
+                continue;
+            }
+            // An odd last row or column counts twice, as in bgraToYuv420.
+            const int x0 = bx * 2, x1 = std::min(x0 + 1, frameWidth - 1);
+            const auto shown = [&](const uint8_t* row, int first, int end, int x) {
+                return x >= first && x < end ? at(row, x) : nullptr;
+            };
+            const uint8_t* const pixels[4] = {shown(r0, first0, end0, x0), shown(r0, first0, end0, x1),
+                                              shown(r1, first1, end1, x0), shown(r1, first1, end1, x1)};
+            blendBlock(o, pixels, u[bx], v[bx]);
+            ++bx;
+        }
+    }
+}
+
+} // namespace
+
+void blendOntoYuv420(const uint8_t* bgra, int stride, int left, int top, int width, int height,
+                     const int32_t* spans, int opacity, uint8_t* const planes[3], const int strides[3],
+                     int frameWidth, int frameHeight) {
+    if (!bgra || opacity <= 0 || width <= 0 || height <= 0 || left < 0 || top < 0 ||
+        left + width > frameWidth || top + height > frameHeight)
+        return;
+    const Overlay overlay{bgra, stride, left, top, width, height, spans, std::min(opacity, 256)};
+    blendLuma(overlay, planes, strides);
+    blendChroma(overlay, planes, strides, frameWidth, frameHeight);
 }
 
 } // namespace ve

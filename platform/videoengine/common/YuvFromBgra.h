@@ -17,6 +17,16 @@ namespace ve {
 void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
                   const int strides[3], int rowFrom, int rowTo);
 
+// Puts a premultiplied BGRA picture of width × height, standing at (left, top) inside a frame of
+// frameWidth × frameHeight, over the frame's 4:2:0 planes with normal blending at opacity (of 256):
+// spans, when given, holds per row the first and end column of its pixels that are not transparent.
+// Samples the picture does not touch stay as they are; pixels it covers opaquely (at full opacity)
+// and chroma blocks it covers whole come out as bgraToYuv420 makes them; translucent ones are mixed
+// with the frame's samples by their alpha. A picture reaching outside the frame draws nothing.
+void blendOntoYuv420(const uint8_t* bgra, int stride, int left, int top, int width, int height,
+                     const int32_t* spans, int opacity, uint8_t* const planes[3], const int strides[3],
+                     int frameWidth, int frameHeight);
+
 // The same conversion of whole pictures in bands of rows: the calling thread converts the first band
 // and threads of its own the others at the same time, so a 1080p picture costs the encoder's thread
 // a fraction of a full pass. The result is the same bytes as one bgraToYuv420 call over all rows.

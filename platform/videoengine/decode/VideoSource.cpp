@@ -140,6 +140,39 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     m_jobPending = false;
     if (!produce(request, m_current, false))
         return nullptr;
+    readAheadAfter(request, false);
+    return &m_current;
+}
+
+const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_jobRunning; });
+    m_jobPending = false;
+    if (m_rawUnfit || m_reader->isStill())
+        return nullptr;
+    const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    m_seeks.store(m_reader->seekCount());
+    if (!frame)
+        return nullptr;
+    if (frame->format != AV_PIX_FMT_YUV420P || m_reader->rotation() != 0) {
+        m_rawUnfit = true;
+        return nullptr;
+    }
+    if (frame->width != width || frame->height != height)
+        return nullptr;
+    if (!m_raw)
+        m_raw.reset(av_frame_alloc());
+    if (!m_raw)
+        return nullptr;
+    av_frame_unref(m_raw.get());
+    // A reference: the read-ahead decodes the next frame into a buffer of its own meanwhile.
+    if (av_frame_ref(m_raw.get(), frame) < 0)
+        return nullptr;
+    readAheadAfter(request, true);
+    return m_raw.get();
+}
+
+void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
     // Playing on: ask the worker for the frame the caller names next, or else one step further.
     const int64_t previous = m_lastAsked;
     const int64_t step = request.sourceTime - previous;
@@ -154,12 +187,12 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     if (!m_reader->isStill() && ahead >= 0) {
         m_job = request;
         m_job.sourceTime = ahead;
+        m_jobRaw = raw;
         m_jobPending = true;
         if (!m_worker.joinable())
             m_worker = std::thread([this] { workerLoop(); });
         m_wake.notify_all();
     }
-    return &m_current;
 }
 
 void VideoSource::prefetch(const VideoRequest& request) {
@@ -169,6 +202,7 @@ void VideoSource::prefetch(const VideoRequest& request) {
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
     m_job = request;
+    m_jobRaw = false;
     m_jobPending = true;
     if (!m_worker.joinable())
         m_worker = std::thread([this] { workerLoop(); });
@@ -183,11 +217,18 @@ void VideoSource::workerLoop() {
             continue;
         }
         m_working = m_job;
+        const bool raw = m_jobRaw;
         m_jobPending = false;
         m_jobRunning = true;
         lock.unlock();
-        // m_current is only read here: the renderer waits for this job before it touches it.
-        produce(m_working, m_ahead, true);
+        if (raw) {
+            // Decoded only: the next fetchFrame finds it in the reader's hand.
+            m_reader->frameAt(m_working.sourceTime);
+            m_seeks.store(m_reader->seekCount());
+        } else {
+            // m_current is only read here: the renderer waits for this job before it touches it.
+            produce(m_working, m_ahead, true);
+        }
         lock.lock();
         m_jobRunning = false;
         m_wake.notify_all();

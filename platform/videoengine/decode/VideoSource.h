@@ -65,6 +65,12 @@ public:
 
     // The picture for the request, valid until the next fetch; null when decoding failed.
     const Picture* fetch(const VideoRequest& request);
+    // The decoded frame shown at the request's time, not converted, when it is a plain 8-bit 4:2:0
+    // picture of width × height that is not turned: the renderer copies it straight into a 4:2:0
+    // frame. The read-ahead then decodes the next frame without converting it. Null when the frame
+    // is of another kind or size, or could not be decoded (fetch() serves it then). Valid until the
+    // next fetch or fetchFrame.
+    const AVFrame* fetchFrame(const VideoRequest& request, int width, int height);
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
@@ -76,6 +82,9 @@ private:
     // Decodes and converts into slot (the caller has the reader to itself).
     bool produce(const VideoRequest& request, Picture& slot, bool onlyIfNew);
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
+    // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
+    // ahead, converted or (raw) only decoded.
+    void readAheadAfter(const VideoRequest& request, bool raw);
     void workerLoop();
 
     std::unique_ptr<SnapshotReader> m_reader;
@@ -91,7 +100,10 @@ private:
     bool m_jobPending = false;
     bool m_jobRunning = false;
     VideoRequest m_job;
-    VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
+    bool m_jobRaw = false;   // the job only decodes (for fetchFrame)
+    FramePtr m_raw;          // the frame handed out by fetchFrame
+    bool m_rawUnfit = false; // the stream's frames are not plain 4:2:0 (or are turned)
+    VideoRequest m_working;  // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
     std::atomic<int64_t> m_seeks{0}; // the reader's count, copied by whichever thread used it
 };

@@ -42,6 +42,8 @@ int64_t soundStart(int64_t k, int64_t frames, AVRational rate, int64_t totalSoun
                              av_rescale_rnd(k, int64_t(kMixerRate) * rate.den, rate.num, AV_ROUND_NEAR_INF));
 }
 
+std::vector<uint8_t> blackFrame(int width, int height);
+
 struct Outcome {
     int code;
     std::string detail;
@@ -61,8 +63,13 @@ Outcome currentOutcome(int failureCode, const std::string& stage) {
     }
 }
 
+// A picture on its way to the encoder: BGRA, or 4:2:0 planes where the frame could be drawn so.
 struct Slot {
-    std::vector<uint8_t> picture;
+    std::vector<uint8_t> picture; // made when first needed
+    std::vector<uint8_t> yuv;     // the three planes one after the other; empty: BGRA only
+    uint8_t* planes[3] = {};
+    int strides[3] = {};
+    bool isYuv = false; // what the last drawing left in it
 };
 
 // The sound of one picture.
@@ -230,6 +237,12 @@ private:
     }
     // Fills a full-size picture buffer: the rendered picture inside its black borders.
     bool renderInto(uint8_t* frame, int64_t k);
+    // Draws picture k into a slot, into its 4:2:0 planes where the frame allows it.
+    bool renderSlot(Slot& slot, int64_t k);
+    // Whether pictures can go to the encoder as 4:2:0 planes, and the planes of such a slot (black
+    // borders included).
+    bool yuvSlots() const;
+    void makeYuvSlot(Slot& slot) const;
     // Mixes the sound of picture k; on a failure, says what failed.
     bool mixInto(SoundChunk& chunk, int64_t k, Outcome& failure);
     bool palettePass();
@@ -257,6 +270,45 @@ bool Exporter::renderInto(uint8_t* frame, int64_t k) {
         return fault(VE_ERROR_DECODE_VIDEO,
                      "the picture at frame " + std::to_string(k) + " could not be drawn");
     return true;
+}
+
+bool Exporter::yuvSlots() const {
+    // The borders keep chroma blocks whole: the picture starts on an even row and column.
+    const Borders& b = m_settings.borders;
+    return m_sources.renderYuv && m_muxer.takesYuv420() && b.left % 2 == 0 && b.top % 2 == 0;
+}
+
+void Exporter::makeYuvSlot(Slot& slot) const {
+    const int w = m_muxer.frameWidth(), h = m_muxer.frameHeight();
+    const size_t luma = size_t(w) * h, chroma = size_t(w / 2) * (h / 2);
+    slot.yuv.assign(luma + 2 * chroma, 128);
+    std::fill(slot.yuv.begin(), slot.yuv.begin() + std::ptrdiff_t(luma), uint8_t(16)); // black
+    slot.planes[0] = slot.yuv.data();
+    slot.planes[1] = slot.yuv.data() + luma;
+    slot.planes[2] = slot.yuv.data() + luma + chroma;
+    slot.strides[0] = w;
+    slot.strides[1] = slot.strides[2] = w / 2;
+}
+
+bool Exporter::renderSlot(Slot& slot, int64_t k) {
+    if (!slot.yuv.empty()) {
+        const Borders& b = m_settings.borders;
+        uint8_t* inner[3];
+        for (int i = 0; i < 3; ++i) {
+            const int shift = i ? 1 : 0;
+            inner[i] = slot.planes[i] + size_t(b.top >> shift) * slot.strides[i] + size_t(b.left >> shift);
+        }
+        const int ret = m_sources.renderYuv(frameTimeUs(k, m_rate), inner, slot.strides);
+        slot.isYuv = ret == VE_RESULT_OK;
+        if (slot.isYuv)
+            return true;
+        if (ret != ExportSources::kNeedsBgra)
+            return fault(VE_ERROR_DECODE_VIDEO,
+                         "the picture at frame " + std::to_string(k) + " could not be drawn");
+    }
+    if (slot.picture.empty())
+        slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+    return renderInto(slot.picture.data(), k);
 }
 
 bool Exporter::mixInto(SoundChunk& chunk, int64_t k, Outcome& failure) {
@@ -303,8 +355,12 @@ bool Exporter::encodePass(bool video, bool audio) {
     m_encoding = true;
     Pipeline pipeline(kSlots);
     if (video)
-        for (Slot& slot : pipeline.slots())
-            slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+        for (Slot& slot : pipeline.slots()) {
+            if (yuvSlots())
+                makeYuvSlot(slot); // a BGRA picture only for the frames that need one
+            else
+                slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
+        }
     SoundAhead sound(kSoundChunks);
 
     // The mixer thread: the sound of every picture in order, until the encoder is done with it.
@@ -340,7 +396,9 @@ bool Exporter::encodePass(bool video, bool audio) {
         try {
             int64_t done = 0;
             while (Slot* slot = pipeline.takeReady()) {
-                int code = video ? m_muxer.takeVideo(slot->picture.data(), m_stride) : 0;
+                int code = !video        ? 0
+                           : slot->isYuv ? m_muxer.takeVideoYuv(slot->planes, slot->strides)
+                                         : m_muxer.takeVideo(slot->picture.data(), m_stride);
                 // Taken: the next picture can be drawn into it while this one is encoded.
                 pipeline.putFree(slot);
                 if (!code && video)
@@ -382,7 +440,7 @@ bool Exporter::encodePass(bool video, bool audio) {
             Slot* slot = pipeline.takeFree();
             if (!slot)
                 break; // the encoder or the mixer failed
-            ok = !video || renderInto(slot->picture.data(), k);
+            ok = !video || renderSlot(*slot, k);
             if (ok)
                 pipeline.putReady(slot);
         }

@@ -462,6 +462,26 @@ int Muxer::takeVideo(const uint8_t* bgra, int stride) {
     return 0;
 }
 
+bool Muxer::takesYuv420() const {
+    return d->video && !d->gif && d->yuv;
+}
+
+int Muxer::takeVideoYuv(const uint8_t* const planes[3], const int strides[3]) {
+    if (!takesYuv420())
+        return d->fail(VE_ERROR_ENCODE_VIDEO, "the encoder takes no 4:2:0 pictures");
+    if (av_frame_make_writable(d->videoFrame.get()) < 0)
+        return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? (d->frameWidth + 1) / 2 : d->frameWidth;
+        const int h = plane ? (d->frameHeight + 1) / 2 : d->frameHeight;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(d->videoFrame->data[plane] + size_t(y) * d->videoFrame->linesize[plane],
+                        planes[plane] + size_t(y) * strides[plane], size_t(w));
+    }
+    d->videoTaken = true;
+    return 0;
+}
+
 int Muxer::encodeTakenVideo() {
     if (!d->video || !d->videoTaken)
         return 0;

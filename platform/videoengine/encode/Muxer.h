@@ -39,6 +39,11 @@ public:
     // works: takeVideo converts (or copies) the picture into the encoder's own frame and reads it no
     // more; encodeTakenVideo encodes what was taken.
     int takeVideo(const uint8_t* bgra, int stride);
+    // Whether the encoder's pictures are 8-bit 4:2:0 (BT.601, limited range) of frameWidth ×
+    // frameHeight, so that takeVideoYuv can hand it pictures drawn that way.
+    bool takesYuv420() const;
+    // takeVideo for a picture already in 4:2:0 planes: copied into the encoder's own frame.
+    int takeVideoYuv(const uint8_t* const planes[3], const int strides[3]);
     int encodeTakenVideo();
     int writeAudio(const float* stereo48k, int frames);
 

@@ -2,6 +2,7 @@
 
 #include "videoengine/api/ApiSupport.h"
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/decode/PictureCache.h"
 #include "videoengine/decode/VideoSource.h"
 #include "videoengine/model/MediaAnimationConfig.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -56,6 +58,19 @@ bool sameGeometry(const Placement& a, const Placement& b) {
            a.bottom == b.bottom && a.flip == b.flip && a.angle == b.angle;
 }
 
+// The compositor's opacity scale (of 256).
+int opacityOf(double opacity) {
+    return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+}
+
+// Whether a placement fills the frame exactly, whole pixels one to one.
+bool fillsFrame(const Placement& p, int width, int height) {
+    constexpr double kSnap = 1.0 / 512; // as the compositor's whole-pixel test
+    return std::fabs(p.left) < kSnap && std::fabs(p.top) < kSnap && std::fabs(p.right - width) < kSnap &&
+           std::fabs(p.bottom - height) < kSnap && std::fmod(p.angle, 360.0) == 0 && p.opacity >= 1 &&
+           p.flip == Flip::None;
+}
+
 struct LuminanceMap {
     std::string path;
     int width = 0, height = 0;
@@ -85,7 +100,25 @@ public:
     int64_t closedSeeks = 0;           // seeks of sources closed since
     int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
+    // The plan of a frame renderYuv declined, for the render() of the same frame that follows.
+    struct {
+        bool pending = false;
+        int64_t t = 0, next = 0;
+        int width = 0, height = 0;
+    } declined;
+    PlacedPicture placedVideo; // a video layer sampled for putting over 4:2:0 planes
 
+    // Builds the plan of the frame (or takes the one renderYuv declined); a VE_* result.
+    int preparePlan(int64_t t, int width, int height, int64_t next);
+    // Closes what went unused for a while, after a frame was drawn.
+    void finishFrame();
+    // Whether the planned frame can be drawn into 4:2:0 planes (see Renderer::renderYuv).
+    bool suitsYuv(int width, int height);
+    bool drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height);
+    void drawLayerYuv(const LayerPlan& layer, uint8_t* const planes[3], const int strides[3], int width,
+                      int height);
+    // A caption's picture (the large one where the frame needs it); null after reporting a failure.
+    std::shared_ptr<const Picture> captionPicture(const LayerPlan& layer, double destHeight);
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
     void drawLayer(Canvas& canvas, const LayerPlan& layer);
     Placement placementOf(const LayerPlan& layer, int frameWidth, int frameHeight);
@@ -258,22 +291,110 @@ void RendererPrivate::prefetchVideoLayers() {
         }
 }
 
+std::shared_ptr<const Picture> RendererPrivate::captionPicture(const LayerPlan& layer, double destHeight) {
+    std::shared_ptr<const Picture> picture = loadPicture(layer.path);
+    if (!layer.bigPath.empty() && (!picture || destHeight > picture->height)) {
+        if (std::shared_ptr<const Picture> big = loadPicture(layer.bigPath))
+            picture = big;
+    }
+    if (!picture)
+        reportFailure(layer.path,
+                      fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
+    return picture;
+}
+
+bool RendererPrivate::suitsYuv(int width, int height) {
+    if (plan.transition != TransitionKind::None || plan.scene.empty())
+        return false;
+    const LayerPlan& base = plan.scene.front();
+    if (base.source != LayerPlan::Source::Video || base.fillColour || base.blurredBackground ||
+        base.overlayBlend || !base.effects.none() || base.blendMode != BlendMode::Normal ||
+        base.srcLeft != 0 || base.srcTop != 0 || base.srcRight != 1 || base.srcBottom != 1 ||
+        !fillsFrame(placementOf(base, width, height), width, height))
+        return false;
+    // Normal blending is the same over 4:2:0 samples as over the BGRA they stand for; the other
+    // modes and the full-frame fills need the BGRA below them.
+    const auto plainOver = [](const LayerPlan& layer) {
+        return layer.blendMode == BlendMode::Normal && !layer.overlayBlend && !layer.fillColour &&
+               !layer.blurredBackground;
+    };
+    return std::all_of(plan.scene.begin() + 1, plan.scene.end(), plainOver) &&
+           std::all_of(plan.above.begin(), plan.above.end(), plainOver);
+}
+
+bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height) {
+    if (!suitsYuv(width, height))
+        return false;
+    const LayerPlan& base = plan.scene.front();
+    VideoSource* source = videoSource(base);
+    if (!source)
+        return false; // render() leaves it out of a black frame
+    prefetchVideoLayers();
+    fillRequest(request, base, placementOf(base, width, height), width, height);
+    request.nextSourceTime = nextSourceTime(base.sourceKey);
+    const AVFrame* frame = source->fetchFrame(request, width, height);
+    if (!frame)
+        return false;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(planes[plane] + size_t(y) * strides[plane],
+                        frame->data[plane] + size_t(y) * frame->linesize[plane], size_t(w));
+    }
+    for (size_t i = 1; i < plan.scene.size(); ++i)
+        drawLayerYuv(plan.scene[i], planes, strides, width, height);
+    for (const LayerPlan& layer : plan.above)
+        drawLayerYuv(layer, planes, strides, width, height);
+    return true;
+}
+
+void RendererPrivate::drawLayerYuv(const LayerPlan& layer, uint8_t* const planes[3], const int strides[3],
+                                   int width, int height) {
+    Placement p = placementOf(layer, width, height);
+    const double destW = p.right - p.left, destH = p.bottom - p.top;
+    const PlacedPicture* placed = nullptr;
+    if (layer.source == LayerPlan::Source::Picture) {
+        std::shared_ptr<const Picture> picture = captionPicture(layer, destH);
+        if (!picture || p.opacity <= 0)
+            return;
+        p.srcRight = picture->width;
+        p.srcBottom = picture->height;
+        placed = &placedFor(picture, p, width, height);
+    } else {
+        VideoSource* source = videoSource(layer);
+        if (!source)
+            return;
+        fillRequest(request, layer, p, width, height);
+        request.nextSourceTime = nextSourceTime(layer.sourceKey);
+        const VideoSource::Picture* picture = source->fetch(request);
+        if (!picture) {
+            reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+            return;
+        }
+        if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
+            return;
+        const int w = picture->width, h = picture->height;
+        p.srcLeft = layer.srcLeft * w;
+        p.srcRight = layer.srcRight * w;
+        p.srcTop = layer.srcTop * h;
+        p.srcBottom = layer.srcBottom * h;
+        placePicture(placedVideo, width, height, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
+        placed = &placedVideo;
+    }
+    blendOntoYuv420(placed->pixels.data(), placed->width * 4, placed->left, placed->top, placed->width,
+                    placed->height, placed->spans.data(), opacityOf(p.opacity), planes, strides, width,
+                    height);
+}
+
 void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     const ImageView frame = canvas.view;
     Placement p = placementOf(layer, frame.width, frame.height);
     const double destW = p.right - p.left, destH = p.bottom - p.top;
 
     if (layer.source == LayerPlan::Source::Picture) {
-        std::shared_ptr<const Picture> picture = loadPicture(layer.path);
-        if (!layer.bigPath.empty() && (!picture || destH > picture->height)) {
-            if (std::shared_ptr<const Picture> big = loadPicture(layer.bigPath))
-                picture = big;
-        }
-        if (!picture) {
-            reportFailure(layer.path,
-                          fileExists(layer.path.c_str()) ? VE_ERROR_LOAD_FILE : VE_ERROR_FILE_NOT_EXIST);
+        std::shared_ptr<const Picture> picture = captionPicture(layer, destH);
+        if (!picture)
             return;
-        }
         p.srcRight = picture->width;
         p.srcBottom = picture->height;
         canvas.prepare(false);
@@ -374,27 +495,70 @@ void Renderer::clearCaches() {
     d->luminance = LuminanceMap();
 }
 
+int RendererPrivate::preparePlan(int64_t t, int width, int height, int64_t next) {
+    if (declined.pending && declined.t == t && declined.next == next && declined.width == width &&
+        declined.height == height) {
+        declined.pending = false;
+        return VE_RESULT_OK;
+    }
+    declined.pending = false;
+    if (!vv)
+        return VE_ERROR_INVALID_HANDLE;
+    {
+        std::lock_guard<std::mutex> guard(vv->lock()->mutex);
+        if (!vv->alive())
+            return VE_ERROR_INVALID_HANDLE;
+        buildFramePlan(*vv, t, width, height, plan);
+        nextKnown = next >= t;
+        if (nextKnown)
+            buildFramePlan(*vv, next, width, height, nextPlan);
+    }
+    ++frameCounter;
+    errorCallback = plan.errorCallback;
+    planWidth = width;
+    planHeight = height;
+    return VE_RESULT_OK;
+}
+
+void RendererPrivate::finishFrame() {
+    dropIdlePlaced();
+    for (auto it = sources.begin(); it != sources.end();) {
+        if (frameCounter - it->second.lastUse > kIdleFramesBeforeClose) {
+            if (it->second.source)
+                closedSeeks += it->second.source->seekCount();
+            it = sources.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int Renderer::renderYuv(int64_t t, int width, int height, uint8_t* const planes[3], const int strides[3],
+                        int64_t next) {
+    if (!planes || !strides || width <= 0 || height <= 0 || width % 2 || height % 2 ||
+        width > kMaxPictureSide || height > kMaxPictureSide)
+        return VE_ERROR_INVALID_ARGUMENT;
+    for (int i = 0; i < 3; ++i)
+        if (!planes[i] || strides[i] < (i ? width / 2 : width))
+            return VE_ERROR_INVALID_ARGUMENT;
+    if (const int code = d->preparePlan(t, width, height, next); code != VE_RESULT_OK)
+        return code;
+    if (!d->drawYuv(planes, strides, width, height)) {
+        d->declined = {true, t, next, width, height};
+        return kNeedsBgra;
+    }
+    d->finishFrame();
+    return VE_RESULT_OK;
+}
+
 int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride, int64_t next) {
     if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
         stride < width * 4)
         return VE_ERROR_INVALID_ARGUMENT;
-    if (!d->vv)
-        return VE_ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> guard(d->vv->lock()->mutex);
-        if (!d->vv->alive())
-            return VE_ERROR_INVALID_HANDLE;
-        buildFramePlan(*d->vv, t, width, height, d->plan);
-        d->nextKnown = next >= t;
-        if (d->nextKnown)
-            buildFramePlan(*d->vv, next, width, height, d->nextPlan);
-    }
-    ++d->frameCounter;
-    d->errorCallback = d->plan.errorCallback;
+    if (const int code = d->preparePlan(t, width, height, next); code != VE_RESULT_OK)
+        return code;
     ImageView frame{out, width, height, stride};
     Canvas canvas{frame};
-    d->planWidth = width;
-    d->planHeight = height;
     d->prefetchVideoLayers();
     d->drawLayers(canvas, d->plan.scene);
     if (d->plan.transition != TransitionKind::None) {
@@ -415,17 +579,7 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride,
     }
     d->drawLayers(canvas, d->plan.above);
     canvas.prepare(false); // nothing was drawn
-
-    d->dropIdlePlaced();
-    for (auto it = d->sources.begin(); it != d->sources.end();) {
-        if (d->frameCounter - it->second.lastUse > kIdleFramesBeforeClose) {
-            if (it->second.source)
-                d->closedSeeks += it->second.source->seekCount();
-            it = d->sources.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    d->finishFrame();
     return VE_RESULT_OK;
 }
 

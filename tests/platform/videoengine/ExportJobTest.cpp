@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -167,6 +169,67 @@ TEST(ExportJob, BordersAreBlackAndOddSizesBecomeEven) {
     EXPECT_LT(vetest::greyAt(picture, w, 10, 60), 20);      // left border
     EXPECT_LT(vetest::greyAt(picture, w, 155, 60), 20);     // right border
     EXPECT_GT(vetest::greyAt(picture, w, 49 + 10, 60), 45); // the picture's grey half
+}
+
+TEST(ExportJob, PicturesDrawnAs420AndAsBgraFollowEachOtherInOrder) {
+    // Picture k is a flat grey 40 + 4k; the 4:2:0 drawing declines every third picture, which the
+    // BGRA drawing then makes. Borders of even size keep the 4:2:0 pictures; odd ones leave every
+    // picture to the BGRA drawing.
+    for (const Borders borders : {Borders{2, 4, 2, 0}, Borders{1, 0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "left border " << borders.left);
+        vetest::TempDir dir;
+        EncoderSettings s = smallSettings(dir.file("mixed.mp4"));
+        s.borders = borders;
+        const auto frameOf = [](int64_t t) { return int((t * 25 + 500000) / 1000000); };
+        std::atomic<int> straight{0}, declined{0}, drawn{0};
+        ExportSources sources = syntheticSources(160, 120);
+        sources.render = [&](int64_t t, uint8_t* bgra, int stride) {
+            ++drawn;
+            const uint8_t grey = uint8_t(40 + 4 * frameOf(t));
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    uint8_t* p = bgra + size_t(y) * stride + x * 4;
+                    p[0] = p[1] = p[2] = grey;
+                    p[3] = 255;
+                }
+            return int(VE_RESULT_OK);
+        };
+        sources.renderYuv = [&](int64_t t, uint8_t* const planes[3], const int strides[3]) {
+            const int k = frameOf(t);
+            if (k % 3 == 0) {
+                ++declined;
+                return ExportSources::kNeedsBgra;
+            }
+            ++straight;
+            const uint8_t luma = uint8_t(16 + (40 + 4 * k) * 219 / 255); // limited range
+            for (int y = 0; y < 120; ++y) {
+                std::memset(planes[0] + size_t(y) * strides[0], luma, 160);
+                if (y % 2 == 0) {
+                    std::memset(planes[1] + size_t(y / 2) * strides[1], 128, 80);
+                    std::memset(planes[2] + size_t(y / 2) * strides[2], 128, 80);
+                }
+            }
+            return int(VE_RESULT_OK);
+        };
+        ExportControl control;
+        const ExportResult r = runExport(s, 1000000, true, true, sources, control);
+        ASSERT_EQ(r.notifyCode, 0) << r.detail;
+        const std::vector<double> greys =
+            vetest::greysOfPictures(s.path, borders.left + 80, borders.top + 60);
+        ASSERT_EQ(greys.size(), 25u);
+        for (size_t k = 0; k < greys.size(); ++k)
+            EXPECT_NEAR(greys[k], 40 + 4 * double(k), 3) << "picture " << k;
+        const std::vector<double> border = vetest::greysOfPictures(s.path, 0, 60);
+        EXPECT_LT(*std::max_element(border.begin(), border.end()), 20) << "black borders";
+        if (borders.left % 2 == 0) {
+            EXPECT_EQ(straight.load(), 16);
+            EXPECT_EQ(declined.load(), 9);
+            EXPECT_EQ(drawn.load(), 9);
+        } else {
+            EXPECT_EQ(straight.load() + declined.load(), 0);
+            EXPECT_EQ(drawn.load(), 25);
+        }
+    }
 }
 
 TEST(ExportJob, FrameRatesAreClamped) {

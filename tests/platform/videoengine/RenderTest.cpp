@@ -2,6 +2,7 @@
 // part of it shows and how layers stack and mix.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/MediaAnimationConfig.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -346,6 +348,117 @@ TEST_F(RenderTest, NamedNextFramesStayExactAndDecodeForward) {
         ASSERT_NEAR(at(0.25, 0.5).g, PatternClip::leftGrey(int(ks[i] * 25 / 30)), 3) << "frame " << ks[i];
     }
     EXPECT_EQ(renderer.sourceSeeks(), 1) << "only the clip's first frame seeks";
+}
+
+// 4:2:0 planes of a frame, one vector each.
+struct Planes420 {
+    int width, height;
+    std::vector<uint8_t> y, u, v;
+    uint8_t* planes[3];
+    int strides[3];
+    Planes420(int w, int h) : width(w), height(h), y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size()) {
+        planes[0] = y.data();
+        planes[1] = u.data();
+        planes[2] = v.data();
+        strides[0] = w;
+        strides[1] = strides[2] = w / 2;
+    }
+    int luma(double fx, double fy) const { return y[size_t(fy * height) * width + size_t(fx * width)]; }
+};
+
+TEST_F(RenderTest, FramesDrawnStraightInto420KeepTheClipAsDecodedUnderThePicturesAbove) {
+    // The pattern clip fills the frame at its own size, a picture in picture and a fading caption
+    // lie above it: the clip's samples are copied as decoded, the layers above land as the BGRA
+    // frame converted shows them, frame after frame as the clip plays on.
+    using vetest::PatternClip;
+    auto object = patternClipAlone();
+    HSCENE pip = addScene(0, 2000000, true);
+    addMedia(pip, "quad.ppm", {0.55f, 0.1f, 0.9f, 0.45f}); // a fraction of a pixel off whole pixels
+    HCAPTION caption =
+        rdVECreateCaption(vv, file("yellow.ppm").c_str(), 0, 2000000, {0.1f, 0.6f, 0.5f, 0.9f});
+    ASSERT_EQ(rdVEAddCaption(vv, 0, caption), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetCaptionFadeTime(vv, caption, 800000, 0), VE_RESULT_OK);
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(file("pattern.mp4"), 1);
+    ASSERT_NE(reader, nullptr);
+    ve::Renderer straight(object), viaBgra(object);
+    Planes420 out(width, height), converted(width, height);
+    for (int frame = 0; frame < 40; frame += 3) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const int64_t t = frame * 40000;
+        ASSERT_EQ(straight.renderYuv(t, width, height, out.planes, out.strides), VE_RESULT_OK);
+        ASSERT_EQ(viaBgra.render(t, width, height, pixels.data(), width * 4), VE_RESULT_OK);
+        ve::bgraToYuv420(pixels.data(), width * 4, width, height, converted.planes, converted.strides, 0,
+                         height);
+        const AVFrame* decoded = reader->frameAt(t);
+        ASSERT_NE(decoded, nullptr);
+        // Outside the layers above: the decoded samples, byte for byte.
+        for (const auto& [fx, fy] : {std::pair{0.05, 0.05}, {0.3, 0.3}, {0.95, 0.55}, {0.7, 0.95}}) {
+            const int x = int(fx * width), yy = int(fy * height);
+            EXPECT_EQ(out.luma(fx, fy), decoded->data[0][yy * decoded->linesize[0] + x]) << fx << "," << fy;
+            EXPECT_EQ(out.u[size_t(yy / 2) * (width / 2) + x / 2], 128);
+        }
+        // The picture in picture's quadrants, and the caption mixed with the clip below it.
+        for (const auto& [fx, fy] :
+             {std::pair{0.6, 0.15}, {0.85, 0.15}, {0.6, 0.4}, {0.85, 0.4}, {0.3, 0.75}})
+            EXPECT_NEAR(out.luma(fx, fy), converted.luma(fx, fy), 2) << fx << "," << fy;
+        EXPECT_NEAR(out.u[size_t(0.75 * height / 2) * (width / 2) + size_t(0.3 * width / 2)],
+                    converted.u[size_t(0.75 * height / 2) * (width / 2) + size_t(0.3 * width / 2)], 2);
+    }
+}
+
+TEST_F(RenderTest, FramesThatNeedBgraAreLeftToTheBgraRenderer) {
+    // Each case makes the frame one that 4:2:0 planes cannot be drawn from directly: renderYuv
+    // writes nothing and says so, and render() with the same arguments then draws the frame.
+    using vetest::PatternClip;
+    struct Case {
+        const char* what;
+        std::function<void(HSCENE scene, HMEDIA clip)> change;
+        int width, height;
+    };
+    const Case cases[] = {
+
+        {"a frame of another size", [](HSCENE, HMEDIA) {}, PatternClip::kWidth * 2, PatternClip::kHeight},
+        {"a translucent clip", [](HSCENE, HMEDIA clip) { rdVESetMediaTransparency(clip, 0.5); },
+         PatternClip::kWidth, PatternClip::kHeight},
+        {"a clip shown in part",
+         [](HSCENE, HMEDIA clip) {
+             rdVESetMediaShowRect(clip, {0, 0, 0.5f, 1});
+         },
+         PatternClip::kWidth, PatternClip::kHeight},
+        {"a picture multiplied onto the clip",
+         [this](HSCENE, HMEDIA) {
+             HMEDIA over = addMedia(addScene(0, 2000000, true), "quad.ppm", {0, 0, 0.5f, 0.5f});
+             rdVESetMediaBlendMode(over, 1);
+         },
+         PatternClip::kWidth, PatternClip::kHeight},
+        {"a transition",
+         [this](HSCENE scene, HMEDIA) {
+             addMedia(addScene(2000000, 3000000), "red.ppm");
+             rdVESetSceneTransitionWithGrayImage(vv, scene, file("ramp.ppm").c_str(), 400000);
+         },
+         PatternClip::kWidth, PatternClip::kHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rdVEVirtualVideoDestory(vv);
+        vv = rdVEVirtualVideoCreate();
+        HSCENE scene = addScene(0, 2000000);
+        HMEDIA clip = addMedia(scene, "pattern.mp4");
+        c.change(scene, clip);
+        auto object =
+            std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+        const int64_t t = 1900000; // inside the transition where there is one
+        Planes420 out(c.width, c.height);
+        std::fill(out.y.begin(), out.y.end(), 7);
+        ve::Renderer renderer(object), fresh(object);
+        ASSERT_EQ(renderer.renderYuv(t, c.width, c.height, out.planes, out.strides),
+                  ve::Renderer::kNeedsBgra);
+        EXPECT_TRUE(std::all_of(out.y.begin(), out.y.end(), [](uint8_t v) { return v == 7; }));
+        std::vector<uint8_t> drawn(size_t(c.width) * c.height * 4), expected(drawn.size());
+        ASSERT_EQ(renderer.render(t, c.width, c.height, drawn.data(), c.width * 4), VE_RESULT_OK);
+        ASSERT_EQ(fresh.render(t, c.width, c.height, expected.data(), c.width * 4), VE_RESULT_OK);
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST_F(RenderTest, MediaAnimationsMoveAndFade) {
