@@ -1,6 +1,8 @@
 // The export's BGRA → 4:2:0 conversion of a 1080p picture: one pass on one thread, the same in
-// bands on the converter's threads, and FFmpeg's general scaler (what it replaces) beside them.
-// Prints milliseconds per picture (the median of the runs); never fails.
+// bands on the converter's threads, and FFmpeg's general scaler (what it replaces) beside them; and
+// putting pictures over 4:2:0 planes, as frames drawn straight into them do: an opaque picture in
+// picture and a caption (a translucent plate with opaque strokes), each as the export bench places
+// it. Prints milliseconds per picture (the median of the runs); never fails.
 #include "videoengine/common/YuvFromBgra.h"
 
 extern "C" {
@@ -62,5 +64,36 @@ int main() {
         printf(", FFmpeg's scaler %.2f ms", scaler);
     }
     printf("\n");
+
+    // An opaque 634 × 356 picture in picture, and a 1536 × 162 caption: transparent rows above and
+    // below a plate of alpha 128 with opaque strokes 13 pixels wide every 51.
+    std::vector<uint8_t> pip(size_t(634) * 356 * 4);
+    for (size_t i = 0; i < pip.size(); ++i)
+        pip[i] = i % 4 == 3 ? 255 : uint8_t(random());
+    const int cw = 1536, ch = 162;
+    std::vector<uint8_t> caption(size_t(cw) * ch * 4, 0);
+    std::vector<int32_t> spans(size_t(ch) * 2, 0);
+    for (int row = 36; row < 126; ++row) {
+        spans[row * 2 + 1] = cw;
+        for (int x = 0; x < cw; ++x) {
+            uint8_t* p = &caption[(size_t(row) * cw + x) * 4];
+            const bool stroke = row >= 52 && row < 110 && x % 51 < 13;
+            p[0] = p[1] = p[2] = stroke ? 255 : 0;
+            p[3] = stroke ? 255 : 128;
+        }
+    }
+    const double overPip = medianMs([&] {
+        ve::blendOntoYuv420(pip.data(), 634 * 4, 1190, 65, 634, 356, nullptr, 256, planes, strides, w, h);
+    });
+    const double overCaption = medianMs([&] {
+        ve::blendOntoYuv420(caption.data(), cw * 4, 192, 842, cw, ch, spans.data(), 256, planes, strides, w,
+                            h);
+    });
+    const double fading = medianMs([&] {
+        ve::blendOntoYuv420(caption.data(), cw * 4, 192, 842, cw, ch, spans.data(), 180, planes, strides, w,
+                            h);
+    });
+    printf("over 4:2:0 planes: picture in picture %.2f ms, caption %.2f ms, caption fading %.2f ms\n",
+           overPip, overCaption, fading);
     return 0;
 }
