@@ -1,6 +1,6 @@
-// The export's drawing kernels on a 1080p frame: a 720p picture-in-picture clip placed a fraction of
-// a pixel off whole pixels (sampled bilinearly), a caption sampled directly, and the same caption
-// put from its placed picture at full and at partial opacity. Prints milliseconds per frame (the
+// The export's drawing kernels on a 1080p frame: a 1080p main clip copied, a 720p picture-in-picture clip
+// placed a fraction of a pixel off whole pixels (sampled bilinearly), a caption sampled directly, and the
+// same caption put from its placed picture at full and at partial opacity. Prints milliseconds per frame (the
 // median of the runs); never fails.
 #include "videoengine/render/Compositor.h"
 
@@ -67,6 +67,14 @@ int main() {
     std::vector<uint8_t> frame(size_t(w) * h * 4);
     const ve::ImageView dst{frame.data(), w, h, w * 4};
     ve::fillColour(dst, 0x304050FF);
+
+    // The main clip: a 1080p picture at whole pixels, copied row by row.
+    const std::vector<uint8_t> main = videoPicture(w, h);
+    ve::Placement whole;
+    whole.srcRight = whole.right = w, whole.srcBottom = whole.bottom = h;
+    const ve::ConstImageView mainView(main.data(), w, h, w * 4);
+    printf("Main clip 1920x1080 at whole pixels: %.3f ms\n",
+           medianMs([&] { ve::drawPicture(dst, mainView, whole); }));
 
     const int vw = 1280, vh = 720;
     const std::vector<uint8_t> video = videoPicture(vw, vh);

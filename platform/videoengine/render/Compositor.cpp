@@ -83,8 +83,16 @@ inline void put(uint8_t* d, const uint8_t* s, BlendMode mode) {
 // The end of the run of opaque pixels that starts at pixel x (x itself when it is not opaque).
 inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
 #if defined(__SSE2__)
-    // Four pixels a step: a video picture is opaque throughout.
+    // Sixteen, then four pixels a step: a video picture is opaque throughout. Its alpha bytes are
+    // 255 where the and of their pixels is.
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    while (x + 16 <= count) {
+        auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x + i) * 4)); };
+        const __m128i all = _mm_and_si128(_mm_and_si128(load(0), load(4)), _mm_and_si128(load(8), load(12)));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888)
+            break;
+        x += 16;
+    }
     while (x + 4 <= count) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
         if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, ones)) & 0x8888) != 0x8888)
