@@ -83,8 +83,16 @@ inline void put(uint8_t* d, const uint8_t* s, BlendMode mode) {
 // The end of the run of opaque pixels that starts at pixel x (x itself when it is not opaque).
 inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
 #if defined(__SSE2__)
-    // Four pixels a step: a video picture is opaque throughout.
+    // Sixteen, then four pixels a step: a video picture is opaque throughout. Its alpha bytes are
+    // 255 where the and of their pixels is.
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    while (x + 16 <= count) {
+        auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x + i) * 4)); };
+        const __m128i all = _mm_and_si128(_mm_and_si128(load(0), load(4)), _mm_and_si128(load(8), load(12)));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888)
+            break;
+        x += 16;
+    }
     while (x + 4 <= count) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
         if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, ones)) & 0x8888) != 0x8888)
@@ -97,34 +105,106 @@ inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
     return x;
 }
 
-// Normal blending of count premultiplied pixels at full opacity: runs of opaque pixels are
-// copied whole, transparent ones skipped, the others blended one by one.
+// The end of the run of fully transparent pixels that starts at pixel x (x itself when it is not
+// transparent).
+inline int transparentRunEnd(const uint8_t* s, int x, int count) {
+#if defined(__SSE2__)
+    // Four pixels a step: the gaps between a caption's letters and around its lines are wide.
+    const __m128i zero = _mm_setzero_si128();
+    while (x + 4 <= count) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, zero)) & 0x8888) != 0x8888)
+            break;
+        x += 4;
+    }
+#endif
+    while (x < count && s[x * 4 + 3] == 0)
+        ++x;
+    return x;
+}
+
+#if defined(__SSE2__)
+// put in Normal mode for four pixels, each scaled by opacity (of 256) first: per channel
+// d = s + mul255(d, 255 − sa), which is s itself where sa is 255; pixels of alpha 0 are left alone.
+// All steps fit 16-bit lanes (at most 65280) and the sum wraps in bytes as put's does.
+inline void putNormal4(uint8_t* d, const uint8_t* s, int opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (opacity < 256) {
+        const __m128i scale = _mm_set1_epi16(static_cast<short>(opacity));
+        src = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), scale), 8),
+                               _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), scale), 8));
+    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i alpha = _mm_and_si128(src, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    // Each pixel's alpha in all four of its bytes, inverted: 255 − sa.
+    __m128i inverse = _mm_or_si128(alpha, _mm_srli_epi32(alpha, 8));
+    inverse = _mm_xor_si128(_mm_or_si128(inverse, _mm_srli_epi32(inverse, 16)), _mm_set1_epi8(-1));
+    const __m128i rounding = _mm_set1_epi16(128);
+    auto mul255x8 = [&](__m128i a, __m128i b) {
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, b), rounding);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i kept =
+        _mm_packus_epi16(mul255x8(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(inverse, zero)),
+                         mul255x8(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(inverse, zero)));
+    const __m128i blended = _mm_add_epi8(src, kept);
+    const __m128i transparent = _mm_cmpeq_epi32(alpha, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(_mm_and_si128(transparent, dst), _mm_andnot_si128(transparent, blended)));
+}
+#endif
+
+// Normal blending of count premultiplied pixels (already scaled by opacity): runs of opaque pixels
+// are copied whole, runs of transparent ones skipped, the others blended one by one.
 void copyRow(uint8_t* d, const uint8_t* s, int count) {
     int x = 0;
     while (x < count) {
-        const int run = opaqueRunEnd(s, x, count);
-        if (run > x) {
+        const int alpha = s[x * 4 + 3];
+        if (alpha == 255) {
+            const int run = opaqueRunEnd(s, x + 1, count);
             std::memcpy(d + x * 4, s + x * 4, static_cast<size_t>(run - x) * 4);
             x = run;
-            continue;
+        } else if (alpha == 0) {
+            x = transparentRunEnd(s, x + 1, count);
+        } else {
+#if defined(__SSE2__)
+            // Translucent pixels (a caption's edges, a fading layer) four at a time.
+            if (x + 4 <= count) {
+                putNormal4(d + x * 4, s + x * 4, 256);
+                x += 4;
+                continue;
+            }
+#endif
+            put(d + x * 4, s + x * 4, BlendMode::Normal);
+            ++x;
         }
-        put(d + x * 4, s + x * 4, BlendMode::Normal);
-        ++x;
     }
 }
 
-// count pixels scaled by opacity (of 256) and put with a blend mode.
+// count pixels scaled by opacity (of 256) and put with a blend mode; transparent runs are skipped.
 void blendRow(uint8_t* d, const uint8_t* s, int count, int opacity, BlendMode mode) {
-    for (int x = 0; x < count; ++x, d += 4, s += 4) {
-        if (s[3] == 0)
+    int x = 0;
+    while (x < count) {
+        if (s[x * 4 + 3] == 0) {
+            x = transparentRunEnd(s, x + 1, count);
             continue;
+        }
+#if defined(__SSE2__)
+        if (mode == BlendMode::Normal && x + 4 <= count) {
+            putNormal4(d + x * 4, s + x * 4, opacity);
+            x += 4;
+            continue;
+        }
+#endif
         uint8_t px[4];
-        std::memcpy(px, s, 4);
+        std::memcpy(px, s + x * 4, 4);
         if (opacity < 256) {
             for (int c = 0; c < 4; ++c)
                 px[c] = static_cast<uint8_t>((px[c] * opacity) >> 8);
         }
-        put(d, px, mode);
+        put(d + x * 4, px, mode);
+        ++x;
     }
 }
 
@@ -246,6 +326,172 @@ inline double unit(double offset, double size) {
     return offset / size + 0.5;
 }
 
+// A frame column of a not-turned placement: the source pixel pair it falls between, as the left
+// pixel and the weight of the right one. A pair clamped to one pixel at the picture's edge gets
+// weight 0, so the right pixel is always left + 1: p × 256 either way.
+struct ColumnTap {
+    int left = 0, f = 0;
+};
+
+// Blends two source rows by a frame row's vertical weight over count pixels: per channel
+// r0 × (256 − f) + r1 × f, at most 65280. The bilinear sum is rounded only at its end, so blending
+// vertically first (once per source column, not per frame pixel) and horizontally second gives
+// exactly the same values.
+void blendRowsVertically(uint16_t* out, const uint8_t* r0, const uint8_t* r1, int count, int f) {
+    const int n = count * 4;
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen channels a step; each product and their sum stay below 65536, so 16-bit lanes (read
+    // as unsigned) hold them.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - f)),
+                  w1 = _mm_set1_epi16(static_cast<short>(f));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
+                                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
+                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = static_cast<uint16_t>(r0[i] * (256 - f) + r1[i] * f);
+}
+
+#if defined(__SSE2__)
+// One pixel of sampleColumns: its four channels as 32-bit lanes. madd multiplies signed 16-bit
+// lanes, so the blended values (up to 65280) are biased by −32768 to fit and the bias (32768 × 256
+// in the weighted sum) is added back with the rounding.
+inline __m128i sampleColumn(const uint16_t* row, const ColumnTap& tap) {
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i unbias = _mm_set1_epi32(32768 * 256 + (1 << 15));
+    const __m128i pair =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + tap.left * 4)), bias);
+    // Left and right pixel channel by channel: l0 r0 l1 r1 …, weighted (256 − f, f).
+    const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+    const __m128i weights = _mm_set1_epi32((tap.f << 16) | (256 - tap.f));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(lanes, weights), unbias), 16);
+}
+#endif
+
+// Samples count frame columns from a vertically blended row (taps relative to its first pixel,
+// which has a pixel after the last one read): per channel (l × (256 − f) + r × f + 2^15) >> 16,
+// scaled by opacity (of 256), as premultiplied BGRA.
+void sampleColumns(uint8_t* out, const uint16_t* row, const ColumnTap* taps, int count, int opacity) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i scale = _mm_set1_epi16(static_cast<short>(opacity));
+    for (; x + 4 <= count; x += 4) {
+        // Values are at most 255, and at most 65280 once scaled: packing loses nothing.
+        __m128i low = _mm_packs_epi32(sampleColumn(row, taps[x]), sampleColumn(row, taps[x + 1]));
+        __m128i high = _mm_packs_epi32(sampleColumn(row, taps[x + 2]), sampleColumn(row, taps[x + 3]));
+        if (opacity < 256) {
+            low = _mm_srli_epi16(_mm_mullo_epi16(low, scale), 8);
+            high = _mm_srli_epi16(_mm_mullo_epi16(high, scale), 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint16_t* l = row + taps[x].left * 4;
+        const int f = taps[x].f;
+        for (int c = 0; c < 4; ++c) {
+            const int value = (l[c] * (256 - f) + l[c + 4] * f + (1 << 15)) >> 16;
+            out[x * 4 + c] = static_cast<uint8_t>((value * opacity) >> 8);
+        }
+    }
+}
+
+// Not turned: each frame column has one source column pair, each frame row one source row pair.
+// The tables hold exactly what the per-pixel mapping computes for a turn of 0 degrees. A row is
+// sampled in two passes (vertically over the source columns it reads, then horizontally) into a
+// scratch row, which is put like a row of a picture: sampled pixels that come out transparent
+// (all four taps transparent among them) are skipped, as put skips them.
+void drawUnturned(const Target& t, ConstImageView src, const Placement& p, const Mapping& m, int opacity,
+                  BlendMode mode, int x0, int x1, int y0, int y1) {
+    const bool flipH = flipsHorizontally(p.flip), flipV = flipsVertically(p.flip);
+    thread_local std::vector<Tap> columns;
+    const size_t n = static_cast<size_t>(x1 - x0);
+    if (columns.size() < n)
+        columns.resize(n);
+    // The columns inside the rectangle are one run, as the position in it grows with x.
+    int first = x1, last = x0;
+    int lo = m.maxX, hi = m.minX; // the source columns they read
+    for (int x = x0; x < x1; ++x) {
+        double u = unit(x + 0.5 - m.cx, m.dw);
+        if (u < 0 || u >= 1)
+            continue;
+        first = std::min(first, x);
+        last = std::max(last, x + 1);
+        if (flipH)
+            u = 1 - u;
+        const Tap tap = tapAt(p.srcLeft + u * m.sw - 0.5, m.minX, m.maxX);
+        columns[x - x0] = tap;
+        lo = std::min(lo, tap.a);
+        hi = std::max(hi, tap.b);
+    }
+    if (first >= last)
+        return;
+    const int count = last - first, span = hi - lo + 1;
+    auto rowTap = [&](int y, Tap& ty) {
+        double v = unit(y + 0.5 - m.cy, m.dh);
+        if (v < 0 || v >= 1)
+            return false;
+        if (flipV)
+            v = 1 - v;
+        ty = tapAt(p.srcTop + v * m.sh - 0.5, m.minY, m.maxY);
+        return true;
+    };
+    auto sourceRow = [&](int index) { return src.data + static_cast<size_t>(index) * src.stride; };
+
+    // A picture shrunk to a small part of its size: blending all the source columns in between
+    // would cost more than sampling the few it reads pixel by pixel.
+    if (span > 4 * count) {
+        for (int y = y0; y < y1; ++y) {
+            Tap ty;
+            if (!rowTap(y, ty))
+                continue;
+            const uint8_t *r0 = sourceRow(ty.a), *r1 = sourceRow(ty.b);
+            uint8_t* row = t.at(x0, y);
+            for (int x = first; x < last; ++x) {
+                uint8_t out[4];
+                if (sample(r0, r1, columns[x - x0], ty, opacity, out))
+                    put(row + (x - x0) * 4, out, mode);
+            }
+        }
+        return;
+    }
+
+    thread_local std::vector<ColumnTap> taps;
+    thread_local std::vector<uint16_t> vertical;
+    thread_local std::vector<uint8_t> sampled;
+    if (taps.size() < static_cast<size_t>(count))
+        taps.resize(count);
+    if (sampled.size() < static_cast<size_t>(count) * 4)
+        sampled.resize(static_cast<size_t>(count) * 4);
+    if (vertical.size() < static_cast<size_t>(span + 1) * 4)
+        vertical.resize(static_cast<size_t>(span + 1) * 4);
+    std::fill_n(vertical.begin() + static_cast<std::ptrdiff_t>(span) * 4, 4, 0); // read with weight 0 only
+    for (int x = first; x < last; ++x) {
+        const Tap& c = columns[x - x0];
+        taps[x - first] = {c.a - lo, c.b == c.a ? 0 : c.f};
+    }
+    for (int y = y0; y < y1; ++y) {
+        Tap ty;
+        if (!rowTap(y, ty))
+            continue;
+        blendRowsVertically(vertical.data(), sourceRow(ty.a) + lo * 4, sourceRow(ty.b) + lo * 4, span, ty.f);
+        sampleColumns(sampled.data(), vertical.data(), taps.data(), count, opacity);
+        if (mode == BlendMode::Normal)
+            copyRow(t.at(first, y), sampled.data(), count);
+        else
+            blendRow(t.at(first, y), sampled.data(), count, 256, mode);
+    }
+}
+
 void drawMapped(const Target& t, ConstImageView src, const Placement& p, const Mapping& m, int opacity,
                 BlendMode mode) {
     const int x0 = std::max(m.x0, t.clipLeft), x1 = std::min(m.x1, t.clipRight);
@@ -264,50 +510,11 @@ void drawMapped(const Target& t, ConstImageView src, const Placement& p, const M
         }
         return;
     }
-    const bool flipH = flipsHorizontally(p.flip), flipV = flipsVertically(p.flip);
     if (m.angle == 0) {
-        // Not turned: each column has one source column pair, each row one source row pair. The
-        // tables hold exactly what the per-pixel mapping below computes for a turn of 0 degrees.
-        thread_local std::vector<Tap> columns;
-        thread_local std::vector<uint8_t> inside;
-        const size_t n = static_cast<size_t>(x1 - x0);
-        if (columns.size() < n) {
-            columns.resize(n);
-            inside.resize(n);
-        }
-        int first = x1, last = x0; // the columns inside the rectangle: one run
-        for (int x = x0; x < x1; ++x) {
-            double u = unit(x + 0.5 - m.cx, m.dw);
-            const bool in = !(u < 0 || u >= 1);
-            inside[x - x0] = in;
-            if (!in)
-                continue;
-            first = std::min(first, x);
-            last = std::max(last, x + 1);
-            if (flipH)
-                u = 1 - u;
-            columns[x - x0] = tapAt(p.srcLeft + u * m.sw - 0.5, m.minX, m.maxX);
-        }
-        for (int y = y0; y < y1; ++y) {
-            double v = unit(y + 0.5 - m.cy, m.dh);
-            if (v < 0 || v >= 1)
-                continue;
-            if (flipV)
-                v = 1 - v;
-            const Tap ty = tapAt(p.srcTop + v * m.sh - 0.5, m.minY, m.maxY);
-            const uint8_t* r0 = src.data + static_cast<size_t>(ty.a) * src.stride;
-            const uint8_t* r1 = src.data + static_cast<size_t>(ty.b) * src.stride;
-            uint8_t* row = t.at(x0, y);
-            for (int x = first; x < last; ++x) {
-                if (!inside[x - x0])
-                    continue;
-                uint8_t out[4];
-                if (sample(r0, r1, columns[x - x0], ty, opacity, out))
-                    put(row + (x - x0) * 4, out, mode);
-            }
-        }
+        drawUnturned(t, src, p, m, opacity, mode, x0, x1, y0, y1);
         return;
     }
+    const bool flipH = flipsHorizontally(p.flip), flipV = flipsVertically(p.flip);
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = t.at(x0, y);
         const double py = y + 0.5 - m.cy;

@@ -312,6 +312,8 @@ struct PlacementCase {
     double left, top, right, bottom;
     ve::Flip flip;
     double angle;
+    // The part of the picture drawn; all zero: the whole picture.
+    double srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
 };
 
 // Frame 64 × 48; the caption picture is 40 × 20, the video picture 20 × 15.
@@ -328,27 +330,42 @@ const PlacementCase kCases[] = {
     {"video whole pixels", false, 40, 3, 60, 18, ve::Flip::None, 0},
     {"video scaled, off the edge", false, 50.5, 30.25, 71.5, 46.5, ve::Flip::Horizontal, 0},
     {"video turned a quarter", false, 20, 10, 40, 25, ve::Flip::Vertical, 90},
+    // Sampled a row at a time: an odd number of columns a fraction off whole pixels across
+    // transparent, translucent and opaque runs; a cropped part, mirrored, whose rows start and end
+    // at the crop's clamped edges; a picture shrunk so far that only a few of its columns are read.
+    {"caption one to one, a fraction off", true, 12.3, 20.6, 52.3, 40.6, ve::Flip::None, 0},
+    {"caption cropped, scaled, mirrored", true, 5.7, 9.2, 44.1, 31.9, ve::Flip::Horizontal, 0, 3.5, 2.25,
+     36.2, 17.5},
+    {"caption shrunk to a fifth", true, 20.2, 20.5, 28.2, 24.5, ve::Flip::None, 0},
 };
 
 struct Look {
     double opacity;
     ve::BlendMode mode;
 };
-const Look kLooks[] = {{1.0, ve::BlendMode::Normal},    {0.5, ve::BlendMode::Normal},
-                       {0.73, ve::BlendMode::Multiply}, {1.0, ve::BlendMode::Screen},
-                       {1.0, ve::BlendMode::SoftLight}, {0.9, ve::BlendMode::Add}};
+const Look kLooks[] = {{1.0, ve::BlendMode::Normal},  {0.5, ve::BlendMode::Normal},
+                       {0.37, ve::BlendMode::Normal}, {0.73, ve::BlendMode::Multiply},
+                       {1.0, ve::BlendMode::Screen},  {1.0, ve::BlendMode::SoftLight},
+                       {0.9, ve::BlendMode::Add}};
+
+ve::Placement placementFor(const PlacementCase& c, const Bgra& src) {
+    ve::Placement p;
+    const bool whole = c.srcRight == 0;
+    p.srcLeft = c.srcLeft, p.srcTop = c.srcTop;
+    p.srcRight = whole ? src.width : c.srcRight;
+    p.srcBottom = whole ? src.height : c.srcBottom;
+    p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
+    p.flip = c.flip;
+    p.angle = c.angle;
+    return p;
+}
 
 TEST(DrawingExactTest, DrawPictureMatchesTheFormerCompositor) {
     const Bgra caption = captionPicture(40, 20), video = videoPicture(20, 15);
     for (const PlacementCase& c : kCases) {
         for (const Look& look : kLooks) {
             const Bgra& src = c.caption ? caption : video;
-            ve::Placement p;
-            p.srcRight = src.width;
-            p.srcBottom = src.height;
-            p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
-            p.flip = c.flip;
-            p.angle = c.angle;
+            ve::Placement p = placementFor(c, src);
             p.opacity = look.opacity;
             p.blendMode = look.mode;
             Bgra now = background(64, 48), before = background(64, 48);
@@ -366,12 +383,7 @@ TEST(DrawingExactTest, PlacedPictureMatchesTheFormerCompositor) {
     ve::PlacedPicture placed; // reused across cases as the renderer reuses its slots
     for (const PlacementCase& c : kCases) {
         const Bgra& src = c.caption ? caption : video;
-        ve::Placement p;
-        p.srcRight = src.width;
-        p.srcBottom = src.height;
-        p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
-        p.flip = c.flip;
-        p.angle = c.angle;
+        ve::Placement p = placementFor(c, src);
         ve::placePicture(placed, 64, 48, src.constView(), p);
         for (const Look& look : kLooks) {
             p.opacity = look.opacity;
