@@ -145,9 +145,9 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
 }
 
 const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height) {
+    // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return !m_jobRunning; });
-    m_jobPending = false;
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
