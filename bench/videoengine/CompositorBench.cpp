@@ -2,27 +2,17 @@
 // placed a fraction of a pixel off whole pixels (sampled bilinearly), a caption sampled directly, and the
 // same caption put from its placed picture at full and at partial opacity. Prints milliseconds per frame (the
 // median of the runs); never fails.
+#include "BenchTiming.h"
 #include "videoengine/render/Compositor.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
 
-double medianMs(const std::function<void()>& draw) {
-    constexpr int kRuns = 80;
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        draw();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + kRuns / 2, ms.end());
-    return ms[kRuns / 2];
+double medianMs(const std::function<void()>& step) {
+    return vebench::medianMs(step, 80);
 }
 
 // An opaque camera-like picture: smooth gradients with some texture.

@@ -3,14 +3,13 @@
 // putting pictures over 4:2:0 planes, as frames drawn straight into them do: an opaque picture in
 // picture and a caption (a translucent plate with opaque strokes), each as the export bench places
 // it. Prints milliseconds per picture (the median of the runs); never fails.
+#include "BenchTiming.h"
 #include "videoengine/common/YuvFromBgra.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -18,17 +17,8 @@ extern "C" {
 
 namespace {
 
-double medianMs(const std::function<void()>& convert) {
-    constexpr int kRuns = 60;
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        convert();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + kRuns / 2, ms.end());
-    return ms[kRuns / 2];
+double medianMs(const std::function<void()>& step) {
+    return vebench::medianMs(step, 60);
 }
 
 } // namespace

@@ -80,47 +80,34 @@ inline void put(uint8_t* d, const uint8_t* s, BlendMode mode) {
     d[3] = static_cast<uint8_t>(sa + mul255(d[3], 255 - sa));
 }
 
-// The end of the run of opaque pixels that starts at pixel x (x itself when it is not opaque).
-inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
+// The end of the run of pixels of the given alpha that starts at pixel x (x itself when its alpha
+// is another): opaque runs (a video picture is opaque throughout) and transparent ones (the gaps
+// between a caption's letters and around its lines).
+inline int alphaRunEnd(const uint8_t* s, int x, int count, uint8_t alpha) {
 #if defined(__SSE2__)
-    // Sixteen, then four pixels a step: a video picture is opaque throughout. Its alpha bytes are
-    // 255 where the and of their pixels is.
-    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    while (x + 16 <= count) {
-        auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x + i) * 4)); };
-        const __m128i all = _mm_and_si128(_mm_and_si128(load(0), load(4)), _mm_and_si128(load(8), load(12)));
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888)
-            break;
+    const __m128i value = _mm_set1_epi8(static_cast<char>(alpha));
+    const auto load = [&](int i) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x + i) * 4));
+    };
+    const auto allAlpha = [&](__m128i px) {
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(px, value)) & 0x8888) == 0x8888;
+    };
+    // Opaque: sixteen pixels a step, their alpha bytes are 255 where the and of the four loads' is.
+    while (alpha == 255 && x + 16 <= count &&
+           allAlpha(_mm_and_si128(_mm_and_si128(load(0), load(4)), _mm_and_si128(load(8), load(12)))))
         x += 16;
-    }
-    while (x + 4 <= count) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, ones)) & 0x8888) != 0x8888)
-            break;
+    while (x + 4 <= count && allAlpha(load(0)))
         x += 4;
-    }
 #endif
-    while (x < count && s[x * 4 + 3] == 255)
+    while (x < count && s[x * 4 + 3] == alpha)
         ++x;
     return x;
 }
-
-// The end of the run of fully transparent pixels that starts at pixel x (x itself when it is not
-// transparent).
+inline int opaqueRunEnd(const uint8_t* s, int x, int count) {
+    return alphaRunEnd(s, x, count, 255);
+}
 inline int transparentRunEnd(const uint8_t* s, int x, int count) {
-#if defined(__SSE2__)
-    // Four pixels a step: the gaps between a caption's letters and around its lines are wide.
-    const __m128i zero = _mm_setzero_si128();
-    while (x + 4 <= count) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(px, zero)) & 0x8888) != 0x8888)
-            break;
-        x += 4;
-    }
-#endif
-    while (x < count && s[x * 4 + 3] == 0)
-        ++x;
-    return x;
+    return alphaRunEnd(s, x, count, 0);
 }
 
 #if defined(__SSE2__)

@@ -117,6 +117,12 @@ public:
     bool drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height);
     void drawLayerYuv(const LayerPlan& layer, uint8_t* const planes[3], const int strides[3], int width,
                       int height);
+    // A video layer's picture for the frame (its clip reads the next frame ahead); null after
+    // reporting a failure.
+    const VideoSource::Picture* fetchPicture(const LayerPlan& layer, const Placement& p, int frameWidth,
+                                             int frameHeight);
+    // The part of the picture the layer shows, in its pixels.
+    static void setSourceRegion(Placement& p, const LayerPlan& layer, const VideoSource::Picture& picture);
     // A caption's picture (the large one where the frame needs it); null after reporting a failure.
     std::shared_ptr<const Picture> captionPicture(const LayerPlan& layer, double destHeight);
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
@@ -291,6 +297,27 @@ void RendererPrivate::prefetchVideoLayers() {
         }
 }
 
+const VideoSource::Picture* RendererPrivate::fetchPicture(const LayerPlan& layer, const Placement& p,
+                                                          int frameWidth, int frameHeight) {
+    VideoSource* source = videoSource(layer);
+    if (!source)
+        return nullptr;
+    fillRequest(request, layer, p, frameWidth, frameHeight);
+    request.nextSourceTime = nextSourceTime(layer.sourceKey);
+    const VideoSource::Picture* picture = source->fetch(request);
+    if (!picture)
+        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+    return picture;
+}
+
+void RendererPrivate::setSourceRegion(Placement& p, const LayerPlan& layer,
+                                      const VideoSource::Picture& picture) {
+    p.srcLeft = layer.srcLeft * picture.width;
+    p.srcRight = layer.srcRight * picture.width;
+    p.srcTop = layer.srcTop * picture.height;
+    p.srcBottom = layer.srcBottom * picture.height;
+}
+
 std::shared_ptr<const Picture> RendererPrivate::captionPicture(const LayerPlan& layer, double destHeight) {
     std::shared_ptr<const Picture> picture = loadPicture(layer.path);
     if (!layer.bigPath.empty() && (!picture || destHeight > picture->height)) {
@@ -361,24 +388,13 @@ void RendererPrivate::drawLayerYuv(const LayerPlan& layer, uint8_t* const planes
         p.srcBottom = picture->height;
         placed = &placedFor(picture, p, width, height);
     } else {
-        VideoSource* source = videoSource(layer);
-        if (!source)
+        const VideoSource::Picture* picture = fetchPicture(layer, p, width, height);
+        if (!picture || destW < 0.5 || destH < 0.5 || p.opacity <= 0)
             return;
-        fillRequest(request, layer, p, width, height);
-        request.nextSourceTime = nextSourceTime(layer.sourceKey);
-        const VideoSource::Picture* picture = source->fetch(request);
-        if (!picture) {
-            reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
-            return;
-        }
-        if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
-            return;
-        const int w = picture->width, h = picture->height;
-        p.srcLeft = layer.srcLeft * w;
-        p.srcRight = layer.srcRight * w;
-        p.srcTop = layer.srcTop * h;
-        p.srcBottom = layer.srcBottom * h;
-        placePicture(placedVideo, width, height, ConstImageView(picture->pixels.data(), w, h, w * 4), p);
+        setSourceRegion(p, layer, *picture);
+        placePicture(
+            placedVideo, width, height,
+            ConstImageView(picture->pixels.data(), picture->width, picture->height, picture->width * 4), p);
         placed = &placedVideo;
     }
     blendOntoYuv420(placed->pixels.data(), placed->width * 4, placed->left, placed->top, placed->width,
@@ -403,16 +419,9 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
         return;
     }
 
-    VideoSource* source = videoSource(layer);
-    if (!source)
+    const VideoSource::Picture* picture = fetchPicture(layer, p, frame.width, frame.height);
+    if (!picture)
         return;
-    fillRequest(request, layer, p, frame.width, frame.height);
-    request.nextSourceTime = nextSourceTime(layer.sourceKey);
-    const VideoSource::Picture* picture = source->fetch(request);
-    if (!picture) {
-        reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
-        return;
-    }
     if (layer.fillColour) {
         canvas.prepare(true); // replaces every pixel
         fillColour(frame, layer.colour);
@@ -423,11 +432,8 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     }
     if (destW < 0.5 || destH < 0.5 || p.opacity <= 0)
         return;
+    setSourceRegion(p, layer, *picture);
     const int w = picture->width, h = picture->height;
-    p.srcLeft = layer.srcLeft * w;
-    p.srcRight = layer.srcRight * w;
-    p.srcTop = layer.srcTop * h;
-    p.srcBottom = layer.srcBottom * h;
     if (layer.overlayBlend)
         p.blendMode = picture->hasAlpha ? BlendMode::Normal : BlendMode::Screen;
     const bool opaque = !picture->hasAlpha && layer.effects.none() && p.opacity >= 1 &&
