@@ -318,6 +318,8 @@ void SnapshotReader::dropReadAhead() {
     m_readAheadFirst = 0;
     m_readAheadCount = 0;
     m_readError = 0;
+    m_lastReadDts = AV_NOPTS_VALUE;
+    m_sentUntimed = false;
     m_sentNext = 0;
     m_sentCount = 0;
 }
@@ -341,6 +343,7 @@ bool SnapshotReader::readAhead(size_t count) {
             av_packet_unref(slot.get());
             continue;
         }
+        m_lastReadDts = slot->dts;
         ++m_readAheadCount;
     }
     return true;
@@ -355,7 +358,33 @@ int SnapshotReader::readPacket(AVPacket* out) {
     }
     if (m_readError < 0)
         return m_readError;
-    return av_read_frame(m_format.get(), out);
+    const int ret = av_read_frame(m_format.get(), out);
+    if (ret >= 0 && out->stream_index == m_stream)
+        m_lastReadDts = out->dts;
+    return ret;
+}
+
+bool SnapshotReader::answerKnown(int64_t ts, int64_t targetTs) {
+    // Frames still inside the decoder (frame threads, reordering) must all be among the sent times.
+    if (m_sentUntimed || m_decoder->thread_count + m_decoder->has_b_frames + 1 >= int(kSentTimes))
+        return false;
+    for (size_t ahead = m_readAheadCount + 1;
+         m_readError >= 0 && (m_lastReadDts == AV_NOPTS_VALUE || m_lastReadDts <= targetTs); ++ahead) {
+        if (ahead > kReadAheadPackets || !readAhead(ahead))
+            break;
+    }
+    // A packet is presented no earlier than it is decoded: past the last one read, all lie beyond.
+    const bool restBeyond = m_readError < 0 || (m_lastReadDts != AV_NOPTS_VALUE && m_lastReadDts > targetTs);
+    if (!restBeyond)
+        return false;
+    const auto between = [&](int64_t t) { return t == AV_NOPTS_VALUE || (t > ts && t <= targetTs); };
+    for (size_t i = 0; i < m_sentCount; ++i)
+        if (between(m_sentTimes[i]))
+            return false;
+    for (size_t i = 0; i < m_readAheadCount; ++i)
+        if (between(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
+            return false;
+    return true;
 }
 
 bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
@@ -440,6 +469,8 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
                 break;
             if (ts > targetTs)
                 break; // the first frame already lies after the target
+            if (accurate && !m_animation && answerKnown(ts, targetTs))
+                break; // no need to wait for the frame after it to come out of the decoder
             continue;
         }
         if (ret == AVERROR_EOF) {
@@ -481,6 +512,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             }
             decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             skippedAny = skippedAny || skip;
+            m_sentUntimed = m_sentUntimed || pts == AV_NOPTS_VALUE;
             if (pts != AV_NOPTS_VALUE) {
                 m_sentTimes[m_sentNext] = pts;
                 m_sentNext = (m_sentNext + 1) % kSentTimes;

@@ -60,6 +60,11 @@ private:
     // Whether the frame of a packet presented at pts can be neither the frame shown at targetTs nor
     // the one before it: two other frames known to exist lie in (pts, targetTs].
     bool twoFramesBetween(int64_t pts, int64_t targetTs) const;
+    // Whether the frame just decoded, presented at ts ≤ targetTs, is the one shown at targetTs
+    // without waiting for the frame after it: no packet sent or read ahead is presented in
+    // (ts, targetTs], and every packet still unread is decoded after one whose decoding time lies
+    // past the target, so it is presented after it too (reads a few packets ahead to know).
+    bool answerKnown(int64_t ts, int64_t targetTs);
     // Whether a key frame lies in (afterTs, targetTs]; without an index: unknownMeansYes, or a
     // guess by the distance.
     bool keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes = false) const;
@@ -139,11 +144,13 @@ private:
     PacketPtr m_readAhead[kReadAheadPackets];
     size_t m_readAheadFirst = 0, m_readAheadCount = 0;
     int m_readError = 0;
+    int64_t m_lastReadDts = AV_NOPTS_VALUE; // of the picture stream's packet read last from the file
     // Presentation times of the latest packets sent to the decoder since the last seek (a ring):
     // the frames shown after a packet's are sent at most a few packets before it.
     static constexpr size_t kSentTimes = 16;
     int64_t m_sentTimes[kSentTimes] = {};
     size_t m_sentNext = 0, m_sentCount = 0;
+    bool m_sentUntimed = false; // a packet without a presentation time was sent since the last seek
 };
 
 } // namespace ve

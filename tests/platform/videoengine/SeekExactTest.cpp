@@ -204,6 +204,22 @@ TEST_F(SeekExactTest, ASeekDecodesOnlyReferencedFramesBesidesThoseItShows) {
     }
 }
 
+TEST_F(SeekExactTest, ASeekStopsAtItsTargetWhenThePacketsTellNoFrameFollowsBeforeIt) {
+    // The packets' times say which frame is shown at the target once it is decoded: of the frames
+    // nothing refers to, only the one before the target is decoded (kept for a step back), none
+    // after it (before, the frame after the target had to come out of the decoder first).
+    for (int target : {kGroup + 4, kGroup + 30, kGroup + 31, kGroup + 33}) {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(path(), 1);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(reader->frameAt(frameTime(target) + 10000), nullptr);
+        ASSERT_EQ(reader->lastFrameTime(), frameTime(target));
+        const int needed =
+            s_reference->referencedUpTo[size_t(target)] - s_reference->referencedUpTo[kGroup - 1];
+        EXPECT_LE(reader->decodedFrames(), needed + 1)
+            << "target " << target << " (" << needed << " referenced)";
+    }
+}
+
 // The preview's sources decode with more threads: the pictures they make are those of a plain
 // decode too.
 TEST_F(SeekExactTest, PreviewSourcesShowTheFramesOfAPlainDecode) {
