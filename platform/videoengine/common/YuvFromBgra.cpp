@@ -166,6 +166,51 @@ struct Overlay {
     }
 };
 
+#if defined(__SSE2__)
+// selected where mask is set, else other (32-bit lanes).
+inline __m128i select(__m128i mask, __m128i selected, __m128i other) {
+    return _mm_or_si128(_mm_and_si128(mask, selected), _mm_andnot_si128(mask, other));
+}
+
+// Four pixels' luma over the frame's: what the plain loop of blendLuma gives each (opaque ones as
+// lumaRow, transparent ones left alone, the rest mixed), with the same integer arithmetic.
+inline __m128i mixLuma4(__m128i pixels, __m128i under, int opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_unpacklo_epi8(pixels, zero), hi = _mm_unpackhi_epi8(pixels, zero);
+    __m128i alpha = _mm_srli_epi32(pixels, 24);
+    if (opacity < 256) {
+        // Products stay below 2^16: 16-bit multiplies serve, also in 32-bit lanes whose upper half is 0.
+        const __m128i o16 = _mm_set1_epi16(int16_t(opacity)), o32 = _mm_set1_epi32(opacity);
+        lo = _mm_srli_epi16(_mm_mullo_epi16(lo, o16), 8);
+        hi = _mm_srli_epi16(_mm_mullo_epi16(hi, o16), 8);
+        alpha = _mm_srli_epi32(_mm_mullo_epi16(alpha, o32), 8);
+    }
+    const __m128i w = weights(kBY, kGY, kRY);
+    const __m128i colour = addPairs(_mm_madd_epi16(lo, w), _mm_madd_epi16(hi, w));
+    // 16 a + (255 − a) Y below 2^16, then × 2^15 / 255 as fromAlphaUnits: t × 128 + (t × 129) >> 8.
+    const __m128i t = _mm_add_epi32(_mm_slli_epi32(alpha, 4),
+                                    _mm_mullo_epi16(_mm_sub_epi32(_mm_set1_epi32(255), alpha), under));
+    const __m128i t128 = _mm_slli_epi32(t, 7);
+    const __m128i weighted = _mm_add_epi32(t128, _mm_srli_epi32(_mm_add_epi32(t128, t), 8));
+    const __m128i mixed = _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(colour, weighted), _mm_set1_epi32(1 << (kShift - 1))), kShift);
+    const __m128i opaque = _mm_srai_epi32(_mm_add_epi32(colour, _mm_set1_epi32(kLumaOffset)), kShift);
+    const __m128i result = select(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)), opaque, mixed);
+    return select(_mm_cmpeq_epi32(alpha, zero), under, result);
+}
+
+// Eight pixels of a row: see mixLuma4.
+inline void mixLuma8(const uint8_t* src, uint8_t* luma, int opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i under16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma)), zero);
+    const __m128i a = mixLuma4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)),
+                               _mm_unpacklo_epi16(under16, zero), opacity);
+    const __m128i b = mixLuma4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)),
+                               _mm_unpackhi_epi16(under16, zero), opacity);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(luma), _mm_packus_epi16(_mm_packs_epi32(a, b), zero));
+}
+#endif
+
 void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3]) {
     for (int row = 0; row < o.height; ++row) {
         const int first = o.spans ? o.spans[row * 2] : 0, end = o.spans ? o.spans[row * 2 + 1] : o.width;
@@ -181,6 +226,13 @@ void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3])
                 x = run;
                 continue;
             }
+#if defined(__SSE2__)
+            if (x + 8 <= end) {
+                mixLuma8(src + x * 4, luma + x, o.opacity);
+                x += 8;
+                continue;
+            }
+#endif
             uint8_t p[4];
             o.pixel(src, o.left + x, p);
             if (p[3] != 0) {

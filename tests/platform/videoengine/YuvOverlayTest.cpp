@@ -148,6 +148,32 @@ TEST(YuvOverlayTest, TranslucentPixelsMixByAlphaAndOpacity) {
     }
 }
 
+TEST(YuvOverlayTest, EightPixelsAStepGiveTheLumaOfOneAtATime) {
+    // Random premultiplied pixels of every kind (transparent, opaque, translucent) over random luma:
+    // drawn whole, rows go eight pixels a step; drawn one column at a time, one by one.
+    const int w = 45, h = 3;
+    std::mt19937 random(23);
+    std::vector<uint8_t> overlay(size_t(w) * h * 4);
+    for (size_t i = 0; i < overlay.size(); i += 4) {
+        const int kind = int(random() % 3);
+        const int a = kind == 0 ? 0 : kind == 1 ? 255 : int(1 + random() % 254);
+        for (int c = 0; c < 3; ++c)
+            overlay[i + size_t(c)] = uint8_t(random() % 256 * a / 255);
+        overlay[i + 3] = uint8_t(a);
+    }
+    for (int opacity : {256, 150}) {
+        SCOPED_TRACE(opacity);
+        const Frame base = randomFrame(w + 1, h + 1, 9);
+        Frame whole = base, columns = base;
+        ve::blendOntoYuv420(overlay.data(), w * 4, 1, 1, w, h, nullptr, opacity, whole.planes, whole.strides,
+                            w + 1, h + 1);
+        for (int x = 0; x < w; ++x)
+            ve::blendOntoYuv420(overlay.data() + x * 4, w * 4, 1 + x, 1, 1, h, nullptr, opacity,
+                                columns.planes, columns.strides, w + 1, h + 1);
+        EXPECT_EQ(whole.y, columns.y);
+    }
+}
+
 TEST(YuvOverlayTest, OnlyTheSpansShowAndAnOverlayOutsideTheFrameDrawsNothing) {
     const int w = 8, h = 4;
     const Frame base = randomFrame(w, h, 3);
