@@ -270,21 +270,25 @@ private:
             failedLists << failed->ListText();
             failed->accept();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (dialog == m_answeredDialog)
-                return; // its answer is on its way
-            m_answeredDialog = dialog;
-            ++saveDialogs;
-            // Typed now and again once the dialog has handled its events: a busy machine may still
-            // be filling the dialog's own suggestion in when it first shows.
-            const QString path = saveAsPath;
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(
-                dialog,
-                [dialog, path] {
-                    dialog->selectFile(path);
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                },
-                Qt::QueuedConnection);
+            if (dialog != m_answeredDialog) {
+                m_answeredDialog = dialog;
+                ++saveDialogs;
+                m_steadyTicks = 0;
+            }
+            // The name is typed into the name field, as a user types it, until the dialog shows it
+            // for a few ticks in a row; accepted only then. (selectFile leaves a field that has the
+            // focus alone, and a busy machine may give it the focus before the first tick.)
+            const QString wanted = QDir::cleanPath(saveAsPath);
+            const QString shown = QDir::cleanPath(dialog->selectedFiles().value(0));
+            if (shown != wanted) {
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(saveAsPath);
+                else
+                    dialog->selectFile(saveAsPath);
+                m_steadyTicks = 0;
+            } else if (++m_steadyTicks >= 3) {
+                QMetaObject::invokeMethod(dialog, "accept"); // at once: the name stands as checked
+            }
         } else if (auto* convert = qobject_cast<TfrmConvert*>(modal)) {
             sawProgress = true;
             if (convert->finished()) {
@@ -312,6 +316,7 @@ private:
     }
     QTimer m_timer;
     QPointer<QFileDialog> m_answeredDialog;
+    int m_steadyTicks = 0; // timer ticks the save dialog has shown the wanted name
 };
 
 // ---------------------------------------------------------------- the run
