@@ -377,14 +377,7 @@ bool SnapshotReader::answerKnown(int64_t ts, int64_t targetTs) {
     const bool restBeyond = m_readError < 0 || (m_lastReadDts != AV_NOPTS_VALUE && m_lastReadDts > targetTs);
     if (!restBeyond)
         return false;
-    const auto between = [&](int64_t t) { return t == AV_NOPTS_VALUE || (t > ts && t <= targetTs); };
-    for (size_t i = 0; i < m_sentCount; ++i)
-        if (between(m_sentTimes[i]))
-            return false;
-    for (size_t i = 0; i < m_readAheadCount; ++i)
-        if (between(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
-            return false;
-    return true;
+    return !anyKnownTime([&](int64_t t) { return t == AV_NOPTS_VALUE || (t > ts && t <= targetTs); });
 }
 
 bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
@@ -397,13 +390,7 @@ bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
             first = t;
         return t != first;
     };
-    for (size_t i = 0; i < m_sentCount; ++i)
-        if (counts(m_sentTimes[i]))
-            return true;
-    for (size_t i = 0; i < m_readAheadCount; ++i)
-        if (counts(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
-            return true;
-    return false;
+    return anyKnownTime(counts);
 }
 
 int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {

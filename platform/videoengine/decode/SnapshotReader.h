@@ -60,6 +60,16 @@ private:
     // Whether the frame of a packet presented at pts can be neither the frame shown at targetTs nor
     // the one before it: two other frames known to exist lie in (pts, targetTs].
     bool twoFramesBetween(int64_t pts, int64_t targetTs) const;
+    // Whether test holds for the presentation time of a packet sent since the last seek or read ahead.
+    template <typename Test> bool anyKnownTime(Test test) const {
+        for (size_t i = 0; i < m_sentCount; ++i)
+            if (test(m_sentTimes[i]))
+                return true;
+        for (size_t i = 0; i < m_readAheadCount; ++i)
+            if (test(m_readAhead[(m_readAheadFirst + i) % kReadAheadPackets]->pts))
+                return true;
+        return false;
+    }
     // Whether the frame just decoded, presented at ts ≤ targetTs, is the one shown at targetTs
     // without waiting for the frame after it: no packet sent or read ahead is presented in
     // (ts, targetTs], and every packet still unread is decoded after one whose decoding time lies
