@@ -107,15 +107,17 @@ struct MainMenusTest : ::testing::Test {
     void click(QMenu* m, QAction* a) {
         QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
     }
-    // A 2 s tile of the given kind for the 160 × 120 pattern clip (with sound) at clip.
-    static tl::MaterialTile patternTile(int type, const std::string& clip) {
+    // A 2 s tile of the given kind for the 160 × 120 pattern clip at clip, its sound track told
+    // or left unsaid.
+    static tl::MaterialTile patternTile(int type, const std::string& clip, bool withSound = true) {
         tl::MaterialTile t;
         t.FnType = type;
         t.FAddVideoInfo.nTotalTime = 2000000;
         t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
         t.FAddVideoInfo.nWidth = 160;
         t.FAddVideoInfo.nHeight = 120;
-        t.FAddVideoInfo.bHasAudioTrack = -1;
+        if (withSound)
+            t.FAddVideoInfo.bHasAudioTrack = -1;
         return t;
     }
 
@@ -400,12 +402,7 @@ TEST_F(MainMenusTest, SetTimeButtonAppliesTheTypedLength) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
     ASSERT_TRUE(vetest::makePatternClip(clip));
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_VIDEO;
-    t.FAddVideoInfo.nTotalTime = 2000000;
-    t.FAddVideoInfo.strPath = t.strMaterialPath = QString::fromStdString(clip);
-    t.FAddVideoInfo.nWidth = 160;
-    t.FAddVideoInfo.nHeight = 120;
+    tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip, false);
     g_nSeekTime = 0;
     TTimelineView* view = w->sbOption;
     TImageVideo* item = view->editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);

@@ -471,13 +471,10 @@ int Muxer::takeVideoYuv(const uint8_t* const planes[3], const int strides[3]) {
         return d->fail(VE_ERROR_ENCODE_VIDEO, "the encoder takes no 4:2:0 pictures");
     if (av_frame_make_writable(d->videoFrame.get()) < 0)
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
-    for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane ? (d->frameWidth + 1) / 2 : d->frameWidth;
-        const int h = plane ? (d->frameHeight + 1) / 2 : d->frameHeight;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(d->videoFrame->data[plane] + size_t(y) * d->videoFrame->linesize[plane],
-                        planes[plane] + size_t(y) * strides[plane], size_t(w));
-    }
+    const uint8_t* src[4] = {planes[0], planes[1], planes[2], nullptr};
+    const int srcStrides[4] = {strides[0], strides[1], strides[2], 0};
+    av_image_copy(d->videoFrame->data, d->videoFrame->linesize, src, srcStrides, AV_PIX_FMT_YUV420P,
+                  d->frameWidth, d->frameHeight);
     d->videoTaken = true;
     return 0;
 }

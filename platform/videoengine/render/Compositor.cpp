@@ -232,14 +232,12 @@ Mapping mapPlacement(int frameWidth, int frameHeight, ConstImageView src, const 
     m.angle = std::fmod(std::fmod(p.angle, 360.0) + 360.0, 360.0);
 
     // Same size, no turn or mirror, whole-pixel position: rows are blended directly.
-    // Rectangles given as float fractions land a few 1e-5 pixels off whole pixels; below kSnap
-    // the bilinear weights of the sampled path would round to the same pixel anyway.
-    constexpr double kSnap = 1.0 / 512;
     const double ix = std::round(p.left), iy = std::round(p.top);
     const double isx = std::round(p.srcLeft), isy = std::round(p.srcTop);
-    if (m.angle == 0 && p.flip == Flip::None && std::fabs(dw - sw) < kSnap && std::fabs(dh - sh) < kSnap &&
-        std::fabs(ix - p.left) < kSnap && std::fabs(iy - p.top) < kSnap &&
-        std::fabs(isx - p.srcLeft) < kSnap && std::fabs(isy - p.srcTop) < kSnap) {
+    if (m.angle == 0 && p.flip == Flip::None && std::fabs(dw - sw) < kWholePixelSnap &&
+        std::fabs(dh - sh) < kWholePixelSnap && std::fabs(ix - p.left) < kWholePixelSnap &&
+        std::fabs(iy - p.top) < kWholePixelSnap && std::fabs(isx - p.srcLeft) < kWholePixelSnap &&
+        std::fabs(isy - p.srcTop) < kWholePixelSnap) {
         m.direct = true;
         m.dx = static_cast<int>(ix) - static_cast<int>(isx);
         m.dy = static_cast<int>(iy) - static_cast<int>(isy);
@@ -524,10 +522,6 @@ void drawMapped(const Target& t, ConstImageView src, const Placement& p, const M
                 put(row + (x - x0) * 4, out, mode);
         }
     }
-}
-
-int opacityOf(double opacity) {
-    return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
 }
 
 } // namespace

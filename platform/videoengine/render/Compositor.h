@@ -4,6 +4,8 @@
 
 #include "videoengine/model/PictureCodes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,14 @@ struct Placement {
     double opacity = 1;
     BlendMode blendMode = BlendMode::Normal;
 };
+// Placements within this many pixels of whole pixels count as whole: rectangles given as float
+// fractions land a few 1e-5 pixels off, and below it the bilinear weights round to the same pixel.
+constexpr double kWholePixelSnap = 1.0 / 512;
+// An opacity 0 … 1 on the kernels' scale of 256.
+inline int opacityOf(double opacity) {
+    return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+}
+
 // Whole-pixel placements without turn or mirror are blended row by row; the others are sampled
 // bilinearly (by per-row and per-column tables when not turned). Pixels whose samples are all
 // transparent are skipped.

@@ -10,9 +10,12 @@
 #include "videoengine/render/Compositor.h"
 #include "videoengine/render/FramePlan.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -58,17 +61,11 @@ bool sameGeometry(const Placement& a, const Placement& b) {
            a.bottom == b.bottom && a.flip == b.flip && a.angle == b.angle;
 }
 
-// The compositor's opacity scale (of 256).
-int opacityOf(double opacity) {
-    return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
-}
-
 // Whether a placement fills the frame exactly, whole pixels one to one.
 bool fillsFrame(const Placement& p, int width, int height) {
-    constexpr double kSnap = 1.0 / 512; // as the compositor's whole-pixel test
-    return std::fabs(p.left) < kSnap && std::fabs(p.top) < kSnap && std::fabs(p.right - width) < kSnap &&
-           std::fabs(p.bottom - height) < kSnap && std::fmod(p.angle, 360.0) == 0 && p.opacity >= 1 &&
-           p.flip == Flip::None;
+    return std::fabs(p.left) < kWholePixelSnap && std::fabs(p.top) < kWholePixelSnap &&
+           std::fabs(p.right - width) < kWholePixelSnap && std::fabs(p.bottom - height) < kWholePixelSnap &&
+           std::fmod(p.angle, 360.0) == 0 && p.opacity >= 1 && p.flip == Flip::None;
 }
 
 struct LuminanceMap {
@@ -362,12 +359,10 @@ bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], in
     const AVFrame* frame = source->fetchFrame(request, width, height);
     if (!frame)
         return false;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(planes[plane] + size_t(y) * strides[plane],
-                        frame->data[plane] + size_t(y) * frame->linesize[plane], size_t(w));
-    }
+    uint8_t* dst[4] = {planes[0], planes[1], planes[2], nullptr};
+    int dstStrides[4] = {strides[0], strides[1], strides[2], 0};
+    av_image_copy(dst, dstStrides, const_cast<const uint8_t**>(frame->data), frame->linesize,
+                  AV_PIX_FMT_YUV420P, width, height);
     for (size_t i = 1; i < plan.scene.size(); ++i)
         drawLayerYuv(plan.scene[i], planes, strides, width, height);
     for (const LayerPlan& layer : plan.above)
