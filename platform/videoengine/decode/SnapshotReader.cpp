@@ -226,6 +226,15 @@ void SnapshotReader::setRecentFrameBudget(size_t bytes) {
         forgetRecent();
 }
 
+size_t SnapshotReader::recentBytes() const {
+    size_t bytes = 0;
+    for (const RecentFrame& r : m_recent)
+        if (r.valid)
+            for (int p = 0; p < AV_NUM_DATA_POINTERS && r.frame->buf[p]; ++p)
+                bytes += r.frame->buf[p]->size;
+    return bytes;
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;
@@ -566,7 +575,9 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             // nothing refers to on the way.
             const int64_t pts = m_packet->pts;
             bool skip = false;
-            if (pts != AV_NOPTS_VALUE && pts < targetTs && !m_keyFramesUnplaced) {
+            // Looking around a paused preview, every frame on the way is kept instead (see
+            // setRecentFrameBudget): stepping back through the group then costs no decoding.
+            if (pts != AV_NOPTS_VALUE && pts < targetTs && !m_keyFramesUnplaced && !m_keepRecent) {
                 skip = twoFramesBetween(pts, targetTs);
                 for (size_t ahead = 1; !skip && ahead <= kReadAheadPackets && readAhead(ahead); ++ahead)
                     skip = twoFramesBetween(pts, targetTs);

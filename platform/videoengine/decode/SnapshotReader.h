@@ -41,7 +41,13 @@ public:
     // of times it is shown for, once an ask has gone back further than the frame before the one in
     // hand: a paused preview scrubbing or stepping back is then served without seeking and
     // decoding from a key frame. 0 (the default) keeps none; reading forward never keeps any.
+    // While looking around so, a seek decodes every frame from the key frame to the target (none
+    // is skipped) and keeps each: scrubbing back and forth inside that group of pictures is then
+    // served without decoding. The frames kept are references to the decoder's own pictures
+    // (full size); they never hold more than the budget (sized by the first frame kept).
     void setRecentFrameBudget(size_t bytes);
+    // Bytes of the recent frames held now (for tests and figures).
+    size_t recentBytes() const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
