@@ -215,6 +215,7 @@ TEST_F(Export, APalClipWithPixelsOf16To15IsShownAt4To3) {
     const std::string pal = dir.file("pal.mpg");
     ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=white:s=360x288:r=25:d=1", "-vf",
                                    "setsar=16/15", "-c:v", "mpeg2video", pal}));
+    bridge.SetPlayerSize(640, 360); // the main window's player: the clip's rectangle is fitted into it
     MaterialTile t;
     t.FnType = Material_TYPE_VIDEO;
     t.FAddVideoInfo.nTotalTime = S;
