@@ -98,17 +98,6 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_bridge.player.playerMaximised = [this] { return m_bMaxPlayer; };
     m_bridge.player.setPlaySlipPos = [this](int64_t t) { SetbtnPlaySlipPos(t); };
     m_bridge.player.timerSeekMain = [this] { m_transport.TimerSeekMainTimer(); };
-    // Playback ran to the end: the engine stands paused at the project end, where no frame lies
-    // any more. The player shows the last picture (the one just before the end) while the play
-    // head stays at the end, and the selected item's frame comes back when the play head is in it.
-    connect(&m_bridge, &eb::EngineBridge::playFinished, this, [this] {
-        HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
-        if (!vv || (m_inContext && m_inContext->IsActive()) || g_nTotalTime <= 0 ||
-            g_nSeekTime < g_nTotalTime)
-            return;
-        rdVEPreviewSeek(vv, g_nTotalTime - 1);
-        IsShowSelectedVideoUpLayer();
-    });
 
     // Buttons.
     connect(m_bar->btnPlay, &QAbstractButton::clicked, &m_transport, &PreviewTransport::btnPlayClick);

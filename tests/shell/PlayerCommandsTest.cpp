@@ -86,22 +86,25 @@ TEST_F(PlayerCommands, FullScreenThumbDragsThePlayHead) {
 }
 
 // When playback reaches the end the player stays paused on the last picture, with the play
-// head at the end; Play starts again from the beginning.
+// head and its line at the end.
 TEST_F(PlayerCommands, AtTheEndThePlayerShowsTheLastPictureAndStaysPaused) {
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    g_nSeekTime = 2 * S;
+    ASSERT_TRUE(add(fileTile(media().picture, S, false, true)));
     auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
     ASSERT_TRUE(player);
-    panel()->transport().SeekToTime(1500000, true);
+    panel()->transport().SeekToTime(2500000, true);
     QSignalSpy finished(w->m_engine, &eb::EngineBridge::playFinished);
     panel()->transport().btnPlayClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 20000)) << "playback never ended";
     EXPECT_EQ(w->m_engine->PlayStatus(), eb::PLAY_STATUS_PAUSE);
     EXPECT_EQ(g_nSeekTime, g_nTotalTime);
-    // The last frame of the pattern clip: its left half is a light grey.
-    auto leftGrey = [&] {
+    EXPECT_LE(std::llabs(lineTime() - g_nTotalTime), int64_t(view->TimeRatio() * 1000) + 1);
+    // The last item is the red picture: the player shows it, not black.
+    auto leftRed = [&] {
         const QImage f = player->frame();
-        return f.isNull() ? -1 : qGray(f.pixel(f.width() / 4, f.height() / 2));
+        return f.isNull() ? -1 : qRed(f.pixel(f.width() / 4, f.height() / 2));
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return leftGrey() > 150; }, 5000))
-        << "the player shows grey " << leftGrey() << " at the end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftRed() > 150; }, 5000))
+        << "the player shows red " << leftRed() << " at the end";
 }

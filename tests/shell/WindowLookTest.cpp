@@ -74,6 +74,7 @@ TEST_F(WindowLook, MoreMenuOffersNoLanguageAndTheTileMenuIsLight) {
         if (a->isVisible() && !a->isSeparator() && !first)
             first = a;
     ASSERT_TRUE(first);
+    EXPECT_EQ(menu->styleSheet(), menus::LightMenuStyle()) << "the look of the window's other pop-up menus";
     const QImage look = menu->grab().toImage();
     const QRect item = menu->actionGeometry(first);
     EXPECT_TRUE(
