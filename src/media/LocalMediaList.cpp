@@ -686,7 +686,10 @@ void TLocalMediaList::tilePress(TImageEx* tile, QMouseEvent* e) {
         } else {
             ShowMessageTip(window(), langText("frmMain", QStringLiteral("strFileNotExists")), MSGTIP_TYPE_OK);
         }
+        // The release of this press opens no preview: the user has been told once.
         tile->FbIsMouseDown = false;
+        tile->IsNeedPlay = false;
+        m_pressed = nullptr;
         return;
     }
     if (tile->VideoInfo().bSubtitle)

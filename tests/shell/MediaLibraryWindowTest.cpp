@@ -3,7 +3,6 @@
 // to use refused at import with their reason.
 #include "core/FoundationGlobals.h"
 #include "media/AddFileFailedFrm.h"
-#include "media/FileInfoFrm.h"
 #include "media/LoadFileFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
@@ -13,7 +12,6 @@
 #include "support/ShellTestSupport.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
-#include "widgets/ShadowFrm.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -21,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +41,6 @@ public:
     int plainBoxes = 0;                      // message boxes of the platform's own look
     QStringList failedLists;                 // the texts of the import failure windows
     QStringList importTitles, importButtons; // the import window's title and button, as shown
-    QList<bool> infoShadows;                 // whether the file information window had its shadow
 
 private:
     void answer() {
@@ -52,15 +50,14 @@ private:
             if (auto* plain = qobject_cast<QMessageBox*>(top)) {
                 ++plainBoxes;
                 plain->done(0);
-            } else if (auto* box = qobject_cast<TfrmMessageTip*>(top)) {
+            } else if (auto* box = qobject_cast<TfrmMessageTip*>(top); box && box != m_answered) {
+                m_answered = box;
                 messages << box->lblInfo->text();
-                box->btnYesClick();
+                QMetaObject::invokeMethod(
+                    box, [box] { box->btnYesClick(); }, Qt::QueuedConnection);
             } else if (auto* failed = qobject_cast<TfrmAddFileFailed*>(top)) {
                 failedLists << failed->ListText();
                 failed->accept();
-            } else if (auto* info = qobject_cast<TfrmFileInfo*>(top)) {
-                infoShadows << (info->Shadow() && info->Shadow()->isVisible());
-                info->reject();
             } else if (auto* load = qobject_cast<TfrmLoadFile*>(top)) {
                 if (auto* title = load->findChild<QLabel*>(QStringLiteral("lblTitle")))
                     importTitles << title->text();
@@ -70,6 +67,7 @@ private:
         }
     }
     QTimer m_timer;
+    QPointer<TfrmMessageTip> m_answered;
 };
 
 // Files dragged from a file manager and dropped on the media list.
@@ -225,24 +223,4 @@ TEST_F(MediaLibraryWindow, ImportWindowTextsCountsAndOversizedPictures) {
     EXPECT_EQ(answers.importTitles.last(), QStringLiteral("Importing files"));
     EXPECT_EQ(answers.importButtons.last(), QStringLiteral("Cancel"));
     EXPECT_EQ(labelText(w, "lblVideoType_Video"), QStringLiteral("Video(0)"));
-}
-
-// A dialog's drop shadow is a translucent window of its own: it shows only where the window
-// system blends windows, else its transparent pixels would be a black frame around the dialog.
-TEST_F(MediaLibraryWindow, DialogShadowsOnlyWhereWindowsAreComposited) {
-    importByDrop({picture("a.png")}, 1);
-    TImageEx* tile = w->sbVideoList->tiles().first();
-    md::ResetTilePressDebounce();
-    QTest::mouseClick(w->sbVideoList->viewport(), Qt::LeftButton, {},
-                      w->sbVideoList->TileViewportRect(tile).center());
-    ASSERT_EQ(w->sbVideoList->SelectMeterial(), tile);
-    const QByteArray saved = qgetenv("VT_WINDOW_COMPOSITING");
-    for (const char* composited : {"0", "1"}) {
-        qputenv("VT_WINDOW_COMPOSITING", composited);
-        answers.infoShadows.clear();
-        w->sbVideoList->popMaterialOption_InfoClick(); // the tile menu's "information"
-        ASSERT_EQ(answers.infoShadows.size(), 1) << composited;
-        EXPECT_EQ(answers.infoShadows.first(), composited[0] == '1') << composited;
-    }
-    qputenv("VT_WINDOW_COMPOSITING", saved);
 }

@@ -292,3 +292,21 @@ TEST_F(Overlays, WaitingWindowWithoutCompositorShowsItsOwnerBelow) {
     }
     qputenv("VT_WINDOW_COMPOSITING", saved);
 }
+
+// A drop shadow is a translucent window of its own: it shows only where the window system blends
+// windows, else its clear pixels would be a black frame around the dialog.
+TEST_F(MessageTip, ShadowOnlyWhereWindowsAreComposited) {
+    const QByteArray saved = qgetenv("VT_WINDOW_COMPOSITING");
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    owner.show();
+    for (const char* composited : {"0", "1"}) {
+        qputenv("VT_WINDOW_COMPOSITING", composited);
+        TfrmMessageTip box(&owner);
+        box.setModal(false);
+        box.show();
+        EXPECT_EQ(box.shadow()->isVisible(), composited[0] == '1') << composited;
+        box.hide();
+    }
+    qputenv("VT_WINDOW_COMPOSITING", saved);
+}
