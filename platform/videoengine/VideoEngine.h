@@ -51,6 +51,15 @@ enum : int32_t {
     VE_ERROR_WRONG_OWNER = -7,      // the object belongs to another virtual video or scene
 };
 
+// ---- Limits -------------------------------------------------------------------------------------
+// The largest picture a file may carry: at most VE_MAX_PICTURE_PIXELS pixels in all (8192 × 8192,
+// 256 MB as a 32-bit picture) and at most VE_MAX_PICTURE_SIDE pixels a side. Every decoder of the
+// engine refuses a bigger frame before allocating it (with room for the decoders' row padding), so
+// no file can exhaust memory in a probe, a snapshot, the preview or an export; an import refuses
+// such a file up front.
+constexpr int64_t VE_MAX_PICTURE_PIXELS = 8192LL * 8192LL;
+constexpr int32_t VE_MAX_PICTURE_SIDE = 16384;
+
 // Codes passed to the error-notify callback (rdVESetErrorNotifyCB).
 enum : uint8_t {
     VE_ERROR_FILE_NOT_EXIST = 1,

@@ -319,11 +319,13 @@ void TfrmExport::btnSettingClick() {
     if (m_nSelected < 0 || m_category == catSubtitle)
         return;
     {
-        // The main window dims while the settings are open.
-        TfrmHalfTransLayer layer(this);
+        // The main window and this dialog dim while the settings are open.
+        TfrmHalfTransLayer layer(this), ownLayer(this);
         layer.SetAlpha(180);
+        ownLayer.SetAlpha(180);
         if (parentWidget())
             layer.ShowOver(parentWidget()->window());
+        ownLayer.ShowOver(this);
         m_frmFormatParam->exec();
     }
     RereshOutputSizeAndFrame();

@@ -107,11 +107,14 @@ void TfrmAddFileFailed::mousePressEvent(QMouseEvent* e) {
         windowHandle()->startSystemMove();
 }
 
-void TfrmAddFileFailed::AddFailedFile(const QString& strFile) {
+void TfrmAddFileFailed::AddFailedFile(const QString& strFile, const QString& reason) {
     if (!md::IsShownInFailureList(strFile))
         return;
     ++m_nLines;
-    mmFileList->appendPlainText(QStringLiteral("%1: %2").arg(m_nLines).arg(strFile));
+    QString line = QStringLiteral("%1: %2").arg(m_nLines).arg(strFile);
+    if (!reason.isEmpty())
+        line += QStringLiteral(" (") + reason + QLatin1Char(')');
+    mmFileList->appendPlainText(line);
     if (md::IsOfferedToConverter(strFile))
         m_strFileList.append(strFile);
 }

@@ -16,7 +16,8 @@ class TfrmAddFileFailed : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAddFileFailed(QWidget* owner);
-    void AddFailedFile(const QString& strFile);
+    // One line "n: path", followed by the reason when one is given.
+    void AddFailedFile(const QString& strFile, const QString& reason = QString());
     QString ListText() const;
     bool HasConvertible() const { return !m_strFileList.isEmpty(); }
     void btnOpenConvertClick();

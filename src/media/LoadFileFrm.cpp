@@ -24,6 +24,7 @@ TfrmLoadFile::TfrmLoadFile(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     setObjectName(QStringLiteral("frmLoadFile"));
     setModal(true);
     lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTip = new QLabel(this);
     imgPBBK = new QWidget(this);
     imgPBTop_Center = new QWidget(this);
@@ -43,7 +44,8 @@ TfrmLoadFile::TfrmLoadFile(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     TimerDblClick = new QTimer(this);
     TimerDblClick->setSingleShot(true);
     TimerDblClick->setInterval(500);
-    LoadLang(g_strLangFile);
+    // The texts are read at every show (and on a language change): the dialog is made before
+    // the language file is known.
     // Made with the dialog, so that it already shows with the first import.
     m_shadow = new TfrmShadow(this);
 }
@@ -99,6 +101,7 @@ bool TfrmLoadFile::RunImport(TThreadLoadFiles* thread) {
 }
 
 void TfrmLoadFile::showEvent(QShowEvent* e) {
+    LoadLang(g_strLangFile);
     QDialog::showEvent(e);
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());

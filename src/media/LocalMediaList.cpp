@@ -16,6 +16,7 @@
 #include "media/ThreadMaterialList.h"
 #include "media/TileRules.h"
 #include "widgets/FormSupport.h"
+#include "widgets/MessageTipFrm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,15 +62,6 @@ QList<TAddVideoInfo> DecodeMediaTilesMime(const QByteArray& payload) {
 
 namespace {
 constexpr int kTypeStripHeight = 34;
-
-// A notice that does not wait for an answer (start-up and imports go on behind it).
-void showNotice(QWidget* owner, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok, owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-}
 
 QString langText(const char* section, const QString& key, const QString& fallback = QStringLiteral("???")) {
     QString value;
@@ -226,7 +217,7 @@ void TLocalMediaList::loadFinished(int status, const QString& problem) {
         m_strLoadProblem = problem;
         WriteLog(QStringLiteral("media list damaged; kept aside as %1").arg(problem));
         if (isVisible())
-            showNotice(window(), tr("The media list could not be read. It was kept as:\n%1").arg(problem));
+            ShowNoticeTip(window(), tr("The media list could not be read. It was kept as:\n%1").arg(problem));
     }
     LayoutMaterialTiles();
     btnVideoType->setEnabled(true);
@@ -404,6 +395,8 @@ void TLocalMediaList::LoadLang() {
             a->setText(langText(section.toUtf8().constData(), a->property("langKey").toString()));
     }
     RefreshLocalMaterialCount();
+    if (frmLoadFile)
+        frmLoadFile->LoadLang(g_strLangFile);
 }
 
 void TLocalMediaList::cmbVideoTypeChange() {
@@ -694,10 +687,12 @@ void TLocalMediaList::tilePress(TImageEx* tile, QMouseEvent* e) {
             viewport()->update();
             openPopup(e->globalPosition().toPoint(), true, false);
         } else {
-            QMessageBox::information(window(), QApplication::applicationDisplayName(),
-                                     langText("frmMain", QStringLiteral("strFileNotExists")));
+            ShowMessageTip(window(), langText("frmMain", QStringLiteral("strFileNotExists")), MSGTIP_TYPE_OK);
         }
+        // The release of this press opens no preview: the user has been told once.
         tile->FbIsMouseDown = false;
+        tile->IsNeedPlay = false;
+        m_pressed = nullptr;
         return;
     }
     if (tile->VideoInfo().bSubtitle)
@@ -1071,7 +1066,8 @@ void TLocalMediaList::AddFileTile(const TAddVideoInfo& info, const QImage& pictu
     LayoutMaterialTiles();
 }
 
-bool TLocalMediaList::FinishImport(const QStringList& failedFiles, const QString& lastPath, bool bPlay) {
+bool TLocalMediaList::FinishImport(const QStringList& failedFiles, const QHash<QString, QString>& reasons,
+                                   const QString& lastPath, bool bPlay) {
     Q_UNUSED(lastPath);
     LayoutMaterialTiles();
     RefreshLocalMaterialCount();
@@ -1092,12 +1088,12 @@ bool TLocalMediaList::FinishImport(const QStringList& failedFiles, const QString
         } else {
             TfrmAddFileFailed failed(frmLoadFile);
             for (const QString& f : failedFiles)
-                failed.AddFailedFile(f);
+                failed.AddFailedFile(f, reasons.value(f));
             failed.exec();
             openConvert = failed.m_bOpenConvert;
         }
     }
     if (!SaveMaterialList())
-        showNotice(window(), tr("The media list could not be saved to %1.").arg(ListFile()));
+        ShowNoticeTip(window(), tr("The media list could not be saved to %1.").arg(ListFile()));
     return openConvert;
 }

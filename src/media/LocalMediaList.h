@@ -124,7 +124,8 @@ public:
     void ReportProgress(int nPercent, const QString& strFile) override;
     void SelectExistingTile(const QString& strPath) override;
     void AddFileTile(const TAddVideoInfo& info, const QImage& picture) override;
-    bool FinishImport(const QStringList& failedFiles, const QString& lastPath, bool bPlay) override;
+    bool FinishImport(const QStringList& failedFiles, const QHash<QString, QString>& reasons,
+                      const QString& lastPath, bool bPlay) override;
 
     // The failure dialog is shown modally unless a test takes the list instead.
     void SetFailureListHandler(std::function<bool(const QStringList&)> handler) {

@@ -56,6 +56,8 @@ MaterialCounts CountMaterials(const QList<TAddVideoInfo>& records) {
             ++c.picture;
         else if (r.bAudio)
             ++c.audio;
+        else if (r.bSubtitle)
+            ++c.subtitle;
         else
             ++c.video;
     }

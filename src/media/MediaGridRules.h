@@ -24,10 +24,11 @@ int GridContentHeight(int shown, const GridColumns& grid, int tileHeight);
 // The type filter: 0 all, 1 video, 2 audio, 3 picture, 4 subtitle.
 bool TileShownByFilter(int nType, const TAddVideoInfo& info, const QString& materialPath);
 
-// The counts of the type labels: picture = image, audio = audio without image, video = the
-// rest (subtitles included).
+// The counts of the type labels: picture = image, audio = audio without image, subtitle =
+// subtitle files, video = the rest. A subtitle is not a video: the video filter does not show
+// it, so it is not counted there either.
 struct MaterialCounts {
-    int all = 0, video = 0, audio = 0, picture = 0;
+    int all = 0, video = 0, audio = 0, picture = 0, subtitle = 0;
 };
 MaterialCounts CountMaterials(const QList<TAddVideoInfo>& records);
 

@@ -5,6 +5,7 @@
 #include "core/SizeText.h"
 #include "text/SrtCues.h"
 #include "videoengine/VideoEngine.h"
+#include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 
 #include <QFileInfo>
@@ -41,7 +42,23 @@ bool ProbeMediaInfo(const QString& file, TProbeResult& result) {
     return ok;
 }
 
-bool BuildImportRecord(const QString& file, TAddVideoInfo& info) {
+bool PictureSizeAccepted(int64_t width, int64_t height) {
+    return width <= VE_MAX_PICTURE_SIDE && height <= VE_MAX_PICTURE_SIDE &&
+           width * height <= VE_MAX_PICTURE_PIXELS;
+}
+
+QString PictureTooLargeText(int64_t width, int64_t height) {
+    const int square = int(std::lround(std::sqrt(double(VE_MAX_PICTURE_PIXELS))));
+    return FormText(QStringLiteral("frmAddFileFailed"), QStringLiteral("strPictureTooLarge"))
+        .arg(width)
+        .arg(height)
+        .arg(square)
+        .arg(VE_MAX_PICTURE_SIDE);
+}
+
+bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusal) {
+    if (refusal)
+        refusal->clear();
     info = TAddVideoInfo{};
     info.nStartTime = 0;
     info.strPath = file;
@@ -84,6 +101,22 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info) {
         if (extUpper == QLatin1String("GIF")) {
             info.bImage = kTrue;
             info.nTotalTime = PICTURE_TILE_LENGTH;
+            // The engine may not have decoded a huge one: its header tells the size.
+            const QSize header = GetImageFileSize(file);
+            if (header.width() > 0 && header.height() > 0) {
+                info.nWidth = header.width();
+                info.nHeight = header.height();
+            }
+        }
+        // Read from the header only: a picture beyond the limits is never decoded.
+        if (!info.bAudio && !PictureSizeAccepted(info.nWidth, info.nHeight)) {
+            WriteLog(QStringLiteral("[TThreadLoadFiles.Execute]图片太大：%1 × %2 %3")
+                         .arg(info.nWidth)
+                         .arg(info.nHeight)
+                         .arg(file));
+            if (refusal)
+                *refusal = PictureTooLargeText(info.nWidth, info.nHeight);
+            return false;
         }
     }
     info.nEndTime = info.nTotalTime;

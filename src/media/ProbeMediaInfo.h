@@ -24,10 +24,19 @@ struct TProbeResult {
 // as the engine answered.
 bool ProbeMediaInfo(const QString& file, TProbeResult& result);
 
+// True when a picture of width × height stays within the engine's limits (VE_MAX_PICTURE_PIXELS
+// in all, VE_MAX_PICTURE_SIDE a side); an unknown size (0) passes.
+bool PictureSizeAccepted(int64_t width, int64_t height);
+
 // The media-list record of a file as an import makes it (without tile or cover). False when the
-// file cannot be used: a subtitle without a valid cue, or a file that neither probes nor has a
-// picture size.
-bool BuildImportRecord(const QString& file, TAddVideoInfo& info);
+// file cannot be used: a subtitle without a valid cue, a file that neither probes nor has a
+// picture size, or a picture beyond the limits (PictureSizeAccepted), which no decoder would
+// take. refusal, when given, gets the reason the user is told: filled for a picture too large,
+// empty otherwise.
+bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusal = nullptr);
+
+// The failure list's reason for a picture of that size ([frmAddFileFailed] strPictureTooLarge).
+QString PictureTooLargeText(int64_t width, int64_t height);
 
 // One frame of a media file at time t (µs, a negative time reads as 0), scaled to w × h, as a
 // 32-bit picture; null when the file cannot be opened, the size is not sane (each side 1 to

@@ -62,10 +62,13 @@ void TThreadLoadFiles::run() {
     }
     bool openConvert = false;
     const QStringList failed = FarrFailedFile;
+    const QHash<QString, QString> reasons = m_failReasons;
     const QString last = FstrLastAdd;
     QMetaObject::invokeMethod(
         m_sinkObject,
-        [this, &openConvert, failed, last] { openConvert = m_sink->FinishImport(failed, last, FbPlay); },
+        [this, &openConvert, failed, reasons, last] {
+            openConvert = m_sink->FinishImport(failed, reasons, last, FbPlay);
+        },
         Qt::BlockingQueuedConnection);
     FbOpenConvert = openConvert;
     PostMessage(m_finishReceiver, WM_FINISHLOADFILES, 1, FbOpenConvert ? 1 : 0);
@@ -97,8 +100,11 @@ bool TThreadLoadFiles::importOne(const QString& original) {
         if (!GetSrtLastEndTime(path, end))
             return true;
     }
-    if (!BuildImportRecord(path, info)) {
+    QString refusal;
+    if (!BuildImportRecord(path, info, &refusal)) {
         FarrFailedFile.append(original);
+        if (!refusal.isEmpty())
+            m_failReasons.insert(original, refusal);
         return true;
     }
     QImage picture = md::BuildTilePicture(info, m_configDir);

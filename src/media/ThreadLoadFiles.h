@@ -10,6 +10,7 @@
 // called synchronously (blocking queued).
 #include "core/UIStructAndFunction.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -27,9 +28,11 @@ public:
     virtual void SelectExistingTile(const QString& strPath) = 0;
     // A new file: its tile goes to the front of the list, selected.
     virtual void AddFileTile(const TAddVideoInfo& info, const QImage& picture) = 0;
-    // The end: layout, counts, preview of the last tile (bPlay), the failure list; saves the
-    // list. Returns whether the user asked for the conversion tool.
-    virtual bool FinishImport(const QStringList& failedFiles, const QString& lastPath, bool bPlay) = 0;
+    // The end: layout, counts, preview of the last tile (bPlay), the failure list (with the
+    // reasons known, by path); saves the list. Returns whether the user asked for the
+    // conversion tool.
+    virtual bool FinishImport(const QStringList& failedFiles, const QHash<QString, QString>& reasons,
+                              const QString& lastPath, bool bPlay) = 0;
 };
 
 class TThreadLoadFiles : public QThread {
@@ -48,6 +51,8 @@ public:
 
     // After the run: the files that could not be imported, in the order met.
     QStringList FailedFiles() const { return FarrFailedFile; }
+    // Why a failed file was refused, when the import knows more than "cannot be used".
+    QHash<QString, QString> FailureReasons() const { return m_failReasons; }
 
 protected:
     void run() override;
@@ -56,6 +61,7 @@ private:
     bool importOne(const QString& path);
     QStringList FarrFile;
     QStringList FarrFailedFile;
+    QHash<QString, QString> m_failReasons;
     bool FbFolder;
     QString FstrFolderPath;
     bool FbPlay;

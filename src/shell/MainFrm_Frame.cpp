@@ -451,7 +451,7 @@ void TfrmMain::HandleWindowMove() {
         }
     }
     if (g_bIsRecording && frmHalfTransLayer && frmHalfTransLayer->isVisible())
-        frmHalfTransLayer->move(pnOption->mapToGlobal(QPoint(0, 0)));
+        frmHalfTransLayer->ShowOverRect(this, QRect(pnOption->mapTo(this, QPoint(0, 0)), pnOption->size()));
     if (sbOption)
         sbOption->SetImgSlipLeft(sbOption->GetImgSlipLeft());
 }

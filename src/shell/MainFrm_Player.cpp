@@ -20,13 +20,13 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -118,7 +118,7 @@ void TfrmMain::createMaterialPreviews() {
     h.fileNotExists = [this](const QString&) {
         QString text;
         ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("strFileNotExists"), text);
-        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+        ShowMessageTip(this, text, MSGTIP_TYPE_OK);
     };
     h.reportFailure = [](const QString& detail) { TrackTask(QStringLiteral("素材预览失败"), detail); };
     h.closeEditPanel = [this] {

@@ -61,25 +61,6 @@ bool IsNetworkConnected() {
     return false;
 }
 
-int ShowMessageTip(QWidget* owner, const QString& text, int type) {
-    TfrmMessageTip box(owner);
-    box.SetCaption(text);
-    box.SetType(type);
-    box.SetShowIconAndClose(true, true);
-    box.exec();
-    return box.m_nRet;
-}
-
-void ShowNoticeTip(QWidget* owner, const QString& text) {
-    auto* box = new TfrmMessageTip(owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->SetCaption(text);
-    box->SetType(MSGTIP_TYPE_OK);
-    box->SetShowIconAndClose(true, true);
-    box->show();
-}
-
 void TrackTask(const QString& task, const QString& detail) {
     DTrackTask(DGetInstance(0), task.toUtf8().constData(), detail.toUtf8().constData());
 }

@@ -4,6 +4,8 @@
 // least behaviour their callers here rely on. Each subsystem replaces its part when
 // it lands; until then these keep the life cycle whole: nothing is lost, nothing is
 // pretended.
+#include "widgets/MessageTipFrm.h" // ShowMessageTip, ShowNoticeTip
+
 #include <cstdint>
 
 #include <QString>
@@ -52,12 +54,6 @@ struct TExportDialogFields {
     QString edSaveDir;
 };
 extern TExportDialogFields g_ExportDialogFields;
-
-// The program's message box (TfrmMessageTip) of the given type (MessageTipTypes.h),
-// owned by owner, with logo and close box; answers the box's result code.
-int ShowMessageTip(QWidget* owner, const QString& text, int type);
-// The same box with an OK button, shown without waiting for an answer.
-void ShowNoticeTip(QWidget* owner, const QString& text);
 
 // Usage tracking: the event goes to the log only.
 void TrackTask(const QString& task, const QString& detail);

@@ -3,12 +3,17 @@
 #include "core/Log.h"
 #include "widgets/TextMeasure.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 
-TfrmHalfTransLayer::TfrmHalfTransLayer(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+TfrmHalfTransLayer::TfrmHalfTransLayer(QWidget* owner) : QWidget(owner), m_owner(owner) {
+    setObjectName(QStringLiteral("frmHalfTransLayer"));
+    // Painted over the host's own pixels; clicks stop here so the dimmed window stays still.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    if (owner)
+        owner->installEventFilter(this);
 }
 
 void TfrmHalfTransLayer::SetAlpha(int alpha) {
@@ -16,10 +21,49 @@ void TfrmHalfTransLayer::SetAlpha(int alpha) {
     update();
 }
 
+void TfrmHalfTransLayer::moveInto(QWidget* window) {
+    if (!window || window == parentWidget())
+        return;
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    setParent(window); // hidden until shown again
+    window->installEventFilter(this);
+}
+
 void TfrmHalfTransLayer::ShowOver(QWidget* window) {
-    if (window)
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    ShowOverRect(window, window ? window->rect() : geometry());
+    m_wholeHost = true;
+}
+
+void TfrmHalfTransLayer::ShowOverRect(QWidget* window, const QRect& area) {
+    moveInto(window);
+    m_wholeHost = false;
+    setGeometry(area);
     show();
+    raise();
+    // Painted at once: callers may block the event loop while it shows (a long job below it).
+    repaint();
+}
+
+bool TfrmHalfTransLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize && m_wholeHost)
+            setGeometry(parentWidget()->rect());
+        // Children the host adds later (a panel shown meanwhile) stay below the layer.
+        else if (event->type() == QEvent::ChildAdded && isVisible())
+            raise();
+        // A borrowed window that goes away gives the layer back first.
+        else if (event->type() == QEvent::Hide && parentWidget() != m_owner && !isHidden())
+            close();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmHalfTransLayer::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Back to the window it was made for, so that another window's end does not take it along.
+    if (m_owner && parentWidget() != m_owner)
+        moveInto(m_owner);
 }
 
 bool TfrmHalfTransLayer::event(QEvent* event) {
@@ -36,7 +80,6 @@ bool TfrmHalfTransLayer::event(QEvent* event) {
 
 void TfrmHalfTransLayer::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), QColor(0, 0, 0, m_alpha));
 }
 

@@ -238,3 +238,22 @@ void TfrmMessageTip::resizeEvent(QResizeEvent* event) {
     imgBK->setGeometry(rect());
     SetRoundWindowRegion(this, 5);
 }
+
+int ShowMessageTip(QWidget* owner, const QString& text, int type) {
+    TfrmMessageTip box(owner);
+    box.SetCaption(text);
+    box.SetType(type);
+    box.SetShowIconAndClose(true, true);
+    box.exec();
+    return box.m_nRet;
+}
+
+void ShowNoticeTip(QWidget* owner, const QString& text) {
+    auto* box = new TfrmMessageTip(owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->SetCaption(text);
+    box->SetType(MSGTIP_TYPE_OK);
+    box->SetShowIconAndClose(true, true);
+    box->show();
+}

@@ -56,3 +56,10 @@ private:
 
 // The shadow of the message box that is open, or nullptr.
 extern TfrmShadow* g_frmMessageTipShadow;
+
+// Every message of the program goes through these two.
+// The box of the given type (MessageTipTypes.h), owned by owner, with logo and close box, shown
+// modally; answers the box's result code.
+int ShowMessageTip(QWidget* owner, const QString& text, int type);
+// The same box with an OK button, shown without waiting for an answer (work goes on behind it).
+void ShowNoticeTip(QWidget* owner, const QString& text);

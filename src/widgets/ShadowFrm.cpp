@@ -2,6 +2,7 @@
 
 #include "core/OverlayGeometry.h"
 #include "widgets/FormSupport.h"
+#include "widgets/WindowCompositing.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,6 +43,9 @@ bool TfrmShadow::eventFilter(QObject* watched, QEvent* event) {
             FollowOwner();
             break;
         case QEvent::Show:
+            // Without a compositor the transparent pixels would show black: no shadow then.
+            if (!WindowSystemComposites())
+                break;
             FollowOwner();
             show();
             m_owner->raise();

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmShadow: the soft drop shadow behind a dialog, drawn from the nine-slice
 // picture "shadow.png". It follows its owner: 12 pixels larger, 6 pixels up and
-// left of it, shown and hidden with it, and gone with it.
+// left of it, shown and hidden with it, and gone with it. It is a translucent window of its
+// own, so it shows only where the window system composites (WindowCompositing.h).
 #include <QImage>
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/OverlayGeometry.h"
 #include "widgets/FormSupport.h"
+#include "widgets/WindowCompositing.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -38,7 +39,9 @@ void WaitingWorker::run() {
 }
 
 TfrmWaiting::TfrmWaiting(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    m_bOpaque = !WindowSystemComposites();
+    if (!m_bOpaque)
+        setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     resize(ScaleSize(100), ScaleSize(100));
     Timer1 = new QTimer(this);
@@ -72,6 +75,8 @@ void TfrmWaiting::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget()) {
         const QRect o(owner->mapToGlobal(QPoint(0, 0)), owner->size());
         move(o.center() - QPoint(width() / 2, height() / 2));
+        if (m_bOpaque)
+            m_backdrop = owner->grab(QRect(owner->mapFromGlobal(pos()), size())).toImage();
     }
     QDialog::showEvent(event);
     m_finishing = false;
@@ -155,7 +160,12 @@ void TfrmWaiting::DrawFrame(int index) {
 void TfrmWaiting::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
+    if (!m_bOpaque)
+        p.fillRect(rect(), Qt::transparent);
+    else if (!m_backdrop.isNull())
+        p.drawImage(rect(), m_backdrop);
+    else
+        p.fillRect(rect(), QColor(0x16, 0x13, 0x10));
     if (m_frame.isNull())
         return;
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -70,5 +70,9 @@ private:
     void workerDone();
 
     QImage m_frame;
+    // Without a compositor the window is opaque: it shows the part of its owner it covers (the
+    // dimmed main window) below the animation, taken as it shows.
+    bool m_bOpaque = false;
+    QImage m_backdrop;
     bool m_finishing = false;
 };

@@ -55,7 +55,8 @@ TEST(GridRules, TypeFilterAndCounts) {
     EXPECT_EQ(counts.all, 5);
     EXPECT_EQ(counts.picture, 2); // the short audio counts as a picture
     EXPECT_EQ(counts.audio, 1);
-    EXPECT_EQ(counts.video, 2); // subtitles count as video
+    EXPECT_EQ(counts.video, 1) << "a subtitle is not a video";
+    EXPECT_EQ(counts.subtitle, 1);
 }
 
 TEST(GridRules, ShiftRangeBandAndDrag) {

@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -438,6 +440,8 @@ struct AboutSeen {
     bool layerUp = false;
     int layerAlpha = 0;
     QRect layerRect;
+    QWidget* layerHost = nullptr;
+    QImage ownerPicture; // the owner as it looks under the layer
     QString name, version, copyRight;
 };
 AboutSeen runAbout(TfrmMain* w) {
@@ -452,6 +456,9 @@ AboutSeen runAbout(TfrmMain* w) {
             seen.layerUp = frmHalfTransLayer && frmHalfTransLayer->isVisible();
             seen.layerAlpha = frmHalfTransLayer ? frmHalfTransLayer->Alpha() : 0;
             seen.layerRect = frmHalfTransLayer ? frmHalfTransLayer->geometry() : QRect();
+            seen.layerHost = frmHalfTransLayer ? frmHalfTransLayer->parentWidget() : nullptr;
+            if (seen.owner)
+                seen.ownerPicture = seen.owner->grab().toImage();
             seen.name = about->lblName->text();
             seen.version = about->lblVersion->text();
             seen.copyRight = about->lblCopyRight->text();
@@ -469,13 +476,28 @@ TEST_F(MainMenusTest, AboutWindowIsModalOverTheDimmedOwner) {
     g_strLanguageCode = "zh-CN";
     const QString keepIni = g_strProductIni;
     g_strProductIni = ProgramDataDir() + QStringLiteral("Lang/ValdoProject_Product.ini"); // as the program
+    const QImage undimmed = w->grab().toImage();
     AboutSeen seen = runAbout(w);
     g_strProductIni = keepIni;
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.owner, static_cast<QWidget*>(w));
     EXPECT_TRUE(seen.layerUp);
     EXPECT_EQ(seen.layerAlpha, 180);
-    EXPECT_EQ(seen.layerRect, w->geometry()) << "the layer covers the main window";
+    // Painted inside the main window (no compositor needed), over the whole of it: what lies
+    // below shows through at (255 − 180) / 255 of its brightness, neither untouched nor black.
+    EXPECT_EQ(seen.layerHost, static_cast<QWidget*>(w));
+    EXPECT_EQ(seen.layerRect, w->rect()) << "the layer covers the main window";
+    ASSERT_EQ(seen.ownerPicture.size(), undimmed.size());
+    auto brightness = [](const QImage& image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                sum += qGray(image.pixel(x, y));
+        return sum;
+    };
+    const double ratio = brightness(seen.ownerPicture) / std::max(1.0, brightness(undimmed));
+    EXPECT_GT(ratio, 0.2);
+    EXPECT_LT(ratio, 0.4);
     EXPECT_EQ(seen.name, QStringLiteral("Vantelo")) << "from the product information file";
     EXPECT_EQ(seen.version, QStringLiteral("版本号：1.1.0.0"));
     EXPECT_FALSE(seen.copyRight.isEmpty());
@@ -491,8 +513,10 @@ TEST_F(MainMenusTest, AboutWindowIsModalOverTheDimmedOwner) {
     seen = runAbout(w);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.owner, static_cast<QWidget*>(&page));
-    EXPECT_EQ(seen.layerRect, page.geometry());
+    EXPECT_EQ(seen.layerHost, static_cast<QWidget*>(&page));
+    EXPECT_EQ(seen.layerRect, page.rect());
     EXPECT_FALSE(frmHalfTransLayer->isVisible());
+    EXPECT_EQ(frmHalfTransLayer->parentWidget(), static_cast<QWidget*>(w)) << "back in the main window";
 }
 
 // The about window's texts and its link: the language's version tip, the design captions

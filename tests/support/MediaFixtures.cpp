@@ -1,5 +1,9 @@
 #include "support/MediaFixtures.h"
 
+extern "C" {
+#include <libavutil/crc.h>
+}
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +110,35 @@ bool makePicture(const std::string& path, int width, int height) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return runFfmpeg(
         {"-f", "lavfi", "-i", "testsrc=s=" + size + ":d=1", "-frames:v", "1", "-update", "1", path});
+}
+
+bool makeHeaderOnlyPng(const std::string& path, uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(char((v >> shift) & 0xFF));
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        be32(png, uint32_t(data.size()));
+        const std::string typed = std::string(type, 4) + data;
+        png += typed;
+        const AVCRC* table = av_crc_get_table(AV_CRC_32_IEEE_LE);
+        be32(png, av_crc(table, 0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(typed.data()), typed.size()) ^
+                      0xFFFFFFFFu);
+    };
+    std::string header;
+    be32(header, width);
+    be32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter change, no interlace
+    chunk("IHDR", header);
+    // A zlib stream with one stored block of one byte (the filter byte 0), Adler-32 0x00010001.
+    chunk("IDAT", std::string("\x78\x01\x01\x01\x00\xfe\xff\x00\x00\x01\x00\x01", 12));
+    chunk("IEND", std::string());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && written;
 }
 
 bool makeGif(const std::string& path) {

@@ -52,6 +52,10 @@ bool makeRotatedClip(const std::string& path);
 bool makeAnamorphicClip(const std::string& path);
 // A still picture of size w × h in the format of the file's extension (png, jpg, bmp, webp).
 bool makePicture(const std::string& path, int width, int height);
+// A PNG of 69 bytes that announces width × height 8-bit RGB pixels: its header, one data chunk
+// holding only the first row's filter byte, and its end. A decoder that trusts the header
+// allocates the whole picture (20000 × 20000: 1.2 GB) before finding the data missing.
+bool makeHeaderOnlyPng(const std::string& path, uint32_t width, uint32_t height);
 // An animated GIF, 64 × 48, 10 frames per second, 1 s.
 bool makeGif(const std::string& path);
 // Audio only: seconds of sine of the given amplitude (0..1) and then seconds of silence, 44.1 kHz

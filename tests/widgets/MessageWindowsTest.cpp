@@ -267,3 +267,46 @@ TEST_F(Overlays, WaitingAnimationLoopsAtTwentyFramesASecond) {
     waiting.close();
     EXPECT_FALSE(waiting.TimerDraw->isActive());
 }
+
+// Without a compositing manager a translucent window's clear pixels show black: the waiting
+// window is then opaque and shows the part of its owner below it, around the animation.
+TEST_F(Overlays, WaitingWindowWithoutCompositorShowsItsOwnerBelow) {
+    const QByteArray saved = qgetenv("VT_WINDOW_COMPOSITING");
+    QWidget main;
+    main.resize(400, 300);
+    main.setStyleSheet(QStringLiteral("background:#C03020;"));
+    main.setAutoFillBackground(true);
+    main.show();
+    for (const char* composited : {"0", "1"}) {
+        qputenv("VT_WINDOW_COMPOSITING", composited);
+        TfrmWaiting waiting(&main);
+        waiting.setModal(false);
+        waiting.show();
+        const QImage shown = waiting.grab().toImage();
+        const QColor corner = shown.pixelColor(1, 1);
+        if (composited[0] == '0')
+            EXPECT_EQ(corner, QColor(0xC0, 0x30, 0x20)) << "the owner shows through";
+        else
+            EXPECT_EQ(corner.alpha(), 0) << "left to the compositor";
+        waiting.hide();
+    }
+    qputenv("VT_WINDOW_COMPOSITING", saved);
+}
+
+// A drop shadow is a translucent window of its own: it shows only where the window system blends
+// windows, else its clear pixels would be a black frame around the dialog.
+TEST_F(MessageTip, ShadowOnlyWhereWindowsAreComposited) {
+    const QByteArray saved = qgetenv("VT_WINDOW_COMPOSITING");
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    owner.show();
+    for (const char* composited : {"0", "1"}) {
+        qputenv("VT_WINDOW_COMPOSITING", composited);
+        TfrmMessageTip box(&owner);
+        box.setModal(false);
+        box.show();
+        EXPECT_EQ(box.shadow()->isVisible(), composited[0] == '1') << composited;
+        box.hide();
+    }
+    qputenv("VT_WINDOW_COMPOSITING", saved);
+}

@@ -11,6 +11,7 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ve {
 
@@ -134,7 +135,13 @@ int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo, 
     InputGuard* g = guard.release();
     out.reset(format); // the closer frees the guard with the context
     if (findStreamInfo) {
-        ret = avformat_find_stream_info(format, nullptr);
+        // Reading the stream information decodes a first frame: bounded like every decoder.
+        std::vector<AVDictionary*> streamOptions(format->nb_streams, nullptr);
+        for (AVDictionary*& o : streamOptions)
+            av_dict_set_int(&o, "max_pixels", kMaxDecodePixels, 0);
+        ret = avformat_find_stream_info(format, streamOptions.empty() ? nullptr : streamOptions.data());
+        for (AVDictionary*& o : streamOptions)
+            av_dict_free(&o);
         if (ret < 0) {
             out.reset();
             return ret;
@@ -158,6 +165,7 @@ int openDecoder(const AVStream* stream, int threads, CodecPtr& out) {
         return ret;
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    context->max_pixels = kMaxDecodePixels;
     ret = avcodec_open2(context.get(), codec, nullptr);
     if (ret < 0)
         return ret;

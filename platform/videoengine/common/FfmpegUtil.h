@@ -2,6 +2,7 @@
 // objects are in EngineShared.h).
 #pragma once
 
+#include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineShared.h"
 
 #include <memory>
@@ -38,7 +39,13 @@ constexpr int kRefusedInput = FFERRTAG('R', 'E', 'F', 'U');
 // True for the demuxers that openInputFile refuses.
 bool opensFurtherFiles(const AVInputFormat* format);
 
-// Opens a decoder for one stream; threads = 0 lets FFmpeg choose.
+// The most pixels a decoder allocates for one frame: the picture limit of VideoEngine.h plus the
+// row padding of a frame VE_MAX_PICTURE_SIDE high (decoders round the width up to 64). A bigger
+// frame fails to decode (AVERROR(EINVAL)) instead of taking memory.
+constexpr int64_t kMaxDecodePixels = VE_MAX_PICTURE_PIXELS + 64LL * VE_MAX_PICTURE_SIDE;
+
+// Opens a decoder for one stream (its frames bounded by kMaxDecodePixels); threads = 0 lets
+// FFmpeg choose.
 int openDecoder(const AVStream* stream, int threads, CodecPtr& out);
 
 // The best stream of a kind, leaving out cover pictures attached to audio files; -1 when none.

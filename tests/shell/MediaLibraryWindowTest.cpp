@@ -1,0 +1,226 @@
+// The media library as a user meets it in the main window: every message in the program's own
+// box, the import window's texts in the chosen language, the type counts, and pictures too large
+// to use refused at import with their reason.
+#include "core/FoundationGlobals.h"
+#include "media/AddFileFailedFrm.h"
+#include "media/LoadFileFrm.h"
+#include "media/LocalMediaList.h"
+#include "media/TileRules.h"
+#include "shell/MainFrm.h"
+#include "shell/StartWindowAnswerer.h"
+#include "support/MediaFixtures.h"
+#include "support/ShellTestSupport.h"
+#include "widgets/FormSupport.h"
+#include "widgets/MessageTipFrm.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Answers every window the library opens while a case runs and notes what each one showed.
+class LibraryAnswerer {
+public:
+    LibraryAnswerer() {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start();
+    }
+    QStringList messages;                    // the texts of the program's message boxes
+    int plainBoxes = 0;                      // message boxes of the platform's own look
+    QStringList failedLists;                 // the texts of the import failure windows
+    QStringList importTitles, importButtons; // the import window's title and button, as shown
+
+private:
+    void answer() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (auto* plain = qobject_cast<QMessageBox*>(top)) {
+                ++plainBoxes;
+                plain->done(0);
+            } else if (auto* box = qobject_cast<TfrmMessageTip*>(top); box && box != m_answered) {
+                m_answered = box;
+                messages << box->lblInfo->text();
+                QMetaObject::invokeMethod(
+                    box, [box] { box->btnYesClick(); }, Qt::QueuedConnection);
+            } else if (auto* failed = qobject_cast<TfrmAddFileFailed*>(top)) {
+                failedLists << failed->ListText();
+                failed->accept();
+            } else if (auto* load = qobject_cast<TfrmLoadFile*>(top)) {
+                if (auto* title = load->findChild<QLabel*>(QStringLiteral("lblTitle")))
+                    importTitles << title->text();
+                if (auto* cancel = load->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+                    importButtons << cancel->text();
+            }
+        }
+    }
+    QTimer m_timer;
+    QPointer<TfrmMessageTip> m_answered;
+};
+
+// Files dragged from a file manager and dropped on the media list.
+void dropOnList(TfrmMain* w, const QStringList& paths) {
+    QWidget* target = w->sbVideoList->viewport();
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    mime.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->window(), &drop);
+}
+
+QString labelText(TfrmMain* w, const char* name) {
+    auto* label = w->sbVideoList->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QString();
+}
+
+class MediaLibraryWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureTestApp();
+        g_strLangFile.clear();
+        w = new TfrmMain(QStringList());
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        ASSERT_NE(w->sbVideoList, nullptr);
+        w->sbVideoList->WaitForLoad();
+        ASSERT_TRUE(w->sbVideoList->tiles().isEmpty());
+    }
+    void TearDown() override {
+        if (w) {
+            w->popFile_ExitAppClick(w->popFile_ExitApp);
+            delete w;
+        }
+    }
+    QString picture(const QString& name, QColor colour = Qt::darkGreen) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = media.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // Imports by a drop and waits for the import window to have gone.
+    void importByDrop(const QStringList& paths, int tilesAfter) {
+        dropOnList(w, paths);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return w->sbVideoList->tiles().size() == tilesAfter &&
+                       !w->sbVideoList->LoadFileForm()->isVisible();
+            },
+            15000))
+            << "tiles: " << w->sbVideoList->tiles().size();
+    }
+
+    IsolatedUserFolders folders;
+    std::unique_ptr<StartWindowAnswerer> start = std::make_unique<StartWindowAnswerer>(true);
+    LibraryAnswerer answers;
+    QTemporaryDir media;
+    TfrmMain* w = nullptr;
+};
+
+} // namespace
+
+// A tile whose file went away tells so in the program's message box, whether the file is found
+// missing when the tile is pressed (the list) or when its preview opens (the player).
+TEST_F(MediaLibraryWindow, MissingFilesAreToldInTheProgramsOwnBox) {
+    const QString first = picture("a.png");
+    const QString second = picture("b.png", Qt::darkBlue);
+    importByDrop({first, second}, 2);
+    QWidget* vp = w->sbVideoList->viewport();
+    TImageEx* tileB = w->sbVideoList->FindMaterialTileByPath(second);
+    ASSERT_NE(tileB, nullptr);
+    ASSERT_NE(w->sbVideoList->SelectMeterial(), tileB) << "the import previews the first file";
+    const QString notThere = FormText(QStringLiteral("frmMain"), QStringLiteral("strFileNotExists"));
+    ASSERT_NE(notThere, QStringLiteral("???"));
+
+    // Pressed while the file is there, gone by the release: the preview finds it missing.
+    md::ResetTilePressDebounce();
+    const QPoint at = w->sbVideoList->TileViewportRect(tileB).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QFile::remove(second));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.messages.isEmpty() || answers.plainBoxes > 0; }, 5000));
+    EXPECT_EQ(answers.messages, QStringList{notThere});
+
+    // Pressed again: the list itself finds the file missing.
+    md::ResetTilePressDebounce();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages.size() + answers.plainBoxes >= 2; }, 5000));
+    EXPECT_EQ(answers.messages, (QStringList{notThere, notThere}));
+    EXPECT_EQ(answers.plainBoxes, 0) << "no message in the platform's plain box";
+}
+
+// The import window reads its title and button in the language in use, at every import;
+// subtitles are not counted as videos; pictures beyond the limits never become tiles and the
+// failure list says why.
+TEST_F(MediaLibraryWindow, ImportWindowTextsCountsAndOversizedPictures) {
+    const QString still = picture("still.png");
+    const QString srt = media.filePath("talk.srt");
+    writeTextFile(srt, "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n");
+    // Header-only pictures: the decoders of FFmpeg refuse 20000 × 20000 themselves, 12000 × 12000
+    // (432 MB) they would take; 16385 a side is one past the side limit.
+    const QString huge = media.filePath("huge.png");
+    const QString large = media.filePath("large.png");
+    const QString wide = media.filePath("wide.png");
+    ASSERT_TRUE(vetest::makeHeaderOnlyPng(huge.toStdString(), 20000, 20000));
+    ASSERT_EQ(QFileInfo(huge).size(), 69);
+    ASSERT_TRUE(vetest::makeHeaderOnlyPng(large.toStdString(), 12000, 12000));
+    ASSERT_TRUE(vetest::makeHeaderOnlyPng(wide.toStdString(), 16385, 16));
+
+    importByDrop({still, srt, huge, large, wide}, 2);
+    ASSERT_FALSE(answers.importTitles.isEmpty()) << "the import window was seen";
+    const QString zhTitle = FormText(QStringLiteral("frmLoadFile"), QStringLiteral("lblTitle"));
+    const QString zhCancel = FormText(QStringLiteral("frmLoadFile"), QStringLiteral("btnCancel"));
+    EXPECT_NE(zhTitle, QStringLiteral("???"));
+    EXPECT_EQ(answers.importTitles.last(), zhTitle);
+    EXPECT_EQ(answers.importButtons.last(), zhCancel);
+
+    // One picture and one subtitle: no video.
+    EXPECT_EQ(labelText(w, "lblVideoType_All"),
+              FormText(QStringLiteral("frmMain"), QStringLiteral("cmbVideoType0")) + "(2)");
+    EXPECT_EQ(labelText(w, "lblVideoType_Video"),
+              FormText(QStringLiteral("frmMain"), QStringLiteral("cmbVideoType1")) + "(0)");
+    EXPECT_EQ(labelText(w, "lblVideoType_Image"),
+              FormText(QStringLiteral("frmMain"), QStringLiteral("cmbVideoType3")) + "(1)");
+    // The video filter shows what its label counts.
+    w->sbVideoList->FilterMaterialTiles(1);
+    int shown = 0;
+    for (const TImageEx* t : w->sbVideoList->tiles())
+        shown += t->visible ? 1 : 0;
+    EXPECT_EQ(shown, 0);
+    w->sbVideoList->FilterMaterialTiles(0);
+
+    ASSERT_EQ(answers.failedLists.size(), 1);
+    const QString list = answers.failedLists.first();
+    for (const QString& path : {huge, large, wide})
+        EXPECT_TRUE(list.contains(path)) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("20000 × 20000"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("图片太大"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(still));
+
+    // After a change of language the next import speaks it.
+    w->SetLanguage(QStringLiteral("English"));
+    answers.importTitles.clear();
+    answers.importButtons.clear();
+    importByDrop({picture("other.png", Qt::darkRed)}, 3);
+    ASSERT_FALSE(answers.importTitles.isEmpty());
+    EXPECT_EQ(answers.importTitles.last(), QStringLiteral("Importing files"));
+    EXPECT_EQ(answers.importButtons.last(), QStringLiteral("Cancel"));
+    EXPECT_EQ(labelText(w, "lblVideoType_Video"), QStringLiteral("Video(0)"));
+}
