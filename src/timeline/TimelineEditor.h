@@ -182,6 +182,7 @@ public:
     // Copy keeps the records only; paste builds new items at the time (-1: play head).
     void CopyItems(const QList<TImageVideo*>& items);
     bool CanPaste() const { return !m_copied.isEmpty(); }
+    void ClearCopyList() { m_copied.clear(); } // the project closed: nothing left to paste
     int PasteItems(int64_t nTime);
     bool CutItems(const QList<TImageVideo*>& items);
 
