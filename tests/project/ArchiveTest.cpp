@@ -228,7 +228,9 @@ TEST_F(Archive, TheProjectInsideHasPackedPathsThatPointAtTheRightFiles) {
     // A path in the project that climbs out of its folder reads as a missing file.
     QFile::copy(clipA, dir.filePath("escaped.mp4"));
     QByteArray text = entries[0].data;
+    text.replace("?Material\\/clip_2.mp4", "?Material/../../escaped.mp4"); // the file escapes '/'
     text.replace("?Material/clip_2.mp4", "?Material/../../escaped.mp4");
+    ASSERT_TRUE(text.contains("escaped.mp4"));
     QFile edited(unpacked + "/Edited.pve");
     ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
     edited.write(text);

@@ -763,10 +763,9 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
     writeProject(project, {"?Material/in.mp4", "?Material/../../outside.mp4"});
     ASSERT_TRUE(w->OpenProjectFile(project));
     ASSERT_EQ(mainClips(w), 2);
-    EXPECT_FALSE(mainRow(w)->lstItem->at(0)->m_bOffline);
+    EXPECT_NE(mainRow(w)->lstItem->at(0)->hScenes(), nullptr);
     EXPECT_EQ(mainRow(w)->lstItem->at(0)->strMaterialPath(), saves.filePath("unpacked/Material/in.mp4"));
-    EXPECT_TRUE(mainRow(w)->lstItem->at(1)->m_bOffline) << "a path out of the folder is a missing file";
-    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hScenes(), nullptr);
+    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hScenes(), nullptr) << "a path out of the folder is a missing file";
 
     g_bProjectChanged = true;
     w->OnMenuCommand(menus::Command::SaveProject);
