@@ -93,6 +93,8 @@ TEST(ProjectSave, KilledDuringAFirstSaveLeavesNoPartialFile) {
         QProcess child;
         child.start(PROJECT_SAVE_CHILD, {QStringLiteral("%1/saves/r%2").arg(root).arg(round), root, "new"});
         ASSERT_TRUE(child.waitForStarted(10000));
+        if (round == 0) // the first round waits for one whole save
+            ASSERT_TRUE(child.waitForReadyRead(60000));
         QThread::msleep(QRandomGenerator::global()->bounded(5, 120));
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));

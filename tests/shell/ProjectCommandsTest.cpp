@@ -85,17 +85,21 @@ public:
                 texts << box->lblInfo->text();
                 box->btnYesClick();
             } else if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
-                if (startPageOpens.isEmpty()) {
+                if (m_pageOpening) {
+                    // its dialog is on its way: the page is left alone until it is answered
+                } else if (startPageOpens.isEmpty()) {
                     page->btnNewProject->click();
                 } else {
                     dialogAnswer = startPageOpens;
                     startPageOpens.clear();
+                    m_pageOpening = true;
                     // Its own dialog runs a loop of its own: clicked from the event loop, not here.
                     QMetaObject::invokeMethod(page->btnOpenProject, &QPushButton::click,
                                               Qt::QueuedConnection);
                 }
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
                 dialogFolders << dialog->directory().absolutePath();
+                m_pageOpening = false;
                 if (dialogAnswer.isEmpty()) {
                     dialog->reject();
                 } else {
@@ -114,6 +118,7 @@ public:
 
 private:
     QTimer m_timer;
+    bool m_pageOpening = false;
 };
 
 PTimeLineItem mainRow(TfrmMain* w) {
