@@ -1,5 +1,6 @@
 #include "media/LocalMediaList.h"
 
+#include "core/DialogFolders.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
@@ -62,6 +63,9 @@ QList<TAddVideoInfo> DecodeMediaTilesMime(const QByteArray& payload) {
 
 namespace {
 constexpr int kTypeStripHeight = 34;
+
+// The import dialogs share the folder they were last left in.
+const QString kImportDialog = QStringLiteral("import");
 
 QString langText(const char* section, const QString& key, const QString& fallback = QStringLiteral("???")) {
     QString value;
@@ -998,24 +1002,33 @@ void TLocalMediaList::ImportFolder(const QString& folder) {
 }
 
 void TLocalMediaList::popAdd_FilesClick() {
-    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), QString(),
-                                                            md::QtDialogFilter(md::ImportFilterText()));
-    if (!files.isEmpty())
-        ImportFiles(files);
+    const QStringList files = QFileDialog::getOpenFileNames(
+        window(), QString(), DialogStartFolder({LastDialogFolder(kImportDialog)}),
+        md::QtDialogFilter(md::ImportFilterText()));
+    if (files.isEmpty())
+        return;
+    RememberDialogFolder(kImportDialog, files.first());
+    ImportFiles(files);
 }
 
 void TLocalMediaList::popAdd_FolderClick() {
     QString title;
     ReadIniString(g_strLangFile, QStringLiteral("msgMain"), QStringLiteral("strSelectFolder"), title,
                   QStringLiteral("选择文件夹"));
-    const QString folder = QFileDialog::getExistingDirectory(window(), title);
-    if (!folder.isEmpty())
-        ImportFolder(folder);
+    const QString folder = QFileDialog::getExistingDirectory(
+        window(), title, DialogStartFolder({LastDialogFolder(kImportDialog)}));
+    if (folder.isEmpty())
+        return;
+    RememberDialogFolder(kImportDialog, folder);
+    ImportFolder(folder);
 }
 
 void TLocalMediaList::popAdd_SubtitleClick() {
-    const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), QString(),
-                                                            md::QtDialogFilter(md::SubtitleFilterText()));
+    const QStringList files = QFileDialog::getOpenFileNames(
+        window(), QString(), DialogStartFolder({LastDialogFolder(kImportDialog)}),
+        md::QtDialogFilter(md::SubtitleFilterText()));
+    if (!files.isEmpty())
+        RememberDialogFolder(kImportDialog, files.first());
     // Subtitle files are never offered to the conversion tool.
     if (!files.isEmpty())
         importPaths(files, false, QString(), true, false);

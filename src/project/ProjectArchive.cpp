@@ -37,11 +37,6 @@ QString uniqueEntry(const QString& fileName, QSet<QString>& taken) {
     return name;
 }
 
-// The path with its file name replaced by the entry name.
-QString renamedTo(const QString& path, const QString& entry) {
-    return QFileInfo(path).path() + '/' + entry;
-}
-
 QString libraryError(struct archive* a, const QString& what) {
     const char* msg = archive_error_string(a);
     return QStringLiteral("%1: %2").arg(what, msg ? QString::fromUtf8(msg) : QStringLiteral("unknown error"));
@@ -131,18 +126,20 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
     for (const ArchiveMedia& m : media)
         entries.insert(m.path.toLower(), m.entry);
     ProjectDocument out = doc;
-    auto rename = [&entries](QString& path) {
+    // Only a file the archive holds points into it; any other path (a missing clip) is kept as
+    // it was, so the clip's own place is not lost.
+    auto pack = [&entries](QString& path) {
         const auto it = entries.constFind(path.toLower());
         if (it != entries.constEnd())
-            path = renamedTo(path, *it);
+            path = QStringLiteral("?Material/") + *it;
     };
     for (ProjectTrack& track : out.tracks)
         for (ProjectItem& item : track.items) {
             if (item.fromNet)
                 continue;
-            rename(item.materialPath);
-            rename(item.media.strPath);
-            rename(item.video.strCover);
+            pack(item.materialPath);
+            pack(item.media.strPath);
+            pack(item.video.strCover);
         }
     return out;
 }
@@ -188,7 +185,8 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
         return out;
     };
 
-    const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, true);
+    // The archive's document carries its packed paths already: written as it stands.
+    const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, false);
     if (!saved.ok)
         return fail(saved.error);
     if (control.cancel)

@@ -2,7 +2,7 @@
 // The project archive: the open project and every local media file it uses packed
 // into one ".7z" (entries stored, not compressed) that unpacks into a working project.
 //
-//   "<title>.pve"            the project, local material paths written "?Material/<entry>"
+//   "<title>.pve"            the project, packed files' paths written "?Material/<entry>"
 //   "Material/<entry>"       each collected media file once, in collection order
 //
 // Collection walks the rows top to bottom and their items left to right, skips online
@@ -45,9 +45,9 @@ int64_t TotalArchiveSize(const QList<ArchiveMedia>& media);
 // True when the drive can take the media: free bytes ≥ total + kArchiveSpaceMargin.
 bool HasSpaceForArchive(int64_t freeBytes, int64_t totalBytes);
 
-// The snapshot as the archive holds it: each local material path that was collected is
-// renamed to its entry name, so that the writer's packed form "?Material/" + file name
-// points at that entry. Online materials and other paths stay as they are.
+// The snapshot as the archive holds it: each local path of a collected file becomes
+// "?Material/<entry>". Online materials and paths of files the archive does not hold (a
+// missing clip) stay as they are.
 ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveMedia>& media);
 
 // The archive's file name without folder and extension, every "?" removed; "Project"

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "project/ProjectSystemTexts.h"
 #include "project/ProjectTimelineBinding.h"
+#include "project/ProjectWriter.h"
 #include "timeline/TimelineGlobals.h"
 
 #include <QCoreApplication>
@@ -12,19 +13,25 @@
 namespace pj {
 
 ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session) {
-    return SnapshotTimeline(rows, session.settings);
+    ProjectSettings settings = session.settings;
+    FillWriterFacts(settings);
+    return SnapshotTimeline(rows, settings);
 }
 
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
-                        const QList<TTimeLineItem*>* rows, ProjectSession& session) {
+                        const QList<TTimeLineItem*>* rows, ProjectSession& session, SaveTarget target) {
+    WriteLog(QStringLiteral("[SaveProject]---start--- %1").arg(strFile));
     const ProjectDocument doc = TakeProjectSnapshot(rows, session);
-    const SaveOutcome out = WriteProjectFile(doc, strFile, session.folders, bPackPaths);
+    WriteLog(QStringLiteral("[SaveProject]自动保存时间线数量：%1").arg(rows ? rows->size() : 0));
+    const SaveOutcome out =
+        WriteProjectBytesToFile(WriteProjectBytes(doc, session.folders, bPackPaths), strFile, target);
     if (!out.ok)
         return out; // the changed flag stays set
     if (session.projectChanged && *session.projectChanged && session.userActive)
         *session.userActive = true;
     if (bClearChanged && session.projectChanged)
         *session.projectChanged = false;
+    WriteLog(QStringLiteral("[SaveProject]---end---"));
     return out;
 }
 

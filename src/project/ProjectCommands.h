@@ -30,15 +30,17 @@ struct ProjectSession {
     bool* userActive = nullptr;     // g_bUserActive
 };
 
-// GUI thread: snapshot of rows, then the atomic write. bClearChanged clears the
-// changed flag only after a successful write; a failure leaves it set and returns the
-// reason for the user. Workers (draft, close, archive) take SnapshotTimeline on the GUI
-// thread and call WriteProjectFile with it on their own thread.
-// GUI thread: the snapshot a worker saves (draft, close, archive), with the writer's facts.
+// GUI thread: the snapshot a worker saves (draft, close, archive), with the writer's facts
+// (product version, screen, output frame, system texts).
 ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session);
 
+// The one writer of a project file from the timeline (GUI thread): a snapshot of the rows,
+// serialised once, written as target says (atomically; NewOnly never over an existing file)
+// and read back. bClearChanged clears the changed flag only after a successful write; a
+// failure leaves it set and returns the reason for the user.
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
-                        const QList<TTimeLineItem*>* rows, ProjectSession& session);
+                        const QList<TTimeLineItem*>* rows, ProjectSession& session,
+                        SaveTarget target = SaveTarget::Replace);
 
 // Reads a project file on its own thread; the result is handed to the GUI thread.
 class ThreadLoadProject : public QThread {

@@ -3,6 +3,7 @@
 // disk during the save leaves the previous file whole.
 #include "project/ProjectModel.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace pj {
@@ -12,9 +13,19 @@ struct SaveOutcome {
     QString error; // for the user when ok is false
 };
 
+// How a save meets a file that is there already.
+enum class SaveTarget {
+    Replace, // the file is replaced whole (Save, Save as, drafts, the archive copy)
+    NewOnly, // an automatic name: never over an existing file
+};
+
 // Creates missing folders, writes a temporary file beside the target, flushes it and
 // renames it over the target. Safe on any thread: it reads only the snapshot.
 SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, const PathFolders& folders,
                              bool packPaths);
+
+// The bytes of a project already serialised, written as target says and read back: a file
+// that does not hold exactly the bytes counts as a failure.
+SaveOutcome WriteProjectBytesToFile(const QByteArray& bytes, const QString& file, SaveTarget target);
 
 } // namespace pj

@@ -1,5 +1,6 @@
 #include "project/ProjectPaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace pj {
@@ -56,8 +57,17 @@ QString ResolvePath(const QString& value, const PathFolders& folders, bool allow
     while (rest.startsWith('/'))
         rest.remove(0, 1);
     switch (value[0].unicode()) {
-    case '?':
-        return allowProjectDir ? withSlash(folders.projectDir) + rest : value;
+    case '?': {
+        if (!allowProjectDir)
+            return value;
+        // Inside the project's folder only: a path that climbs out of it ("?Material/../..")
+        // stays unresolved, which reads as a missing file.
+        const QString root = QDir::cleanPath(folders.projectDir);
+        const QString resolved = withSlash(folders.projectDir) + rest;
+        if (root.isEmpty() || !QDir::cleanPath(resolved).startsWith(withSlash(root)))
+            return value;
+        return resolved;
+    }
     case '*':
         return withSlash(folders.onlineDir) + rest;
     case '|':

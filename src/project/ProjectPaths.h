@@ -17,7 +17,8 @@ QString PackNetOnly(const QString& path, const PathFolders& folders);
 
 // Reading: a leading prefix is replaced by its folder. Only the first character is a
 // prefix; on Linux "*", "|" and "?" are legal inside file names and stay as they are.
-// "?" is resolved only when allowProjectDir is set (the three material keys).
+// "?" is resolved only when allowProjectDir is set (the three material keys), and only to a
+// path inside the project's folder; otherwise the value stays as it is (a missing file).
 QString ResolvePath(const QString& value, const PathFolders& folders, bool allowProjectDir);
 // True when the value starts with one of the three prefixes.
 bool HasPathPrefix(const QString& value);

@@ -166,8 +166,9 @@ ProjectText readText(const QJsonObject& o) {
     return t;
 }
 
+// A path still carrying its prefix was not resolved (it pointed outside its folder): missing.
 bool fileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && !HasPathPrefix(path) && QFileInfo(path).isFile();
 }
 
 // The first file of that name directly in the folder, case ignored; subfolders are not searched.

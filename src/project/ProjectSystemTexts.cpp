@@ -1,5 +1,6 @@
 #include "project/ProjectSystemTexts.h"
 
+#include "core/OutputGlobals.h"
 #include "core/ProductInfo.h"
 #include "core/SystemInfo.h"
 #include "videoengine/VideoEngine.h"
@@ -43,6 +44,9 @@ void FillWriterFacts(ProjectSettings& settings) {
             settings.screenWidth = screen->size().width();
             settings.screenHeight = screen->size().height();
         }
+    settings.outputWidth = g_VideoParam.szFrame.cx;
+    settings.outputHeight = g_VideoParam.szFrame.cy;
+    settings.outputExt = g_VideoParam.strExt;
     const SystemTexts& t = systemTexts();
     settings.openGLVersion = t.openGL;
     settings.displayDevices = t.displayDevices;

@@ -4,8 +4,9 @@
 
 namespace pj {
 
-// Sets the product version, the screen size and the three system texts (OpenGL
-// version, display adapters, operating system). The slow queries run once per
+// Sets the product version, the screen size, the output frame and extension of the
+// current output settings and the three system texts (OpenGL version, display adapters,
+// operating system). The slow queries run once per
 // process; every later save, including the drafts, reuses their answers.
 // GUI thread (the screen size).
 void FillWriterFacts(ProjectSettings& settings);

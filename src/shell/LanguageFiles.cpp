@@ -9,8 +9,10 @@
 #include "shell/ShellGlobals.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 
 int StartupLanguageIndex(const QString& stored) {
     if (stored.isEmpty() || stored == QLatin1String("???"))
@@ -118,4 +120,26 @@ bool StoreLanguageChoice(const QString& configDir, const QString& languageFileNa
 
 QString LanguageDir() {
     return ProgramDataDir() + "Lang/";
+}
+
+QStringList DefaultOutputNames(const QString& langDir) {
+    QStringList names = {QStringLiteral("MyVideo"), QStringLiteral("MyAudio")};
+    const QDir dir(langDir);
+    for (const QString& file : dir.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        const MemIniFile ini(dir.filePath(file));
+        for (const char* key : {"strDefaultName_Video", "strDefaultName_Audio"}) {
+            const QString name =
+                ini.readString(QStringLiteral("frmMain"), QLatin1String(key), QString()).trimmed();
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
+bool IsDefaultOutputName(const QString& name, const QStringList& names) {
+    const QString title = name.trimmed();
+    if (title.isEmpty())
+        return true;
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return title.contains(n); });
 }

@@ -48,3 +48,9 @@ bool StoreLanguageChoice(const QString& configDir, const QString& languageFileNa
 
 // The language folder of the program ("<data>/Lang/").
 QString LanguageDir();
+
+// The default output names of every language file in langDir ([frmMain] "strDefaultName_Video"
+// and "strDefaultName_Audio") and the built-in "MyVideo" and "MyAudio".
+QStringList DefaultOutputNames(const QString& langDir);
+// True when name is empty or holds one of names: a name the program made, not the user.
+bool IsDefaultOutputName(const QString& name, const QStringList& names);

@@ -251,6 +251,8 @@ void TfrmMain::TimerStartDragFileTimer() {
         RecreateSinglePlayCtrl();
     m_bThumbnailThread = true;
     GetConfigSetting();
+    // Writes cut short by a kill in an earlier run left their temporary files: ours go.
+    RemoveStaleSaveTemps(GetConfigDir(), g_strSaveDir);
     ResetTimelineForSession();
     btnMaxClick(nullptr);
     TrackTask(QStringLiteral("应用程序启动时间"), QString::number((GetTickCount() - g_nStartTick) / 1000.0));
@@ -321,8 +323,8 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
 }
 
 void TfrmMain::openNewEmptyProject() {
-    lblProjectName->clear();
-    lblProjectName->setProperty("fullName", QString());
+    g_strProjectFile.clear();
+    showProjectName(); // the title bar and the information panel: a project without a name
     CreateVirualVideo();
     DeleteFolder(GetDraftDir(false));
     m_TimerSaveDraft->setInterval(30000);
@@ -357,8 +359,12 @@ void TfrmMain::TimerReLoadTimer() {
 void TfrmMain::ResetTimelineForSession() {
     if (!sbOption)
         return;
-    // Items of the previous project must not carry over: free every row, then build the
-    // fixed rows of an empty project.
+    // Nothing of the previous project may carry over: its undo and redo steps and the copied
+    // items name items that are about to go, and the selection with them.
+    sbOption->editor().FreeActionSteps();
+    sbOption->editor().ClearCopyList();
+    g_SelectVideoTimeLineItem = nullptr;
+    // Free every row, then build the fixed rows of an empty project.
     sbOption->rows().FreeTimeLineItem();
     m_ProjectSession.settings = pj::ProjectSettings();
     g_nTotalTime = 0;
@@ -374,6 +380,7 @@ void TfrmMain::ResetTimelineForSession() {
     else
         sbOption->tbTimeZoomChange(tl::kZoomNewProject);
     sbOption->horizontalScrollBar()->setValue(0);
+    SetOptionBtnStatus(); // the tool bar of an empty timeline
 }
 
 void TfrmMain::TimerLoadOtherTimer() {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <QWidget>
 
@@ -364,11 +365,20 @@ private:
     void createProjectControls();
     void layoutProjectControls();
     pj::ProjectSession& projectSession(); // folders and settings as the window stands
-    bool writeProjectFile(const QString& path, bool bNewOnly, QString* error);
+    // Saves the open project to path through the project library's one writer; on success the
+    // file becomes the project file, is listed as recent and the drafts go. False: not saved.
+    bool saveProjectTo(const QString& path, pj::SaveTarget target);
     void showProjectName();
     void buildLoadedProject(const pj::ProjectDocument& doc);
     void finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently);
-    void showSaveTip(const QString& text, bool bSavedTick);
+    // The save note in the title bar: the language text of key ("%s" the time of the save);
+    // kept by key so that a language switch shows it in the new language.
+    void showSaveTip(const QString& key, bool bSavedTick);
+    void refreshSaveTip();
+    // The export name follows the language while it is a default name of any language.
+    void followLanguageInExportName();
+    QString m_saveTipKey;
+    QTime m_saveTipTime;
     std::unique_ptr<pj::DraftTicker> m_draftTicker;
     QPointer<TfrmLoadProject> m_frmLoadProject;
     TProjectInfoPanel* pnEdit_ProjectMsg = nullptr;

@@ -13,6 +13,7 @@
 #include "media/LocalMediaList.h"
 #include "shell/LangKeyTable.h"
 #include "shell/LanguageFiles.h"
+#include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
@@ -102,8 +103,12 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         }
     }
     m_strLangTexts = strSourceFile;
-    if (sbVideoList)
+    followLanguageInExportName();
+    refreshSaveTip(); // the save note of the title bar in the new language
+    if (sbVideoList) {
         sbVideoList->LoadLang();
+        sbVideoList->viewport()->update(); // the empty library's hint is painted from the texts
+    }
     // The timeline follows the language: the empty-timeline hint and the row headers' hints.
     if (sbOption) {
         sbOption->rows().CreateInitTimeLineItem();
@@ -158,4 +163,9 @@ void TfrmMain::SetAppTitle() {
 
 void TfrmMain::ReposAllCtrlWhenChangeLang() {
     layoutControls();
+}
+
+void TfrmMain::followLanguageInExportName() {
+    if (IsDefaultOutputName(g_ExportDialogFields.edSaveName, DefaultOutputNames(LanguageDir())))
+        g_ExportDialogFields.edSaveName = g_strDefaultVideoName;
 }

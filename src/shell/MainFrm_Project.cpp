@@ -7,6 +7,7 @@
 
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
+#include "core/DialogFolders.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
@@ -131,10 +132,7 @@ void TfrmMain::createProjectControls() {
             return; // the next tick tries again
         g_strDraftFile = out.draftFile;
         UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-        showSaveTip(tr2("frmMain", "strSaveRecently")
-                        .replace(QStringLiteral("%s"),
-                                 QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)),
-                    false);
+        showSaveTip(QStringLiteral("strSaveRecently"), false);
     };
 }
 
@@ -160,12 +158,20 @@ void TfrmMain::layoutProjectControls() {
     }
 }
 
-void TfrmMain::showSaveTip(const QString& text, bool bSavedTick) {
-    if (!lblSaveTip)
-        return;
-    lblSaveTip->setText(text);
-    if (bSavedTick)
+void TfrmMain::showSaveTip(const QString& key, bool bSavedTick) {
+    m_saveTipKey = key;
+    m_saveTipTime = QTime::currentTime();
+    if (bSavedTick && imgSaveOK)
         imgSaveOK->show();
+    refreshSaveTip();
+}
+
+void TfrmMain::refreshSaveTip() {
+    if (!lblSaveTip || m_saveTipKey.isEmpty())
+        return;
+    lblSaveTip->setText(
+        tr2("frmMain", m_saveTipKey)
+            .replace(QStringLiteral("%s"), QLocale().toString(m_saveTipTime, QLocale::ShortFormat)));
     layoutProjectControls();
 }
 
@@ -239,20 +245,18 @@ pj::ProjectSession& TfrmMain::projectSession() {
     return m_ProjectSession;
 }
 
-bool TfrmMain::writeProjectFile(const QString& path, bool bNewOnly, QString* error) {
-    pj::ProjectSession& session = projectSession();
-    const pj::ProjectDocument doc = pj::TakeProjectSnapshot(g_ListItem, session);
-    session.folders.projectDir = pj::FolderOf(path);
-    const QByteArray bytes = pj::WriteProjectBytes(doc, session.folders, false);
-    if (bNewOnly) // an automatic name: never over an existing file
-        return WriteNewFileVerified(path, bytes, error);
-    const pj::SaveOutcome out = pj::WriteProjectFile(doc, path, session.folders, false);
+bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
+    const pj::SaveOutcome out = pj::SaveProject(path, true, false, g_ListItem, projectSession(), target);
     if (!out.ok) {
-        if (error)
-            *error = out.error;
+        WriteLog(QStringLiteral("Project not saved: %1").arg(out.error));
         return false;
     }
-    return FileHoldsBytes(path, bytes, error);
+    WriteLog(QStringLiteral("Project saved: %1").arg(path));
+    g_strProjectFile = path;
+    // The one place a saved project is listed; written and read back, its drafts can go.
+    SaveOpenRecently(path, true, true);
+    RestartAutoSave();
+    return true;
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
@@ -270,29 +274,17 @@ bool TfrmMain::IsCanLoadNewProject(bool bSave) {
         return true;
 
     QString path = g_strProjectFile;
-    QString error;
-    bool ok = false;
+    pj::SaveTarget target = pj::SaveTarget::Replace;
     if (path.isEmpty()) {
         // Never saved: a dated name in the save folder, never over an existing file.
         if (g_strSaveDir.isEmpty())
             g_strSaveDir = GetDefaultSaveDir();
-        QDir().mkpath(g_strSaveDir);
         path = DatedProjectPath(g_strSaveDir, QDateTime::currentDateTime());
-        ok = writeProjectFile(path, true, &error);
-    } else {
-        ok = writeProjectFile(path, false, &error);
+        target = pj::SaveTarget::NewOnly;
     }
-    if (!ok) {
-        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+    if (!saveProjectTo(path, target))
         return false;
-    }
-    WriteLog(QStringLiteral("Project saved: %1").arg(path));
-    g_strProjectFile = path;
-    g_bProjectChanged = false;
-    SaveOpenRecently(path, true, true);
-    // Saved and read back: the drafts are no longer needed. The next project starts the timer.
-    RestartAutoSave();
-    m_TimerSaveDraft->stop();
+    m_TimerSaveDraft->stop(); // the next project starts the timer
     return true;
 }
 
@@ -305,18 +297,10 @@ void TfrmMain::popFile_SaveProjectClick(QObject* Sender) {
     }
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
-    QString error;
-    if (!writeProjectFile(g_strProjectFile, false, &error)) {
-        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+    if (!saveProjectTo(g_strProjectFile, pj::SaveTarget::Replace)) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         m_TimerSaveDraft->start();
-        return;
     }
-    if (g_bProjectChanged)
-        g_bUserActed = true;
-    g_bProjectChanged = false;
-    SaveOpenRecently(g_strProjectFile, true, true);
-    RestartAutoSave();
 }
 
 void TfrmMain::popFile_SaveAsClick(QObject*) {
@@ -330,8 +314,10 @@ void TfrmMain::popFile_SaveAsClick(QObject*) {
     m_TimerSaveDraft->stop();
     QString filter = tr2("msgMain", "strProjectFilter");
     filter = filter.section(u'|', 0, 0); // "Project files (*.pve)"
-    const QString file =
-        QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"), suggestion, filter);
+    const QString folder = DialogStartFolder(
+        {remembered, g_strProjectFile.isEmpty() ? QString() : pj::FolderOf(g_strProjectFile), g_strSaveDir});
+    const QString file = QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"),
+                                                      QDir(folder).filePath(suggestion), filter);
     if (file.isEmpty()) {
         m_TimerSaveDraft->start();
         return;
@@ -343,19 +329,13 @@ bool TfrmMain::SaveProjectAs(const QString& strFile) {
     const QString file = pj::WithProjectExtension(strFile);
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
-    QString error;
-    if (!writeProjectFile(file, false, &error)) {
-        WriteLog(QStringLiteral("Project not saved: %1").arg(error));
+    if (!saveProjectTo(file, pj::SaveTarget::Replace)) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         m_TimerSaveDraft->start();
         return false;
     }
-    g_strProjectFile = file;
-    g_bProjectChanged = false;
     showProjectName();
     rememberSaveAsFolder(QFileInfo(file).absolutePath() + u'/');
-    RestartAutoSave();
-    SaveOpenRecently(g_strProjectFile, true, true);
     return true;
 }
 
@@ -398,10 +378,12 @@ void TfrmMain::popFile_OpenProjectClick(QObject*) {
     if (pj::IsLoadingProject())
         return;
     QString filter = tr2("msgMain", "strProjectFilter").section(u'|', 0, 0);
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr2("msgMain", "strOpenProjectTitle"), QString(), filter);
-    if (!file.isEmpty())
-        OpenProjectFile(file);
+    const QString file = QFileDialog::getOpenFileName(this, tr2("msgMain", "strOpenProjectTitle"),
+                                                      ProjectDialogFolder(), filter);
+    if (file.isEmpty())
+        return;
+    RememberDialogFolder(QStringLiteral("project"), file);
+    OpenProjectFile(file);
 }
 
 bool TfrmMain::OpenProjectFile(const QString& strFile) {
@@ -530,7 +512,7 @@ void TfrmMain::RestartAutoSave() {
     g_strDraftFile.clear();
     DeleteFolder(GetDraftDir(false));
     UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-    showSaveTip(tr2("frmMain", "strSaveSuccess"), true);
+    showSaveTip(QStringLiteral("strSaveSuccess"), true);
     m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
     m_TimerSaveDraft->start();
 }
@@ -664,6 +646,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     m_TimerSaveDraft->start();
     ResizePlay();
     layoutAspectSelector(); // the project's mode in the selector and the information panel
+    SetOptionBtnStatus();   // nothing is selected in the project just opened
 }
 
 void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently) {

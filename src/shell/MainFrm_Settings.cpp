@@ -26,6 +26,8 @@ void TfrmMain::GetConfigSetting() {
     g_strSaveCompressDir = s.strSaveCompressDir;
     g_strSaveDir = s.strSaveDir;
     std::copy(std::begin(s.arrTimeLineColor), std::end(s.arrTimeLineColor), g_arrTimeLineColor);
+    // A default name stored by a run in another language reads in this one.
+    followLanguageInExportName();
 }
 
 void TfrmMain::SaveConfigSetting() {

@@ -1,21 +1,15 @@
 #include "shell/ProjectStore.h"
 
+#include "core/DialogFolders.h"
+#include "core/NewFileWrite.h"
 #include "project/RecentLists.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error) {
-    QFile back(path);
-    if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes) {
-        if (error)
-            *error = QStringLiteral("%1 does not hold what was written").arg(path);
-        return false;
-    }
-    return true;
-}
 
 bool RowsHoldItems(const QList<PTimeLineItem>* rows) {
     if (!rows)
@@ -47,28 +41,22 @@ QString DatedProjectPath(const QString& folder, const QDateTime& when) {
     return path;
 }
 
-bool WriteNewFileVerified(const QString& path, const QByteArray& bytes, QString* error) {
-    QFile f(path);
-    // NewOnly: the open fails when a file of that name exists, so nothing is ever replaced.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-        return false;
-    }
-    const bool written = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    if (written && f.error() == QFileDevice::NoError && FileHoldsBytes(path, bytes, error))
-        return true;
-    if (error && error->isEmpty())
-        *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-    QFile::remove(path); // our own partial file
-    return false;
-}
-
 QStringList ReadRecentList(const QString& recentFile) {
     return pj::ReadProjectList(recentFile);
 }
 
 bool AddToRecentList(const QString& recentFile, const QString& path) {
     return pj::AddToProjectList(recentFile, path);
+}
+
+QString ProjectDialogFolder() {
+    const QString projectFolder =
+        g_strProjectFile.isEmpty() ? QString() : QFileInfo(g_strProjectFile).absolutePath();
+    return DialogStartFolder({LastDialogFolder(QStringLiteral("project")), projectFolder, g_strSaveDir});
+}
+
+void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir) {
+    RemoveStaleWriteTemps(configDir,
+                          {QStringLiteral("*.ini"), QStringLiteral("*.js"), QStringLiteral("*.json")});
+    RemoveStaleWriteTemps(saveDir, {QStringLiteral("*.pve")});
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the main window's save on exit adds around the project files subsystem: the
-// dated name of a never-saved project, a write that never replaces an existing file
-// and is read back, and the recent-projects list. The bytes come from vt_project.
+// dated name of a never-saved project and the recent-projects list.
 #include "timeline/TimelineGlobals.h"
 
 #include <QByteArray>
@@ -18,16 +17,17 @@ int64_t RowsEnd(const QList<PTimeLineItem>* rows);
 // "<folder>YYYYMMDD_HHMMSS.pve"; when that file exists, "_2", "_3" ... before ".pve".
 QString DatedProjectPath(const QString& folder, const QDateTime& when);
 
-// Writes bytes as a new file: never over an existing one. The file is read back and
-// compared; a file that does not hold exactly the bytes is removed. False with error
-// when anything failed.
-bool WriteNewFileVerified(const QString& path, const QByteArray& bytes, QString* error);
-// True when path holds exactly bytes; otherwise false with error.
-bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error);
-
 // The recent-projects list "Recently.ini" (kept by the project library's RecentLists):
 // UTF-16 text, one path per line, newest last.
 QStringList ReadRecentList(const QString& recentFile);
 // Appends path; earlier equal entries and entries whose file is gone are removed; at most
 // 40 entries stay. False when the file could not be written.
 bool AddToRecentList(const QString& recentFile, const QString& path);
+
+// The folder the open-project dialogs (main window and start page) start in: the last folder a
+// project was opened from, else the open project's folder, else the save folder, else home.
+QString ProjectDialogFolder();
+
+// Start-up: removes the temporary files that writes killed in an earlier run left in the
+// configuration folder (settings, lists, covers, media list) and in the save folder (projects).
+void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir);

@@ -1,11 +1,13 @@
 #include "shell/StartGuideStandIn.h"
 
+#include "core/DialogFolders.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/PathNames.h"
 #include "project/SetProjectSaveDirFrm.h"
 #include "shell/MoreList.h"
+#include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "widgets/FormSupport.h"
@@ -77,9 +79,11 @@ StartGuideStandIn::StartGuideStandIn(QWidget* parent) : QDialog(parent) {
 }
 
 void StartGuideStandIn::openProject() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.pve"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), ProjectDialogFolder(), QStringLiteral("*.pve"));
     if (file.isEmpty())
         return;
+    RememberDialogFolder(QStringLiteral("project"), file);
     m_chosenProject = file;
     accept();
 }

@@ -183,6 +183,7 @@ public:
     // the play head, the others at nTime (-1: the play head). last: the last item made.
     void CopyItems(const QList<TImageVideo*>& items);
     bool CanPaste() const { return !m_copied.isEmpty(); }
+    void ClearCopyList() { m_copied.clear(); } // the project closed: nothing left to paste
     int PasteItems(int64_t nTime, TImageVideo** last = nullptr);
     bool CutItems(const QList<TImageVideo*>& items);
 

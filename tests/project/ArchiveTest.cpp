@@ -192,8 +192,9 @@ TEST_F(Archive, TheProjectInsideHasPackedPathsThatPointAtTheRightFiles) {
         if (line["LineType"].toInt() == kTypeVideo)
             for (const QJsonValue& item : line["MaterialList"].toArray())
                 paths << item["MaterialPath"].toString();
+    // The missing clip is not in the archive: it keeps its own path, so its place is not lost.
     EXPECT_EQ(paths, QStringList({"?Material/clip.mp4", "?Material/clip_2.mp4", "?Material/clip.mp4",
-                                  "?Material/missing.mp4", "*sticker.mp4", "?Material/clip.mp4"}));
+                                  dir.filePath("one/missing.mp4"), "*sticker.mp4", "?Material/clip.mp4"}));
 
     // Unpacked into a folder, the project loads with every local item on its own file.
     const QString unpacked = dir.filePath("unpacked");
@@ -221,6 +222,26 @@ TEST_F(Archive, TheProjectInsideHasPackedPathsThatPointAtTheRightFiles) {
         EXPECT_EQ(readAll(item.materialPath), it.value()) << "item " << it.key().toStdString();
     }
     EXPECT_EQ(mainTrack->items[4].materialPath, online); // the online clip stays in its folder
+    EXPECT_TRUE(mainTrack->items[3].offline);
+    EXPECT_EQ(mainTrack->items[3].materialPath, dir.filePath("one/missing.mp4"));
+
+    // A path in the project that climbs out of its folder reads as a missing file.
+    QFile::copy(clipA, dir.filePath("escaped.mp4"));
+    QByteArray text = entries[0].data;
+    text.replace("?Material\\/clip_2.mp4", "?Material/../../escaped.mp4"); // the file escapes '/'
+    text.replace("?Material/clip_2.mp4", "?Material/../../escaped.mp4");
+    ASSERT_TRUE(text.contains("escaped.mp4"));
+    QFile edited(unpacked + "/Edited.pve");
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(text);
+    edited.close();
+    const LoadResult escaped = ReadProjectFile(unpacked + "/Edited.pve", env);
+    ASSERT_EQ(escaped.status, LoadStatus::Loaded);
+    for (const ProjectTrack& t : escaped.doc.tracks)
+        if (t.type == kTypeVideo && !t.items.isEmpty()) {
+            EXPECT_TRUE(t.items[1].offline) << t.items[1].materialPath.toStdString();
+            EXPECT_FALSE(t.items[0].offline);
+        }
 }
 
 TEST_F(Archive, AProjectOfOnlineClipsOnlyHoldsTheProjectEntry) {

@@ -80,3 +80,44 @@ TEST(ProjectSave, KilledDuringSaveLeavesOldOrNewFile) {
     }
     EXPECT_EQ(sawOld + sawNew, 25);
 }
+
+// A never-saved project gets a new file: killed at any moment, the folder holds only whole
+// projects, and a name that is taken is never written over.
+TEST(ProjectSave, KilledDuringAFirstSaveLeavesNoPartialFile) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + "/saves");
+    const QByteArray whole =
+        WriteProjectBytes(pjtest::largeProject(root, 2000), pjtest::sampleFolders(root), false);
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        child.start(PROJECT_SAVE_CHILD, {QStringLiteral("%1/saves/r%2").arg(root).arg(round), root, "new"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        if (round == 0) // the first round waits for one whole save
+            ASSERT_TRUE(child.waitForReadyRead(60000));
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 120));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+    }
+    const QDir saves(root + "/saves");
+    int projects = 0;
+    for (const QString& name : saves.entryList(QDir::Files | QDir::Hidden)) {
+        ASSERT_TRUE(name.endsWith(".pve")) << "a temporary file left behind: " << name.toStdString();
+        QFile f(saves.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), whole) << name.toStdString();
+        ++projects;
+    }
+    EXPECT_GT(projects, 0);
+
+    // A taken name: refused, and the file there is untouched.
+    const QString taken = saves.filePath("taken.pve");
+    QFile t(taken);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("mine");
+    t.close();
+    EXPECT_FALSE(WriteProjectBytesToFile(whole, taken, SaveTarget::NewOnly).ok);
+    QFile back(taken);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("mine"));
+}

@@ -6,6 +6,7 @@
 #include "core/MemIniFile.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
+#include "media/LocalMediaList.h"
 #include "player/PlaySpeed.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
@@ -20,12 +21,15 @@
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
+#include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,7 +72,9 @@ int clipsIn(const QString& project) {
     return n;
 }
 
-// Answers the start page with New project and message boxes with their first button.
+// Answers the start page with New project (or, with startPageOpens set, opens that project
+// through its dialog), message boxes with their first button, and file dialogs with
+// dialogAnswer (cancelled when empty), noting the folder each file dialog opened in.
 class Answerer {
 public:
     Answerer() {
@@ -79,15 +85,40 @@ public:
                 texts << box->lblInfo->text();
                 box->btnYesClick();
             } else if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
-                page->btnNewProject->click();
+                if (m_pageOpening) {
+                    // its dialog is on its way: the page is left alone until it is answered
+                } else if (startPageOpens.isEmpty()) {
+                    page->btnNewProject->click();
+                } else {
+                    dialogAnswer = startPageOpens;
+                    startPageOpens.clear();
+                    m_pageOpening = true;
+                    // Its own dialog runs a loop of its own: clicked from the event loop, not here.
+                    QMetaObject::invokeMethod(page->btnOpenProject, &QPushButton::click,
+                                              Qt::QueuedConnection);
+                }
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+                dialogFolders << dialog->directory().absolutePath();
+                m_pageOpening = false;
+                if (dialogAnswer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(dialogAnswer);
+                    dialogAnswer.clear();
+                    static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+                }
             }
         });
         m_timer.start();
     }
     QStringList texts;
+    QString startPageOpens;
+    QString dialogAnswer;
+    QStringList dialogFolders;
 
 private:
     QTimer m_timer;
+    bool m_pageOpening = false;
 };
 
 PTimeLineItem mainRow(TfrmMain* w) {
@@ -524,4 +555,231 @@ TEST_F(ProjectCommands, NewAndOpenRefreshTheExportDialogsFormatForTheProjectsSha
 
     ASSERT_TRUE(w->OpenProjectFile(a));
     EXPECT_EQ(frameSize(), landscape);
+}
+
+namespace {
+// Back to the start page through the title bar's home button; the answerer chooses there.
+void returnToStartPage(TfrmMain* w) {
+    w->btnFrmCloseClick(w->btnReturnHome);
+    ASSERT_FALSE(w->isEditing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing() && !pj::IsLoadingProject(); }, 20000));
+}
+} // namespace
+
+// Nothing of the project before survives New, Open or a new start from the start page: no
+// undo or redo step, no copied item, no enabled tool on an empty selection, no old name.
+TEST_F(ProjectCommands, NothingOfThePreviousProjectStaysAfterNewOpenOrTheStartPage) {
+    start();
+    const QString p = saves.filePath("P.pve"), other = saves.filePath("Other.pve");
+    writeProject(other, {clips[1]});
+    const QString noName = FormText("frmMain", "lblStrNoNameProject");
+    struct Row {
+        const char* how;
+        std::function<void()> run;
+        QString name;   // shown in the information panel
+        QString folder; // the information panel's folder
+        int clips;      // on the main track afterwards
+    };
+    const Row table[] = {
+        {"File > New project", [&] { w->OnMenuCommand(menus::Command::NewProject, 0); }, noName, g_strSaveDir,
+         0},
+        {"File > Open project",
+         [&] {
+             answerer.dialogAnswer = other;
+             w->OnMenuCommand(menus::Command::OpenProject);
+         },
+         "Other", saves.path() + "/", 1},
+        {"start page > new project", [&] { returnToStartPage(w); }, noName, g_strSaveDir, 0},
+        {"start page > open project",
+         [&] {
+             answerer.startPageOpens = other;
+             returnToStartPage(w);
+         },
+         "Other", saves.path() + "/", 1},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.how);
+        // Project P: two deletions, one undone, and a copied clip, with a clip selected.
+        writeProject(p, {clips[0], clips[1], clips[2]});
+        ASSERT_TRUE(w->OpenProjectFile(p));
+        tl::TimelineEditor& editor = w->sbOption->editor();
+        ASSERT_TRUE(editor.DeleteItems({mainRow(w)->lstItem->at(2)}));
+        ASSERT_TRUE(editor.DeleteItems({mainRow(w)->lstItem->at(1)}));
+        ASSERT_TRUE(editor.btnRebackClick());
+        TImageVideo* first = mainRow(w)->lstItem->at(0);
+        editor.CopyItems({first});
+        first->SetSelected(true);
+        g_SelectVideoTimeLineItem = first;
+        w->SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
+        w->SetOptionBtnStatus();
+        ASSERT_TRUE(editor.CanUndo() && editor.CanRedo() && editor.CanPaste());
+        ASSERT_TRUE(w->btnRemove->Enabled() && w->btnReback->Enabled());
+
+        row.run();
+        EXPECT_FALSE(editor.CanUndo());
+        EXPECT_FALSE(editor.CanRedo());
+        EXPECT_FALSE(editor.CanPaste());
+        EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+        for (TRdImageButton* b : {w->btnReback, w->btnRecover, w->btnRemove, w->btnEdit, w->btnSplit,
+                                  w->btnCrop, w->btnMosaic, w->btnFreezeFrame, w->btnSetTime})
+            EXPECT_FALSE(b->Enabled()) << b->objectName().toStdString();
+        EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectName->text(), row.name);
+        EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectSavePath->text(), row.folder);
+        EXPECT_EQ(w->lblProjectName->property("fullName").toString(),
+                  row.name == noName ? QString() : row.name);
+        // Ctrl+Z, Ctrl+Y and Ctrl+V find nothing of P to bring back.
+        for (menus::Command c : {menus::Command::Undo, menus::Command::Redo, menus::Command::Paste})
+            w->OnMenuCommand(c);
+        EXPECT_EQ(mainClips(w), row.clips);
+    }
+}
+
+// The save note, the export's default name and the empty library's hint follow a language switch.
+TEST_F(ProjectCommands, ALanguageSwitchReachesTheSaveNoteTheExportNameAndTheLibraryHint) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_NE(saveTip, nullptr);
+    ASSERT_TRUE(saveTip->text().startsWith(QStringLiteral("草稿已保存"))) << saveTip->text().toStdString();
+    ASSERT_EQ(g_ExportDialogFields.edSaveName, QStringLiteral("我的视频"));
+
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QWidget* library = w->sbVideoList->viewport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    library->installEventFilter(&paints);
+
+    w->SetLanguage("English");
+    EXPECT_TRUE(saveTip->text().startsWith("Draft saved")) << saveTip->text().toStdString();
+    EXPECT_EQ(g_ExportDialogFields.edSaveName, "MyVideo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.n > 0; }, 2000)) << "the hint is painted in English";
+
+    // The export dialog offers the English name.
+    QTimer closer;
+    QString offered;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+            frm && frm->isVisible()) {
+            offered = frm->edSaveName->text();
+            QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+        }
+    });
+    closer.start();
+    w->ShowExport(false);
+    closer.stop();
+    EXPECT_TRUE(offered.startsWith("MyVideo")) << offered.toStdString();
+    // A name of the user's own is kept.
+    g_ExportDialogFields.edSaveName = "Holiday";
+    w->SetLanguage("Chinese(Simplified)");
+    EXPECT_EQ(g_ExportDialogFields.edSaveName, "Holiday");
+}
+
+// File dialogs never open in the process's working folder: the save folder, the project's folder
+// or the folder last used, else the user's home.
+TEST_F(ProjectCommands, FileDialogsOpenInTheProjectsFoldersNotTheWorkingFolder) {
+    QTemporaryDir elsewhere;
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Back {
+        QString dir;
+        ~Back() { QDir::setCurrent(dir); }
+    } back{cwd};
+    start();
+    const QString savesDir = QDir(saves.path()).absolutePath();
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(QDir().mkpath(home)); // the test's own home, as a user has one
+    ASSERT_NE(home, elsewhere.path());
+
+    w->OnMenuCommand(menus::Command::OpenProject); // nothing opened yet: the save folder
+    w->OnMenuCommand(menus::Command::SaveAs);      // never saved: the save folder
+    w->OnMenuCommand(menus::Command::ImportFiles); // nothing imported yet: home
+    answerer.dialogAnswer = clips[0];
+    w->OnMenuCommand(menus::Command::ImportFiles);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->sbVideoList->tiles().isEmpty(); }, 20000));
+    w->OnMenuCommand(menus::Command::ImportFiles); // the folder of the last import
+    const QString mediaDir = QDir(media.path()).absolutePath();
+    EXPECT_EQ(answerer.dialogFolders, QStringList({savesDir, savesDir, home, home, mediaDir}));
+
+    // An open project: Save as and Open start in its folder.
+    QDir(savesDir).mkdir("sub");
+    const QString sub = savesDir + "/sub/S.pve";
+    writeProject(sub, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(sub));
+    answerer.dialogFolders.clear();
+    w->OnMenuCommand(menus::Command::SaveAs);
+    w->OnMenuCommand(menus::Command::OpenProject);
+    EXPECT_EQ(answerer.dialogFolders, QStringList({savesDir + "/sub", savesDir + "/sub"}));
+    for (const QString& folder : answerer.dialogFolders)
+        EXPECT_NE(folder, QDir(elsewhere.path()).absolutePath());
+}
+
+// A never-saved project is written under a dated name when another project replaces it, with
+// the writing program's facts; temporary files of writes killed in an earlier run are gone
+// after the start.
+TEST_F(ProjectCommands, TheFirstSaveGetsADatedNewFileWithTheWritersFacts) {
+    const QString config = GetConfigDir();
+    for (const QString& stale :
+         {saves.filePath("20240101_000000.pve.AbC123"), config + "Recently.ini.x1Y2z3"})
+        writeTextFile(stale, "{\"Time");
+    writeTextFile(saves.filePath("mine.txt.AbC123"), "the user's");
+    start();
+    EXPECT_FALSE(QFileInfo::exists(saves.filePath("20240101_000000.pve.AbC123")));
+    EXPECT_FALSE(QFileInfo::exists(config + "Recently.ini.x1Y2z3"));
+    EXPECT_TRUE(QFileInfo::exists(saves.filePath("mine.txt.AbC123"))) << "not one of ours";
+
+    // Clips on a project that was never saved, then New: the gate writes it under a new name.
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    g_strProjectFile.clear(); // as a restored never-saved draft stands
+    g_bProjectChanged = true;
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    QStringList dated = QDir(saves.path()).entryList({"2*.pve"}, QDir::Files);
+    ASSERT_EQ(dated.size(), 1);
+    const QString file = saves.filePath(dated.first());
+    EXPECT_EQ(clipsIn(file), 2);
+    EXPECT_EQ(pj::ReadProjectList(pj::RecentListFile(config)).last(), file);
+    const QJsonObject root = QJsonDocument::fromJson(readTextFile(file)).object();
+    EXPECT_GT(root.value("ScreenWidth").toInt(), 0);
+    EXPECT_GT(root.value("ScreenHeight").toInt(), 0);
+    EXPECT_FALSE(root.value("OperatingSystem").toString().trimmed().isEmpty());
+    EXPECT_FALSE(root.value("ProjectVer").toString().isEmpty());
+}
+
+// A project unpacked from an archive reads "?Material/" paths inside its own folder only: one
+// that climbs out is a missing clip, kept in place and saved as it was.
+TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
+    start();
+    QDir(saves.path()).mkpath("unpacked/Material");
+    QFile::copy(clips[0], saves.filePath("unpacked/Material/in.mp4"));
+    QFile::copy(clips[1], saves.filePath("outside.mp4")); // exists, but outside the project's folder
+    const QString project = saves.filePath("unpacked/Packed.pve");
+    writeProject(project, {"?Material/in.mp4", "?Material/../../outside.mp4"});
+    ASSERT_TRUE(w->OpenProjectFile(project));
+    ASSERT_EQ(mainClips(w), 2);
+    EXPECT_NE(mainRow(w)->lstItem->at(0)->hScenes(), nullptr);
+    EXPECT_EQ(mainRow(w)->lstItem->at(0)->strMaterialPath(), saves.filePath("unpacked/Material/in.mp4"));
+    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hScenes(), nullptr) << "a path out of the folder is a missing file";
+
+    g_bProjectChanged = true;
+    w->OnMenuCommand(menus::Command::SaveProject);
+    const QJsonArray items = QJsonDocument::fromJson(readTextFile(project))
+                                 .object()["TimeLine"]
+                                 .toArray()[0]
+                                 .toObject()["MaterialList"]
+                                 .toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].toObject()["MaterialPath"].toString(), "?Material/../../outside.mp4")
+        << "kept as the file had it";
 }

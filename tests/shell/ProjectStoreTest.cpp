@@ -16,21 +16,6 @@ TEST(ProjectStore, DatedNameNeverPointsAtAnExistingFile) {
     EXPECT_EQ(DatedProjectPath(dir.path() + "/", when), dir.filePath("20240301_091502_2.pve"));
 }
 
-TEST(ProjectStore, NewFileIsWrittenOnlyWhereNoneExistsAndIsVerified) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("p.pve");
-    QString error;
-    ASSERT_TRUE(WriteNewFileVerified(path, "{\"a\":1}", &error)) << error.toStdString();
-    EXPECT_EQ(readTextFile(path), QByteArray("{\"a\":1}"));
-    EXPECT_FALSE(WriteNewFileVerified(path, "{\"b\":2}", &error));
-    EXPECT_EQ(readTextFile(path), QByteArray("{\"a\":1}")) << "an existing file is never replaced";
-    EXPECT_FALSE(WriteNewFileVerified(dir.filePath("missing/p.pve"), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(FileHoldsBytes(path, "{\"a\":1}", &error));
-    EXPECT_FALSE(FileHoldsBytes(path, "{\"a\":2}", &error));
-    EXPECT_FALSE(FileHoldsBytes(dir.filePath("none.pve"), "", &error)) << "a missing file holds nothing";
-}
-
 TEST(ProjectStore, RecentListDropsDuplicatesAndMissingFilesAndKeepsForty) {
     QTemporaryDir dir;
     const QString list = dir.filePath("Recently.ini");

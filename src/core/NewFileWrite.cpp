@@ -1,0 +1,133 @@
+#include "core/NewFileWrite.h"
+
+#include "core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// A file without a name (O_TMPFILE), linked in only once it is whole. Returns 1 done, 0 the
+// file system has no unnamed files (try the named way), -1 failed.
+int writeUnnamed(const QByteArray& dir, const QByteArray& target, const QByteArray& bytes, QString* error) {
+#ifdef O_TMPFILE
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)
+            return 0; // no unnamed files here
+        *error = systemError(err);
+        return -1;
+    }
+    if (!writeAll(fd, bytes)) {
+        *error = systemError(errno);
+        ::close(fd);
+        return -1;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
+    const int err = errno;
+    ::close(fd);
+    if (linked != 0) {
+        *error = systemError(err);
+        return -1;
+    }
+    return 1;
+#else
+    Q_UNUSED(dir);
+    Q_UNUSED(target);
+    Q_UNUSED(bytes);
+    Q_UNUSED(error);
+    return 0;
+#endif
+}
+
+// A named temporary file beside the target, hard-linked in (link never replaces a file).
+bool writeNamed(const QString& path, const QByteArray& bytes, QString* error) {
+    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
+    if (!tmp.open()) {
+        *error = tmp.errorString();
+        return false;
+    }
+    if (!writeAll(int(tmp.handle()), bytes)) {
+        *error = systemError(errno);
+        return false; // the temporary file goes with tmp
+    }
+    if (::link(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = systemError(errno);
+        return false;
+    }
+    return true; // tmp removes its own name; the target keeps the data
+}
+
+} // namespace
+
+bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    QString reason;
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const int unnamed = writeUnnamed(QFile::encodeName(info.absolutePath()), target, bytes, &reason);
+    const bool ok = unnamed == 1 || (unnamed == 0 && writeNamed(info.absoluteFilePath(), bytes, &reason));
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(path, reason);
+    return ok;
+}
+
+bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile back(path);
+    if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes) {
+        if (error)
+            *error = QStringLiteral("%1 does not hold what was written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+int RemoveStaleWriteTemps(const QString& folder, const QStringList& targetPatterns) {
+    if (folder.isEmpty() || targetPatterns.isEmpty())
+        return 0;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return 0;
+    QStringList globs;
+    for (const QString& p : targetPatterns)
+        globs << p + QStringLiteral(".??????");
+    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    for (const QFileInfo& fi : dir.entryInfoList(globs, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!suffix.match(fi.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(fi.absoluteFilePath())) {
+            ++removed;
+            WriteLog(QStringLiteral("Stale temporary file removed: %1").arg(fi.absoluteFilePath()));
+        }
+    }
+    return removed;
+}
