@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# One command: install what is missing, build everything, and run every test through ctest;
-# then the same suites again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# SANITIZE=0 skips the second run.
+# One command: install what is missing, build the program and every suite once, with
+# AddressSanitizer and UndefinedBehaviorSanitizer (-O1), and run every test through ctest.
+# The build folder is build-test/ (TEST_BUILD_DIR overrides); SANITIZE=0 builds it without the
+# sanitizers. Benchmarks are built only when asked (cmake -B build -DVANTELO_BENCH=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-bash scripts/build.sh
+bash scripts/install-deps.sh
+DIR=${TEST_BUILD_DIR:-build-test}
+SAN=ON
+if [ "${SANITIZE:-1}" = "0" ]; then SAN=OFF; fi
+# Paths below the checkout are hashed relative to it, so another clone reuses the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+# Precompiled headers: the cache may reuse objects built against them.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=$SAN -DVANTELO_BENCH=OFF >/dev/null
+JOBS=${JOBS:-$(nproc)}
+cmake --build "$DIR" -j "$JOBS"
+
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
-JOBS=${JOBS:-$(nproc)}
-(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j "$JOBS")
-
-if [ "${SANITIZE:-1}" != "0" ]; then
-  ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
-  if [ ! -f "$ASAN_DIR/build.ninja" ]; then
-    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=ON -DVANTELO_BENCH=OFF
-  fi
-  CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$ASAN_DIR" -j "$JOBS"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
-  export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$ASAN_DIR" && ctest --output-on-failure -j "$JOBS")
-fi
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$DIR" && ctest --output-on-failure -j "$JOBS")
