@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev libqt6svg6 libqt6multimedia6
   qt6-qpa-plugins libgl-dev
   libavcodec-dev libavformat-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
-  libarchive-dev libcurl4-openssl-dev libspeexdsp-dev libpulse-dev
+  libarchive-dev libcurl4-openssl-dev libspeexdsp-dev libpulse-dev libxcb1-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei locales
   ffmpeg 7zip
