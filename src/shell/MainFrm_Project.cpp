@@ -570,7 +570,6 @@ void TfrmMain::FreeAllData() {
     }
     FreeVirualVideo();
     CloseSingleMaterialPreview();
-    g_nPlayStatus = eb::PLAY_STATUS_STOP;
     g_SelectVideoTimeLineItem = nullptr;
     ResetTimelineForSession();
     vp::g_fPlaySpeed = 1.0;

@@ -113,8 +113,6 @@ protected:
             waited.start();
             while (player.frameTime() != at && waited.elapsed() < 10000)
                 frames.wait(200);
-            if (getenv("CMP_DEBUG"))
-                fprintf(stderr, "seek %lld shown %lld after %lld ms\n", (long long)at,
                         (long long)player.frameTime(), (long long)waited.elapsed());
         }
         EXPECT_EQ(player.frame().size(), QSize(kW, kH));
@@ -229,15 +227,6 @@ TEST_F(ExportMatchesPreview, FramesSoundAndLengthOfTheFileFollowThePreview) {
         ASSERT_EQ(w, kW);
         const double q = psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4);
         EXPECT_GT(q, kMinPsnr);
-        if (getenv("CMP_DEBUG"))
-            fprintf(stderr, "psnr at %lld: %.1f dB\n", (long long)t, q);
-        if (t == 480000 || t == 1400000) {
-            const QString stem =
-                QString::fromLocal8Bit(getenv("CMP_DEBUG") ? getenv("CMP_DEBUG") : dir.path().c_str()) +
-                QStringLiteral("/t%1").arg(t);
-            shown.save(stem + "_preview.png");
-            QImage(file.data(), kW, kH, kW * 4, QImage::Format_ARGB32).save(stem + "_file.png");
-        }
     }
 
     // Sound: the edited clip plays at half volume after its fade in; the second clip at full

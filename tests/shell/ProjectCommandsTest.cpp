@@ -185,7 +185,7 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
         EXPECT_NE(mainRow(w)->lstItem->at(i)->hMedia(), nullptr) << "clip " << i << " has its engine media";
     EXPECT_EQ(mainRow(w)->lstItem->at(3)->hMedia(), nullptr);
     EXPECT_NE(mainRow(w)->lstItem->at(3)->hScenes(), nullptr) << "the offline clip's black span";
-    EXPECT_NE(g_hVirualVideo, nullptr);
+    EXPECT_NE(w->m_engine->VirtualVideo(), nullptr);
     EXPECT_EQ(g_nTotalTime, 4 * kClip) << "the timeline's length covers the offline clip too";
     EXPECT_EQ(g_nSeekTime, 0);
     EXPECT_FALSE(g_bProjectChanged);
