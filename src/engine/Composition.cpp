@@ -100,6 +100,9 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
         for (const KEYFRAME_DATA* k : item->m_KeyMainDataList)
             c.keyFrames.push_back(k->FrameParam);
     }
+    // A clip or sound whose file is gone is offline, whether or not the item was marked so.
+    if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !QFileInfo::exists(c.strMaterial))
+        c.bOffline = true;
     if (isSceneRow(rowType) || isAudioKind(c.nKind)) {
         c.eqFrequencies = item->m_ArrayFrequency.isEmpty() ? DefaultEQFrequencies()
                                                            : QVector<int32_t>(item->m_ArrayFrequency.begin(),

@@ -25,6 +25,7 @@
 #include "videoengine/model/Model.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
 
 #include <QDir>
@@ -206,14 +207,14 @@ struct Span {
 QList<Span> mainSpans(TfrmMain* w) {
     QList<Span> out;
     for (TImageVideo* item : *mainRow(w)->lstItem) {
-        out.append(
-            {item->VideoItemInfo().nStartTimeLine, item->VideoItemInfo().nEndTimeLine, item->m_bOffline});
+        const bool offline = item->hMedia() == nullptr; // its file is gone: no media, a black span
+        out.append({item->VideoItemInfo().nStartTimeLine, item->VideoItemInfo().nEndTimeLine, offline});
         ve::Locked lk(item->hScenes(), ve::Kind::Scene);
         EXPECT_TRUE(static_cast<bool>(lk)) << "every clip, offline too, has its span in the engine";
         if (lk) {
             EXPECT_EQ(lk.as<ve::Scene>().start, out.last().start);
             EXPECT_EQ(lk.as<ve::Scene>().end, out.last().end);
-            EXPECT_EQ(lk.as<ve::Scene>().media.empty(), item->m_bOffline) << "an offline clip shows black";
+            EXPECT_EQ(lk.as<ve::Scene>().media.empty(), offline);
         }
     }
     return out;
