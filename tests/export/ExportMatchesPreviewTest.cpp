@@ -113,7 +113,6 @@ protected:
             waited.start();
             while (player.frameTime() != at && waited.elapsed() < 10000)
                 frames.wait(200);
-                        (long long)player.frameTime(), (long long)waited.elapsed());
         }
         EXPECT_EQ(player.frame().size(), QSize(kW, kH));
         return player.frame().convertToFormat(QImage::Format_ARGB32);
