@@ -152,7 +152,16 @@ void ApplyMosaicDelogo(HMEDIA hMedia, bool bAudio, const TVideoEditInfo* pEditIn
 void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, TImageVideo* item) {
     if (!hAudio || !item)
         return;
-    const TVideoEditInfo& e = *item->VideoEditInfo();
+    if (item->m_ArrayFrequency.isEmpty())
+        ApplyAudioEQ(item, nullptr, nullptr); // fills the band centres
+    const QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
+    ApplyAudioMediaSettings(hAudio, *item->VideoEditInfo(), freq, item->m_ArrayAudioEQData);
+}
+
+void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, const TVideoEditInfo& e, const QVector<int32_t>& frequencies,
+                             const QVector<float>& gains) {
+    if (!hAudio)
+        return;
     const int64_t fadeIn = secondsToMicros(e.fFadeIn), fadeOut = secondsToMicros(e.fFadeOut);
     check(rdVESetAudioMediaVolFactor(hAudio, e.bMute ? 0.0 : e.fVolume), "rdVESetAudioMediaVolFactor");
     check(rdVESetAudioMediaFadeTime(hAudio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
@@ -161,31 +170,47 @@ void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, TImageVideo* item) {
     // The fades again: the speed re-scales the media's span.
     check(rdVESetAudioMediaFadeTime(hAudio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
     check(rdVESetAudioMediaEffect(hAudio, e.nAudioEffect), "rdVESetAudioMediaEffect");
-    ApplyAudioEQ(item, nullptr, hAudio);
+    ApplyAudioEQ(frequencies, gains, nullptr, hAudio);
     check(rdVESetAudioMediaNsLevel(hAudio, e.bUseNsLevel ? e.nAudioNsLevel : 0), "rdVESetAudioMediaNsLevel");
 }
 
-void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
-    if (!item || (!hAudio && !hMedia))
-        return;
+QVector<int32_t> DefaultEQFrequencies() {
+    QVector<int32_t> f(32, 0);
     static constexpr int32_t kBands[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-    if (item->m_ArrayFrequency.isEmpty()) {
-        item->m_ArrayFrequency.fill(0, 32);
-        for (int i = 0; i < 10; ++i)
-            item->m_ArrayFrequency[i] = kBands[i];
-    }
-    if (item->m_ArrayAudioEQData.isEmpty())
+    for (int i = 0; i < 10; ++i)
+        f[i] = kBands[i];
+    return f;
+}
+
+void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
+    if (!item)
         return;
-    // The engine reads ten bands: a shorter gain list is sent padded with zeros (flat).
-    QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
-    QVector<float> gains = item->m_ArrayAudioEQData;
+    if (item->m_ArrayFrequency.isEmpty()) {
+        const QVector<int32_t> bands = DefaultEQFrequencies();
+        item->m_ArrayFrequency = QVector<float>(bands.begin(), bands.end());
+    }
+    if (!hAudio && !hMedia)
+        return;
+    const QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
+    if (hAudio && isAudioKind(item->MaterialType()))
+        ApplyAudioEQ(freq, item->m_ArrayAudioEQData, nullptr, hAudio);
+    else if (hMedia && !hAudio)
+        ApplyAudioEQ(freq, item->m_ArrayAudioEQData, hMedia, nullptr);
+}
+
+void ApplyAudioEQ(const QVector<int32_t>& frequencies, const QVector<float>& gains, HMEDIA hMedia,
+                  HAUDIOMEDIA hAudio) {
+    if ((!hAudio && !hMedia) || gains.isEmpty())
+        return;
+    // The engine reads ten bands: a shorter list is sent padded (missing gains flat).
+    QVector<int32_t> freq = frequencies.isEmpty() ? DefaultEQFrequencies() : frequencies;
+    QVector<float> g = gains;
     if (freq.size() < 10)
         freq.resize(10);
-    if (gains.size() < 10)
-        gains.resize(10, 0.0f);
-    if (hAudio && isAudioKind(item->MaterialType()))
-        check(rdVESetAudioMediaEQ(hAudio, freq.constData(), gains.constData()), "rdVESetAudioMediaEQ");
-    else if (hMedia && !hAudio)
-        check(rdVESetMediaAudioMediaEQ(hMedia, freq.constData(), gains.constData()),
-              "rdVESetMediaAudioMediaEQ");
+    if (g.size() < 10)
+        g.resize(10, 0.0f);
+    if (hAudio)
+        check(rdVESetAudioMediaEQ(hAudio, freq.constData(), g.constData()), "rdVESetAudioMediaEQ");
+    else
+        check(rdVESetMediaAudioMediaEQ(hMedia, freq.constData(), g.constData()), "rdVESetMediaAudioMediaEQ");
 }

@@ -6,6 +6,7 @@
 #include "core/UIStructAndFunction.h"
 #include "videoengine/VideoEngine.h"
 
+#include <QVector>
 #include <cstdint>
 
 class TImageVideo;
@@ -24,7 +25,15 @@ void ApplyMosaicDelogo(HMEDIA hMedia, bool bAudio, const TVideoEditInfo* pEditIn
 
 // Volume, fades, speed, effect, equalizer and noise level of a music or recording item.
 void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, TImageVideo* item);
+// The same from the values alone (the composition's copy of an item).
+void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, const TVideoEditInfo& edit,
+                             const QVector<int32_t>& frequencies, const QVector<float>& gains);
 
 // The 10-band equalizer of an item: to its audio media (music, recordings) or to the media of a
 // clip. The band centres are filled in on first use; without gains nothing is sent.
 void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio);
+// The same from the values alone: to hAudio when given, else to hMedia.
+void ApplyAudioEQ(const QVector<int32_t>& frequencies, const QVector<float>& gains, HMEDIA hMedia,
+                  HAUDIOMEDIA hAudio);
+// The ten band centres of the equalizer, in Hz.
+QVector<int32_t> DefaultEQFrequencies();

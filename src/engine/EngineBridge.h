@@ -2,14 +2,16 @@
 // The timeline's engine port on the real engine.
 //
 // One engine virtual video mirrors the timeline's rows (g_ListItem): every item gets its engine
-// objects by kind and row (AddScene), main-track clips their transitions (AddTrans), and after
-// every edit the engine's timing follows the items (UpdateAllSceneTimeline packs the main track,
-// UpdateSceneTimeline re-times one item). The preview transport (play, pause, stop, seek) drives
+// objects by kind and row (AddScene, through the composition builder the export uses too),
+// main-track clips their transitions (AddTrans), and after every edit the engine's timing follows
+// the items (UpdateAllSceneTimeline, UpdateSceneTimeline). The bridge reads the timeline and never
+// writes it. The preview transport (play, pause, stop, seek) drives
 // the same virtual video, whose frames go to the player window's FrameSink.
 //
 // Threads: everything here runs on the GUI thread. The engine calls OnPreviewPlayFinish on a
 // thread of its own; it only posts to the GUI thread (WMSTOPPLAY), which checks that the virtual
 // video still exists before it touches anything.
+#include "engine/Composition.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/VideoEngine.h"
 
@@ -173,10 +175,13 @@ private:
     void SetPlayStatus(int32_t nStatus);
     void SetTotalTime(int64_t nTotal);
     int PipLevel(const TTimeLineItem* row) const;
-    bool AddClipScene(TImageVideo* item, int rowType, HSCENE& hScene, HMEDIA& hMedia, SLIDE_RECT& rc);
-    void AddCaptions(TImageVideo* item);
-    void ApplyKeyFramesAndEQ(TImageVideo* item);
+    // How the preview takes an item into the composition: at player size, texts as their player
+    // pictures, hidden rows built switched off.
+    TakeOptions PreviewTakeOptions() const;
+    static BuiltItem BuiltOf(const TImageVideo* item);
     void RetimeMedia(TImageVideo* item, int rowType);
+    void RetimeAudio(TImageVideo* item, int64_t nStart);
+    void RetimeCaptions(TImageVideo* item, int64_t nStart);
 
     // GUI thread only.
     HVIRTUALVIDEO m_hVirualVideo = nullptr;

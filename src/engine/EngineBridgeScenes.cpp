@@ -68,65 +68,22 @@ SLIDE_RECT EngineBridge::GetAutoMaterialPos(TImageVideo* item) {
     return pipDefaultRect(W, H, item->OriginVideoWidth(), item->OriginVideoHeight());
 }
 
-bool EngineBridge::AddClipScene(TImageVideo* item, int rowType, HSCENE& hScene, HMEDIA& hMedia,
-                                SLIDE_RECT& rc) {
-    const TVideoItem& v = item->VideoItemInfo();
-    const int64_t start = v.nStartTimeLine, end = endOf(item);
-    const bool main = rowType == Material_TYPE_VIDEO;
-    hScene = main ? rdVECreateScene(start, end) : rdVECreatePIPScene(start, end);
-    if (!hScene)
-        return false;
-    if (main)
-        WriteLog(QStringLiteral("AddScene--rdVECreateScene"));
-    // A picture-in-video clip that plays backwards opens the reversed copy too, like a main clip.
-    const QString path = main || item->VideoEditInfo()->bReversePlay ? item->strMaterialPath() : v.strPath;
-    hMedia = rdVESceneAddMedia(hScene, path.toUtf8().constData());
-    if (!hMedia) {
-        rdVEDeleteScene(hScene);
-        hScene = nullptr;
-        return false;
-    }
-    rdVESetMediaDisplayMode(hMedia, 3);
-    if (!main && item->MaterialType() == Material_TYPE_ANIMATION)
-        rdVESetMediaRepeat(hMedia, 1);
-    rc = IsSlideRectEmpty(item->rcMediaPos()) ? GetAutoMaterialPos(item) : item->rcMediaPos();
-    rdVESetMediaCutTime(hMedia, v.nStartCutTime, v.nEndCutTime);
-    rdVESetMediaTimeLine(hMedia, 0, 0);
-    rdVESetMediaShowRect(hMedia, rc);
-    rdVEAddScene(m_hVirualVideo, hScene);
-    if (!main) {
-        const int level = PipLevel(item->TimeLineItem());
-        if (level >= 0)
-            rdVESetPIPSceneLevel(m_hVirualVideo, hScene, level);
-        WriteLog(QStringLiteral("addScene--rdVECreatePIPScened nLevel==%1").arg(level));
-    }
-    return true;
+TakeOptions EngineBridge::PreviewTakeOptions() const {
+    TakeOptions o;
+    o.nAspectRatio = m_nAspectRatio;
+    o.frame = QSize(m_nPlayerWidth, m_nPlayerHeight);
+    // The preview shows each text as its picture at player size; the text panel draws them.
+    o.textPicture = [](const TImageVideo* item, int i, QSize) { return item->ArrTextInfo.at(i).strSaveImg; };
+    o.bHiddenRows = true;
+    return o;
 }
 
-void EngineBridge::AddCaptions(TImageVideo* item) {
-    // Each text shows as its picture at player size; the text panel draws the pictures.
-    const int64_t start = item->VideoItemInfo().nStartTimeLine, end = endOf(item);
-    for (TTextInfo& t : item->ArrTextInfo) {
-        if (t.hCap || t.strSaveImg.isEmpty() || !QFileInfo::exists(t.strSaveImg))
-            continue;
-        const SLIDE_RECT rc = IsSlideRectEmpty(t.rcPos) ? kWholeFrame : t.rcPos;
-        HCAPTION cap = rdVECreateCaption(m_hVirualVideo, t.strSaveImg.toUtf8().constData(), start, end, rc);
-        if (!cap) {
-            WriteLog(QStringLiteral("AddScene--rdVECreateCaption failed"));
-            continue;
-        }
-        if (rdVEAddCaption(m_hVirualVideo, 0, cap) != VE_RESULT_OK) {
-            WriteLog(QStringLiteral("AddScene--rdVEAddCaption failed"));
-            rdVEDeleteCaption(m_hVirualVideo, cap);
-            continue;
-        }
-        rdVESetCaptionFadeTime(m_hVirualVideo, cap, secondsToMicros(t.TextParam.dbFadeInTime),
-                               secondsToMicros(t.TextParam.dbFadeOutTime));
-        if (t.nAnimation != 0)
-            rdVESetCaptionAnimation(m_hVirualVideo, cap, t.nAnimation);
-        t.hCap = cap;
-    }
-    UpdateTextSceneTimeline(item);
+BuiltItem EngineBridge::BuiltOf(const TImageVideo* item) {
+    BuiltItem b;
+    b.hHandle = item->hScenes();
+    b.hMedia = item->hMedia();
+    b.hMediaBK = item->hMediaBK();
+    return b;
 }
 
 bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
@@ -134,40 +91,33 @@ bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
         return false;
     TimelineHost::instance()->SetProjectChanged();
     const int rowType = rowTypeOf(item, nLineType);
-    const TVideoItem& v = item->VideoItemInfo();
-    const int64_t start = v.nStartTimeLine, end = endOf(item);
-    const int kind = item->MaterialType();
-    SLIDE_RECT rc = kWholeFrame;
-    HSCENE handle = nullptr;
-    HMEDIA hMedia = nullptr;
-
-    if (kind == Material_TYPE_VIDEO || kind == Material_TYPE_ANIMATION) {
-        if (rowType != Material_TYPE_VIDEO && !isPipRow(rowType))
-            return true; // nothing is made for a clip on any other row
-        if (!AddClipScene(item, rowType, handle, hMedia, rc))
-            return false;
-        if (item->VideoEditInfo()->bMute && ::rdVESetMediaFactor(hMedia, 0) != VE_RESULT_OK)
-            WriteLog(QStringLiteral("AddScene--rdVESetMediaFactor failed"));
-    } else if (kind == Material_TYPE_FILTER || kind == Material_TYPE_VIDEOEFFECT) {
-        handle = rdVEAddFilter(m_hVirualVideo, item->strMaterialPath().toUtf8().constData(), start, end);
-    } else if (kind == Material_TYPE_OVERLAY) {
-        const QString file = item->GetOverlayMaterial(m_nAspectRatio);
-        handle = rdVEAddOverlay(m_hVirualVideo, file.toUtf8().constData(), start, end);
-    } else if (isAudioKind(kind)) {
-        HAUDIOMEDIA a = rdVEAddAudioMedia(m_hVirualVideo, item->strMaterialPath().toUtf8().constData(), 1.0,
-                                          v.nStartCutTime, v.nEndCutTime, start, end);
-        if (a && item->VideoEditInfo()->bMute)
-            ::rdVESetAudioMediaVolFactor(a, 0.0);
-        handle = a;
-    } else if (kind == Material_TYPE_TEXT) {
-        AddCaptions(item); // the item's own handle stays as it was
-        return true;
-    } else {
+    CompItem c = TakeItem(item, rowType, allRows(), PreviewTakeOptions());
+    if (c.nKind == Material_TYPE_TEXT) {
+        // Texts that already show keep their captions; the item's own handle stays as it was.
+        c.texts.removeIf([item](const CompCaption& t) { return item->ArrTextInfo.at(t.nTextIndex).hCap; });
+        BuiltItem built;
+        BuildItem(m_hVirualVideo, c, built);
+        for (int i = 0; i < built.captions.size(); ++i)
+            if (built.captions[i])
+                item->ArrTextInfo[i].hCap = built.captions[i];
         return true;
     }
-    item->SethScenes(handle);
-    item->SethMedia(hMedia);
-    item->SetrcMediaPos(rc);
+    const bool sceneRow = rowType == Material_TYPE_VIDEO || isPipRow(rowType);
+    if ((c.nKind == Material_TYPE_VIDEO || c.nKind == Material_TYPE_ANIMATION) && !sceneRow)
+        return true; // nothing is made for a clip on any other row
+    BuiltItem built;
+    if (!BuildItem(m_hVirualVideo, c, built))
+        return false;
+    if (rowType == Material_TYPE_VIDEO && built.hMedia)
+        WriteLog(QStringLiteral("AddScene--rdVECreateScene"));
+    else if (isPipRow(rowType) && built.hMedia)
+        WriteLog(QStringLiteral("addScene--rdVECreatePIPScened nLevel==%1").arg(c.nPipLevel));
+    item->SethScenes(built.hHandle);
+    item->SethMedia(built.hMedia);
+    item->SethMediaBK(built.hMediaBK);
+    item->SetrcMediaPos(sceneRow ? c.rc : kWholeFrame);
+    for (int i = 0; i < built.zooms.size() && i < item->ListScale.size(); ++i)
+        item->ListScale.at(i)->SethScenes(built.zooms[i]);
     return true;
 }
 
@@ -176,23 +126,10 @@ bool EngineBridge::AddTrans(TImageVideo* item) {
         return false;
     TimelineHost::instance()->SetProjectChanged();
     const HSCENE hScene = item->hScenes();
-    int32_t res = 0;
-    if (TImageVideo* trans = item->imgTrans(); trans && hScene) {
-        rdVESetSceneTransitionMode(m_hVirualVideo, hScene, 3);
-        const QByteArray path = trans->strMaterialPath().toUtf8();
-        if (trans->strMaterialType() == QLatin1String("shader"))
-            res = ::rdVESetSceneTransitionWithShader(m_hVirualVideo, hScene, path.constData(),
-                                                     trans->Duration());
-        else if (trans->strMaterialType() == QLatin1String("image"))
-            res = ::rdVESetSceneTransitionWithGrayImage(m_hVirualVideo, hScene, path.constData(),
-                                                        trans->Duration());
-    } else if (hScene) {
-        res = rdVEDeleteSceneTransition(m_hVirualVideo, hScene);
-    }
-    if (res == VE_RESULT_OK)
-        return true;
-    WriteLog(QStringLiteral("rdVESetSceneTransitionWithShader 失败，返回值:%1").arg(res));
-    return false;
+    if (!hScene)
+        return false;
+    const CompItem c = TakeItem(item, Material_TYPE_VIDEO, allRows(), PreviewTakeOptions());
+    return ApplyTransition(m_hVirualVideo, hScene, c) == VE_RESULT_OK;
 }
 
 void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
@@ -248,19 +185,6 @@ void EngineBridge::RecreateMedia(TImageVideo* item) {
     item->SethMedia(m);
 }
 
-void EngineBridge::ApplyKeyFramesAndEQ(TImageVideo* item) {
-    if (!item->hMedia())
-        return;
-    std::vector<VIDEO_KEY_FRAME_PARAM> frames;
-    frames.reserve(size_t(item->m_KeyMainDataList.size()));
-    for (const KEYFRAME_DATA* k : item->m_KeyMainDataList)
-        frames.push_back(k->FrameParam);
-    if (rdVESetMediaKeyFrame(item->hMedia(), frames.empty() ? nullptr : frames.data(),
-                             int32_t(frames.size())) != VE_RESULT_OK)
-        WriteLog(QStringLiteral("RefreshScene--rdVESetMediaKeyFrame failed"));
-    ApplyAudioEQ(item, item->hMedia(), nullptr);
-}
-
 bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay) {
     if (!item)
         return false;
@@ -268,56 +192,34 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay) {
     TVideoEditInfo* edit = item->VideoEditInfo();
     if (bSetReversePlay && bool(item->FBackVideoEditInfo.bReversePlay) != bool(edit->bReversePlay))
         RecreateMedia(item);
-    const int kind = item->MaterialType();
-    if (isAudioKind(kind)) {
-        ApplyAudioMediaSettings(item->hScenes(), item);
-    } else if (kind != Material_TYPE_TEXT) {
-        const TVideoItem& v = item->VideoItemInfo();
-        // The item's trim is the cut: the record mirrors it, so settings never undo a trim.
-        if (v.nEndCutTime > 0) {
-            edit->nCutStartTime = v.nStartCutTime;
-            edit->nCutEndTime = v.nEndCutTime;
-        }
-        ApplyVideoEditInfo(item->hScenes(), item->hMedia(), item->AddVideoInfo, edit, v.nStartTimeLine,
-                           v.nEndTimeLine, rowType, true);
-        ApplyMosaicDelogo(item->hMedia(), item->AddVideoInfo.bAudio, edit, true);
-    }
+    // The same settings step the composition builds with, on the item's own engine objects.
+    const CompItem c = TakeItem(item, rowType, allRows(), PreviewTakeOptions());
+    BuiltItem built = BuiltOf(item);
+    ApplyItemSettings(c, built);
+    item->SethMediaBK(built.hMediaBK);
     const TTimeLineItem* row = item->TimeLineItem();
     if (!row)
         return false;
-    switch (rowType) {
-    case Material_TYPE_VIDEO:
-    case Material_TYPE_FILTER:
-    case Material_TYPE_OVERLAY:
-    case Material_TYPE_PICTUREINVIDEO:
-    case Material_TYPE_ANIMATION:
-    case Material_TYPE_VIDEOEFFECT:
-        if (item->hScenes()) {
-            ::rdVESetSceneStatus(item->hScenes(), row->bUse ? 1 : 0);
-            rdVEPreviewRefresh();
-        }
-        break;
-    case Material_TYPE_TEXT:
-    case Material_TYPE_TEXT_AUDIO:
+    if (isTextRow(rowType))
         TimelineHost::instance()->SetTextStatus(item, row->bUse);
-        break;
-    default:
-        break;
-    }
-    if (rowType == Material_TYPE_VIDEO || rowType == Material_TYPE_PICTUREINVIDEO)
-        ApplyKeyFramesAndEQ(item);
+    else if (item->hScenes() && !isAudioKind(rowType))
+        rdVEPreviewRefresh();
     return false;
 }
 
 void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
-    if (!item || !m_hVirualVideo)
+    if (item)
+        RetimeCaptions(item, item->VideoItemInfo().nStartTimeLine);
+}
+
+void EngineBridge::RetimeCaptions(TImageVideo* item, int64_t nStart) {
+    if (!m_hVirualVideo)
         return;
-    const int64_t start = item->VideoItemInfo().nStartTimeLine;
     for (const TTextInfo& t : item->ArrTextInfo) {
         if (!t.hCap)
             continue;
         const CaptionSpan s =
-            captionSpan(start, item->Duration(), t.TextParam.dbDelayTime, t.TextParam.dbDuration);
+            captionSpan(nStart, item->Duration(), t.TextParam.dbDelayTime, t.TextParam.dbDuration);
         if (rdVESetCaptionTimeLine(m_hVirualVideo, t.hCap, s.start, s.end) != VE_RESULT_OK)
             WriteLog(QStringLiteral("UpdateTextSceneTimeline--rdVESetCaptionTimeLine failed"));
     }
@@ -336,6 +238,15 @@ void EngineBridge::RetimeMedia(TImageVideo* item, int rowType) {
     }
 }
 
+void EngineBridge::RetimeAudio(TImageVideo* item, int64_t nStart) {
+    // The timeline's values on a copy: a cut end before its start is clamped here, not in the item.
+    const TVideoItem& v = item->VideoItemInfo();
+    const int64_t cutEnd = v.nStartCutTime > v.nEndCutTime ? v.nStartCutTime + 10 : v.nEndCutTime;
+    if (rdVESetAudioMediaCutTime(item->hScenes(), v.nStartCutTime, cutEnd) != VE_RESULT_OK ||
+        rdVESetAudioMediaTimeline(item->hScenes(), nStart, nStart + item->Duration()) != VE_RESULT_OK)
+        WriteLog(QStringLiteral("UpdateSceneTimeline--audio timing failed"));
+}
+
 bool EngineBridge::UpdateSceneTimeline(TImageVideo* item) {
     if (!item || !m_hVirualVideo)
         return false;
@@ -344,7 +255,7 @@ bool EngineBridge::UpdateSceneTimeline(TImageVideo* item) {
         return false;
     if (m_nPlayStatus == PLAY_STATUS_PLAYING)
         PauseMaterial(true, true);
-    TVideoItem v = item->VideoItemInfo();
+    const TVideoItem& v = item->VideoItemInfo();
     if (isPipRow(rowType)) {
         RetimeMedia(item, rowType);
         if (rdVEUpdateSceneTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK)
@@ -352,13 +263,7 @@ bool EngineBridge::UpdateSceneTimeline(TImageVideo* item) {
     } else if (isTextRow(rowType)) {
         UpdateTextSceneTimeline(item);
     } else if (isAudioKind(rowType)) {
-        if (v.nStartCutTime > v.nEndCutTime) {
-            v.nEndCutTime = v.nStartCutTime + 10;
-            item->RefreshVideoInfo(v);
-        }
-        if (rdVESetAudioMediaCutTime(item->hScenes(), v.nStartCutTime, v.nEndCutTime) != VE_RESULT_OK ||
-            rdVESetAudioMediaTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK)
-            WriteLog(QStringLiteral("UpdateSceneTimeline--audio timing failed"));
+        RetimeAudio(item, v.nStartTimeLine);
     } else if (rdVEUpdateSceneTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK) {
         WriteLog(QStringLiteral("UpdateSceneTimeline--rdVEUpdateSceneTimeline failed"));
     }
@@ -368,6 +273,8 @@ bool EngineBridge::UpdateSceneTimeline(TImageVideo* item) {
 
 void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* pUpdateItem, bool bSwitch,
                                           bool bUpdateTime) {
+    // Reads the timeline, never writes it: the main row is packed on a copy of its starts (the
+    // editor keeps the row itself packed inside its own undo steps).
     if (!m_hVirualVideo || !g_ListItem)
         return;
     if (m_nPlayStatus == PLAY_STATUS_PLAYING)
@@ -376,48 +283,31 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
         if ((pUpdateItem && row != pUpdateItem) || !row->lstItem)
             continue;
         const bool textRow = isTextRow(row->nType);
-        int64_t running = 0; // the main track is packed without gaps
-        for (TImageVideo* item : *row->lstItem) {
+        const bool main = row->nType == Material_TYPE_VIDEO;
+        const QVector<int64_t> packed = main ? PackedMainStarts(row, exclude) : QVector<int64_t>();
+        for (qsizetype i = 0; i < row->lstItem->size(); ++i) {
+            TImageVideo* item = row->lstItem->at(i);
             if (item == exclude)
                 continue;
-            const bool mainText =
-                row->nType == Material_TYPE_VIDEO && item->MaterialType() == Material_TYPE_TEXT;
+            const bool mainText = main && item->MaterialType() == Material_TYPE_TEXT;
             if (!textRow && !item->hScenes() && !mainText)
                 continue;
-            TVideoItem v = item->VideoItemInfo();
-            const int64_t duration = item->Duration();
-            if (row->nType == Material_TYPE_VIDEO) {
-                v.nStartTimeLine = running;
-                running += duration;
-            }
-            v.nEndTimeLine = v.nStartTimeLine + duration;
+            const int64_t start = main ? packed[i] : item->VideoItemInfo().nStartTimeLine;
             if (isAudioKind(row->nType)) {
-                if (v.nStartCutTime > v.nEndCutTime)
-                    v.nEndCutTime = v.nStartCutTime + 10;
-                item->RefreshVideoInfo(v);
-                if (rdVESetAudioMediaCutTime(item->hScenes(), v.nStartCutTime, v.nEndCutTime) !=
-                        VE_RESULT_OK ||
-                    rdVESetAudioMediaTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) !=
-                        VE_RESULT_OK)
-                    WriteLog(QStringLiteral("UpdateAllSceneTimeline--audio timing failed"));
+                RetimeAudio(item, start);
                 continue;
             }
-            item->RefreshVideoInfo(v);
             if (textRow || mainText) {
-                UpdateTextSceneTimeline(item);
+                RetimeCaptions(item, start);
                 continue;
             }
-            if (row->nType == Material_TYPE_VIDEO) {
-                item->RefreshTransPos();
-                item->RefreshScalePos();
-            }
-            if (!bUpdateTime || !item->hScenes())
+            if (!bUpdateTime)
                 continue;
-            if (row->nType == Material_TYPE_VIDEO || isPipRow(row->nType))
+            if (main || isPipRow(row->nType))
                 RetimeMedia(item, row->nType);
-            if (rdVEUpdateSceneTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK)
+            if (rdVEUpdateSceneTimeline(item->hScenes(), start, start + item->Duration()) != VE_RESULT_OK)
                 WriteLog(QStringLiteral("UpdateAllSceneTimeline--rdVEUpdateSceneTimeline failed"));
-            if (row->nType == Material_TYPE_VIDEO)
+            if (main)
                 item->UpdateScale(nullptr);
         }
     }

@@ -14,120 +14,15 @@ namespace ex {
 
 namespace {
 
-QByteArray utf8(const QString& s) {
-    return s.toUtf8();
-}
-
 void logFailed(const char* call, int32_t value) {
     if (value != VE_RESULT_OK)
         WriteLog(QStringLiteral("%1 失败，返回值:%2").arg(QString::fromLatin1(call)).arg(value));
 }
 
-bool cancelled(const std::atomic<bool>* cancel) {
-    return cancel && cancel->load();
-}
-
-// One clip of the main or picture-in-video rows as a scene with its media.
-int addClip(HVIRTUALVIDEO vv, const PlanItem& p) {
-    const bool main = p.nRowType == Material_TYPE_VIDEO;
-    HSCENE scene = main ? rdVECreateScene(p.nStart, p.nEnd) : rdVECreatePIPScene(p.nStart, p.nEnd);
-    if (!scene)
-        return 0;
-    HMEDIA media = rdVESceneAddMedia(scene, utf8(p.strMaterial).constData());
-    if (!media) {
-        WriteLog(QStringLiteral("rdVESceneAddMedia 失败: %1").arg(p.strMaterial));
-        rdVEDeleteScene(scene);
-        return 0;
-    }
-    rdVESetMediaDisplayMode(media, 3);
-    if (p.nKind == Material_TYPE_ANIMATION && !main)
-        rdVESetMediaRepeat(media, 1);
-    rdVESetMediaShowRect(media, p.rc);
-    rdVESetMediaCutTime(media, p.nCutStart, p.nCutEnd);
-    rdVESetMediaTimeLine(media, 0, 0);
-    logFailed("rdVEAddScene", rdVEAddScene(vv, scene));
-    if (!main && p.nPipLevel >= 0)
-        logFailed("rdVESetPIPSceneLevel", rdVESetPIPSceneLevel(vv, scene, p.nPipLevel));
-    if (main && !p.strTransFile.isEmpty() && p.nTransDuration > 0) {
-        rdVESetSceneTransitionMode(vv, scene, 3);
-        if (p.strTransType == QLatin1String("shader"))
-            logFailed("rdVESetSceneTransitionWithShader",
-                      rdVESetSceneTransitionWithShader(vv, scene, utf8(p.strTransFile).constData(),
-                                                       p.nTransDuration));
-        else if (p.strTransType == QLatin1String("image"))
-            logFailed("rdVESetSceneTransitionWithGrayImage",
-                      rdVESetSceneTransitionWithGrayImage(vv, scene, utf8(p.strTransFile).constData(),
-                                                          p.nTransDuration));
-    }
-    for (const PlanZoom& z : p.zooms)
-        rdVEMediaAddZoom(media, z.nStart, z.nDuration, z.rc);
-    if (p.bMute)
-        logFailed("rdVESetMediaFactor", rdVESetMediaFactor(media, 0));
-    return 1;
-}
-
-int addCaptions(HVIRTUALVIDEO vv, const PlanItem& p) {
-    int added = 0;
-    for (const PlanText& t : p.texts) {
-        HCAPTION cap = rdVECreateCaption(vv, utf8(t.strPicture).constData(), t.nStart, t.nEnd, t.rcPos);
-        if (!cap) {
-            WriteLog(QStringLiteral("rdVECreateCaption 失败: %1").arg(t.strPicture));
-            continue;
-        }
-        logFailed("rdVEAddCaption", rdVEAddCaption(vv, 0, cap));
-        if (t.nFadeIn > 0 || t.nFadeOut > 0)
-            logFailed("rdVESetCaptionFadeTime", rdVESetCaptionFadeTime(vv, cap, t.nFadeIn, t.nFadeOut));
-        if (t.nAnimation != 0)
-            logFailed("rdVESetCaptionAnimation", rdVESetCaptionAnimation(vv, cap, t.nAnimation));
-        if (t.nMotionTime != 0)
-            logFailed("rdVESetCaptionAnimationTime", rdVESetCaptionAnimationTime(vv, cap, t.nMotionTime));
-        ++added;
-    }
-    return added;
-}
-
 } // namespace
 
 int BuildExportVideo(HVIRTUALVIDEO vv, const ExportPlan& plan, const std::atomic<bool>* cancel) {
-    int added = 0;
-    for (const PlanItem& p : plan.items) {
-        if (cancelled(cancel))
-            break;
-        if (p.nKind == Material_TYPE_TEXT) {
-            added += addCaptions(vv, p);
-            continue;
-        }
-        switch (p.nRowType) {
-        case Material_TYPE_VIDEO:
-        case Material_TYPE_PICTUREINVIDEO:
-        case Material_TYPE_ANIMATION:
-            added += addClip(vv, p);
-            break;
-        case Material_TYPE_FILTER:
-        case Material_TYPE_VIDEOEFFECT:
-            added += rdVEAddFilter(vv, utf8(p.strMaterial).constData(), p.nStart, p.nEnd) ? 1 : 0;
-            break;
-        case Material_TYPE_OVERLAY:
-            added += rdVEAddOverlay(vv, utf8(p.strMaterial).constData(), p.nStart, p.nEnd) ? 1 : 0;
-            break;
-        case Material_TYPE_MUSIC:
-        case Material_TYPE_RECORDAUDIO: {
-            HAUDIOMEDIA a = rdVEAddAudioMedia(vv, utf8(p.strMaterial).constData(), 1.0, p.nCutStart,
-                                              p.nCutEnd, p.nStart, p.nEnd);
-            if (!a) {
-                WriteLog(QStringLiteral("rdVEAddAudioMedia 失败: %1").arg(p.strMaterial));
-                break;
-            }
-            if (p.bMute)
-                logFailed("rdVESetAudioMediaVolFactor", rdVESetAudioMediaVolFactor(a, 0.0));
-            ++added;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return added;
+    return eb::BuildComposition(vv, plan, cancel);
 }
 
 } // namespace ex

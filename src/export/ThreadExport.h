@@ -26,8 +26,9 @@
 #include <atomic>
 
 namespace ex {
-// Adds the plan's items to a virtual video (scenes, captions, filters, overlays, sound). Stops
-// early when cancel is set. Returns the number of things the engine took.
+// Adds the plan's items to a virtual video through the composition builder the preview uses
+// (scenes with their settings, captions, filters, overlays, sound). Stops early when cancel is
+// set. Returns the number of items the engine took.
 int BuildExportVideo(HVIRTUALVIDEO vv, const ExportPlan& plan, const std::atomic<bool>* cancel = nullptr);
 } // namespace ex
 

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/SingleInstance.h"
+#include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
@@ -106,13 +107,15 @@ void TfrmMain::btnFrmCloseClick(QObject* Sender) {
         ReturnToStartGuide(0, 0, QString());
         return;
     }
-    const bool wasPlaying = g_nPlayStatus == 1;
+    // The preview pauses while the question is open (through the bridge, which owns the play
+    // status) and plays on when the user stays.
+    const bool wasPlaying = m_engine && m_engine->IsPreviewPlaying();
     if (wasPlaying)
-        g_nPlayStatus = 2;
+        m_engine->PauseMaterial(true, false);
     const int result = ShowMessageTip(this, tr2("frmMain", "strStopRecordAudio"), MSGTIP_TYPE_OKCANCEL);
     if (result == kDlgCancel) {
-        if (wasPlaying)
-            g_nPlayStatus = 1;
+        if (wasPlaying && m_engine->HasVirtualVideo())
+            m_engine->PlayMaterial();
         return;
     }
     g_bRecordPanelOpen = false;

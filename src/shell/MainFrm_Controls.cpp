@@ -108,7 +108,6 @@ void TfrmMain::createControls() {
     TimelineHost::setInstance(m_timelineHost);
     m_engine = new eb::EngineBridge(this);
     TimelineEngine::setInstance(m_engine);
-    connect(m_engine, &eb::EngineBridge::playStatusChanged, this, [](int s) { g_nPlayStatus = s; });
     // The timeline's play-head follows the preview (the engine is not sought again from here).
     connect(m_engine, &eb::EngineBridge::playHeadMoved, this, [this](qint64 t) {
         if (sbOption)

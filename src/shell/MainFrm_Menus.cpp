@@ -280,7 +280,7 @@ menus::EditorState TfrmMain::menuEditorState() const {
     TimelineEngine* engine = TimelineEngine::instance();
     st.projectHasItem = RowsHoldItems(g_ListItem);
     st.totalTime = g_nTotalTime;
-    st.playStatus = g_nPlayStatus;
+    st.playStatus = m_engine ? m_engine->PlayStatus() : 0;
     st.playType = engine && engine->IsSinglePreviewActive() ? 1 : 0;
     st.singleMaterialLength = engine ? engine->SingleMaterialTotalTime() : 0;
     tl::PopOptionInput& in = st.edit;
@@ -445,7 +445,7 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             TimelineHost::instance()->OpenEditPanel(item);
         return;
     case Command::PlayPause:
-        runShortcut(g_nPlayStatus == 1 ? keys::Command::Pause : keys::Command::Play);
+        runShortcut(m_engine && m_engine->IsPreviewPlaying() ? keys::Command::Pause : keys::Command::Play);
         return;
     case Command::Stop:
         if (!RunShortcutCommand(keys::Command::Stop) && m_engine)

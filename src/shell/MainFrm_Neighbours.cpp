@@ -73,20 +73,18 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
 }
 
 void TfrmMain::CreateVirualVideo() {
-    if (g_hVirualVideo || !m_engine)
+    if (!m_engine || m_engine->HasVirtualVideo())
         return;
     const float ratio =
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
     m_engine->SetAspectRatio(m_nAspectRatio);
-    if (m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio))
-        g_hVirualVideo = m_engine->VirtualVideo();
+    m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio);
     PlayerVirtualVideoCreated();
 }
 
 void TfrmMain::FreeVirualVideo() {
     if (m_engine)
         m_engine->FreeVirualVideo();
-    g_hVirualVideo = nullptr;
 }
 
 void TfrmMain::CloseSingleMaterialPreview() {

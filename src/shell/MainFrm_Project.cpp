@@ -552,7 +552,6 @@ void TfrmMain::FreeAllData() {
     }
     FreeVirualVideo();
     CloseSingleMaterialPreview();
-    g_nPlayStatus = eb::PLAY_STATUS_STOP;
     g_SelectVideoTimeLineItem = nullptr;
     ResetTimelineForSession();
     vp::g_fPlaySpeed = 1.0;
@@ -586,6 +585,8 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     if (!sbOption)
         return;
     pj::BuildTimeline(doc, sbOption->rows());
+    if (sbOption->editor().PackLoadedMainRow())
+        WriteLog(QStringLiteral("LoadProject: the main track's clips were packed end to end"));
     // The engine gets every item's scene and each edited item's settings. Building the
     // engine's model is no change of the project.
     if (m_engine && g_ListItem) {

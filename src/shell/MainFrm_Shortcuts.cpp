@@ -4,6 +4,7 @@
 #include "shell/MainFrm.h"
 
 #include "core/Log.h"
+#include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
@@ -121,7 +122,7 @@ keys::Context TfrmMain::shortcutContext() const {
     }
     TimelineEngine* engine = TimelineEngine::instance();
     c.playType = engine && engine->IsSinglePreviewActive() ? 1 : 0;
-    c.playStatus = g_nPlayStatus;
+    c.playStatus = m_engine ? m_engine->PlayStatus() : 0;
     c.playStatusSingle = engine ? (engine->IsSinglePreviewPlaying()  ? 1
                                    : engine->IsSinglePreviewPaused() ? 2
                                                                      : 0)

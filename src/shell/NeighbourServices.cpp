@@ -16,8 +16,6 @@
 
 QString g_strDraftFile;
 QString g_strProjectFile;
-VEHandle_* g_hVirualVideo = nullptr;
-int32_t g_nPlayStatus = 0;
 bool g_bIsRecording = false;
 bool g_bRecordPanelOpen = false;
 bool g_bTextToVoiceRunning = false;

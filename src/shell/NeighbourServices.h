@@ -30,12 +30,8 @@ bool ReadDraftRecord(const QString& draftDir, QString& draftFile, QString& proje
 // Loads a project onto the main window's tracks (its least form: MainFrm_Neighbours.cpp).
 void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
 
-// Engine bridge and preview.
-extern VEHandle_* g_hVirualVideo;
-// 0 stopped, 1 playing, 2 paused. Owner: the GUI thread, the only one that reads or writes it. The
-// engine's play-finished callback runs on the player's video thread: it must be posted to the GUI
-// thread (queued) before it touches this.
-extern int32_t g_nPlayStatus;
+// The preview's virtual video and play status belong to the engine bridge (eb::EngineBridge:
+// VirtualVideo, PlayStatus); nothing mirrors them here.
 
 // Media library and recording.
 extern bool g_bIsRecording;

@@ -116,7 +116,8 @@ void TImageVideo::ShowAllScale() {
         return;
     TimelineEngine* e = TimelineEngine::instance();
     for (TImageVideo* s : ListScale) {
-        if (e)
+        // A zoom the engine already has (built with its clip) is not added twice.
+        if (e && !s->FhScenes)
             s->FhScenes =
                 e->rdVEMediaAddZoom(FhMedia, s->FVideoItem.nStartTimeLine, s->Duration(), s->FrcMediaPos);
         s->SetVisible(true);

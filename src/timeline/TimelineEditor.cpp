@@ -148,10 +148,25 @@ bool TimelineEditor::putOn(std::unique_ptr<TImageVideo> owned, PTimeLineItem row
     item->SetTimeLineItem(row);
     item->SetTimeRatio(m_pTimeRatio);
     item->ReDraw();
-    if (!withEngine || item->m_bOffline)
+    if (!withEngine)
         return true;
+    // An offline item is put on too: on the main row the engine keeps its place as a black span.
     TimelineEngine* e = TimelineEngine::instance();
     return !e || e->AddScene(item, row->nType);
+}
+
+bool TimelineEditor::PackLoadedMainRow() {
+    PTimeLineItem main = mainRow();
+    if (!main || !main->lstItem)
+        return false;
+    QVector<int64_t> before;
+    for (TImageVideo* clip : *main->lstItem)
+        before << startOf(clip);
+    repackMain();
+    for (int i = 0; i < before.size(); ++i)
+        if (startOf(main->lstItem->at(i)) != before[i])
+            return true;
+    return false;
 }
 
 void TimelineEditor::repackMain() {

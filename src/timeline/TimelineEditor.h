@@ -54,6 +54,10 @@ public:
     // ms per pixel, shared with the items (the view's m_fTimeRatio).
     void setTimeRatio(double* ratio) { m_pTimeRatio = ratio; }
     double timeRatio() const { return *m_pTimeRatio; }
+    // A loaded project's main row packed as every edit keeps it (each clip where the one before
+    // ends, an offline clip keeping its length), before the engine is built from it. Not an edit:
+    // no undo step. True when a start changed.
+    bool PackLoadedMainRow();
 
     // ---- adding materials
     bool GetIsCanAddMaterial(const MaterialTile* img) const;

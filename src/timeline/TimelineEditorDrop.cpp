@@ -38,7 +38,7 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLin
     if (!item)
         return nullptr;
     TimelineEngine* e = TimelineEngine::instance();
-    if (!item->m_bOffline && e && !e->AddScene(item, row->nType)) {
+    if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
         WriteLog(QStringLiteral("drop: the engine refused %1").arg(img.strMaterialPath));
         row->lstItem->removeAll(item);
         delete item;

@@ -92,7 +92,7 @@ public:
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
     // Re-times the engine objects after items moved or changed length (row null: all rows);
-    // the main track is packed without gaps.
+    // the main track is packed without gaps on the engine's side only: the timeline is not written.
     virtual void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                         bool bUpdateTime) = 0;
     // g_nTotalTime from the engine; with bSwicht the play controls are reset.

@@ -3,6 +3,8 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineRow.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QElapsedTimer>
@@ -32,7 +34,7 @@ TEST_F(Bridge, TwoClipsAddedOnTheTimelineReachTheEngineEndToEnd) {
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
 }
 
-TEST_F(Bridge, RemovingTheFirstClipPacksTheMainTrack) {
+TEST_F(Bridge, RemovingTheFirstClipPacksTheEnginesMainTrackAndLeavesTheTimelineToTheEditor) {
     const std::string clip = dir.file("clip.mp4");
     ASSERT_TRUE(vetest::makePatternClip(clip));
     ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
@@ -42,7 +44,10 @@ TEST_F(Bridge, RemovingTheFirstClipPacksTheMainTrack) {
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     bridge.RemoveScene(a, true);
     EXPECT_EQ(a->hScenes(), nullptr);
-    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 0);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S) << "the editor packs the row, in its undo step";
+    ve::Locked lk(b->hScenes(), ve::Kind::Scene);
+    ASSERT_TRUE(static_cast<bool>(lk));
+    EXPECT_EQ(lk.as<ve::Scene>().start, 0) << "the engine plays the row packed";
     EXPECT_EQ(g_nTotalTime, 2 * S);
 }
 

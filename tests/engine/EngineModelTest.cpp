@@ -274,3 +274,55 @@ TEST_F(Model, ThumbnailsComeFromTheEngine) {
     EXPECT_EQ(img.size(), QSize(80, 60));
     EXPECT_TRUE(bridge.GetMediaThumbnail(QString::fromStdString(dir.file("none.mp4")), 0, 80, 60).isNull());
 }
+
+// The bridge reads the timeline and never writes it: a main row that is not packed keeps its
+// times (the engine packs its own copy), and undo after a bridge update gives back exactly the
+// state before the edit.
+TEST_F(Model, TheBridgeNeverWritesTheTimelineAndUndoRestoresTheStateBeforeTheEdit) {
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b);
+    // A gap before b, as an older file may hold it.
+    TVideoItem v = b->VideoItemInfo();
+    v.nStartTimeLine = 3 * S;
+    v.nEndTimeLine = 5 * S;
+    b->RefreshVideoInfo(v);
+    struct Times {
+        int64_t start, end, cutStart, cutEnd;
+        bool operator==(const Times&) const = default;
+    };
+    auto times = [&] {
+        QList<Times> out;
+        for (TImageVideo* i : *mainRow()->lstItem) {
+            const TVideoItem& t = i->VideoItemInfo();
+            out.append({t.nStartTimeLine, t.nEndTimeLine, t.nStartCutTime, t.nEndCutTime});
+        }
+        return out;
+    };
+    auto sceneStart = [](TImageVideo* i) {
+        ve::Locked lk(i->hScenes(), ve::Kind::Scene);
+        return lk ? lk.as<ve::Scene>().start : -1;
+    };
+    const QList<Times> before = times();
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    EXPECT_EQ(times(), before) << "the bridge wrote the timeline";
+    EXPECT_EQ(sceneStart(b), 2 * S) << "the engine plays the row packed";
+
+    // An edit (double speed) packs the row inside its own undo step; the bridge follows it.
+    TVideoEditInfo e;
+    CopyVideoEditInfo(a->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.fSpeed = 2;
+    ASSERT_TRUE(ed.EditItem(a, e));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, S);
+    EXPECT_EQ(sceneStart(b), S);
+    EXPECT_EQ(g_nTotalTime, 3 * S);
+
+    ASSERT_TRUE(ed.btnRebackClick());
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    EXPECT_EQ(times(), before) << "undo gives back exactly the times before the edit";
+    EXPECT_EQ(a->VideoEditInfo()->fSpeed, 1.0);
+    ASSERT_TRUE(ed.btnRecoverClick());
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, S);
+}

@@ -4,6 +4,7 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
+#include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
 #include "media/LocalMediaList.h"
@@ -21,6 +22,8 @@
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
@@ -210,9 +213,10 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
         EXPECT_EQ(w->sbOption->rows().GetTimeLineCount(type), 0)
             << "empty track of type " << type << " removed";
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(mainRow(w)->lstItem->at(i)->hScenes(), nullptr) << "clip " << i << " has its engine scene";
-    EXPECT_EQ(mainRow(w)->lstItem->at(3)->hScenes(), nullptr);
-    EXPECT_NE(g_hVirualVideo, nullptr);
+        EXPECT_NE(mainRow(w)->lstItem->at(i)->hMedia(), nullptr) << "clip " << i << " has its engine media";
+    EXPECT_EQ(mainRow(w)->lstItem->at(3)->hMedia(), nullptr);
+    EXPECT_NE(mainRow(w)->lstItem->at(3)->hScenes(), nullptr) << "the offline clip's black span";
+    EXPECT_NE(w->m_engine->VirtualVideo(), nullptr);
     EXPECT_EQ(g_nTotalTime, 4 * kClip) << "the timeline's length covers the offline clip too";
     EXPECT_EQ(g_nSeekTime, 0);
     EXPECT_FALSE(g_bProjectChanged);
@@ -222,6 +226,72 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
     EXPECT_EQ(w->RecentProjectList().value(0), path);
     EXPECT_EQ(w->lblProjectName->text(), "Trip");
     EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectName->text(), "Trip");
+}
+
+// The main row's items as (start, end, offline) and the engine's scene spans agree with them.
+struct Span {
+    int64_t start, end;
+    bool offline;
+    bool operator==(const Span&) const = default;
+};
+QList<Span> mainSpans(TfrmMain* w) {
+    QList<Span> out;
+    for (TImageVideo* item : *mainRow(w)->lstItem) {
+        const bool offline = item->hMedia() == nullptr; // its file is gone: no media, a black span
+        out.append({item->VideoItemInfo().nStartTimeLine, item->VideoItemInfo().nEndTimeLine, offline});
+        ve::Locked lk(item->hScenes(), ve::Kind::Scene);
+        EXPECT_TRUE(static_cast<bool>(lk)) << "every clip, offline too, has its span in the engine";
+        if (lk) {
+            EXPECT_EQ(lk.as<ve::Scene>().start, out.last().start);
+            EXPECT_EQ(lk.as<ve::Scene>().end, out.last().end);
+            EXPECT_EQ(lk.as<ve::Scene>().media.empty(), offline);
+        }
+    }
+    return out;
+}
+
+TEST_F(ProjectCommands, AnOfflineClipKeepsEveryItemsTimeThroughOpenPlaySplitSaveAndReopen) {
+    start();
+    const int64_t k = kClip;
+    for (int gone : {0, 1, 2}) {
+        SCOPED_TRACE(gone);
+        QStringList files = {clips[0], clips[1], clips[2]};
+        files[gone] = media.filePath(QStringLiteral("gone%1.mp4").arg(gone));
+        const QString path = saves.filePath(QStringLiteral("Offline%1.pve").arg(gone));
+        writeProject(path, files);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        QList<Span> want = {{0, k, gone == 0}, {k, 2 * k, gone == 1}, {2 * k, 3 * k, gone == 2}};
+        ASSERT_EQ(mainSpans(w), want);
+        EXPECT_EQ(g_nTotalTime, 3 * k) << "the player's length is the timeline's";
+
+        // Play a moment: the bridge changes no time on the timeline.
+        w->m_engine->PlayMaterial();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g_nSeekTime > 100000; }, 10000));
+        w->m_engine->PauseMaterial(true, true);
+        EXPECT_EQ(mainSpans(w), want);
+
+        // Split the last online clip in its middle with the play head there (the tool bar's button).
+        const int target = gone == 2 ? 1 : 2;
+        TImageVideo* clip = mainRow(w)->lstItem->at(target);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        w->m_engine->SeekToTime(true, target * k + k / 2);
+        w->SetbtnSplitStatus(g_nSeekTime);
+        ASSERT_TRUE(w->btnSplit->Enabled()) << "the play head stands inside the selected clip";
+        QTest::mouseClick(w->btnSplit, Qt::LeftButton);
+        ASSERT_EQ(mainClips(w), 4);
+        want.insert(target + 1, {target * k + k / 2, (target + 1) * k, false});
+        want[target].end = target * k + k / 2;
+        EXPECT_EQ(mainSpans(w), want);
+        EXPECT_EQ(g_nTotalTime, 3 * k);
+
+        // Save and open again: the file holds the same times.
+        w->popFile_SaveProjectClick(nullptr);
+        ASSERT_FALSE(g_bProjectChanged);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        EXPECT_EQ(mainSpans(w), want);
+        EXPECT_EQ(g_nTotalTime, 3 * k);
+    }
 }
 
 TEST_F(ProjectCommands, ADamagedFileEndsTheLoadWithAMessageAndAnEmptyProject) {

@@ -259,7 +259,8 @@ TEST_F(Editor, SavedItemsComeBackEvenWhenTheirFileIsGone) {
     ASSERT_TRUE(off);
     EXPECT_TRUE(off->m_bOffline);
     EXPECT_EQ(off->strMaterialPath(), gone);           // saved again as it was
-    EXPECT_FALSE(engine.calls.contains("AddScene 0")); // nothing to build for it
+    // The engine still gets it: on the main row it keeps its place there as a black span.
+    EXPECT_TRUE(engine.calls.contains("AddScene 0"));
     off->SetBounds(0, 0, 200, 60);
     off->DrawItem();
     EXPECT_TRUE(off->HasPicture());

@@ -1,0 +1,168 @@
+// Taking the composition from the timeline's rows: values only, on the GUI thread.
+#include "engine/Composition.h"
+
+#include "engine/ClipSettings.h"
+#include "engine/SceneRules.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+
+#include <QFileInfo>
+
+namespace eb {
+
+namespace {
+
+constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
+
+bool isPipRow(int rowType) {
+    return rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
+}
+
+// Rows whose clips are scenes: the main row and the picture-in-video and animation rows.
+bool isSceneRow(int rowType) {
+    return rowType == Material_TYPE_VIDEO || isPipRow(rowType);
+}
+
+bool isTextual(int rowType, int kind) {
+    return kind == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT_AUDIO;
+}
+
+void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c) {
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+        const TTextInfo& info = item->ArrTextInfo.at(i);
+        CompCaption t;
+        t.nTextIndex = i;
+        t.strPicture = options.textPicture ? options.textPicture(item, i, options.frame) : info.strSaveImg;
+        if (t.strPicture.isEmpty() || !QFileInfo::exists(t.strPicture))
+            continue; // a text whose picture was not made shows nothing
+        const RD_VE_TEXT_PARAM& tp = info.TextParam;
+        t.rcPos = IsSlideRectEmpty(info.rcPos) ? kWholeFrame : info.rcPos;
+        const CaptionSpan span = captionSpan(c.nStart, c.nEnd - c.nStart, tp.dbDelayTime, tp.dbDuration);
+        t.nStart = span.start;
+        t.nEnd = span.end;
+        t.nFadeIn = tp.dbFadeInTime > 0 ? secondsToMicros(tp.dbFadeInTime) : 0;
+        t.nFadeOut = tp.dbFadeOutTime > 0 ? secondsToMicros(tp.dbFadeOutTime) : 0;
+        t.nAnimation = info.nAnimation != 0 ? info.nAnimation : tp.nMotion;
+        t.nMotionTime = tp.dbMotionTime != 0 ? secondsToMicros(tp.dbMotionTime) : 0;
+        c.texts.append(t);
+    }
+}
+
+} // namespace
+
+CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineItem*>& rows,
+                  const TakeOptions& options, int64_t nStart) {
+    CompItem c;
+    const TTimeLineItem* row = item->TimeLineItem();
+    const TVideoItem& v = item->VideoItemInfo();
+    const TVideoEditInfo& e = *item->VideoEditInfo();
+    c.nRowType = rowType;
+    c.nKind = item->MaterialType();
+    c.bOffline = item->m_bOffline;
+    c.bShown = !row || row->bUse;
+    c.nStart = nStart;
+    c.nEnd = nStart + item->Duration();
+    c.nCutStart = v.nStartCutTime;
+    // A cut end of 0 means "to the item's length"; a cut end before its start is clamped.
+    c.nCutEnd = v.nEndCutTime != 0 ? v.nEndCutTime : v.nEndTimeLine - v.nStartTimeLine;
+    if (c.nCutEnd < c.nCutStart)
+        c.nCutEnd = c.nCutStart + 10;
+    c.bMute = (row && row->bMute) || e.bMute || e.bSplitAudio;
+    c.bEdit = e.bEdit;
+    CopyVideoEditInfo(&e, &c.edit);
+    // The item's trim is the cut: the record mirrors it, so settings never undo a trim.
+    if (v.nEndCutTime > 0) {
+        c.edit.nCutStartTime = c.nCutStart;
+        c.edit.nCutEndTime = c.nCutEnd;
+    }
+    c.probe = item->AddVideoInfo;
+    c.strMaterial = item->strMaterialPath();
+
+    if (isTextual(rowType, c.nKind)) {
+        c.nKind = Material_TYPE_TEXT;
+        takeTexts(item, options, c);
+        return c;
+    }
+    if (c.nKind == Material_TYPE_OVERLAY)
+        c.strMaterial = item->GetOverlayMaterial(options.nAspectRatio);
+    if (isSceneRow(rowType)) {
+        // A picture-in-video clip opens its own file unless it plays backwards.
+        if (isPipRow(rowType) && !e.bReversePlay)
+            c.strMaterial = v.strPath;
+        const int W = options.frame.width(), H = options.frame.height();
+        const int w = item->OriginVideoWidth(), h = item->OriginVideoHeight();
+        c.rc = !IsSlideRectEmpty(item->rcMediaPos()) ? item->rcMediaPos()
+               : rowType == Material_TYPE_VIDEO      ? mainTrackRect(W, H, w, h)
+                                                     : pipDefaultRect(W, H, w, h);
+        if (isPipRow(rowType) && row)
+            c.nPipLevel = pipLevel(rows, row);
+        for (const KEYFRAME_DATA* k : item->m_KeyMainDataList)
+            c.keyFrames.push_back(k->FrameParam);
+    }
+    // A clip or sound whose file is gone is offline, whether or not the item was marked so.
+    if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !QFileInfo::exists(c.strMaterial))
+        c.bOffline = true;
+    if (isSceneRow(rowType) || isAudioKind(c.nKind)) {
+        c.eqFrequencies = item->m_ArrayFrequency.isEmpty() ? DefaultEQFrequencies()
+                                                           : QVector<int32_t>(item->m_ArrayFrequency.begin(),
+                                                                              item->m_ArrayFrequency.end());
+        c.eqGains = item->m_ArrayAudioEQData;
+    }
+    if (rowType == Material_TYPE_VIDEO) {
+        if (const TImageVideo* t = item->imgTrans()) {
+            c.bTrans = true;
+            c.strTransFile = t->strMaterialPath();
+            c.strTransType = t->strMaterialType();
+            c.nTransDuration = t->Duration();
+        }
+        for (const TImageVideo* z : item->ListScale)
+            c.zooms.append({z->VideoItemInfo().nStartTimeLine, z->Duration(), z->rcMediaPos()});
+    }
+    return c;
+}
+
+CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineItem*>& rows,
+                  const TakeOptions& options) {
+    return TakeItem(item, rowType, rows, options, item->VideoItemInfo().nStartTimeLine);
+}
+
+QVector<int64_t> PackedMainStarts(const TTimeLineItem* mainRow, const TImageVideo* exclude) {
+    QVector<int64_t> starts;
+    if (!mainRow || !mainRow->lstItem)
+        return starts;
+    int64_t at = 0;
+    for (const TImageVideo* item : *mainRow->lstItem) {
+        starts.append(at);
+        if (item != exclude)
+            at += item->Duration();
+    }
+    return starts;
+}
+
+Composition TakeComposition(const QList<TTimeLineItem*>* rows, const TakeOptions& options) {
+    Composition out;
+    if (!rows)
+        return out;
+    for (qsizetype r = rows->size() - 1; r >= 0; --r) {
+        const TTimeLineItem* row = rows->at(r);
+        if (!row->lstItem || (!row->bUse && !options.bHiddenRows))
+            continue;
+        const bool main = row->nType == Material_TYPE_VIDEO;
+        const QVector<int64_t> packed = main ? PackedMainStarts(row) : QVector<int64_t>();
+        for (qsizetype i = 0; i < row->lstItem->size(); ++i) {
+            const TImageVideo* item = row->lstItem->at(i);
+            const int64_t start = main ? packed[i] : item->VideoItemInfo().nStartTimeLine;
+            CompItem c = TakeItem(item, row->nType, *rows, options, start);
+            if (c.nEnd <= c.nStart || (c.nCutStart == c.nCutEnd && c.nKind != Material_TYPE_TEXT))
+                continue;
+            if (c.nKind == Material_TYPE_TEXT && c.texts.isEmpty())
+                continue;
+            out.nTotalTime = std::max(out.nTotalTime, c.nEnd);
+            out.items.append(std::move(c));
+        }
+    }
+    return out;
+}
+
+} // namespace eb

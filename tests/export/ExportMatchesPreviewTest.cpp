@@ -1,0 +1,262 @@
+// An export shows what the preview shows: a timeline with an edited main clip (crop, brightness,
+// double speed, a quarter turn, half volume, a fade in, an equalizer gain, a blurred background, a
+// mosaic area and key frames that move the picture), a picture-in-video clip, a transition, a
+// zoom item and a caption is exported at the player's size; frames of the file at several times
+// are compared with the player's frames of the same times.
+#include "core/DataPaths.h"
+#include "core/OutputGlobals.h"
+#include "engine/EngineBridge.h"
+#include "export/ExportGlobals.h"
+#include "export/ExportPlan.h"
+#include "export/FormatParamModel.h"
+#include "export/ThreadExport.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "support/TestMedia.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TrackRows.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t S = 1000000;
+constexpr int kW = 160, kH = 90; // the player's picture and the export's frame
+// Frames of the file against the player's: H.264 at this size keeps well above this; a lost edit
+// (no crop, no turn, no zoom, ...) falls far below it.
+constexpr double kMinPsnr = 30.0;
+
+// Peak signal-to-noise ratio over blue, green and red of two BGRA pictures of kW × kH.
+double psnr(const uint8_t* a, int strideA, const uint8_t* b, int strideB) {
+    double sum = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(a[y * strideA + x * 4 + c]) - double(b[y * strideB + x * 4 + c]);
+                sum += d * d;
+            }
+    const double mse = sum / (kW * kH * 3);
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TVideoParam mp4Param() {
+    int32_t aspect = 0, rate = 0, vrate = 0;
+    QSize custom;
+    bool hasCustom = false;
+    TVideoParam param;
+    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
+    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/MP4.pf"));
+    model.SetDefaultParam();
+    model.SaveParamFromeCtrl();
+    param.szFrame = {kW, kH};
+    param.fFps = 25;
+    param.nVideoRate = 4000; // high enough that coding noise stays far below the threshold
+    return param;
+}
+
+class ExportMatchesPreview : public ::testing::Test {
+protected:
+    ExportMatchesPreview() : rows(g_ListItem), ed(rows) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        g_SelectVideoTimeLineItem = nullptr;
+        g_bIsLoadingProject = 0;
+        g_bCancelExport = false;
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        player.resize(kW, kH);
+        player.show(); // the engine draws the preview at the widget's shown size
+        bridge.SetPlayerSize(kW, kH);
+        EXPECT_TRUE(bridge.CreateVirualVideo(&player, float(kW) / float(kH)));
+    }
+    ~ExportMatchesPreview() override {
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+    }
+    TImageVideo* add(int rowType, int64_t at) {
+        MaterialTile t;
+        t.FnType = Material_TYPE_VIDEO;
+        t.FAddVideoInfo.nTotalTime = 2 * S;
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
+        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        g_nSeekTime = at;
+        return ed.AddMaterialToTimeLine(&t, rowType, false, false, nullptr, at);
+    }
+    QString picture(const char* name, const QImage& img) {
+        const QString path = QString::fromStdString(dir.file(name));
+        EXPECT_TRUE(img.save(path));
+        return path;
+    }
+    // The preview's picture at a time, drawn anew (sought from a neighbouring time first).
+    QImage previewAt(int64_t t) {
+        for (int64_t at : {t + 40000, t}) {
+            QSignalSpy frames(&player, &PlayerWidget::framePresented);
+            bridge.SeekToTime(true, at);
+            QElapsedTimer waited;
+            waited.start();
+            while (player.frameTime() != at && waited.elapsed() < 10000)
+                frames.wait(200);
+        }
+        EXPECT_EQ(player.frame().size(), QSize(kW, kH));
+        return player.frame().convertToFormat(QImage::Format_ARGB32);
+    }
+    void buildTimeline() {
+        ASSERT_TRUE(vetest::testMedia().ok);
+        a = add(Material_TYPE_VIDEO, 0);
+        b = add(Material_TYPE_VIDEO, 0);
+        ASSERT_TRUE(a && b);
+        // The main clip's edits, as the edit panel stores them: one edit step.
+        TVideoEditInfo e;
+        CopyVideoEditInfo(a->VideoEditInfo(), &e);
+        e.bEdit = -1;
+        e.rcCrop = {0.1f, 0.1f, 0.9f, 0.8f};
+        e.nBrightness = 140;
+        e.fSpeed = 2;
+        e.nAngle = 90;
+        e.fVolume = 0.5;
+        e.fFadeIn = 0.3;
+        e.nBkType = 1; // the blurred copy fills the sides
+        e.arrRcMosaic = {SLIDE_RECT{0.6f, 0.1f, 0.9f, 0.4f}};
+        ASSERT_TRUE(ed.EditItem(a, e));
+        ASSERT_EQ(a->Duration(), S) << "double speed halves the clip";
+        a->m_ArrayAudioEQData = QVector<float>{12, 12, 0, 0, 0, 0, 0, 0, 0, 0};
+        // Key frames: the picture moves from the whole frame to the lower right quarter.
+        auto k0 = std::make_unique<KEYFRAME_DATA>();
+        k0->FrameParam = {0, {0, 0, 1, 1}, 0, 1};
+        auto k1 = std::make_unique<KEYFRAME_DATA>();
+        k1->FrameParam = {a->Duration(), {0.5f, 0.5f, 1, 1}, 0, 1};
+        a->GetKeyFrameData(std::move(k0), false);
+        a->GetKeyFrameData(std::move(k1), false);
+        bridge.RefreshScene(a, false);
+
+        // A transition between the clips and a zoom item on the second.
+        QImage wipe(64, 48, QImage::Format_Grayscale8);
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 48; ++y)
+                wipe.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+        MaterialTile trans;
+        trans.FnType = Material_TYPE_TRANS;
+        trans.FAddVideoInfo.nTotalTime = 400000;
+        trans.strMaterialPath = picture("wipe.png", wipe);
+        trans.strMaterialType = QStringLiteral("image");
+        ASSERT_TRUE(ed.AddTransToDestVideo(&trans, a, false));
+        ASSERT_TRUE(ed.AddScaleToLineTime(b, 200000, 800000, {0.25f, 0.25f, 0.75f, 0.75f}, true));
+
+        // A picture-in-video clip (muted) in the upper left, and a caption over everything.
+        pip = add(Material_TYPE_PICTUREINVIDEO, 800000);
+        ASSERT_TRUE(pip);
+        pip->SetrcMediaPos({0.02f, 0.02f, 0.35f, 0.4f});
+        TVideoEditInfo pe;
+        CopyVideoEditInfo(pip->VideoEditInfo(), &pe);
+        pe.bEdit = -1;
+        pe.bMute = -1;
+        ASSERT_TRUE(ed.EditItem(pip, pe));
+        bridge.RefreshScene(pip, false); // what the edit panel does after its edit step
+
+        MaterialTile text;
+        text.FnType = Material_TYPE_TEXT;
+        text.FAddVideoInfo.nTotalTime = 2 * S;
+        g_nSeekTime = 500000;
+        caption = ed.AddMaterialToTimeLine(&text, Material_TYPE_TEXT, false, false, nullptr, 500000);
+        ASSERT_TRUE(caption);
+        QImage red(64, 16, QImage::Format_ARGB32);
+        red.fill(QColor(220, 30, 30));
+        TTextInfo t;
+        t.strSaveImg = picture("caption.png", red);
+        t.rcPos = {0.3f, 0.8f, 0.7f, 0.95f};
+        caption->ArrTextInfo = {t};
+        ASSERT_TRUE(bridge.AddScene(caption, Material_TYPE_TEXT));
+        ASSERT_NE(caption->ArrTextInfo[0].hCap, nullptr);
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    }
+
+    vetest::TempDir dir;
+    PlayerWidget player;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+    TImageVideo *a = nullptr, *b = nullptr, *pip = nullptr, *caption = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExportMatchesPreview, FramesSoundAndLengthOfTheFileFollowThePreview) {
+    buildTimeline();
+    const int64_t total = g_nTotalTime;
+    ASSERT_EQ(total, 3 * S) << "1 s of the fast clip and 2 s of the other";
+
+    const TVideoParam p = mp4Param();
+    const QString path = QString::fromStdString(dir.file("edited.mp4"));
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(kW, kH)), p, TSize{1920, 1080}, path);
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    const vetest::OutputInfo info = vetest::probeOutput(path.toStdString());
+    ASSERT_TRUE(info.opened);
+    ASSERT_EQ(info.width, kW);
+    ASSERT_EQ(info.height, kH);
+    EXPECT_NEAR(info.videoDuration, double(total) / S, 1.0 / p.fFps + 1e-3) << "the preview's length";
+
+    // Times inside the fade, the key-frame move, the transition, the zoom, the picture in video
+    // and the caption; each lies on a frame of the file (25 per second).
+    for (int64_t t : {160000, 480000, 920000, 1040000, 1400000, 2000000, 2800000}) {
+        SCOPED_TRACE(t);
+        const QImage shown = previewAt(t);
+        ASSERT_EQ(shown.size(), QSize(kW, kH));
+        int w = 0, h = 0;
+        const std::vector<uint8_t> file = vetest::pictureAt(path.toStdString(), double(t) / S, w, h);
+        ASSERT_EQ(w, kW);
+        const double q = psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4);
+        EXPECT_GT(q, kMinPsnr);
+    }
+
+    // Sound: the edited clip plays at half volume after its fade in; the second clip at full
+    // volume; the muted picture in video adds nothing.
+    const std::string f = path.toStdString();
+    const double fading = vetest::soundLevel(f, 0.0, 0.1), half = vetest::soundLevel(f, 0.45, 0.9);
+    const double full = vetest::soundLevel(f, 1.5, 2.5);
+    ASSERT_GT(full, 0.05);
+    EXPECT_NEAR(half / full, 0.5, 0.08);
+    EXPECT_LT(fading, half * 0.7);
+}
+
+TEST_F(ExportMatchesPreview, AnExportedPartKeepsTheClipsEdits) {
+    buildTimeline();
+    a->SetSelected(true);
+    const QList<ex::PlanItem> parts = ex::SnapshotParts(g_ListItem);
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].nEnd, S) << "the double-speed clip lasts 1 s alone too";
+    const TVideoParam p = mp4Param();
+    TThreadExport job(parts, p, TSize{1920, 1080}, QString::fromStdString(dir.path()) + "/", "part");
+    job.wait();
+    ASSERT_EQ(job.result(), 1);
+    const vetest::OutputInfo info = vetest::probeOutput(dir.file("part.mp4"));
+    ASSERT_TRUE(info.opened);
+    EXPECT_NEAR(info.videoDuration, 1.0, 1.0 / p.fFps + 1e-3);
+    // Before the caption and the transition the whole timeline shows the clip alone: the part's
+    // picture is the preview's.
+    const QImage shown = previewAt(480000);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> file = vetest::pictureAt(dir.file("part.mp4"), 0.48, w, h);
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    EXPECT_GT(psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4), kMinPsnr);
+}
