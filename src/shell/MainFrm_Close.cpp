@@ -7,6 +7,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/SingleInstance.h"
 #include "keyhook/KeyHook.h"
+#include "media/NetMaterialLoaders.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
@@ -163,6 +164,7 @@ void TfrmMain::FormDestroy() {
     m_TimerLoadOther->stop();
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
+    m_netMaterials->StopAll();
     ShutdownAdapter steps(this);
     RunFormDestroy(steps);
 }
