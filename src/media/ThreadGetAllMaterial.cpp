@@ -5,7 +5,6 @@
 #include "media/NetMaterialProtocol.h"
 #include "media/ThreadGetMaterialFromNet.h"
 
-#include <QSemaphore>
 #include <memory>
 
 const int TThreadGetAllMaterial::kKindOrder[10] = {
@@ -24,58 +23,32 @@ TThreadGetAllMaterial::~TThreadGetAllMaterial() {
 
 void TThreadGetAllMaterial::Terminate() {
     requestInterruption();
-    {
-        std::lock_guard<std::mutex> g(m_waitLock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-}
-
-bool TThreadGetAllMaterial::waitMs(int ms) {
-    std::unique_lock<std::mutex> g(m_waitLock);
-    return !m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
-}
-
-bool TThreadGetAllMaterial::Synchronize(std::function<void()> step) {
-    if (m_stop || !m_hostObject)
-        return false;
-    auto done = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        m_hostObject,
-        [step = std::move(step), done] {
-            step();
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 20))
-        if (m_stop)
-            return false;
-    return true;
+    m_stop.Request();
 }
 
 void TThreadGetAllMaterial::ApplyLanguageRefresh() {
     if (!FbRefreshLang)
         return;
     FbRefreshLang = false;
-    Synchronize([host = m_host] { host->ReloadNetMaterialLang(); });
+    m_stop.Synchronize(m_hostObject, [host = m_host] { host->ReloadNetMaterialLang(); });
 }
 
 void TThreadGetAllMaterial::run() {
     for (const int kind : kKindOrder) {
-        if (m_stop)
+        if (m_stop.IsRequested())
             break;
         auto started = std::make_shared<bool>(false);
-        if (!Synchronize([host = m_host, kind, force = FbRorceReget, started] {
+        if (!m_stop.Synchronize(m_hostObject, [host = m_host, kind, force = FbRorceReget, started] {
                 *started = host->StartKindForAllPass(kind, force);
             }))
             break;
         // The completion handler frees the loader and empties its slot.
-        while (*started && !m_stop && m_host->IsKindLoading(kind))
-            waitMs(m_pollMs);
-        if (!m_stop)
+        while (*started && !m_stop.IsRequested() && m_host->IsKindLoading(kind))
+            m_stop.WaitMs(m_pollMs);
+        if (!m_stop.IsRequested())
             ApplyLanguageRefresh();
     }
-    if (!m_stop)
+    if (!m_stop.IsRequested())
         ApplyLanguageRefresh();
     const bool refresh = FbRefreshLang;
     m_posted = true;

@@ -5,11 +5,11 @@
 // loader is started and the pass waits for it to end before the next kind. A language change
 // that arrived meanwhile is applied between kinds. The pass always ends by posting
 // WM_FINISHGETALLMaterial (wParam: a language change was still waiting).
+#include "media/NetLoaderStop.h"
+
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 // What the pass asks of the catalogue state.
 class TAllMaterialHost {
@@ -37,7 +37,7 @@ public:
     void SetRefreshLang(bool b) { FbRefreshLang = b; }
     bool RefreshLang() const { return FbRefreshLang; }
     void Terminate();
-    bool IsStopRequested() const { return m_stop.load(); }
+    bool IsStopRequested() const { return m_stop.IsRequested(); }
     // Set just before the completion message is posted.
     bool HasPostedCompletion() const { return m_posted.load(); }
     // Poll interval while a kind loads (300 ms).
@@ -47,9 +47,7 @@ protected:
     void run() override;
 
 private:
-    bool Synchronize(std::function<void()> step);
     void ApplyLanguageRefresh();
-    bool waitMs(int ms);
 
     std::atomic<bool> FbRefreshLang{false};
     const bool FbRorceReget;
@@ -57,8 +55,6 @@ private:
     QObject* m_hostObject;
     TAllMaterialHost* m_host;
     QObject* m_finishReceiver;
-    std::atomic<bool> m_stop{false};
+    TNetLoaderStop m_stop;
     std::atomic<bool> m_posted{false};
-    std::mutex m_waitLock;
-    std::condition_variable m_wake;
 };

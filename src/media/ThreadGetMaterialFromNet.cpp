@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <memory>
 
 namespace {
@@ -30,6 +29,15 @@ QString aliasListOf(const QJsonObject& o) {
     return v.isString() ? v.toString() : QString();
 }
 
+// "name", "alias" (the display name; the name when missing or empty) and "alias_list".
+void readNames(const QJsonObject& entry, QString& name, QString& nickName, QString& nickNameList) {
+    name = textOf(entry, "name");
+    nickName = textOf(entry, "alias");
+    if (nickName.isEmpty())
+        nickName = name;
+    nickNameList = aliasListOf(entry);
+}
+
 QString labelText(const QString& name, int count) {
     return QStringLiteral("%1(%2)").arg(name).arg(count);
 }
@@ -44,7 +52,7 @@ TThreadGetMaterialFromNet::TThreadGetMaterialFromNet(int nType, bool bForceReget
                                                      TNetMaterialConfig config, QObject* sinkObject,
                                                      TNetMaterialSink* sink, QObject* finishReceiver)
     : FnGetType(nType), FbForceReget(bForceReget), FnDelayTime(nDelayTime), m_config(config),
-      m_client(std::move(config), &m_stop), m_sinkObject(sinkObject), m_sink(sink),
+      m_client(std::move(config), m_stop.Flag()), m_sinkObject(sinkObject), m_sink(sink),
       m_finishReceiver(finishReceiver) {}
 
 TThreadGetMaterialFromNet::~TThreadGetMaterialFromNet() {
@@ -54,35 +62,11 @@ TThreadGetMaterialFromNet::~TThreadGetMaterialFromNet() {
 
 void TThreadGetMaterialFromNet::Terminate() {
     requestInterruption();
-    {
-        std::lock_guard<std::mutex> g(m_waitLock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-}
-
-bool TThreadGetMaterialFromNet::waitMs(int ms) {
-    std::unique_lock<std::mutex> g(m_waitLock);
-    return !m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+    m_stop.Request();
 }
 
 bool TThreadGetMaterialFromNet::Synchronize(std::function<void()> step) {
-    if (m_stop || !m_sinkObject)
-        return false;
-    // The step runs on the sink's thread while the loader waits; a stop ends the wait (the step,
-    // when it still runs, touches only the sink, and is dropped with it).
-    auto done = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        m_sinkObject,
-        [step = std::move(step), done] {
-            step();
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 20))
-        if (m_stop)
-            return false;
-    return true;
+    return m_stop.Synchronize(m_sinkObject, std::move(step));
 }
 
 void TThreadGetMaterialFromNet::run() {
@@ -91,9 +75,9 @@ void TThreadGetMaterialFromNet::run() {
     } catch (...) {
         // A failed load is reported like a stopped one, so its slot is always freed.
         WriteLog(QStringLiteral("TThreadGetMaterialFromNet %1: load failed").arg(FnGetType));
-        m_stop = true;
+        m_stop.Request();
     }
-    const bool stopped = m_stop;
+    const bool stopped = m_stop.IsRequested();
     m_posted = true;
     PostMessage(m_finishReceiver, WM_FINISHLOADMaterialFromNet, FnGetType, stopped ? 0 : 1);
 }
@@ -110,21 +94,21 @@ QList<TNetCategoryInfo>& TThreadGetMaterialFromNet::categoriesOf(const QString& 
 
 void TThreadGetMaterialFromNet::Execute() {
     const int delay = m_delayMs >= 0 ? m_delayMs : (FnDelayTime >= 0 ? FnDelayTime * 1000 : 0);
-    if (delay > 0 && !waitMs(delay))
+    if (delay > 0 && !m_stop.WaitMs(delay))
         return;
     if (m_config.strCacheRoot.isEmpty())
         return;
     if (FnGetType == NET_KIND_AUDIO) {
         for (const QString& type : {kAudioTypeMusic, kAudioTypeSound}) {
-            if (m_stop)
+            if (m_stop.IsRequested())
                 return;
             FstrCurrentAudioType = type;
             const QByteArray response = m_client.RequestAudioCategories(type);
-            if (!m_stop)
+            if (!m_stop.IsRequested())
                 ParseAudioCategories(type, response);
         }
         for (const QString& type : {kAudioTypeMusic, kAudioTypeSound}) {
-            if (m_stop)
+            if (m_stop.IsRequested())
                 return;
             FstrCurrentAudioType = type;
             LoadAudioLists(type);
@@ -132,25 +116,20 @@ void TThreadGetMaterialFromNet::Execute() {
         return;
     }
     FstrMaterialTypeJson = m_client.RequestCategories(FnGetType);
-    if (!m_stop)
+    if (!m_stop.IsRequested())
         ParseCategories();
-    if (!m_stop)
+    if (!m_stop.IsRequested())
         LoadCategoryLists();
 }
 
 void TThreadGetMaterialFromNet::readCategoryEntry(const QJsonObject& entry, const QString& updateKey,
                                                   TNetCategoryInfo& category) {
-    category.strName = textOf(entry, "name");
-    category.strNickName = entry.contains(QLatin1String("alias")) ? textOf(entry, "alias") : category.strName;
-    if (category.strNickName.isEmpty())
-        category.strNickName = category.strName;
-    category.strNickNameListJson = aliasListOf(entry);
+    readNames(entry, category.strName, category.strNickName, category.strNickNameListJson);
     const QString folder = kindFolder();
     int64_t updateTime = 0;
     if (entry.contains(updateKey)) {
         updateTime = entry.value(updateKey).toInteger(0);
-        const QString listFile =
-            folder + QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json");
+        const QString listFile = listFileOf(category.strCategory);
         if (!FbForceReget && updateTime <= ReadCategoryUpdateTimes(folder, category.strCategory) &&
             QFileInfo(listFile).isFile()) {
             category.bNeedReDownload = false;
@@ -195,7 +174,7 @@ void TThreadGetMaterialFromNet::ParseCategories() {
         addLabel(favorites);
     }
     for (const QJsonValue& value : data) {
-        if (m_stop)
+        if (m_stop.IsRequested())
             return;
         const QJsonObject entry = value.toObject();
         TNetCategoryInfo category;
@@ -215,7 +194,7 @@ void TThreadGetMaterialFromNet::ParseCategories() {
         if (!category.strName.isEmpty())
             addLabel(category);
     }
-    if (m_stop)
+    if (m_stop.IsRequested())
         return;
     Synchronize([sink = m_sink, kind = FnGetType] { sink->UpdateCategoryLabels(kind, QString()); });
     SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
@@ -254,7 +233,7 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
         return;
     const QString language = CatalogueLanguageCode(m_config.strLanguageCode);
     for (const QJsonValue& value : data) {
-        if (m_stop)
+        if (m_stop.IsRequested())
             break;
         const QJsonObject entry = value.toObject();
         TNetCategoryInfo category;
@@ -275,7 +254,7 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
             addLabel(category);
     }
     SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
-    if (!m_stop)
+    if (!m_stop.IsRequested())
         Synchronize([sink = m_sink, audioType] { sink->UpdateCategoryLabels(NET_KIND_AUDIO, audioType); });
 }
 
@@ -294,7 +273,7 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
     }
     int allIndex = -1;
     int sum = 0;
-    for (int i = 0; i < m_categories.size() && !m_stop; ++i) {
+    for (int i = 0; i < m_categories.size() && !m_stop.IsRequested(); ++i) {
         TNetCategoryInfo& category = m_categories[i];
         if (category.strCategory == kCategoryAll) {
             allIndex = i;
@@ -305,7 +284,7 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
             const QByteArray response = category.bNeedReDownload
                                             ? m_client.RequestMaterialList(FnGetType, category.strCategory)
                                             : QByteArray();
-            if (m_stop)
+            if (m_stop.IsRequested())
                 break;
             n = ParseMaterialList(response, category);
         }
@@ -316,7 +295,7 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
         Synchronize([sink = m_sink, category] { sink->UpdateCategoryLabel(category); });
         Synchronize([sink = m_sink, kind = FnGetType] { sink->UpdateCategoryLabels(kind, QString()); });
     }
-    if (m_stop)
+    if (m_stop.IsRequested())
         return;
     if (allIndex >= 0) {
         TNetCategoryInfo& all = m_categories[allIndex];
@@ -333,7 +312,7 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
     QList<TNetCategoryInfo>& categories = categoriesOf(audioType);
     int allIndex = -1;
     int sum = 0;
-    for (int i = 0; i < categories.size() && !m_stop; ++i) {
+    for (int i = 0; i < categories.size() && !m_stop.IsRequested(); ++i) {
         const TNetCategoryInfo& category = categories[i];
         if (category.strCategory == kCategoryAll) {
             allIndex = i;
@@ -352,7 +331,7 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
         all.strText = labelText(m_config.strAllCaption, sum);
         Synchronize([sink = m_sink, all] { sink->UpdateCategoryLabel(all); });
     }
-    if (m_stop)
+    if (m_stop.IsRequested())
         return;
     Synchronize([sink = m_sink, audioType] { sink->MergeFavorites(NET_KIND_AUDIO, audioType); });
     Synchronize([sink = m_sink, audioType] { sink->UpdateCategoryLabels(NET_KIND_AUDIO, audioType); });
@@ -378,31 +357,37 @@ void TThreadGetMaterialFromNet::refreshMaterialFolder(const QJsonObject& entry, 
     WriteMaterialUpdateTime(folder, updateTime);
 }
 
+QString TThreadGetMaterialFromNet::listFileOf(const QString& categoryId) const {
+    return kindFolder() + QStringLiteral("SaveList_") + categoryId + QStringLiteral(".json");
+}
+
+bool TThreadGetMaterialFromNet::beginEntry(const TNetCategoryInfo& category) {
+    if (m_stop.IsRequested())
+        return false;
+    // The first run after installation goes gently on the server.
+    if (m_config.bFirstRun && !m_stop.WaitMs(100))
+        return false;
+    FMaterialNetInfo = TNetMaterialTile();
+    FMaterialNetInfo.info.nType = FnGetType;
+    FMaterialNetInfo.info.strCategory = category.strCategory;
+    FMaterialNetInfo.info.strCategoryName = category.strName;
+    return true;
+}
+
 int TThreadGetMaterialFromNet::ParseMaterialList(const QByteArray& response,
                                                  const TNetCategoryInfo& category) {
-    const QString listFile =
-        kindFolder() + QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json");
+    const QString listFile = listFileOf(category.strCategory);
     const QByteArray text = response.isEmpty() ? ReadCachedReply(listFile) : response;
     QJsonArray data;
     if (!ParseCatalogueResponse(text, &data))
         return 0;
     for (const QJsonValue& value : data) {
-        if (m_stop)
-            break;
-        if (m_config.bFirstRun && !waitMs(100))
+        if (!beginEntry(category))
             break;
         const QJsonObject entry = value.toObject();
-        FMaterialNetInfo = TNetMaterialTile();
         TMaterialNetInfo& info = FMaterialNetInfo.info;
-        info.nType = FnGetType;
-        info.strCategory = category.strCategory;
-        info.strCategoryName = category.strName;
         info.strUrlFile = CleanFileUrl(textOf(entry, "file_package"));
-        info.strName = textOf(entry, "name");
-        info.strNickName = entry.contains(QLatin1String("alias")) ? textOf(entry, "alias") : info.strName;
-        if (info.strNickName.isEmpty())
-            info.strNickName = info.strName;
-        info.strNickNameListJson = aliasListOf(entry);
+        readNames(entry, info.strName, info.strNickName, info.strNickNameListJson);
         info.strID = textOf(entry, "id");
         info.strUrlCover = CleanFileUrl(textOf(entry, "file_thumb"));
         info.strUrlGifCover = CleanFileUrl(textOf(entry, "file_thumb_gif"));
@@ -425,15 +410,14 @@ int TThreadGetMaterialFromNet::ParseMaterialList(const QByteArray& response,
         info.strLocalFile = folder + packageName;
         Synchronize([sink = m_sink, tile = FMaterialNetInfo] { sink->CreateNetMaterialTile(tile); });
     }
-    if (!m_stop)
+    if (!m_stop.IsRequested())
         SaveCacheJson(listFile, QJsonDocument::fromJson(text));
     return int(data.size());
 }
 
 int TThreadGetMaterialFromNet::ParseAudioList(const QString& audioType, const QByteArray& response,
                                               const TNetCategoryInfo& category) {
-    const QString listFile =
-        kindFolder() + QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json");
+    const QString listFile = listFileOf(category.strCategory);
     const QByteArray text = response.isEmpty() ? ReadCachedReply(listFile) : response;
     QJsonArray data;
     if (!ParseCatalogueResponse(text, &data))
@@ -442,23 +426,13 @@ int TThreadGetMaterialFromNet::ParseAudioList(const QString& audioType, const QB
         m_config.strImagesDir + (audioType == kAudioTypeMusic ? QStringLiteral("imgMusic@2x.png")
                                                               : QStringLiteral("imgSoundEffect@2x.png"));
     for (const QJsonValue& value : data) {
-        if (m_stop)
-            break;
-        if (m_config.bFirstRun && !waitMs(100))
+        if (!beginEntry(category))
             break;
         const QJsonObject entry = value.toObject();
-        FMaterialNetInfo = TNetMaterialTile();
         TMaterialNetInfo& info = FMaterialNetInfo.info;
-        info.nType = FnGetType;
         info.strAudioType = audioType;
-        info.strCategory = category.strCategory;
-        info.strCategoryName = category.strName;
         info.strUrlFile = CleanFileUrl(textOf(entry, "file"));
-        info.strName = textOf(entry, "name");
-        info.strNickName = entry.contains(QLatin1String("alias")) ? textOf(entry, "alias") : info.strName;
-        if (info.strNickName.isEmpty())
-            info.strNickName = info.strName;
-        info.strNickNameListJson = aliasListOf(entry);
+        readNames(entry, info.strName, info.strNickName, info.strNickNameListJson);
         info.strID = textOf(entry, "id");
         info.strUrlCover = CleanFileUrl(textOf(entry, "cover"));
         if (entry.contains(QLatin1String("category")))

@@ -14,6 +14,7 @@
 // it never reads widgets.
 #include "core/UIStructAndFunction.h"
 #include "core/WindowMessages.h"
+#include "media/NetLoaderStop.h"
 #include "media/NetMaterialProtocol.h"
 #include "media/ProbeMediaInfo.h"
 
@@ -21,9 +22,7 @@
 #include <QList>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 constexpr uint32_t WM_FINISHLOADMaterialFromNet = WM_USER + 231;
 constexpr uint32_t WM_FINISHGETALLMaterial = WM_USER + 233;
@@ -78,7 +77,7 @@ public:
     int Kind() const { return FnGetType; }
     // Safe from any thread; does not wait.
     void Terminate();
-    bool IsStopRequested() const { return m_stop.load(); }
+    bool IsStopRequested() const { return m_stop.IsRequested(); }
     // Set just before the completion message is posted.
     bool HasPostedCompletion() const { return m_posted.load(); }
     // Start delay in milliseconds instead of seconds (tests).
@@ -93,7 +92,6 @@ protected:
 private:
     void Execute();
     bool Synchronize(std::function<void()> step);
-    bool waitMs(int ms); // false when a stop came first
 
     void ParseCategories();
     void ParseAudioCategories(const QString& audioType, const QByteArray& response);
@@ -106,6 +104,9 @@ private:
     void refreshMaterialFolder(const QJsonObject& entry, const QString& folder);
     QList<TNetCategoryInfo>& categoriesOf(const QString& audioType);
     QString kindFolder() const;
+    QString listFileOf(const QString& categoryId) const;
+    // Clears the entry record for the next list entry; false when the walk must end.
+    bool beginEntry(const TNetCategoryInfo& category);
 
     const int FnGetType;
     const bool FbForceReget;
@@ -119,13 +120,11 @@ private:
     QList<TNetCategoryInfo> m_musicCategories;
     QList<TNetCategoryInfo> m_soundCategories;
 
+    TNetLoaderStop m_stop; // before the client, which watches it
     TNetMaterialConfig m_config;
     TNetMaterialClient m_client;
     QObject* m_sinkObject;
     TNetMaterialSink* m_sink;
     QObject* m_finishReceiver;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_posted{false};
-    std::mutex m_waitLock;
-    std::condition_variable m_wake;
 };

@@ -4,7 +4,9 @@
 // request. Unknown requests get 404.
 #include "support/LoopbackHttpServer.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +88,31 @@ private:
     std::function<testsupport::HttpReply(const testsupport::HttpRequest&)> m_override;
     testsupport::LoopbackHttpServer m_server;
 };
+
+// A small PNG picture.
+inline QByteArray pngBytes() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers every category request with one category and every list request with one entry
+// (a package for the material kinds, a file for the audio kinds).
+inline void serveOneOfEverything(NetCatalogueServer& server) {
+    const std::string base = server.baseUrl().toStdString();
+    server.setOverride([base](const testsupport::HttpRequest& r) {
+        if (r.target == "/api/v2/category" || r.target == "/api/v1/typedata")
+            return testsupport::HttpReply{200, "application/json",
+                                          "{\"code\":0,\"data\":[{\"id\":1,\"name\":\"c\",\"count\":1}]}"};
+        return testsupport::HttpReply{200, "application/json",
+                                      "{\"code\":0,\"data\":[{\"name\":\"m\",\"file_package\":\"" + base +
+                                          "/p/m.zip\",\"file\":\"" + base + "/p/m.mp3\"}]}"};
+    });
+}
 
 // {"code":0,"data":[...]} of the given entries.
 inline QByteArray reply(const QJsonArray& data) {

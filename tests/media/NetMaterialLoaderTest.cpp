@@ -14,21 +14,12 @@
 #include <memory>
 
 using mdtest::NetCatalogueServer;
+using mdtest::pngBytes;
 using mdtest::reply;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 
 namespace {
-
-QByteArray pngBytes() {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -357,15 +348,7 @@ TEST(NetMaterialLoader, MusicAndSoundEffects) {
 // everything was loaded skips every kind and ends at once.
 TEST(NetMaterialLoader, AllKindsPassInOrderThenSkipsLoadedKinds) {
     Catalogue cat;
-    const std::string base = cat.server.baseUrl().toStdString();
-    cat.server.setOverride([&](const HttpRequest& r) {
-        if (r.target == "/api/v2/category" || r.target == "/api/v1/typedata")
-            return HttpReply{200, "application/json",
-                             "{\"code\":0,\"data\":[{\"id\":1,\"name\":\"c\",\"count\":1}]}"};
-        return HttpReply{200, "application/json",
-                         "{\"code\":0,\"data\":[{\"name\":\"m\",\"file_package\":\"" + base +
-                             "/p/m.zip\",\"file\":\"" + base + "/p/m.mp3\"}]}"};
-    });
+    mdtest::serveOneOfEverything(cat.server);
     auto loaders = cat.makeLoaders();
     QSignalSpy done(loaders.get(), &TNetMaterialLoaders::AllMaterialFinished);
     ASSERT_TRUE(loaders->StartAllMaterial(false));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using mdtest::NetCatalogueServer;
+using mdtest::pngBytes;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 
@@ -28,16 +29,6 @@ TNetMaterialConfig configFor(const QString& base) {
     c.nReadTimeoutMs = 300;
     c.nFileTimeoutMs = 300;
     return c;
-}
-
-QByteArray pngBytes() {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace

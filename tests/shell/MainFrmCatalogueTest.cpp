@@ -22,15 +22,8 @@ TEST(MainFrmCatalogue, StartUpLoadsEveryKindFromTheConfiguredServer) {
     EnsureTestApp();
     g_strLangFile.clear();
     mdtest::NetCatalogueServer server;
+    mdtest::serveOneOfEverything(server);
     const std::string base = server.baseUrl().toStdString();
-    server.setOverride([&](const HttpRequest& r) {
-        if (r.target == "/api/v2/category" || r.target == "/api/v1/typedata")
-            return HttpReply{200, "application/json",
-                             "{\"code\":0,\"data\":[{\"id\":1,\"name\":\"c\",\"count\":1}]}"};
-        return HttpReply{200, "application/json",
-                         "{\"code\":0,\"data\":[{\"name\":\"m\",\"file_package\":\"" + base +
-                             "/p/m.zip\",\"file\":\"" + base + "/p/m.mp3\"}]}"};
-    });
     const QString savedIni = g_strProductIni;
     g_strProductIni = folders.path() + "/Product.ini";
     writeTextFile(g_strProductIni, "[Product]\nCatalogueServer=" + QByteArray::fromStdString(base) + "\n");
