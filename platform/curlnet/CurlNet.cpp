@@ -7,13 +7,13 @@
 #include <mutex>
 
 namespace curlnet {
-namespace {
 
-std::once_flag g_globalInit;
-
-void ensureGlobalInit() {
-    std::call_once(g_globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+void EnsureGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
 
 size_t appendToString(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -32,7 +32,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // One transfer. post: body to send (nullptr for GET). sink: string or FILE.
 HttpResult perform(const std::string& url, const std::string* post, const HttpOptions& options,
                    std::string* text, FILE* file) {
-    ensureGlobalInit();
+    EnsureGlobalInit();
     HttpResult result;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -161,11 +161,8 @@ curlnet::HttpOptions libraryOptions() {
 } // namespace
 
 bool CURL_Init() {
-    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-}
-
-void CURL_Free() {
-    curl_global_cleanup();
+    curlnet::EnsureGlobalInit();
+    return true;
 }
 
 void CURL_SetTimeouts(long connectTimeoutMs, long timeoutMs) {

@@ -36,15 +36,18 @@ HttpResult Get(const std::string& url, const HttpOptions& options);
 // failed or cancelled download leaves no file (and leaves an existing one alone).
 HttpResult Download(const std::string& url, const std::string& path, const HttpOptions& options);
 
+// libcurl's process-wide set-up, once; every call below runs it first. It is never undone while
+// the process runs (other threads may still be transferring).
+void EnsureGlobalInit();
+
 // Splits a header text "Name:value;Name:value" into "Name: value" lines (empty parts dropped).
 std::vector<std::string> SplitHeaderText(const std::string& headerText);
 
 } // namespace curlnet
 
 // The library contract of the catalogue client.
-// Once per process before the first request (main thread); CURL_Free releases it.
+// The set-up before the first request, on the main thread (EnsureGlobalInit).
 bool CURL_Init();
-void CURL_Free();
 // Time-outs of the two calls below (milliseconds; defaults 5000 connect, 10000 whole transfer).
 void CURL_SetTimeouts(long connectTimeoutMs, long timeoutMs);
 // POSTs body with the headers of headerText (SplitHeaderText). Returns a buffer with the reply

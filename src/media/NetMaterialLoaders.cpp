@@ -1,10 +1,14 @@
 #include "media/NetMaterialLoaders.h"
 
 #include "core/WindowMessages.h"
+#include "curlnet/CurlNet.h"
 
 #include <QMutexLocker>
 
-TNetMaterialLoaders::TNetMaterialLoaders(QObject* parent) : QObject(parent) {}
+TNetMaterialLoaders::TNetMaterialLoaders(QObject* parent) : QObject(parent) {
+    // libcurl is set up on the GUI thread before any loader runs.
+    CURL_Init();
+}
 
 TNetMaterialLoaders::~TNetMaterialLoaders() {
     StopAll();
