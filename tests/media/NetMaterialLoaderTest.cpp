@@ -221,9 +221,12 @@ TEST(NetMaterialLoader, HostileNamesStayInsideTheCache) {
                material("ctl\x01", base + "/p/e.zip", "")}));
     auto loaders = cat.makeLoaders();
     ASSERT_EQ(cat.load(*loaders, 24), 1);
-    const QList<TNetMaterialTile> tiles = loaders->Tiles(24);
-    ASSERT_EQ(tiles.size(), 1);
-    EXPECT_EQ(tiles[0].info.strLocalFile, cat.root() + "VideoEffect/5_b/d.zip");
+    // Video effects prefix the category id, so ".." becomes the plain folder "5_..".
+    QStringList files;
+    for (const TNetMaterialTile& t : loaders->Tiles(24))
+        files << t.info.strLocalFile.mid(cat.root().size());
+    EXPECT_EQ(files,
+              QStringList({"VideoEffect/5_../a.zip", "VideoEffect/5_../b.zip", "VideoEffect/5_b/d.zip"}));
     const auto lists = cat.server.requestsTo("/api/v2/material");
     ASSERT_EQ(lists.size(), 1u) << "refused category ids are never requested";
     EXPECT_EQ(labelTexts(*loaders, 24), QStringList({"All(6)", "Favorites(0)[hidden]", "ok(6)"}));
