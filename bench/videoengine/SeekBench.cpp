@@ -1,7 +1,11 @@
 // Paused seek latency on camera-like footage (see BenchFootage.h), layer by layer: the reader alone
 // (decoding the exact frame), the reader plus the conversion to 1920 × 1080 BGRA, the renderer
 // drawing the whole composition (camera clip, picture in picture, caption) without the player, and
-// the player's paused seek as PreviewBench measures it. Each over the same 100 random times.
+// the player's paused seek as PreviewBench measures it. Each over the same 100 random times. Then a
+// scripted scrub: the play head dragged back and forth frame by frame around five places (30 frames
+// back, 30 forth, 15 back, 15 forth), each position an exact frame shown at 960 × 540, with the
+// reader keeping recent frames (a paused preview's source) and without (every step back decodes
+// from the key frame): exact frames shown per second and the latency of each step.
 // Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length (default 20),
 // VANTELO_BENCH_SEEK_THREADS the reader's decoder threads to compare (default "2 4 8"),
 // VANTELO_BENCH_SEEK_PLAYER_ONLY=1 measures the player alone, VANTELO_BENCH_SEEK_FOOTAGE keeps the
@@ -80,6 +84,47 @@ void printFigures(const char* what, std::vector<double> ms) {
         sum += v;
     printf("  %-58s p50 %6.1f ms, p95 %6.1f ms, max %6.1f ms, mean %6.1f ms\n", what, ms[ms.size() / 2],
            ms[ms.size() * 95 / 100], ms.back(), sum / ms.size());
+}
+
+// The scripted drag: for five places, one frame at a time 30 back, 30 forth, 15 back, 15 forth.
+std::vector<int64_t> dragTimes(int64_t length) {
+    constexpr int64_t kFrame = 1000000 / 30;
+    std::vector<int64_t> times;
+    for (int place = 1; place <= 5; ++place) {
+        int64_t t = length * place / 6 + kFrame / 2;
+        times.push_back(t);
+        for (const int steps : {-30, 30, -15, 15})
+            for (int i = 0; i < std::abs(steps); ++i)
+                times.push_back(t += steps < 0 ? -kFrame : kFrame);
+    }
+    return times;
+}
+
+void scrubFigures(const std::string& main, int64_t length) {
+    const std::vector<int64_t> times = dragTimes(length);
+    for (const size_t budget : {size_t(48u << 20), size_t(0)}) {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(main, 8);
+        if (!reader)
+            return;
+        reader->setRecentFrameBudget(budget);
+        ve::BgraConverter converter;
+        std::vector<uint8_t> bgra(960u * 540u * 4u);
+        std::vector<double> ms;
+        const auto start = Clock::now();
+        for (int64_t t : times) {
+            const auto step = Clock::now();
+            if (const AVFrame* frame = reader->frameAt(t))
+                converter.convert(frame, 0, 960, 540, bgra.data());
+            ms.push_back(msSince(step));
+        }
+        const double seconds = msSince(start) / 1000.0;
+        char what[96];
+        snprintf(what, sizeof what, "scrub, %s:", budget ? "recent frames kept (48 MB)" : "nothing kept");
+        printf("  %s %.1f exact frames shown per second, %lld seeks, %lld frames decoded, %zu steps\n", what,
+               static_cast<double>(times.size()) / seconds, static_cast<long long>(reader->seekCount()),
+               static_cast<long long>(reader->decodedFrames()), times.size());
+        printFigures(what, ms);
+    }
 }
 
 HVIRTUALVIDEO makeComposition(const std::string& main, const std::string& pip, const std::string& caption,
@@ -169,6 +214,8 @@ int main() {
     };
     // VANTELO_BENCH_SEEK_PLAYER_ONLY=1: the player alone (quicker paired runs).
     const bool playerOnly = std::getenv("VANTELO_BENCH_SEEK_PLAYER_ONLY") != nullptr;
+    if (!playerOnly)
+        scrubFigures(main, length);
     for (const Case& c : {Case{"renderer, main clip alone", false, false},
                           Case{"renderer, main + picture in picture + caption", true, true}}) {
         if (playerOnly)

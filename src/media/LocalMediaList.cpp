@@ -370,8 +370,11 @@ void TLocalMediaList::layoutTypeLabels() {
 
 void TLocalMediaList::layoutTypeCombo() {
     const int h = ScaleByDpi(24), w = ScaleByDpi(96), button = ScaleByDpi(20);
-    pnVideoType->setGeometry(pnTypeStrip->width() - w - ScaleByDpi(12), (pnTypeStrip->height() - h) / 2, w,
-                             h);
+    const int left = pnTypeStrip->width() - w - ScaleByDpi(12);
+    pnVideoType->setGeometry(left, (pnTypeStrip->height() - h) / 2, w, h);
+    // The type labels filter the same way: on a narrow column the combo gives way to them rather
+    // than cover the last one.
+    pnVideoType->setVisible(left >= lblVideoType_Image->geometry().right() + 1 + ScaleByDpi(12));
     cmbVideoType->setGeometry(0, 0, w, h);
     lblVideoType->setGeometry(1, 1, w - button - 2, h - 2);
     lblVideoType->setIndent(ScaleByDpi(6));

@@ -159,9 +159,8 @@ TPlayOptionBar::TPlayOptionBar(QWidget* parent) : QWidget(parent) {
     lblAspectRatio = timeLabel("lblAspectRatio", this);
     imgPlaybarBottom = new BarPart("imgPlaybarBottom", QColor(0x4A, 0x45, 0x3E), this);
     imgPlayBarTop = new BarPart("imgPlayBarTop", QColor(0xFF, 0x87, 0x28), this);
-    btnPlaySlip = new QWidget(this);
+    btnPlaySlip = new TfrmPlayBar(this);
     btnPlaySlip->setObjectName(QStringLiteral("btnPlaySlip"));
-    btnPlaySlip->resize(20, 20);
     btnPlaySlip->hide();
 }
 

@@ -3,6 +3,8 @@
 // and out, volume, the aspect label, the time labels, and the progress bar (track, fill and thumb)
 // across its top. Its buttons are drawn glyphs. The bar lays itself out (RepostPalyerBtn) and
 // reports presses; the player panel decides what they do.
+#include "player/PlayBarFrm.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
@@ -56,7 +58,9 @@ public:
     // skin picture and hover look).
     QLabel* imgAspectRatio;
     BarPart *imgPlaybarBottom, *imgPlayBarTop;
-    QWidget* btnPlaySlip; // the thumb shown in full screen (the floating play head stands in otherwise)
+    // The thumb shown in full screen (the floating play head stands in otherwise): the same
+    // picture and presses as the floating one.
+    TfrmPlayBar* btnPlaySlip;
 
     // Lays out the buttons, labels and track. The track is centred on the thumb's height so the
     // thumb, a child of the bar, stays inside it. On a bar too narrow for everything beside the

@@ -111,22 +111,24 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     connect(m_bar->imgPlaybarBottom, &BarPart::pressed, this, &TPlayerPanel::imgPlaybarBottomMouseDown);
     connect(m_bar->imgPlayBarTop, &BarPart::pressed, this, &TPlayerPanel::imgPlaybarBottomMouseDown);
 
-    // The thumb (floating play head) drag.
-    connect(m_frmPlayBar, &TfrmPlayBar::thumbPressed, this, [this](QPoint p) {
-        if (m_transport.BeginThumbDrag())
-            m_MouseDownX = p.x();
-    });
-    connect(m_frmPlayBar, &TfrmPlayBar::thumbMoved, this, [this](QPoint p) {
-        if (!m_transport.IsThumbDragging())
-            return;
-        const int left = DragThumbLeft(p.x(), m_MouseDownX, m_frmPlayBar->x(), trackLeft(),
-                                       m_bar->trackWidth(), m_frmPlayBar->width());
-        if (left == m_frmPlayBar->x())
-            return;
-        const int fill = left + m_frmPlayBar->width() / 2 - trackLeft();
-        m_transport.ThumbDragTo(fill, m_bar->trackWidth());
-    });
-    connect(m_frmPlayBar, &TfrmPlayBar::thumbReleased, this, [this](QPoint) { m_transport.EndThumbDrag(); });
+    // The thumb drag: on the floating play head, and in full screen on the bar's own thumb.
+    for (TfrmPlayBar* thumb : {m_frmPlayBar, m_bar->btnPlaySlip}) {
+        connect(thumb, &TfrmPlayBar::thumbPressed, this, [this](QPoint p) {
+            if (m_transport.BeginThumbDrag())
+                m_MouseDownX = p.x();
+        });
+        connect(thumb, &TfrmPlayBar::thumbMoved, this, [this, thumb](QPoint p) {
+            if (!m_transport.IsThumbDragging())
+                return;
+            const int left = DragThumbLeft(p.x(), m_MouseDownX, thumb->x(), trackLeft(), m_bar->trackWidth(),
+                                           thumb->width());
+            if (left == thumb->x())
+                return;
+            const int fill = left + thumb->width() / 2 - trackLeft();
+            m_transport.ThumbDragTo(fill, m_bar->trackWidth());
+        });
+        connect(thumb, &TfrmPlayBar::thumbReleased, this, [this](QPoint) { m_transport.EndThumbDrag(); });
+    }
 
     // The overlay hands presses on its empty parts to the picture.
     connect(m_upLayer, &TfrmPlayerUpLayer::pressedThrough, this,

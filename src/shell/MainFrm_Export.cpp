@@ -13,7 +13,9 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineView.h"
 
 #include <QPushButton>
 
@@ -38,10 +40,40 @@ void TfrmMain::ShowExportPart() {
 }
 
 namespace {
+// The export builds its own virtual video: the edit panel closes keeping its changes, the
+// material previews end and the timeline preview stops. A whole export starts from the
+// beginning: the play head goes to 0 and the player shows the first frame once the dialog closes.
+void stopPreviewsForExport(TfrmMain* w, bool bWhole) {
+    TimelineHost::instance()->CloseEdit(true);
+    w->CloseSingleMaterialPreview();
+    if (!w->m_engine)
+        return;
+    if (!bWhole) {
+        if (w->m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
+            w->m_engine->PauseMaterial(true, true);
+        return;
+    }
+    w->m_engine->ClosePreview();
+    g_nSeekTime = 0;
+    if (w->sbOption)
+        w->sbOption->SetBtnSlipPos(0, false, true);
+    w->m_engine->SetbtnPlaySlipPos(0);
+    w->m_engine->rdVEPreviewRefresh();
+}
+
+void showPlayHeadFrameAfterExport(TfrmMain* w) {
+    if (!w->m_engine)
+        return;
+    w->m_engine->SwithcMainPlay(false);
+    if (!w->m_engine->HasVirtualVideo())
+        return;
+    const int64_t at = g_nSeekTime;
+    w->m_engine->PauseMaterial(true, true); // a stopped player runs and pauses to show a frame
+    w->m_engine->SeekToTime(true, at);
+}
+
 void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
-    // The export builds its own virtual video; the preview stands still meanwhile.
-    if (w->m_engine && w->m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
-        w->m_engine->PauseMaterial(true, true);
+    stopPreviewsForExport(w, nExportType == 0);
     if (g_ExportDialogFields.edSaveDir.trimmed().isEmpty())
         g_ExportDialogFields.edSaveDir = GetDefaultSaveDir();
     // Saved output parameters show in the project information panel.
@@ -61,6 +93,7 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
                         [] { return menus::ResolveLink(menus::Command::Contact, g_strProductIni); }};
     TrackTask(QStringLiteral("Export"), bSubtitles ? QStringLiteral("subtitles") : QStringLiteral("project"));
     ex::ShowExportDialog(host, nExportType, bSubtitles);
+    showPlayHeadFrameAfterExport(w);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "export/SoundExtraction.h"
 #include "media/FileDropTarget.h"
 #include "media/LocalMediaList.h"
+#include "shell/MainMenus.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "timeline/DropRules.h"
@@ -57,6 +58,8 @@ void TfrmMain::createMediaLibrary() {
             [this](const QString& listFile) { ReturnToStartGuide(0, 1, listFile); });
     // The tile menu's sound extraction: shown for a single file that has sound.
     if (QMenu* menu = sbVideoList->PopupMenu()) {
+        // The tile menu has the light look of the window's other pop-up menus.
+        menu->setStyleSheet(menus::LightMenuStyle());
         QAction* audio = menu->addAction(
             FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunctionAudioExtract")));
         audio->setObjectName(QStringLiteral("popMaterialOption_Audio"));

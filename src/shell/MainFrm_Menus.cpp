@@ -197,6 +197,9 @@ void TfrmMain::createMenus() {
         connect(about, &QAction::triggered, this, [this] { OnMenuCommand(menus::Command::About); });
     moreItem("popShowMore_QQGroup", menus::Command::QQGroup, nullptr);
     moreItem("popShowMore_Survey", menus::Command::None, nullptr)->setVisible(false);
+    // The language sub-menu is kept for its captions but offered in no configuration: the
+    // language is chosen on the start page's tools.
+    lang->setVisible(false);
     // Captions in the current language each time it opens.
     connect(popShowMore, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : popShowMore->actions())
@@ -386,17 +389,17 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         edited();
         return;
     case Command::Copy:
-        if (editor)
-            editor->CopyItems(editor->SelectedItems());
-        if (editor)
+        if (editor) {
+            sbOption->popOption_CopyClick();
             edited();
+        }
         return;
     case Command::Cut:
-        if (editor && editor->CutItems(editor->SelectedItems()))
+        if (editor && sbOption->popOption_CutClick())
             edited();
         return;
     case Command::Paste:
-        if (editor && editor->PasteItems(-1) > 0)
+        if (editor && sbOption->popOption_PasteClick())
             edited();
         return;
     case Command::Delete:

@@ -16,7 +16,9 @@ TfrmWindowScale::TfrmWindowScale(QWidget* mainWindow, const QRect& workArea)
     setGeometry(workArea);
     m_FrmMainRectOld = mainWindow->frameGeometry();
     m_FrmMainRectNew = m_FrmMainRectOld;
-    m_minSize = mainWindow->minimumSize();
+    // An edge drag never makes the window smaller than its design size, whatever the display
+    // scale (the window's own minimum, for small screens, is smaller).
+    m_minSize = QSize(kEdgeResizeMinWidth, kEdgeResizeMinHeight);
     updateShape();
 }
 

@@ -8,6 +8,10 @@
 #include <QSize>
 #include <QWidget>
 
+// The smallest rectangle an edge drag gives, in pixels, not scaled.
+inline constexpr int kEdgeResizeMinWidth = 1280;
+inline constexpr int kEdgeResizeMinHeight = 720;
+
 class TfrmWindowScale : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +25,7 @@ public:
     QRect m_FrmMainRectNew; // the rectangle the resize gives
     int m_nType = 0;        // hit code of the dragged edge
     QPoint m_ptMouseDown;   // pointer at the press
-    QSize m_minSize;        // the main window's minimum size
+    QSize m_minSize;        // the smallest rectangle the drag gives
 
 protected:
     void paintEvent(QPaintEvent* event) override;

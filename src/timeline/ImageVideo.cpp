@@ -183,10 +183,21 @@ bool TImageVideo::IsFromNet() const {
     return QDir::fromNativeSeparators(path).toLower().contains(net);
 }
 
+namespace {
+
+// Whether the stored frame size already has the display aspect: only the rounding of a stored
+// aspect (a project file keeps a few decimals) is let pass. Pixels that are not square differ by
+// far more: PAL's 16:15 by 6.7 %, NTSC's 10:11 by 9 %.
+bool squarePixels(int w, int h, double aspect) {
+    return std::abs(double(w) / h / aspect - 1) <= 0.005;
+}
+
+} // namespace
+
 int32_t TImageVideo::OriginVideoWidth() const {
     const double a = AddVideoInfo.dbAspect;
     const int w = FVideoItem.nWidth, h = FVideoItem.nHeight;
-    if (a <= 0 || h == 0 || std::abs(double(w) / h - a) <= 0.1 || a >= 1)
+    if (a <= 0 || h == 0 || squarePixels(w, h, a) || a >= 1)
         return w;
     return int(std::round(a * h)); // halves away from zero
 }
@@ -194,7 +205,7 @@ int32_t TImageVideo::OriginVideoWidth() const {
 int32_t TImageVideo::OriginVideoHeight() const {
     const double a = AddVideoInfo.dbAspect;
     const int w = FVideoItem.nWidth, h = FVideoItem.nHeight;
-    if (a <= 0 || h == 0 || std::abs(double(w) / h - a) <= 0.1 || a < 1)
+    if (a <= 0 || h == 0 || squarePixels(w, h, a) || a < 1)
         return h;
     return int(std::round(w / a));
 }

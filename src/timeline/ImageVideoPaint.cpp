@@ -84,9 +84,15 @@ void TImageVideo::DrawItem() {
     } else if (FnType == Material_TYPE_TRANS) {
         DrawTransBitmap(g);
     } else if (isClipKind(FnType) && FVideoItem.bImage) {
-        const QImage& icon = FbmpIcon; // fetched by the thumbnail loader
-        if (!icon.isNull() && icon.height() > 0)
-            g.drawImage(QRect(1, 0, int(roundEven(double(icon.width()) * h / icon.height())), h), icon);
+        // The picture (fetched by the thumbnail loader) at full height, repeated along the item
+        // as a clip shows its frames.
+        const QImage& icon = FbmpIcon;
+        if (!icon.isNull() && icon.height() > 0) {
+            const int iw = std::max(1, int(roundEven(double(icon.width()) * h / icon.height())));
+            const QImage scaled = icon.scaled(iw, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            for (int x = 1; x < w; x += iw)
+                g.drawImage(QPoint(x, 0), scaled);
+        }
     } else if (isClipKind(FnType)) {
         if (!FbmpFirstFrame.isNull() && OriginVideoHeight() > 0) {
             const int fw = int(roundEven(double(h) * OriginVideoWidth() / OriginVideoHeight()));

@@ -1383,11 +1383,19 @@ bool TimelineEditor::CutItems(const QList<TImageVideo*>& items) {
     return DeleteItems(items);
 }
 
-int TimelineEditor::PasteItems(int64_t nTime) {
+int TimelineEditor::PasteItems(int64_t nTime, TImageVideo** last) {
+    if (last)
+        *last = nullptr;
     if (m_copied.isEmpty() || !m_rows.list())
         return 0;
+    // Clips of the main row go in after the clip under the play head; the items of the other
+    // rows at the clicked time (the play head without one), keeping their distances from the
+    // earliest of them.
     const int64_t at = nTime < 0 ? g_nSeekTime : nTime;
-    const int64_t base = m_copied.first().v.nStartTimeLine;
+    int64_t base = -1;
+    for (const Copied& c : m_copied)
+        if (c.rowType != Material_TYPE_VIDEO && (base < 0 || c.v.nStartTimeLine < base))
+            base = c.v.nStartTimeLine;
     Transaction txn(*this, ACTION_TYPE_ADD);
     PTimeLineItem main = mainRow();
     if (main && main->lstItem)
@@ -1395,11 +1403,11 @@ int TimelineEditor::PasteItems(int64_t nTime) {
     QList<std::pair<TImageVideo*, PTimeLineItem>> made;
     int mainIndex = -1;
     if (main && main->lstItem)
-        if (TImageVideo* under = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, at))
+        if (TImageVideo* under = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, g_nSeekTime))
             mainIndex = main->lstItem->indexOf(under) + 1;
     for (const Copied& c : m_copied) {
         const int64_t d = c.v.nEndTimeLine - c.v.nStartTimeLine;
-        int64_t start = at + (c.v.nStartTimeLine - base);
+        int64_t start = c.rowType == Material_TYPE_VIDEO ? 0 : at + (c.v.nStartTimeLine - base);
         PTimeLineItem row = nullptr;
         int index = -1;
         if (c.rowType == Material_TYPE_VIDEO) {
@@ -1454,6 +1462,8 @@ int TimelineEditor::PasteItems(int64_t nTime) {
     }
     txn.commit();
     finish(nullptr);
+    if (last)
+        *last = made.last().first;
     return int(made.size());
 }
 

@@ -179,10 +179,11 @@ public:
     // The typed move of the selection (ms): held so that nothing goes before 0 or past the
     // project end; the play head moves by the same distance. False when nothing moved.
     bool MoveSelectMaterialBy(bool bMovePre, int64_t nTypedMs);
-    // Copy keeps the records only; paste builds new items at the time (-1: play head).
+    // Copy keeps the records only; paste builds new items: main-row clips after the clip under
+    // the play head, the others at nTime (-1: the play head). last: the last item made.
     void CopyItems(const QList<TImageVideo*>& items);
     bool CanPaste() const { return !m_copied.isEmpty(); }
-    int PasteItems(int64_t nTime);
+    int PasteItems(int64_t nTime, TImageVideo** last = nullptr);
     bool CutItems(const QList<TImageVideo*>& items);
 
     // ---- selection

@@ -477,6 +477,9 @@ bool TTimelineView::isOnPlayHeadLine(int x) const {
 
 void TTimelineView::mousePressEvent(QMouseEvent* e) {
     const int x = int(e->position().x());
+    // Any press on the rows (an item or the empty timeline) chooses the time a paste goes to.
+    if (!(e->button() == Qt::LeftButton && isOnPlayHeadLine(x)))
+        m_nLeftCopyTime = xToTime(std::max<int64_t>(0, x + scrollPos()), m_fTimeRatio);
     if (e->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(e);
         return;
@@ -914,6 +917,38 @@ bool TTimelineView::popOption_FreezeFrameClick() {
         SetBtnSlipPos(g_nSeekTime, false, true);
     }
     return done;
+}
+
+void TTimelineView::popOption_CopyClick() {
+    m_editor.CopyItems(m_editor.SelectedItems());
+    m_nLeftCopyTime = -1;
+}
+
+bool TTimelineView::popOption_CutClick() {
+    m_nLeftCopyTime = -1;
+    return m_editor.CutItems(m_editor.SelectedItems());
+}
+
+bool TTimelineView::popOption_PasteClick() {
+    TImageVideo* last = nullptr;
+    if (m_editor.PasteItems(m_nLeftCopyTime, &last) <= 0 || !last)
+        return false;
+    RefreshImgTimeLine(g_nTotalTime, true);
+    m_editor.UnSelectedVideoTimeLineItem(last);
+    last->SetSelected(true);
+    g_SelectVideoTimeLineItem = last;
+    g_nSeekTime = last->VideoItemInfo().nStartTimeLine;
+    if (TimelineEngine* e = TimelineEngine::instance()) {
+        e->SwithcMainPlay(false);
+        if (e->HasVirtualVideo())
+            e->rdVEPreviewSeek(g_nSeekTime + 100000);
+        e->SetbtnPlaySlipPos(g_nSeekTime);
+    }
+    SetBtnSlipPos(g_nSeekTime, true, true);
+    TimelineHost::instance()->SetOptionBtnStatus();
+    DisplayVideoItemImage(true);
+    viewport()->update();
+    return true;
 }
 
 bool TTimelineView::popOption_SplitAudioClick() {

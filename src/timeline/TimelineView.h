@@ -115,6 +115,13 @@ public:
     bool popOption_SplitClick();
     bool popOption_FreezeFrameClick();
     bool popOption_SplitAudioClick();
+    // Copy and cut forget the clicked time; paste puts the items at the time of the last click
+    // on the timeline (the play head when there was none), then selects the last one made and
+    // moves the player and the play head to it.
+    void popOption_CopyClick();
+    bool popOption_CutClick();
+    bool popOption_PasteClick();
+    int64_t LeftCopyTime() const { return m_nLeftCopyTime; }
 
     // Library materials dragged onto the rows (MIME type tl::kMaterialMimeType).
     // Ends a tile drag; without a drop the clips moved aside for the insertion gap go back.
@@ -183,6 +190,7 @@ private:
 
     TimelineRows m_rows;
     tl::TimelineEditor m_editor{m_rows};
+    int64_t m_nLeftCopyTime = -1; // µs under the last press on the rows; -1: none since the copy
     // One mouse edit from press to release.
     struct ItemDrag {
         enum Mode { None, Move, TrimLeft, TrimRight, Band } mode = None;

@@ -44,9 +44,15 @@ void TTimelineView::dragEnterEvent(QDragEnterEvent* e) {
     m_tileDrag.active = true;
     m_tileDrag.tiles = tiles;
     m_tileDrag.info = dropTileOf(tiles);
-    // The default row: the main row for clips, else the first row of the kind.
-    m_tileDrag.target =
-        isClipLike(m_tileDrag.info) ? mainRowOf(m_rows) : m_rows.FindTimeLineByType(m_tileDrag.info.kind);
+    // The row the tile goes to unless the pointer picks another one: for a sound file the music
+    // row, made for the drag when there is none (an unused one goes again when the drag ends).
+    m_tileDrag.target = m_editor.GetDefaultTimeLine(&tiles.first());
+    if (!m_tileDrag.target) {
+        m_tileDrag = TileDrag();
+        e->ignore();
+        return;
+    }
+    m_rows.ReposeTimeLineItem();
     TimerAutoScroll.start();
     e->acceptProposedAction();
     tileDragOver(e->position().toPoint());
@@ -76,10 +82,15 @@ void TTimelineView::dropEvent(QDropEvent* e) {
     tileDragOver(e->position().toPoint());
     const bool made = tileDrop();
     EndDrop();
-    if (made)
+    if (made) {
+        // The play head goes to the new item with the player, so that split and freeze frame
+        // work where the user sees the line.
+        RefreshImgTimeLine(g_nTotalTime, true);
+        SetBtnSlipPos(g_nSeekTime, true, true);
         e->acceptProposedAction();
-    else
+    } else {
         e->ignore();
+    }
 }
 
 void TTimelineView::layOutInsertionGap(int index, int width) {

@@ -16,12 +16,22 @@ int R(double x) {
     return static_cast<int>(RoundHalfToEven(x));
 }
 
+// Inside a window that has a style sheet (the main window has one) Qt paints a field from the
+// sheets, not from its palette; each part therefore carries its colours in a sheet of its own too.
+void applyColours(QWidget* w) {
+    const QPalette p = w->palette();
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("background:%1;color:%2;border:none;")
+                         .arg(p.color(QPalette::Base).name(), p.color(QPalette::Text).name()));
+}
+
 void setBackground(QWidget* w, const QColor& color) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, color);
     p.setColor(QPalette::Base, color);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+    applyColours(w);
 }
 
 void setTextColor(QWidget* w, const QColor& color) {
@@ -29,6 +39,7 @@ void setTextColor(QWidget* w, const QColor& color) {
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     w->setPalette(p);
+    applyColours(w);
 }
 
 QPixmap skinPicture(const QString& name) {

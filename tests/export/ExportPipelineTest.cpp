@@ -209,6 +209,35 @@ TEST_F(Export, AProjectOfAnotherAspectGetsBorders) {
     EXPECT_LT(vetest::greyAt(pic, w, 160, 314), 20); // and below it
 }
 
+TEST_F(Export, APalClipWithPixelsOf16To15IsShownAt4To3) {
+    // A white PAL clip of half size (360 × 288, pixels of 16:15): shown 4:3, so a 16:9 export of
+    // 320 × 180 carries 240 × 180 of picture between black columns (5:4 would be 225).
+    const std::string pal = dir.file("pal.mpg");
+    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=white:s=360x288:r=25:d=1", "-vf",
+                                   "setsar=16/15", "-c:v", "mpeg2video", pal}));
+    bridge.SetPlayerSize(640, 360); // the main window's player: the clip's rectangle is fitted into it
+    MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = S;
+    t.FAddVideoInfo.strPath = QString::fromStdString(pal);
+    t.FAddVideoInfo.nWidth = 360;
+    t.FAddVideoInfo.nHeight = 288;
+    t.FAddVideoInfo.dbAspect = 4.0 / 3; // as the probe reports it
+    t.strMaterialPath = t.FAddVideoInfo.strPath;
+    ASSERT_TRUE(ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const QString path = out("pal.mp4");
+    ASSERT_EQ(run(formatParam("MP4"), path), 1);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pic = vetest::pictureAt(path.toStdString(), 0.5, w, h);
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 180);
+    int across = 0;
+    for (int x = 0; x < w; ++x)
+        across += vetest::greyAt(pic, w, x, h / 2) > 128;
+    EXPECT_NEAR(across, 240, 2);
+}
+
 TEST_F(Export, HiddenRowsAreLeftOutAndMutedRowsAreSilent) {
     makeProject();
     PTimeLineItem musicRow = rowOf(Material_TYPE_MUSIC);

@@ -148,7 +148,7 @@ TEST_F(MainFrame, EdgeResizeWithoutWindowManagerUsesTheOutline) {
     EXPECT_EQ(w->width(), 1360);
     EXPECT_EQ(w->height(), 800);
     expectLayout("wider by the right edge");
-    // Far inward the window stops at its minimum size, not at a fixed 1280 x 720.
+    // Far inward the window stops at 1280 x 720, not at its own (smaller) minimum size.
     const QPoint corner(w->width() - 1, w->height() - 1);
     QTest::mouseMove(w, corner);
     EXPECT_EQ(w->cursor().shape(), Qt::SizeFDiagCursor);
@@ -156,7 +156,8 @@ TEST_F(MainFrame, EdgeResizeWithoutWindowManagerUsesTheOutline) {
     QTest::mouseMove(w, corner - QPoint(900, 900));
     QTest::mouseRelease(w, Qt::LeftButton, {}, corner - QPoint(900, 900));
     QApplication::processEvents();
-    EXPECT_EQ(w->size(), QSize(1000, 600));
+    EXPECT_EQ(w->size(), QSize(1280, 720));
+    EXPECT_EQ(w->pos(), QPoint(0, 0)) << "the opposite edges stay";
 }
 
 TEST_F(MainFrame, MaximiseRestoreAndDoubleClick) {

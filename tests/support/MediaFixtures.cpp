@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,9 +164,53 @@ bool makeVariableRateIndexClip(const std::string& path) {
                       path});
 }
 
-bool makeProgramStreamIndexClip(const std::string& path) {
-    return runFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x32:r=25:d=2", "-vf", kIndexPicture, "-c:v",
-                      "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "2", "-f", "mpeg", path});
+bool makeProgramStreamIndexClip(const std::string& path, const ProgramStreamKind& kind) {
+    std::vector<std::string> video = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "2"};
+    if (kind.bFrames)
+        video.insert(video.end(), {"-bf", "2"});
+    std::vector<std::string> sound = {"-an"};
+    if (kind.sound)
+        sound = {"-c:a", "mp2", "-shortest"};
+    if (!kind.openFirstGop) {
+        std::vector<std::string> args = {"-f", "lavfi", "-i", "color=c=black:s=64x32:r=25:d=2"};
+        if (kind.sound)
+            args.insert(args.end(), {"-f", "lavfi", "-i", "sine=f=440:d=2"});
+        args.insert(args.end(), {"-vf", kIndexPicture});
+        args.insert(args.end(), video.begin(), video.end());
+        args.insert(args.end(), sound.begin(), sound.end());
+        args.insert(args.end(), {"-f", "mpeg", path});
+        return runFfmpeg(args);
+    }
+    // An elementary stream (open groups: FFmpeg's default) cut at its second sequence header, then
+    // put into a program stream with times made from the frame rate.
+    const std::string elementary = path + ".m2v", cut = path + ".cut.m2v";
+    std::vector<std::string> encode = {"-f",  "lavfi",      "-i", "color=c=black:s=64x32:r=25:d=3",
+                                       "-vf", kIndexPicture};
+    encode.insert(encode.end(), video.begin(), video.end());
+    encode.insert(encode.end(), {"-f", "mpeg2video", elementary});
+    bool ok = runFfmpeg(encode);
+    if (ok) {
+        std::ifstream in(elementary, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string sequenceHeader("\x00\x00\x01\xb3", 4);
+        const size_t first = bytes.find(sequenceHeader);
+        const size_t second = first == std::string::npos ? first : bytes.find(sequenceHeader, first + 4);
+        ok = second != std::string::npos;
+        if (ok)
+            std::ofstream(cut, std::ios::binary) << bytes.substr(second);
+    }
+    if (ok) {
+        std::vector<std::string> mux = {"-fflags", "+genpts", "-r", "25", "-i", cut};
+        if (kind.sound)
+            mux.insert(mux.end(), {"-f", "lavfi", "-i", "sine=f=440:d=3"});
+        mux.insert(mux.end(), {"-c:v", "copy"});
+        mux.insert(mux.end(), sound.begin(), sound.end());
+        mux.insert(mux.end(), {"-f", "mpeg", path});
+        ok = runFfmpeg(mux);
+    }
+    std::remove(elementary.c_str());
+    std::remove(cut.c_str());
+    return ok;
 }
 
 int readFrameIndex(const uint8_t* bgra, int width, int height, int stride) {

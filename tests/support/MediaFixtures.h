@@ -72,9 +72,17 @@ struct VariableRateIndexClip {
     // Frame j's time as a fraction num / 60 s.
     static int64_t timeSixtieths(int j) { return j < 30 ? 2 * j : 60 + 5 * (j - 30); }
 };
-// MPEG-2 in an MPEG program stream, 25 frames per second, 2 s (50 frames), a key frame every 12
-// frames, two B-frames; the muxer's own start time (0.54 s).
-bool makeProgramStreamIndexClip(const std::string& path);
+// MPEG-2 index clips in MPEG program streams, 25 frames per second, a key frame every 12 frames,
+// with the muxer's own start time (about 0.5 s).
+struct ProgramStreamKind {
+    bool bFrames = true; // two B-frames between references; else FFmpeg's default (none)
+    bool sound = false;  // MP2 sound, as FFmpeg puts in a program stream by default
+    // The file starts with the second group of pictures of an open-GOP stream: its first B-frames
+    // refer to a picture that is not in the file (a recording cut at a group's start). Frames
+    // 12 … 74 of a 3 s stream, the B-frames before frame 12 undecodable; else frames 0 … 49 (2 s).
+    bool openFirstGop = false;
+};
+bool makeProgramStreamIndexClip(const std::string& path, const ProgramStreamKind& kind = {});
 // The index shown by a BGRA picture of an index clip at any size; -1 when a column is neither
 // clearly black nor clearly white.
 int readFrameIndex(const uint8_t* bgra, int width, int height, int stride);

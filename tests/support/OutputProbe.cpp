@@ -189,6 +189,34 @@ std::vector<int> frameIndicesOfPictures(const std::string& path) {
     return indices;
 }
 
+std::vector<TimedIndex> timedFrameIndices(const std::string& path) {
+    double start = 0;
+    {
+        Input in;
+        if (!in.open(path))
+            return {};
+        const int index = av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (index < 0)
+            return {};
+        const AVStream* stream = in.format->streams[index];
+        if (stream->start_time != AV_NOPTS_VALUE)
+            start = stream->start_time * av_q2d(stream->time_base);
+    }
+    // Frames come out of the decoder in presentation order; one without a time (the last of an
+    // MPEG program stream) follows the one before by the gap before that.
+    std::vector<TimedIndex> timed;
+    decodeAll(path, AVMEDIA_TYPE_VIDEO, [&](AVFrame* frame, double t) {
+        const std::vector<uint8_t> bgra = toBgra(frame);
+        double seconds = t - start;
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE && !timed.empty())
+            seconds = timed.back().seconds +
+                      (timed.size() > 1 ? timed.back().seconds - timed[timed.size() - 2].seconds : 0.04);
+        timed.push_back(
+            {seconds, readFrameIndex(bgra.data(), frame->width, frame->height, frame->width * 4)});
+    });
+    return timed;
+}
+
 std::vector<float> soundSamples(const std::string& path, int& sampleRate) {
     std::vector<float> samples;
     decodeAll(path, AVMEDIA_TYPE_AUDIO, [&](AVFrame* frame, double) {

@@ -36,6 +36,14 @@ std::vector<double> greysOfPictures(const std::string& path, int x, int y);
 // The frame index (readFrameIndex) shown by every decoded picture, in presentation order.
 std::vector<int> frameIndicesOfPictures(const std::string& path);
 
+// Every decoded picture's frame index with its time in seconds from the picture stream's start
+// time (the time a player counts from), in presentation order.
+struct TimedIndex {
+    double seconds = 0;
+    int index = -1;
+};
+std::vector<TimedIndex> timedFrameIndices(const std::string& path);
+
 // Root mean square of the first channel's samples over [from, to) seconds (0 … 1).
 double soundLevel(const std::string& path, double from, double to);
 // The first channel's samples as floats (whole file).

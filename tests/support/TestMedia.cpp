@@ -1,5 +1,6 @@
 #include "support/TestMedia.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -28,7 +29,7 @@ public:
         if (shared && *shared) {
             std::error_code ec;
             std::filesystem::create_directories(shared, ec);
-            m_path = std::string(shared) + "/engine-v2";
+            m_path = std::string(shared) + "/engine-v3";
             std::filesystem::create_directories(m_path, ec);
             m_lock = ::open((m_path + "/.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
             if (m_lock >= 0)
@@ -38,7 +39,9 @@ public:
             m_path = m_temp->path();
         }
     }
-    ~MediaFolder() { release(); }
+    ~MediaFolder() {
+        release();
+    }
     void release() {
         if (m_lock >= 0) {
             ::flock(m_lock, LOCK_UN);
@@ -46,9 +49,15 @@ public:
             m_lock = -1;
         }
     }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    bool complete() const { return !m_temp && std::filesystem::exists(file(".complete")); }
+    const std::string& path() const {
+        return m_path;
+    }
+    std::string file(const std::string& name) const {
+        return m_path + "/" + name;
+    }
+    bool complete() const {
+        return !m_temp && std::filesystem::exists(file(".complete"));
+    }
     void markComplete() const {
         if (!m_temp)
             std::ofstream(file(".complete")) << "1\n";
@@ -87,7 +96,13 @@ const TestMedia& testMedia() {
             m.indexClips.push_back({name, dir.file("index-" + name + ".mp4"), num, den});
         }
         m.indexClips.push_back({"vfr", dir.file("index-vfr.mp4"), 0, 0});
-        m.programStream = dir.file("index-ps.mpg");
+        const std::pair<const char*, ProgramStreamKind> streams[] = {
+            {"BFrames", {true, false, false}},        {"BFramesSound", {true, true, false}},
+            {"NoBFramesSound", {false, true, false}}, {"NoBFrames", {false, false, false}},
+            {"OpenFirstGop", {true, true, true}},
+        };
+        for (const auto& [name, kind] : streams)
+            m.programStreams.push_back({name, dir.file(std::string("index-ps-") + name + ".mpg"), kind});
         if (dir.complete()) {
             m.ok = true;
             dir.release();
@@ -99,7 +114,8 @@ const TestMedia& testMedia() {
                   makeGif(m.gif) && makeTone(m.mp3, 1.0, 0.5, 0.0) && makeTone(m.wav, 1.0, 0.5, 1.0) &&
                   runFfmpeg({"-i", m.clip, "-c", "copy", "-movflags", "+faststart", m.cutShort}) &&
                   makeVariableRateIndexClip(m.indexClips.back().path) &&
-                  makeProgramStreamIndexClip(m.programStream);
+                  std::all_of(m.programStreams.begin(), m.programStreams.end(),
+                              [](const auto& s) { return makeProgramStreamIndexClip(s.path, s.kind); });
         for (const TestMedia::IndexSource& source : m.indexClips)
             ok = ok &&
                  (source.rateNum == 0 || makeIndexClip(source.path, source.rateNum, source.rateDen, 2.0));

@@ -26,8 +26,13 @@ struct TestMedia {
         int rateNum = 0, rateDen = 0;
     };
     std::vector<IndexSource> indexClips;
-    std::string programStream; // makeProgramStreamIndexClip
-    bool ok = false;           // every file was made
+    // MPEG program streams (makeProgramStreamIndexClip): with B-frames, without sound first.
+    struct ProgramStreamSource {
+        std::string name, path;
+        ProgramStreamKind kind;
+    };
+    std::vector<ProgramStreamSource> programStreams;
+    bool ok = false; // every file was made
 };
 
 const TestMedia& testMedia();

@@ -327,12 +327,12 @@ TEST_F(ViewDrop, AVideoOnTheLineBelowTheMainRowMakesAPictureInVideoRow) {
     ASSERT_TRUE(dragOver(mime.get(), {p}));
     ASSERT_TRUE(view.rows().betweenLineTop);
     const int pipBefore = view.rows().GetTimeLineCount(Material_TYPE_PICTUREINVIDEO);
-    drop(mime.get(), p);
+    const int64_t dropTime = xToTime(300 + view.horizontalScrollBar()->value(), view.TimeRatio());
+    drop(mime.get(), p); // the view may scroll to the play head at the new item
     ASSERT_EQ(view.rows().GetTimeLineCount(Material_TYPE_PICTUREINVIDEO), pipBefore + 1);
     PTimeLineItem pip = view.rows().FindTimeLineByType(Material_TYPE_PICTUREINVIDEO);
     ASSERT_TRUE(pip && pip->lstItem && pip->lstItem->size() == 1);
-    EXPECT_NEAR(double(pip->lstItem->at(0)->VideoItemInfo().nStartTimeLine),
-                double(xToTime(300 + view.horizontalScrollBar()->value(), view.TimeRatio())), 200000.0);
+    EXPECT_NEAR(double(pip->lstItem->at(0)->VideoItemInfo().nStartTimeLine), double(dropTime), 200000.0);
     EXPECT_EQ(main()->lstItem->size(), 1);
 }
 

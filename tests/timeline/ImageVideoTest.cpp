@@ -129,8 +129,25 @@ TEST_F(Items, FrameSizeCorrectedByDisplayAspect) {
     item.AddVideoInfo.dbAspect = 0.5;
     EXPECT_EQ(item.OriginVideoWidth(), 288);
     EXPECT_EQ(item.OriginVideoHeight(), 576);
-    item.AddVideoInfo.dbAspect = 1.3;
-    EXPECT_EQ(item.OriginVideoHeight(), 576); // within 0.1 of 1.25
+    // PAL at 4:3 (pixels of 16:15): 5:4 stored, shown 4:3.
+    item.AddVideoInfo.dbAspect = 4.0 / 3;
+    EXPECT_EQ(item.OriginVideoWidth(), 720);
+    EXPECT_EQ(item.OriginVideoHeight(), 540);
+    // The aspect a project file kept with three decimals is the stored size's.
+    item.AddVideoInfo.dbAspect = 1.25;
+    EXPECT_EQ(item.OriginVideoHeight(), 576);
+    v.nWidth = 1920;
+    v.nHeight = 1080;
+    item.RefreshVideoInfo(v);
+    item.AddVideoInfo.dbAspect = 1.778;
+    EXPECT_EQ(item.OriginVideoWidth(), 1920);
+    EXPECT_EQ(item.OriginVideoHeight(), 1080);
+    // HDV: 1440 × 1080 pixels of 4:3, shown 16:9.
+    v.nWidth = 1440;
+    item.RefreshVideoInfo(v);
+    item.AddVideoInfo.dbAspect = 16.0 / 9;
+    EXPECT_EQ(item.OriginVideoWidth(), 1440);
+    EXPECT_EQ(item.OriginVideoHeight(), 810);
 }
 
 TEST_F(Items, WaveHeightFollowsTheVolume) {

@@ -234,8 +234,8 @@ int32_t rdVEEditMedia(HVIRTUALVIDEO vv) {
         return renderer.render(t, settings.width, settings.height, bgra, stride);
     };
     static_assert(ExportSources::kNeedsBgra == Renderer::kNeedsBgra);
-    sources.renderYuv = [&](int64_t t, uint8_t* const planes[3], const int strides[3]) {
-        return renderer.renderYuv(t, settings.width, settings.height, planes, strides);
+    sources.renderYuv = [&](int64_t t, uint8_t* const planes[3], const int strides[3], ve::YuvMatrix matrix) {
+        return renderer.renderYuv(t, settings.width, settings.height, planes, strides, matrix);
     };
     sources.mix = [&](int64_t t, int frames, float* out) { return mixer.mix(t, frames, out); };
     const ExportResult result = runExport(settings, duration, pictures, sound, sources, state->control);

@@ -2,12 +2,64 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace ve {
+
+namespace {
+
+bool isRgb(const AVFrame* frame) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    return !desc || (desc->flags & AV_PIX_FMT_FLAG_RGB) || desc->nb_components < 3;
+}
+
+} // namespace
+
+int sourceMatrix(const AVFrame* frame) {
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool sourceFullRange(const AVFrame* frame) {
+    switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return frame->color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+bool setSourceColour(SwsContext* sws, const AVFrame* frame) {
+    if (!sws || isRgb(frame))
+        return true;
+    const int* table = sws_getCoefficients(sourceMatrix(frame));
+    // The RGB side is full range; its table is not used.
+    return sws_setColorspaceDetails(sws, table, sourceFullRange(frame) ? 1 : 0, table, 1, 0, 1 << 16,
+                                    1 << 16) >= 0;
+}
 
 BgraConverter::~BgraConverter() {
     sws_freeContext(m_sws);
@@ -25,6 +77,17 @@ bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int h
                              scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)
         return false;
+    // The frame's own matrix and range (a BT.709 or full-range source): the scaler assumes BT.601
+    // limited range unless told.
+    const int colourspace = sourceMatrix(frame);
+    const bool fullRange = sourceFullRange(frame);
+    const int made[5] = {frame->width, frame->height, frame->format, scaledW, scaledH};
+    if (!std::equal(made, made + 5, m_made) || colourspace != m_colourspace || fullRange != m_fullRange) {
+        setSourceColour(m_sws, frame);
+        std::copy(made, made + 5, m_made);
+        m_colourspace = colourspace;
+        m_fullRange = fullRange;
+    }
     // The fast colour converters write whole groups of pixels, so a row whose width is not a
     // multiple of 16 pixels can be overrun at its end. Such pictures, and turned ones, are made
     // in a padded buffer of our own and copied out; the caller's buffer gets exactly its size.

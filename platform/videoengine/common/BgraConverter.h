@@ -22,8 +22,22 @@ public:
 
 private:
     SwsContext* m_sws = nullptr;
+    // What the context was last made or told for: sws_getCachedContext may make a new one (at the
+    // same address) when a size or format changes, which has forgotten the colour.
+    int m_made[5] = {-1, -1, -1, -1, -1}; // source width, height, format; scaled width, height
+    int m_colourspace = -1;
+    bool m_fullRange = false;
     std::vector<uint8_t> m_scratch;
 };
+
+// The matrix (an SWS_CS_* value) a decoded YUV frame's samples were made with: the frame's own
+// when it says, else BT.709 from 720 lines up and BT.601 below, as players assume.
+int sourceMatrix(const AVFrame* frame);
+// Whether a decoded frame's samples use the full range (JPEG pixel formats, or tagged so).
+bool sourceFullRange(const AVFrame* frame);
+// Tells a converter from frame's pixel format to RGB which matrix and range its samples use
+// (nothing for RGB frames). Returns false when the scaler refuses them.
+bool setSourceColour(SwsContext* sws, const AVFrame* frame);
 
 // Turns a BGRA picture clockwise by 90, 180 or 270 degrees into out (the caller sizes it).
 void rotateBgra(const uint8_t* src, int width, int height, int rotation, uint8_t* out);

@@ -12,15 +12,27 @@
 namespace ve {
 namespace {
 
-// The general scaler's own coefficients (15 fractional bits) for BT.601 into limited range.
+// The conversion's coefficients (15 fractional bits) into limited range: BT.601 as the general
+// scaler has them, BT.709 from its luma weights (0.2126, 0.7152, 0.0722).
 constexpr int kShift = 15;
 constexpr int coefficient(double value, double range) {
     const double scaled = value * range / 255.0 * (1 << kShift);
     return scaled >= 0 ? int(scaled + 0.5) : -int(-scaled + 0.5);
 }
-constexpr int kRY = coefficient(0.299, 219), kGY = coefficient(0.587, 219), kBY = coefficient(0.114, 219);
-constexpr int kRU = coefficient(-0.169, 224), kGU = coefficient(-0.331, 224), kBU = coefficient(0.500, 224);
-constexpr int kRV = coefficient(0.500, 224), kGV = coefficient(-0.419, 224), kBV = coefficient(-0.081, 224);
+struct Coefficients {
+    int ry, gy, by, ru, gu, bu, rv, gv, bv;
+};
+constexpr Coefficients kBt601{coefficient(0.299, 219),  coefficient(0.587, 219),  coefficient(0.114, 219),
+                              coefficient(-0.169, 224), coefficient(-0.331, 224), coefficient(0.500, 224),
+                              coefficient(0.500, 224),  coefficient(-0.419, 224), coefficient(-0.081, 224)};
+constexpr Coefficients kBt709{
+    coefficient(0.2126, 219),    coefficient(0.7152, 219),    coefficient(0.0722, 219),
+    coefficient(-0.114572, 224), coefficient(-0.385428, 224), coefficient(0.500, 224),
+    coefficient(0.500, 224),     coefficient(-0.454153, 224), coefficient(-0.045847, 224)};
+
+const Coefficients& coefficientsOf(YuvMatrix matrix) {
+    return matrix == YuvMatrix::Bt709 ? kBt709 : kBt601;
+}
 
 inline uint8_t clampByte(int v) {
     return uint8_t(std::clamp(v, 0, 255));
@@ -51,10 +63,10 @@ inline __m128i weights(int b, int g, int r) {
 #endif
 
 // The integer arithmetic is the same in the vector and the plain loop: the bytes are the same.
-void lumaRow(const uint8_t* src, int width, uint8_t* dst) {
+void lumaRow(const Coefficients& k, const uint8_t* src, int width, uint8_t* dst) {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), w = weights(kBY, kGY, kRY);
+    const __m128i zero = _mm_setzero_si128(), w = weights(k.by, k.gy, k.ry);
     const __m128i offset = _mm_set1_epi32(kLumaOffset);
     for (; x + 8 <= width; x += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
@@ -67,16 +79,17 @@ void lumaRow(const uint8_t* src, int width, uint8_t* dst) {
 #endif
     for (; x < width; ++x) {
         const uint8_t* p = src + x * 4;
-        dst[x] = uint8_t((kRY * p[2] + kGY * p[1] + kBY * p[0] + kLumaOffset) >> kShift);
+        dst[x] = uint8_t((k.ry * p[2] + k.gy * p[1] + k.by * p[0] + kLumaOffset) >> kShift);
     }
 }
 
 // Chroma of a pair of rows (the same row twice for an odd last one).
-void chromaRow(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* u, uint8_t* v) {
+void chromaRow(const Coefficients& k, const uint8_t* top, const uint8_t* bottom, int width, uint8_t* u,
+               uint8_t* v) {
     const int pairs = width / 2;
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), wu = weights(kBU, kGU, kRU), wv = weights(kBV, kGV, kRV);
+    const __m128i zero = _mm_setzero_si128(), wu = weights(k.bu, k.gu, k.ru), wv = weights(k.bv, k.gv, k.rv);
     const __m128i offset = _mm_set1_epi32(kChromaOffset);
     // Four blocks (eight pixels of each row) a step.
     for (; x + 4 <= pairs; x += 4) {
@@ -107,30 +120,31 @@ void chromaRow(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* u,
         const int sb = a[0] + a[4] + b[0] + b[4];
         const int sg = a[1] + a[5] + b[1] + b[5];
         const int sr = a[2] + a[6] + b[2] + b[6];
-        u[x] = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
-        v[x] = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
+        u[x] = clampByte((k.ru * sr + k.gu * sg + k.bu * sb + kChromaOffset) >> (kShift + 2));
+        v[x] = clampByte((k.rv * sr + k.gv * sg + k.bv * sb + kChromaOffset) >> (kShift + 2));
     }
     if (width % 2) {
         const uint8_t* a = top + (width - 1) * 4;
         const uint8_t* b = bottom + (width - 1) * 4;
         const int sb = 2 * (a[0] + b[0]), sg = 2 * (a[1] + b[1]), sr = 2 * (a[2] + b[2]);
-        u[pairs] = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
-        v[pairs] = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
+        u[pairs] = clampByte((k.ru * sr + k.gu * sg + k.bu * sb + kChromaOffset) >> (kShift + 2));
+        v[pairs] = clampByte((k.rv * sr + k.gv * sg + k.bv * sb + kChromaOffset) >> (kShift + 2));
     }
 }
 
 } // namespace
 
 void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
-                  const int strides[3], int rowFrom, int rowTo) {
+                  const int strides[3], int rowFrom, int rowTo, YuvMatrix matrix) {
+    const Coefficients& k = coefficientsOf(matrix);
     rowTo = std::min(rowTo, height);
     for (int y = std::max(0, rowFrom); y < rowTo; y += 2) {
         const uint8_t* top = bgra + size_t(y) * stride;
         const uint8_t* bottom = y + 1 < height ? top + stride : top;
-        lumaRow(top, width, planes[0] + size_t(y) * strides[0]);
+        lumaRow(k, top, width, planes[0] + size_t(y) * strides[0]);
         if (y + 1 < height)
-            lumaRow(bottom, width, planes[0] + size_t(y + 1) * strides[0]);
-        chromaRow(top, bottom, width, planes[1] + size_t(y / 2) * strides[1],
+            lumaRow(k, bottom, width, planes[0] + size_t(y + 1) * strides[0]);
+        chromaRow(k, top, bottom, width, planes[1] + size_t(y / 2) * strides[1],
                   planes[2] + size_t(y / 2) * strides[2]);
     }
 }
@@ -149,6 +163,7 @@ struct Overlay {
     int stride, left, top, width, height;
     const int32_t* spans;
     int opacity;
+    const Coefficients& k;
     // The frame columns [first, end) that row y of the frame shows of the overlay (empty outside).
     void columns(int y, int& first, int& end) const {
         const int row = y - top;
@@ -174,7 +189,7 @@ inline __m128i select(__m128i mask, __m128i selected, __m128i other) {
 
 // Four pixels' luma over the frame's: what the plain loop of blendLuma gives each (opaque ones as
 // lumaRow, transparent ones left alone, the rest mixed), with the same integer arithmetic.
-inline __m128i mixLuma4(__m128i pixels, __m128i under, int opacity) {
+inline __m128i mixLuma4(const Coefficients& k, __m128i pixels, __m128i under, int opacity) {
     const __m128i zero = _mm_setzero_si128();
     __m128i lo = _mm_unpacklo_epi8(pixels, zero), hi = _mm_unpackhi_epi8(pixels, zero);
     __m128i alpha = _mm_srli_epi32(pixels, 24);
@@ -185,7 +200,7 @@ inline __m128i mixLuma4(__m128i pixels, __m128i under, int opacity) {
         hi = _mm_srli_epi16(_mm_mullo_epi16(hi, o16), 8);
         alpha = _mm_srli_epi32(_mm_mullo_epi16(alpha, o32), 8);
     }
-    const __m128i w = weights(kBY, kGY, kRY);
+    const __m128i w = weights(k.by, k.gy, k.ry);
     const __m128i colour = addPairs(_mm_madd_epi16(lo, w), _mm_madd_epi16(hi, w));
     // 16 a + (255 − a) Y below 2^16, then × 2^15 / 255 as fromAlphaUnits: t × 128 + (t × 129) >> 8.
     const __m128i t = _mm_add_epi32(_mm_slli_epi32(alpha, 4),
@@ -200,18 +215,19 @@ inline __m128i mixLuma4(__m128i pixels, __m128i under, int opacity) {
 }
 
 // Eight pixels of a row: see mixLuma4.
-inline void mixLuma8(const uint8_t* src, uint8_t* luma, int opacity) {
+inline void mixLuma8(const Coefficients& k, const uint8_t* src, uint8_t* luma, int opacity) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i under16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma)), zero);
-    const __m128i a = mixLuma4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)),
+    const __m128i a = mixLuma4(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)),
                                _mm_unpacklo_epi16(under16, zero), opacity);
-    const __m128i b = mixLuma4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)),
+    const __m128i b = mixLuma4(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)),
                                _mm_unpackhi_epi16(under16, zero), opacity);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(luma), _mm_packus_epi16(_mm_packs_epi32(a, b), zero));
 }
 #endif
 
 void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3]) {
+    const Coefficients& k = o.k;
     for (int row = 0; row < o.height; ++row) {
         const int first = o.spans ? o.spans[row * 2] : 0, end = o.spans ? o.spans[row * 2 + 1] : o.width;
         const uint8_t* src = o.bgra + size_t(row) * o.stride;
@@ -222,13 +238,13 @@ void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3])
                 int run = x + 1;
                 while (run < end && src[run * 4 + 3] == 255)
                     ++run;
-                lumaRow(src + x * 4, run - x, luma + x);
+                lumaRow(k, src + x * 4, run - x, luma + x);
                 x = run;
                 continue;
             }
 #if defined(__SSE2__)
             if (x + 8 <= end) {
-                mixLuma8(src + x * 4, luma + x, o.opacity);
+                mixLuma8(k, src + x * 4, luma + x, o.opacity);
                 x += 8;
                 continue;
             }
@@ -236,7 +252,7 @@ void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3])
             uint8_t p[4];
             o.pixel(src, o.left + x, p);
             if (p[3] != 0) {
-                const int64_t mixed = int64_t(kRY) * p[2] + int64_t(kGY) * p[1] + int64_t(kBY) * p[0] +
+                const int64_t mixed = int64_t(k.ry) * p[2] + int64_t(k.gy) * p[1] + int64_t(k.by) * p[0] +
                                       fromAlphaUnits(16 * p[3] + (255 - p[3]) * luma[x]) +
                                       (1 << (kShift - 1));
                 luma[x] = clampByte(int(mixed >> kShift));
@@ -249,6 +265,7 @@ void blendLuma(const Overlay& o, uint8_t* const planes[3], const int strides[3])
 // The chroma of one 2 × 2 block with the overlay's pixels over it: the pixels (scaled by opacity)
 // of the overlay at its four places, null where the overlay does not show.
 void blendBlock(const Overlay& o, const uint8_t* const pixels[4], uint8_t& u, uint8_t& v) {
+    const Coefficients& k = o.k;
     int sb = 0, sg = 0, sr = 0, sa = 0;
     bool opaque = true;
     for (int i = 0; i < 4; ++i) {
@@ -268,15 +285,15 @@ void blendBlock(const Overlay& o, const uint8_t* const pixels[4], uint8_t& u, ui
     if (sa == 0)
         return;
     if (opaque) {
-        u = clampByte((kRU * sr + kGU * sg + kBU * sb + kChromaOffset) >> (kShift + 2));
-        v = clampByte((kRV * sr + kGV * sg + kBV * sb + kChromaOffset) >> (kShift + 2));
+        u = clampByte((k.ru * sr + k.gu * sg + k.bu * sb + kChromaOffset) >> (kShift + 2));
+        v = clampByte((k.rv * sr + k.gv * sg + k.bv * sb + kChromaOffset) >> (kShift + 2));
         return;
     }
     const int rest = 4 * 255 - sa;
     const int64_t round = 1 << (kShift + 1);
-    const int64_t mu = int64_t(kRU) * sr + int64_t(kGU) * sg + int64_t(kBU) * sb +
+    const int64_t mu = int64_t(k.ru) * sr + int64_t(k.gu) * sg + int64_t(k.bu) * sb +
                        fromAlphaUnits(128 * sa + rest * u) + round;
-    const int64_t mv = int64_t(kRV) * sr + int64_t(kGV) * sg + int64_t(kBV) * sb +
+    const int64_t mv = int64_t(k.rv) * sr + int64_t(k.gv) * sg + int64_t(k.bv) * sb +
                        fromAlphaUnits(128 * sa + rest * v) + round;
     u = clampByte(int(mu >> (kShift + 2)));
     v = clampByte(int(mv >> (kShift + 2)));
@@ -313,7 +330,7 @@ void blendChroma(const Overlay& o, uint8_t* const planes[3], const int strides[3
                 int run = bx + 1;
                 while (run < blockTo && opaqueBlock(run))
                     ++run;
-                chromaRow(at(r0, bx * 2), at(r1, bx * 2), (run - bx) * 2, u + bx, v + bx);
+                chromaRow(o.k, at(r0, bx * 2), at(r1, bx * 2), (run - bx) * 2, u + bx, v + bx);
                 bx = run;
                 continue;
             }
@@ -334,11 +351,12 @@ void blendChroma(const Overlay& o, uint8_t* const planes[3], const int strides[3
 
 void blendOntoYuv420(const uint8_t* bgra, int stride, int left, int top, int width, int height,
                      const int32_t* spans, int opacity, uint8_t* const planes[3], const int strides[3],
-                     int frameWidth, int frameHeight) {
+                     int frameWidth, int frameHeight, YuvMatrix matrix) {
     if (!bgra || opacity <= 0 || width <= 0 || height <= 0 || left < 0 || top < 0 ||
         left + width > frameWidth || top + height > frameHeight)
         return;
-    const Overlay overlay{bgra, stride, left, top, width, height, spans, std::min(opacity, 256)};
+    const Overlay overlay{
+        bgra, stride, left, top, width, height, spans, std::min(opacity, 256), coefficientsOf(matrix)};
     blendLuma(overlay, planes, strides);
     blendChroma(overlay, planes, strides, frameWidth, frameHeight);
 }
@@ -373,7 +391,8 @@ void YuvBandConverter::runBand(const Job& job, int band, int bands) const {
     const int from = int(int64_t(pairs) * band / bands) * 2;
     const int to = int(int64_t(pairs) * (band + 1) / bands) * 2;
     if (from < to)
-        bgraToYuv420(job.bgra, job.stride, job.width, job.height, job.planes, job.strides, from, to);
+        bgraToYuv420(job.bgra, job.stride, job.width, job.height, job.planes, job.strides, from, to,
+                     job.matrix);
 }
 
 void YuvBandConverter::helperLoop(int band) {
@@ -395,8 +414,9 @@ void YuvBandConverter::helperLoop(int band) {
 }
 
 void YuvBandConverter::convert(const uint8_t* bgra, int stride, int width, int height,
-                               uint8_t* const planes[3], const int strides[3]) {
+                               uint8_t* const planes[3], const int strides[3], YuvMatrix matrix) {
     Job job;
+    job.matrix = matrix;
     job.bgra = bgra;
     job.stride = stride;
     job.width = width;

@@ -1,6 +1,6 @@
-// BGRA → planar 4:2:0 YUV (BT.601, limited range) for the encoders: what the general scaler does for
-// this pair at the same size, at a fraction of its cost (it filters every row and column as if it
-// were scaling). Each output chroma sample is the mean of its 2 × 2 pixels.
+// BGRA → planar 4:2:0 YUV (limited range, BT.601 or BT.709) for the encoders: what the general scaler does
+// for this pair at the same size, at a fraction of its cost (it filters every row and column as if it were
+// scaling). Each output chroma sample is the mean of its 2 × 2 pixels.
 #pragma once
 
 #include <condition_variable>
@@ -11,11 +11,18 @@
 
 namespace ve {
 
+// The matrix of a conversion. Pictures of 720 lines and more are BT.709, smaller ones BT.601: what
+// players assume of a file that does not say, and what the export writes and tags.
+enum class YuvMatrix { Bt601, Bt709 };
+inline YuvMatrix yuvMatrixForHeight(int height) {
+    return height >= 720 ? YuvMatrix::Bt709 : YuvMatrix::Bt601;
+}
+
 // Converts the rows [rowFrom, rowTo) of a width × height picture (alpha is ignored: the frames
 // given are opaque). rowFrom is even, so bands of rows can go to different threads; an odd width
 // or height repeats the last column or row for its chroma.
 void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
-                  const int strides[3], int rowFrom, int rowTo);
+                  const int strides[3], int rowFrom, int rowTo, YuvMatrix matrix = YuvMatrix::Bt601);
 
 // Puts a premultiplied BGRA picture of width × height, standing at (left, top) inside a frame of
 // frameWidth × frameHeight, over the frame's 4:2:0 planes with normal blending at opacity (of 256):
@@ -25,7 +32,7 @@ void bgraToYuv420(const uint8_t* bgra, int stride, int width, int height, uint8_
 // with the frame's samples by their alpha. A picture reaching outside the frame draws nothing.
 void blendOntoYuv420(const uint8_t* bgra, int stride, int left, int top, int width, int height,
                      const int32_t* spans, int opacity, uint8_t* const planes[3], const int strides[3],
-                     int frameWidth, int frameHeight);
+                     int frameWidth, int frameHeight, YuvMatrix matrix = YuvMatrix::Bt601);
 
 // The same conversion of whole pictures in bands of rows: the calling thread converts the first band
 // and threads of its own the others at the same time, so a 1080p picture costs the encoder's thread
@@ -43,7 +50,7 @@ public:
     int bands() const { return int(m_helpers.size()) + 1; }
 
     void convert(const uint8_t* bgra, int stride, int width, int height, uint8_t* const planes[3],
-                 const int strides[3]);
+                 const int strides[3], YuvMatrix matrix = YuvMatrix::Bt601);
 
 private:
     struct Job {
@@ -51,6 +58,7 @@ private:
         int stride = 0, width = 0, height = 0;
         uint8_t* planes[3] = {};
         int strides[3] = {};
+        YuvMatrix matrix = YuvMatrix::Bt601;
     };
     void helperLoop(int band);
     void runBand(const Job& job, int band, int bands) const;

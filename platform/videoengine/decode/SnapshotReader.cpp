@@ -26,6 +26,19 @@ constexpr size_t kMaxRecentFrames = 64;
 // The largest picture a snapshot may ask for (a guard against absurd buffer sizes).
 constexpr int64_t kMaxSnapshotPixels = 16384LL * 16384LL;
 
+// Whether an MPEG-1/2 packet that does not begin with a start code begins with the rest of one
+// cut by a container packet's boundary: a picture, sequence or group start, so the packet is the
+// picture whose start the boundary cut, and the container packet's times are its own.
+bool startsWithSplitStartCode(const AVPacket* packet) {
+    const uint8_t* d = packet->data;
+    const auto pictureStart = [](uint8_t code) { return code == 0x00 || code == 0xb3 || code == 0xb8; };
+    if (packet->size >= 3 && d[0] == 0 && d[1] == 1)
+        return pictureStart(d[2]);
+    if (packet->size >= 2 && d[0] == 1)
+        return pictureStart(d[1]);
+    return packet->size >= 1 && pictureStart(d[0]);
+}
+
 bool isPictureFormat(const AVInputFormat* format) {
     const std::string name = format->name;
     return name == "image2" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
@@ -59,6 +72,7 @@ int SnapshotReader::reopen() {
     m_drained.clear();
     m_atEnd = false;
     m_needSeek = false;
+    m_hasCurrent = false; // what is decoded next is all there is
     dropKeptFrames();
     m_decoder.reset();
     m_format.reset();
@@ -212,6 +226,15 @@ void SnapshotReader::setRecentFrameBudget(size_t bytes) {
         forgetRecent();
 }
 
+size_t SnapshotReader::recentBytes() const {
+    size_t bytes = 0;
+    for (const RecentFrame& r : m_recent)
+        if (r.valid)
+            for (int p = 0; p < AV_NUM_DATA_POINTERS && r.frame->buf[p]; ++p)
+                bytes += r.frame->buf[p]->size;
+    return bytes;
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;
@@ -307,6 +330,10 @@ int SnapshotReader::seekTo(int64_t streamTs) {
         // Formats without seeking (some GIFs) start over and decode forward.
         return reopen();
     }
+    // (MPEG-1 and MPEG-2 pictures, whose packets from the parser otherwise begin with a start code.)
+    const AVCodecID codec = m_format->streams[m_stream]->codecpar->codec_id;
+    m_checkSeekFragment =
+        m_keyFramesUnplaced && (codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO);
     avcodec_flush_buffers(m_decoder.get());
     return VE_RESULT_OK;
 }
@@ -319,6 +346,8 @@ void SnapshotReader::dropReadAhead() {
     m_readAheadCount = 0;
     m_readError = 0;
     m_lastReadDts = AV_NOPTS_VALUE;
+    m_checkSeekFragment = false;
+    m_fragmentPts = m_fragmentDts = m_timeShift = AV_NOPTS_VALUE;
     m_sentUntimed = false;
     m_sentNext = 0;
     m_sentCount = 0;
@@ -334,14 +363,10 @@ bool SnapshotReader::readAhead(size_t count) {
             slot.reset(av_packet_alloc());
         if (!slot)
             return false;
-        const int ret = av_read_frame(m_format.get(), slot.get());
+        const int ret = readFromFile(slot.get());
         if (ret < 0) {
             m_readError = ret; // handed out once the packets read ahead are used up
             return false;
-        }
-        if (slot->stream_index != m_stream) {
-            av_packet_unref(slot.get());
-            continue;
         }
         m_lastReadDts = slot->dts;
         ++m_readAheadCount;
@@ -358,10 +383,64 @@ int SnapshotReader::readPacket(AVPacket* out) {
     }
     if (m_readError < 0)
         return m_readError;
-    const int ret = av_read_frame(m_format.get(), out);
-    if (ret >= 0 && out->stream_index == m_stream)
+    const int ret = readFromFile(out);
+    if (ret >= 0)
         m_lastReadDts = out->dts;
     return ret;
+}
+
+int SnapshotReader::readFromFile(AVPacket* out) {
+    for (;;) {
+        const int ret = av_read_frame(m_format.get(), out);
+        if (ret < 0)
+            return ret;
+        if (out->stream_index != m_stream) {
+            av_packet_unref(out);
+            continue;
+        }
+        if (m_checkSeekFragment) {
+            m_checkSeekFragment = false;
+            // A seek in an MPEG program or transport stream lands on a packet of the container
+            // whose payload may begin with the tail of a picture cut by the seek. The parser hands
+            // that tail out as a packet of its own, with the container packet's times, which belong
+            // to the picture that starts after it; the times the parser counts on from there (for
+            // pictures without times of their own) lie one picture late. The tail is dropped and
+            // its times go to that picture. A picture whose start code the boundary cut cannot be
+            // decoded either, but the times are its own: it is only dropped.
+            const bool fragment = out->size < 3 || out->data[0] || out->data[1] || out->data[2] != 1;
+            if (fragment && !startsWithSplitStartCode(out) &&
+                (out->pts != AV_NOPTS_VALUE || out->dts != AV_NOPTS_VALUE)) {
+                m_fragmentPts = out->pts;
+                m_fragmentDts = out->dts;
+                m_timeShift = AV_NOPTS_VALUE; // known with the next packet
+                av_packet_unref(out);
+                continue;
+            }
+            if (fragment) {
+                av_packet_unref(out);
+                continue;
+            }
+        }
+        if (m_fragmentDts != AV_NOPTS_VALUE || m_fragmentPts != AV_NOPTS_VALUE) {
+            if (out->pts != AV_NOPTS_VALUE && m_timeShift != AV_NOPTS_VALUE) {
+                // Times of its own: the parser counts on from these.
+                m_fragmentPts = m_fragmentDts = AV_NOPTS_VALUE;
+            } else if (m_timeShift == AV_NOPTS_VALUE) {
+                if (out->pts == AV_NOPTS_VALUE) {
+                    m_timeShift = (out->dts != AV_NOPTS_VALUE && m_fragmentDts != AV_NOPTS_VALUE)
+                                      ? out->dts - m_fragmentDts
+                                      : 0;
+                    out->pts = m_fragmentPts;
+                    out->dts = m_fragmentDts;
+                } else {
+                    m_fragmentPts = m_fragmentDts = AV_NOPTS_VALUE;
+                }
+            } else if (out->dts != AV_NOPTS_VALUE) {
+                out->dts -= m_timeShift;
+            }
+        }
+        return ret;
+    }
 }
 
 bool SnapshotReader::answerKnown(int64_t ts, int64_t targetTs) {
@@ -400,6 +479,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     // The frame in hand is the one before the decoder's position: a later frame decides against it.
     bool haveBase = continuing && m_hasCurrent && m_currentMode == Mode::Accurate;
     int64_t lastTs = haveBase ? m_currentTs : AV_NOPTS_VALUE;
+    int64_t lastDuration = haveBase ? frameDuration(m_current.get()) : 0;
     bool draining = false;
     bool gotFrame = false;
     // Until a packet is skipped, each frame decoded is the one that directly follows the frame
@@ -416,7 +496,10 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
                 ts = m_frame->pts;
             if (ts == AV_NOPTS_VALUE)
                 ts = lastTs != AV_NOPTS_VALUE ? lastTs + frameDuration(m_frame.get()) : m_startTs;
+            if (m_keyFramesUnplaced && m_frame->pts == AV_NOPTS_VALUE && lastTs != AV_NOPTS_VALUE)
+                ts = lastTs + lastDuration; // see m_keyFramesUnplaced
             lastTs = ts;
+            lastDuration = frameDuration(m_frame.get());
             if (accurate && haveBase && !skippedAny && m_hasCurrent && !m_hasAhead)
                 rememberFrame(m_current.get(), m_currentTs, ts);
             if (m_runFirstTs == AV_NOPTS_VALUE) {
@@ -492,7 +575,9 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             // nothing refers to on the way.
             const int64_t pts = m_packet->pts;
             bool skip = false;
-            if (pts != AV_NOPTS_VALUE && pts < targetTs) {
+            // Looking around a paused preview, every frame on the way is kept instead (see
+            // setRecentFrameBudget): stepping back through the group then costs no decoding.
+            if (pts != AV_NOPTS_VALUE && pts < targetTs && !m_keyFramesUnplaced && !m_keepRecent) {
                 skip = twoFramesBetween(pts, targetTs);
                 for (size_t ahead = 1; !skip && ahead <= kReadAheadPackets && readAhead(ahead); ++ahead)
                     skip = twoFramesBetween(pts, targetTs);
@@ -522,6 +607,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     if (draining) {
         if (mode == Mode::Accurate && !m_still) {
             int64_t ts = m_hasAhead ? m_aheadTs : m_currentTs;
+            int64_t duration = frameDuration(m_hasAhead ? m_ahead.get() : m_current.get());
             while (m_drained.size() < kMaxDrainedFrames) {
                 FramePtr frame(av_frame_alloc());
                 const int got = frame ? avcodec_receive_frame(decoder, frame.get()) : AVERROR(ENOMEM);
@@ -530,11 +616,13 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
                         m_cacheComplete = true;
                     break;
                 }
-                const int64_t next = frame->best_effort_timestamp != AV_NOPTS_VALUE
-                                         ? frame->best_effort_timestamp
-                                     : frame->pts != AV_NOPTS_VALUE ? frame->pts
-                                                                    : ts + 1;
+                int64_t next = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                               : frame->pts != AV_NOPTS_VALUE                 ? frame->pts
+                                                                              : ts + 1;
+                if (m_keyFramesUnplaced && frame->pts == AV_NOPTS_VALUE)
+                    next = ts + duration;
                 ts = next;
+                duration = frameDuration(frame.get());
                 if (m_animation && m_cacheRun && !m_cacheComplete &&
                     (m_cache.empty() || ts > m_cache.back().ts)) {
                     FramePtr copy(av_frame_clone(frame.get()));
@@ -568,15 +656,18 @@ int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
         m_needSeek = false;
         if (ret == VE_RESULT_OK)
             ret = decodeUntil(mode, target, false);
-        if (ret != VE_RESULT_OK)
+        if (ret != VE_RESULT_OK && ret != VE_ERROR_DECODE)
             return ret;
-        // A seek can land after the target: streams without an index (MPEG program streams) are
-        // searched by their packets' times, and a key frame may carry no time of its own. Start
-        // earlier until the first frame decoded lies at or before the target, or from the file's
-        // first frame.
-        if (m_runFirstTs == AV_NOPTS_VALUE || m_runFirstTs <= target || seekTs <= m_startTs)
+        // A seek can land after the target, or at the file's end with nothing left to decode:
+        // streams without an index (MPEG program streams) are searched by their packets' times,
+        // and a key frame may carry no time of its own. Start earlier until the first frame
+        // decoded lies at or before the target; when even a seek to the start lands late (the
+        // search takes the packets' decoding times, and a key frame without a time of its own
+        // cannot be found), read the file from its first frame.
+        const bool decoded = ret == VE_RESULT_OK && m_runFirstTs != AV_NOPTS_VALUE;
+        if (decoded && m_runFirstTs <= target)
             return VE_RESULT_OK;
-        if (attempt + 1 >= kMaxSeekAttempts) {
+        if (seekTs <= m_startTs || attempt + 1 >= kMaxSeekAttempts) {
             ret = reopen(); // from the first frame: slow but sure
             if (ret == VE_RESULT_OK)
                 ret = decodeUntil(mode, target, false);

@@ -41,7 +41,13 @@ public:
     // of times it is shown for, once an ask has gone back further than the frame before the one in
     // hand: a paused preview scrubbing or stepping back is then served without seeking and
     // decoding from a key frame. 0 (the default) keeps none; reading forward never keeps any.
+    // While looking around so, a seek decodes every frame from the key frame to the target (none
+    // is skipped) and keeps each: scrubbing back and forth inside that group of pictures is then
+    // served without decoding. The frames kept are references to the decoder's own pictures
+    // (full size); they never hold more than the budget (sized by the first frame kept).
     void setRecentFrameBudget(size_t bytes);
+    // Bytes of the recent frames held now (for tests and figures).
+    size_t recentBytes() const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
@@ -54,6 +60,9 @@ private:
     int seekTo(int64_t streamTs);
     // The next packet of the picture stream: one read ahead first, else from the file.
     int readPacket(AVPacket* out);
+    // The next packet of the picture stream from the file, its times mended after a seek in an
+    // MPEG stream (see there).
+    int readFromFile(AVPacket* out);
     // Reads packets of the picture stream ahead until count are waiting; false at the file's end.
     bool readAhead(size_t count);
     void dropReadAhead();
@@ -118,7 +127,12 @@ private:
     int64_t m_startTs = 0;
     int m_rotation = 0;
     bool m_still = false;
-    bool m_keyFramesUnplaced = false; // fast asks are served exactly (see reopen)
+    // MPEG program and transport streams: fast asks are served exactly (see reopen). Their
+    // pictures without a presentation time of their own (references, which the demuxer times from
+    // the decoding order, a picture late when decoding started at a picture it could not decode)
+    // are timed by the picture shown before them: each follows it by that one's duration. So no
+    // picture is skipped on the way to a target there (a skipped one would break the chain).
+    bool m_keyFramesUnplaced = false;
     bool m_hasCurrent = false;
     bool m_needSeek = true;                // the decoder was drained: decoding on needs a seek
     bool m_atEnd = false;                  // the frame in hand is the file's last (accurate mode)
@@ -155,6 +169,10 @@ private:
     size_t m_readAheadFirst = 0, m_readAheadCount = 0;
     int m_readError = 0;
     int64_t m_lastReadDts = AV_NOPTS_VALUE; // of the picture stream's packet read last from the file
+    // After a seek in an MPEG stream: the first packet may be the tail of a cut picture, whose times
+    // belong to the next one; the parser's counted times after it are late by m_timeShift.
+    bool m_checkSeekFragment = false;
+    int64_t m_fragmentPts = AV_NOPTS_VALUE, m_fragmentDts = AV_NOPTS_VALUE, m_timeShift = AV_NOPTS_VALUE;
     // Presentation times of the latest packets sent to the decoder since the last seek (a ring):
     // the frames shown after a packet's are sent at most a few packets before it.
     static constexpr size_t kSentTimes = 16;

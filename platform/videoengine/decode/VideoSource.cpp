@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -144,7 +145,7 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     return &m_current;
 }
 
-const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height) {
+const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
     // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return !m_jobRunning; });
@@ -154,11 +155,13 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     m_seeks.store(m_reader->seekCount());
     if (!frame)
         return nullptr;
-    if (frame->format != AV_PIX_FMT_YUV420P || m_reader->rotation() != 0) {
+    if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0) {
         m_rawUnfit = true;
         return nullptr;
     }
-    if (frame->width != width || frame->height != height)
+    // Samples of another matrix are converted through BGRA like any other picture.
+    const int wanted = matrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    if (frame->width != width || frame->height != height || sourceMatrix(frame) != wanted)
         return nullptr;
     if (!m_raw)
         m_raw.reset(av_frame_alloc());

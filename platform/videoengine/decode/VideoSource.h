@@ -6,6 +6,7 @@
 #pragma once
 
 #include "videoengine/common/BgraConverter.h"
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/render/PictureEffects.h"
 
@@ -66,11 +67,11 @@ public:
     // The picture for the request, valid until the next fetch; null when decoding failed.
     const Picture* fetch(const VideoRequest& request);
     // The decoded frame shown at the request's time, not converted, when it is a plain 8-bit 4:2:0
-    // picture of width × height that is not turned: the renderer copies it straight into a 4:2:0
-    // frame. The read-ahead then decodes the next frame without converting it. Null when the frame
-    // is of another kind or size, or could not be decoded (fetch() serves it then). Valid until the
-    // next fetch or fetchFrame.
-    const AVFrame* fetchFrame(const VideoRequest& request, int width, int height);
+    // picture of width × height in limited range and in matrix that is not turned: the renderer
+    // copies it straight into a 4:2:0 frame of that matrix. The read-ahead then decodes the next frame
+    // without converting it. Null when the frame is of another kind or size, or could not be decoded (fetch()
+    // serves it then). Valid until the next fetch or fetchFrame.
+    const AVFrame* fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix);
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
@@ -102,7 +103,7 @@ private:
     VideoRequest m_job;
     bool m_jobRaw = false;   // the job only decodes (for fetchFrame)
     FramePtr m_raw;          // the frame handed out by fetchFrame
-    bool m_rawUnfit = false; // the stream's frames are not plain 4:2:0 (or are turned)
+    bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
     VideoRequest m_working;  // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
     std::atomic<int64_t> m_seeks{0}; // the reader's count, copied by whichever thread used it

@@ -298,7 +298,7 @@ bool Exporter::renderSlot(Slot& slot, int64_t k) {
             const int shift = i ? 1 : 0;
             inner[i] = slot.planes[i] + size_t(b.top >> shift) * slot.strides[i] + size_t(b.left >> shift);
         }
-        const int ret = m_sources.renderYuv(frameTimeUs(k, m_rate), inner, slot.strides);
+        const int ret = m_sources.renderYuv(frameTimeUs(k, m_rate), inner, slot.strides, m_muxer.yuvMatrix());
         slot.isYuv = ret == VE_RESULT_OK;
         if (slot.isYuv)
             return true;

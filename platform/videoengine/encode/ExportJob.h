@@ -4,6 +4,7 @@
 // each picture (handing its buffer back to the drawing at once) and encodes picture and sound.
 #pragma once
 
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/encode/EncoderSettings.h"
 
 #include <atomic>
@@ -17,11 +18,12 @@ struct ExportSources {
     // Draws timeline time t into a picture of EncoderSettings width × height (opaque BGRA, rows of
     // stride bytes). Returns VE_RESULT_OK or an engine result.
     std::function<int(int64_t t, uint8_t* bgra, int stride)> render;
-    // Optional: draws timeline time t straight into 4:2:0 planes (8-bit, BT.601, limited range) of
-    // EncoderSettings width × height when the frame allows it, sparing the encoder's conversion.
-    // Returns kNeedsBgra, having drawn nothing, when render must draw the frame instead.
+    // Optional: draws timeline time t straight into 4:2:0 planes (8-bit, limited range, in the
+    // matrix given) of EncoderSettings width × height when the frame allows it, sparing the
+    // encoder's conversion. Returns kNeedsBgra, having drawn nothing, when render must draw the
+    // frame instead.
     static constexpr int kNeedsBgra = 2;
-    std::function<int(int64_t t, uint8_t* const planes[3], const int strides[3])> renderYuv;
+    std::function<int(int64_t t, uint8_t* const planes[3], const int strides[3], YuvMatrix matrix)> renderYuv;
     // Mixes frames sample frames of float stereo at 48 kHz from timeline time t.
     std::function<int(int64_t t, int frames, float* stereo)> mix;
 };

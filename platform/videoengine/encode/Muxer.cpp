@@ -71,6 +71,7 @@ public:
     bool headerWritten = false;
     bool finished = false;
     int frameWidth = 0, frameHeight = 0;
+    YuvMatrix matrix = YuvMatrix::Bt601;
 
     AVStream* videoStream = nullptr;
     CodecPtr video;
@@ -133,11 +134,13 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     if (!isGifCodec) {
         video->bit_rate = int64_t(settings.videoKbps) * 1000;
         video->gop_size = std::max(1, int(settings.fps * 2 + 0.5));
-        // The RGB → YUV conversion below uses BT.601 limited range; say so, so players match it.
+        // The RGB → YUV conversion below uses this matrix in limited range; say so, so players
+        // match it.
+        const bool hd = matrix == YuvMatrix::Bt709;
         video->color_range = AVCOL_RANGE_MPEG;
-        video->colorspace = AVCOL_SPC_SMPTE170M;
-        video->color_primaries = AVCOL_PRI_SMPTE170M;
-        video->color_trc = AVCOL_TRC_SMPTE170M;
+        video->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        video->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        video->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -211,6 +214,9 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     av_opt_set_int(sws, "threads", settings.threads > 0 ? settings.threads : cores, 0);
     if (sws_init_context(sws, nullptr, nullptr) < 0)
         return fail(VE_ERROR_OPEN_VIDEO_ENCODER, "no colour conversion to the encoder's pixel format");
+    // Into YUV with the tagged matrix in limited range (the RGB side's table is not used).
+    const int* table = sws_getCoefficients(matrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    sws_setColorspaceDetails(sws, table, 1, table, 0, 0, 1 << 16, 1 << 16);
     return 0;
 }
 
@@ -316,6 +322,7 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
     const Borders& b = settings.borders;
     d->frameWidth = makeEven(settings.width + b.left + b.right);
     d->frameHeight = makeEven(settings.height + b.top + b.bottom);
+    d->matrix = yuvMatrixForHeight(d->frameHeight);
     const AVOutputFormat* oformat = outputFormatFor(settings.path);
     if (!oformat)
         return d->fail(VE_ERROR_CREATE_OUTPUT_FILE, "no container for the file name " + settings.path);
@@ -433,7 +440,7 @@ int Muxer::takeVideo(const uint8_t* bgra, int stride) {
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
     if (d->yuv) {
         d->yuv->convert(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,
-                        d->videoFrame->linesize);
+                        d->videoFrame->linesize, d->matrix);
         d->videoTaken = true;
         return 0;
     }
@@ -460,6 +467,10 @@ int Muxer::takeVideo(const uint8_t* bgra, int stride) {
         return d->fail(VE_ERROR_ENCODE_VIDEO, "colour conversion failed: " + ffmpegErrorText(ret));
     d->videoTaken = true;
     return 0;
+}
+
+YuvMatrix Muxer::yuvMatrix() const {
+    return d->matrix;
 }
 
 bool Muxer::takesYuv420() const {

@@ -4,6 +4,7 @@
 // with a text for the log in error().
 #pragma once
 
+#include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/encode/EncoderSettings.h"
 
 #include <cstdint>
@@ -39,9 +40,12 @@ public:
     // works: takeVideo converts (or copies) the picture into the encoder's own frame and reads it no
     // more; encodeTakenVideo encodes what was taken.
     int takeVideo(const uint8_t* bgra, int stride);
-    // Whether the encoder's pictures are 8-bit 4:2:0 (BT.601, limited range) of frameWidth ×
+    // Whether the encoder's pictures are 8-bit 4:2:0 (limited range, in yuvMatrix()) of frameWidth ×
     // frameHeight, so that takeVideoYuv can hand it pictures drawn that way.
     bool takesYuv420() const;
+    // The matrix the pictures are converted with and tagged as: BT.709 for frames of 720 lines and
+    // more, BT.601 below (primaries and transfer tagged alike).
+    YuvMatrix yuvMatrix() const;
     // takeVideo for a picture already in 4:2:0 planes: copied into the encoder's own frame.
     int takeVideoYuv(const uint8_t* const planes[3], const int strides[3]);
     int encodeTakenVideo();

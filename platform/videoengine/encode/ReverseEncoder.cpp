@@ -1,6 +1,7 @@
 #include "videoengine/encode/ReverseEncoder.h"
 
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/FfmpegUtil.h"
 #include "videoengine/encode/EncoderSettings.h"
@@ -220,6 +221,7 @@ bool Reverser::writePictures(const Piece& piece, bool palettePass) {
                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!m_toBgra)
             return fail(VE_RESULT_FAILED, "no colour conversion for the pictures of " + m_input);
+        setSourceColour(m_toBgra.get(), picture);
         uint8_t* dst[] = {m_bgra.data()};
         const int stride[] = {m_width * 4};
         sws_scale(m_toBgra.get(), picture->data, picture->linesize, 0, picture->height, dst, stride);

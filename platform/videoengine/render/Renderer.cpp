@@ -111,9 +111,9 @@ public:
     void finishFrame();
     // Whether the planned frame can be drawn into 4:2:0 planes (see Renderer::renderYuv).
     bool suitsYuv(int width, int height);
-    bool drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height);
-    void drawLayerYuv(const LayerPlan& layer, uint8_t* const planes[3], const int strides[3], int width,
-                      int height);
+    bool drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height, YuvMatrix matrix);
+    void drawLayerYuv(const LayerPlan& layer, YuvMatrix matrix, uint8_t* const planes[3],
+                      const int strides[3], int width, int height);
     // A video layer's picture for the frame (its clip reads the next frame ahead); null after
     // reporting a failure.
     const VideoSource::Picture* fetchPicture(const LayerPlan& layer, const Placement& p, int frameWidth,
@@ -346,7 +346,8 @@ bool RendererPrivate::suitsYuv(int width, int height) {
            std::all_of(plan.above.begin(), plan.above.end(), plainOver);
 }
 
-bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height) {
+bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], int width, int height,
+                              YuvMatrix matrix) {
     if (!suitsYuv(width, height))
         return false;
     const LayerPlan& base = plan.scene.front();
@@ -356,7 +357,7 @@ bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], in
     prefetchVideoLayers();
     fillRequest(request, base, placementOf(base, width, height), width, height);
     request.nextSourceTime = nextSourceTime(base.sourceKey);
-    const AVFrame* frame = source->fetchFrame(request, width, height);
+    const AVFrame* frame = source->fetchFrame(request, width, height, matrix);
     if (!frame)
         return false;
     uint8_t* dst[4] = {planes[0], planes[1], planes[2], nullptr};
@@ -364,14 +365,14 @@ bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], in
     av_image_copy(dst, dstStrides, const_cast<const uint8_t**>(frame->data), frame->linesize,
                   AV_PIX_FMT_YUV420P, width, height);
     for (size_t i = 1; i < plan.scene.size(); ++i)
-        drawLayerYuv(plan.scene[i], planes, strides, width, height);
+        drawLayerYuv(plan.scene[i], matrix, planes, strides, width, height);
     for (const LayerPlan& layer : plan.above)
-        drawLayerYuv(layer, planes, strides, width, height);
+        drawLayerYuv(layer, matrix, planes, strides, width, height);
     return true;
 }
 
-void RendererPrivate::drawLayerYuv(const LayerPlan& layer, uint8_t* const planes[3], const int strides[3],
-                                   int width, int height) {
+void RendererPrivate::drawLayerYuv(const LayerPlan& layer, YuvMatrix matrix, uint8_t* const planes[3],
+                                   const int strides[3], int width, int height) {
     Placement p = placementOf(layer, width, height);
     const double destW = p.right - p.left, destH = p.bottom - p.top;
     const PlacedPicture* placed = nullptr;
@@ -394,7 +395,7 @@ void RendererPrivate::drawLayerYuv(const LayerPlan& layer, uint8_t* const planes
     }
     blendOntoYuv420(placed->pixels.data(), placed->width * 4, placed->left, placed->top, placed->width,
                     placed->height, placed->spans.data(), opacityOf(p.opacity), planes, strides, width,
-                    height);
+                    height, matrix);
 }
 
 void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
@@ -535,7 +536,7 @@ void RendererPrivate::finishFrame() {
 }
 
 int Renderer::renderYuv(int64_t t, int width, int height, uint8_t* const planes[3], const int strides[3],
-                        int64_t next) {
+                        YuvMatrix matrix, int64_t next) {
     if (!planes || !strides || width <= 0 || height <= 0 || width % 2 || height % 2 ||
         width > kMaxPictureSide || height > kMaxPictureSide)
         return VE_ERROR_INVALID_ARGUMENT;
@@ -544,7 +545,7 @@ int Renderer::renderYuv(int64_t t, int width, int height, uint8_t* const planes[
             return VE_ERROR_INVALID_ARGUMENT;
     if (const int code = d->preparePlan(t, width, height, next); code != VE_RESULT_OK)
         return code;
-    if (!d->drawYuv(planes, strides, width, height)) {
+    if (!d->drawYuv(planes, strides, width, height, matrix)) {
         d->declined = {true, t, next, width, height};
         return kNeedsBgra;
     }

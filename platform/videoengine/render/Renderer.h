@@ -7,6 +7,8 @@
 // frame needs, so model edits from other threads wait at most for that copy, never for decoding.
 #pragma once
 
+#include "videoengine/common/YuvFromBgra.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,15 +41,15 @@ public:
     // renderYuv's answer for a frame it cannot draw straight into 4:2:0: render() draws it.
     static constexpr int kNeedsBgra = 2; // not a VE_* result
 
-    // Draws the composition at t straight into 4:2:0 planes (8-bit, limited range, BT.601) of an
-    // even width × height, when its bottom layer is a plain 4:2:0 video that fills the frame
-    // unchanged at its own size and every layer above is blended normally (no transition): the
-    // video's samples are copied as decoded and only the pixels the layers above cover are
-    // converted, which spares converting the whole frame to BGRA and back. Returns kNeedsBgra,
-    // having written nothing, for any other frame (render() with the same arguments then draws it
-    // without building its plan again), else as render().
+    // Draws the composition at t straight into 4:2:0 planes (8-bit, limited range, in matrix) of an
+    // even width × height, when its bottom layer is a plain 4:2:0 video in that matrix and range
+    // that fills the frame unchanged at its own size and every layer above is blended normally (no
+    // transition): the video's samples are copied as decoded and only the pixels the layers above
+    // cover are converted, which spares converting the whole frame to BGRA and back. Returns
+    // kNeedsBgra, having written nothing, for any other frame (render() with the same arguments
+    // then draws it without building its plan again), else as render().
     int renderYuv(int64_t t, int width, int height, uint8_t* const planes[3], const int strides[3],
-                  int64_t next = -1);
+                  YuvMatrix matrix = YuvMatrix::Bt601, int64_t next = -1);
 
     // Drops decoders and cached pictures (after a seek far away, or to free memory); the next
     // render() opens what it needs again.

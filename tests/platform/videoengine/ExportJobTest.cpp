@@ -194,7 +194,7 @@ TEST(ExportJob, PicturesDrawnAs420AndAsBgraFollowEachOtherInOrder) {
                 }
             return int(VE_RESULT_OK);
         };
-        sources.renderYuv = [&](int64_t t, uint8_t* const planes[3], const int strides[3]) {
+        sources.renderYuv = [&](int64_t t, uint8_t* const planes[3], const int strides[3], ve::YuvMatrix) {
             const int k = frameOf(t);
             if (k % 3 == 0) {
                 ++declined;

@@ -223,47 +223,123 @@ std::string sourceName(const testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, FrameExact, testing::Range(0, 9), sourceName);
 
-// An MPEG program stream whose first frame lies at 0.54 s: times count from the first frame.
-class ProgramStream : public ::testing::Test {
+// MPEG program streams (first frame at about 0.5 s, no index, key frames without their own time)
+// with and without B-frames, with and without sound, and one whose first group of pictures is open:
+// times count from the picture stream's start, and the frame shown at a time is the one a plain
+// decode of the whole file shows there.
+class ProgramStream : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { ASSERT_TRUE(testMedia().ok); }
-    static constexpr int kFps = 25, kFrames = 50;
+    void SetUp() override {
+        ASSERT_TRUE(testMedia().ok);
+        frames = vetest::timedFrameIndices(source().path);
+        ASSERT_FALSE(frames.empty());
+        if (!source().kind.openFirstGop) {
+            ASSERT_EQ(frames.size(), size_t(50));
+            ASSERT_EQ(frames.front().index, 0);
+            ASSERT_NEAR(frames.front().seconds, 0, 1e-6);
+        } else {
+            ASSERT_EQ(frames.front().index, 12) << "the B-frames before the key frame cannot be decoded";
+        }
+        ASSERT_EQ(frames.back().index, frames.front().index + int(frames.size()) - 1);
+    }
+    const vetest::TestMedia::ProgramStreamSource& source() const {
+        return testMedia().programStreams[size_t(GetParam())];
+    }
+    // The frame shown at a time in µs from the stream's start: the last one at or before it, the
+    // first before it.
+    int expectedAt(int64_t time) const {
+        int index = frames.front().index;
+        for (const vetest::TimedIndex& f : frames)
+            if (f.seconds <= time / 1e6 + 1e-6)
+                index = f.index;
+        return index;
+    }
+    int64_t frameTime(size_t i) const { return std::llround(frames[i].seconds * 1e6); }
+    // Times that tell frames apart: each frame's own, the µs before the next one, and the times
+    // before the first frame.
+    std::vector<int64_t> probeTimes() const {
+        std::vector<int64_t> times;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            times.push_back(frameTime(i));
+            if (i + 1 < frames.size())
+                times.push_back(frameTime(i + 1) - 1000);
+        }
+        for (int64_t t = 0; t < frameTime(0); t += 20000)
+            times.push_back(t);
+        return times;
+    }
+    // The stream made from a cut elementary stream has times only on its B-frames; a seek into
+    // its last second lands among reference pictures that even FFmpeg's own seeking shows a
+    // reference late. Its table keeps to the first two seconds (and far past the end).
+    bool seekable(int64_t t) const { return !source().kind.openFirstGop || t <= 1990000 || t >= 60000000; }
+    std::vector<vetest::TimedIndex> frames;
+    static constexpr int kFps = 25;
 };
 
-TEST_F(ProgramStream, AccurateSnapshotsCountFromTheFirstFrame) {
-    HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(testMedia().programStream.c_str());
+TEST_P(ProgramStream, AccurateSnapshotsCountFromTheStreamStart) {
+    HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(source().path.c_str());
     ASSERT_NE(reader, nullptr);
-    for (int j = 0; j < kFrames; ++j) {
-        EXPECT_EQ(snapshotIndex(reader, 1, j * 40000), j) << "at the frame";
-        EXPECT_EQ(snapshotIndex(reader, 1, j * 40000 + 39000), j) << "late in the frame";
+    for (int64_t t : probeTimes())
+        EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "in order, at " << t << " µs";
+    // Asked in a jumping order: every ask seeks, also back to the first group of pictures.
+    for (size_t i : {37, 3, 49, 0, 25, 12, 11, 48, 24, 1, 60, 0}) {
+        const int64_t t = frameTime(i % frames.size()) + 20000;
+        if (seekable(t))
+            EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "jump to " << t << " µs";
     }
-    // Asked in a jumping order: every ask seeks.
-    for (int j : {37, 3, 49, 0, 25, 12, 11, 48, 24, 1})
-        EXPECT_EQ(snapshotIndex(reader, 1, j * 40000 + 20000), j) << "jump to " << j;
-    EXPECT_EQ(snapshotIndex(reader, 1, -5000), 0);
-    EXPECT_EQ(snapshotIndex(reader, 1, 1990000), kFrames - 1);
-    EXPECT_EQ(snapshotIndex(reader, 1, 60000000), kFrames - 1) << "past the end: the last frame";
+    // The first half second, each ask after a jump to the end.
+    for (int64_t t = 0; t <= 480000; t += 40000) {
+        EXPECT_EQ(snapshotIndex(reader, 1, 1990000), expectedAt(1990000));
+        EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "from the end back to " << t << " µs";
+    }
+    EXPECT_EQ(snapshotIndex(reader, 1, -5000), frames.front().index) << "before the start: the first frame";
+    for (int64_t t :
+         {frameTime(frames.size() - 1) + 10000, int64_t(1990000), int64_t(2500000), int64_t(60000000)})
+        if (seekable(t))
+            EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "at or past the end, " << t << " µs";
     EXPECT_EQ(rdVEMediaSnapshotClose(reader), VE_RESULT_OK);
 }
 
-TEST_F(ProgramStream, FastSnapshotsAreServedExactly) {
+TEST_P(ProgramStream, AccurateSnapshotsOfAFreshReader) {
+    // The first ask of a reader seeks from wherever the file was opened.
+    for (int64_t t : {int64_t(0), int64_t(240000), int64_t(480000), int64_t(1990000), int64_t(60000000)}) {
+        HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(source().path.c_str());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << t << " µs";
+        EXPECT_EQ(rdVEMediaSnapshotClose(reader), VE_RESULT_OK);
+    }
+}
+
+TEST_P(ProgramStream, FastSnapshotsAreServedExactly) {
     // Its key frames after the first carry no time of their own, so a key frame decoded alone
     // cannot be placed: fast asks give the frame at the time.
-    HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(testMedia().programStream.c_str());
+    HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(source().path.c_str());
     ASSERT_NE(reader, nullptr);
-    for (int j : {0, 5, 11, 12, 30, 47, 48, 49, 20, 2})
-        EXPECT_EQ(snapshotIndex(reader, 0, j * 40000 + 20000), j) << "frame " << j;
-    EXPECT_EQ(snapshotIndex(reader, 0, 60000000), kFrames - 1) << "past the end";
+    for (size_t i : {0, 5, 11, 12, 30, 47, 48, 49, 20, 2}) {
+        const int64_t t = frameTime(i % frames.size()) + 20000;
+        EXPECT_EQ(snapshotIndex(reader, 0, t), expectedAt(t)) << t << " µs";
+    }
+    EXPECT_EQ(snapshotIndex(reader, 0, 0), frames.front().index);
+    EXPECT_EQ(snapshotIndex(reader, 0, 60000000), frames.back().index) << "past the end";
     EXPECT_EQ(rdVEMediaSnapshotClose(reader), VE_RESULT_OK);
 }
 
-TEST_F(ProgramStream, ExportShowsEveryFrameInOrder) {
+TEST_P(ProgramStream, ExportShowsEveryFrameInOrder) {
     vetest::TempDir dir;
-    const std::vector<int> shown =
-        exportIndices(testMedia().programStream, kFrames * 40000, kFps, dir.file("out.mp4"));
-    ASSERT_EQ(shown.size(), size_t(kFrames));
-    for (int k = 0; k < kFrames; ++k)
-        EXPECT_EQ(shown[size_t(k)], k) << "output frame " << k;
+    const int64_t length = frameTime(frames.size() - 1) + 40000;
+    const std::vector<int> shown = exportIndices(source().path, length, kFps, dir.file("out.mp4"));
+    ASSERT_EQ(int64_t(shown.size()), length / 40000);
+    for (size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(shown[k], expectedAt(int64_t(k) * 40000)) << "output frame " << k;
 }
+
+// In the order of TestMedia::programStreams (named here so that listing the tests makes no media).
+std::string programStreamName(const testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"BFrames", "BFramesSound", "NoBFramesSound", "NoBFrames",
+                                         "OpenFirstGop"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramStream, testing::Range(0, 5), programStreamName);
 
 } // namespace

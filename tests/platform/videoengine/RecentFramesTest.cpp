@@ -12,6 +12,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -116,6 +117,50 @@ TEST_F(RecentFramesTest, VariableRateSpansEndAtTheNextFramesOwnTime) {
     for (int j : {39, 32, 30})
         expectSameAsFresh(*reader, path, timeOf(j) - 1);
     EXPECT_EQ(reader->seekCount(), seeks);
+}
+
+// Scrubbing a paused preview: once it looked back, a seek keeps every frame from the key frame to
+// its target, so dragging back frame by frame through them decodes nothing, and the kept frames
+// are the fresh reader's; they never hold more than the budget.
+TEST_F(RecentFramesTest, ScrubbingBackThroughAGroupDecodesNothingWithinTheBudget) {
+    const std::string path = file("index30.mp4");
+    size_t frameBytes = 0;
+    {
+        std::unique_ptr<ve::SnapshotReader> probe = ve::SnapshotReader::open(path, 2);
+        ASSERT_NE(probe, nullptr);
+        const AVFrame* frame = probe->frameAt(0);
+        ASSERT_NE(frame, nullptr);
+        for (int p = 0; p < AV_NUM_DATA_POINTERS && frame->buf[p]; ++p)
+            frameBytes += frame->buf[p]->size;
+    }
+    for (const size_t frames : {size_t(64), size_t(12)}) { // the budget in frames
+        const size_t budget = frames * frameBytes;
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(path, 2);
+        ASSERT_NE(reader, nullptr);
+        reader->setRecentFrameBudget(budget);
+        for (int k = 0; k <= 10; ++k)
+            ASSERT_NE(reader->frameAt(at30(k)), nullptr);
+        expectSameAsFresh(*reader, path, at30(5)); // a look back: the user scrubs
+        // A drag far ahead decodes the group of pictures from its key frame to frame 100.
+        const int64_t before = reader->decodedFrames();
+        expectSameAsFresh(*reader, path, at30(100));
+        const int group = int(reader->decodedFrames() - before);
+        const int stepsBack = std::min(int(frames), group) - 2;
+        ASSERT_GE(stepsBack, 8) << "the clip's group of pictures before frame 100";
+        const int64_t seeks = reader->seekCount(), decoded = reader->decodedFrames();
+        for (int k = 99; k >= 100 - stepsBack; --k)
+            expectSameAsFresh(*reader, path, at30(k) + 1000);
+        for (int k = 100 - stepsBack; k <= 100; k += 3)
+            expectSameAsFresh(*reader, path, at30(k));
+        EXPECT_EQ(reader->seekCount(), seeks) << frames << " frames";
+        EXPECT_EQ(reader->decodedFrames(), decoded) << frames << " frames";
+        EXPECT_LE(reader->recentBytes(), budget);
+        EXPECT_GE(reader->recentBytes(), size_t(stepsBack) * frameBytes) << "the frames served are held";
+        // Beyond the kept frames it decodes again, and still within the budget.
+        expectSameAsFresh(*reader, path, at30(100 - group - 5));
+        EXPECT_GT(reader->seekCount(), seeks);
+        EXPECT_LE(reader->recentBytes(), budget);
+    }
 }
 
 TEST_F(RecentFramesTest, WithoutABudgetNothingIsKept) {

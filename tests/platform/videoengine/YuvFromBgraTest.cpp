@@ -37,18 +37,23 @@ struct Planes {
     }
 };
 
-Planes convert(const std::vector<uint8_t>& bgra, int w, int h) {
+Planes convert(const std::vector<uint8_t>& bgra, int w, int h, ve::YuvMatrix matrix = ve::YuvMatrix::Bt601) {
     Planes out(w, h);
     uint8_t* const* planes = out.pointers();
-    ve::bgraToYuv420(bgra.data(), w * 4, w, h, planes, out.strides, 0, h);
+    ve::bgraToYuv420(bgra.data(), w * 4, w, h, planes, out.strides, 0, h, matrix);
     return out;
 }
 
-Planes scalerReference(const std::vector<uint8_t>& bgra, int w, int h) {
+Planes scalerReference(const std::vector<uint8_t>& bgra, int w, int h,
+                       ve::YuvMatrix matrix = ve::YuvMatrix::Bt601) {
     Planes out(w, h);
     SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
                                      nullptr, nullptr);
     EXPECT_NE(sws, nullptr);
+    if (matrix == ve::YuvMatrix::Bt709) {
+        const int* table = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(sws, table, 1, table, 0, 0, 1 << 16, 1 << 16);
+    }
     const uint8_t* src[4] = {bgra.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {w * 4, 0, 0, 0};
     uint8_t* const* planes = out.pointers();
@@ -83,6 +88,23 @@ TEST(YuvFromBgraTest, FlatColoursMatchTheGeneralScaler) {
             ASSERT_NEAR(ours.u[i], reference.u[i], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
             ASSERT_NEAR(ours.v[i], reference.v[i], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
         }
+    }
+}
+
+// BT.709 (the export's matrix from 720 lines up): the scaler told that matrix gives the same values.
+TEST(YuvFromBgraTest, Bt709FlatColoursMatchTheGeneralScalerInThatMatrix) {
+    const uint8_t colours[][3] = {{0, 0, 0},   {255, 255, 255}, {0, 0, 255},
+                                  {0, 255, 0}, {255, 0, 0},     {32, 64, 192}};
+    for (const auto& c : colours) {
+        const std::vector<uint8_t> picture = flat(64, 32, c[0], c[1], c[2]);
+        const Planes ours = convert(picture, 64, 32, ve::YuvMatrix::Bt709);
+        const Planes reference = scalerReference(picture, 64, 32, ve::YuvMatrix::Bt709);
+        const Planes bt601 = convert(picture, 64, 32);
+        EXPECT_NEAR(ours.y[0], reference.y[0], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        EXPECT_NEAR(ours.u[0], reference.u[0], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        EXPECT_NEAR(ours.v[0], reference.v[0], 1) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        if (c[0] != c[1] || c[1] != c[2]) // greys are the same in both matrices
+            EXPECT_GT(std::abs(ours.y[0] - bt601.y[0]) + std::abs(ours.u[0] - bt601.u[0]), 4);
     }
 }
 

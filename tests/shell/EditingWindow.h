@@ -1,0 +1,142 @@
+#pragma once
+// The main window in its editing state for the shell tests: a new project with the real engine,
+// media made once per test process (a 2 s pattern clip with sound, a 3 s tone, a red picture),
+// and helpers that put library tiles on the timeline.
+#include "core/FoundationGlobals.h"
+#include "shell/MainFrm.h"
+#include "shell/Satellites.h"
+#include "shell/StartWindowAnswerer.h"
+#include "support/MediaFixtures.h"
+#include "support/ShellTestSupport.h"
+#include "timeline/DropRules.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace editing {
+
+constexpr int64_t S = 1000000;
+
+struct Media {
+    vetest::TempDir dir;
+    QString clip, tone, picture;
+    bool ok = false;
+    Media() {
+        clip = QString::fromStdString(dir.file("clip.mp4"));
+        tone = QString::fromStdString(dir.file("tone.wav"));
+        picture = QString::fromStdString(dir.file("red.png"));
+        QImage red(160, 120, QImage::Format_RGB32);
+        red.fill(QColor(0xE0, 0x10, 0x10));
+        ok = vetest::makePatternClip(clip.toStdString()) && vetest::makeTone(tone.toStdString(), 3, 0.5, 0) &&
+             red.save(picture);
+    }
+};
+
+inline const Media& media() {
+    static const Media m;
+    return m;
+}
+
+// A library tile of a local file as the library hands it to the timeline.
+inline tl::MaterialTile fileTile(const QString& path, int64_t length, bool audio, bool image) {
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = length;
+    t.FAddVideoInfo.strPath = t.strMaterialPath = path;
+    t.FAddVideoInfo.bAudio = audio ? -1 : 0;
+    t.FAddVideoInfo.bImage = image ? -1 : 0;
+    if (!audio) {
+        t.FAddVideoInfo.nWidth = 160;
+        t.FAddVideoInfo.nHeight = 120;
+    }
+    t.FAddVideoInfo.bHasAudioTrack = image ? 0 : -1;
+    t.FstrDisplayText = path.section('/', -1);
+    return t;
+}
+
+struct EditingWindow : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(media().ok);
+        EnsureTestApp();
+        g_strLangFile.clear();
+        answerer = std::make_unique<StartWindowAnswerer>();
+        w = new TfrmMain(QStringList());
+        CreateSatelliteWindows(w);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        QApplication::setActiveWindow(w);
+        view = w->sbOption;
+    }
+    void TearDown() override {
+        for (QMenu* m : w->findChildren<QMenu*>())
+            m->close();
+        w->popFile_ExitAppClick(w->popFile_ExitApp);
+        delete w;
+        answerer.reset();
+    }
+    tl::TimelineEditor& editor() { return view->editor(); }
+    // A tile put on the timeline at the play head by the library's add path (row -1: by kind).
+    TImageVideo* add(const tl::MaterialTile& t, int row = -1) {
+        TImageVideo* item = editor().AddMaterialToTimeLine(&t, row, false, false, nullptr, -1);
+        view->ReposeTimeLineItem();
+        return item;
+    }
+    // Viewport point of a time on a row (its vertical middle).
+    QPoint at(int64_t t, const TTimeLineItem* row) const {
+        return QPoint(int(double(t) / 1000.0 / view->TimeRatio()) - view->horizontalScrollBar()->value(),
+                      row->nTop + row->nHeight / 2 - view->verticalScrollBar()->value());
+    }
+    // The play-head line's time, from its place on the viewport.
+    int64_t lineTime() const {
+        return int64_t((view->GetImgSlipLeft() + view->horizontalScrollBar()->value()) * view->TimeRatio() *
+                       1000.0);
+    }
+    // A tile dragged from the library enters the timeline, moves over it and is dropped (the
+    // events of a real drag; the offscreen platform cannot run the system's drag loop).
+    bool dropTile(const tl::MaterialTile& t, QPoint vpPos) {
+        QMimeData mime;
+        mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
+        QWidget* vp = view->viewport();
+        QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &move);
+        QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drop);
+        QApplication::processEvents();
+        return drop.isAccepted();
+    }
+    static QList<TImageVideo*> itemsOf(int rowType) {
+        QList<TImageVideo*> out;
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->nType == rowType && r->lstItem)
+                    out += *r->lstItem;
+        return out;
+    }
+    static PTimeLineItem rowOf(int rowType) {
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->nType == rowType)
+                    return r;
+        return nullptr;
+    }
+
+    IsolatedUserFolders folders;
+    std::unique_ptr<StartWindowAnswerer> answerer;
+    TfrmMain* w = nullptr;
+    TTimelineView* view = nullptr;
+};
+
+} // namespace editing
