@@ -3,6 +3,7 @@
 
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
+#include "media/NetMaterialLoaders.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
@@ -108,6 +109,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
     connect(m_TimerReLoad, &QTimer::timeout, this, &TfrmMain::TimerReLoadTimer);
     connect(m_TimerLoadOther, &QTimer::timeout, this, &TfrmMain::TimerLoadOtherTimer);
     connect(m_TimerSaveDraft, &QTimer::timeout, this, &TfrmMain::TimerSaveDraftTimer);
+    m_netMaterials = new TNetMaterialLoaders(this);
+    m_netMaterials->SetOnlineCheck(&IsNetworkConnected);
     FormCreate();
 }
 
@@ -288,6 +291,8 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     // The notice must not hold up the start-up: it waits for no answer.
     if (!IsNetworkConnected())
         showNoNetworkNotice();
+    // The online catalogue of every kind loads in the background (from its caches when offline).
+    m_netMaterials->StartAllMaterial(false);
 
     // Our engine renders on the processor when OpenGL is missing, so an unusable
     // OpenGL environment is logged and start-up goes on.

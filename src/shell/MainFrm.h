@@ -47,6 +47,7 @@ class RecentProjectsCache;
 class TfrmLoadProject;
 class TProjectInfoPanel;
 class TLocalMediaList;
+class TNetMaterialLoaders;
 struct TAddVideoInfo;
 
 class TfrmMain : public QWidget {
@@ -174,7 +175,8 @@ public:
     // Files, folders and ".pve" projects dropped on the window.
     void HandleDropFiles(const QStringList& paths);
     void AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int nAddPos);
-    TLocalMediaList* sbVideoList = nullptr; // the local media list of the library panel
+    TLocalMediaList* sbVideoList = nullptr;        // the local media list of the library panel
+    TNetMaterialLoaders* m_netMaterials = nullptr; // the online catalogue's loaders and per-kind state
     // Keyboard shortcuts (MainFrm_Shortcuts.cpp): the context of a key press as the
     // program stands, and the commands that a routed key runs.
     keys::Context shortcutContext() const;

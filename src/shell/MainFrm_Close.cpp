@@ -8,6 +8,7 @@
 #include "core/SingleInstance.h"
 #include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
+#include "media/NetMaterialLoaders.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
@@ -166,6 +167,7 @@ void TfrmMain::FormDestroy() {
     m_TimerLoadOther->stop();
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
+    m_netMaterials->StopAll();
     ShutdownAdapter steps(this);
     RunFormDestroy(steps);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
+#include "media/NetMaterialLoaders.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include "core/CrashRestart.h"
@@ -56,6 +57,7 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     }
     DelKeyBoardHook();
     m_bKeyHookInstalled = false;
+    m_netMaterials->TerminateAllMaterialThreads();
     SaveConfigSetting();
     m_TimerSaveDraft->stop();
     FreeVirualVideo();

@@ -1,0 +1,146 @@
+#include "curlnet/CurlNet.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+using testsupport::HttpReply;
+using testsupport::HttpRequest;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char pattern[] = "/tmp/curlnet_XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+} // namespace
+
+TEST(CurlNet, PostSendsBodyAndHeadersByteExact) {
+    LoopbackHttpServer server([](const HttpRequest& r) {
+        return HttpReply{200, "application/json", "echo:" + r.body};
+    });
+    ASSERT_TRUE(server.isListening());
+    curlnet::HttpOptions o;
+    o.headers = {"X-Product: 77", "Accept-Language: en-US"};
+    o.userAgent = "agent/1";
+    const std::string body = "{\"type\": \"filter\",\"category_id\": 12}";
+    const curlnet::HttpResult r = curlnet::Post(server.baseUrl() + "/api/v2/material", body, o);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.body, "echo:" + body);
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].target, "/api/v2/material");
+    EXPECT_EQ(reqs[0].body, body);
+    EXPECT_EQ(reqs[0].header("X-Product"), "77");
+    EXPECT_EQ(reqs[0].header("Accept-Language"), "en-US");
+    EXPECT_EQ(reqs[0].header("User-Agent"), "agent/1");
+    EXPECT_FALSE(reqs[0].hasHeader("Expect"));
+}
+
+TEST(CurlNet, HeaderTextSplitsIntoLines) {
+    const auto lines =
+        curlnet::SplitHeaderText("Accept-Language:zh-TW;X-Product:12;X-Version:1.0;X-Credits:");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Accept-Language: zh-TW");
+    EXPECT_EQ(lines[3], "X-Credits: ");
+    EXPECT_TRUE(curlnet::SplitHeaderText("").empty());
+}
+
+// Every failure ends with a result that is not ok; none throws, none hangs.
+TEST(CurlNet, FailuresEndWithAResult) {
+    LoopbackHttpServer server([](const HttpRequest& r) {
+        if (r.target == "/404")
+            return HttpReply{404, "text/html", "<html>missing</html>"};
+        if (r.target == "/500")
+            return HttpReply{500, "text/html", "oops"};
+        HttpReply stall;
+        stall.stall = true;
+        return stall;
+    });
+    curlnet::HttpOptions o;
+    o.timeoutMs = 300;
+    struct Case {
+        std::string url;
+        long status;
+    } cases[] = {{server.baseUrl() + "/404", 404},
+                 {server.baseUrl() + "/500", 500},
+                 {server.baseUrl() + "/stall", 0},
+                 {"http://127.0.0.1:" + std::to_string(LoopbackHttpServer::refusingPort()) + "/", 0},
+                 {"file:///etc/passwd", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto start = std::chrono::steady_clock::now();
+        const curlnet::HttpResult r = curlnet::Post(c.url, "{}", o);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    int32_t length = 99;
+    CURL_SetTimeouts(1000, 300);
+    EXPECT_EQ(CURL_PostDataWithHeader((server.baseUrl() + "/500").c_str(), "X-A:1", "{}", &length), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(CURL_PostDataWithHeader((server.baseUrl() + "/stall").c_str(), "X-A:1", "{}", &length),
+              nullptr);
+    EXPECT_EQ(length, 0);
+    CURL_SetTimeouts(5000, 10000);
+}
+
+TEST(CurlNet, CancelStopsAStalledTransfer) {
+    LoopbackHttpServer server([](const HttpRequest&) {
+        HttpReply stall;
+        stall.stall = true;
+        return stall;
+    });
+    std::atomic<bool> cancel{false};
+    curlnet::HttpOptions o;
+    o.timeoutMs = 60000;
+    o.cancel = &cancel;
+    std::thread t([&] {
+        while (server.requestCount() == 0)
+            std::this_thread::yield();
+        cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const curlnet::HttpResult r = curlnet::Get(server.baseUrl() + "/x", o);
+    t.join();
+    EXPECT_FALSE(r.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(CurlNet, DownloadWritesOnlySuccessfulReplies) {
+    LoopbackHttpServer server([](const HttpRequest& r) {
+        if (r.target == "/thumb.png")
+            return HttpReply{200, "image/png", std::string("\x89PNG\r\n\x1a\nDATA", 12)};
+        return HttpReply{404, "text/html", "not here"};
+    });
+    TempDir dir;
+    const std::string good = (dir.path / "good.png").string();
+    const std::string bad = (dir.path / "bad.png").string();
+    EXPECT_EQ(CURL_GetWebFileW((server.baseUrl() + "/thumb.png").c_str(), good.c_str()), 0);
+    EXPECT_EQ(readFile(good), std::string("\x89PNG\r\n\x1a\nDATA", 12));
+    EXPECT_EQ(CURL_GetWebFileW((server.baseUrl() + "/missing.png").c_str(), bad.c_str()), 404);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_FALSE(std::filesystem::exists(bad + ".part"));
+    // A failed fetch leaves an earlier file alone.
+    EXPECT_NE(CURL_GetWebFileW((server.baseUrl() + "/missing.png").c_str(), good.c_str()), 0);
+    EXPECT_EQ(readFile(good).size(), 12u);
+    const int32_t got =
+        CURL_GetWebFileW((server.baseUrl() + "/x").c_str(), (dir.path / "no/such/dir/f").c_str());
+    EXPECT_NE(got, 0);
+}
