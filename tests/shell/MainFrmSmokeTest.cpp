@@ -123,7 +123,8 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_FALSE(QFileInfo::exists(drafts));
     const MemIniFile ini(settings);
     EXPECT_EQ(ini.readString("Common", "bClickNewCorner"), "1");
-    EXPECT_EQ(ini.readString("Common", "SaveName"), QStringLiteral("我的视频"));
+    EXPECT_EQ(ini.readString("Common", "SaveName"), QStringLiteral("MyVideo"))
+        << "a default export name follows the language";
     EXPECT_EQ(ini.readString("Language", "Selected"), "English");
     const QString workDir = g_strTempWorkDir;
     delete w;

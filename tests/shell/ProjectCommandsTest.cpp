@@ -840,7 +840,8 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
     ASSERT_EQ(mainClips(w), 2);
     EXPECT_NE(mainRow(w)->lstItem->at(0)->hScenes(), nullptr);
     EXPECT_EQ(mainRow(w)->lstItem->at(0)->strMaterialPath(), saves.filePath("unpacked/Material/in.mp4"));
-    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hScenes(), nullptr) << "a path out of the folder is a missing file";
+    // A missing clip keeps its place as a black span: a scene without media.
+    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hMedia(), nullptr) << "a path out of the folder is a missing file";
 
     g_bProjectChanged = true;
     w->OnMenuCommand(menus::Command::SaveProject);
