@@ -24,9 +24,11 @@ size_t appendToFile(char* data, size_t size, size_t count, void* user) {
     return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-    return cancel && cancel->load() ? 1 : 0;
+int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    const auto* options = static_cast<const HttpOptions*>(user);
+    if (options->progress)
+        options->progress(int64_t(now), int64_t(total));
+    return options->cancel && options->cancel->load() ? 1 : 0;
 }
 
 // One transfer. post: body to send (nullptr for GET). sink: string or FILE.
@@ -75,7 +77,7 @@ HttpResult perform(const std::string& url, const std::string* post, const HttpOp
     }
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options.cancel);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options);
 
     const CURLcode code = curl_easy_perform(curl);
     result.curlCode = int(code);
@@ -83,6 +85,11 @@ HttpResult perform(const std::string& url, const std::string* post, const HttpOp
     char* contentType = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         result.contentType = contentType;
+    curl_off_t announced = -1, received = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    result.announcedLength = int64_t(announced);
+    result.receivedLength = int64_t(received);
     if (code != CURLE_OK)
         result.error = errorText[0] ? errorText : curl_easy_strerror(code);
     curl_slist_free_all(headers);
@@ -116,6 +123,10 @@ HttpResult Download(const std::string& url, const std::string& path, const HttpO
     }
     HttpResult r = perform(url, nullptr, options, nullptr, file);
     const bool written = std::fclose(file) == 0;
+    if (r.ok() && r.announcedLength >= 0 && r.announcedLength != r.receivedLength) {
+        r.curlCode = int(CURLE_PARTIAL_FILE);
+        r.error = "the reply is shorter or longer than announced";
+    }
     if (r.ok() && written && std::rename(part.c_str(), path.c_str()) == 0)
         return r;
     std::remove(part.c_str());

@@ -5,6 +5,7 @@
 // each call uses its own handle.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct HttpOptions {
     std::vector<std::string> headers; // "Name: value"
     // When set and true, the transfer stops at its next progress report (a few times a second).
     const std::atomic<bool>* cancel = nullptr;
+    // Called on the transfer's thread with the bytes received and the announced total (0 while
+    // unknown), a few times a second.
+    std::function<void(int64_t received, int64_t total)> progress;
 };
 
 struct HttpResult {
@@ -27,13 +31,16 @@ struct HttpResult {
     std::string contentType;
     std::string body; // the reply body (empty for Download)
     std::string error;
+    int64_t announcedLength = -1; // Content-Length of the reply; -1 when none was sent
+    int64_t receivedLength = 0;   // body bytes received
     bool ok() const { return curlCode == 0 && status >= 200 && status < 300; }
 };
 
 HttpResult Post(const std::string& url, const std::string& body, const HttpOptions& options);
 HttpResult Get(const std::string& url, const HttpOptions& options);
-// Fetches into path: written to "path.part" first and moved over path only on a 2xx reply, so a
-// failed or cancelled download leaves no file (and leaves an existing one alone).
+// Fetches into path: written to "path.part" first and moved over path only on a 2xx reply whose
+// body has the announced length (Content-Length, when the server sent one), so a failed, short or
+// cancelled download leaves no file (and leaves an existing one alone).
 HttpResult Download(const std::string& url, const std::string& path, const HttpOptions& options);
 
 // libcurl's process-wide set-up, once; every call below runs it first. It is never undone while

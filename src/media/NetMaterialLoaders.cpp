@@ -1,8 +1,14 @@
 #include "media/NetMaterialLoaders.h"
 
+#include "core/FolderUtils.h"
+#include "core/Log.h"
 #include "core/WindowMessages.h"
 #include "curlnet/CurlNet.h"
+#include "media/NetFavorites.h"
+#include "media/NetMaterialTileInfo.h"
+#include "media/ThreadDownloadMaterial.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 TNetMaterialLoaders::TNetMaterialLoaders(QObject* parent) : QObject(parent) {
@@ -80,6 +86,7 @@ void TNetMaterialLoaders::TerminateAllMaterialThreads() {
 }
 
 void TNetMaterialLoaders::StopAll() {
+    StopAllDownloads();
     TerminateAllMaterialThreads();
     // The destructors join: a loader waiting on a hand-off to this object gives up at the stop.
     delete m_allThread;
@@ -170,14 +177,221 @@ void TNetMaterialLoaders::UpdateCategoryLabels(int kind, const QString& audioTyp
 
 void TNetMaterialLoaders::CreateNetMaterialTile(const TNetMaterialTile& tile) {
     QList<TNetMaterialTile>& tiles = m_tiles[tile.info.nType];
-    tiles.append(tile);
+    TNetMaterialTile t = tile;
+    t.strMaterialPath = NetMaterialMainFile(t.info.nType, t.info);
+    tiles.append(t);
     emit NetMaterialTileAdded(tile.info.nType, int(tiles.size() - 1));
 }
 
+QString TNetMaterialLoaders::audioTypeOf(const TNetMaterialTile& tile) {
+    return tile.info.nType == NET_KIND_AUDIO ? tile.info.strAudioType : QString();
+}
+
+void TNetMaterialLoaders::SetSelectedCategory(int kind, const QString& audioType, const QString& category) {
+    m_selected.insert(labelKey(kind, audioType), category);
+}
+
+const TNetMaterialTile* TNetMaterialLoaders::Tile(int kind, int index) const {
+    const auto it = m_tiles.constFind(kind);
+    if (it == m_tiles.constEnd() || index < 0 || index >= it->size())
+        return nullptr;
+    return &it->at(index);
+}
+
+void TNetMaterialLoaders::SetFavoritesDir(const QString& dir) {
+    m_strFavoritesDir = dir;
+    if (!m_strFavoritesDir.isEmpty() && !m_strFavoritesDir.endsWith(QLatin1Char('/')))
+        m_strFavoritesDir += QLatin1Char('/');
+}
+
+QString TNetMaterialLoaders::FavoritesFile(int kind, const QString& audioType) const {
+    const QString name = FavoritesFileName(kind, audioType);
+    if (name.isEmpty())
+        return {};
+    const QString dir =
+        m_strFavoritesDir.isEmpty() ? GetConfigDir() + QStringLiteral("Favorites/") : m_strFavoritesDir;
+    return dir + name;
+}
+
+QList<int> TNetMaterialLoaders::Favorites(int kind, const QString& audioType) const {
+    return m_favorites.value(labelKey(kind, audioType));
+}
+
 void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType) {
-    // The favourites files are not kept yet: the favourites label stays hidden with no entries.
-    Q_UNUSED(kind);
-    Q_UNUSED(audioType);
+    // Each kind's file is read once, until the library is freed.
+    const QString key = labelKey(kind, audioType);
+    if (FavoritesFileName(kind, audioType).isEmpty())
+        return;
+    if (m_favorites.contains(key)) {
+        refreshFavoritesLabel(kind, audioType); // labels made anew by a later load
+        return;
+    }
+    QList<TNetMaterialTile>& tiles = m_tiles[kind];
+    QList<TMaterialNetInfo> infos;
+    for (const TNetMaterialTile& t : std::as_const(tiles))
+        infos.append(t.info);
+    QList<int>& favorites = m_favorites[key];
+    for (const TFavoriteEntry& entry : ReadFavorites(FavoritesFile(kind, audioType))) {
+        const int i = MatchFavorite(entry, infos);
+        if (i < 0)
+            continue;
+        tiles[i].bIsFavorites = true;
+        favorites.append(i);
+    }
+    refreshFavoritesLabel(kind, audioType);
+    emit FavoritesChanged(kind, audioType);
+}
+
+void TNetMaterialLoaders::refreshFavoritesLabel(int kind, const QString& audioType) {
+    const QString key = labelKey(kind, audioType);
+    const int count = int(m_favorites.value(key).size());
+    TNetMaterialConfig config = currentConfig();
+    for (TNetCategoryInfo& label : m_labels[key])
+        if (label.bFavorites) {
+            label.nMaterialCount = count;
+            label.strText = QStringLiteral("%1(%2)").arg(config.strFavoritesCaption).arg(count);
+            label.bVisible = count > 0;
+        }
+}
+
+void TNetMaterialLoaders::saveFavorites(int kind, const QString& audioType) {
+    const QString key = labelKey(kind, audioType);
+    if (!m_favorites.contains(key))
+        return;
+    QList<TMaterialNetInfo> infos;
+    const QList<TNetMaterialTile>& tiles = m_tiles[kind];
+    for (int i : m_favorites.value(key))
+        if (i >= 0 && i < tiles.size())
+            infos.append(tiles[i].info);
+    if (!SaveFavorites(FavoritesFile(kind, audioType), infos, m_strAppVersion))
+        WriteLog(QStringLiteral("favourites: cannot write %1").arg(FavoritesFile(kind, audioType)));
+}
+
+void TNetMaterialLoaders::SaveAllFavorites() {
+    for (auto it = m_favorites.constBegin(); it != m_favorites.constEnd(); ++it) {
+        const int slash = int(it.key().indexOf(QLatin1Char('/')));
+        saveFavorites(it.key().left(slash).toInt(), it.key().mid(slash + 1));
+    }
+}
+
+void TNetMaterialLoaders::SetFavorite(int kind, int index, bool bFavorite) {
+    QList<TNetMaterialTile>& tiles = m_tiles[kind];
+    if (index < 0 || index >= tiles.size())
+        return;
+    TNetMaterialTile& tile = tiles[index];
+    const QString audioType = audioTypeOf(tile);
+    const QString key = labelKey(kind, audioType);
+    if (FavoritesFileName(kind, audioType).isEmpty() || tile.bIsFavorites == bFavorite)
+        return;
+    tile.bIsFavorites = bFavorite;
+    QList<int>& favorites = m_favorites[key];
+    if (bFavorite)
+        favorites.prepend(index);
+    else
+        favorites.removeAll(index);
+    refreshFavoritesLabel(kind, audioType);
+    // The last favourite gone while its page is shown: back to the first category.
+    if (!bFavorite && favorites.isEmpty() && SelectedCategory(kind, audioType) == kCategoryFavorites) {
+        QString first = kCategoryAll;
+        for (const TNetCategoryInfo& label : Labels(kind, audioType))
+            if (!label.bFavorites) {
+                first = label.strCategory;
+                break;
+            }
+        SetSelectedCategory(kind, audioType, first);
+    }
+    saveFavorites(kind, audioType);
+    emit FavoritesChanged(kind, audioType);
+}
+
+bool TNetMaterialLoaders::IsDownloading(int kind, int index) const {
+    return m_downloads.contains(qMakePair(kind, index));
+}
+
+double TNetMaterialLoaders::DownloadPercent(int kind, int index) const {
+    const TThreadDownloadMaterial* t = m_downloads.value(qMakePair(kind, index));
+    return t ? t->DownloadPercent() : 0.0;
+}
+
+bool TNetMaterialLoaders::IsAvailable(int kind, int index) const {
+    const TNetMaterialTile* t = Tile(kind, index);
+    return t && IsNetMaterialAvailable(kind, t->info, t->strMaterialPath);
+}
+
+bool TNetMaterialLoaders::StartDownload(int kind, int index) {
+    const TNetMaterialTile* t = Tile(kind, index);
+    if (!t || IsDownloading(kind, index) || t->info.strUrlFile.isEmpty() || t->info.strLocalFile.isEmpty())
+        return false;
+    m_tiles[kind][index].bForceUseIdHttp = false;
+    return startDownloadThread(kind, index, false);
+}
+
+bool TNetMaterialLoaders::startDownloadThread(int kind, int index, bool bUseIdHttp) {
+    const TNetMaterialTile* t = Tile(kind, index);
+    if (!t)
+        return false;
+    m_tiles[kind][index].strError.clear();
+    const int generation = m_generation;
+    auto* thread = new TThreadDownloadMaterial(
+        kind, t->info, bUseIdHttp, this, [this, kind, index, generation](TThreadDownloadMaterial* self) {
+            DownloadFinish(self, kind, index, generation);
+        });
+    if (m_tuneDownload)
+        m_tuneDownload(thread);
+    m_downloads.insert(qMakePair(kind, index), thread);
+    thread->start();
+    emit DownloadStarted(kind, index);
+    return true;
+}
+
+void TNetMaterialLoaders::DownloadFinish(TThreadDownloadMaterial* thread, int kind, int index,
+                                         int generation) {
+    const auto key = qMakePair(kind, index);
+    if (m_downloads.value(key) != thread || generation != m_generation)
+        return; // a tile list freed meanwhile: nothing of it is touched
+    m_downloads.remove(key);
+    thread->wait();
+    const TDownloadOutcome outcome = thread->Outcome();
+    delete thread;
+    TNetMaterialTile& tile = m_tiles[kind][index];
+    OutputLog(tile.info.strName + QStringLiteral(":  DownloadFinish"));
+    if (outcome.bSuccess) {
+        if (!outcome.strMainFile.isEmpty())
+            tile.strMaterialPath = outcome.strMainFile;
+        if (outcome.bProbed)
+            tile.probe = outcome.probe;
+    }
+    tile.strError = outcome.strError;
+    // Arrived but unusable (file gone, no main file): one more try through the fallback client.
+    if (outcome.bSuccess && !outcome.bAvailable && !tile.bForceUseIdHttp) {
+        tile.bForceUseIdHttp = true;
+        WriteLog(QStringLiteral("download of %1 unusable (%2): one retry")
+                     .arg(tile.info.strName, outcome.strError));
+        startDownloadThread(kind, index, true);
+        return;
+    }
+    emit DownloadFinished(kind, index, outcome.bSuccess && outcome.bAvailable);
+}
+
+void TNetMaterialLoaders::StopAllDownloads() {
+    const auto downloads = m_downloads;
+    m_downloads.clear();
+    for (TThreadDownloadMaterial* t : downloads)
+        t->StopDownload();
+    for (TThreadDownloadMaterial* t : downloads)
+        delete t; // joins
+}
+
+void TNetMaterialLoaders::FreeAllMaterialCtrl() {
+    // Loaders and downloads end before any tile they refer to goes.
+    StopAll();
+    SaveAllFavorites();
+    ++m_generation;
+    m_favorites.clear();
+    m_tiles.clear();
+    m_labels.clear();
+    m_selected.clear();
+    emit MaterialsFreed();
 }
 
 bool TNetMaterialLoaders::StartKindForAllPass(int kind, bool bForceReget) {

@@ -5,12 +5,18 @@
 // loader, frees it and empties the slot. The library panels show these records (labels and
 // tiles are drawn from them) and react to the signals.
 //
+// It also keeps the user's favourites of each kind (NetFavorites.h; the file is written whenever
+// the list changes) and runs the material downloads (ThreadDownloadMaterial.h), one thread per
+// tile; a tile is named by its kind and its index in the kind's list.
+//
 // Threads: everything here runs on the GUI thread except IsKindLoading, which the all-kinds
-// pass reads under a lock. StopAll (also run by the destructor) stops every loader and joins
-// it before anything the loaders use goes away.
+// pass reads under a lock. StopAll (also run by the destructor) stops every loader and every
+// download and joins them before anything they use goes away.
 #include "media/NetMaterialProtocol.h"
 #include "media/ThreadGetAllMaterial.h"
 #include "media/ThreadGetMaterialFromNet.h"
+
+class TThreadDownloadMaterial;
 
 #include <QHash>
 #include <QMutex>
@@ -46,6 +52,39 @@ public:
     // Labels in their order (kind 4: of one audio type).
     QList<TNetCategoryInfo> Labels(int kind, const QString& audioType = QString()) const;
     QString SelectedCategory(int kind, const QString& audioType = QString()) const;
+    void SetSelectedCategory(int kind, const QString& audioType, const QString& category);
+    const TNetMaterialTile* Tile(int kind, int index) const;
+
+    // ---- favourites
+    // Where the favourites files live (default: "<config folder>/Favorites/").
+    void SetFavoritesDir(const QString& dir);
+    QString FavoritesFile(int kind, const QString& audioType) const;
+    void SetAppVersion(const QString& version) { m_strAppVersion = version; }
+    // The kind's favourites (tile indexes), newest additions first, then those of the file.
+    QList<int> Favorites(int kind, const QString& audioType = QString()) const;
+    // The heart of a tile: adds it at the front of its favourites or removes it, updates the
+    // favourites label (count, text, shown while it has any) and writes the file.
+    void SetFavorite(int kind, int index, bool bFavorite);
+    // Writes every kind's favourites file that was read or changed.
+    void SaveAllFavorites();
+
+    // ---- downloads
+    // Starts the tile's download unless it runs or the tile has no address; false then.
+    bool StartDownload(int kind, int index);
+    bool IsDownloading(int kind, int index) const;
+    double DownloadPercent(int kind, int index) const;
+    bool IsAvailable(int kind, int index) const;
+    int RunningDownloads() const { return int(m_downloads.size()); }
+    // Stops every download and waits for its thread.
+    void StopAllDownloads();
+    // Unpack limits and time-outs of the next downloads (tests).
+    void SetDownloadTuning(std::function<void(TThreadDownloadMaterial*)> tune) {
+        m_tuneDownload = std::move(tune);
+    }
+
+    // Frees every tile, label and favourites list of every kind after stopping the loaders and
+    // downloads (favourites are written first); every kind loads anew when asked again.
+    void FreeAllMaterialCtrl();
 
 signals:
     void MaterialLoadFinished(int kind, bool bCompleted);
@@ -53,6 +92,11 @@ signals:
     void LanguageRefreshRequested();
     void CategoryLabelsChanged(int kind, const QString& audioType);
     void NetMaterialTileAdded(int kind, int index);
+    void FavoritesChanged(int kind, const QString& audioType);
+    void DownloadStarted(int kind, int index);
+    // available: the material's main file is on disk (the tile can be used at once).
+    void DownloadFinished(int kind, int index, bool available);
+    void MaterialsFreed();
 
 protected:
     bool event(QEvent* e) override;
@@ -73,6 +117,11 @@ private:
     void WMFINISHGETALLMaterial(bool bRefreshLang);
     static QString labelKey(int kind, const QString& audioType);
     TNetMaterialConfig currentConfig() const;
+    static QString audioTypeOf(const TNetMaterialTile& tile);
+    void refreshFavoritesLabel(int kind, const QString& audioType);
+    void saveFavorites(int kind, const QString& audioType);
+    bool startDownloadThread(int kind, int index, bool bUseIdHttp);
+    void DownloadFinish(TThreadDownloadMaterial* thread, int kind, int index, int generation);
 
     std::function<TNetMaterialConfig()> m_configSource;
     std::function<bool()> m_isOnline;
@@ -83,4 +132,11 @@ private:
     QHash<int, QList<TNetMaterialTile>> m_tiles;
     QHash<QString, QList<TNetCategoryInfo>> m_labels;
     QHash<QString, QString> m_selected;
+    // Favourites by labelKey; a key is present once the kind's file was read.
+    QHash<QString, QList<int>> m_favorites;
+    QString m_strFavoritesDir;
+    QString m_strAppVersion;
+    QHash<QPair<int, int>, TThreadDownloadMaterial*> m_downloads;
+    int m_generation = 0; // counts FreeAllMaterialCtrl: a finish of an older tile list is dropped
+    std::function<void(TThreadDownloadMaterial*)> m_tuneDownload;
 };

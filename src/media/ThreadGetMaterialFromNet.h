@@ -49,6 +49,11 @@ struct TNetCategoryInfo {
 struct TNetMaterialTile {
     TMaterialNetInfo info;
     TProbeResult probe;
+    // Kept by the catalogue state on the GUI thread.
+    QString strMaterialPath; // the main file once on disk (NetMaterialTileInfo.h)
+    bool bIsFavorites = false;
+    bool bForceUseIdHttp = false; // the one retry through the fallback client was made
+    QString strError;             // why the last download failed
 };
 
 // What the loader hands to the GUI thread. Every call arrives on the sink object's thread.

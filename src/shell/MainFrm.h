@@ -48,6 +48,7 @@ class TfrmLoadProject;
 class TProjectInfoPanel;
 class TLocalMediaList;
 class TNetMaterialLoaders;
+class TNetMaterialPanel;
 struct TAddVideoInfo;
 
 class TfrmMain : public QWidget {
@@ -177,6 +178,29 @@ public:
     void AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int nAddPos);
     TLocalMediaList* sbVideoList = nullptr;        // the local media list of the library panel
     TNetMaterialLoaders* m_netMaterials = nullptr; // the online catalogue's loaders and per-kind state
+    // Library tabs (MainFrm_Library.cpp). Tab indexes: 0 media, 1 filters, 2 text, 3 overlays,
+    // 4 transitions, 5 stickers, 6 music and sound effects, 7 video effects.
+    static constexpr int kLibraryTabCount = 8;
+    // Chooses the tab of the sender (a tab's picture, shape, label or badge); others do nothing.
+    void btnTabVideoClick(QObject* Sender);
+    void ChooseLibraryTab(int nTab);
+    QWidget* LibraryTabPanel(int nTab) const;
+    // Colours of the strip: the current tab, the others, and the hovered one (-1: none).
+    void paintLibraryTabStrip(int hoverTab = -1);
+    // The online panel of a kind (null for the media tab).
+    TNetMaterialPanel* NetMaterialPanel(int kind) const;
+    // A tile of an online kind onto the timeline (double click, its add icon) and its preview.
+    void AddNetMaterialToTimeLine(int kind, int index);
+    void PreviewNetMaterial(int kind, int index);
+    // Random transitions between all clips of the main row, from the transition tiles.
+    void btnRandomTransClick();
+    // Starts the download of every tile of the current tab that is not on disk.
+    void btnDownloadAllClick();
+    // Renames the online labels and tiles for the current language.
+    void ReloadNetMaterialLang();
+    void RefreshMaterialFromNetWhenChangLang();
+    // Frees every online tile and label (after their loaders and downloads stopped).
+    void FreeAllMaterialCtrl();
     // Keyboard shortcuts (MainFrm_Shortcuts.cpp): the context of a key press as the
     // program stands, and the commands that a routed key runs.
     keys::Context shortcutContext() const;
@@ -341,6 +365,11 @@ private:
     void PreviewLibraryMaterial(const TAddVideoInfo& record);
     void PlayLibraryPreview();
     void createMediaLibrary();
+    void createLibraryTabs();
+    void layoutLibraryTabs();
+    void refreshTimelineAfterAdd();
+    bool m_bRandomTransRunning = false;
+    QWidget* m_libraryPanels[kLibraryTabCount] = {};
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();

@@ -146,6 +146,7 @@ void TfrmMain::SetLanguage(const QString& strLangName) {
         item->setChecked(item->data().toString().compare(file, Qt::CaseInsensitive) == 0);
     g_strLangFile = path;
     LoadLang(path);
+    RefreshMaterialFromNetWhenChangLang();
     WriteSelectedLanguage(SettingFilePath(GetConfigDir()), GetCleanFileTitle(m_strSelectedLang));
 }
 

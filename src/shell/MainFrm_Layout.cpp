@@ -180,6 +180,7 @@ void TfrmMain::layoutPanelContents() {
     if (sbVideoList)
         sbVideoList->setGeometry(pnMaterial_Left->width(), 0, std::max(0, libW - pnMaterial_Left->width()),
                                  upperH);
+    layoutLibraryTabs();
     pnPlayHide->setGeometry(0, 0, pnPlayCtrl->width(), pnPlayCtrl->height() - ScaleByDpi(40));
     if (auto* info = pnEdit->findChild<QLabel*>(QStringLiteral("lbl_ProjectMsgView"))) {
         info->adjustSize();

@@ -97,15 +97,18 @@ void TfrmMain::popAdd_SubtitleClick() {
 }
 
 void TfrmMain::ImportMediaFiles(const QStringList& files) {
-    if (sbVideoList && !files.isEmpty())
-        sbVideoList->ImportFiles(files);
+    if (!sbVideoList || files.isEmpty())
+        return;
+    ChooseLibraryTab(0);
+    sbVideoList->ImportFiles(files);
 }
 
 void TfrmMain::HandleDropFiles(const QStringList& paths) {
     if (!sbVideoList)
         return;
+    // Dropped files show up in the media tab.
+    ChooseLibraryTab(0);
     sbVideoList->HandleDropFiles(paths);
-    // The media tab with its local list is the only library tab so far, so it is showing.
 }
 
 void TfrmMain::ImportMediaFolder(const QString& folder) {
@@ -128,7 +131,5 @@ void TfrmMain::AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int n
     } else {
         editor.AddSelectLocalMaterialToTimeLine(tiles, nullptr, false, -1);
     }
-    sbOption->ReposeTimeLineItem();
-    sbOption->RefreshImgTimeLine(std::max(g_nTotalTime, RowsEnd(g_ListItem)), true);
-    sbOption->viewport()->update();
+    refreshTimelineAfterAdd();
 }

@@ -231,9 +231,21 @@ void LoopbackHttpServer::serve(int fd) {
     }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Content-Length: " +
+            std::to_string(reply.announcedLength >= 0 ? size_t(reply.announcedLength) : reply.body.size()) +
+            "\r\n";
     head += "Connection: close\r\n\r\n";
-    sendAll(fd, head + reply.body);
+    if (reply.holdAfter >= 0 && size_t(reply.holdAfter) < reply.body.size() && reply.release) {
+        sendAll(fd, head + reply.body.substr(0, size_t(reply.holdAfter)));
+        while (!m_stopping && !reply.release->load()) {
+            if (waitReadable(fd, 20) && ::recv(fd, buffer, sizeof(buffer), 0) <= 0)
+                break;
+        }
+        if (!m_stopping && reply.release->load())
+            sendAll(fd, reply.body.substr(size_t(reply.holdAfter)));
+    } else {
+        sendAll(fd, head + reply.body);
+    }
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,12 @@ struct HttpReply {
     std::string contentType = "application/json";
     std::string body;
     bool stall = false; // never answer
+    // Sends the head and this many body bytes, then holds the rest until *release turns true
+    // (or the server stops): a transfer the test can watch in progress.
+    long holdAfter = -1;
+    std::shared_ptr<std::atomic<bool>> release;
+    // Content-Length to announce instead of the body's size (a reply cut short); -1: the size.
+    long announcedLength = -1;
 };
 
 class LoopbackHttpServer {

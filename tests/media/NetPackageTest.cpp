@@ -1,0 +1,180 @@
+// Material packages unpacked from real ZIP files: the layout per kind, code page 936 names, and the
+// refusals that keep everything inside the material folder (".." and absolute names, links, bombs).
+#include "media/NetMaterialArchive.h"
+#include "media/NetMaterialCache.h"
+#include "media/NetMaterialTileInfo.h"
+#include "media/ZipMaker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using mdtest::writeZip;
+using mdtest::ZipEntry;
+
+namespace {
+
+QStringList filesBelow(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(NetPackage, RefusedEntryNamesNeverLeaveTheFolder) {
+    struct Case {
+        const char* label;
+        ZipEntry bad;
+    };
+    const Case cases[] = {
+        {"parent", {"../escape.txt", "x"}},
+        {"nested parent", {"a/../../escape.txt", "x"}},
+        {"backslash parent", {"a\\..\\..\\escape.txt", "x"}},
+        {"absolute", {"/tmp/escape.txt", "x"}},
+        {"drive", {"C:/escape.txt", "x"}},
+        {"symlink", {"link", "/etc/passwd", false, false, true}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/Kind/mat/";
+        QDir().mkpath(folder);
+        const QString zip = folder + "p.zip";
+        ASSERT_TRUE(writeZip(zip, {{"ok.txt", "fine"}, c.bad}));
+        const TUnpackResult r = UnpackMaterialPackage(zip, folder);
+        EXPECT_FALSE(r.bOk) << c.label;
+        EXPECT_FALSE(r.strError.isEmpty()) << c.label;
+        // Nothing above the folder, and what came before the bad entry is removed again.
+        EXPECT_EQ(filesBelow(dir.path()), QStringList{"Kind/mat/p.zip"}) << c.label;
+    }
+    EXPECT_EQ(SafeEntryPath("./a//b/c.txt"), "a/b/c.txt");
+    EXPECT_EQ(SafeEntryPath("a\\b.frag"), "a/b.frag");
+    EXPECT_TRUE(SafeEntryPath("..").isEmpty());
+    EXPECT_EQ(SafeEntryPath("a..b/c"), "a..b/c"); // dots inside a name are fine
+}
+
+TEST(NetPackage, GbkAndUtf8NamesAreDecoded) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/m/";
+    // "转场" in code page 936 without the UTF-8 mark, and "文字" marked as UTF-8.
+    const QByteArray gbk("\xD7\xAA\xB3\xA1.txt");
+    const QByteArray utf8 = QString::fromUtf8("文字.txt").toUtf8();
+    ASSERT_TRUE(writeZip(dir.path() + "/p.zip", {{gbk, "a"}, {utf8, "b", false, true}}));
+    const TUnpackResult r = UnpackMaterialPackage(dir.path() + "/p.zip", folder);
+    ASSERT_TRUE(r.bOk) << r.strError.toStdString();
+    EXPECT_EQ(r.nFiles, 2);
+    EXPECT_TRUE(QFile::exists(folder + QString::fromUtf8("转场.txt")));
+    EXPECT_TRUE(QFile::exists(folder + QString::fromUtf8("文字.txt")));
+    EXPECT_EQ(DecodeEntryName("plain"), "plain");
+}
+
+TEST(NetPackage, BombsAreStoppedByTheLimits) {
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/bomb.zip";
+    // 8 MB of zeros deflate to a few kilobytes: far beyond the ratio limit.
+    ASSERT_TRUE(writeZip(zip, {{"zeros.bin", QByteArray(8 << 20, '\0'), true}}));
+    ASSERT_LT(QFileInfo(zip).size(), 40000);
+    const TUnpackResult r = UnpackMaterialPackage(zip, dir.path() + "/m/");
+    EXPECT_FALSE(r.bOk);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/m/zeros.bin"));
+    // The total and the count of entries.
+    TUnpackLimits small;
+    small.nMaxTotalBytes = 10;
+    ASSERT_TRUE(writeZip(zip, {{"a.txt", QByteArray(11, 'a')}}));
+    EXPECT_FALSE(UnpackMaterialPackage(zip, dir.path() + "/n/", small).bOk);
+    TUnpackLimits few;
+    few.nMaxEntries = 2;
+    ASSERT_TRUE(writeZip(zip, {{"1", "1"}, {"2", "2"}, {"3", "3"}}));
+    EXPECT_FALSE(UnpackMaterialPackage(zip, dir.path() + "/o/", few).bOk);
+    EXPECT_TRUE(UnpackMaterialPackage(zip, dir.path() + "/o/").bOk);
+}
+
+// Each kind's package as the catalogue makes it, unpacked and its main file found.
+TEST(NetPackage, MainFileByKindAfterUnpacking) {
+    struct Case {
+        int kind;
+        const char* name;
+        QList<ZipEntry> entries;
+        const char* mainFile; // relative to the material folder; empty: none
+    };
+    const QList<Case> cases = {
+        {2,
+         "Warm",
+         {{"Warm/", "", false, false, false, true}, {"Warm/Warm.frag", "void main(){}"}},
+         "Warm.frag"},
+        {1, "Title", {{"Title/config.json", "{}"}, {"Title/bg.png", "p"}}, "config.json"},
+        {7, "Wipe", {{"Wipe.jpeg", "j"}}, "Wipe.jpeg"},
+        {7, "Fade", {{"Fade/Fade.frag", "f"}}, "Fade/Fade.frag"},
+        // A "config.json" deeper than one folder is not a transition's main file.
+        {7, "Deep", {{"a/b/config.json", "{}"}}, ""},
+        {24, "Shake", {{"config.json", "{}"}, {"a/b/config.json", "{}"}}, "config.json"},
+        {3, "Leaves", {{"Leaves/169/leaves.webm", "w"}, {"Leaves/thumb.png", "t"}}, "169/leaves.webm"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        TMaterialNetInfo info;
+        info.nType = c.kind;
+        info.strName = c.name;
+        info.strUrlFile = "http://x/p.zip";
+        const QString folder = dir.path() + "/" + c.name + "/";
+        QDir().mkpath(folder);
+        info.strLocalFile = folder + "p.zip";
+        ASSERT_TRUE(writeZip(info.strLocalFile, c.entries));
+        const TUnpackResult r = UnpackMaterialPackage(info.strLocalFile, folder, TUnpackLimits(),
+                                                      PackageHasOwnFolder(c.kind) ? QString() : c.name);
+        ASSERT_TRUE(r.bOk) << c.name << " " << r.strError.toStdString();
+        const QString main = NetMaterialMainFile(c.kind, info);
+        const QString want = *c.mainFile ? folder + c.mainFile : QString();
+        EXPECT_EQ(main, want) << c.name;
+        EXPECT_EQ(IsNetMaterialAvailable(c.kind, info, main), !want.isEmpty()) << c.name;
+    }
+}
+
+TEST(NetPackage, GridAndLabelArithmetic) {
+    // 460 px: (460 − 18) ÷ (94 + 20) = 3 columns of 147; the fifth tile (n 4) at 147 + 26.
+    const TNetGrid g = NetTileGrid(460, 94);
+    EXPECT_EQ(g.columns, 3);
+    EXPECT_EQ(g.columnWidth, 147);
+    EXPECT_EQ(NetTilePosition(4, g, QSize(94, 96), 0), QPoint(173, 118));
+    EXPECT_EQ(NetTilePosition(4, g, QSize(94, 96), 30), QPoint(173, 88));
+    // Columns below 94 px give up a column; a box narrower than one tile keeps one column.
+    EXPECT_EQ(NetTileGrid(18 + 279, 54).columns, 2); // 3 × 93 px
+    EXPECT_EQ(NetTileGrid(18 + 282, 54).columns, 3); // 3 × 94 px
+    EXPECT_EQ(NetTileGrid(0, 94).columns, 1);
+    EXPECT_EQ(NetTileGrid(-50, 94).columns, 1);
+    // Labels 80 wide on a 300 px panel: 20 and 130, then a second row; hidden labels take no place.
+    const QList<QSize> sizes(4, QSize(80, 16));
+    EXPECT_EQ(LayoutCategoryLabels(300, sizes, {true, true, true, true}),
+              (QList<QPoint>{{20, 20}, {130, 20}, {20, 46}, {130, 46}}));
+    EXPECT_EQ(LayoutCategoryLabels(300, sizes, {true, false, true, true}),
+              (QList<QPoint>{{20, 20}, {0, -200}, {130, 20}, {20, 46}}));
+    // A label wider than the panel still starts on the first row.
+    EXPECT_EQ(LayoutCategoryLabels(100, {QSize(200, 16)}, {true}, 30), (QList<QPoint>{{20, 50}}));
+}
+
+// Materials shipped with the program start a kind's cache once; the user's cache is kept after.
+TEST(NetPackage, StarterSetSeedsAnEmptyCacheOnce) {
+    QTemporaryDir dir;
+    const QString starter = dir.path() + "/data/Net Materials/";
+    const QString cache = dir.path() + "/cfg/Net Materials/";
+    const QString kindName = QDir(MaterialCacheFolder(dir.path() + "/probe", 7)).dirName();
+    QDir().mkpath(starter + kindName + "/Fade");
+    QFile(starter + kindName + "/category.json").open(QIODevice::WriteOnly);
+    QFile f(starter + kindName + "/Fade/Fade.frag");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("shader");
+    f.close();
+    ASSERT_TRUE(QFile::link(starter + kindName + "/Fade/Fade.frag", starter + kindName + "/Fade/link.frag"));
+    EXPECT_TRUE(SeedCacheFromStarterSet(starter, cache, 7));
+    EXPECT_EQ(filesBelow(cache + kindName), (QStringList{"Fade/Fade.frag", "category.json"}));
+    // Seeded once: a user's own change stays.
+    QFile::remove(cache + kindName + "/Fade/Fade.frag");
+    EXPECT_FALSE(SeedCacheFromStarterSet(starter, cache, 7));
+    EXPECT_FALSE(QFile::exists(cache + kindName + "/Fade/Fade.frag"));
+    EXPECT_FALSE(SeedCacheFromStarterSet(starter, cache, 2)); // nothing shipped for filters
+}
