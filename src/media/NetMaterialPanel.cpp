@@ -11,6 +11,7 @@
 
 #include <QDrag>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>

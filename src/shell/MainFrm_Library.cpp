@@ -4,6 +4,7 @@
 #include "shell/MainFrm.h"
 
 #include "core/DpiScale.h"
+#include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/ProductInfo.h"
 #include "engine/SinglePreview.h"
@@ -12,10 +13,13 @@
 #include "media/NetMaterialPanel.h"
 #include "media/NetMaterialTileInfo.h"
 #include "shell/PanelLayout.h"
+#include "shell/ProjectStore.h"
 #include "timeline/DropRules.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
+#include "widgets/PictureUtils.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -241,9 +245,9 @@ void TfrmMain::ChooseLibraryTab(int nTab) {
             panel->setFocus();
         }
     }
-    paintLibraryTabStrip();
     if (auto* label = pnMaterial_Left->findChild<QLabel*>(QString::fromLatin1(kLibraryTabs[nTab].label)))
         SetLeftTabImage(label);
+    paintLibraryTabStrip();
 }
 
 void TfrmMain::paintLibraryTabStrip(int hoverTab) {

@@ -134,7 +134,8 @@ TEST_F(LibraryWindow, EveryTabShowsItsPanelAndTheCachedTiles) {
             EXPECT_TRUE(w->m_netMaterials->IsAvailable(kind, i)) << kind << " " << i;
     EXPECT_FALSE(w->m_netMaterials->IsAvailable(7, tileNamed(7, "Wipe")));
     // The current tab's label is white, the others grey; hovering a tab lights it.
-    EXPECT_TRUE(tabLabel("lblTabVideoEffect")->styleSheet().contains("#ffffff"));
+    const QString current = tabLabel("lblTabVideoEffect")->styleSheet();
+    EXPECT_TRUE(current.contains("#ffffff") || current.contains("white")) << current.toStdString();
     EXPECT_TRUE(tabLabel("lblTabFilter")->styleSheet().contains("#959ca2"));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(tabLabel("lblTabFilter"), &enter);
