@@ -2,6 +2,8 @@
 // catalogue's cache (no catalogue server), a transition tile dragged between two clips, the
 // random-transition button, a tile downloaded from a real HTTP server on 127.0.0.1 with its
 // progress, and the heart that keeps a favourite.
+#include "core/FolderUtils.h"
+#include "media/LocalMediaList.h"
 #include "media/NetCatalogueServer.h"
 #include "media/NetFavorites.h"
 #include "media/NetMaterialCache.h"
