@@ -54,7 +54,10 @@ public:
         viewport()->setAutoFillBackground(true);
         QPalette pal = viewport()->palette();
         pal.setColor(QPalette::Window, QColor(26, 32, 36));
+        pal.setColor(QPalette::Base, QColor(26, 32, 36));
         viewport()->setPalette(pal);
+        // The panel's style sheet would otherwise give the viewport the light base colour.
+        setStyleSheet(QStringLiteral("QAbstractScrollArea{background:#1A2024;border:none;}"));
         setFocusPolicy(Qt::StrongFocus);
     }
 

@@ -92,7 +92,6 @@ void TfrmMain::createControls() {
         label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
     createMediaLibrary();
-    createLibraryTabs();
 
     pnPlayCtrl = panel(this, "pnPlayCtrl", "#24201A");
     pnPlayHide = new QWidget(pnPlayCtrl);
@@ -146,6 +145,7 @@ void TfrmMain::createControls() {
     connect(btnMax, &QPushButton::clicked, this, [this] { btnMaxClick(btnMax); });
     connect(btnRestore, &QPushButton::clicked, this, [this] { btnRestoreClick(btnRestore); });
     createFrameControls();
+    createLibraryTabs(); // after the strip's pictures and shapes exist
     createMenus();
 }
 

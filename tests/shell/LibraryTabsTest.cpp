@@ -116,6 +116,8 @@ struct LibraryWindow : EditingWindow {
             EXPECT_EQ(w->LibraryTabPanel(t)->isVisible(), t == index) << t;
         ASSERT_TRUE(QTest::qWaitFor([&] { return int(panel(kind)->ShownTiles().size()) == tiles; }, 15000))
             << panel(kind)->ShownTiles().size();
+        // Labels answer once the kind's load has ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->m_netMaterials->IsKindLoading(kind); }, 15000));
     }
 };
 

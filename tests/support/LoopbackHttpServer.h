@@ -33,7 +33,7 @@ struct HttpReply {
     // Sends the head and this many body bytes, then holds the rest until *release turns true
     // (or the server stops): a transfer the test can watch in progress.
     long holdAfter = -1;
-    std::shared_ptr<std::atomic<bool>> release;
+    std::shared_ptr<std::atomic<bool>> release{};
     // Content-Length to announce instead of the body's size (a reply cut short); -1: the size.
     long announcedLength = -1;
 };
