@@ -326,8 +326,8 @@ TEST(NetMaterialLoader, MusicAndSoundEffects) {
     auto loaders = cat.makeLoaders();
     ASSERT_EQ(cat.load(*loaders, 4), 1);
     EXPECT_EQ(labelTexts(*loaders, 4, "cloud_music"),
-              QStringList({"All(2)", "Favorites[hidden]", "平靜(12)"}));
-    EXPECT_EQ(labelTexts(*loaders, 4, "audio"), QStringList({"All(1)", "Favorites[hidden]", "Hits(1)"}));
+              QStringList({"All(2)", "Favorites(0)[hidden]", "平靜(12)"}));
+    EXPECT_EQ(labelTexts(*loaders, 4, "audio"), QStringList({"All(1)", "Favorites(0)[hidden]", "Hits(1)"}));
     const QList<TNetMaterialTile> tiles = loaders->Tiles(4);
     ASSERT_EQ(tiles.size(), 2);
     const QString url = base + "/a/Song%20One.MP3";
