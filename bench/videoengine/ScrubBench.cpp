@@ -36,7 +36,8 @@ struct Stroke {
 // then 45 frames forward, 60 back, 30 forward, one frame a step; each stroke followed by a hold.
 std::vector<Stroke> dragScript(int64_t length) {
     std::vector<Stroke> strokes;
-    for (const int64_t place : {length / 4 + 7 * kFrame, length / 2 - 20 * kFrame, 3 * length / 4 + 2 * kFrame}) {
+    for (const int64_t place :
+         {length / 4 + 7 * kFrame, length / 2 - 20 * kFrame, 3 * length / 4 + 2 * kFrame}) {
         int64_t t = place + kFrame / 2;
         strokes.push_back({{t}});
         for (const int steps : {45, -60, 30}) {
@@ -55,7 +56,9 @@ void run(const char* what, size_t budget, HVIRTUALVIDEO vv, const std::vector<St
     renderer.setRecentFrameBudget(budget);
     std::vector<uint8_t> frame(960u * 540u * 4u);
     std::vector<double> ms;
-    double busy = 0;
+    double busy = 0, worst = 0;
+    int64_t worstAt = 0;
+    size_t worstStroke = 0;
     for (const Stroke& s : strokes) {
         for (const int64_t t : s.times) {
             const auto start = Clock::now();
@@ -63,6 +66,11 @@ void run(const char* what, size_t budget, HVIRTUALVIDEO vv, const std::vector<St
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             ms.push_back(took);
             busy += took;
+            if (took > worst) {
+                worst = took;
+                worstAt = t;
+                worstStroke = static_cast<size_t>(&s - strokes.data());
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs)); // the user holds still
     }
@@ -72,6 +80,7 @@ void run(const char* what, size_t budget, HVIRTUALVIDEO vv, const std::vector<St
            what, static_cast<double>(ms.size()) * 1000.0 / busy, sorted[sorted.size() / 2],
            sorted[sorted.size() * 95 / 100], sorted.back(), static_cast<long long>(renderer.sourceSeeks()),
            ms.size());
+    printf("    slowest step: %.3f s, stroke %zu\n", static_cast<double>(worstAt) / 1e6, worstStroke);
 }
 
 } // namespace
@@ -96,7 +105,9 @@ int main() {
            "960x540, %d ms holds between strokes\n",
            kSeconds, kHoldMs);
     // Alternated twice, so that a change of the machine's load shows as a spread, not as a gain.
-    for (int round = 0; round < 2; ++round) {
+    const int rounds =
+        std::getenv("VANTELO_BENCH_SCRUB_ROUNDS") ? std::atoi(std::getenv("VANTELO_BENCH_SCRUB_ROUNDS")) : 2;
+    for (int round = 0; round < rounds; ++round) {
         run("nothing kept:", 0, vv, strokes);
         run("decoded frames kept (48 MB):", 48u << 20, vv, strokes);
         run("decoded + converted pictures (48 + 128 MB):", (48u << 20) + (128u << 20), vv, strokes);

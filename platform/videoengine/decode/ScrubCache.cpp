@@ -55,7 +55,8 @@ VideoSource::Picture* ScrubCache::add(int64_t start, int64_t until, bool keyFram
     while (m_bytes + need > m_budget) {
         Entry* farthest = nullptr;
         for (Entry& e : m_entries)
-            if (e.used && distance(e, near) > own && (!farthest || distance(e, near) > distance(*farthest, near)))
+            if (e.used && distance(e, near) > own &&
+                (!farthest || distance(e, near) > distance(*farthest, near)))
                 farthest = &e;
         if (!farthest)
             return nullptr; // everything kept lies nearer the play-head than this frame

@@ -256,6 +256,14 @@ int64_t SnapshotReader::nextFrameTime() const {
     return timeOfStream(m_currentTs + std::max<int64_t>(1, frameDuration(m_current.get())));
 }
 
+bool SnapshotReader::decodesOnTo(int64_t time) const {
+    if (!m_hasCurrent || m_needSeek || m_currentMode != Mode::Accurate || m_still)
+        return false;
+    const int64_t target = streamTimeOf(time);
+    return target >= m_currentTs &&
+           av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;

@@ -64,6 +64,8 @@ public:
     // The time (µs) of the frame after the one delivered last, when it is known or can be guessed
     // from the frame's duration; -1 when nothing was delivered.
     int64_t nextFrameTime() const;
+    // Whether an accurate ask for time decodes on from the frame in hand without a seek.
+    bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted

@@ -1,5 +1,6 @@
 #include "videoengine/decode/VideoSource.h"
 
+#include "videoengine/decode/DecodePriority.h"
 #include "videoengine/decode/ScrubCache.h"
 
 extern "C" {
@@ -31,11 +32,24 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     // process may use (taskset counts), so those frames decode in parallel.
     if (lookAroundBudget > 0 && decoderThreads > 0)
         decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
-    std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
+    // Feeding an encoder: the decoder's frame threads start from a lowered thread and inherit its
+    // priority (see DecodePriority.h).
+    const bool lowered = decodingLowered();
+    std::unique_ptr<SnapshotReader> reader;
+    if (lowered) {
+        std::thread opener([&] {
+            lowerThisThreadForDecoding();
+            reader = SnapshotReader::open(path, decoderThreads);
+        });
+        opener.join();
+    } else {
+        reader = SnapshotReader::open(path, decoderThreads);
+    }
     if (!reader)
         return nullptr;
     reader->setRecentFrameBudget(std::min(lookAroundBudget, kDecodedShare));
     std::unique_ptr<VideoSource> source(new VideoSource());
+    source->m_lowered = lowered;
     if (lookAroundBudget > kDecodedShare && !reader->isStill()) {
         source->m_scrub = std::make_unique<ScrubCache>(lookAroundBudget - kDecodedShare);
         VideoSource* self = source.get();
@@ -76,8 +90,7 @@ bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
     return true;
 }
 
-void VideoSource::pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w,
-                              int& h) const {
+void VideoSource::pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const {
     // The size that maps the shown part one to one onto the destination, but never far above the
     // source's own size.
     const double regionW = std::max(1e-6, request.srcRight - request.srcLeft);
@@ -112,10 +125,11 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
             return true;
         }
     }
-    if (scrub) {
-        m_reader->lookAround();
+    // Once the reader keeps frames (after an ask back, or decoding ahead), each frame it decodes
+    // on the way is converted and kept too. The first jump decodes as fast as it can (skipping
+    // what it may); decoding ahead while paused fills the group after it.
+    if (scrub)
         m_keepFor = &request;
-    }
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_keepFor = nullptr;
     m_seeks.store(m_reader->seekCount());
@@ -141,9 +155,9 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     if (scrub) {
         // Converted already while the reader kept it (its span may still be unknown: then it is
         // made here and not kept).
-        const Picture* kept =
-            m_scrub->find(m_reader->streamTimeOf(frameTime),
-                          [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); });
+        const Picture* kept = m_scrub->find(m_reader->streamTimeOf(frameTime), [&](const Picture& p) {
+            return matches(p, p.frameTime, w, h, request);
+        });
         if (kept && kept->frameTime == frameTime) {
             copyKept(*kept);
             return true;
@@ -152,8 +166,8 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     return convert(frame, frameTime, request, w, h, slot);
 }
 
-bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w,
-                          int h, Picture& slot) {
+bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
+                          Picture& slot) {
     const int rotation = m_reader->rotation();
     const bool quarter = rotation == 90 || rotation == 270;
     const int nativeW = quarter ? frame->height : frame->width;
@@ -219,8 +233,8 @@ void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t unt
             std::max(8, static_cast<int>(std::lround(bh * static_cast<double>(nativeW) / nativeH)));
         need += static_cast<size_t>(bw) * bh * 4;
     }
-    Picture* slot = m_scrub->add(start, until, frame->key_frame != 0, need,
-                                 m_reader->streamTimeOf(request.sourceTime));
+    Picture* slot =
+        m_scrub->add(start, until, frame->key_frame != 0, need, m_reader->streamTimeOf(request.sourceTime));
     if (!slot)
         return;
     if (!convert(frame, frameTime, request, w, h, *slot))
@@ -342,6 +356,7 @@ void VideoSource::fillAhead(const VideoRequest& request) {
     int w = 0, h = 0;
     pictureSize(request, m_nativeW, m_nativeH, w, h);
     const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+    m_reader->lookAround();
     m_keepFor = &request;
     const int64_t first = m_reader->streamTimeOf(request.sourceTime);
     int64_t ts = first;
@@ -359,7 +374,12 @@ void VideoSource::fillAhead(const VideoRequest& request) {
             ts = span.until;
             continue;
         }
-        const AVFrame* frame = m_reader->frameAt(m_reader->timeOfStream(ts));
+        // Only on from where the decoder stands: a seek (a whole group decoded) would keep the
+        // next ask waiting, and that ask decodes what it needs itself.
+        const int64_t next = m_reader->timeOfStream(ts);
+        if (!m_reader->decodesOnTo(next))
+            break;
+        const AVFrame* frame = m_reader->frameAt(next);
         m_seeks.store(m_reader->seekCount());
         m_decoded.store(m_reader->decodedFrames());
         // Not kept after decoding: the bound is reached near the play-head (or the file ended).
@@ -370,6 +390,8 @@ void VideoSource::fillAhead(const VideoRequest& request) {
 }
 
 void VideoSource::workerLoop() {
+    if (m_lowered)
+        lowerThisThreadForDecoding();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (!m_jobPending) {

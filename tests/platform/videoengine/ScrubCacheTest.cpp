@@ -2,8 +2,8 @@
 // dragging back and forth is byte for byte the one a fresh source makes; once the group of pictures
 // was decoded (by the seek or by decoding ahead while paused) stepping inside it decodes nothing;
 // decoding ahead stops at the next group; the kept bytes never exceed the bound.
-#include "support/MediaFixtures.h"
 #include "videoengine/decode/ScrubCache.h"
+#include "support/MediaFixtures.h"
 #include "videoengine/decode/VideoSource.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +21,10 @@ protected:
     static void SetUpTestSuite() {
         s_dir = new vetest::TempDir();
         // A picture that changes every frame, a key frame every 30 frames, B-frames.
-        ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=96x54:r=30:d=4", "-c:v", "libx264",
-                                       "-preset", "veryfast", "-g", "30", "-keyint_min", "30", "-sc_threshold",
-                                       "0", "-bf", "2", "-pix_fmt", "yuv420p", s_dir->file("gop30.mp4")}));
+        ASSERT_TRUE(
+            vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=96x54:r=30:d=4", "-c:v", "libx264", "-preset",
+                               "veryfast", "-g", "30", "-keyint_min", "30", "-sc_threshold", "0", "-bf", "2",
+                               "-pix_fmt", "yuv420p", s_dir->file("gop30.mp4")}));
         ASSERT_TRUE(vetest::makeVariableRateIndexClip(s_dir->file("vfr.mp4")));
     }
     static void TearDownTestSuite() {
@@ -122,16 +123,28 @@ TEST_F(ScrubCacheTest, PausedSourceDecodesAheadToTheEndOfItsGroupOnly) {
     ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
     source->waitIdle();
     const int64_t decoded = source->decodedFrames();
-    // The group is frames 30 … 59: decoding ahead stopped at frame 60's group (a few frames of
-    // it are in the decoder's threads at most).
-    EXPECT_GE(decoded, 30);
+    // The group is frames 30 … 59: decoding ahead went on to its end and stopped at frame 60's
+    // group (a few frames of it are in the decoder's threads at most).
+    EXPECT_GE(decoded, 27);
     EXPECT_LE(decoded, 36);
-    for (int f = 59; f >= 30; --f) {
+    for (int f = 34; f <= 59; ++f) {
         const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
         ASSERT_NE(got, nullptr);
         EXPECT_NEAR(got->frameTime, at30(f), 1);
     }
     EXPECT_EQ(source->decodedFrames(), decoded);
+    // The jump skipped what it could before frame 33: the first step back decodes the group's start
+    // once, and from then on the whole group is served without decoding.
+    ASSERT_NE(source->fetch(paused(at30(32))), nullptr);
+    source->waitIdle();
+    const int64_t whole = source->decodedFrames();
+    EXPECT_GT(whole, decoded);
+    for (int f = 59; f >= 30; --f) {
+        const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
+        ASSERT_NE(got, nullptr);
+        EXPECT_NEAR(got->frameTime, at30(f), 1);
+    }
+    EXPECT_EQ(source->decodedFrames(), whole);
     expectSameAsFresh(*source->fetch(paused(at30(47))), *plain, paused(at30(47)));
     // Another size is another picture: converted anew, never served from the kept ones.
     const ve::VideoSource::Picture* other = source->fetch(paused(at30(47), 48, 27));
