@@ -1,6 +1,5 @@
 #include "videoengine/decode/VideoSource.h"
 
-#include "videoengine/decode/DecodePriority.h"
 #include "videoengine/decode/ScrubCache.h"
 
 extern "C" {
@@ -32,24 +31,11 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     // process may use (taskset counts), so those frames decode in parallel.
     if (lookAroundBudget > 0 && decoderThreads > 0)
         decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
-    // Feeding an encoder: the decoder's frame threads start from a lowered thread and inherit its
-    // priority (see DecodePriority.h).
-    const bool lowered = decodingLowered();
-    std::unique_ptr<SnapshotReader> reader;
-    if (lowered) {
-        std::thread opener([&] {
-            lowerThisThreadForDecoding();
-            reader = SnapshotReader::open(path, decoderThreads);
-        });
-        opener.join();
-    } else {
-        reader = SnapshotReader::open(path, decoderThreads);
-    }
+    std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;
     reader->setRecentFrameBudget(std::min(lookAroundBudget, kDecodedShare));
     std::unique_ptr<VideoSource> source(new VideoSource());
-    source->m_lowered = lowered;
     if (lookAroundBudget > kDecodedShare && !reader->isStill()) {
         source->m_scrub = std::make_unique<ScrubCache>(lookAroundBudget - kDecodedShare);
         VideoSource* self = source.get();
@@ -390,8 +376,6 @@ void VideoSource::fillAhead(const VideoRequest& request) {
 }
 
 void VideoSource::workerLoop() {
-    if (m_lowered)
-        lowerThisThreadForDecoding();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (!m_jobPending) {

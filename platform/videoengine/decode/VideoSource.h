@@ -141,7 +141,6 @@ private:
     std::unique_ptr<ScrubCache> m_scrub;
     const VideoRequest* m_keepFor = nullptr; // converted pictures are kept for this request now
     int m_nativeW = 0, m_nativeH = 0;        // the stream's picture size after rotation
-    bool m_lowered = false;                  // decodes below the encoder's priority (export)
 };
 
 } // namespace ve

@@ -3,7 +3,6 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/EngineShared.h"
-#include "videoengine/decode/DecodePriority.h"
 #include "videoengine/encode/Muxer.h"
 
 extern "C" {
@@ -370,7 +369,6 @@ bool Exporter::encodePass(bool video, bool audio) {
     ThreadGuard mixerGuard(mixer, [&] { sound.end(); });
     if (audio)
         mixer = std::thread([&] {
-            lowerThisThreadForDecoding(); // its sound decoders start from here
             try {
                 for (int64_t k = 0; k < m_frames; ++k) {
                     SoundChunk* chunk = sound.beginWrite();
@@ -544,8 +542,6 @@ int exportDecoderThreads(int encoderThreads) {
 
 ExportResult runExport(const EncoderSettings& settings, int64_t duration, bool video, bool audio,
                        const ExportSources& sources, ExportControl& control) {
-    // The clips decode below the encoder's priority: the encoder is what the export waits for.
-    LoweredDecodingScope lowered;
     Exporter exporter(settings, duration, sources, control);
     ExportResult result = exporter.run(video, audio);
     if (result.notifyCode)
