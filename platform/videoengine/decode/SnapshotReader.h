@@ -53,6 +53,8 @@ public:
     // Starts keeping recent frames now, as an ask back would (a caller that knows it serves a
     // paused preview); nothing without a budget.
     void lookAround();
+    // Keeps no more frames until the next ask back or lookAround (playing on); those kept stay.
+    void stopLookingAround() { m_keepRecent = false; }
     // Called with each frame kept as a recent frame (see setRecentFrameBudget), shown for stream
     // times [start, until), on the thread that reads; again with a later until when the span of a
     // frame kept before grows. The frame is valid during the call only.

@@ -116,6 +116,8 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // what it may); decoding ahead while paused fills the group after it.
     if (scrub)
         m_keepFor = &request;
+    else if (m_scrub && request.nextSourceTime != VideoRequest::kGuessNext)
+        m_reader->stopLookingAround(); // playing: the frames on are not kept (nor allocated for)
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_keepFor = nullptr;
     m_seeks.store(m_reader->seekCount());
@@ -281,13 +283,7 @@ void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
     int64_t ahead = -1;
     if (!raw && scrubbing(request)) {
         // Paused: the rest of the group of pictures, while the preview stands still.
-        m_job = request;
-        m_jobRaw = false;
-        m_jobFill = true;
-        m_jobPending = true;
-        if (!m_worker.joinable())
-            m_worker = std::thread([this] { workerLoop(); });
-        m_wake.notify_all();
+        startJob(request, request.sourceTime, false, true);
         return;
     }
     if (request.nextSourceTime == VideoRequest::kGuessNext) {
@@ -296,16 +292,19 @@ void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
     } else if (request.nextSourceTime > request.sourceTime) {
         ahead = request.nextSourceTime;
     }
-    if (!m_reader->isStill() && ahead >= 0) {
-        m_job = request;
-        m_job.sourceTime = ahead;
-        m_jobRaw = raw;
-        m_jobFill = false;
-        m_jobPending = true;
-        if (!m_worker.joinable())
-            m_worker = std::thread([this] { workerLoop(); });
-        m_wake.notify_all();
-    }
+    if (!m_reader->isStill() && ahead >= 0)
+        startJob(request, ahead, raw, false);
+}
+
+void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill) {
+    m_job = request;
+    m_job.sourceTime = sourceTime;
+    m_jobRaw = raw;
+    m_jobFill = fill;
+    m_jobPending = true; // a fill running now gives way to it
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { workerLoop(); });
+    m_wake.notify_all();
 }
 
 void VideoSource::prefetch(const VideoRequest& request) {
@@ -314,13 +313,7 @@ void VideoSource::prefetch(const VideoRequest& request) {
         return; // a picture costs nothing after its first decode
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
-    m_job = request;
-    m_jobRaw = false;
-    m_jobFill = false;
-    m_jobPending = true; // a fill running now gives way to it
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { workerLoop(); });
-    m_wake.notify_all();
+    startJob(request, request.sourceTime, false, false);
 }
 
 size_t VideoSource::scrubBytes() const {

@@ -113,6 +113,8 @@ private:
     // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
     // ahead, converted or (raw) only decoded.
     void readAheadAfter(const VideoRequest& request, bool raw);
+    // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
+    void startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill);
     void workerLoop();
 
     std::unique_ptr<SnapshotReader> m_reader;
