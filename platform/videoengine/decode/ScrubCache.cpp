@@ -19,31 +19,6 @@ int64_t ScrubCache::distance(const Entry& e, int64_t near) {
     return 0;
 }
 
-const VideoSource::Picture* ScrubCache::find(int64_t ts, const Fits& fits) const {
-    for (const Entry& e : m_entries)
-        if (e.used && ts >= e.start && ts < e.until && fits(e.picture))
-            return &e.picture;
-    return nullptr;
-}
-
-bool ScrubCache::spanAt(int64_t ts, const Fits& fits, Span& span) const {
-    for (const Entry& e : m_entries)
-        if (e.used && ts >= e.start && ts < e.until && fits(e.picture)) {
-            span = {e.start, e.until, e.keyFrame};
-            return true;
-        }
-    return false;
-}
-
-bool ScrubCache::extend(int64_t start, int64_t until, const Fits& fits) {
-    for (Entry& e : m_entries)
-        if (e.used && e.start == start && fits(e.picture)) {
-            e.until = std::max(e.until, until);
-            return true;
-        }
-    return false;
-}
-
 VideoSource::Picture* ScrubCache::add(int64_t start, int64_t until, bool keyFrame, size_t need,
                                       int64_t near) {
     if (need == 0 || need > m_budget || until <= start)

@@ -6,9 +6,9 @@
 
 #include "videoengine/decode/VideoSource.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace ve {
@@ -22,18 +22,33 @@ public:
     size_t bytes() const { return m_bytes; }
     size_t count() const;
 
-    // The kept picture shown at stream time ts that fits (made with the same size and settings).
-    using Fits = std::function<bool(const VideoSource::Picture&)>;
-    const VideoSource::Picture* find(int64_t ts, const Fits& fits) const;
+    // The kept picture shown at stream time ts that fits (made with the same size and settings):
+    // fits(picture) says so. Templates, so that asking allocates nothing.
+    template <typename Fits> const VideoSource::Picture* find(int64_t ts, const Fits& fits) const {
+        const Entry* e = entryAt(ts, fits);
+        return e ? &e->picture : nullptr;
+    }
     // The span of the kept picture that is shown at ts and fits; false when none.
     struct Span {
         int64_t start = 0, until = 0;
         bool keyFrame = false;
     };
-    bool spanAt(int64_t ts, const Fits& fits, Span& span) const;
+    template <typename Fits> bool spanAt(int64_t ts, const Fits& fits, Span& span) const {
+        const Entry* e = entryAt(ts, fits);
+        if (e)
+            span = {e->start, e->until, e->keyFrame};
+        return e != nullptr;
+    }
     // A picture starting at start that fits is kept already: its span grows to until. False when
     // none is kept.
-    bool extend(int64_t start, int64_t until, const Fits& fits);
+    template <typename Fits> bool extend(int64_t start, int64_t until, const Fits& fits) {
+        for (Entry& e : m_entries)
+            if (e.used && e.start == start && fits(e.picture)) {
+                e.until = std::max(e.until, until);
+                return true;
+            }
+        return false;
+    }
     // A picture to fill for a frame shown for [start, until), of `need` bytes: entries farther from
     // near than the new one are evicted, farthest first, until it fits. Null when it does not
     // fit. The caller fills it (pixels and blurred sized to need at most) and then calls commit
@@ -54,6 +69,12 @@ private:
         return p.pixels.capacity() + p.blurred.capacity();
     }
     static int64_t distance(const Entry& e, int64_t near);
+    template <typename Fits> const Entry* entryAt(int64_t ts, const Fits& fits) const {
+        for (const Entry& e : m_entries)
+            if (e.used && ts >= e.start && ts < e.until && fits(e.picture))
+                return &e;
+        return nullptr;
+    }
     void recount();
 
     size_t m_budget;
