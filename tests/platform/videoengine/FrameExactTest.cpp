@@ -284,8 +284,9 @@ TEST_P(ProgramStream, AccurateSnapshotsCountFromTheStreamStart) {
     // Asked in a jumping order: every ask seeks, also back to the first group of pictures.
     for (size_t i : {37, 3, 49, 0, 25, 12, 11, 48, 24, 1, 60, 0}) {
         const int64_t t = frameTime(i % frames.size()) + 20000;
-        if (seekable(t))
+        if (seekable(t)) {
             EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "jump to " << t << " µs";
+        }
     }
     // The first half second, each ask after a jump to the end.
     for (int64_t t = 0; t <= 480000; t += 40000) {
@@ -294,9 +295,11 @@ TEST_P(ProgramStream, AccurateSnapshotsCountFromTheStreamStart) {
     }
     EXPECT_EQ(snapshotIndex(reader, 1, -5000), frames.front().index) << "before the start: the first frame";
     for (int64_t t :
-         {frameTime(frames.size() - 1) + 10000, int64_t(1990000), int64_t(2500000), int64_t(60000000)})
-        if (seekable(t))
+         {frameTime(frames.size() - 1) + 10000, int64_t(1990000), int64_t(2500000), int64_t(60000000)}) {
+        if (seekable(t)) {
             EXPECT_EQ(snapshotIndex(reader, 1, t), expectedAt(t)) << "at or past the end, " << t << " µs";
+        }
+    }
     EXPECT_EQ(rdVEMediaSnapshotClose(reader), VE_RESULT_OK);
 }
 
