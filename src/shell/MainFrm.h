@@ -32,6 +32,9 @@ class EngineBridge;
 class SinglePreview;
 class InContextPreview;
 } // namespace eb
+namespace ce {
+class TClipEditPanel;
+}
 namespace vp {
 class TPlayerPanel;
 }
@@ -134,6 +137,8 @@ public:
     void ReturnProjectInfoView();
     void SetProjectRatioAndFPS(int nWidth, int nHeight, float fFps);
     TProjectInfoPanel* ProjectInfoPanel() const { return pnEdit_ProjectMsg; }
+    // The clip property panel in pnEdit (edit mode).
+    ce::TClipEditPanel* ClipEditPanel() const { return m_clipEdit; }
     // The load progress window while a project loads (tests and the start page).
     TfrmLoadProject* LoadProjectWindow() const;
     void RecreateMainPlayCtrl();
@@ -331,6 +336,8 @@ private:
     menus::MainMenus* m_mainMenus = nullptr;
     menus::RecentProjectsCache* m_recentProjects = nullptr;
     void createPlayerPanel(); // MainFrm_Player.cpp
+    void createClipEditPanel(); // MainFrm_ClipEdit.cpp
+    ce::TClipEditPanel* m_clipEdit = nullptr;
     void ResizePlayerPanel();
     void PlayerVirtualVideoCreated();
     void PlayerClosePlayBar();
