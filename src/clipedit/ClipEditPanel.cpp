@@ -39,7 +39,8 @@ QWidget* plainPanel(QWidget* parent, const char* name) {
     auto* w = new QWidget(parent);
     w->setObjectName(QString::fromLatin1(name));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;}").arg(QLatin1String(name), QLatin1String(kPanelColour)));
+    w->setStyleSheet(
+        QStringLiteral("QWidget#%1{background:%2;}").arg(QLatin1String(name), QLatin1String(kPanelColour)));
     return w;
 }
 
@@ -73,10 +74,9 @@ const char* tipKeyOf(EditTab tab) {
     }
 }
 
-const QList<EditTab> kAllTabs = {EditTab::Video,          EditTab::ColorMix,  EditTab::Beauty,
-                                 EditTab::Blend,          EditTab::Mask,      EditTab::MediaAnimation,
-                                 EditTab::ChromaKey,      EditTab::Audio,     EditTab::KeyFrame,
-                                 EditTab::Filter};
+const QList<EditTab> kAllTabs = {
+    EditTab::Video,          EditTab::ColorMix,  EditTab::Beauty, EditTab::Blend,    EditTab::Mask,
+    EditTab::MediaAnimation, EditTab::ChromaKey, EditTab::Audio,  EditTab::KeyFrame, EditTab::Filter};
 
 } // namespace
 
@@ -106,7 +106,8 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     sbEditVideo->setObjectName(QStringLiteral("sbEditVideo"));
     sbEditVideo->setFrameShape(QFrame::NoFrame);
     sbEditVideo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbEditVideo->setStyleSheet(QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
+    sbEditVideo->setStyleSheet(
+        QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
     m_pages = plainPanel(nullptr, "pnEdit_Video_Pages");
     sbEditVideo->setWidget(m_pages);
     sbEditVideo->setWidgetResizable(false);
@@ -128,14 +129,6 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
     btnEditVideo_Reset->resize(ScaleByDpi(80), ScaleByDpi(28));
     btnEditVideo_Reset->SetStretch(true);
-    for (auto [state, set] : {std::pair{"Normal", &TRdImageButton::SetPicNormal},
-                              std::pair{"On", &TRdImageButton::SetPicMouseOn},
-                              std::pair{"Down", &TRdImageButton::SetPicMouseDown}}) {
-        QPixmap p;
-        LoadScaledPicture(p, btnEditVideo_Reset->width(), btnEditVideo_Reset->height(),
-                          g_strImagesDir + QStringLiteral("btnCancel_%1.png").arg(QLatin1String(state)));
-        (btnEditVideo_Reset->*set)(p);
-    }
     btnEditVideo_Reset->SetCaptionAlign(taCenter);
     btnEditVideo_Reset->SetFont(font(), QColor(0xD0, 0xD3, 0xDA));
     connect(btnEditVideo_Reset, &TRdImageButton::OnClick, this, &TClipEditPanel::btnEditVideo_ResetClick);
@@ -144,14 +137,6 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     btnCloseEdit->setObjectName(QStringLiteral("btnCloseEdit"));
     btnCloseEdit->resize(ScaleByDpi(16), ScaleByDpi(16));
     btnCloseEdit->SetStretch(true);
-    for (auto [state, set] : {std::pair{"Normal", &TRdImageButton::SetPicNormal},
-                              std::pair{"On", &TRdImageButton::SetPicMouseOn},
-                              std::pair{"Down", &TRdImageButton::SetPicMouseDown}}) {
-        QPixmap p;
-        LoadScaledPicture(p, btnCloseEdit->width(), btnCloseEdit->height(),
-                          g_strImagesDir + QStringLiteral("btnCloseEdit_%1.png").arg(QLatin1String(state)));
-        (btnCloseEdit->*set)(p);
-    }
     // The close image commits the panel: it is the clip panel's OK.
     connect(btnCloseEdit, &TRdImageButton::OnClick, this, &TClipEditPanel::btnEditVideo_OKClick);
 
@@ -199,7 +184,34 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     hide();
 }
 
-TClipEditPanel::~TClipEditPanel() = default;
+TClipEditPanel::~TClipEditPanel() {
+    // The time edits free the controls they made on pnEdit_OtherMaterial: before that panel goes.
+    delete m_MaterialStartTime;
+    delete m_MaterialDurationTime;
+}
+
+void TClipEditPanel::loadPictures() {
+    if (m_picturesDir == g_strImagesDir)
+        return;
+    m_picturesDir = g_strImagesDir;
+    for (SliderRow* row : m_rows)
+        row->loadPictures();
+    const std::pair<TRdImageButton*, QString> buttons[] = {
+        {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
+        {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
+    for (const auto& [button, pattern] : buttons) {
+        QPixmap normal, on, down;
+        LoadScaledPicture(normal, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("Normal")));
+        LoadScaledPicture(on, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("On")));
+        LoadScaledPicture(down, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("Down")));
+        button->SetPicNormal(normal);
+        button->SetPicMouseOn(on);
+        button->SetPicMouseDown(down);
+    }
+}
 
 QString TClipEditPanel::text(const char* key) const {
     const QString k = QString::fromLatin1(key);
@@ -263,6 +275,7 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
         return; // zoom items have no panel; texts and subtitles have their own editors
     if (TimelineEngine* engine = TimelineEngine::instance(); engine && engine->IsPreviewPlaying())
         engine->PauseMaterial(false, false);
+    loadPictures();
     sbEditVideo->verticalScrollBar()->setValue(0);
     m_bIsInEditStatus = true;
     if (IsClipKind(kind) || kind == Material_TYPE_MUSIC || kind == Material_TYPE_RECORDAUDIO) {
@@ -322,7 +335,8 @@ void TClipEditPanel::layoutClipPanel() {
     layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
     layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
-    for (QWidget* page : {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+    for (QWidget* page :
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
     if (music) // the speed row and the Audio page right below it
         pnEdit_Video_TabAudio->move(0, pnEdit_Video_TabVideo->height() - ScaleByDpi(27));
@@ -333,8 +347,8 @@ void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
     m_session.begin(item);
     m_nEditType = 0;
     const int kind = item->MaterialType();
-    const char* caption = kind == Material_TYPE_TRANS     ? "lblTabTrans"
-                          : kind == Material_TYPE_OVERLAY ? "lblTabOverLay"
+    const char* caption = kind == Material_TYPE_TRANS         ? "lblTabTrans"
+                          : kind == Material_TYPE_OVERLAY     ? "lblTabOverLay"
                           : kind == Material_TYPE_VIDEOEFFECT ? "lblTabEffect"
                                                               : "lblTabFilter";
     m_tabLabels.value(int(EditTab::Filter))->setText(text(caption));
@@ -388,8 +402,8 @@ void TClipEditPanel::RefreshSorterView() {
     if (!item)
         return;
     const bool subtitle = item->strMaterialType() == QLatin1String("sub");
-    for (EditTab tab :
-         VisibleEditTabs(item->MaterialType(), m_session.rowType(), item->VideoItemInfo().bImage != 0, subtitle)) {
+    for (EditTab tab : VisibleEditTabs(item->MaterialType(), m_session.rowType(),
+                                       item->VideoItemInfo().bImage != 0, subtitle)) {
         // Only the pages this panel holds get a label; the others come with their editors.
         if (tab != EditTab::Filter && !pageOf(tab))
             continue;
@@ -398,7 +412,9 @@ void TClipEditPanel::RefreshSorterView() {
     for (EditTab tab : m_visibleTabs) {
         QLabel* l = m_tabLabels.value(int(tab));
         if (tab == EditTab::Video)
-            l->setText(text(VideoTabCaptionKey(item->VideoItemInfo().bImage != 0, m_session.rowType()).toLatin1().constData()));
+            l->setText(text(VideoTabCaptionKey(item->VideoItemInfo().bImage != 0, m_session.rowType())
+                                .toLatin1()
+                                .constData()));
         else if (tab != EditTab::Filter)
             l->setText(text(tipKeyOf(tab)));
         l->adjustSize();
@@ -426,10 +442,12 @@ void TClipEditPanel::SorterViewToLineFeed() {
     btnEditVideo_Reset->move(pnEdit_Video->width() - btnEditVideo_Reset->width() - ScaleByDpi(30),
                              pnEdit_Video->height() - resetH - ScaleByDpi(10));
     btnEditVideo_Reset->SetCaption(text("btnEditVideo_Reset"));
-    btnCloseEdit->move(width() - btnCloseEdit->width() - ScaleByDpi(12), (ScaleByDpi(34) - btnCloseEdit->height()) / 2);
+    btnCloseEdit->move(width() - btnCloseEdit->width() - ScaleByDpi(12),
+                       (ScaleByDpi(34) - btnCloseEdit->height()) / 2);
     btnCloseEdit->raise();
     if (QLabel* current = m_tabLabels.value(int(m_currentTab)); current && current->isVisible()) {
-        img_SelectLine->setGeometry(current->x() + 2, current->geometry().bottom() - 1, current->width() - 4, 2);
+        img_SelectLine->setGeometry(current->x() + 2, current->geometry().bottom() - 1, current->width() - 4,
+                                    2);
         img_SelectLine->show();
         img_SelectLine->raise();
     }
@@ -443,7 +461,8 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
     for (EditTab t : m_visibleTabs)
         m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
                                                           : QStringLiteral("color:#9AA0AA;"));
-    for (QWidget* page : {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+    for (QWidget* page :
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->hide();
     int contentH = 0;
     auto showPage = [&](QWidget* page) {

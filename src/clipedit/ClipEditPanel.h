@@ -29,8 +29,8 @@ class TClipEditPanel : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<QString(const QString& key)> text;  // language text, section "frmMain"
-        std::function<tl::TimelineEditor*()> editor;      // the timeline's editor (undo steps)
+        std::function<QString(const QString& key)> text;    // language text, section "frmMain"
+        std::function<tl::TimelineEditor*()> editor;        // the timeline's editor (undo steps)
         std::function<void(bool editing)> editStateChanged; // pnEdit shows the panel or the project
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
@@ -75,6 +75,7 @@ private:
     void layoutClipPanel();
     QWidget* pageOf(EditTab tab) const;
     QString text(const char* key) const;
+    void loadPictures();
 
     Hooks m_hooks;
     ClipEditSession m_session;
@@ -104,6 +105,7 @@ private:
     TNewDateTime* m_MaterialStartTime = nullptr;
     TNewDateTime* m_MaterialDurationTime = nullptr;
     QTimer* m_refreshTimer = nullptr; // one preview refresh for a burst of slider changes
+    QString m_picturesDir;            // the skin folder the pictures were loaded from
 };
 
 } // namespace ce

@@ -46,8 +46,8 @@ int ClipEditSession::rowType() const {
 }
 
 bool ClipEditSession::musicItem() const {
-    return m_item &&
-           (m_item->MaterialType() == Material_TYPE_MUSIC || m_item->MaterialType() == Material_TYPE_RECORDAUDIO);
+    return m_item && (m_item->MaterialType() == Material_TYPE_MUSIC ||
+                      m_item->MaterialType() == Material_TYPE_RECORDAUDIO);
 }
 
 int ClipEditSession::applyMember(Member m, int p) {

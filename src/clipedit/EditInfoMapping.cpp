@@ -52,7 +52,8 @@ ClipPanelValues LoadPanelValues(const TVideoEditInfo& e) {
     // The opacity row shows what the record holds, so that committing the panel keeps it.
     v[Member::Opacity] = std::clamp(100 - roundEven(e.fTransparency * 100), 0, 100);
     v.keepAspectPictureInVideo = e.bKeepAspect_PictureInVideo != 0;
-    v[Member::PictureInVideoScale] = e.nScalePercent != 0 ? e.nScalePercent : memberInfo(Member::PictureInVideoScale).def;
+    v[Member::PictureInVideoScale] =
+        e.nScalePercent != 0 ? e.nScalePercent : memberInfo(Member::PictureInVideoScale).def;
     v.useNsLevel = e.bUseNsLevel != 0;
     v[Member::NsLevel] = e.nAudioNsLevel;
     v[Member::Rotation] = e.nAngle;
@@ -88,6 +89,7 @@ void StorePanelValues(const ClipPanelValues& v, TVideoEditInfo* e) {
     e->nAudioNsLevel = v[Member::NsLevel];
     e->fTransparency = (100 - v[Member::Opacity]) / 100.0;
     e->nScalePercent = v[Member::PictureInVideoScale];
+    e->nAngle = v[Member::Rotation]; // the rotation row applies at once; kept with the others
     e->nBeautyBlur = v[Member::BeautyBlur];
     e->nBeautyBright = v[Member::BeautyBright];
     e->nBeautyTone = v[Member::BeautyTone];

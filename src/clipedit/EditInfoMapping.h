@@ -2,7 +2,7 @@
 // The clip panel's values as plain data, and how they are filled from a clip's edit record
 // (SetVideoEditInfo) and stored back into one (SaveVideoEditInfo). Fields whose controls belong
 // to other pages (background, flips, chroma key, blend, mask, media animation, crop, regions)
-// pass through a store untouched.
+// pass through a store untouched; the rotation is stored with the rest.
 #include "clipedit/SliderMembers.h"
 #include "core/UIStructAndFunction.h"
 

@@ -51,12 +51,13 @@ QString EditTabLabelName(EditTab tab) {
 }
 
 bool IsClipKind(int kind) {
-    return kind == Material_TYPE_VIDEO || kind == Material_TYPE_ANIMATION || kind == Material_TYPE_PICTUREINVIDEO;
+    return kind == Material_TYPE_VIDEO || kind == Material_TYPE_ANIMATION ||
+           kind == Material_TYPE_PICTUREINVIDEO;
 }
 
 bool IsOtherMaterialKind(int kind) {
-    return kind == Material_TYPE_FILTER || kind == Material_TYPE_OVERLAY || kind == Material_TYPE_VIDEOEFFECT ||
-           kind == Material_TYPE_TRANS;
+    return kind == Material_TYPE_FILTER || kind == Material_TYPE_OVERLAY ||
+           kind == Material_TYPE_VIDEOEFFECT || kind == Material_TYPE_TRANS;
 }
 
 QList<EditTab> VisibleEditTabs(int kind, int rowType, bool bImage, bool subtitle) {

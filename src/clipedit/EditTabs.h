@@ -18,10 +18,10 @@ enum class EditTab {
     ChromaKey,
     Audio,
     KeyFrame,
-    Filter,        // filters, overlays, video effects and transitions
-    TextStyle,     // text items
+    Filter,    // filters, overlays, video effects and transitions
+    TextStyle, // text items
     TextEffect,
-    SubtitleEdit,  // subtitles
+    SubtitleEdit, // subtitles
     SubtitleStyle,
 };
 

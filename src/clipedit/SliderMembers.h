@@ -52,18 +52,18 @@ enum class BoxKind {
 
 struct MemberInfo {
     Member id;
-    const char* trackBar;  // tbX: the hidden track bar holding the value
-    const char* box;       // the value box (editX / edX)
-    const char* reset;     // the reset button ("" when none)
-    const char* tipKey;    // language key of the row's tip label, section "frmMain"
-    int min, max, def;     // range and default of the position
-    int step;              // what one value button adds (0: no value buttons)
+    const char* trackBar; // tbX: the hidden track bar holding the value
+    const char* box;      // the value box (editX / edX)
+    const char* reset;    // the reset button ("" when none)
+    const char* tipKey;   // language key of the row's tip label, section "frmMain"
+    int min, max, def;    // range and default of the position
+    int step;             // what one value button adds (0: no value buttons)
     BoxKind kind;
-    int scale;             // decimal boxes: position = value x scale
-    int maxLength;         // characters the value box takes (0: unlimited)
-    const char* suffix;    // appended to the shown value ("s", "%", "°")
-    int decimals;          // decimal boxes: digits after the point
-    const char* field;     // the TVideoEditInfo field (or the record it edits)
+    int scale;          // decimal boxes: position = value x scale
+    int maxLength;      // characters the value box takes (0: unlimited)
+    const char* suffix; // appended to the shown value ("s", "%", "°")
+    int decimals;       // decimal boxes: digits after the point
+    const char* field;  // the TVideoEditInfo field (or the record it edits)
 };
 
 const MemberInfo& memberInfo(Member m);

@@ -2,6 +2,7 @@
 
 #include "clipedit/ValueBox.h"
 #include "core/DpiScale.h"
+#include "core/SliderMath.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/PropertySlider.h"
 #include "widgets/RdImageButton.h"
@@ -26,12 +27,13 @@ QPixmap skin(const QString& name, int w, int h) {
 }
 
 void loadButton(TRdImageButton* b, const QString& stem, int w, int h, bool withDown) {
-    b->resize(w, h);
-    b->SetStretch(true);
     b->SetPicNormal(skin(stem + QStringLiteral("_Normal.png"), w, h));
-    b->SetPicMouseOn(skin(stem + (withDown ? QStringLiteral("_On.png") : QStringLiteral("_Normal.png")), w, h));
-    b->SetPicMouseDown(skin(stem + (withDown ? QStringLiteral("_Down.png") : QStringLiteral("_Normal.png")), w, h));
-    b->SetPicDisabled(skin(stem + (withDown ? QStringLiteral("_Normal.png") : QStringLiteral("_Disable.png")), w, h));
+    b->SetPicMouseOn(
+        skin(stem + (withDown ? QStringLiteral("_On.png") : QStringLiteral("_Normal.png")), w, h));
+    b->SetPicMouseDown(
+        skin(stem + (withDown ? QStringLiteral("_Down.png") : QStringLiteral("_Normal.png")), w, h));
+    b->SetPicDisabled(
+        skin(stem + (withDown ? QStringLiteral("_Normal.png") : QStringLiteral("_Disable.png")), w, h));
 }
 
 QWidget* bar(QWidget* parent, const char* name, const char* colour) {
@@ -75,7 +77,7 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     m_thumb = new TRdImageButton(m_panel);
     m_thumb->setObjectName(named("btn%1Slip", stem));
     const int thumb = ScaleByDpi(kThumb);
-    loadButton(m_thumb, QStringLiteral("btnSlip"), thumb, thumb, true);
+    m_thumb->resize(thumb, thumb);
     m_thumb->move(trackLeft, (panelH - thumb) / 2);
     m_thumb->raise();
 
@@ -84,30 +86,29 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     m_editBk = new QLabel(this);
     m_editBk->setObjectName(named("img%1EditBk", stem));
     m_editBk->setGeometry(editX, 0, ScaleByDpi(kEditBkW), ScaleByDpi(kEditBkH));
-    m_editBk->setPixmap(skin(QStringLiteral("imgEditBK.png"), m_editBk->width(), m_editBk->height()));
     m_editBk->setScaledContents(true);
     m_box = new QLineEdit(this);
     m_box->setObjectName(QString::fromLatin1(m_info.box));
     m_box->setFrame(false);
     m_box->setStyleSheet(QStringLiteral("background:#2B2B2B;color:#FFFFFF;border:none;"));
     const int boxH = m_editBk->height() - ScaleByDpi(6);
-    m_box->setGeometry(editX + ScaleByDpi(2), (m_editBk->height() - boxH) / 2, m_editBk->width() - ScaleByDpi(4),
-                       boxH);
+    m_box->setGeometry(editX + ScaleByDpi(2), (m_editBk->height() - boxH) / 2,
+                       m_editBk->width() - ScaleByDpi(4), boxH);
     if (m_info.maxLength > 0)
         m_box->setMaxLength(m_info.maxLength + int(qstrlen(m_info.suffix) > 0 ? 1 : 0));
     m_box->installEventFilter(this);
 
     m_btnBk = new QLabel(this);
     m_btnBk->setObjectName(named("img%1BtnBk", stem));
-    m_btnBk->setGeometry(m_editBk->geometry().right() + 1 + ScaleByDpi(4), 0, ScaleByDpi(kBtnBkW), m_editBk->height());
-    m_btnBk->setPixmap(skin(QStringLiteral("btnUpAndDownBKImg.png"), m_btnBk->width(), m_btnBk->height()));
+    m_btnBk->setGeometry(m_editBk->geometry().right() + 1 + ScaleByDpi(4), 0, ScaleByDpi(kBtnBkW),
+                         m_editBk->height());
     m_btnBk->setScaledContents(true);
     m_up = new TRdImageButton(this);
     m_up->setObjectName(named("btn%1ValueUp", stem));
-    loadButton(m_up, QStringLiteral("btnSetValueUp"), ScaleByDpi(kValueBtnW), ScaleByDpi(kValueBtnH), false);
+    m_up->resize(ScaleByDpi(kValueBtnW), ScaleByDpi(kValueBtnH));
     m_down = new TRdImageButton(this);
     m_down->setObjectName(named("btn%1ValueDown", stem));
-    loadButton(m_down, QStringLiteral("btnSetValueDown"), ScaleByDpi(kValueBtnW), ScaleByDpi(kValueBtnH), false);
+    m_down->resize(ScaleByDpi(kValueBtnW), ScaleByDpi(kValueBtnH));
     const int upX = m_btnBk->x() + (m_btnBk->width() - m_up->width()) / 2;
     m_up->move(upX, m_btnBk->y() + ScaleByDpi(2));
     m_down->move(upX, m_up->geometry().bottom() + 1);
@@ -116,8 +117,9 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
 
     m_reset = new TRdImageButton(this);
     m_reset->setObjectName(QString::fromLatin1(m_info.reset));
-    loadButton(m_reset, QStringLiteral("btnReset"), ScaleByDpi(kResetSize), ScaleByDpi(kResetSize), true);
-    m_reset->move(m_btnBk->geometry().right() + 1 + ScaleByDpi(16), (m_btnBk->height() - m_reset->height()) / 2);
+    m_reset->resize(ScaleByDpi(kResetSize), ScaleByDpi(kResetSize));
+    m_reset->move(m_btnBk->geometry().right() + 1 + ScaleByDpi(16),
+                  (m_btnBk->height() - m_reset->height()) / 2);
     m_reset->hide();
 
     resize(m_reset->geometry().right() + 1, panelH);
@@ -126,10 +128,11 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     connect(m_up, &TRdImageButton::OnClick, this, [this] { m_tb->setValue(m_tb->value() + m_info.step); });
     connect(m_down, &TRdImageButton::OnClick, this, [this] { m_tb->setValue(m_tb->value() - m_info.step); });
     connect(m_reset, &TRdImageButton::OnClick, this, [this] { m_tb->setValue(m_info.def); });
-    connect(m_thumb, &TRdImageButton::OnMouseDown, this, [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int) {
-        m_mouseDownX = x;
-        m_mouseDown = true;
-    });
+    connect(m_thumb, &TRdImageButton::OnMouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int) {
+                m_mouseDownX = x;
+                m_mouseDown = true;
+            });
     connect(m_thumb, &TRdImageButton::OnMouseMove, this, [this](Qt::KeyboardModifiers, int x, int) {
         if (!m_mouseDown)
             return;
@@ -141,8 +144,28 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     for (QWidget* w : {static_cast<QWidget*>(m_panel), m_track, m_fill})
         w->installEventFilter(this);
 
+    for (TRdImageButton* b : {m_thumb, m_up, m_down, m_reset})
+        b->SetStretch(true);
     m_box->setText(MemberDisplayText(m_info, m_tb->value()));
-    SliderSyncFromTrackBar(m_track, m_fill, m_thumb, m_tb);
+    placeThumb();
+}
+
+void SliderRow::loadPictures() {
+    loadButton(m_thumb, QStringLiteral("btnSlip"), m_thumb->width(), m_thumb->height(), true);
+    loadButton(m_up, QStringLiteral("btnSetValueUp"), m_up->width(), m_up->height(), false);
+    loadButton(m_down, QStringLiteral("btnSetValueDown"), m_down->width(), m_down->height(), false);
+    loadButton(m_reset, QStringLiteral("btnReset"), m_reset->width(), m_reset->height(), true);
+    m_editBk->setPixmap(skin(QStringLiteral("imgEditBK.png"), m_editBk->width(), m_editBk->height()));
+    m_btnBk->setPixmap(skin(QStringLiteral("btnUpAndDownBKImg.png"), m_btnBk->width(), m_btnBk->height()));
+}
+
+void SliderRow::placeThumb() {
+    // The placement SliderSyncFromTrackBar makes, without letting other events run in between:
+    // the apply step also runs while the panel is filled.
+    const SliderPlacement p = SliderPlaceForPosition(m_track->x(), m_track->width(), m_thumb->width(),
+                                                     m_tb->value(), m_tb->minimum(), m_tb->maximum());
+    m_thumb->move(p.thumbLeft, m_thumb->y());
+    m_fill->resize(p.fillWidth, m_fill->height());
 }
 
 int SliderRow::position() const {
@@ -155,7 +178,7 @@ void SliderRow::setPosition(int position) {
 
 void SliderRow::applyStep(int position) {
     if (!m_mouseDown)
-        SliderSyncFromTrackBar(m_track, m_fill, m_thumb, m_tb);
+        placeThumb();
     m_reset->setVisible(position != m_info.def);
     m_box->setText(MemberDisplayText(m_info, position));
     m_box->setCursorPosition(m_box->text().size());
@@ -174,9 +197,10 @@ void SliderRow::commitBox() {
 
 void SliderRow::commitText(bool leaving) {
     const int current = m_tb->value();
-    const BoxCommit c = m_info.kind == BoxKind::Decimal
-                            ? EditChangeTBFloat(m_box->text(), m_info.min, m_info.max, current, m_info.scale, current)
-                            : EditChangeTB(m_box->text(), m_info.min, m_info.max, current, current);
+    const BoxCommit c =
+        m_info.kind == BoxKind::Decimal
+            ? EditChangeTBFloat(m_box->text(), m_info.min, m_info.max, current, m_info.scale, current)
+            : EditChangeTB(m_box->text(), m_info.min, m_info.max, current, current);
     m_box->setText(c.text);
     m_box->setCursorPosition(c.text.size());
     if (c.changed)

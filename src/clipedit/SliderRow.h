@@ -37,6 +37,10 @@ public:
     TRdImageButton* downButton() const { return m_down; }
     TRdImageButton* resetButton() const { return m_reset; }
 
+    // Loads the skin pictures of the thumb, the number box and the buttons (the skin folder is
+    // known once the main window has loaded its pictures).
+    void loadPictures();
+
     // Commits the value box as its exit does (EditChangeTB / EditChangeTBFloat, then a blank box
     // shows the position again).
     void commitBox();
@@ -52,6 +56,7 @@ protected:
 
 private:
     void applyStep(int position);
+    void placeThumb();
     void pressTrack(int x);
     void commitText(bool leaving);
 

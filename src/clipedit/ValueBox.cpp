@@ -97,7 +97,7 @@ KeyVerdict BoxKeyVerdict(const MemberInfo& info, const QString& text, QChar key)
         return KeyVerdict::Accept;
     if (info.kind == BoxKind::Decimal)
         return key == QLatin1Char('.') && !text.contains(QLatin1Char('.')) ? KeyVerdict::Accept
-                                                                          : KeyVerdict::Refuse;
+                                                                           : KeyVerdict::Refuse;
     if (key == QLatin1Char('-') && info.min < 0 &&
         (info.kind == BoxKind::Integer || info.kind == BoxKind::Position))
         return text.contains(QLatin1Char('-')) ? KeyVerdict::Refuse : KeyVerdict::Accept;

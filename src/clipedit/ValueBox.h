@@ -9,8 +9,8 @@ namespace ce {
 
 // What committing a box does: the text it shows afterwards and the position to set.
 struct BoxCommit {
-    QString text;     // the box's text after the commit (the caret goes to its end)
-    int position = 0; // the position read back from that text
+    QString text;         // the box's text after the commit (the caret goes to its end)
+    int position = 0;     // the position read back from that text
     bool changed = false; // position differs from the track bar's: it is set, the apply step runs
 };
 

@@ -335,7 +335,7 @@ private:
     void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);
     menus::MainMenus* m_mainMenus = nullptr;
     menus::RecentProjectsCache* m_recentProjects = nullptr;
-    void createPlayerPanel(); // MainFrm_Player.cpp
+    void createPlayerPanel();   // MainFrm_Player.cpp
     void createClipEditPanel(); // MainFrm_ClipEdit.cpp
     ce::TClipEditPanel* m_clipEdit = nullptr;
     void ResizePlayerPanel();

@@ -56,13 +56,29 @@ struct ClipEditWindow : EditingWindow {
                 sum += (qRed(f.pixel(x, y)) + qGreen(f.pixel(x, y)) + qBlue(f.pixel(x, y))) / 3.0;
         return n ? sum / n : -1;
     }
+    // The picture's place in the player: the first bright pixels from the left on the middle row
+    // and from the top on the middle column.
+    QPoint pictureCorner() const {
+        const QImage f = player()->frame();
+        QPoint c(-1, -1);
+        for (int x = 0; x < f.width() / 2 && c.x() < 0; ++x)
+            if (qRed(f.pixel(x, f.height() / 2)) > 60)
+                c.setX(x);
+        for (int y = 0; y < f.height() / 2 && c.y() < 0; ++y)
+            if (qRed(f.pixel(f.width() / 2, y)) > 60)
+                c.setY(y);
+        return c;
+    }
+    // Brightness at the picture's upper left corner against its centre.
     double cornerToCentre() const {
         const QImage f = player()->frame();
-        if (f.isNull())
+        if (f.isNull() || m_corner.x() < 0 || m_corner.y() < 0)
             return -1;
-        const int r = std::max(2, f.width() / 20);
-        return mean(f, r, r, r) / std::max(1.0, mean(f, f.width() / 2, f.height() / 2, r));
+        const int r = std::max(2, f.height() / 24);
+        return mean(f, m_corner.x() + r, m_corner.y() + r, r) /
+               std::max(1.0, mean(f, f.width() / 2, f.height() / 2, r));
     }
+    QPoint m_corner{-1, -1};
     void clickClose() {
         auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
         ASSERT_TRUE(close && close->isVisible());
@@ -140,7 +156,9 @@ TEST_F(ClipEditWindow, AltEOpensThePlayerFollowsAndCancelRestores) {
     EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblEditVideo_TabVideo"))->text(),
               TimelineHost::instance()->ReadText(QStringLiteral("btnEditVideo_TabBasics")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->frame().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureCorner().x() >= 0 && pictureCorner().y() >= 0; }, 5000))
+        << "the player does not show the red picture";
+    m_corner = pictureCorner();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cornerToCentre() > 0.9; }, 5000)) << cornerToCentre();
     clickTab(EditTab::ColorMix);
     typeInto(Member::Vignette, "100");
@@ -180,7 +198,8 @@ TEST_F(ClipEditWindow, ClipMenuEditOnAPictureInVideoClip) {
     QAction* edit = w->mainMenus()->findItem(MenuId::None, "popOption_Edit");
     ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled());
     QTest::mouseClick(pop, Qt::LeftButton, {}, pop->actionGeometry(edit).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "the menu opened nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000))
+        << "the menu opened nothing";
     EXPECT_EQ(panel()->EditedItem(), pip);
     EXPECT_EQ(panel()->EditType(), 3);
     ASSERT_TRUE(panel()->slider(Member::Opacity)->isVisible());
@@ -188,7 +207,8 @@ TEST_F(ClipEditWindow, ClipMenuEditOnAPictureInVideoClip) {
     clickTab(EditTab::ColorMix);
     typeInto(Member::Contrast, "40");
     typeInto(Member::Sharp, "-20");
-    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnEditVideo_Reset")), Qt::LeftButton);
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnEditVideo_Reset")),
+                      Qt::LeftButton);
     EXPECT_EQ(panel()->slider(Member::Contrast)->position(), 0);
     EXPECT_EQ(panel()->slider(Member::Sharp)->position(), 0);
     EXPECT_FALSE(panel()->slider(Member::Contrast)->resetButton()->isVisible());
@@ -196,4 +216,32 @@ TEST_F(ClipEditWindow, ClipMenuEditOnAPictureInVideoClip) {
     clickClose();
     EXPECT_NEAR(pip->VideoEditInfo()->fTransparency, 0.7, 1e-9);
     EXPECT_EQ(pip->VideoEditInfo()->nContrast, 0);
+}
+
+// A click on a filter shows its name and times under a "Filters" tab; closing it records no undo
+// step and leaves its record alone.
+TEST_F(ClipEditWindow, AFilterShowsItsNameAndTimesAndOkRecordsNothing) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    tl::MaterialTile t = fileTile(media().picture, S, false, true);
+    t.FnType = Material_TYPE_FILTER;
+    t.FstrDisplayText = QStringLiteral("Warm film");
+    g_nSeekTime = 500000;
+    TImageVideo* filter = add(t);
+    ASSERT_TRUE(filter);
+    ASSERT_EQ(filter->TimeLineItem()->nType, Material_TYPE_FILTER);
+    const size_t steps = editor().g_ListAction.size();
+    clickItem(filter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(panel()->visibleTabs(), QList<EditTab>{EditTab::Filter});
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblEditVideo_TabFilter"))->text(),
+              TimelineHost::instance()->ReadText(QStringLiteral("lblTabFilter")));
+    auto* other = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_OtherMaterial"));
+    ASSERT_TRUE(other && other->isVisible());
+    EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("lbl_MaterialName"))->text(),
+              filter->strDisplayText());
+    EXPECT_FALSE(panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video"))->isVisible());
+    clickClose();
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(editor().g_ListAction.size(), steps);
+    EXPECT_EQ(filter->VideoEditInfo()->bEdit, 0);
 }

@@ -152,20 +152,22 @@ TEST(EditInfoMapping, ResetSetsOnlyItsPageBack) {
 
 TEST(EditTabs, TabSetsPerKindAndRow) {
     using T = EditTab;
-    const QList<T> video{T::Video, T::ColorMix, T::Beauty, T::MediaAnimation, T::ChromaKey, T::Audio, T::KeyFrame};
+    const QList<T> video{T::Video,     T::ColorMix, T::Beauty,  T::MediaAnimation,
+                         T::ChromaKey, T::Audio,    T::KeyFrame};
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_VIDEO, Material_TYPE_VIDEO, false, false), video);
     const QList<T> picture{T::Video, T::ColorMix, T::Beauty, T::MediaAnimation, T::ChromaKey, T::KeyFrame};
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_VIDEO, Material_TYPE_VIDEO, true, false), picture);
-    const QList<T> pip{T::Video, T::ColorMix,       T::Beauty,    T::Blend,   T::Mask,
-                       T::MediaAnimation, T::ChromaKey, T::Audio, T::KeyFrame};
+    const QList<T> pip{T::Video,          T::ColorMix,  T::Beauty, T::Blend,   T::Mask,
+                       T::MediaAnimation, T::ChromaKey, T::Audio,  T::KeyFrame};
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_VIDEO, Material_TYPE_PICTUREINVIDEO, false, false), pip);
-    const QList<T> sticker{T::Video, T::ColorMix, T::Beauty, T::Blend, T::Mask, T::MediaAnimation, T::ChromaKey,
-                           T::KeyFrame};
+    const QList<T> sticker{T::Video, T::ColorMix,       T::Beauty,    T::Blend,
+                           T::Mask,  T::MediaAnimation, T::ChromaKey, T::KeyFrame};
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_ANIMATION, Material_TYPE_ANIMATION, true, false), sticker);
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_MUSIC, Material_TYPE_MUSIC, false, false), QList<T>{T::Audio});
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_RECORDAUDIO, Material_TYPE_RECORDAUDIO, false, false),
               QList<T>{T::Audio});
-    for (int k : {Material_TYPE_FILTER, Material_TYPE_OVERLAY, Material_TYPE_VIDEOEFFECT, Material_TYPE_TRANS})
+    for (int k :
+         {Material_TYPE_FILTER, Material_TYPE_OVERLAY, Material_TYPE_VIDEOEFFECT, Material_TYPE_TRANS})
         EXPECT_EQ(VisibleEditTabs(k, k, false, false), QList<T>{T::Filter}) << k;
     EXPECT_EQ(VisibleEditTabs(Material_TYPE_TEXT, Material_TYPE_TEXT, false, false),
               (QList<T>{T::TextStyle, T::TextEffect}));
@@ -193,8 +195,8 @@ TEST(EditTabs, ManyTabsOnANarrowStripWrapIntoRows) {
     const QVector<QPoint> wrapped = WrapTabLabels({60, 60, 60, 60}, 250, 1.0, &rows);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(wrapped[0], QPoint(30, 0));
-    EXPECT_EQ(wrapped[1], QPoint(122, 0));  // 122 + 60 <= 250
-    EXPECT_EQ(wrapped[2], QPoint(30, 34));  // 214 + 60 > 250: a new row
+    EXPECT_EQ(wrapped[1], QPoint(122, 0)); // 122 + 60 <= 250
+    EXPECT_EQ(wrapped[2], QPoint(30, 34)); // 214 + 60 > 250: a new row
     EXPECT_EQ(wrapped[3], QPoint(122, 34));
     EXPECT_EQ(WrapTabLabels({60}, 420, 2.0, &rows).front(), QPoint(60, 0));
     EXPECT_TRUE(WrapTabLabels({}, 420, 1.0, &rows).isEmpty());

@@ -17,11 +17,16 @@ TEST(SliderMembers, TableRowsMatchTheirMembersAndHoldTheirDefaults) {
     struct Row {
         Member m;
         int min, max, def, step;
-    } rows[] = {{Member::Contrast, -100, 100, 0, 1},    {Member::Vignette, 0, 100, 0, 1},
-                {Member::BeautyTone, 0, 100, 0, 1},     {Member::BeautyBigEye, -100, 100, 0, 1},
-                {Member::Opacity, 0, 100, 0, 1},        {Member::Speed, 1, 100, 10, 1},
-                {Member::Volume, 0, 400, 100, 1},       {Member::FadeIn, 0, 500, 0, 10},
-                {Member::PictureInVideoScale, 1, 40000, 10000, 10}, {Member::ChromaKeyUpper, 0, 100, 25, 0}};
+    } rows[] = {{Member::Contrast, -100, 100, 0, 1},
+                {Member::Vignette, 0, 100, 0, 1},
+                {Member::BeautyTone, 0, 100, 0, 1},
+                {Member::BeautyBigEye, -100, 100, 0, 1},
+                {Member::Opacity, 0, 100, 0, 1},
+                {Member::Speed, 1, 100, 10, 1},
+                {Member::Volume, 0, 400, 100, 1},
+                {Member::FadeIn, 0, 500, 0, 10},
+                {Member::PictureInVideoScale, 1, 40000, 10000, 10},
+                {Member::ChromaKeyUpper, 0, 100, 25, 0}};
     for (const Row& r : rows) {
         const MemberInfo& m = memberInfo(r.m);
         EXPECT_EQ(m.min, r.min) << m.trackBar;
@@ -43,7 +48,8 @@ TEST(SliderMembers, DisplayTexts) {
 TEST(Brightness, SendsTheScaledValueExactly) {
     struct {
         int position, engine;
-    } cases[] = {{0, 0}, {1, 3}, {50, 128}, {-50, -128}, {90, 230}, {100, 255}, {-100, -255}, {-1, -3}, {2, 5}};
+    } cases[] = {{0, 0},     {1, 3},       {50, 128}, {-50, -128}, {90, 230},
+                 {100, 255}, {-100, -255}, {-1, -3},  {2, 5}};
     for (auto c : cases) {
         EXPECT_EQ(BrightnessToEngine(c.position), c.engine) << c.position;
         EXPECT_EQ(BrightnessToPosition(c.engine), c.position) << c.engine;
@@ -60,13 +66,11 @@ TEST(EditChangeTB, TypedTextIsClampedNormalisedOrRefused) {
         int position;
         bool changed;
     } cases[] = {
-        {"150", 0, "100", 100, true},   // above the range: the bound
-        {"-150", 0, "-100", -100, true},
-        {"007", 3, "007", 7, true},     // the apply step then shows "7"
-        {"007", 7, "7", 7, false},      // equal to the position: normalised here
-        {"abc", 12, "12", 12, false},   // not a number: the position again
-        {"", 12, "12", 12, false},
-        {"-", -5, "-5", -5, false},
+        {"150", 0, "100", 100, true},                                  // above the range: the bound
+        {"-150", 0, "-100", -100, true},   {"007", 3, "007", 7, true}, // the apply step then shows "7"
+        {"007", 7, "7", 7, false},    // equal to the position: normalised here
+        {"abc", 12, "12", 12, false}, // not a number: the position again
+        {"", 12, "12", 12, false},         {"-", -5, "-5", -5, false},
         {"99999999999", 4, "4", 4, false}, // too long for a number
         {"42", 42, "42", 42, false},
     };

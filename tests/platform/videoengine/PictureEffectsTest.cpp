@@ -73,9 +73,11 @@ ve::LayerEffects with(int32_t ve::LayerEffects::*field, int32_t value) {
 
 using L = ve::LayerEffects;
 const std::pair<int32_t L::*, const char*> kFields[] = {
-    {&L::contrast, "contrast"},         {&L::saturation, "saturation"}, {&L::bright, "bright"},
-    {&L::whiteBalance, "whiteBalance"}, {&L::sharp, "sharp"},           {&L::vignette, "vignette"},
-    {&L::beautyBlur, "beautyBlur"},     {&L::beautyBright, "beautyBright"}, {&L::beautyTone, "beautyTone"}};
+    {&L::contrast, "contrast"},     {&L::saturation, "saturation"},
+    {&L::bright, "bright"},         {&L::whiteBalance, "whiteBalance"},
+    {&L::sharp, "sharp"},           {&L::vignette, "vignette"},
+    {&L::beautyBlur, "beautyBlur"}, {&L::beautyBright, "beautyBright"},
+    {&L::beautyTone, "beautyTone"}};
 
 } // namespace
 
