@@ -161,11 +161,15 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         t->SetMillisecond(true);
         const int h = ScaleByDpi(32);
         t->InitControl(pnEdit_OtherMaterial, ScaleByDpi(120), tip->y() - (h - ScaleByDpi(16)) / 2);
-        t->SetEditWidth(ScaleByDpi(16), h);
+        t->SetEditWidth(ScaleByDpi(22), ScaleByDpi(18));
         t->SetWidth(ScaleByDpi(193));
         t->SetHeight(h);
+        t->SetLeftOffset(ScaleByDpi(8));
         t->SetColor(0x1A2024);
         t->SetEdgeColor(0xAAAAAA);
+        QFont f(QStringLiteral("微软雅黑"));
+        f.setPixelSize(ScaleByDpi(13));
+        t->SetFont(f, Qt::white);
         t->SetEnabled(false); // the set-time command changes an item's times; this view shows them
         return t;
     };
