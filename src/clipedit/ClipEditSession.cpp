@@ -37,7 +37,7 @@ void ClipEditSession::begin(TImageVideo* item) {
     TVideoEditInfo* e = item->VideoEditInfo();
     e->nCutStartTime = item->VideoItemInfo().nStartCutTime;
     e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
-    m_values = LoadPanelValues(*e);
+    m_values = m_loaded = LoadPanelValues(*e);
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
@@ -108,14 +108,17 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
         item->MaterialType() == Material_TYPE_SCALE)
         return false;
-    TVideoEditInfo info;
-    CopyVideoEditInfo(item->VideoEditInfo(), &info);
-    StorePanelValues(m_values, &info);
-    // The undo step holds the record as it was when the panel opened.
-    item->RestoreVideoEdit();
-    bool recorded = editor && editor->EditItem(item, info);
-    if (!recorded)
-        item->SetVideoEditInfo(&info);
+    bool recorded = false;
+    if (m_values != m_loaded) {
+        TVideoEditInfo info;
+        CopyVideoEditInfo(item->VideoEditInfo(), &info);
+        StorePanelValues(m_values, &info);
+        // The undo step holds the record as it was when the panel opened.
+        item->RestoreVideoEdit();
+        recorded = editor && editor->EditItem(item, info);
+        if (!recorded)
+            item->SetVideoEditInfo(&info);
+    }
     if (TimelineEngine* engine = TimelineEngine::instance()) {
         engine->SwithcMainPlay(true);
         engine->RefreshScene(item, false);

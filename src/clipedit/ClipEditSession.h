@@ -30,7 +30,8 @@ public:
 
     // SaveVideoEdit: stores the values into the item as one undo step of editor, then brings the
     // item's engine objects in line. Filters, overlays, video effects and transitions store
-    // nothing. Returns whether a step was recorded.
+    // nothing, and neither does a panel whose values are those it opened with (so that opening
+    // and closing a panel keeps the redo steps). Returns whether a step was recorded.
     bool commit(tl::TimelineEditor* editor);
     // Cancel: the item back to its state at opening, its engine objects with it; the media is made
     // again when the panel's reverse state differs from the restored one.
@@ -40,6 +41,7 @@ private:
     TImageVideo* m_item = nullptr;
     int m_editType = -1;
     ClipPanelValues m_values;
+    ClipPanelValues m_loaded; // the values at opening
 };
 
 } // namespace ce

@@ -21,6 +21,7 @@ struct ClipPanelValues {
 
     int& operator[](Member m) { return position[size_t(m)]; }
     int operator[](Member m) const { return position[size_t(m)]; }
+    bool operator==(const ClipPanelValues&) const = default;
 };
 
 // Every member at its default (what Reset gives).

@@ -143,10 +143,12 @@ TEST_F(ClipEditWindow, AClickOpensThePanelAndOkStoresOneUndoStep) {
 TEST_F(ClipEditWindow, AltEOpensThePlayerFollowsAndCancelRestores) {
     TImageVideo* picture = add(fileTile(media().picture, 2 * S, false, true));
     ASSERT_TRUE(picture);
+    const size_t steps = editor().g_ListAction.size();
     clickItem(picture); // selects it (and opens the panel, closed again here)
     ASSERT_EQ(g_SelectVideoTimeLineItem, picture);
-    if (panel()->IsInEditStatus())
-        panel()->CloseEdit(true);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    panel()->CloseEdit(true);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "a panel closed unchanged records no step";
     ASSERT_FALSE(panel()->IsInEditStatus());
     w->sbOption->setFocus();
     QTest::keyClick(w->sbOption, Qt::Key_E, Qt::AltModifier);
