@@ -32,6 +32,9 @@ class EngineBridge;
 class SinglePreview;
 class InContextPreview;
 } // namespace eb
+namespace ce {
+class TClipEditPanel;
+}
 namespace vp {
 class TPlayerPanel;
 }
@@ -135,6 +138,8 @@ public:
     void ReturnProjectInfoView();
     void SetProjectRatioAndFPS(int nWidth, int nHeight, float fFps);
     TProjectInfoPanel* ProjectInfoPanel() const { return pnEdit_ProjectMsg; }
+    // The clip property panel in pnEdit (edit mode).
+    ce::TClipEditPanel* ClipEditPanel() const { return m_clipEdit; }
     // The load progress window while a project loads (tests and the start page).
     TfrmLoadProject* LoadProjectWindow() const;
     void RecreateMainPlayCtrl();
@@ -355,7 +360,9 @@ private:
     void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);
     menus::MainMenus* m_mainMenus = nullptr;
     menus::RecentProjectsCache* m_recentProjects = nullptr;
-    void createPlayerPanel(); // MainFrm_Player.cpp
+    void createPlayerPanel();   // MainFrm_Player.cpp
+    void createClipEditPanel(); // MainFrm_ClipEdit.cpp
+    ce::TClipEditPanel* m_clipEdit = nullptr;
     void ResizePlayerPanel();
     void PlayerVirtualVideoCreated();
     void PlayerClosePlayBar();

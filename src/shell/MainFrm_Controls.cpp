@@ -116,6 +116,7 @@ void TfrmMain::createControls() {
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
     m_timelineHost->setTimelineView(sbOption);
+    createClipEditPanel();
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
     createPlayerPanel();
 

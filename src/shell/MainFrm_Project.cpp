@@ -5,6 +5,8 @@
 #include "core/PathNames.h"
 #include "shell/MainFrm.h"
 
+#include "clipedit/ClipEditPanel.h"
+
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/DialogFolders.h"
@@ -535,6 +537,8 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 }
 
 void TfrmMain::FreeAllData() {
+    if (m_clipEdit) // an open property panel is committed before its item goes
+        m_clipEdit->CloseEdit(true);
     // A large project takes a while to free: the waiting window tells the user so. The work stays
     // on this thread and no events run until the window is gone, so nothing reaches the
     // timeline while its rows are freed.

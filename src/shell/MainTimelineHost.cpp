@@ -1,9 +1,10 @@
 #include "shell/MainTimelineHost.h"
 
+#include "clipedit/ClipEditPanel.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
-#include "shell/MainFrm.h"
 #include "project/CoverHistory.h"
+#include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
@@ -56,4 +57,22 @@ void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
 void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
                                         const QString& recentList) {
     pj::SetProjectCover(project, file, recentList);
+}
+
+void TMainTimelineHost::OpenEditPanel(TImageVideo* item) {
+    if (m_clipEdit)
+        m_clipEdit->popOption_EditClick(item);
+}
+
+void TMainTimelineHost::CloseEdit(bool bSaveChange) {
+    if (m_clipEdit)
+        m_clipEdit->CloseEdit(bSaveChange);
+}
+
+bool TMainTimelineHost::IsInEditStatus() {
+    return m_clipEdit && m_clipEdit->IsInEditStatus();
+}
+
+int TMainTimelineHost::EditType() {
+    return m_clipEdit ? m_clipEdit->EditType() : -1;
 }

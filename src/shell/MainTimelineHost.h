@@ -5,6 +5,9 @@
 
 class QWidget;
 class TTimelineView;
+namespace ce {
+class TClipEditPanel;
+}
 
 class TMainTimelineHost : public TimelineHost {
 public:
@@ -23,8 +26,15 @@ public:
     bool IsSplitEnabled() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
     void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
+    // The property panel: opened by a click on a clip, Alt+E and the Edit commands.
+    void setClipEditPanel(ce::TClipEditPanel* panel) { m_clipEdit = panel; }
+    void OpenEditPanel(TImageVideo* item) override;
+    void CloseEdit(bool bSaveChange) override;
+    bool IsInEditStatus() override;
+    int EditType() override;
 
 private:
     QWidget* m_mainWindow;
     TTimelineView* m_view = nullptr;
+    ce::TClipEditPanel* m_clipEdit = nullptr;
 };

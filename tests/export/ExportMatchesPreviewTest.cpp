@@ -1,8 +1,9 @@
 // An export shows what the preview shows: a timeline with an edited main clip (crop, brightness,
-// double speed, a quarter turn, half volume, a fade in, an equalizer gain, a blurred background, a
-// mosaic area and key frames that move the picture), a picture-in-video clip, a transition, a
-// zoom item and a caption is exported at the player's size; frames of the file at several times
-// are compared with the player's frames of the same times.
+// saturation, sharpness, double speed, a quarter turn, half volume, a fade in, an equalizer gain, a
+// blurred background, a mosaic area and key frames that move the picture), a picture-in-video clip
+// (strong contrast, vignette, white balance, skin smoothing and tone), a transition, a zoom item
+// and a caption is exported at the player's size; frames of the file at several times are compared
+// with the player's frames of the same times.
 #include "core/DataPaths.h"
 #include "core/OutputGlobals.h"
 #include "engine/EngineBridge.h"
@@ -128,6 +129,8 @@ protected:
         e.bEdit = -1;
         e.rcCrop = {0.1f, 0.1f, 0.9f, 0.8f};
         e.nBrightness = 140;
+        e.nSaturation = -60;
+        e.nSharp = 40;
         e.fSpeed = 2;
         e.nAngle = 90;
         e.fVolume = 0.5;
@@ -167,6 +170,12 @@ protected:
         CopyVideoEditInfo(pip->VideoEditInfo(), &pe);
         pe.bEdit = -1;
         pe.bMute = -1;
+        // Strong colour and beauty settings: both the player and the file draw them.
+        pe.nContrast = 70;
+        pe.nVignette = 90;
+        pe.nWhiteBalance = 40;
+        pe.nBeautyBlur = 60;
+        pe.nBeautyTone = 50;
         ASSERT_TRUE(ed.EditItem(pip, pe));
         bridge.RefreshScene(pip, false); // what the edit panel does after its edit step
 

@@ -21,6 +21,7 @@
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/SetTimeFrm.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "widgets/DateTime2009.h"
@@ -616,6 +617,7 @@ TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
     view->editor().UnSelectedVideoTimeLineItem(nullptr);
     first->SetSelected(true);
     g_SelectVideoTimeLineItem = first;
+    TimelineHost::instance()->CloseEdit(true); // selecting opens the clip panel; checked without it
     w->SetOptionBtnStatus();
 
     QMenu* edit = menus->menu(MenuId::Edit);

@@ -1,6 +1,7 @@
 #include "videoengine/render/PictureEffects.h"
 
 #include "videoengine/decode/PictureCache.h"
+#include "videoengine/render/BeautySmoothing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,15 +157,16 @@ void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, 
             boxBlur(part, std::max(2, std::min(x1 - x0, y1 - y0) / 3), 3);
         }
     }
-    if (e.sharp != 0 || e.beautyBlur != 0) {
-        // Unsharp mask: above 0 sharpens, below 0 (and the beauty blur) softens.
+    applyBeautySmoothing(p, e.beautyBlur, scratch);
+    if (e.sharp != 0) {
+        // Unsharp mask: above 0 sharpens, below 0 softens.
         scratch.resize(static_cast<size_t>(p.width) * p.height * 4);
         for (int y = 0; y < p.height; ++y)
             std::memcpy(&scratch[static_cast<size_t>(y) * p.width * 4],
                         p.data + static_cast<size_t>(y) * p.stride, static_cast<size_t>(p.width) * 4);
         ImageView blurred{scratch.data(), p.width, p.height, p.width * 4};
         boxBlur(blurred, std::max(1, p.width / 320), 2);
-        const double amount = e.sharp / 100.0 - e.beautyBlur / 200.0;
+        const double amount = e.sharp / 100.0;
         for (int y = 0; y < p.height; ++y) {
             uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
             const uint8_t* soft = &scratch[static_cast<size_t>(y) * p.width * 4];

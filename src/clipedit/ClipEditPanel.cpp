@@ -1,0 +1,580 @@
+#include "clipedit/ClipEditPanel.h"
+
+#include "clipedit/SliderRow.h"
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "widgets/DateTime2009.h"
+#include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace ce {
+namespace {
+
+constexpr const char* kPanelColour = "#24201A";
+
+// Sets a flag for the lifetime of the guard and puts the old value back on every way out.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~ScopedFlag() { m_flag = m_old; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+QWidget* plainPanel(QWidget* parent, const char* name) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(
+        QStringLiteral("QWidget#%1{background:%2;}").arg(QLatin1String(name), QLatin1String(kPanelColour)));
+    return w;
+}
+
+QLabel* tipLabel(QWidget* parent, const QString& name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color:#C5C9D2;"));
+    return l;
+}
+
+const char* tipKeyOf(EditTab tab) {
+    switch (tab) {
+    case EditTab::ColorMix:
+        return "btnEditVideo_TabColorMix";
+    case EditTab::Beauty:
+        return "btnEditVideo_TabBeauty";
+    case EditTab::Audio:
+        return "btnEditVideo_TabAudio";
+    case EditTab::Blend:
+        return "btnEditVideo_TabBlend";
+    case EditTab::Mask:
+        return "btnEditVideo_TabMask";
+    case EditTab::MediaAnimation:
+        return "btnEditVideo_TabMediaAnimation";
+    case EditTab::ChromaKey:
+        return "btnEditVideo_TabChromaKey";
+    case EditTab::KeyFrame:
+        return "btnEditVideo_TabKeyFrame";
+    default:
+        return "";
+    }
+}
+
+const QList<EditTab> kAllTabs = {
+    EditTab::Video,          EditTab::ColorMix,  EditTab::Beauty, EditTab::Blend,    EditTab::Mask,
+    EditTab::MediaAnimation, EditTab::ChromaKey, EditTab::Audio,  EditTab::KeyFrame, EditTab::Filter};
+
+} // namespace
+
+TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("pnClipEdit"));
+    pnEdit->installEventFilter(this); // the panel covers pnEdit at every size
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#pnClipEdit{background:%1;}").arg(QLatin1String(kPanelColour)));
+
+    pnEdit_SorterView = plainPanel(this, "pnEdit_SorterView");
+    for (EditTab tab : kAllTabs) {
+        QLabel* l = tipLabel(pnEdit_SorterView, EditTabLabelName(tab));
+        l->setAlignment(Qt::AlignCenter);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        l->hide();
+        m_tabLabels.insert(int(tab), l);
+    }
+    img_SelectLine = new QWidget(pnEdit_SorterView);
+    img_SelectLine->setObjectName(QStringLiteral("img_SelectLine"));
+    img_SelectLine->setAttribute(Qt::WA_StyledBackground);
+    img_SelectLine->setStyleSheet(QStringLiteral("background:#3D8BFF;"));
+    img_SelectLine->hide();
+
+    pnEdit_Video = plainPanel(this, "pnEdit_Video");
+    sbEditVideo = new QScrollArea(pnEdit_Video);
+    sbEditVideo->setObjectName(QStringLiteral("sbEditVideo"));
+    sbEditVideo->setFrameShape(QFrame::NoFrame);
+    sbEditVideo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbEditVideo->setStyleSheet(
+        QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
+    m_pages = plainPanel(nullptr, "pnEdit_Video_Pages");
+    sbEditVideo->setWidget(m_pages);
+    sbEditVideo->setWidgetResizable(false);
+
+    pnEdit_Video_TabVideo = makePage("pnEdit_Video_TabVideo");
+    pnEdit_Video_TabColorMix = makePage("pnEdit_Video_TabColorMix");
+    pnEdit_Video_TabBeauty = makePage("pnEdit_Video_TabBeauty");
+    pnEdit_Video_TabAudio = makePage("pnEdit_Video_TabAudio");
+    for (Member m : {Member::Speed, Member::Rotation, Member::Opacity})
+        addRow(pnEdit_Video_TabVideo, m);
+    for (Member m : kColorMixRows)
+        addRow(pnEdit_Video_TabColorMix, m);
+    for (Member m : kBeautyRows)
+        addRow(pnEdit_Video_TabBeauty, m);
+    for (Member m : {Member::Volume, Member::FadeIn, Member::FadeOut})
+        addRow(pnEdit_Video_TabAudio, m);
+
+    btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
+    btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
+    btnEditVideo_Reset->resize(ScaleByDpi(80), ScaleByDpi(28));
+    btnEditVideo_Reset->SetStretch(true);
+    btnEditVideo_Reset->SetCaptionAlign(taCenter);
+    btnEditVideo_Reset->SetFont(font(), QColor(0xD0, 0xD3, 0xDA));
+    connect(btnEditVideo_Reset, &TRdImageButton::OnClick, this, &TClipEditPanel::btnEditVideo_ResetClick);
+
+    btnCloseEdit = new TRdImageButton(this);
+    btnCloseEdit->setObjectName(QStringLiteral("btnCloseEdit"));
+    btnCloseEdit->resize(ScaleByDpi(16), ScaleByDpi(16));
+    btnCloseEdit->SetStretch(true);
+    // The close image commits the panel: it is the clip panel's OK.
+    connect(btnCloseEdit, &TRdImageButton::OnClick, this, &TClipEditPanel::btnEditVideo_OKClick);
+
+    lblNoSettingsTip = tipLabel(pnEdit_Video, QStringLiteral("lblNoSettingsTip"));
+    lblNoSettingsTip->setAlignment(Qt::AlignCenter);
+    lblNoSettingsTip->hide();
+
+    pnEdit_OtherMaterial = plainPanel(this, "pnEdit_OtherMaterial");
+    QLabel* nameTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialNameTips"));
+    QLabel* startTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_StartTimeTips"));
+    QLabel* durationTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_DurationTimeTips"));
+    lbl_MaterialName = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialName"));
+    lbl_MaterialName->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+    int top = ScaleByDpi(37);
+    for (QLabel* l : {nameTip, startTip, durationTip}) {
+        l->move(ScaleByDpi(30), top);
+        top += ScaleByDpi(16) + ScaleByDpi(38);
+    }
+    lbl_MaterialName->move(ScaleByDpi(120), nameTip->y());
+    auto timeEdit = [this](QLabel* tip) {
+        auto* t = new TNewDateTime(this);
+        t->SetMillisecond(true);
+        const int h = ScaleByDpi(32);
+        t->InitControl(pnEdit_OtherMaterial, ScaleByDpi(120), tip->y() - (h - ScaleByDpi(16)) / 2);
+        t->SetEditWidth(ScaleByDpi(22), ScaleByDpi(18));
+        t->SetWidth(ScaleByDpi(193));
+        t->SetHeight(h);
+        t->SetLeftOffset(ScaleByDpi(8));
+        t->SetColor(0x1A2024);
+        t->SetEdgeColor(0xAAAAAA);
+        QFont f(QStringLiteral("微软雅黑"));
+        f.setPixelSize(ScaleByDpi(13));
+        t->SetFont(f, Qt::white);
+        t->SetEnabled(false); // the set-time command changes an item's times; this view shows them
+        return t;
+    };
+    m_MaterialStartTime = timeEdit(startTip);
+    m_MaterialDurationTime = timeEdit(durationTip);
+    pnEdit_OtherMaterial->hide();
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(15);
+    connect(m_refreshTimer, &QTimer::timeout, this, [] {
+        if (TimelineEngine* e = TimelineEngine::instance())
+            e->rdVEPreviewRefresh();
+    });
+
+    hide();
+}
+
+TClipEditPanel::~TClipEditPanel() {
+    // The time edits free the controls they made on pnEdit_OtherMaterial: before that panel goes.
+    delete m_MaterialStartTime;
+    delete m_MaterialDurationTime;
+}
+
+void TClipEditPanel::loadPictures() {
+    if (m_picturesDir == g_strImagesDir)
+        return;
+    m_picturesDir = g_strImagesDir;
+    for (SliderRow* row : m_rows)
+        row->loadPictures();
+    const std::pair<TRdImageButton*, QString> buttons[] = {
+        {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
+        {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
+    for (const auto& [button, pattern] : buttons) {
+        QPixmap normal, on, down;
+        LoadScaledPicture(normal, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("Normal")));
+        LoadScaledPicture(on, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("On")));
+        LoadScaledPicture(down, button->width(), button->height(),
+                          g_strImagesDir + pattern.arg(QLatin1String("Down")));
+        button->SetPicNormal(normal);
+        button->SetPicMouseOn(on);
+        button->SetPicMouseDown(down);
+    }
+}
+
+QString TClipEditPanel::text(const char* key) const {
+    const QString k = QString::fromLatin1(key);
+    return m_hooks.text ? m_hooks.text(k) : k;
+}
+
+QWidget* TClipEditPanel::makePage(const char* name) {
+    QWidget* page = plainPanel(m_pages, name);
+    page->hide();
+    return page;
+}
+
+SliderRow* TClipEditPanel::addRow(QWidget* page, Member m) {
+    auto* row = new SliderRow(m, page);
+    m_rows.insert(int(m), row);
+    m_tips.insert(int(m), tipLabel(page, QString::fromLatin1(memberInfo(m).tipKey)));
+    connect(row, &SliderRow::applied, this, [this, m](int p) { memberApplied(m, p); });
+    return row;
+}
+
+void TClipEditPanel::layoutPage(QWidget* page, const QList<Member>& rows) {
+    // The first label at 37 px, each further one 38 px below the previous label's bottom; the
+    // row's slider centred vertically on its label.
+    int top = ScaleByDpi(37), bottom = 0;
+    for (Member m : rows) {
+        QLabel* tip = m_tips.value(int(m));
+        SliderRow* row = m_rows.value(int(m));
+        if (!tip || !row || tip->isHidden())
+            continue;
+        tip->setText(text(memberInfo(m).tipKey));
+        tip->adjustSize();
+        tip->move(ScaleByDpi(30), top);
+        row->move(ScaleByDpi(110), top + (tip->height() - row->height()) / 2);
+        bottom = std::max(row->geometry().bottom() + 1, tip->geometry().bottom() + 1);
+        top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
+    }
+    page->resize(m_pages->width(), bottom + ScaleByDpi(10));
+}
+
+void TClipEditPanel::memberApplied(Member m, int position) {
+    m_session.values()[m] = position;
+    if (m_bIsSettingCtrlValue || !m_session.active())
+        return; // filling the controls sends nothing to the engine
+    m_session.applyMember(m, position);
+    // The setting reaches the engine at once; the paused player redraws once for a burst.
+    m_refreshTimer->start();
+}
+
+void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
+    TimelineHost* host = TimelineHost::instance();
+    if (host && (host->IsRecording() || host->IsRecordPanelOpen()))
+        return;
+    WriteLog(QStringLiteral("%1").arg(g_nSeekTime));
+    if (!item)
+        return;
+    // An open panel is committed first, whichever command opens the next one.
+    if (m_bIsInEditStatus)
+        CloseEdit(true);
+    const int kind = item->MaterialType();
+    if (kind == Material_TYPE_SCALE || kind == Material_TYPE_TEXT)
+        return; // zoom items have no panel; texts and subtitles have their own editors
+    if (TimelineEngine* engine = TimelineEngine::instance(); engine && engine->IsPreviewPlaying())
+        engine->PauseMaterial(false, false);
+    loadPictures();
+    sbEditVideo->verticalScrollBar()->setValue(0);
+    m_bIsInEditStatus = true;
+    if (IsClipKind(kind) || kind == Material_TYPE_MUSIC || kind == Material_TYPE_RECORDAUDIO) {
+        SetVideoEditInfo(item);
+        pnEdit_OtherMaterial->hide();
+        lblNoSettingsTip->hide();
+        sbEditVideo->show();
+        btnEditVideo_Reset->show();
+        pnEdit_Video->show();
+    } else if (IsOtherMaterialKind(kind)) {
+        showOtherMaterial(item);
+    } else {
+        showNoSettings();
+    }
+    RefreshSorterView();
+    if (IsClipKind(kind))
+        SorterViewItemSelect(EditTab::Video);
+    else if (!m_visibleTabs.isEmpty())
+        SorterViewItemSelect(m_visibleTabs.front());
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    if (m_hooks.editStateChanged)
+        m_hooks.editStateChanged(true);
+}
+
+void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
+    if (!item)
+        return;
+    ScopedFlag filling(m_bIsSettingCtrlValue);
+    m_session.begin(item);
+    m_nEditType = m_session.editType() == 3 ? 3 : 0;
+    const ClipPanelValues values = m_session.values();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setPosition(values[Member(it.key())]);
+    m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
+    layoutClipPanel();
+}
+
+void TClipEditPanel::layoutClipPanel() {
+    TImageVideo* item = m_session.item();
+    if (!item)
+        return;
+    const bool music = m_session.musicItem();
+    const bool picture = item->VideoItemInfo().bImage != 0;
+    const bool pip = m_nEditType == 3;
+    auto showRow = [this](Member m, bool on) {
+        m_rows.value(int(m))->setVisible(on);
+        m_tips.value(int(m))->setVisible(on);
+    };
+    showRow(Member::Speed, !picture);
+    showRow(Member::Rotation, !music);
+    showRow(Member::Opacity, pip);
+    const int w = sbEditVideo->viewport()->width();
+    m_pages->resize(w, m_pages->height());
+    layoutPage(pnEdit_Video_TabVideo, {Member::Speed, Member::Rotation, Member::Opacity});
+    layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
+    layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
+    layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
+    for (QWidget* page :
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+        page->move(0, 0);
+    if (music) // the speed row and the Audio page right below it
+        pnEdit_Video_TabAudio->move(0, pnEdit_Video_TabVideo->height() - ScaleByDpi(27));
+}
+
+void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
+    ScopedFlag filling(m_bIsSettingCtrlValue);
+    m_session.begin(item);
+    m_nEditType = 0;
+    const int kind = item->MaterialType();
+    const char* caption = kind == Material_TYPE_TRANS         ? "lblTabTrans"
+                          : kind == Material_TYPE_OVERLAY     ? "lblTabOverLay"
+                          : kind == Material_TYPE_VIDEOEFFECT ? "lblTabEffect"
+                                                              : "lblTabFilter";
+    m_tabLabels.value(int(EditTab::Filter))->setText(text(caption));
+    const TVideoItem& v = item->VideoItemInfo();
+    m_MaterialStartTime->SetTime(v.nStartTimeLine / 1000);
+    m_MaterialDurationTime->SetTime((v.nEndTimeLine - v.nStartTimeLine) / 1000);
+    lbl_MaterialName->setText(item->strDisplayText());
+    lbl_MaterialName->adjustSize();
+    for (const char* tip : {"lbl_MaterialNameTips", "lbl_StartTimeTips", "lbl_DurationTimeTips"})
+        if (auto* l = pnEdit_OtherMaterial->findChild<QLabel*>(QString::fromLatin1(tip))) {
+            l->setText(text(tip));
+            l->adjustSize();
+        }
+    pnEdit_Video->hide();
+    pnEdit_OtherMaterial->show();
+}
+
+void TClipEditPanel::showNoSettings() {
+    m_session.clear();
+    m_nEditType = 0;
+    sbEditVideo->hide();
+    btnEditVideo_Reset->hide();
+    pnEdit_OtherMaterial->hide();
+    lblNoSettingsTip->setText(text("lblNoSettingsTip"));
+    lblNoSettingsTip->setGeometry(0, 0, pnEdit_Video->width(), pnEdit_Video->height());
+    lblNoSettingsTip->show();
+    pnEdit_Video->show();
+}
+
+QWidget* TClipEditPanel::pageOf(EditTab tab) const {
+    switch (tab) {
+    case EditTab::Video:
+        return pnEdit_Video_TabVideo;
+    case EditTab::ColorMix:
+        return pnEdit_Video_TabColorMix;
+    case EditTab::Beauty:
+        return pnEdit_Video_TabBeauty;
+    case EditTab::Audio:
+        return pnEdit_Video_TabAudio;
+    default:
+        return nullptr;
+    }
+}
+
+void TClipEditPanel::RefreshSorterView() {
+    m_visibleTabs.clear();
+    for (QLabel* l : m_tabLabels)
+        l->hide();
+    img_SelectLine->hide();
+    TImageVideo* item = m_session.item();
+    if (!item)
+        return;
+    const bool subtitle = item->strMaterialType() == QLatin1String("sub");
+    for (EditTab tab : VisibleEditTabs(item->MaterialType(), m_session.rowType(),
+                                       item->VideoItemInfo().bImage != 0, subtitle)) {
+        // Only the pages this panel holds get a label; the others come with their editors.
+        if (tab != EditTab::Filter && !pageOf(tab))
+            continue;
+        m_visibleTabs.append(tab);
+    }
+    for (EditTab tab : m_visibleTabs) {
+        QLabel* l = m_tabLabels.value(int(tab));
+        if (tab == EditTab::Video)
+            l->setText(text(VideoTabCaptionKey(item->VideoItemInfo().bImage != 0, m_session.rowType())
+                                .toLatin1()
+                                .constData()));
+        else if (tab != EditTab::Filter)
+            l->setText(text(tipKeyOf(tab)));
+        l->adjustSize();
+        l->resize(l->width(), ScaleByDpi(32));
+        l->show();
+    }
+    SorterViewToLineFeed();
+}
+
+void TClipEditPanel::SorterViewToLineFeed() {
+    QVector<int> widths;
+    for (EditTab tab : m_visibleTabs)
+        widths.append(m_tabLabels.value(int(tab))->width());
+    int rows = 0;
+    const QVector<QPoint> places = WrapTabLabels(widths, width() - ScaleByDpi(40), g_fDPI, &rows);
+    for (int i = 0; i < places.size(); ++i)
+        m_tabLabels.value(int(m_visibleTabs[i]))->move(places[i]);
+    const int stripH = std::max(1, rows) * ScaleByDpi(34);
+    pnEdit_SorterView->setGeometry(0, 0, width(), stripH);
+    pnEdit_Video->setGeometry(0, stripH, width(), std::max(0, height() - stripH));
+    pnEdit_OtherMaterial->setGeometry(pnEdit_Video->geometry());
+    const int resetH = btnEditVideo_Reset->height();
+    sbEditVideo->setGeometry(0, 0, pnEdit_Video->width(),
+                             std::max(0, pnEdit_Video->height() - resetH - ScaleByDpi(34)));
+    btnEditVideo_Reset->move(pnEdit_Video->width() - btnEditVideo_Reset->width() - ScaleByDpi(30),
+                             pnEdit_Video->height() - resetH - ScaleByDpi(10));
+    btnEditVideo_Reset->SetCaption(text("btnEditVideo_Reset"));
+    btnCloseEdit->move(width() - btnCloseEdit->width() - ScaleByDpi(12),
+                       (ScaleByDpi(34) - btnCloseEdit->height()) / 2);
+    btnCloseEdit->raise();
+    if (QLabel* current = m_tabLabels.value(int(m_currentTab)); current && current->isVisible()) {
+        img_SelectLine->setGeometry(current->x() + 2, current->geometry().bottom() - 1, current->width() - 4,
+                                    2);
+        img_SelectLine->show();
+        img_SelectLine->raise();
+    }
+    layoutClipPanel();
+}
+
+void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
+    if (!m_visibleTabs.contains(tab))
+        return;
+    m_currentTab = tab;
+    for (EditTab t : m_visibleTabs)
+        m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
+                                                          : QStringLiteral("color:#9AA0AA;"));
+    for (QWidget* page :
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+        page->hide();
+    int contentH = 0;
+    auto showPage = [&](QWidget* page) {
+        page->show();
+        contentH = std::max(contentH, page->geometry().bottom() + 1);
+    };
+    if (QWidget* page = pageOf(tab))
+        showPage(page);
+    if (m_session.musicItem()) { // music: the speed row and the Audio page together
+        showPage(pnEdit_Video_TabVideo);
+        showPage(pnEdit_Video_TabAudio);
+    }
+    m_pages->resize(sbEditVideo->viewport()->width(), contentH);
+    SorterViewToLineFeed();
+}
+
+void TClipEditPanel::btnEditVideo_OKClick() {
+    if (!m_bIsInEditStatus)
+        return;
+    m_session.commit(m_hooks.editor ? m_hooks.editor() : nullptr);
+    CloseVideoEditCtrl();
+}
+
+void TClipEditPanel::btnEditVideo_CancelClick() {
+    if (!m_bIsInEditStatus)
+        return;
+    m_session.cancel();
+    CloseVideoEditCtrl();
+}
+
+void TClipEditPanel::btnEditVideo_ResetClick() {
+    if (!m_session.active())
+        return;
+    QList<EditPage> pages;
+    switch (m_currentTab) {
+    case EditTab::Video:
+        pages << EditPage::Video;
+        break;
+    case EditTab::ColorMix:
+        pages << EditPage::ColorMix;
+        break;
+    case EditTab::Beauty:
+        pages << EditPage::Beauty;
+        break;
+    case EditTab::Audio:
+        pages << EditPage::Audio;
+        break;
+    default:
+        return;
+    }
+    if (m_session.musicItem())
+        pages = {EditPage::Video};
+    ClipPanelValues values = m_session.values();
+    for (EditPage page : pages)
+        ResetPage(values, page, m_session.musicItem());
+    // Every changed position reaches the engine through its apply step.
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setPosition(values[Member(it.key())]);
+    m_session.values() = values;
+}
+
+void TClipEditPanel::CloseEdit(bool bSave) {
+    if (!m_bIsInEditStatus)
+        return;
+    if (bSave)
+        btnEditVideo_OKClick();
+    else
+        btnEditVideo_CancelClick();
+}
+
+void TClipEditPanel::forgetItem(TImageVideo* item) {
+    if (m_session.item() == item && m_bIsInEditStatus) {
+        m_session.clear();
+        CloseVideoEditCtrl();
+    }
+}
+
+void TClipEditPanel::CloseVideoEditCtrl() {
+    m_bIsInEditStatus = false;
+    m_nEditType = -1;
+    m_session.clear();
+    m_refreshTimer->stop();
+    hide();
+    if (m_hooks.editStateChanged)
+        m_hooks.editStateChanged(false);
+    if (TimelineHost* host = TimelineHost::instance())
+        host->SetOptionBtnStatus();
+}
+
+void TClipEditPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SorterViewToLineFeed();
+}
+
+bool TClipEditPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (auto it = m_tabLabels.cbegin(); it != m_tabLabels.cend(); ++it)
+            if (it.value() == watched) {
+                if (EditTab(it.key()) != m_currentTab)
+                    SorterViewItemSelect(EditTab(it.key()));
+                return true;
+            }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ce

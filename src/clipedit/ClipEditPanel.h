@@ -1,0 +1,111 @@
+#pragma once
+// The property panel's clip editing inside pnEdit: the tab strip (pnEdit_SorterView), the clip
+// panel (pnEdit_Video with the scroll box sbEditVideo and its pages), the panel of filters,
+// overlays, video effects and transitions (pnEdit_OtherMaterial) and the no-settings view. It
+// opens for the selected item (popOption_EditClick), fills from and stores into its edit record,
+// and ends with OK (btnCloseEdit), Cancel or a close requested by another command (CloseEdit).
+#include "clipedit/ClipEditSession.h"
+#include "clipedit/EditTabs.h"
+
+#include <QMap>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QTimer;
+class TImageVideo;
+class TNewDateTime;
+class TRdImageButton;
+namespace tl {
+class TimelineEditor;
+}
+
+namespace ce {
+
+class SliderRow;
+
+class TClipEditPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<QString(const QString& key)> text;    // language text, section "frmMain"
+        std::function<tl::TimelineEditor*()> editor;        // the timeline's editor (undo steps)
+        std::function<void(bool editing)> editStateChanged; // pnEdit shows the panel or the project
+    };
+    TClipEditPanel(QWidget* pnEdit, Hooks hooks);
+    ~TClipEditPanel() override;
+
+    // popOption_EditClick: opens the panel for an item, committing an open one first.
+    void popOption_EditClick(TImageVideo* item);
+    // CloseEdit: closes an open panel, keeping (bSave) or dropping its changes.
+    void CloseEdit(bool bSave);
+    void btnEditVideo_OKClick();
+    void btnEditVideo_CancelClick();
+    void btnEditVideo_ResetClick();
+
+    bool IsInEditStatus() const { return m_bIsInEditStatus; } // g_bIsInEditStatus
+    int EditType() const { return m_nEditType; }              // g_nEditType
+    TImageVideo* EditedItem() const { return m_session.item(); }
+    const ClipEditSession& session() const { return m_session; }
+
+    SliderRow* slider(Member m) const { return m_rows.value(int(m)); }
+    // The tab labels shown, in display order, and the current one.
+    QList<EditTab> visibleTabs() const { return m_visibleTabs; }
+    EditTab currentTab() const { return m_currentTab; }
+    void SorterViewItemSelect(EditTab tab);
+    // The item was deleted or the project emptied: the panel lets go of it without touching it.
+    void forgetItem(TImageVideo* item);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makePage(const char* name);
+    SliderRow* addRow(QWidget* page, Member m);
+    void layoutPage(QWidget* page, const QList<Member>& rows);
+    void SetVideoEditInfo(TImageVideo* item);
+    void showOtherMaterial(TImageVideo* item);
+    void showNoSettings();
+    void RefreshSorterView();
+    void SorterViewToLineFeed();
+    void CloseVideoEditCtrl();
+    void memberApplied(Member m, int position);
+    void layoutClipPanel();
+    QWidget* pageOf(EditTab tab) const;
+    QString text(const char* key) const;
+    void loadPictures();
+
+    Hooks m_hooks;
+    ClipEditSession m_session;
+    bool m_bIsInEditStatus = false;
+    int m_nEditType = -1;
+    bool m_bIsSettingCtrlValue = false; // g_bIsSettingCtrlValue
+    QList<EditTab> m_visibleTabs;
+    EditTab m_currentTab = EditTab::Video;
+
+    QWidget* pnEdit_SorterView = nullptr;
+    QMap<int, QLabel*> m_tabLabels; // by EditTab
+    QWidget* img_SelectLine = nullptr;
+    QWidget* pnEdit_Video = nullptr;
+    QScrollArea* sbEditVideo = nullptr;
+    QWidget* m_pages = nullptr; // the scroll box's content
+    QWidget* pnEdit_Video_TabVideo = nullptr;
+    QWidget* pnEdit_Video_TabColorMix = nullptr;
+    QWidget* pnEdit_Video_TabBeauty = nullptr;
+    QWidget* pnEdit_Video_TabAudio = nullptr;
+    QMap<int, SliderRow*> m_rows; // by Member
+    QMap<int, QLabel*> m_tips;    // by Member
+    TRdImageButton* btnEditVideo_Reset = nullptr;
+    TRdImageButton* btnCloseEdit = nullptr;
+    QLabel* lblNoSettingsTip = nullptr;
+    QWidget* pnEdit_OtherMaterial = nullptr;
+    QLabel* lbl_MaterialName = nullptr;
+    TNewDateTime* m_MaterialStartTime = nullptr;
+    TNewDateTime* m_MaterialDurationTime = nullptr;
+    QTimer* m_refreshTimer = nullptr; // one preview refresh for a burst of slider changes
+    QString m_picturesDir;            // the skin folder the pictures were loaded from
+};
+
+} // namespace ce

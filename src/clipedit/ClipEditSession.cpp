@@ -1,0 +1,151 @@
+#include "clipedit/ClipEditSession.h"
+
+#include "clipedit/EditTabs.h"
+#include "core/Log.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "videoengine/VideoEngine.h"
+
+namespace ce {
+namespace {
+
+int checked(int32_t result, const char* call) {
+    if (result != VE_RESULT_OK)
+        WriteLog(QString::fromUtf8(call) + QString::fromUtf8(" 失败，返回值:%1").arg(result));
+    return result;
+}
+
+// The item is still on a row: a panel never touches an item the timeline let go of.
+bool onTimeline(const TImageVideo* item) {
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem)
+            if (row && row->lstItem && row->lstItem->contains(const_cast<TImageVideo*>(item)))
+                return true;
+    return false;
+}
+
+} // namespace
+
+void ClipEditSession::begin(TImageVideo* item) {
+    m_item = item;
+    if (!item)
+        return;
+    item->BackUpVideoItem();
+    TVideoEditInfo* e = item->VideoEditInfo();
+    e->nCutStartTime = item->VideoItemInfo().nStartCutTime;
+    e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
+    m_values = m_loaded = LoadPanelValues(*e);
+    m_editType = EditTypeFor(item->MaterialType(), rowType());
+}
+
+int ClipEditSession::rowType() const {
+    return m_item && m_item->TimeLineItem() ? m_item->TimeLineItem()->nType : -1;
+}
+
+bool ClipEditSession::musicItem() const {
+    return m_item && (m_item->MaterialType() == Material_TYPE_MUSIC ||
+                      m_item->MaterialType() == Material_TYPE_RECORDAUDIO);
+}
+
+int ClipEditSession::applyMember(Member m, int p) {
+    m_values[m] = p;
+    if (!m_item || musicItem() || !onTimeline(m_item))
+        return VE_RESULT_OK; // music keeps its values for OK (its audio media is re-applied then)
+    HMEDIA h = m_item->hMedia();
+    if (!h)
+        return VE_RESULT_OK;
+    switch (m) {
+    case Member::Contrast:
+        return checked(rdVESetMediaContrast(h, p), "rdVESetMediaContrast");
+    case Member::Saturation:
+        return checked(rdVESetMediaSaturation(h, p), "rdVESetMediaSaturation");
+    case Member::Brightness:
+        return checked(rdVESetMediaBright(h, BrightnessToEngine(p)), "rdVESetMediaBright");
+    case Member::WhiteBalance:
+        return checked(rdVESetMediaWhiteBalance(h, p), "rdVESetMediaWhiteBalance");
+    case Member::Sharp:
+        return checked(rdVESetMediaSharp(h, p), "rdVESetMediaSharp");
+    case Member::Vignette:
+        return checked(rdVESetMediaVignette(h, p), "rdVESetMediaVignette");
+    case Member::BeautyBlur:
+        return checked(rdVESetMediaBeautyBlurIntensity(h, p), "rdVESetMediaBeautyBlurIntensity");
+    case Member::BeautyBright:
+        return checked(rdVESetMediaBeautyBrightIntensity(h, p), "rdVESetMediaBeautyBrightIntensity");
+    case Member::BeautyTone:
+        return checked(rdVESetMediaBeautyToneIntensity(h, p), "rdVESetMediaBeautyToneIntensity");
+    case Member::BeautyThinFace:
+        return checked(rdVESetMediaThinFaceIntensity(h, p), "rdVESetMediaThinFaceIntensity");
+    case Member::BeautyBigEye:
+        return checked(rdVESetMediaBigEyeIntensity(h, p), "rdVESetMediaBigEyeIntensity");
+    case Member::Opacity:
+        // Only a picture-in-video clip shows through; a main-track clip stays opaque.
+        if (m_editType != 3)
+            return VE_RESULT_OK;
+        return checked(rdVESetMediaTransparency(h, (100 - p) / 100.0), "rdVESetMediaTransparency");
+    case Member::Rotation:
+        return checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
+    case Member::Volume: {
+        const TVideoEditInfo* e = m_item->VideoEditInfo();
+        if (e->bMute || e->bSplitAudio)
+            return VE_RESULT_OK;
+        return checked(rdVESetMediaFactor(h, float(p / 100.0)), "rdVESetMediaFactor");
+    }
+    case Member::FadeIn:
+    case Member::FadeOut:
+        return checked(rdVESetMediaFadeTime(h, int64_t(m_values[Member::FadeIn]) * 10000,
+                                            int64_t(m_values[Member::FadeOut]) * 10000),
+                       "rdVESetMediaFadeTime");
+    default:
+        return VE_RESULT_OK; // speed and the rest are applied when the panel is committed
+    }
+}
+
+bool ClipEditSession::commit(tl::TimelineEditor* editor) {
+    TImageVideo* item = m_item;
+    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
+        item->MaterialType() == Material_TYPE_SCALE)
+        return false;
+    bool recorded = false;
+    if (m_values != m_loaded) {
+        TVideoEditInfo info;
+        CopyVideoEditInfo(item->VideoEditInfo(), &info);
+        StorePanelValues(m_values, &info);
+        // The undo step holds the record as it was when the panel opened.
+        item->RestoreVideoEdit();
+        recorded = editor && editor->EditItem(item, info);
+        if (!recorded)
+            item->SetVideoEditInfo(&info);
+    }
+    if (TimelineEngine* engine = TimelineEngine::instance()) {
+        engine->SwithcMainPlay(true);
+        engine->RefreshScene(item, false);
+        engine->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, false);
+        if (item->MaterialType() == Material_TYPE_ANIMATION)
+            engine->rdVEPreviewRefresh();
+    }
+    return recorded;
+}
+
+void ClipEditSession::cancel() {
+    TImageVideo* item = m_item;
+    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
+        item->MaterialType() == Material_TYPE_SCALE)
+        return;
+    item->RestoreVideoItem();
+    item->RestoreVideoEdit();
+    TimelineEngine* engine = TimelineEngine::instance();
+    if (!engine)
+        return;
+    engine->SwithcMainPlay(true);
+    // Any item whose reverse state changed gets its media made again, picture in video included.
+    if (m_values.reversePlay != (item->VideoEditInfo()->bReversePlay != 0))
+        engine->RecreateMedia(item);
+    engine->RefreshScene(item, false);
+    engine->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
+    item->ReDraw();
+}
+
+} // namespace ce

@@ -1,0 +1,47 @@
+#pragma once
+// One edit of a timeline item from opening to OK or Cancel, without widgets: the item's backups,
+// the panel's values, the engine part of each member's apply step, and committing (one undo step
+// through the timeline editor) or restoring.
+#include "clipedit/EditInfoMapping.h"
+
+class TImageVideo;
+namespace tl {
+class TimelineEditor;
+}
+
+namespace ce {
+
+class ClipEditSession {
+public:
+    // Takes the item's backups and loads its values (SetVideoEditInfo's data part).
+    void begin(TImageVideo* item);
+    void clear() { m_item = nullptr; }
+    TImageVideo* item() const { return m_item; }
+    bool active() const { return m_item != nullptr; }
+    int editType() const { return m_editType; }
+    int rowType() const;
+    bool musicItem() const;
+    ClipPanelValues& values() { return m_values; }
+    const ClipPanelValues& values() const { return m_values; }
+
+    // The engine part of a member's apply step for the edited item's media; 1 when sent or when
+    // the member sends nothing for this item, else the engine's result (logged).
+    int applyMember(Member m, int position);
+
+    // SaveVideoEdit: stores the values into the item as one undo step of editor, then brings the
+    // item's engine objects in line. Filters, overlays, video effects and transitions store
+    // nothing, and neither does a panel whose values are those it opened with (so that opening
+    // and closing a panel keeps the redo steps). Returns whether a step was recorded.
+    bool commit(tl::TimelineEditor* editor);
+    // Cancel: the item back to its state at opening, its engine objects with it; the media is made
+    // again when the panel's reverse state differs from the restored one.
+    void cancel();
+
+private:
+    TImageVideo* m_item = nullptr;
+    int m_editType = -1;
+    ClipPanelValues m_values;
+    ClipPanelValues m_loaded; // the values at opening
+};
+
+} // namespace ce

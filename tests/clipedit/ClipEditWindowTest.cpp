@@ -1,0 +1,249 @@
+// The clip property panel driven from the real main window: opened by a click on a clip, Alt+E
+// and the clip menu's Edit entry; values typed, stepped and reset; OK records one undo step and
+// Cancel restores the item; the player shows the colour settings while the panel is open.
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/SliderRow.h"
+#include "project/ProjectInfoPanel.h"
+#include "shell/EditingWindow.h"
+#include "shell/MainMenuItems.h"
+#include "shell/MainMenus.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+
+using namespace editing;
+using ce::EditTab;
+using ce::Member;
+using menus::MenuId;
+
+namespace {
+
+struct ClipEditWindow : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    // A left click in the middle of an item on the timeline.
+    void clickItem(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        const QPoint p = at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+    }
+    void clickTab(EditTab tab) {
+        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
+        ASSERT_TRUE(label && label->isVisible()) << ce::EditTabLabelName(tab).toStdString();
+        QTest::mouseClick(label, Qt::LeftButton);
+        ASSERT_EQ(panel()->currentTab(), tab);
+    }
+    // Types into a member's value box and presses Enter.
+    void typeInto(Member m, const QString& text) {
+        QLineEdit* box = panel()->slider(m)->valueBox();
+        ASSERT_TRUE(box->isVisible());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // The average of blue, green and red over a square of the player's frame.
+    static double mean(const QImage& f, int cx, int cy, int r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = std::max(0, cy - r); y < std::min(f.height(), cy + r); ++y)
+            for (int x = std::max(0, cx - r); x < std::min(f.width(), cx + r); ++x, ++n)
+                sum += (qRed(f.pixel(x, y)) + qGreen(f.pixel(x, y)) + qBlue(f.pixel(x, y))) / 3.0;
+        return n ? sum / n : -1;
+    }
+    // The picture's place in the player: the first bright pixels from the left on the middle row
+    // and from the top on the middle column.
+    QPoint pictureCorner() const {
+        const QImage f = player()->frame();
+        QPoint c(-1, -1);
+        for (int x = 0; x < f.width() / 2 && c.x() < 0; ++x)
+            if (qRed(f.pixel(x, f.height() / 2)) > 60)
+                c.setX(x);
+        for (int y = 0; y < f.height() / 2 && c.y() < 0; ++y)
+            if (qRed(f.pixel(f.width() / 2, y)) > 60)
+                c.setY(y);
+        return c;
+    }
+    // Brightness at the picture's upper left corner against its centre.
+    double cornerToCentre() const {
+        const QImage f = player()->frame();
+        if (f.isNull() || m_corner.x() < 0 || m_corner.y() < 0)
+            return -1;
+        const int r = std::max(2, f.height() / 24);
+        return mean(f, m_corner.x() + r, m_corner.y() + r, r) /
+               std::max(1.0, mean(f, f.width() / 2, f.height() / 2, r));
+    }
+    QPoint m_corner{-1, -1};
+    void clickClose() {
+        auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
+        ASSERT_TRUE(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+// A click on a video clip opens the clip panel with its tabs; typed colour values reach the
+// player at once; the close image commits them as one undo step, and undo takes them back.
+TEST_F(ClipEditWindow, AClickOpensThePanelAndOkStoresOneUndoStep) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    clickItem(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "a click opened nothing";
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->EditType(), 0);
+    EXPECT_EQ(panel()->EditedItem(), clip);
+    EXPECT_EQ(panel()->visibleTabs(),
+              (QList<EditTab>{EditTab::Video, EditTab::ColorMix, EditTab::Beauty, EditTab::Audio}));
+    EXPECT_EQ(panel()->currentTab(), EditTab::Video);
+    EXPECT_FALSE(w->ProjectInfoPanel()->isVisible()) << "the panel takes the project information's place";
+    EXPECT_TRUE(panel()->slider(Member::Speed)->isVisible());
+    EXPECT_FALSE(panel()->slider(Member::Opacity)->isVisible()) << "a main-track clip has no opacity row";
+
+    clickTab(EditTab::ColorMix);
+    typeInto(Member::Contrast, "150");
+    EXPECT_EQ(panel()->slider(Member::Contrast)->valueBox()->text(), "100");
+    EXPECT_EQ(panel()->slider(Member::Contrast)->position(), 100);
+    EXPECT_TRUE(panel()->slider(Member::Contrast)->resetButton()->isVisible());
+    typeInto(Member::Brightness, "50");
+    QTest::mouseClick(panel()->slider(Member::Saturation)->downButton(), Qt::LeftButton);
+    EXPECT_EQ(panel()->slider(Member::Saturation)->position(), -1);
+    // A refused key beeps and is dropped: no "-" in the vignette box.
+    QSignalSpy refused(panel()->slider(Member::Vignette), &ce::SliderRow::keyRefused);
+    typeInto(Member::Vignette, "-80");
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(panel()->slider(Member::Vignette)->position(), 80);
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0) << "the record is written at OK, not before";
+
+    const size_t steps = editor().g_ListAction.size();
+    clickClose();
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(w->ProjectInfoPanel()->isVisible());
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    EXPECT_EQ(e->nContrast, 100);
+    EXPECT_EQ(e->nBrightness, 128);
+    EXPECT_EQ(e->nSaturation, -1);
+    EXPECT_EQ(e->nVignette, 80);
+    EXPECT_NE(e->bEdit, 0);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "OK records one undo step";
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0);
+    EXPECT_EQ(clip->VideoEditInfo()->nBrightness, 0);
+}
+
+// Alt+E opens the panel for the selected picture; strong contrast and vignette show in the player
+// while it is open; Cancel (a close that drops the edit) puts item and player back.
+TEST_F(ClipEditWindow, AltEOpensThePlayerFollowsAndCancelRestores) {
+    TImageVideo* picture = add(fileTile(media().picture, 2 * S, false, true));
+    ASSERT_TRUE(picture);
+    const size_t steps = editor().g_ListAction.size();
+    clickItem(picture); // selects it (and opens the panel, closed again here)
+    ASSERT_EQ(g_SelectVideoTimeLineItem, picture);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    panel()->CloseEdit(true);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "a panel closed unchanged records no step";
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    w->sbOption->setFocus();
+    QTest::keyClick(w->sbOption, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "Alt+E opened nothing";
+    EXPECT_FALSE(panel()->slider(Member::Speed)->isVisible()) << "a picture has no speed row";
+    EXPECT_FALSE(panel()->visibleTabs().contains(EditTab::Audio));
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblEditVideo_TabVideo"))->text(),
+              TimelineHost::instance()->ReadText(QStringLiteral("btnEditVideo_TabBasics")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureCorner().x() >= 0 && pictureCorner().y() >= 0; }, 5000))
+        << "the player does not show the red picture";
+    m_corner = pictureCorner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cornerToCentre() > 0.9; }, 5000)) << cornerToCentre();
+    clickTab(EditTab::ColorMix);
+    typeInto(Member::Vignette, "100");
+    typeInto(Member::Contrast, "80");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerToCentre() < 0.6; }, 5000))
+        << "the player shows no vignette: corner/centre " << cornerToCentre();
+
+    panel()->CloseEdit(false);
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(picture->VideoEditInfo()->nVignette, 0);
+    EXPECT_EQ(picture->VideoEditInfo()->nContrast, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerToCentre() > 0.9; }, 5000))
+        << "Cancel left the vignette in the player: " << cornerToCentre();
+}
+
+// The clip menu's Edit entry opens the panel for a picture-in-video clip: opacity shows, and its
+// value, Reset of the colour page and OK land in the record.
+TEST_F(ClipEditWindow, ClipMenuEditOnAPictureInVideoClip) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip);
+    ASSERT_EQ(pip->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+    const QPoint p = at(S, pip->TimeLineItem());
+    QWidget* vp = view->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    if (panel()->IsInEditStatus())
+        panel()->CloseEdit(true);
+    QTest::mousePress(vp, Qt::RightButton, {}, p);
+    QTest::mouseRelease(vp, Qt::RightButton, {}, p);
+    QMenu* pop = w->mainMenus()->popOption();
+    if (!pop->isVisible()) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, vp->mapToGlobal(p));
+        QApplication::sendEvent(vp, &e);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 5000));
+    QAction* edit = w->mainMenus()->findItem(MenuId::None, "popOption_Edit");
+    ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled());
+    QTest::mouseClick(pop, Qt::LeftButton, {}, pop->actionGeometry(edit).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000))
+        << "the menu opened nothing";
+    EXPECT_EQ(panel()->EditedItem(), pip);
+    EXPECT_EQ(panel()->EditType(), 3);
+    ASSERT_TRUE(panel()->slider(Member::Opacity)->isVisible());
+    typeInto(Member::Opacity, "30");
+    clickTab(EditTab::ColorMix);
+    typeInto(Member::Contrast, "40");
+    typeInto(Member::Sharp, "-20");
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnEditVideo_Reset")),
+                      Qt::LeftButton);
+    EXPECT_EQ(panel()->slider(Member::Contrast)->position(), 0);
+    EXPECT_EQ(panel()->slider(Member::Sharp)->position(), 0);
+    EXPECT_FALSE(panel()->slider(Member::Contrast)->resetButton()->isVisible());
+    EXPECT_EQ(panel()->slider(Member::Opacity)->position(), 30) << "Reset acts on the page shown";
+    clickClose();
+    EXPECT_NEAR(pip->VideoEditInfo()->fTransparency, 0.7, 1e-9);
+    EXPECT_EQ(pip->VideoEditInfo()->nContrast, 0);
+}
+
+// A click on a filter shows its name and times under a "Filters" tab; closing it records no undo
+// step and leaves its record alone.
+TEST_F(ClipEditWindow, AFilterShowsItsNameAndTimesAndOkRecordsNothing) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    tl::MaterialTile t = fileTile(media().picture, S, false, true);
+    t.FnType = Material_TYPE_FILTER;
+    t.FstrDisplayText = QStringLiteral("Warm film");
+    g_nSeekTime = 500000;
+    TImageVideo* filter = add(t);
+    ASSERT_TRUE(filter);
+    ASSERT_EQ(filter->TimeLineItem()->nType, Material_TYPE_FILTER);
+    const size_t steps = editor().g_ListAction.size();
+    clickItem(filter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(panel()->visibleTabs(), QList<EditTab>{EditTab::Filter});
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblEditVideo_TabFilter"))->text(),
+              TimelineHost::instance()->ReadText(QStringLiteral("lblTabFilter")));
+    auto* other = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_OtherMaterial"));
+    ASSERT_TRUE(other && other->isVisible());
+    EXPECT_EQ(other->findChild<QLabel*>(QStringLiteral("lbl_MaterialName"))->text(),
+              filter->strDisplayText());
+    EXPECT_FALSE(panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video"))->isVisible());
+    clickClose();
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(editor().g_ListAction.size(), steps);
+    EXPECT_EQ(filter->VideoEditInfo()->bEdit, 0);
+}
