@@ -58,8 +58,8 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     return it;
 }
 
-TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
-    auto* v = new TImageVideo;
+std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
+    auto v = std::make_unique<TImageVideo>();
     v->SetTimeRatio(timeRatio);
     v->FnType = it.materialType;
     v->FVideoItem = it.video;
@@ -162,9 +162,7 @@ int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
         row->bLock = t.locked ? kTrue : 0;
         row->bMute = t.mute ? kTrue : 0;
         for (const ProjectItem& it : t.items) {
-            if (!row->lstItem)
-                row->lstItem = new TImageVideoList;
-            row->lstItem->append(buildItem(it, row, &rows.timeRatio));
+            row->items().append(buildItem(it, row, &rows.timeRatio));
             ++made;
         }
         ApplyTrackStates(row);

@@ -23,7 +23,7 @@ namespace tl {
 namespace {
 
 bool onRowList(PTimeLineItem row, const TImageVideo* item) {
-    return row && row->lstItem && row->lstItem->contains(const_cast<TImageVideo*>(item));
+    return row && row->lstItem && row->lstItem->contains(item);
 }
 
 int64_t startOf(const TImageVideo* i) {
@@ -125,8 +125,13 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
 
 std::unique_ptr<TImageVideo> TimelineEditor::takeOff(TImageVideo* item) {
     PTimeLineItem row = item->TimeLineItem();
-    if (row && row->lstItem)
-        row->lstItem->removeAll(item);
+    std::unique_ptr<TImageVideo> owned = row && row->lstItem ? row->lstItem->take(item) : nullptr;
+    if (owned)
+        detach(item);
+    return owned;
+}
+
+void TimelineEditor::detach(TImageVideo* item) {
     if (item->Selected())
         item->SetSelected(false);
     if (g_SelectVideoTimeLineItem == item)
@@ -135,16 +140,12 @@ std::unique_ptr<TImageVideo> TimelineEditor::takeOff(TImageVideo* item) {
         e->RemoveScene(item, true);
     // The row may go when it is left empty; an item off the timeline names none.
     item->SetTimeLineItem(nullptr);
-    return std::unique_ptr<TImageVideo>(item);
 }
 
 bool TimelineEditor::putOn(std::unique_ptr<TImageVideo> owned, PTimeLineItem row, int index,
                            bool withEngine) {
-    TImageVideo* item = owned.release();
-    if (!row->lstItem)
-        row->lstItem = new TImageVideoList;
-    row->lstItem->insert(
-        std::clamp(index < 0 ? int(row->lstItem->size()) : index, 0, int(row->lstItem->size())), item);
+    TOwnedImageVideoList& list = row->items();
+    TImageVideo* item = list.insert(index < 0 ? list.size() : index, std::move(owned));
     item->SetTimeLineItem(row);
     item->SetTimeRatio(m_pTimeRatio);
     item->ReDraw();
@@ -153,6 +154,35 @@ bool TimelineEditor::putOn(std::unique_ptr<TImageVideo> owned, PTimeLineItem row
     // An offline item is put on too: on the main row the engine keeps its place as a black span.
     TimelineEngine* e = TimelineEngine::instance();
     return !e || e->AddScene(item, row->nType);
+}
+
+TImageVideo* TimelineEditor::putOnOrDrop(std::unique_ptr<TImageVideo> owned, PTimeLineItem row, int index) {
+    TImageVideo* item = owned.get();
+    if (putOn(std::move(owned), row, index, true))
+        return item;
+    dropRefused(item);
+    return nullptr;
+}
+
+void TimelineEditor::dropRefused(TImageVideo* item) {
+    WriteLog(QStringLiteral("the engine refused %1; the item is dropped").arg(item->strMaterialPath()));
+    if (PTimeLineItem row = item->TimeLineItem(); row && row->lstItem)
+        row->lstItem->take(item); // freed here
+}
+
+TImageVideo* TimelineEditor::addTileOnRow(const MaterialTile& img, PTimeLineItem row, int64_t start,
+                                          int index) {
+    TImageVideo* item = AddTimeLineTiem(start, img, row, index);
+    if (!item)
+        return nullptr;
+    TimelineEngine* e = TimelineEngine::instance();
+    if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
+        dropRefused(item);
+        removeEmptyRows();
+        m_rows.ReposeTimeLineItem();
+        return nullptr;
+    }
+    return item;
 }
 
 bool TimelineEditor::PackLoadedMainRow() {
@@ -354,8 +384,13 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     for (size_t i = 0; i < cells.size(); ++i)
         if (items[i] && !cells[i].owned && wasOn[i])
             leaving[items[i]->TimeLineItem()].insert(items[i]);
+    std::map<const TImageVideo*, std::unique_ptr<TImageVideo>> taken;
     for (auto& [row, gone] : leaving)
-        row->lstItem->removeIf([&gone](TImageVideo* it) { return gone.contains(it); });
+        for (std::unique_ptr<TImageVideo>& p :
+             row->lstItem->takeIf([&gone](TImageVideo* it) { return gone.contains(it); })) {
+            const TImageVideo* key = p.get();
+            taken[key] = std::move(p);
+        }
     for (size_t i = 0; i < cells.size(); ++i) {
         if (!items[i])
             continue;
@@ -367,12 +402,11 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             continue;
         TImageVideo* it = items[i];
         const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i];
-        if (engineChange) {
-            held[i] = takeOff(it);
-        } else {
+        held[i] = std::move(taken[it]);
+        if (engineChange)
+            detach(it);
+        else
             it->SetTimeLineItem(nullptr);
-            held[i].reset(it);
-        }
     }
     for (size_t i = 0; i < cells.size(); ++i) {
         TImageVideo* it = held[i].get();
@@ -485,7 +519,7 @@ int64_t TimelineEditor::GetAutoAddPos(PTimeLineItem pItem) const {
     int64_t start = g_nSeekTime;
     if (!pItem || !pItem->lstItem || pItem->lstItem->isEmpty())
         return start;
-    const TImageVideoList& l = *pItem->lstItem;
+    const TOwnedImageVideoList& l = *pItem->lstItem;
     auto under = [&](const TImageVideo* i) { return startOf(i) <= g_nSeekTime && g_nSeekTime < endOf(i); };
     const TImageVideo* hit = nullptr;
     if (g_nSeekTime < g_nTotalTime / 2) {
@@ -598,9 +632,10 @@ bool TimelineEditor::GetIsCanAddMaterial(const MaterialTile* img) const {
 
 // ---------------------------------------------------------------- building items
 
-TImageVideo* TimelineEditor::buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start) {
+std::unique_ptr<TImageVideo> TimelineEditor::buildItem(const MaterialTile& img, PTimeLineItem row,
+                                                       int64_t start) {
     const TAddVideoInfo& a = img.FAddVideoInfo;
-    auto* item = new TImageVideo;
+    auto item = std::make_unique<TImageVideo>();
     TVideoItem v;
     v.nFileType = img.FnType;
     v.nVolume = a.nVolume;
@@ -646,7 +681,7 @@ TImageVideo* TimelineEditor::AddTimeLineTiem(int64_t nStartTime, const MaterialT
                                              int nInsertIndex) {
     if (!pItem)
         return nullptr;
-    TImageVideo* item = buildItem(img, pItem, nStartTime);
+    std::unique_ptr<TImageVideo> item = buildItem(img, pItem, nStartTime);
     if (pItem->nType == Material_TYPE_PICTUREINVIDEO) {
         item->InitScalePercent(5000);
         if (pItem->lstItem)
@@ -658,8 +693,9 @@ TImageVideo* TimelineEditor::AddTimeLineTiem(int64_t nStartTime, const MaterialT
     }
     item->ReDraw();
     item->ReGetPreviewImg(false);
-    putOn(std::unique_ptr<TImageVideo>(item), pItem, nInsertIndex, false);
-    return item;
+    TImageVideo* p = item.get();
+    putOn(std::move(item), pItem, nInsertIndex, false);
+    return p;
 }
 
 TImageVideo* TimelineEditor::AddTimeLineTiem_ByInfo(int nMaterialType, PTimeLineItem pItem,
@@ -678,7 +714,7 @@ TImageVideo* TimelineEditor::AddTimeLineTiem_ByInfo(int nMaterialType, PTimeLine
     tile.FstrDisplayText = strDisplayText;
     tile.strMaterialType = strMaterialType;
     tile.strMaterialPath = strMaterialPath;
-    TImageVideo* item = buildItem(tile, pItem, VideoItemInfo.nStartTimeLine);
+    std::unique_ptr<TImageVideo> item = buildItem(tile, pItem, VideoItemInfo.nStartTimeLine);
     TVideoItem v = item->VideoItemInfo();
     v.nFileType = nMaterialType;
     v.nStartTimeLine = VideoItemInfo.nStartTimeLine;
@@ -705,13 +741,15 @@ TImageVideo* TimelineEditor::AddTimeLineTiem_ByInfo(int nMaterialType, PTimeLine
             }
     }
     const bool needsScene = nMaterialType != Material_TYPE_TRANS && nMaterialType != Material_TYPE_TEXT;
-    if (!putOn(std::unique_ptr<TImageVideo>(item), pItem, at, needsScene)) {
-        pItem->lstItem->removeAll(item);
-        delete item;
+    TImageVideo* placed = item.get();
+    if (needsScene)
+        placed = putOnOrDrop(std::move(item), pItem, at);
+    else
+        putOn(std::move(item), pItem, at, false);
+    if (!placed)
         return nullptr;
-    }
     WriteLog(QStringLiteral("AddTimeLineTiem out"));
-    return item;
+    return placed;
 }
 
 TImageVideo* TimelineEditor::MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem,
@@ -891,17 +929,9 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
         txn.touchMainRow(from);
         followers = collectMainFollowers(txn, from);
     }
-    TImageVideo* item = AddTimeLineTiem(start, *img, row, index);
+    TImageVideo* item = addTileOnRow(*img, row, start, index);
     if (!item)
         return nullptr;
-    if (e && !e->AddScene(item, row->nType)) {
-        WriteLog(QStringLiteral("AddMaterialToTimeLine: the engine refused the material"));
-        row->lstItem->removeAll(item);
-        delete item;
-        removeEmptyRows();
-        m_rows.ReposeTimeLineItem();
-        return nullptr;
-    }
     txn.added(item);
     if (onMain) {
         repackMain();
@@ -949,7 +979,7 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
         m_previewRow->nHeight = main->nHeight;
         row = m_previewRow.get();
     }
-    std::unique_ptr<TImageVideo> item(buildItem(*img, row, nStartTime));
+    std::unique_ptr<TImageVideo> item = buildItem(*img, row, nStartTime);
     item->SetMaterialType(img->FnType);
     item->SetVisible(false);
     if (img->FnType == Material_TYPE_TEXT)
@@ -1088,10 +1118,7 @@ bool TimelineEditor::MoveItem(TImageVideo* item, PTimeLineItem toRow, int64_t nN
     Transaction txn(*this, ACTION_TYPE_MOVE);
     txn.touch(item);
     if (toRow != from) {
-        from->lstItem->removeAll(item);
-        if (!toRow->lstItem)
-            toRow->lstItem = new TImageVideoList;
-        toRow->lstItem->append(item);
+        toRow->items().append(from->lstItem->take(item));
         item->SetTimeLineItem(toRow);
         if (item->bUse() != (toRow->bUse != 0))
             SetImageVideoUseStatus(item, toRow->bUse != 0);
@@ -1221,10 +1248,8 @@ TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
                   QStringLiteral(".mp3"));
     audio->SetIconImage(g_strImagesDir + QStringLiteral("imgMusicListIcon_Drag.png"));
     audio->m_bOffline = item->m_bOffline;
-    TImageVideo* a = audio.get();
-    if (!putOn(std::move(audio), row, -1, true)) {
-        row->lstItem->removeAll(a);
-        delete a;
+    TImageVideo* a = putOnOrDrop(std::move(audio), row, -1);
+    if (!a) {
         removeEmptyRows();
         return nullptr;
     }
@@ -1458,12 +1483,9 @@ int TimelineEditor::PasteItems(int64_t nTime, TImageVideo** last) {
         item->SetstrMaterialType(c.type);
         item->SetstrDisplayText(c.display);
         item->SetbUse(row->bUse != 0);
-        TImageVideo* p = item.get();
-        if (!putOn(std::move(item), row, index, true)) {
-            row->lstItem->removeAll(p);
-            delete p;
+        TImageVideo* p = putOnOrDrop(std::move(item), row, index);
+        if (!p)
             continue;
-        }
         if (const QString icon = iconFor(row->nType, c.add, c.kind == Material_TYPE_TEXT); !icon.isEmpty())
             p->SetIconImage(icon);
         txn.added(p);

@@ -107,12 +107,9 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     std::unique_ptr<TImageVideo> part = makeRightPart(item, nTime, v.nEndTimeLine, cut);
     Transaction txn(*this, ACTION_TYPE_SPLIT);
     txn.touch(item);
-    TImageVideo* p = part.get();
-    if (!putOn(std::move(part), row, row->lstItem->indexOf(item) + 1, true)) {
-        row->lstItem->removeAll(p);
-        delete p;
+    TImageVideo* p = putOnOrDrop(std::move(part), row, row->lstItem->indexOf(item) + 1);
+    if (!p)
         return false;
-    }
     // The clip's transition belongs to the right part now.
     if (std::unique_ptr<TImageVideo> trans = item->RemoveTrans()) {
         trans->SetimgTransParent(p);
@@ -226,16 +223,11 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     still->SetTimeRatio(m_pTimeRatio);
     still->SetBounds(item->Left(), item->Top(), 2, item->Height());
 
-    TImageVideo* s = still.get();
-    TImageVideo* r = rest.get();
-    if (!putOn(std::move(still), row, index + 1, true)) {
-        row->lstItem->removeAll(s);
-        delete s;
+    TImageVideo* s = putOnOrDrop(std::move(still), row, index + 1);
+    if (!s)
         return nullptr;
-    }
-    if (!putOn(std::move(rest), row, index + 2, true)) {
-        row->lstItem->removeAll(r);
-        delete r;
+    TImageVideo* r = putOnOrDrop(std::move(rest), row, index + 2);
+    if (!r) {
         takeOff(s); // freed: the request changes nothing
         return nullptr;
     }
