@@ -1,11 +1,14 @@
 // Split and freeze frame: an item divided at the play head, or a still of its frame put
-// between its two parts. Each is one undo step; a clip's transition goes with its right part.
+// between its two parts; and a clip's sound split off onto a music row. Each is one undo
+// step; a clip's transition goes with its right part.
 #include "core/Log.h"
 #include "timeline/EditMath.h"
+#include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
 #include "timeline/TimelineEngine.h"
+#include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
 #include "videoengine/VideoEngine.h"
 
@@ -21,16 +24,6 @@ namespace {
 constexpr int64_t kFreezeLength = 4000000; // the still's length and the remainder's shift
 constexpr int kEqEntries = 32;             // entries of a right part's equaliser arrays
 constexpr int kEqCopied = 10;              // entries copied from the item
-
-bool onItsRow(const TImageVideo* item) {
-    PTimeLineItem row = item ? item->TimeLineItem() : nullptr;
-    return row && row->lstItem && row->lstItem->contains(const_cast<TImageVideo*>(item));
-}
-
-double speedOf(const TImageVideo* i) {
-    const double s = i->VideoEditInfo()->fSpeed;
-    return s > 0 ? s : 1.0;
-}
 
 // The first kEqCopied values of the item's array, in an array of kEqEntries; bounded by both.
 QVector<float> copyEq(const QVector<float>& from) {
@@ -258,6 +251,69 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     if (e)
         e->SeekToTime(true, g_nSeekTime);
     return s;
+}
+
+TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
+        item->TimeLineItem()->bLock)
+        return nullptr;
+    PTimeLineItem from = item->TimeLineItem();
+    if ((from->nType != Material_TYPE_VIDEO && from->nType != Material_TYPE_PICTUREINVIDEO) ||
+        (item->MaterialType() != Material_TYPE_VIDEO && item->MaterialType() != Material_TYPE_ANIMATION) ||
+        item->VideoEditInfo()->bSplitAudio || !item->AddVideoInfo.bHasAudioTrack ||
+        item->VideoItemInfo().bImage)
+        return nullptr;
+    const TVideoItem v = item->VideoItemInfo();
+    const int64_t len = item->Duration();
+    Transaction txn(*this, ACTION_TYPE_SPLITAUDIO);
+    txn.touch(item);
+    // Placement never overlaps: the first music row free over the clip's time, else a new one.
+    PTimeLineItem row = GetAutoAddToTimeLine(v.nStartTimeLine, len, Material_TYPE_MUSIC);
+    if (!row)
+        row = m_rows.AutoAddNewTimeLine(Material_TYPE_MUSIC);
+    if (!row)
+        return nullptr;
+    auto audio = std::make_unique<TImageVideo>();
+    audio->SetMaterialType(Material_TYPE_MUSIC);
+    TVideoItem av = v;
+    av.nEndTimeLine = av.nStartTimeLine + len;
+    audio->RefreshVideoInfo(av);
+    TVideoEditInfo edit = *item->VideoEditInfo();
+    edit.bSplitAudio = 0;
+    edit.bMute = row->bMute ? -1 : 0;
+    audio->SetVideoEditInfo(&edit);
+    audio->AddVideoInfo = item->AddVideoInfo;
+    audio->SetstrMaterialPath(item->strMaterialPath());
+    audio->SetstrMaterialType(item->strMaterialType());
+    const QString text = item->strDisplayText();
+    const QFileInfo fi(text);
+    audio->SetstrDisplayText(
+        fi.suffix().toLower() == QLatin1String("mp3")
+            ? text
+            : text.left(text.size() - (fi.suffix().isEmpty() ? 0 : fi.suffix().size() + 1)) +
+                  QStringLiteral(".mp3"));
+    audio->SetIconImage(g_strImagesDir + QStringLiteral("imgMusicListIcon_Drag.png"));
+    audio->m_bOffline = item->m_bOffline;
+    TImageVideo* a = putOnOrDrop(std::move(audio), row, -1);
+    if (!a) {
+        removeEmptyRows();
+        return nullptr;
+    }
+    ApplyItemVolume(row, a);
+    TVideoEditInfo clipEdit = *item->VideoEditInfo();
+    clipEdit.bSplitAudio = -1;
+    item->SetVideoEditInfo(&clipEdit);
+    ApplyItemVolume(from, item);
+    item->ClearPreviewImg();
+    if (item->imgTrans())
+        item->RefreshTransPos();
+    if (!item->ListScale.isEmpty())
+        item->RefreshScalePos();
+    item->ReDraw();
+    txn.added(a);
+    txn.commit();
+    finish(row);
+    return a;
 }
 
 } // namespace tl
