@@ -193,7 +193,7 @@ void ApplyTrackStates(TTimeLineItem* row) {
 }
 
 void ApplyTrackSound(const QList<TTimeLineItem*>* rows) {
-    if (!rows || !TimelineEngine::instance())
+    if (!rows || !tl::composition())
         return;
     for (TTimeLineItem* row : *rows)
         if (row && row->bMute && row->lstItem)

@@ -81,7 +81,7 @@ void TimelineEditor::detach(TImageVideo* item) {
         item->SetSelected(false);
     if (g_SelectVideoTimeLineItem == item)
         g_SelectVideoTimeLineItem = nullptr;
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::CompositionPort* e = tl::composition())
         e->RemoveScene(item, true);
     // The row may go when it is left empty; an item off the timeline names none.
     item->SetTimeLineItem(nullptr);
@@ -97,7 +97,7 @@ bool TimelineEditor::putOn(std::unique_ptr<TImageVideo> owned, PTimeLineItem row
     if (!withEngine)
         return true;
     // An offline item is put on too: on the main row the engine keeps its place as a black span.
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     return !e || e->AddScene(item, row->nType);
 }
 
@@ -120,7 +120,7 @@ TImageVideo* TimelineEditor::addTileOnRow(const MaterialTile& img, PTimeLineItem
     TImageVideo* item = AddTimeLineTiem(start, img, row, index);
     if (!item)
         return nullptr;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
         dropRefused(item);
         removeEmptyRows();
@@ -273,7 +273,7 @@ void TimelineEditor::finish(PTimeLineItem row) {
                 for (TImageVideo* i : *r->lstItem)
                     total = std::max(total, endOf(i));
     g_nTotalTime = total;
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::CompositionPort* e = tl::composition())
         e->UpdateAllSceneTimeline(nullptr, row, false, true);
     TimelineHost* host = TimelineHost::instance();
     host->SetProjectChanged();

@@ -170,11 +170,12 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     m_bAdding = true;
     auto guard = qScopeGuard([this] { m_bAdding = false; });
     SendUsageTask(AddMaterialUsageTask(img->MaterialNetInfo));
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* tp = tl::transport();
+    tl::OverlayPort* ov = tl::overlay();
     TimelineHost* host = TimelineHost::instance();
-    if (e) {
-        e->ClosePictureInVideoUpLayer();
-        e->SwithcMainPlay(false);
+    if (tp) {
+        ov->ClosePictureInVideoUpLayer();
+        tp->SwithcMainPlay(false);
     }
     const TAddVideoInfo& a = img->FAddVideoInfo;
     if (a.bSubtitle) // subtitle files are imported as subtitle items by their own window
@@ -183,8 +184,8 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     const bool audio = a.bAudio || kind == Material_TYPE_MUSIC || kind == Material_TYPE_RECORDAUDIO;
     const int64_t len = a.nTotalTime;
     if (kind == Material_TYPE_TRANS) {
-        if (e && e->IsPreviewPlaying())
-            e->PauseMaterial(true, true);
+        if (tp && tp->IsPreviewPlaying())
+            tp->PauseMaterial(true, true);
         return AutoAddTrans(img); // transitions go between clips by their own rules
     }
     if (len <= 0)
@@ -221,8 +222,9 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
         if (replaced) {
             start = GetAutoAddPos(row);
         } else if (row->nType != Material_TYPE_PICTUREINVIDEO) {
-            const int64_t ref =
-                bRefreshPreview && e && e->HasVirtualVideo() ? e->rdVEGetCurrentPlaybackTime() : g_nSeekTime;
+            const int64_t ref = bRefreshPreview && tp && tp->HasVirtualVideo()
+                                    ? tp->rdVEGetCurrentPlaybackTime()
+                                    : g_nSeekTime;
             TImageVideo* found = nDestLineType != Material_TYPE_PICTUREINVIDEO
                                      ? m_rows.FindVideoItemByTime(row->nType, ref)
                                      : nullptr;
@@ -308,10 +310,10 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     g_nSeekTime = bSeekToEnd ? endOf(item) : startOf(item);
     txn.commit();
     finish(row);
-    if (bRefreshPreview && e) {
-        if (e->HasVirtualVideo())
-            e->rdVEPreviewSeek(g_nSeekTime + 100000);
-        e->SetbtnPlaySlipPos(g_nSeekTime);
+    if (bRefreshPreview && tp) {
+        if (tp->HasVirtualVideo())
+            tp->rdVEPreviewSeek(g_nSeekTime + 100000);
+        tp->SetbtnPlaySlipPos(g_nSeekTime);
     }
     if (!item->bUse() && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
         host->SetTextStatus(item, false);
@@ -326,9 +328,10 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
         return nullptr;
     m_bAdding = true;
     auto guard = qScopeGuard([this] { m_bAdding = false; });
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e)
-        e->ClosePictureInVideoUpLayer();
+    tl::CompositionPort* comp = tl::composition();
+    tl::OverlayPort* ov = tl::overlay();
+    if (comp)
+        ov->ClosePictureInVideoUpLayer();
     RemovePreviewMaterial();
     // A sticker or animation shows above the clips as the picture of an animation row (one of
     // the preview's own, on no row list), never as a main-track scene.
@@ -353,14 +356,14 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
         if (!clip || !main->lstItem || main->lstItem->last() == clip)
             return nullptr;
         item->SetimgTransParent(clip);
-        if (e && clip->hScenes()) {
+        if (comp && clip->hScenes()) {
             const QByteArray file = img->strMaterialPath.toUtf8();
             if (img->strMaterialType == QLatin1String("shader"))
-                e->rdVESetSceneTransitionWithShader(clip->hScenes(), file, item->Duration());
+                comp->rdVESetSceneTransitionWithShader(clip->hScenes(), file, item->Duration());
             else if (img->strMaterialType == QLatin1String("image"))
-                e->rdVESetSceneTransitionWithGrayImage(clip->hScenes(), file, item->Duration());
+                comp->rdVESetSceneTransitionWithGrayImage(clip->hScenes(), file, item->Duration());
         }
-    } else if (e && !e->AddScene(item.get(), img->FnType)) {
+    } else if (comp && !comp->AddScene(item.get(), img->FnType)) {
         return nullptr;
     }
     m_preview = std::move(item);
@@ -370,7 +373,7 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
 void TimelineEditor::RemovePreviewMaterial() {
     if (!m_preview)
         return;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && m_preview->MaterialType() != Material_TYPE_TRANS)
+    if (tl::CompositionPort* e = tl::composition(); e && m_preview->MaterialType() != Material_TYPE_TRANS)
         e->RemoveScene(m_preview.get(), true);
     m_preview.reset();
 }
@@ -415,7 +418,7 @@ int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& 
         if (AddMaterialToTimeLine(audio[i], -1, last, !last, nullptr, T))
             ++added;
     }
-    if (TimelineEngine* e = TimelineEngine::instance()) {
+    if (tl::TransportPort* e = tl::transport()) {
         if (e->HasVirtualVideo())
             e->rdVEPreviewSeek(g_nSeekTime + 100000);
         e->SetbtnPlaySlipPos(g_nSeekTime);

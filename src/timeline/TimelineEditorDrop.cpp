@@ -37,7 +37,7 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLin
     TImageVideo* item = addTileOnRow(img, row, start, index);
     if (!item)
         return nullptr;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* e = tl::transport();
     txn.added(item);
     if (onMain) {
         repackMain();

@@ -93,7 +93,7 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     const TVideoItem v = item->VideoItemInfo();
     if (nTime - v.nStartTimeLine < kShortestItem || v.nEndTimeLine - nTime < kShortestItem)
         return false;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     PTimeLineItem row = item->TimeLineItem();
     const int64_t cut = v.nStartCutTime + std::llround(double(nTime - v.nStartTimeLine) * speedOf(item));
@@ -123,7 +123,7 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     g_nSeekTime = nTime;
     txn.commit();
     finish(row);
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SeekToTime(true, g_nSeekTime);
     return true;
 }
@@ -145,9 +145,10 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
             if (o != item && o->VideoItemInfo().nStartTimeLine < v.nEndTimeLine + kFreezeLength &&
                 o->VideoItemInfo().nEndTimeLine > v.nEndTimeLine)
                 return nullptr;
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e && e->IsPreviewPlaying())
-        e->PauseMaterial(true, true);
+    tl::TransportPort* tp = tl::transport();
+    tl::MediaPicturePort* pics = tl::mediaPictures();
+    if (tp && tp->IsPreviewPlaying())
+        tp->PauseMaterial(true, true);
     const int64_t cut = v.nStartCutTime + std::llround(double(nTime - v.nStartTimeLine) * speedOf(item));
     // The frame: the engine's, else read from the file; without one the command is refused.
     QImage frame;
@@ -155,8 +156,8 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     if (freezeFrameSource)
         frame = freezeFrameSource(item, cut);
     else {
-        if (e)
-            frame = e->GetMediaThumbnail(item->strMaterialPath(), cut, fw, fh);
+        if (tp)
+            frame = pics->GetMediaThumbnail(item->strMaterialPath(), cut, fw, fh);
         if (frame.isNull())
             frame = frameFromFile(item->strMaterialPath(), cut, fw, fh);
     }
@@ -248,8 +249,8 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     g_nSeekTime = r->VideoItemInfo().nStartTimeLine;
     txn.commit();
     finish(row);
-    if (e)
-        e->SeekToTime(true, g_nSeekTime);
+    if (tp)
+        tp->SeekToTime(true, g_nSeekTime);
     return s;
 }
 

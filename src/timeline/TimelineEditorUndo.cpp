@@ -37,7 +37,6 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     }
     // Take every touched item off its row (the engine only hears of real changes), put
     // the records back, then put the items back in row order and list order.
-    TimelineEngine* e = TimelineEngine::instance();
     std::vector<std::unique_ptr<TImageVideo>> held(cells.size());
     // One sweep per row takes the touched items out of its list (a step may touch thousands).
     std::map<PTimeLineItem, QSet<const TImageVideo*>> leaving;
@@ -130,7 +129,6 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])
             inv->arrImgVideo[invIndex[i]].owned = std::move(held[i]);
-    (void)e;
     removeEmptyRows();
     if (!inv->arrImgVideo.empty())
         inverseList.push_back(std::move(inv));
@@ -146,19 +144,19 @@ bool TimelineEditor::applyStep(TActionList& from, TActionList& to) {
     restore(*step, to);
     g_nSeekTime = step->nSeekTime;
     finish(nullptr);
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SeekToTime(true, g_nSeekTime);
     return true;
 }
 
 bool TimelineEditor::btnRebackClick() {
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     return applyStep(g_ListAction, g_ListRecover);
 }
 
 bool TimelineEditor::btnRecoverClick() {
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     return applyStep(g_ListRecover, g_ListAction);
 }
