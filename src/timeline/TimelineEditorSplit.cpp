@@ -11,6 +11,7 @@
 #include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
 #include "videoengine/VideoEngine.h"
+#include "widgets/PictureUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
