@@ -94,7 +94,7 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         t->FstrMaterialType = it.trans->materialType;
         t->FVideoItem.nStartTimeLine = it.trans->start;
         t->FVideoItem.nEndTimeLine = it.trans->end;
-        t->SetimgTransParent(v);
+        t->SetimgTransParent(v.get());
         t->SetTimeLineItem(row);
         v->SetimgTrans(std::move(t));
     }
@@ -104,7 +104,7 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         sc->FVideoItem.nStartTimeLine = s.start;
         sc->FVideoItem.nEndTimeLine = s.end;
         sc->FrcMediaPos = s.rect;
-        sc->SetimgScaleParent(v);
+        sc->SetimgScaleParent(v.get());
         sc->SetTimeLineItem(row);
         v->AddScale(std::move(sc));
     }

@@ -3,9 +3,9 @@
 // MP4 through the window's export dialog and progress window, and frames of the file match the
 // player's frames of the same times.
 #include "EditingWindow.h"
+#include "core/OutputGlobals.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
-#include "export/ExportGlobals.h"
 #include "player/PlayerPanel.h"
 #include "support/OutputProbe.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -95,7 +95,8 @@ TEST_F(ExportFromWindow, TheExportedFileShowsWhatThePlayerShows) {
     g_nSeekTime = 2 * S;
     TImageVideo* b = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(a && b);
-    TVideoEditInfo e = *a->VideoEditInfo();
+    TVideoEditInfo e;
+    CopyVideoEditInfo(a->VideoEditInfo(), &e);
     e.bEdit = -1;
     e.rcCrop = {0.1f, 0.1f, 0.9f, 0.8f};
     e.nBrightness = 150;
