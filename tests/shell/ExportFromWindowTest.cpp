@@ -63,7 +63,7 @@ struct ExportFromWindow : EditingWindow {
                     for (int i = 0; i < list.size(); ++i)
                         if (list[i].strName == QLatin1String("MP4"))
                             frm->SelectFormat(i);
-                    g_VideoParam.szFrame = frame; // the player's shape, small enough to be quick
+                    g_VideoParam.szFrame = {frame.width(), frame.height()}; // the player's shape, quick
                     frm->edSaveDir->setText(folder);
                     frm->edSaveName->setText(name);
                     QMetaObject::invokeMethod(frm->btnExport, &QPushButton::click, Qt::QueuedConnection);
