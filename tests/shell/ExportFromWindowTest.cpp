@@ -124,7 +124,7 @@ TEST_F(ExportFromWindow, TheExportedFileShowsWhatThePlayerShows) {
     ASSERT_TRUE(info.opened);
     EXPECT_NEAR(info.duration, 4.0, 0.1) << "the project's length";
 
-    for (const int64_t t : {500000, 1500000, 2800000, 3500000}) {
+    for (const int64_t t : {500000, 1500000, 2800000, 3700000}) {
         const QImage shownAt = playerAt(player, t);
         int fw = 0, fh = 0;
         const std::vector<uint8_t> bgra = vetest::pictureAt(file, double(t) / S, fw, fh);
