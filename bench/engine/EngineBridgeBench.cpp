@@ -50,7 +50,7 @@ void run(int items, const std::string& clip) {
     auto* row = new TTimeLineItem;
     row->nType = Material_TYPE_VIDEO;
     row->bUse = -1;
-    row->lstItem = new TImageVideoList;
+    row->lstItem = std::make_unique<TOwnedImageVideoList>();
     rows.append(row);
     g_ListItem = &rows;
     g_nSeekTime = 0;
@@ -73,7 +73,7 @@ void run(int items, const std::string& clip) {
         v.nHeight = 120;
         item->RefreshVideoInfo(v);
         item->SetTimeLineItem(row);
-        row->lstItem->append(item);
+        row->lstItem->append(std::unique_ptr<TImageVideo>(item));
     }
     QElapsedTimer build;
     build.start();
@@ -103,10 +103,7 @@ void run(int items, const std::string& clip) {
         std::printf("%5d items  no frame arrived after play\n", items);
 
     bridge.FreeVirualVideo();
-    for (TImageVideo* item : *row->lstItem)
-        delete item;
-    delete row->lstItem;
-    delete row;
+    delete row; // and its items
     g_ListItem = nullptr;
 }
 

@@ -42,7 +42,7 @@ void build(TTimelineView& view) {
     for (PTimeLineItem row : made) {
         if (row->lstItem)
             continue;
-        row->lstItem = new TImageVideoList;
+        row->lstItem = std::make_unique<TOwnedImageVideoList>();
         for (int i = 0; i < perRow && total < 5000; ++i, ++total) {
             auto* item = new TImageVideo;
             item->SetMaterialType(row->nType);
@@ -53,7 +53,7 @@ void build(TTimelineView& view) {
             item->RefreshVideoInfo(v);
             item->SetTimeLineItem(row);
             item->SetTimeRatio(view.TimeRatioPtr());
-            row->lstItem->append(item);
+            row->lstItem->append(std::unique_ptr<TImageVideo>(item));
             end = std::max(end, v.nEndTimeLine);
         }
     }
@@ -72,7 +72,7 @@ void buildForEditing(TimelineRows& rows, double* ratio, int n) {
     int total = 0;
     for (PTimeLineItem row : made) {
         if (!row->lstItem)
-            row->lstItem = new TImageVideoList;
+            row->lstItem = std::make_unique<TOwnedImageVideoList>();
         const bool main = row->nType == Material_TYPE_VIDEO;
         for (int i = 0; i < perRow && total < n; ++i, ++total) {
             auto* item = new TImageVideo;
@@ -85,7 +85,7 @@ void buildForEditing(TimelineRows& rows, double* ratio, int n) {
             item->RefreshVideoInfo(v);
             item->SetTimeLineItem(row);
             item->SetTimeRatio(ratio);
-            row->lstItem->append(item);
+            row->lstItem->append(std::unique_ptr<TImageVideo>(item));
         }
     }
     rows.ReposeTimeLineItem();

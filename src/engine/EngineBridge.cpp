@@ -70,7 +70,6 @@ bool EngineBridge::CreateVirualVideo(ve::FrameSink* sink, float fRatio) {
         return false;
     }
     m_hVirualVideo = vv;
-    m_bPlayAllInited = false;
     SetPlayStatus(PLAY_STATUS_STOP);
     return true;
 }
@@ -86,7 +85,6 @@ void EngineBridge::FreeVirualVideo() {
     ::rdVESetPreviewWindowsHwnd(m_hVirualVideo, nullptr);
     ::rdVEVirtualVideoDestory(m_hVirualVideo);
     m_hVirualVideo = nullptr;
-    m_bPlayAllInited = false;
     SetPlayStatus(PLAY_STATUS_STOP);
     // The engine objects went with the virtual video: no item may keep a handle to them.
     if (g_ListItem)

@@ -4,7 +4,7 @@
 // One engine virtual video mirrors the timeline's rows (g_ListItem): every item gets its engine
 // objects by kind and row (AddScene, through the composition builder the export uses too),
 // main-track clips their transitions (AddTrans), and after every edit the engine's timing follows
-// the items (UpdateAllSceneTimeline, UpdateSceneTimeline). The bridge reads the timeline and never
+// the items (UpdateAllSceneTimeline). The bridge reads the timeline and never
 // writes it. The preview transport (play, pause, stop, seek) drives
 // the same virtual video, whose frames go to the player window's FrameSink.
 //
@@ -118,13 +118,11 @@ public:
 
     // --- the model ---
     bool InitPlayAllMaterial() override;
-    bool PlayAllInited() override { return m_bPlayAllInited; }
     bool AddScene(TImageVideo* item, int nLineType) override;
     bool AddTrans(TImageVideo* item) override;
     void RemoveScene(TImageVideo* item, bool bUpdate) override;
     void RecreateMedia(TImageVideo* item) override;
     bool RefreshScene(TImageVideo* item, bool bSetReversePlay) override;
-    bool UpdateSceneTimeline(TImageVideo* item) override;
     void UpdateTextSceneTimeline(TImageVideo* item) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                 bool bUpdateTime) override;
@@ -188,7 +186,6 @@ private:
     int32_t m_nPlayStatus = PLAY_STATUS_STOP;
     int32_t m_nLastPlayResult = 1;
     int32_t m_nPlayType = 0;
-    bool m_bPlayAllInited = false;
     ve::FrameSink* m_sink = nullptr;
     float m_fRatio = 16.0f / 9.0f;
     int m_nPlayerWidth = 0, m_nPlayerHeight = 0; // pixels

@@ -244,31 +244,7 @@ void EngineBridge::RetimeAudio(TImageVideo* item, int64_t nStart) {
     const int64_t cutEnd = v.nStartCutTime > v.nEndCutTime ? v.nStartCutTime + 10 : v.nEndCutTime;
     if (rdVESetAudioMediaCutTime(item->hScenes(), v.nStartCutTime, cutEnd) != VE_RESULT_OK ||
         rdVESetAudioMediaTimeline(item->hScenes(), nStart, nStart + item->Duration()) != VE_RESULT_OK)
-        WriteLog(QStringLiteral("UpdateSceneTimeline--audio timing failed"));
-}
-
-bool EngineBridge::UpdateSceneTimeline(TImageVideo* item) {
-    if (!item || !m_hVirualVideo)
-        return false;
-    const int rowType = rowTypeOf(item, -1);
-    if (rowType == Material_TYPE_VIDEO || (!item->hScenes() && !isTextRow(rowType)))
-        return false;
-    if (m_nPlayStatus == PLAY_STATUS_PLAYING)
-        PauseMaterial(true, true);
-    const TVideoItem& v = item->VideoItemInfo();
-    if (isPipRow(rowType)) {
-        RetimeMedia(item, rowType);
-        if (rdVEUpdateSceneTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK)
-            WriteLog(QStringLiteral("UpdateSceneTimeline--rdVEUpdateSceneTimeline failed"));
-    } else if (isTextRow(rowType)) {
-        UpdateTextSceneTimeline(item);
-    } else if (isAudioKind(rowType)) {
-        RetimeAudio(item, v.nStartTimeLine);
-    } else if (rdVEUpdateSceneTimeline(item->hScenes(), v.nStartTimeLine, v.nEndTimeLine) != VE_RESULT_OK) {
-        WriteLog(QStringLiteral("UpdateSceneTimeline--rdVEUpdateSceneTimeline failed"));
-    }
-    SetTotalTime(rdVEGetTotalPlaybackTime(m_hVirualVideo));
-    return true;
+        WriteLog(QStringLiteral("RetimeAudio--audio timing failed"));
 }
 
 void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* pUpdateItem, bool bSwitch,
@@ -347,7 +323,6 @@ bool EngineBridge::InitPlayAllMaterial() {
     ::rdVEPreviewSeek(m_hVirualVideo, 0);
     SetPlayStatus(PLAY_STATUS_PAUSE);
     emit playHeadMoved(0);
-    m_bPlayAllInited = true;
     return true;
 }
 

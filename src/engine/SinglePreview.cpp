@@ -59,7 +59,7 @@ SinglePreview::SinglePreview(EngineBridge& bridge, QObject* parent) : QObject(pa
         return g_SelectVideoTimeLineItem;
     };
     hooks.refreshCropSnapshot = [] {
-        if (TimelineEngine* engine = TimelineEngine::instance())
+        if (tl::OverlayPort* engine = tl::overlay())
             engine->RefreshCropSnapshot();
     };
 }

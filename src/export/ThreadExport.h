@@ -43,7 +43,6 @@ public:
                   const QString& strSaveDir, const QString& strSaveName);
     ~TThreadExport() override;
 
-    int32_t FnExportType() const { return m_nExportType; }
     // 0 … 100, the progress of the whole job. GUI thread.
     float ConvertPercent();
     // Stops the encoding in progress (the engine returns from rdVEEditMedia). GUI thread.

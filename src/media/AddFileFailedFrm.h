@@ -19,7 +19,6 @@ public:
     // One line "n: path", followed by the reason when one is given.
     void AddFailedFile(const QString& strFile, const QString& reason = QString());
     QString ListText() const;
-    bool HasConvertible() const { return !m_strFileList.isEmpty(); }
     void btnOpenConvertClick();
     bool m_bOpenConvert = false;
     // After a change of the display scale: laid out again at the new factor, the shadow 12 px

@@ -62,7 +62,6 @@ public:
     TImageEx* AddMaterialTile(const TAddVideoInfo& info, const QImage& picture, bool bInsertFirst);
     void LayoutMaterialTiles();
     void FilterMaterialTiles(int nType);
-    int FilterType() const { return m_nFilterType; }
     // The type filter combo (all, video, audio, picture, subtitle): choosing an item filters
     // the list; cmbVideoTypeChange only copies the chosen text into its label.
     QComboBox* TypeCombo() const { return cmbVideoType; }

@@ -33,8 +33,8 @@ template <typename F> void forEachItem(const QList<TTimeLineItem*>* rows, F f) {
 
 } // namespace
 
-TimelineEngine* AspectChangeHost::Engine() {
-    return TimelineEngine::instance();
+tl::CompositionPort* AspectChangeHost::Engine() {
+    return tl::composition();
 }
 
 QSize AspectChangeHost::FullFrameSize() {
@@ -64,7 +64,7 @@ QSize AspectChangeHost::TextPictureSize(TImageVideo* item, int nText) {
     return size;
 }
 
-void AddItemToEngine(TimelineEngine& engine, TImageVideo* item, int nRowType) {
+void AddItemToEngine(tl::CompositionPort& engine, TImageVideo* item, int nRowType) {
     if (!item || item->m_bOffline)
         return;
     if (!engine.AddScene(item, nRowType)) {
@@ -175,7 +175,7 @@ void TThreadChangeProjectAspect::Execute() {
                 }
             }
             m_host->BuildItem(item, fit.rowType);
-            if (TimelineEngine* engine = m_host->Engine())
+            if (tl::CompositionPort* engine = m_host->Engine())
                 AddItemToEngine(*engine, item, fit.rowType);
             item->ShowAllScale();
         });
@@ -199,7 +199,7 @@ void TThreadChangeProjectAspect::Execute() {
                 item->RestoreVideoItem();
                 item->RestoreTextInfo();
                 m_host->BuildItem(item, plan.rowType);
-                if (TimelineEngine* engine = m_host->Engine())
+                if (tl::CompositionPort* engine = m_host->Engine())
                     AddItemToEngine(*engine, item, plan.rowType);
                 item->ShowAllScale();
             });

@@ -19,7 +19,9 @@
 #include <functional>
 
 class TImageVideo;
-class TimelineEngine;
+namespace tl {
+class CompositionPort;
+}
 struct TTimeLineItem;
 
 constexpr uint32_t WM_CHANGEASPECTDONE = WM_USER + 542;
@@ -42,7 +44,7 @@ public:
     // captions of a text item, made from its pictures (its rectangles are refitted already).
     virtual void BuildItem(TImageVideo* item, int nRowType) = 0;
     // The engine bridge that gets every item's scene (AddItemToEngine); null: none.
-    virtual TimelineEngine* Engine();
+    virtual tl::CompositionPort* Engine();
     // Called once the new mode is taken, with the text's rectangle already relaid out: paints
     // the text's picture again for the new player and its full-size picture for the new
     // output frame (into TextPictureFolder), stores both paths in the text and returns the
@@ -60,7 +62,7 @@ public:
 // adds them: its scene (AddScene), a main-track clip's transition (AddTrans), its edit
 // settings and shown state (RefreshScene, with a reversed copy re-opened when needed), and
 // silence when its row is muted. An offline item gets nothing. GUI thread.
-void AddItemToEngine(TimelineEngine& engine, TImageVideo* item, int nRowType);
+void AddItemToEngine(tl::CompositionPort& engine, TImageVideo* item, int nRowType);
 
 // One item as the worker sees it: a value copy taken on the GUI thread.
 struct AspectItemPlan {

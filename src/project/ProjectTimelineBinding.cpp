@@ -58,8 +58,8 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     return it;
 }
 
-TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
-    auto* v = new TImageVideo;
+std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
+    auto v = std::make_unique<TImageVideo>();
     v->SetTimeRatio(timeRatio);
     v->FnType = it.materialType;
     v->FVideoItem = it.video;
@@ -94,7 +94,7 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
         t->FstrMaterialType = it.trans->materialType;
         t->FVideoItem.nStartTimeLine = it.trans->start;
         t->FVideoItem.nEndTimeLine = it.trans->end;
-        t->SetimgTransParent(v);
+        t->SetimgTransParent(v.get());
         t->SetTimeLineItem(row);
         v->SetimgTrans(std::move(t));
     }
@@ -104,7 +104,7 @@ TImageVideo* buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRat
         sc->FVideoItem.nStartTimeLine = s.start;
         sc->FVideoItem.nEndTimeLine = s.end;
         sc->FrcMediaPos = s.rect;
-        sc->SetimgScaleParent(v);
+        sc->SetimgScaleParent(v.get());
         sc->SetTimeLineItem(row);
         v->AddScale(std::move(sc));
     }
@@ -162,9 +162,7 @@ int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
         row->bLock = t.locked ? kTrue : 0;
         row->bMute = t.mute ? kTrue : 0;
         for (const ProjectItem& it : t.items) {
-            if (!row->lstItem)
-                row->lstItem = new TImageVideoList;
-            row->lstItem->append(buildItem(it, row, &rows.timeRatio));
+            row->items().append(buildItem(it, row, &rows.timeRatio));
             ++made;
         }
         ApplyTrackStates(row);
@@ -195,7 +193,7 @@ void ApplyTrackStates(TTimeLineItem* row) {
 }
 
 void ApplyTrackSound(const QList<TTimeLineItem*>* rows) {
-    if (!rows || !TimelineEngine::instance())
+    if (!rows || !tl::composition())
         return;
     for (TTimeLineItem* row : *rows)
         if (row && row->bMute && row->lstItem)

@@ -103,7 +103,7 @@ public:
             createCaptions(item);
     }
 
-    TimelineEngine* Engine() override { return m_form->m_engine; }
+    tl::CompositionPort* Engine() override { return m_form->m_engine; }
 
     // Text pictures: the host's own TextPictureSize paints each text again for the new player
     // and output frame, so createCaptions below gets captions of the new pictures.

@@ -277,7 +277,7 @@ void TfrmMain::popOptionAt(const QPoint& viewportPos, const QPoint& globalPos) {
 menus::EditorState TfrmMain::menuEditorState() const {
     menus::EditorState st;
     TimelineHost* host = TimelineHost::instance();
-    TimelineEngine* engine = TimelineEngine::instance();
+    tl::SinglePlayerPort* engine = tl::singlePlayer();
     st.projectHasItem = RowsHoldItems(g_ListItem);
     st.totalTime = g_nTotalTime;
     st.playStatus = m_engine ? m_engine->PlayStatus() : 0;
@@ -640,7 +640,7 @@ void TfrmMain::SetOptionBtnStatus() {
     in.selected = g_SelectVideoTimeLineItem;
     in.projectHasItem = RowsHoldItems(g_ListItem);
     in.nSeekTime = g_nSeekTime;
-    TimelineEngine* engine = TimelineEngine::instance();
+    tl::SinglePlayerPort* engine = tl::singlePlayer();
     in.singleMaterialPlayer = engine && engine->IsSinglePreviewActive();
     in.inEditStatus = TimelineHost::instance()->IsInEditStatus();
     const tl::OptionButtonsState s = tl::SetOptionBtnStatus(in);

@@ -63,20 +63,20 @@ void TfrmMain::createPlayerPanel() {
     vp::TPlayerPanel* panel = m_playerPanel;
     vp::PreviewTransport* t = &panel->transport();
     auto timelinePlayer = [] {
-        TimelineEngine* e = TimelineEngine::instance();
+        tl::SinglePlayerPort* e = tl::singlePlayer();
         return !e || !e->IsSinglePreviewActive();
     };
     SetShortcutCommand(Command::Play, [t, timelinePlayer] {
         if (timelinePlayer())
             t->btnPlayClick();
         else
-            TimelineEngine::instance()->PlaySingleMaterial();
+            tl::singlePlayer()->PlaySingleMaterial();
     });
     SetShortcutCommand(Command::Pause, [t, timelinePlayer] {
         if (timelinePlayer())
             t->btnPauseClick();
         else
-            TimelineEngine::instance()->PauseSingleMaterialPreview();
+            tl::singlePlayer()->PauseSingleMaterialPreview();
     });
     SetShortcutCommand(Command::Stop, [t] { t->btnStopClick(); });
     SetShortcutCommand(Command::BackSecond, [t] { t->SetFastForward(1, 1000000); });

@@ -120,7 +120,7 @@ keys::Context TfrmMain::shortcutContext() const {
         c.selectedItemKind = g_SelectVideoTimeLineItem->MaterialType();
         c.keyframeSelected = g_SelectVideoTimeLineItem->m_PkeyMainData != nullptr;
     }
-    TimelineEngine* engine = TimelineEngine::instance();
+    tl::SinglePlayerPort* engine = tl::singlePlayer();
     c.playType = engine && engine->IsSinglePreviewActive() ? 1 : 0;
     c.playStatus = m_engine ? m_engine->PlayStatus() : 0;
     c.playStatusSingle = engine ? (engine->IsSinglePreviewPlaying()  ? 1
@@ -148,7 +148,8 @@ void TfrmMain::runShortcut(keys::Command command) {
     if (RunShortcutCommand(command))
         return;
     using keys::Command;
-    TimelineEngine* engine = TimelineEngine::instance();
+    tl::TransportPort* tp = tl::transport();
+    tl::SinglePlayerPort* single = tl::singlePlayer();
     auto seekBy = [this](int64_t delta) {
         const int64_t t = std::clamp<int64_t>(g_nSeekTime + delta, 0, std::max<int64_t>(g_nTotalTime, 0));
         sbOption->SetBtnSlipPos(t, true, true);
@@ -194,13 +195,13 @@ void TfrmMain::runShortcut(keys::Command command) {
         seekBy(50000);
         return;
     case Command::Play:
-        if (engine)
-            engine->IsSinglePreviewActive() ? engine->PlaySingleMaterial() : engine->PlayMaterial();
+        if (tp)
+            single->IsSinglePreviewActive() ? single->PlaySingleMaterial() : tp->PlayMaterial();
         return;
     case Command::Pause:
-        if (engine)
-            engine->IsSinglePreviewActive() ? engine->PauseSingleMaterialPreview()
-                                            : engine->PauseMaterial(true, false);
+        if (tp)
+            single->IsSinglePreviewActive() ? single->PauseSingleMaterialPreview()
+                                            : tp->PauseMaterial(true, false);
         return;
     default:
         WriteLog(QStringLiteral("shortcut: %1 is not available yet").arg(keys::CommandName(command)));

@@ -400,7 +400,7 @@ TImageVideo* TImageVideo::GetNextMainClip(TImageVideo* clip) const {
     if (!clip || !clip->FPTimeLineItem || clip->FPTimeLineItem->nType != Material_TYPE_VIDEO ||
         !clip->FPTimeLineItem->lstItem)
         return nullptr;
-    const TImageVideoList& l = *clip->FPTimeLineItem->lstItem;
+    const TOwnedImageVideoList& l = *clip->FPTimeLineItem->lstItem;
     const int i = l.indexOf(clip);
     return i >= 0 && i + 1 < l.size() ? l.at(i + 1) : nullptr;
 }

@@ -18,7 +18,7 @@ void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
     if (!t.hCap)
         return;
     t.rcPos = rcPos;
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::CompositionPort* e = tl::composition())
         e->rdVESetCaptionShowRect(t.hCap, rcPos);
 }
 
@@ -71,7 +71,7 @@ void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
 void TImageVideo::RefreshTransTimeLine() {
     if (!FimgTrans || !FhScenes)
         return;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     const int64_t d = FimgTrans->Duration();
     const QByteArray file = FimgTrans->strMaterialPath().toUtf8();
     if (e && FimgTrans->FstrMaterialType == QLatin1String("shader"))
@@ -84,7 +84,7 @@ void TImageVideo::RefreshTransTimeLine() {
 TImageVideo* TImageVideo::AddScale(std::unique_ptr<TImageVideo> owned) {
     TImageVideo* imgScale = ListScale.append(std::move(owned));
     if (imgScale && FhMedia)
-        if (TimelineEngine* e = TimelineEngine::instance())
+        if (tl::CompositionPort* e = tl::composition())
             imgScale->FhScenes = e->rdVEMediaAddZoom(FhMedia, imgScale->FVideoItem.nStartTimeLine,
                                                      imgScale->Duration(), imgScale->FrcMediaPos);
     return imgScale;
@@ -94,7 +94,7 @@ std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
     if (!ListScale.contains(imgScale))
         return nullptr;
     if (FhMedia && imgScale->FhScenes)
-        if (TimelineEngine* e = TimelineEngine::instance())
+        if (tl::CompositionPort* e = tl::composition())
             e->rdVEMediaDeleteZoom(FhMedia, imgScale->FhScenes);
     imgScale->FhScenes = nullptr;
     imgScale->SetVisible(false);
@@ -102,7 +102,7 @@ std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
 }
 
 void TImageVideo::CloseAllScale(bool bHide) {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale) {
         if (e && FhMedia && s->FhScenes)
             e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
@@ -114,7 +114,7 @@ void TImageVideo::CloseAllScale(bool bHide) {
 void TImageVideo::ShowAllScale() {
     if (!FhMedia)
         return;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale) {
         // A zoom the engine already has (built with its clip) is not added twice.
         if (e && !s->FhScenes)
@@ -125,7 +125,7 @@ void TImageVideo::ShowAllScale() {
 }
 
 void TImageVideo::UpdateScale(TImageVideo* imgScale) {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     if (!e || !FhMedia)
         return;
     for (TImageVideo* s : ListScale)
@@ -135,7 +135,7 @@ void TImageVideo::UpdateScale(TImageVideo* imgScale) {
 }
 
 void TImageVideo::ClearScale() {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale)
         if (e && FhScenes && FhMedia && s->FhScenes)
             e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
@@ -143,21 +143,22 @@ void TImageVideo::ClearScale() {
 }
 
 int64_t TImageVideo::JumpToKeyFrameBtn(bool bPrevious) {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* tp = tl::transport();
+    tl::OverlayPort* ov = tl::overlay();
     const int64_t start = FVideoItem.nStartTimeLine;
     // The playback time stays 64-bit and relative to the item only here; the play head
     // itself keeps timeline time.
-    const int64_t r = (e ? e->rdVEGetCurrentPlaybackTime() : g_nSeekTime) - start;
+    const int64_t r = (tp ? tp->rdVEGetCurrentPlaybackTime() : g_nSeekTime) - start;
     const int i = tl::findJumpKeyFrame(m_KeyMainDataList, r, bPrevious);
     if (i < 0)
         return -1;
     SelectedFrameKey(i);
     const int64_t t = m_KeyMainDataList.at(i)->FrameParam.TDateTime;
-    if (e) {
+    if (tp) {
         if (m_DownKeyFrameNum >= 0 && m_PkeyMainData)
-            e->SeekToTime(true, start + t);
-        e->ShowPictureInVideoUpLayer(this, g_nSeekTime);
-        e->RefreshPictureInVideoUpLayer();
+            tp->SeekToTime(true, start + t);
+        ov->ShowPictureInVideoUpLayer(this, g_nSeekTime);
+        ov->RefreshPictureInVideoUpLayer();
     }
     return t;
 }

@@ -37,10 +37,12 @@ public:
     };
 
     OwnedList() = default;
+    ~OwnedList() { clear(); }
     OwnedList(OwnedList&&) noexcept = default;
     OwnedList& operator=(OwnedList&&) noexcept = default;
 
     int size() const { return int(m_items.size()); }
+    int count() const { return size(); }
     bool isEmpty() const { return m_items.empty(); }
     T* at(int i) const { return m_items[size_t(i)].get(); }
     T* operator[](int i) const { return at(i); }
@@ -75,7 +77,34 @@ public:
     }
     std::unique_ptr<T> take(const T* p) { return takeAt(indexOf(p)); }
     void removeAt(int i) { takeAt(i); }
-    void clear() { m_items.clear(); }
+    // Every element the predicate picks, handed back in list order; one sweep.
+    template <class Pred> std::vector<std::unique_ptr<T>> takeIf(Pred pick) {
+        std::vector<std::unique_ptr<T>> out;
+        auto keep = m_items.begin();
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (pick(it->get()))
+                out.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        m_items.erase(keep, m_items.end());
+        return out;
+    }
+    // Moves the element at from to index to (both in range), as QList::move does.
+    void move(int from, int to) {
+        if (from < 0 || to < 0 || from >= size() || to >= size() || from == to)
+            return;
+        if (from < to)
+            std::rotate(m_items.begin() + from, m_items.begin() + from + 1, m_items.begin() + to + 1);
+        else
+            std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
+    }
+    // The list is empty before the first element is freed: a destructor that looks at the
+    // list finds none of them.
+    void clear() {
+        Store gone;
+        gone.swap(m_items);
+    }
     // Reorders by a comparison of plain pointers (stable).
     template <class Less> void sort(Less less) {
         std::stable_sort(

@@ -111,7 +111,7 @@ void ThumbnailLoader::runEngineJob() {
         deliver(job); // the item went meanwhile: nothing to fetch
         return;
     }
-    if (TimelineEngine* e = TimelineEngine::instance(); e && job.width > 0 && job.height > 0)
+    if (tl::MediaPicturePort* e = tl::mediaPictures(); e && job.width > 0 && job.height > 0)
         job.result = e->GetMediaThumbnail(job.file, job.time, job.width, job.height);
     deliver(job);
 }

@@ -221,8 +221,21 @@ private:
     void restore(TActionStep& step, TActionList& inverseList);
     bool applyStep(TActionList& from, TActionList& to);
     void push(std::unique_ptr<TActionStep> step);
+    // Takes an item off its row and the engine; the caller owns it then.
     std::unique_ptr<TImageVideo> takeOff(TImageVideo* item);
+    // The engine, the selection and the row link let go of an item already out of its row's list.
+    void detach(TImageVideo* item);
+    // Puts the item into the row's list at index (-1: appended); false when the engine refused
+    // it (the item stays in the list: undo keeps what it puts back).
     bool putOn(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index, bool withEngine = true);
+    // putOn with the engine, for a new item: one the engine refuses leaves the row again and is
+    // freed, and null comes back.
+    TImageVideo* putOnOrDrop(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index);
+    // The refusal clean-up: the item leaves its row's list and is freed.
+    void dropRefused(TImageVideo* item);
+    // A tile's new item on a row with its engine objects; a refused one leaves nothing behind
+    // (empty rows it needed go too). Null then.
+    TImageVideo* addTileOnRow(const MaterialTile& img, PTimeLineItem row, int64_t start, int index);
     void repackMain();
     void finish(PTimeLineItem row);
     void removeEmptyRows();
@@ -230,7 +243,7 @@ private:
     std::unique_ptr<TImageVideo> makeRightPart(TImageVideo* item, int64_t nStart, int64_t nEnd, int64_t nCut);
     TImageVideo* buildTrans(const MaterialTile& img, TImageVideo* DestVideo);
     int addTransitions(const QList<std::pair<const MaterialTile*, TImageVideo*>>& pairs, bool bSelectLast);
-    TImageVideo* buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start);
+    std::unique_ptr<TImageVideo> buildItem(const MaterialTile& img, PTimeLineItem row, int64_t start);
     // Items of the text, filter, overlay and subtitle rows that follow the main-row clip
     // they start on: clip serial -> its start before the change and the items (touched).
     struct Follow {

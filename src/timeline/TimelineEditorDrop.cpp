@@ -34,18 +34,10 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLin
         txn.touchMainRow(index);
         followers = collectMainFollowers(txn, index);
     }
-    TImageVideo* item = AddTimeLineTiem(start, img, row, index);
+    TImageVideo* item = addTileOnRow(img, row, start, index);
     if (!item)
         return nullptr;
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
-        WriteLog(QStringLiteral("drop: the engine refused %1").arg(img.strMaterialPath));
-        row->lstItem->removeAll(item);
-        delete item;
-        removeEmptyRows();
-        m_rows.ReposeTimeLineItem();
-        return nullptr;
-    }
+    tl::TransportPort* e = tl::transport();
     txn.added(item);
     if (onMain) {
         repackMain();

@@ -1,13 +1,17 @@
 // Split and freeze frame: an item divided at the play head, or a still of its frame put
-// between its two parts. Each is one undo step; a clip's transition goes with its right part.
+// between its two parts; and a clip's sound split off onto a music row. Each is one undo
+// step; a clip's transition goes with its right part.
 #include "core/Log.h"
 #include "timeline/EditMath.h"
+#include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
 #include "timeline/TimelineEngine.h"
+#include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
 #include "videoengine/VideoEngine.h"
+#include "widgets/PictureUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,16 +25,6 @@ namespace {
 constexpr int64_t kFreezeLength = 4000000; // the still's length and the remainder's shift
 constexpr int kEqEntries = 32;             // entries of a right part's equaliser arrays
 constexpr int kEqCopied = 10;              // entries copied from the item
-
-bool onItsRow(const TImageVideo* item) {
-    PTimeLineItem row = item ? item->TimeLineItem() : nullptr;
-    return row && row->lstItem && row->lstItem->contains(const_cast<TImageVideo*>(item));
-}
-
-double speedOf(const TImageVideo* i) {
-    const double s = i->VideoEditInfo()->fSpeed;
-    return s > 0 ? s : 1.0;
-}
 
 // The first kEqCopied values of the item's array, in an array of kEqEntries; bounded by both.
 QVector<float> copyEq(const QVector<float>& from) {
@@ -100,19 +94,16 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     const TVideoItem v = item->VideoItemInfo();
     if (nTime - v.nStartTimeLine < kShortestItem || v.nEndTimeLine - nTime < kShortestItem)
         return false;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     PTimeLineItem row = item->TimeLineItem();
     const int64_t cut = v.nStartCutTime + std::llround(double(nTime - v.nStartTimeLine) * speedOf(item));
     std::unique_ptr<TImageVideo> part = makeRightPart(item, nTime, v.nEndTimeLine, cut);
     Transaction txn(*this, ACTION_TYPE_SPLIT);
     txn.touch(item);
-    TImageVideo* p = part.get();
-    if (!putOn(std::move(part), row, row->lstItem->indexOf(item) + 1, true)) {
-        row->lstItem->removeAll(p);
-        delete p;
+    TImageVideo* p = putOnOrDrop(std::move(part), row, row->lstItem->indexOf(item) + 1);
+    if (!p)
         return false;
-    }
     // The clip's transition belongs to the right part now.
     if (std::unique_ptr<TImageVideo> trans = item->RemoveTrans()) {
         trans->SetimgTransParent(p);
@@ -133,7 +124,7 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     g_nSeekTime = nTime;
     txn.commit();
     finish(row);
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SeekToTime(true, g_nSeekTime);
     return true;
 }
@@ -155,9 +146,10 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
             if (o != item && o->VideoItemInfo().nStartTimeLine < v.nEndTimeLine + kFreezeLength &&
                 o->VideoItemInfo().nEndTimeLine > v.nEndTimeLine)
                 return nullptr;
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e && e->IsPreviewPlaying())
-        e->PauseMaterial(true, true);
+    tl::TransportPort* tp = tl::transport();
+    tl::MediaPicturePort* pics = tl::mediaPictures();
+    if (tp && tp->IsPreviewPlaying())
+        tp->PauseMaterial(true, true);
     const int64_t cut = v.nStartCutTime + std::llround(double(nTime - v.nStartTimeLine) * speedOf(item));
     // The frame: the engine's, else read from the file; without one the command is refused.
     QImage frame;
@@ -165,8 +157,8 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     if (freezeFrameSource)
         frame = freezeFrameSource(item, cut);
     else {
-        if (e)
-            frame = e->GetMediaThumbnail(item->strMaterialPath(), cut, fw, fh);
+        if (tp)
+            frame = pics->GetMediaThumbnail(item->strMaterialPath(), cut, fw, fh);
         if (frame.isNull())
             frame = frameFromFile(item->strMaterialPath(), cut, fw, fh);
     }
@@ -226,16 +218,11 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     still->SetTimeRatio(m_pTimeRatio);
     still->SetBounds(item->Left(), item->Top(), 2, item->Height());
 
-    TImageVideo* s = still.get();
-    TImageVideo* r = rest.get();
-    if (!putOn(std::move(still), row, index + 1, true)) {
-        row->lstItem->removeAll(s);
-        delete s;
+    TImageVideo* s = putOnOrDrop(std::move(still), row, index + 1);
+    if (!s)
         return nullptr;
-    }
-    if (!putOn(std::move(rest), row, index + 2, true)) {
-        row->lstItem->removeAll(r);
-        delete r;
+    TImageVideo* r = putOnOrDrop(std::move(rest), row, index + 2);
+    if (!r) {
         takeOff(s); // freed: the request changes nothing
         return nullptr;
     }
@@ -263,9 +250,72 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     g_nSeekTime = r->VideoItemInfo().nStartTimeLine;
     txn.commit();
     finish(row);
-    if (e)
-        e->SeekToTime(true, g_nSeekTime);
+    if (tp)
+        tp->SeekToTime(true, g_nSeekTime);
     return s;
+}
+
+TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
+        item->TimeLineItem()->bLock)
+        return nullptr;
+    PTimeLineItem from = item->TimeLineItem();
+    if ((from->nType != Material_TYPE_VIDEO && from->nType != Material_TYPE_PICTUREINVIDEO) ||
+        (item->MaterialType() != Material_TYPE_VIDEO && item->MaterialType() != Material_TYPE_ANIMATION) ||
+        item->VideoEditInfo()->bSplitAudio || !item->AddVideoInfo.bHasAudioTrack ||
+        item->VideoItemInfo().bImage)
+        return nullptr;
+    const TVideoItem v = item->VideoItemInfo();
+    const int64_t len = item->Duration();
+    Transaction txn(*this, ACTION_TYPE_SPLITAUDIO);
+    txn.touch(item);
+    // Placement never overlaps: the first music row free over the clip's time, else a new one.
+    PTimeLineItem row = GetAutoAddToTimeLine(v.nStartTimeLine, len, Material_TYPE_MUSIC);
+    if (!row)
+        row = m_rows.AutoAddNewTimeLine(Material_TYPE_MUSIC);
+    if (!row)
+        return nullptr;
+    auto audio = std::make_unique<TImageVideo>();
+    audio->SetMaterialType(Material_TYPE_MUSIC);
+    TVideoItem av = v;
+    av.nEndTimeLine = av.nStartTimeLine + len;
+    audio->RefreshVideoInfo(av);
+    TVideoEditInfo edit = *item->VideoEditInfo();
+    edit.bSplitAudio = 0;
+    edit.bMute = row->bMute ? -1 : 0;
+    audio->SetVideoEditInfo(&edit);
+    audio->AddVideoInfo = item->AddVideoInfo;
+    audio->SetstrMaterialPath(item->strMaterialPath());
+    audio->SetstrMaterialType(item->strMaterialType());
+    const QString text = item->strDisplayText();
+    const QFileInfo fi(text);
+    audio->SetstrDisplayText(
+        fi.suffix().toLower() == QLatin1String("mp3")
+            ? text
+            : text.left(text.size() - (fi.suffix().isEmpty() ? 0 : fi.suffix().size() + 1)) +
+                  QStringLiteral(".mp3"));
+    audio->SetIconImage(g_strImagesDir + QStringLiteral("imgMusicListIcon_Drag.png"));
+    audio->m_bOffline = item->m_bOffline;
+    TImageVideo* a = putOnOrDrop(std::move(audio), row, -1);
+    if (!a) {
+        removeEmptyRows();
+        return nullptr;
+    }
+    ApplyItemVolume(row, a);
+    TVideoEditInfo clipEdit = *item->VideoEditInfo();
+    clipEdit.bSplitAudio = -1;
+    item->SetVideoEditInfo(&clipEdit);
+    ApplyItemVolume(from, item);
+    item->ClearPreviewImg();
+    if (item->imgTrans())
+        item->RefreshTransPos();
+    if (!item->ListScale.isEmpty())
+        item->RefreshScalePos();
+    item->ReDraw();
+    txn.added(a);
+    txn.commit();
+    finish(row);
+    return a;
 }
 
 } // namespace tl

@@ -152,7 +152,7 @@ int TimelineEditor::addTransitions(const QList<std::pair<const MaterialTile*, TI
     txn.commit();
     finish(main);
     if (bSelectLast && last)
-        if (TimelineEngine* e = TimelineEngine::instance(); e && e->HasVirtualVideo())
+        if (tl::TransportPort* e = tl::transport(); e && e->HasVirtualVideo())
             e->SeekToTime(true, g_nSeekTime);
     return made;
 }
@@ -176,7 +176,7 @@ TImageVideo* TimelineEditor::AutoAddTrans(const MaterialTile* img) {
         for (TImageVideo* c : *main->lstItem)
             clips.append({c->Selected(), isTextClip(c)});
     std::optional<int> atPlay;
-    if (TimelineEngine* e = TimelineEngine::instance()) {
+    if (tl::TransportPort* e = tl::transport()) {
         const int64_t t = e->HasVirtualVideo() ? e->rdVEGetCurrentPlaybackTime() : g_nSeekTime;
         if (TImageVideo* c = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, t))
             atPlay = main->lstItem->indexOf(c);
@@ -278,7 +278,7 @@ int TimelineEditor::btnRandomTransClick(const QList<MaterialTile>& tiles,
                                         const std::function<void(const MaterialTile&)>& startDownload,
                                         int waitLimitMs) {
     PTimeLineItem main = mainRow();
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     if (!main || !main->lstItem || main->lstItem->size() < 2 || tiles.isEmpty() || m_bRandomRunning)
         return 0;

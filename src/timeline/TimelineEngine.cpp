@@ -13,6 +13,24 @@ void TimelineEngine::setInstance(TimelineEngine* engine) {
     s_engine = engine;
 }
 
+namespace tl {
+CompositionPort* composition() {
+    return s_engine;
+}
+TransportPort* transport() {
+    return s_engine;
+}
+SinglePlayerPort* singlePlayer() {
+    return s_engine;
+}
+OverlayPort* overlay() {
+    return s_engine;
+}
+MediaPicturePort* mediaPictures() {
+    return s_engine;
+}
+} // namespace tl
+
 TimelineHost* TimelineHost::instance() {
     return s_host;
 }

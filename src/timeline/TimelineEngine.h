@@ -1,12 +1,20 @@
 #pragma once
 // Everything the timeline asks of the engine bridge, the preview and the other
-// panels goes through these two interfaces, so the timeline runs (and is tested)
+// panels goes through these interfaces, so the timeline runs (and is tested)
 // without them.
 //
-// TimelineEngine is the engine port: fully abstract, so an implementation that misses a
-// method does not compile. The program's implementation is eb::EngineBridge (src/engine),
-// over one engine virtual video; tests use RecordingEngine (tests/support). Handles are the
-// engine's own (HSCENE, HMEDIA, ...); all methods run on the GUI thread.
+// The engine port is split by role; a caller takes the one role it needs (tl::composition(),
+// tl::transport(), ...), each null while no engine is set:
+//   CompositionPort   the timeline model mirrored into the engine, and calls on its handles;
+//   TransportPort     the timeline preview: play, pause, seek, the play head's time;
+//   SinglePlayerPort  the player of one library material;
+//   OverlayPort       the picture overlay on the player and the crop snapshot;
+//   MediaPicturePort  pictures of media files.
+// All are fully abstract, so an implementation that misses a method does not compile.
+// TimelineEngine gathers them for the one object that implements every role: the program's
+// eb::EngineBridge (src/engine) over one engine virtual video; tests use RecordingEngine
+// (tests/support). Handles are the engine's own (HSCENE, HMEDIA, ...); all methods run on the
+// GUI thread.
 //
 // TimelineHost answers for the panels beside the timeline; its calls keep neutral defaults
 // while the panels behind them do not exist.
@@ -20,15 +28,14 @@
 class TImageVideo;
 struct TTimeLineItem;
 
-class TimelineEngine {
-public:
-    virtual ~TimelineEngine() = default;
+namespace tl {
 
-    // --- engine calls; results follow the engine's convention (1 = success) ---
+class CompositionPort {
+public:
+    // --- engine calls on the items' handles; results follow the engine's convention (1 = success) ---
     virtual void rdVESetSceneStatus(HSCENE hScene, int nStatus) = 0;
+    // The preview shows the current frame again after a change.
     virtual void rdVEPreviewRefresh() = 0;
-    virtual void rdVEPreviewSeek(int64_t nTime) = 0;
-    virtual int64_t rdVEGetCurrentPlaybackTime() = 0;
     virtual int rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) = 0;
     virtual int rdVESetMediaFactor(HMEDIA hMedia, float fFactor) = 0;
     virtual HMEDIAAREA rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
@@ -42,39 +49,9 @@ public:
                                                     int64_t nDuration) = 0;
     virtual int rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) = 0;
 
-    // --- preview state and transport ---
-    virtual bool HasVirtualVideo() = 0; // g_hVirualVideo exists
-    virtual bool IsPreviewPlaying() = 0;
-    virtual bool IsSinglePreviewActive() = 0; // m_nPlayType 1
-    virtual bool IsSinglePreviewPlaying() = 0;
-    virtual bool IsSinglePreviewPaused() = 0;
-    virtual bool IsPlayerMaximised() = 0;
-    virtual void SwithcMainPlay(bool bForce) = 0;
-    virtual void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) = 0;
-    virtual void PlayMaterial() = 0;
-    virtual void PauseSingleMaterialPreview() = 0;
-    virtual void PlaySingleMaterial() = 0;
-    virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) = 0;
-    virtual void TimerSeekMainTimer() = 0;
-    virtual void SetbtnPlaySlipPos(int64_t nTime) = 0;
-    virtual void SetSingleMaterialSeekTime(int64_t nTime) = 0;
-    virtual int64_t SingleMaterialTotalTime() = 0; // g_nSingleMeterialTotalTime
-    virtual double PlaySpeed() = 0;                // g_fPlaySpeed
-    virtual void RefreshCropSnapshot() = 0;
-    virtual void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) = 0;
-    virtual void RefreshPictureInVideoUpLayer() = 0;
-    virtual void ClosePictureInVideoUpLayer() = 0;
-    virtual bool IsPictureInVideoUpLayerVisible() = 0;
-    // A picture of a media file at a time (WEBP pictures, first frames); null when unreadable.
-    virtual QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) = 0;
-    // Stops the timeline preview and resets the play controls (export does this first).
-    virtual void ClosePreview() = 0;
-
     // --- the timeline model mirrored into the engine ---
-    // The whole model from the rows (virtual video made when missing); sets g_bPlayAllInited.
+    // The whole model from the rows (virtual video made when missing).
     virtual bool InitPlayAllMaterial() = 0;
-    // g_bPlayAllInited: while false, code that adds one item calls InitPlayAllMaterial instead.
-    virtual bool PlayAllInited() = 0;
     // The engine objects of one item (scene, media) for the type of the row it is on;
     // false when they could not be built (the item then does not stay on the timeline).
     virtual bool AddScene(TImageVideo* item, int nLineType) = 0;
@@ -87,8 +64,6 @@ public:
     virtual void RecreateMedia(TImageVideo* item) = 0;
     // Re-applies the item's edit settings and its row's visibility to its engine objects.
     virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay) = 0;
-    // Re-times one item that is not on the main track.
-    virtual bool UpdateSceneTimeline(TImageVideo* item) = 0;
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
     // Re-times the engine objects after items moved or changed length (row null: all rows);
@@ -100,7 +75,87 @@ public:
     // The default picture rectangle of an item on its row.
     virtual SLIDE_RECT GetAutoMaterialPos(TImageVideo* item) = 0;
 
-    // The engine the timeline talks to; null while there is none (calls are then skipped).
+protected:
+    ~CompositionPort() = default;
+};
+
+class TransportPort {
+public:
+    virtual bool HasVirtualVideo() = 0; // the preview's virtual video exists
+    virtual bool IsPreviewPlaying() = 0;
+    virtual bool IsPlayerMaximised() = 0;
+    // The transport's buttons drive the timeline preview again (not the single player).
+    virtual void SwithcMainPlay(bool bForce) = 0;
+    virtual void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) = 0;
+    virtual void PlayMaterial() = 0;
+    virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) = 0;
+    virtual void TimerSeekMainTimer() = 0;
+    virtual void SetbtnPlaySlipPos(int64_t nTime) = 0;
+    virtual double PlaySpeed() = 0; // g_fPlaySpeed
+    virtual void rdVEPreviewSeek(int64_t nTime) = 0;
+    virtual int64_t rdVEGetCurrentPlaybackTime() = 0;
+    // Stops the timeline preview and resets the play controls (export does this first).
+    virtual void ClosePreview() = 0;
+
+protected:
+    ~TransportPort() = default;
+};
+
+class SinglePlayerPort {
+public:
+    virtual bool IsSinglePreviewActive() = 0; // m_nPlayType 1
+    virtual bool IsSinglePreviewPlaying() = 0;
+    virtual bool IsSinglePreviewPaused() = 0;
+    virtual void PauseSingleMaterialPreview() = 0;
+    virtual void PlaySingleMaterial() = 0;
+    virtual void SetSingleMaterialSeekTime(int64_t nTime) = 0;
+    virtual int64_t SingleMaterialTotalTime() = 0; // g_nSingleMeterialTotalTime
+
+protected:
+    ~SinglePlayerPort() = default;
+};
+
+class OverlayPort {
+public:
+    virtual void RefreshCropSnapshot() = 0;
+    virtual void ShowPictureInVideoUpLayer(TImageVideo* item, int64_t nSeekTime) = 0;
+    virtual void RefreshPictureInVideoUpLayer() = 0;
+    virtual void ClosePictureInVideoUpLayer() = 0;
+    virtual bool IsPictureInVideoUpLayerVisible() = 0;
+
+protected:
+    ~OverlayPort() = default;
+};
+
+class MediaPicturePort {
+public:
+    // A picture of a media file at a time (WEBP pictures, first frames); null when unreadable.
+    virtual QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) = 0;
+
+protected:
+    ~MediaPicturePort() = default;
+};
+
+// The roles of the engine set with TimelineEngine::setInstance; null while there is none
+// (calls are then skipped).
+CompositionPort* composition();
+TransportPort* transport();
+SinglePlayerPort* singlePlayer();
+OverlayPort* overlay();
+MediaPicturePort* mediaPictures();
+
+} // namespace tl
+
+// Every role in one object: what the program and the tests set as the engine.
+class TimelineEngine : public tl::CompositionPort,
+                       public tl::TransportPort,
+                       public tl::SinglePlayerPort,
+                       public tl::OverlayPort,
+                       public tl::MediaPicturePort {
+public:
+    virtual ~TimelineEngine() = default;
+
+    // Only for wiring the engine in; callers take their role from tl::composition() and the others.
     static TimelineEngine* instance();
     static void setInstance(TimelineEngine* engine);
 };

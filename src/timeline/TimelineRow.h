@@ -1,16 +1,26 @@
 #pragma once
 // The record of one track row. Items know their row through it; the rules that make,
 // place and delete rows are in TrackRows.h, which items do not need.
+#include "timeline/OwnedList.h"
 #include "timeline/TimelineGlobals.h"
 
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <memory>
 
 class TImageVideo;
 using TImageVideoList = QList<TImageVideo*>;
+using TOwnedImageVideoList = tl::OwnedList<TImageVideo>;
 
+// The row owns its items: they leave it only by being taken (OwnedList::take), and
+// freeing the row frees them.
 struct TTimeLineItem {
+    TTimeLineItem();
+    ~TTimeLineItem();
+    TTimeLineItem(const TTimeLineItem&) = delete;
+    TTimeLineItem& operator=(const TTimeLineItem&) = delete;
+
     int32_t nType = 0;
     int32_t nIndex = 0;
     LongBool bUse = 0;
@@ -41,5 +51,7 @@ struct TTimeLineItem {
     bool bHasEmptyHint = false;
     bool bEmptyHintVisible = false;
 
-    TImageVideoList* lstItem = nullptr; // null until the first item is added
+    std::unique_ptr<TOwnedImageVideoList> lstItem; // null until the first item is added
+    // The item list, made on first use.
+    TOwnedImageVideoList& items();
 };

@@ -128,7 +128,7 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     connect(&TimerRereshTimeLine, &QTimer::timeout, this, &TTimelineView::TimerRereshTimeLineTimer);
     TimerSeekMain.setInterval(200);
     connect(&TimerSeekMain, &QTimer::timeout, this, [] {
-        if (TimelineEngine* e = TimelineEngine::instance())
+        if (tl::TransportPort* e = tl::transport())
             e->TimerSeekMainTimer();
     });
     // Library tiles are dropped onto the rows; the drag scrolls near the edges.
@@ -278,7 +278,7 @@ void TTimelineView::btnZoomAutoClick() {
     setScrollPos(0);
     RefreshImgTime(m_nZoom, m_nTotalEditTime, true, false);
     SetBtnSlipPos(g_nSeekTime, false, true);
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SetbtnPlaySlipPos(g_nSeekTime);
     TimelineHost::instance()->ClearVideoItemImage();
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, true);
@@ -320,10 +320,11 @@ void TTimelineView::scrollContentsBy(int dx, int dy) {
 void TTimelineView::SetImgSlipLeft(int nLeft) {
     m_nImgSlipLeft = nLeft;
     m_bImgSlipVisible = nLeft >= 0;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* tp = tl::transport();
+    tl::SinglePlayerPort* single = tl::singlePlayer();
     TimelineHost* host = TimelineHost::instance();
-    if (m_frmSlip->isHidden() && e && e->HasVirtualVideo() && !e->IsPlayerMaximised() &&
-        !e->IsPreviewPlaying() && !e->IsSinglePreviewPaused() && !host->IsMessageBoxOpen() &&
+    if (m_frmSlip->isHidden() && tp && tp->HasVirtualVideo() && !tp->IsPlayerMaximised() &&
+        !tp->IsPreviewPlaying() && !single->IsSinglePreviewPaused() && !host->IsMessageBoxOpen() &&
         !g_bIsLoadingProject) {
         m_frmSlip->show();
         m_frmSlip->raise();
@@ -389,13 +390,14 @@ void TTimelineView::knobPress() {
     m_bResumePlayAfterSeek = false;
     if (g_nTotalTime == 0)
         return;
-    if (TimelineEngine* e = TimelineEngine::instance()) {
-        e->SwithcMainPlay(false);
-        if (e->IsSinglePreviewActive() && e->IsSinglePreviewPlaying()) {
-            e->PauseSingleMaterialPreview();
+    if (tl::TransportPort* tp = tl::transport()) {
+        tl::SinglePlayerPort* single = tl::singlePlayer();
+        tp->SwithcMainPlay(false);
+        if (single->IsSinglePreviewActive() && single->IsSinglePreviewPlaying()) {
+            single->PauseSingleMaterialPreview();
             m_bResumePlayAfterSeek = true;
-        } else if (e->IsPreviewPlaying()) {
-            e->PauseMaterial(true, true);
+        } else if (tp->IsPreviewPlaying()) {
+            tp->PauseMaterial(true, true);
             m_bResumePlayAfterSeek = true;
         }
     }
@@ -427,41 +429,45 @@ void TTimelineView::knobMoveTo(int L, bool snap) {
     if (t == g_nSeekTime)
         return;
     g_nSeekTime = t;
-    TimelineEngine* e = TimelineEngine::instance();
-    if (host->IsInEditStatus() && sel && editType != 3 && editType != 4 && e) {
+    tl::SinglePlayerPort* single = tl::singlePlayer();
+    tl::OverlayPort* ov = tl::overlay();
+    if (host->IsInEditStatus() && sel && editType != 3 && editType != 4 && single) {
         TImageVideo* clip = sel->imgScaleParent() ? sel->imgScaleParent() : sel;
-        e->SetSingleMaterialSeekTime(
+        single->SetSingleMaterialSeekTime(
             std::min(t - clip->VideoItemInfo().nStartTimeLine, clip->VideoItemInfo().nTotalTime));
     }
-    if (e)
-        e->ClosePictureInVideoUpLayer();
+    if (single)
+        ov->ClosePictureInVideoUpLayer();
 }
 
 void TTimelineView::knobRelease() {
     TimerSeekMain.stop();
     m_bMouseDown = false;
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e)
-        e->TimerSeekMainTimer();
+    tl::TransportPort* tp = tl::transport();
+    tl::CompositionPort* comp = tl::composition();
+    tl::SinglePlayerPort* single = tl::singlePlayer();
+    tl::OverlayPort* ov = tl::overlay();
+    if (tp)
+        tp->TimerSeekMainTimer();
     SetBtnSlipPos(g_nSeekTime, true, true);
     bool resumed = false;
-    if (m_bResumePlayAfterSeek && e) {
+    if (m_bResumePlayAfterSeek && tp) {
         m_bResumePlayAfterSeek = false;
         resumed = true;
-        if (e->IsSinglePreviewActive())
-            e->PlaySingleMaterial();
+        if (single->IsSinglePreviewActive())
+            single->PlaySingleMaterial();
         else
-            e->PlayMaterial();
+            tp->PlayMaterial();
     }
-    if (TImageVideo* sel = g_SelectVideoTimeLineItem; sel && e) {
+    if (TImageVideo* sel = g_SelectVideoTimeLineItem; sel && tp) {
         const TVideoItem& v = sel->VideoItemInfo();
         if (v.nStartTimeLine < g_nSeekTime && g_nSeekTime < v.nEndTimeLine) {
-            if (!e->IsPictureInVideoUpLayerVisible() && !resumed)
-                e->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
-            if (e->IsPictureInVideoUpLayerVisible())
-                e->rdVEPreviewRefresh();
+            if (!ov->IsPictureInVideoUpLayerVisible() && !resumed)
+                ov->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
+            if (ov->IsPictureInVideoUpLayerVisible())
+                comp->rdVEPreviewRefresh();
         } else {
-            e->ClosePictureInVideoUpLayer();
+            ov->ClosePictureInVideoUpLayer();
         }
         if (TimelineHost::instance()->IsInEditStatus())
             TimelineHost::instance()->SetKeyFrameBtnState(g_nSeekTime - v.nStartTimeLine);
@@ -587,7 +593,7 @@ void TTimelineView::rulerPress(const QPoint& pos, const QPoint& globalPos) {
     m_bIsMouseDownMove = false;
     m_bIsMouseChange = false;
     m_ptMouseDown = globalPos;
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SwithcMainPlay(false);
     const int cw = viewport()->width();
     m_bMouseDownTimeZoom = scrollPos() < 10 || (m_nImgSlipLeft > 0 && m_nImgSlipLeft < cw);
@@ -649,7 +655,9 @@ void TTimelineView::rulerRelease(const QPoint& pos, const QPoint& globalPos) {
 }
 
 void TTimelineView::rulerClick(int x) {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* tp = tl::transport();
+    tl::SinglePlayerPort* single = tl::singlePlayer();
+    tl::OverlayPort* ov = tl::overlay();
     TimelineHost* host = TimelineHost::instance();
     int64_t t = xToTime(x + scrollPos(), m_fTimeRatio);
     if (t > g_nTotalTime)
@@ -661,34 +669,34 @@ void TTimelineView::rulerClick(int x) {
             sel->MaterialType() == Material_TYPE_SCALE && sel->imgScaleParent() ? sel->imgScaleParent() : sel;
         return time - clip->VideoItemInfo().nStartTimeLine;
     };
-    const int64_t singleLen = e ? e->SingleMaterialTotalTime() : 0;
+    const int64_t singleLen = tp ? single->SingleMaterialTotalTime() : 0;
     if (cropPanel && (rel(t) < 0 || rel(t) > singleLen))
         return;
-    const bool playing = e && e->IsPreviewPlaying();
+    const bool playing = tp && tp->IsPreviewPlaying();
     if (playing)
-        t = roundEven(double(t) / e->PlaySpeed());
+        t = roundEven(double(t) / tp->PlaySpeed());
     g_nSeekTime = std::min(t, g_nTotalTime);
     m_nKnobLeft = x - KnobWidth() / 2;
     SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
-    if (e)
-        e->SetbtnPlaySlipPos(g_nSeekTime);
+    if (tp)
+        tp->SetbtnPlaySlipPos(g_nSeekTime);
     host->SetbtnSplitStatus(g_nSeekTime);
     if (cropPanel) {
         const int64_t r = rel(g_nSeekTime);
-        if (e && 0 <= r && r <= singleLen) {
-            e->SetSingleMaterialSeekTime(r);
-            e->RefreshCropSnapshot();
+        if (tp && 0 <= r && r <= singleLen) {
+            single->SetSingleMaterialSeekTime(r);
+            ov->RefreshCropSnapshot();
         }
-    } else if (e) {
-        e->rdVEPreviewSeek(g_nSeekTime);
+    } else if (tp) {
+        tp->rdVEPreviewSeek(g_nSeekTime);
     }
-    if (sel && e) {
+    if (sel && tp) {
         const TVideoItem& v = sel->VideoItemInfo();
         if (v.nStartTimeLine < g_nSeekTime && g_nSeekTime < v.nEndTimeLine) {
-            if ((!e->IsPictureInVideoUpLayerVisible() && !playing) || sel->KeyFrameItemNum() > 0)
-                e->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
+            if ((!ov->IsPictureInVideoUpLayerVisible() && !playing) || sel->KeyFrameItemNum() > 0)
+                ov->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
         } else {
-            e->ClosePictureInVideoUpLayer();
+            ov->ClosePictureInVideoUpLayer();
         }
         if (host->IsInEditStatus())
             host->SetKeyFrameBtnState(g_nSeekTime - v.nStartTimeLine);
@@ -906,7 +914,7 @@ bool TTimelineView::popOption_FreezeFrameClick() {
     TImageVideo* item = g_SelectVideoTimeLineItem;
     if (!item || !m_rows.IsVideoInTimeLine(item))
         return false;
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::TransportPort* e = tl::transport();
     if (e && e->IsPreviewPlaying()) {
         e->PauseMaterial(true, true);
         g_nSeekTime = e->rdVEGetCurrentPlaybackTime();
@@ -938,7 +946,7 @@ bool TTimelineView::popOption_PasteClick() {
     last->SetSelected(true);
     g_SelectVideoTimeLineItem = last;
     g_nSeekTime = last->VideoItemInfo().nStartTimeLine;
-    if (TimelineEngine* e = TimelineEngine::instance()) {
+    if (tl::TransportPort* e = tl::transport()) {
         e->SwithcMainPlay(false);
         if (e->HasVirtualVideo())
             e->rdVEPreviewSeek(g_nSeekTime + 100000);
@@ -962,7 +970,7 @@ bool TTimelineView::popOption_SplitAudioClick() {
     audio->SetSelected(true);
     g_SelectVideoTimeLineItem = audio;
     g_nSeekTime = audio->VideoItemInfo().nStartTimeLine;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->HasVirtualVideo())
+    if (tl::TransportPort* e = tl::transport(); e && e->HasVirtualVideo())
         e->rdVEPreviewSeek(g_nSeekTime + 100000);
     SetBtnSlipPos(g_nSeekTime, false, true);
     DisplayVideoItemImage(true);

@@ -190,10 +190,11 @@ bool TTimelineView::tileDrop() {
     TileDrag& d = m_tileDrag;
     const DropTile& info = d.info;
     TimelineHost* host = TimelineHost::instance();
-    TimelineEngine* e = TimelineEngine::instance();
-    if (e) {
-        e->ClosePictureInVideoUpLayer();
-        e->SwithcMainPlay(false);
+    tl::TransportPort* tp = tl::transport();
+    tl::OverlayPort* ov = tl::overlay();
+    if (tp) {
+        ov->ClosePictureInVideoUpLayer();
+        tp->SwithcMainPlay(false);
     }
     setFocus();
     PTimeLineItem main = mainRowOf(m_rows);
@@ -205,8 +206,8 @@ bool TTimelineView::tileDrop() {
             host->ShowToast(host->ReadText(QStringLiteral("strTransNeed2Video")), 36);
             return false;
         }
-        if (e && e->IsPreviewPlaying())
-            e->PauseMaterial(true, true);
+        if (tp && tp->IsPreviewPlaying())
+            tp->PauseMaterial(true, true);
         return m_editor.AddTransToDestVideo(&tile, main->lstItem->at(d.transClip), true) != nullptr;
     }
     if (!d.target)

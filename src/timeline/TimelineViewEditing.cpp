@@ -65,7 +65,7 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
     PTimeLineItem row = nullptr;
     TImageVideo* item = itemAt(canvas, &row);
     TimelineHost* host = TimelineHost::instance();
-    if (TimelineEngine* e = TimelineEngine::instance())
+    if (tl::TransportPort* e = tl::transport())
         e->SwithcMainPlay(false);
     if (!item) {
         // The empty timeline: a rubber band starts; everything is deselected.
@@ -177,7 +177,7 @@ void TTimelineView::itemMove(const QPoint& canvas) {
     if (!m_drag.moved && std::abs(dx) < kHandOff)
         return;
     m_drag.moved = true;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsPreviewPlaying())
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     const QRect b = item->BoundsRect();
     bool snapped = false;
@@ -254,7 +254,7 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
             if (t <= g_nTotalTime) {
                 g_nSeekTime = t;
                 SetBtnSlipPos(g_nSeekTime, false, true);
-                if (TimelineEngine* e = TimelineEngine::instance())
+                if (tl::TransportPort* e = tl::transport())
                     e->SeekToTime(true, g_nSeekTime);
             }
         }
@@ -269,7 +269,7 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
         if (m_editor.SelectedItems().size() == 1) {
             const int k = item->m_DownKeyFrameNum;
             if (k >= 0 && k < item->m_KeyMainDataList.size())
-                if (TimelineEngine* e = TimelineEngine::instance())
+                if (tl::TransportPort* e = tl::transport())
                     e->SeekToTime(true, item->VideoItemInfo().nStartTimeLine +
                                             item->m_KeyMainDataList[k]->FrameParam.TDateTime);
             if (!host->IsInEditStatus())

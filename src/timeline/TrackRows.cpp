@@ -9,6 +9,15 @@
 
 TimeLineColors g_TimeLineColors;
 
+TTimeLineItem::TTimeLineItem() = default;
+TTimeLineItem::~TTimeLineItem() = default;
+
+TOwnedImageVideoList& TTimeLineItem::items() {
+    if (!lstItem)
+        lstItem = std::make_unique<TOwnedImageVideoList>();
+    return *lstItem;
+}
+
 TColor GetTimeLineColor(int nLineType) {
     const TimeLineColors& c = g_TimeLineColors;
     switch (nLineType) {
@@ -606,17 +615,13 @@ bool TimelineRows::DeleteAllEmptyTimeLine() {
 void TimelineRows::FreeOneTimeLineItem(PTimeLineItem pItem) {
     if (!pItem)
         return;
-    if (pItem->lstItem) {
+    if (pItem->lstItem)
         for (TImageVideo* item : *pItem->lstItem) {
             item->SetFreeSubtitle(false);
             // The item does not free its scale items itself; the row does, so none leaks.
             item->ClearScale();
-            delete item;
         }
-        delete pItem->lstItem;
-        pItem->lstItem = nullptr;
-    }
-    delete pItem;
+    delete pItem; // and with it its items
 }
 
 void TimelineRows::FreeTimeLineItem() {

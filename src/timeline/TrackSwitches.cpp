@@ -45,7 +45,7 @@ QString ToggleRowLock(PTimeLineItem row) {
             g_SelectVideoTimeLineItem = nullptr;
         }
         host->RefreshSorterView();
-        if (TimelineEngine* e = TimelineEngine::instance())
+        if (tl::OverlayPort* e = tl::overlay())
             e->ClosePictureInVideoUpLayer();
         host->SetOptionBtnStatus();
         return QStringLiteral("strToastLockLine");
@@ -63,7 +63,7 @@ QString ToggleRowUse(PTimeLineItem row) {
     row->strShowHint =
         host->ReadText(row->bUse ? QStringLiteral("strHideLine") : QStringLiteral("strShowLine"));
     if (row->lstItem) {
-        TimelineEngine* e = TimelineEngine::instance();
+        tl::CompositionPort* e = tl::composition();
         bool sent = false;
         for (TImageVideo* item : *row->lstItem) {
             item->SetbUse(row->bUse);
@@ -84,7 +84,7 @@ QString ToggleRowUse(PTimeLineItem row) {
 }
 
 void ApplyItemVolume(PTimeLineItem row, TImageVideo* item) {
-    TimelineEngine* e = TimelineEngine::instance();
+    tl::CompositionPort* e = tl::composition();
     if (!e || !item->hScenes())
         return;
     const double f = effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
@@ -128,7 +128,7 @@ void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
     imgVideo->ReDraw();
     const int type = imgVideo->TimeLineItem() ? imgVideo->TimeLineItem()->nType : -1;
     if (tl::sendsSceneStatus(type)) {
-        TimelineEngine* e = TimelineEngine::instance();
+        tl::CompositionPort* e = tl::composition();
         if (e && imgVideo->hScenes()) {
             e->rdVESetSceneStatus(imgVideo->hScenes(), bUse ? 1 : 0);
             e->rdVEPreviewRefresh();

@@ -232,7 +232,6 @@ TEST_F(Model, AReversedPictureInVideoClipOpensTheReversedCopy) {
 
 TEST_F(Model, AnEmptyProjectStillShowsItsFirstFramePaused) {
     EXPECT_TRUE(bridge.InitPlayAllMaterial());
-    EXPECT_TRUE(bridge.PlayAllInited());
     EXPECT_EQ(g_nTotalTime, 0);
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
     EXPECT_EQ(eb::EngineBridge::GetTotalTime(), 0);

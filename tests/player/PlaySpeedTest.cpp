@@ -12,26 +12,21 @@ namespace {
 
 constexpr int64_t S = 1000000;
 
-// Rows and items built by hand; the handles are only compared, never called.
+// Rows and items built by hand; the handles are only compared, never called. Each row owns
+// its items.
 struct Model {
-    // Declared so that the items go before their rows.
     std::vector<std::unique_ptr<TTimeLineItem>> rows;
-    std::vector<std::unique_ptr<TImageVideoList>> lists;
     QList<PTimeLineItem> list;
-    std::vector<std::unique_ptr<TImageVideo>> items;
 
     PTimeLineItem row(int type) {
         rows.push_back(std::make_unique<TTimeLineItem>());
-        lists.push_back(std::make_unique<TImageVideoList>());
         rows.back()->nType = type;
-        rows.back()->lstItem = lists.back().get();
         list.append(rows.back().get());
         return rows.back().get();
     }
     TImageVideo* item(PTimeLineItem r, int kind, int64_t start, int64_t end, uintptr_t handle,
                       bool media = true) {
-        items.push_back(std::make_unique<TImageVideo>());
-        TImageVideo* i = items.back().get();
+        TImageVideo* i = r->items().append(std::make_unique<TImageVideo>());
         i->SetMaterialType(kind);
         TVideoItem v;
         v.nStartTimeLine = start;
@@ -41,12 +36,7 @@ struct Model {
         if (media)
             i->SethMedia(reinterpret_cast<HMEDIA>(handle + 1));
         i->SetTimeLineItem(r);
-        r->lstItem->append(i);
         return i;
-    }
-    ~Model() {
-        for (auto& l : lists)
-            l->clear();
     }
 };
 

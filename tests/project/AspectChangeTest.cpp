@@ -274,7 +274,8 @@ protected:
         QList<TImageVideo*> out;
         for (TTimeLineItem* row : *list)
             if (row->lstItem)
-                out += *row->lstItem;
+                for (TImageVideo* each : *row->lstItem)
+                    out << each;
         return out;
     }
     // Runs the worker to its end, the GUI thread serving its hand-overs meanwhile.

@@ -114,8 +114,8 @@ void appendItem(TfrmMain* w, const QString& media, int64_t start, int64_t end) {
     item->SetTimeLineItem(row);
     item->SetTimeRatio(w->sbOption->TimeRatioPtr());
     if (!row->lstItem)
-        row->lstItem = new TImageVideoList;
-    row->lstItem->append(item);
+        row->lstItem = std::make_unique<TOwnedImageVideoList>();
+    row->lstItem->append(std::unique_ptr<TImageVideo>(item));
     w->sbOption->ReposeTimeLineItem();
 }
 

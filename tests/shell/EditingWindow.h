@@ -122,7 +122,8 @@ struct EditingWindow : ::testing::Test {
         if (g_ListItem)
             for (PTimeLineItem r : *g_ListItem)
                 if (r->nType == rowType && r->lstItem)
-                    out += *r->lstItem;
+                    for (TImageVideo* each : *r->lstItem)
+                        out << each;
         return out;
     }
     static PTimeLineItem rowOf(int rowType) {

@@ -150,7 +150,7 @@ TEST(EditorReset, ReturningToTheStartPageResetsTheEditor) {
     item->RefreshVideoInfo(v);
     item->SetTimeLineItem(main);
     item->SetTimeRatio(w->sbOption->TimeRatioPtr());
-    main->lstItem = new TImageVideoList{item};
+    main->items().append(std::unique_ptr<TImageVideo>(item));
     w->sbOption->rows().FindTimeLineByIndex(Material_TYPE_MUSIC, 2, kTimeLineDefaultColor);
     g_nTotalTime = v.nEndTimeLine;
     w->sbOption->RefreshImgTimeLine(g_nTotalTime, true);

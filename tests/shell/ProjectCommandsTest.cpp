@@ -327,7 +327,7 @@ TEST_F(ProjectCommands, TheOpenProjectIsSavedIntoItsOwnFileBeforeAnotherOpens) {
     item->SetstrMaterialPath(clips[2]);
     item->SetTimeLineItem(mainRow(w));
     item->SetTimeRatio(w->sbOption->TimeRatioPtr());
-    mainRow(w)->lstItem->append(item);
+    mainRow(w)->lstItem->append(std::unique_ptr<TImageVideo>(item));
     g_bProjectChanged = true;
 
     ASSERT_TRUE(w->OpenProjectFile(b));

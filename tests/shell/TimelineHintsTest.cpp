@@ -35,7 +35,7 @@ struct HintView : ::testing::Test {
     }
     TImageVideo* addClip(const QString& name) {
         PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
-        main->lstItem = new TImageVideoList;
+        main->lstItem = std::make_unique<TOwnedImageVideoList>();
         auto* item = new TImageVideo;
         TVideoItem v;
         v.nStartTimeLine = 0;
@@ -44,7 +44,7 @@ struct HintView : ::testing::Test {
         item->SetTimeLineItem(main);
         item->SetTimeRatio(view.TimeRatioPtr());
         item->SetstrDisplayText(name);
-        main->lstItem->append(item);
+        main->lstItem->append(std::unique_ptr<TImageVideo>(item));
         g_nTotalTime = 5000000;
         view.RefreshImgTimeLine(g_nTotalTime, true);
         return item;

@@ -37,7 +37,6 @@ public:
     bool singlePreviewActive = false;
     bool singlePreviewPlaying = false;
     bool upLayerVisible = false;
-    bool playAllInited = true;
     int64_t singleTotalTime = 0;
     double playSpeed = 1.0;
     QImage thumbnail;
@@ -124,10 +123,8 @@ public:
     void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
     bool InitPlayAllMaterial() override {
         calls << "InitPlayAll";
-        playAllInited = true;
         return true;
     }
-    bool PlayAllInited() override { return playAllInited; }
     bool AddTrans(TImageVideo*) override {
         calls << "AddTrans";
         return true;
@@ -136,10 +133,6 @@ public:
     bool RefreshScene(TImageVideo*, bool b) override {
         calls << QString("RefreshScene %1").arg(b);
         return false;
-    }
-    bool UpdateSceneTimeline(TImageVideo*) override {
-        calls << "RetimeOne";
-        return true;
     }
     void UpdateTextSceneTimeline(TImageVideo*) override { calls << "RetimeText"; }
     void RefreshTotalTime(bool b) override { calls << QString("RefreshTotalTime %1").arg(b); }

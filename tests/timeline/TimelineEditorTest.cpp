@@ -258,7 +258,7 @@ TEST_F(Editor, SavedItemsComeBackEvenWhenTheirFileIsGone) {
     TImageVideo* off = ed.AddTimeLineTiem_ByInfo(0, main(), a, ov, "", "", gone);
     ASSERT_TRUE(off);
     EXPECT_TRUE(off->m_bOffline);
-    EXPECT_EQ(off->strMaterialPath(), gone);           // saved again as it was
+    EXPECT_EQ(off->strMaterialPath(), gone); // saved again as it was
     // The engine still gets it: on the main row it keeps its place there as a black span.
     EXPECT_TRUE(engine.calls.contains("AddScene 0"));
     off->SetBounds(0, 0, 200, 60);
@@ -442,7 +442,8 @@ TEST_F(Editor, ThousandsOfRandomRequestsKeepTheModelConsistent) {
         QList<TImageVideo*> all;
         for (PTimeLineItem r : *list)
             if (r->lstItem)
-                all << *r->lstItem;
+                for (TImageVideo* each : *r->lstItem)
+                    all << each;
         return all.isEmpty() ? nullptr : all[pick(all.size())];
     };
     const QString empty = dump();

@@ -37,8 +37,8 @@ protected:
         item->SetTimeLineItem(row);
         item->SetTimeRatio(&rows.timeRatio);
         if (!row->lstItem)
-            row->lstItem = new TImageVideoList;
-        row->lstItem->append(item);
+            row->lstItem = std::make_unique<TOwnedImageVideoList>();
+        row->lstItem->append(std::unique_ptr<TImageVideo>(item));
         return item;
     }
 

@@ -37,7 +37,7 @@ protected:
     }
     void fillMainRow(int n, int64_t each) {
         PTimeLineItem main = g_ListItem->at(view->rows().FindVideoTimeLineNum());
-        main->lstItem = new TImageVideoList;
+        main->lstItem = std::make_unique<TOwnedImageVideoList>();
         for (int i = 0; i < n; ++i) {
             auto* item = new TImageVideo;
             TVideoItem v;
@@ -46,7 +46,7 @@ protected:
             item->RefreshVideoInfo(v);
             item->SetTimeLineItem(main);
             item->SetTimeRatio(view->TimeRatioPtr());
-            main->lstItem->append(item);
+            main->lstItem->append(std::unique_ptr<TImageVideo>(item));
         }
         g_nTotalTime = n * each;
         view->RefreshImgTimeLine(g_nTotalTime, true);

@@ -1,0 +1,54 @@
+// Deleting items: all of them leave in one undo step that owns them until it is dropped;
+// the main row closes up and the items that followed its clips come along.
+#include "core/Log.h"
+#include "timeline/EditorItems.h"
+#include "timeline/EditorTransaction.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tl {
+
+bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
+    QList<TImageVideo*> doomed;
+    bool mainTouched = false;
+    for (TImageVideo* i : items) {
+        if (!i || doomed.contains(i) || !i->TimeLineItem() || !m_rows.IsTimeLineExists(i->TimeLineItem()) ||
+            !onRowList(i->TimeLineItem(), i) || i->TimeLineItem()->bLock)
+            continue;
+        doomed << i;
+        mainTouched |= i->TimeLineItem()->nType == Material_TYPE_VIDEO;
+    }
+    if (doomed.isEmpty())
+        return false;
+    Transaction txn(*this, ACTION_TYPE_DELETE);
+    Followers followers;
+    if (mainTouched) {
+        int from = INT_MAX;
+        for (TImageVideo* i : doomed)
+            if (i->TimeLineItem()->nType == Material_TYPE_VIDEO)
+                from = std::min(from, int(i->TimeLineItem()->lstItem->indexOf(i)));
+        txn.touchMainRow(from);
+        followers = collectMainFollowers(txn, from);
+    }
+    // All engine removals first, then one re-timing of the rows.
+    for (TImageVideo* i : doomed)
+        txn.touch(i);
+    for (TImageVideo* i : doomed)
+        txn.keep(takeOff(i));
+    if (mainTouched) {
+        repackMain();
+        QSet<const TImageVideo*> gone;
+        for (TImageVideo* i : doomed)
+            gone.insert(i);
+        followMainClips(followers, gone);
+    }
+    removeEmptyRows();
+    txn.commit();
+    finish(nullptr);
+    return true;
+}
+
+} // namespace tl

@@ -1,0 +1,80 @@
+// An item's settings: mute, a new edit record (a new speed re-times a main-row clip),
+// and an edit made on the player recorded after the fact.
+#include "core/Log.h"
+#include "timeline/EditorItems.h"
+#include "timeline/EditorTransaction.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TrackSwitches.h"
+
+#include <cmath>
+
+namespace tl {
+
+bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
+        item->TimeLineItem()->bLock || (item->VideoEditInfo()->bMute != 0) == bMute)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(item);
+    item->VideoEditInfo()->bMute = bMute ? -1 : 0;
+    ApplyItemVolume(item->TimeLineItem(), item); // the item's own volume comes back on unmute
+    item->RefreshWaveBmp();
+    item->ReDraw();
+    txn.commit();
+    finish(item->TimeLineItem());
+    return true;
+}
+
+bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
+        return false;
+    PTimeLineItem row = item->TimeLineItem();
+    const double newSpeed = info.fSpeed > 0 ? info.fSpeed : 1.0;
+    const TVideoItem v = item->VideoItemInfo();
+    const bool retime =
+        row->nType == Material_TYPE_VIDEO && newSpeed != speedOf(item) && v.nEndCutTime > v.nStartCutTime;
+    if (retime && row->bLock)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT); // recorded for items with keyframes too
+    txn.touch(item);
+    Followers followers;
+    if (retime) {
+        const int index = int(row->lstItem->indexOf(item));
+        txn.touchMainRow(index);
+        followers = collectMainFollowers(txn, index);
+    }
+    item->SetVideoEditInfo(&info);
+    if (retime) {
+        const int64_t len =
+            std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));
+        setTimes(item, v.nStartTimeLine, v.nStartTimeLine + len);
+        repackMain();
+        followMainClips(followers, {});
+    }
+    ApplyItemVolume(row, item);
+    item->ReDraw();
+    txn.commit();
+    finish(retime ? nullptr : row);
+    return true;
+}
+
+bool TimelineEditor::RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefore,
+                                    const TVideoEditInfo& infoBefore) {
+    if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
+        return false;
+    const SLIDE_RECT& now = item->rcMediaPos();
+    const bool sameRect = now.Left == rcBefore.Left && now.Top == rcBefore.Top &&
+                          now.Right == rcBefore.Right && now.Bottom == rcBefore.Bottom;
+    if (sameRect && item->VideoEditInfo()->nAngle == infoBefore.nAngle &&
+        item->VideoEditInfo()->nScalePercent == infoBefore.nScalePercent)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(item);
+    txn.setBefore(item, rcBefore, infoBefore);
+    txn.commit();
+    finish(item->TimeLineItem());
+    return true;
+}
+
+} // namespace tl

@@ -1,0 +1,164 @@
+// Undo and redo: a step puts back the records it holds, taking the touched items off
+// their rows and putting them back in row and list order; its inverse goes on the other stack.
+#include "core/Log.h"
+#include "timeline/EditorItems.h"
+#include "timeline/EditorTransaction.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TrackSwitches.h"
+#include "timeline/TransitionRules.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace tl {
+
+void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
+    auto inv = std::make_unique<TActionStep>();
+    inv->nAction = InverseActionCode(step.nAction);
+    inv->nSeekTime = g_nSeekTime;
+    auto& cells = step.arrImgVideo;
+    std::vector<TImageVideo*> items(cells.size(), nullptr);
+    std::vector<bool> wasOn(cells.size(), false);
+    std::vector<int> wasType(cells.size(), -1);
+    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TImageVideo* it = cells[i].owned ? cells[i].owned.get() : TImageVideo::FindBySerial(cells[i].serial);
+        items[i] = it;
+        if (!it)
+            continue;
+        TActionCell now = snapshot(it, cells[i].isFull());
+        wasOn[i] = now.bOnTimeLine;
+        wasType[i] = now.nLineType;
+        invIndex[i] = int(inv->arrImgVideo.size());
+        inv->arrImgVideo.push_back(std::move(now));
+    }
+    // Take every touched item off its row (the engine only hears of real changes), put
+    // the records back, then put the items back in row order and list order.
+    std::vector<std::unique_ptr<TImageVideo>> held(cells.size());
+    // One sweep per row takes the touched items out of its list (a step may touch thousands).
+    std::map<PTimeLineItem, QSet<const TImageVideo*>> leaving;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (items[i] && !cells[i].owned && wasOn[i])
+            leaving[items[i]->TimeLineItem()].insert(items[i]);
+    std::map<const TImageVideo*, std::unique_ptr<TImageVideo>> taken;
+    for (auto& [row, gone] : leaving)
+        for (std::unique_ptr<TImageVideo>& p :
+             row->lstItem->takeIf([&gone](TImageVideo* it) { return gone.contains(it); })) {
+            const TImageVideo* key = p.get();
+            taken[key] = std::move(p);
+        }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!items[i])
+            continue;
+        if (cells[i].owned) {
+            held[i] = std::move(cells[i].owned);
+            continue;
+        }
+        if (!wasOn[i]) // neither on the timeline nor ours: another step owns it
+            continue;
+        TImageVideo* it = items[i];
+        const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i];
+        held[i] = std::move(taken[it]);
+        if (engineChange)
+            detach(it);
+        else
+            it->SetTimeLineItem(nullptr);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TImageVideo* it = held[i].get();
+        if (!it)
+            continue;
+        const TActionCell& c = cells[i];
+        it->RefreshVideoInfo(c.VideoItem);
+        it->SetbUse(c.bUse != 0);
+        if (c.settings) {
+            it->SetVideoEditInfo(&c.settings->EditInfo);
+            it->SetrcMediaPos(c.settings->rcMediaPos);
+            it->ArrTextInfo = c.settings->arrTextInfo;
+        }
+        it->ReDraw();
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (held[i] && cells[i].bOnTimeLine)
+            order.push_back(i);
+    const int* seq = g_arrTimeLineSequence;
+    auto rank = [&](int t) { return int(std::find(seq, seq + std::size(g_arrTimeLineSequence), t) - seq); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const TActionCell &x = cells[a], &y = cells[b];
+        return std::tuple(rank(x.nLineType), x.nLineIndex, x.nIndex) <
+               std::tuple(rank(y.nLineType), y.nLineIndex, y.nIndex);
+    });
+    for (size_t i : order) {
+        const TActionCell& c = cells[i];
+        PTimeLineItem row = m_rows.FindTimeLineByIndex(c.nLineType, c.nLineIndex, kTimeLineDefaultColor);
+        // Rows left empty were removed since; a row of that index may now hold others
+        // where this item goes. Then it goes to a free row of its type.
+        if (c.nLineType != Material_TYPE_VIDEO &&
+            !isFree(spansOf(row, {}), c.VideoItem.nStartTimeLine,
+                    c.VideoItem.nEndTimeLine - c.VideoItem.nStartTimeLine)) {
+            PTimeLineItem other = nullptr;
+            for (PTimeLineItem r : *m_rows.list())
+                if (r->nType == c.nLineType &&
+                    isFree(spansOf(r, {}), c.VideoItem.nStartTimeLine,
+                           c.VideoItem.nEndTimeLine - c.VideoItem.nStartTimeLine)) {
+                    other = r;
+                    break;
+                }
+            row = other ? other : m_rows.AutoAddNewTimeLine(c.nLineType);
+        }
+        const bool engineChange = !wasOn[i] || wasType[i] != c.nLineType;
+        if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
+            WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
+    }
+    // Restored edit settings reach the engine: mute, volume and split-off sound; the
+    // clip's transition and zoom items come back as they were.
+    for (const TActionCell& c : cells)
+        if (c.isFull() && c.bOnTimeLine)
+            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem()) {
+                ApplyItemVolume(it->TimeLineItem(), it);
+                applyTransState(it, c.settings->Trans);
+                applyScaleStates(it, c.settings->Scales);
+                if (onItemRestored)
+                    onItemRestored(it);
+            }
+    // Items the step takes off are now owned by the inverse cells that put them back.
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (held[i])
+            inv->arrImgVideo[invIndex[i]].owned = std::move(held[i]);
+    removeEmptyRows();
+    if (!inv->arrImgVideo.empty())
+        inverseList.push_back(std::move(inv));
+}
+
+bool TimelineEditor::applyStep(TActionList& from, TActionList& to) {
+    if (m_bApplying || from.empty())
+        return false;
+    m_bApplying = true;
+    auto guard = qScopeGuard([this] { m_bApplying = false; });
+    std::unique_ptr<TActionStep> step = std::move(from.back());
+    from.pop_back();
+    restore(*step, to);
+    g_nSeekTime = step->nSeekTime;
+    finish(nullptr);
+    if (tl::TransportPort* e = tl::transport())
+        e->SeekToTime(true, g_nSeekTime);
+    return true;
+}
+
+bool TimelineEditor::btnRebackClick() {
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
+        e->PauseMaterial(true, true);
+    return applyStep(g_ListAction, g_ListRecover);
+}
+
+bool TimelineEditor::btnRecoverClick() {
+    if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
+        e->PauseMaterial(true, true);
+    return applyStep(g_ListRecover, g_ListAction);
+}
+
+} // namespace tl
