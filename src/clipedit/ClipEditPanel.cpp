@@ -181,8 +181,8 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(15);
     connect(m_refreshTimer, &QTimer::timeout, this, [] {
-        if (TimelineEngine* e = TimelineEngine::instance())
-            e->rdVEPreviewRefresh();
+        if (tl::CompositionPort* c = tl::composition())
+            c->rdVEPreviewRefresh();
     });
 
     hide();
@@ -277,8 +277,8 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
     const int kind = item->MaterialType();
     if (kind == Material_TYPE_SCALE || kind == Material_TYPE_TEXT)
         return; // zoom items have no panel; texts and subtitles have their own editors
-    if (TimelineEngine* engine = TimelineEngine::instance(); engine && engine->IsPreviewPlaying())
-        engine->PauseMaterial(false, false);
+    if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
+        transport->PauseMaterial(false, false);
     loadPictures();
     sbEditVideo->verticalScrollBar()->setValue(0);
     m_bIsInEditStatus = true;

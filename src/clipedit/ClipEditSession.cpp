@@ -119,12 +119,14 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
         if (!recorded)
             item->SetVideoEditInfo(&info);
     }
-    if (TimelineEngine* engine = TimelineEngine::instance()) {
-        engine->SwithcMainPlay(true);
-        engine->RefreshScene(item, false);
-        engine->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, false);
+    tl::TransportPort* transport = tl::transport();
+    tl::CompositionPort* composition = tl::composition();
+    if (transport && composition) {
+        transport->SwithcMainPlay(true);
+        composition->RefreshScene(item, false);
+        composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, false);
         if (item->MaterialType() == Material_TYPE_ANIMATION)
-            engine->rdVEPreviewRefresh();
+            composition->rdVEPreviewRefresh();
     }
     return recorded;
 }
@@ -136,15 +138,16 @@ void ClipEditSession::cancel() {
         return;
     item->RestoreVideoItem();
     item->RestoreVideoEdit();
-    TimelineEngine* engine = TimelineEngine::instance();
-    if (!engine)
+    tl::TransportPort* transport = tl::transport();
+    tl::CompositionPort* composition = tl::composition();
+    if (!transport || !composition)
         return;
-    engine->SwithcMainPlay(true);
+    transport->SwithcMainPlay(true);
     // Any item whose reverse state changed gets its media made again, picture in video included.
     if (m_values.reversePlay != (item->VideoEditInfo()->bReversePlay != 0))
-        engine->RecreateMedia(item);
-    engine->RefreshScene(item, false);
-    engine->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
+        composition->RecreateMedia(item);
+    composition->RefreshScene(item, false);
+    composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
     item->ReDraw();
 }
 
