@@ -2,8 +2,9 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
-#include "shell/MainFrm.h"
+#include "media/AudioRecorder.h"
 #include "project/CoverHistory.h"
+#include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
@@ -56,4 +57,12 @@ void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
 void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
                                         const QString& recentList) {
     pj::SetProjectCover(project, file, recentList);
+}
+
+bool TMainTimelineHost::IsRecording() {
+    return g_bRecording;
+}
+
+bool TMainTimelineHost::IsRecordPanelOpen() {
+    return g_bRecordAudioIsShow;
 }

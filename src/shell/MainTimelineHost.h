@@ -23,6 +23,9 @@ public:
     bool IsSplitEnabled() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
     void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
+    // A microphone recording runs; the recording window is open (selecting opens no edit panel).
+    bool IsRecording() override;
+    bool IsRecordPanelOpen() override;
 
 private:
     QWidget* m_mainWindow;
