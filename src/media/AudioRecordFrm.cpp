@@ -189,8 +189,9 @@ TfrmAudioRecord::TfrmAudioRecord(QWidget* owner)
 }
 
 TfrmAudioRecord::~TfrmAudioRecord() {
-    // FormDestroy.
-    g_bRecordAudioIsShow = false;
+    // FormDestroy (a window closed earlier and freed late leaves a newer one's flag alone).
+    if (!frmAudioRecord || frmAudioRecord == this)
+        g_bRecordAudioIsShow = false;
 }
 
 void TfrmAudioRecord::showEvent(QShowEvent* e) {

@@ -101,8 +101,8 @@ public:
     // ---- import (one at a time; returns when it has ended)
     void ImportFiles(const QStringList& files, bool bPlay = true);
     void ImportFolder(const QString& folder);
-    // Imports files in the background without the import window or a preview at the end (a
-    // finished recording); skipped, and false, while another import runs.
+    // Imports files without the import window or a preview at the end (a finished recording); the
+    // window keeps handling events meanwhile. Skipped, and false, while another import runs.
     bool ImportFilesQuietly(const QStringList& files);
     void HandleDropFiles(const QStringList& paths);
     void popAdd_FilesClick();

@@ -1,18 +1,19 @@
-// A background import into the local media list without the import window: a finished
-// recording is listed while the user goes on working.
+// An import into the local media list without the import window (a finished recording): the
+// worker runs while the window keeps handling events, and the call returns when it has ended.
 #include "core/WindowMessages.h"
 #include "media/LoadFileFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/ThreadLoadFiles.h"
 
 #include <QEvent>
+#include <QEventLoop>
 
 namespace {
 
 // Receives the worker's completion, then frees the worker and itself.
 class QuietImportEnd : public QObject {
 public:
-    using QObject::QObject;
+    QuietImportEnd(QObject* parent, QEventLoop* loop) : QObject(parent), m_loop(loop) {}
 
 protected:
     bool event(QEvent* e) override {
@@ -22,11 +23,15 @@ protected:
                 delete g_ThreadLoadFiles.data();
             }
             g_ThreadLoadFiles = nullptr;
+            m_loop->quit();
             deleteLater();
             return true;
         }
         return QObject::event(e);
     }
+
+private:
+    QEventLoop* m_loop;
 };
 
 } // namespace
@@ -38,7 +43,8 @@ bool TLocalMediaList::ImportFilesQuietly(const QStringList& files) {
         WaitForLoad();
     ClearMulitVideoSelected(nullptr);
     m_lastAdd = nullptr;
-    auto* end = new QuietImportEnd(this);
+    QEventLoop loop;
+    auto* end = new QuietImportEnd(this, &loop);
     auto* thread = new TThreadLoadFiles(false, QString(), false, this, this, end);
     thread->SetArrFiles(files);
     QStringList listed;
@@ -48,5 +54,8 @@ bool TLocalMediaList::ImportFilesQuietly(const QStringList& files) {
     thread->SetConfigDir(m_strConfigDir);
     g_ThreadLoadFiles = thread;
     thread->start();
+    // The window stays live meanwhile; the worker calls into it and must be done before anything
+    // that owns it can go (a worker left running would wait on a window being destroyed).
+    loop.exec();
     return true;
 }

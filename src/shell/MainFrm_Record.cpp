@@ -51,10 +51,12 @@ void closeDimmingLayer() {
         frmHalfTransLayer->close();
 }
 
+// Later, not at once: the countdown's own finish and the window's own buttons call this.
 void freeCountdown() {
     if (frmCutdown) {
         frmCutdown->TimerCutDown->stop();
-        delete frmCutdown.data();
+        frmCutdown->hide();
+        frmCutdown->deleteLater();
     }
     frmCutdown = nullptr;
 }
@@ -62,12 +64,18 @@ void freeCountdown() {
 } // namespace
 
 void TfrmMain::createRecordAudio() {
-    SetRecordProgressHandler([this] { WMRecordAudioProgress(); });
+    SetRecordProgressHandler([form = QPointer<TfrmMain>(this)] {
+        if (form)
+            form->WMRecordAudioProgress();
+    });
     SetShortcutCommand(keys::Command::StartRecording, [] {
         if (frmAudioRecord)
             frmAudioRecord->btnStartRecordAudioClick();
     });
-    SetShortcutCommand(keys::Command::StopRecording, [this] { GetbRecordAudioIsShow(true); });
+    SetShortcutCommand(keys::Command::StopRecording, [form = QPointer<TfrmMain>(this)] {
+        if (form)
+            form->GetbRecordAudioIsShow(true);
+    });
 }
 
 void TfrmMain::btnRecordAudioClick() {
@@ -296,8 +304,10 @@ void TfrmMain::closeRecordAudioWindow() {
     freeCountdown();
     closeDimmingLayer();
     if (frmAudioRecord) {
+        // Its close button may be the caller: freed once that click has returned.
         g_bRecordAudioIsShow = false;
-        delete frmAudioRecord.data();
+        frmAudioRecord->hide();
+        frmAudioRecord->deleteLater();
         frmAudioRecord = nullptr;
     }
     pnMaterial->show();

@@ -121,8 +121,8 @@ TEST_F(RecordAudio, ATakeFromTheToolBarLandsOnANewMusicTrack) {
     EXPECT_FALSE(g_bRecording);
     EXPECT_FALSE(g_imgRecordAudio);
     ASSERT_EQ(takes().size(), 1);
-    const QString file = GetConfigDir() + "/Record/" + takes().first();
-    EXPECT_EQ(item->VideoItemInfo().strPath, file);
+    const QString file = QDir::cleanPath(GetConfigDir() + "/Record/" + takes().first());
+    EXPECT_EQ(QDir::cleanPath(item->VideoItemInfo().strPath), file);
     const int64_t length = item->VideoItemInfo().nTotalTime;
     EXPECT_NEAR(double(length), double(recorded) * 1000, 0.3 * S);
     EXPECT_EQ(item->VideoItemInfo().nEndTimeLine, start + length);
@@ -136,7 +136,7 @@ TEST_F(RecordAudio, ATakeFromTheToolBarLandsOnANewMusicTrack) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             for (const TImageEx* t : w->sbVideoList->tiles())
-                if (t->strMaterialPath() == file)
+                if (QDir::cleanPath(t->strMaterialPath()) == file)
                     return true;
             return false;
         },

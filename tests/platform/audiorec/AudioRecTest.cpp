@@ -145,3 +145,26 @@ TEST_F(AudioRec, TheChosenDeviceIsKeptByNameInTheSettingsFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Through Qt Multimedia when the machine has an input (a sound server with a source, e.g. a
+// PulseAudio pipe source fed with a tone); skipped without one.
+TEST(AudioRecSystem, RecordsFromTheSystemInputWhenThereIsOne) {
+    audiorec::SetCaptureBackend(nullptr);
+    if (wrcGetMicphoneCount() == 0)
+        GTEST_SKIP() << "no audio input on this machine";
+    vetest::TempDir dir;
+    HAUDIORECORDER h = apiCreateAudioReocrder(levelCallback);
+    const std::string out = dir.file("system.mp3");
+    g_lastTime = 0;
+    ASSERT_EQ(apiAudioRecorderStart(h, out.c_str(), mp3Format()), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return g_lastTime >= 1000; }, 10000)) << g_lastTime;
+    apiAudioRecorderStop(h);
+    apiCloseAudioReocrder(h);
+    const vetest::OutputInfo info = vetest::probeOutput(out);
+    ASSERT_TRUE(info.hasAudio);
+    EXPECT_GT(info.audioDuration, 0.9);
+}
+
+} // namespace
