@@ -100,6 +100,9 @@ public:
     // ---- import (one at a time; returns when it has ended)
     void ImportFiles(const QStringList& files, bool bPlay = true);
     void ImportFolder(const QString& folder);
+    // Imports files without the import window or a preview at the end (a finished recording); the
+    // window keeps handling events meanwhile. Skipped, and false, while another import runs.
+    bool ImportFilesQuietly(const QStringList& files);
     void HandleDropFiles(const QStringList& paths);
     void popAdd_FilesClick();
     void popAdd_FolderClick();

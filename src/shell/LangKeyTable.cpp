@@ -266,6 +266,10 @@ btnStartRecordAudio_Hint = -
 btnStopRecordAudio_Hint = -
 strWaitRecord = -
 strRecording = -
+lblRecordTitle = -
+strNoRecording = -
+strNoAudioDevice = -
+strRecordAudioFailed = -
 [frmStartGuide]
 lblFunctionText2Voice = C:popOption_TextToVoice C:lblTextToVoice
 lblFunctionAudioExtract = C:popOption_AudioExtract C:popMaterialOption_Audio

@@ -43,6 +43,7 @@ class TFMScrollBar;
 class TfrmWindowScale;
 class TAspectPopup;
 class TRdImageButton;
+class TImageVideo;
 namespace menus {
 class MainMenus;
 class RecentProjectsCache;
@@ -259,6 +260,22 @@ public:
     QList<TFMScrollBar*>* m_ListSrcollbar = nullptr;
     QLabel* m_currentLeftTab = nullptr;
 
+    // Microphone recording (MainFrm_Record.cpp): the tool bar's record button opens the recording
+    // window; its start runs the countdown, then the recording onto a new music track.
+    void btnRecordAudioClick();
+    void btnStartRecordAudioClick();
+    void SetRecordAudioCutdownPos();
+    void WMCUTDOWNFINISH();
+    void CreateRecordAudioItem(const QString& strFile);
+    void WMRecordAudioProgress();
+    // Ends a countdown or a recording (Sender: the control that asked; null from the guard).
+    void btnStopRecordAudioClick(QObject* Sender);
+    // Asks to end a running recording before another command; false when the user keeps it.
+    bool btnCloseEdit_RecordAudioClick();
+    // True while a recording or a countdown runs; with bIsClose it is stopped first.
+    bool GetbRecordAudioIsShow(bool bIsClose);
+    TRdImageButton* btnRecordAudio = nullptr;
+
     // Export (MainFrm_Export.cpp): the Export button's command; ShowExport opens the export dialog
     // (whole project, or its subtitles) and is what the File menu's export item calls.
     void btnExportClick(QObject* Sender = nullptr);
@@ -378,6 +395,9 @@ private:
     void refreshTimelineAfterAdd();
     bool m_bRandomTransRunning = false;
     QWidget* m_libraryPanels[kLibraryTabCount] = {};
+    void createRecordAudio(); // MainFrm_Record.cpp
+    // Closes the recording window and its dimming layer without asking (the take has ended).
+    void closeRecordAudioWindow();
     void layoutControls();
     void finishStartUp(bool bReopen, bool bOpen, const QString& openPath, bool bFirstStart);
     void openNewEmptyProject();
@@ -427,3 +447,5 @@ private:
 };
 
 extern TfrmMain* frmMain;
+// The growing item of the running recording (null when none).
+extern TImageVideo* g_imgRecordAudio;

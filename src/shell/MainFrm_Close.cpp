@@ -8,6 +8,7 @@
 #include "core/SingleInstance.h"
 #include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
+#include "media/CutdownFrm.h"
 #include "media/NetMaterialLoaders.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
@@ -37,7 +38,7 @@ public:
         f->m_TimerSaveDraft->stop();
         f->WaitForDraftWorker(); // no draft may be written once the folder goes
     }
-    void StopAudioRecorder() override { g_bIsRecording = false; }
+    void StopAudioRecorder() override { ::StopAudioRecorder(); }
     void DelKeyBoardHook() override {
         ::DelKeyBoardHook();
         f->m_bKeyHookInstalled = false;
@@ -104,23 +105,27 @@ void TfrmMain::popFile_ExitAppClick(QObject*) {
 void TfrmMain::btnFrmCloseClick(QObject* Sender) {
     if (Sender && Sender == static_cast<QObject*>(btnReturnHome))
         DTrackClick(DGetInstance(0), "其他", "顶部导航栏 返回首页icon");
-    if (!g_bIsRecording) {
+    if (!g_bIsRecording && !frmCutdown) {
+        closeRecordAudioWindow();
         ReturnToStartGuide(0, 0, QString());
         return;
     }
-    // The preview pauses while the question is open (through the bridge, which owns the play
-    // status) and plays on when the user stays.
+    // The preview and the recorder pause while the question is open (the preview through the
+    // bridge, which owns the play status) and go on when the user stays.
     const bool wasPlaying = m_engine && m_engine->IsPreviewPlaying();
     if (wasPlaying)
         m_engine->PauseMaterial(true, false);
+    PauseAudioRecorder();
     const int result = ShowMessageTip(this, tr2("frmMain", "strStopRecordAudio"), MSGTIP_TYPE_OKCANCEL);
     if (result == kDlgCancel) {
+        ResumeAudioRecorder();
         if (wasPlaying && m_engine->HasVirtualVideo())
             m_engine->PlayMaterial();
         return;
     }
-    g_bRecordPanelOpen = false;
-    g_bIsRecording = false;
+    // The take is finished and listed before the start page comes back.
+    btnStopRecordAudioClick(btnFrmClose);
+    closeRecordAudioWindow();
     ReturnToStartGuide(0, 0, QString());
 }
 

@@ -92,6 +92,7 @@ void TfrmMain::createControls() {
         label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
     createMediaLibrary();
+    createRecordAudio();
 
     pnPlayCtrl = panel(this, "pnPlayCtrl", "#24201A");
     pnPlayHide = new QWidget(pnPlayCtrl);

@@ -546,6 +546,7 @@ void TfrmMain::createOptionButtons() {
         {&btnMosaic, "btnMosaic", menus::Command::Mosaic},
         {&btnFreezeFrame, "btnFreezeFrame", menus::Command::FreezeFrame},
         {&btnSetTime, "btnSetTime", menus::Command::None},
+        {&btnRecordAudio, "btnRecordAudio", menus::Command::None},
     };
     for (const Def& d : defs) {
         auto* b = new TRdImageButton(pnOptionBtn);
@@ -565,6 +566,7 @@ void TfrmMain::createOptionButtons() {
         }
     }
     connect(btnSetTime, &TRdImageButton::OnClick, this, &TfrmMain::btnSetTimeClick);
+    connect(btnRecordAudio, &TRdImageButton::OnClick, this, &TfrmMain::btnRecordAudioClick);
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
 }
@@ -619,6 +621,7 @@ void TfrmMain::SetOptionButtonHints() {
     hint(btnScale, tr2("frmMain", "btnScale_Hint"), 0);
     hint(btnMosaic, tr2("frmMain", "btnMosaic_Hint"), 0);
     hint(btnSetTime, tr2("frmMain", "btnSetTime_Hint"), 0);
+    hint(btnRecordAudio, tr2("frmMain", "btnRecordAudio_Hint"), 0);
 }
 
 void TfrmMain::layoutOptionButtons() {
@@ -627,7 +630,7 @@ void TfrmMain::layoutOptionButtons() {
     // After the zoom controls, s(14) apart, a wider gap after the undo group.
     int x = pnZoom->geometry().right() + ScaleByDpi(30);
     for (TRdImageButton* b : {btnReback, btnRecover, btnRemove, btnEdit, btnSplit, btnCrop, btnScale,
-                              btnMosaic, btnFreezeFrame, btnSetTime}) {
+                              btnMosaic, btnFreezeFrame, btnSetTime, btnRecordAudio}) {
         b->move(x, (pnOptionBtn->height() - b->height()) / 2);
         x += b->width() + ScaleByDpi(b == btnRemove || b == btnSplit ? 28 : 14);
     }

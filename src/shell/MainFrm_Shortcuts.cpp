@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "engine/EngineBridge.h"
 #include "keyhook/KeyHook.h"
+#include "media/AudioRecorder.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
@@ -130,7 +131,7 @@ keys::Context TfrmMain::shortcutContext() const {
     c.tabIndex = m_nTabIndex;
     c.maxPlayer = m_bMaxPlayer || IsPlayerMaximised();
     c.recording = g_bIsRecording;
-    c.hasRecorder = false; // the recorder object comes with the recording panel
+    c.hasRecorder = g_hAudioRecorder != nullptr;
     c.recordPanelOpen =
         g_bRecordPanelOpen && findChild<QWidget*>(QStringLiteral("frmAudioRecord")) != nullptr;
     c.splitEnabled = host->IsSplitEnabled();

@@ -3,6 +3,7 @@
 #include "clipedit/ClipEditPanel.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "media/AudioRecorder.h"
 #include "project/CoverHistory.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
@@ -75,4 +76,12 @@ bool TMainTimelineHost::IsInEditStatus() {
 
 int TMainTimelineHost::EditType() {
     return m_clipEdit ? m_clipEdit->EditType() : -1;
+}
+
+bool TMainTimelineHost::IsRecording() {
+    return g_bRecording;
+}
+
+bool TMainTimelineHost::IsRecordPanelOpen() {
+    return g_bRecordAudioIsShow;
 }

@@ -32,6 +32,9 @@ public:
     void CloseEdit(bool bSaveChange) override;
     bool IsInEditStatus() override;
     int EditType() override;
+    // A microphone recording runs; the recording window is open (selecting opens no edit panel).
+    bool IsRecording() override;
+    bool IsRecordPanelOpen() override;
 
 private:
     QWidget* m_mainWindow;

@@ -16,8 +16,6 @@
 
 QString g_strDraftFile;
 QString g_strProjectFile;
-bool g_bIsRecording = false;
-bool g_bRecordPanelOpen = false;
 bool g_bTextToVoiceRunning = false;
 TExportDialogFields g_ExportDialogFields;
 

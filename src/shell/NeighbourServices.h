@@ -4,6 +4,7 @@
 // least behaviour their callers here rely on. Each subsystem replaces its part when
 // it lands; until then these keep the life cycle whole: nothing is lost, nothing is
 // pretended.
+#include "media/AudioRecorder.h"
 #include "widgets/MessageTipFrm.h" // ShowMessageTip, ShowNoticeTip
 
 #include <cstdint>
@@ -33,9 +34,10 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 // The preview's virtual video and play status belong to the engine bridge (eb::EngineBridge:
 // VirtualVideo, PlayStatus); nothing mirrors them here.
 
-// Media library and recording.
-extern bool g_bIsRecording;
-extern bool g_bRecordPanelOpen;
+// Media library and recording: the recorder's flags (media/AudioRecorder.h) under the names the
+// frame and the shortcuts use.
+inline bool& g_bIsRecording = g_bRecording;
+inline bool& g_bRecordPanelOpen = g_bRecordAudioIsShow;
 // Writes one favourites file of the configuration folder's "Favorites" folder.
 void SaveFavorites(const QString& fileName);
 // The system's connected state: some interface other than loopback is up with an address.

@@ -88,6 +88,19 @@ public:
     TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo,
                                        int nIndex = -1, int64_t nStart = -1);
 
+    // ---- a microphone recording (TimelineEditorRecord.cpp)
+    // The growing item of a recording: on a new music track from nStart (µs), 1 px wide, without
+    // engine objects or undo step. Null when no track could be added.
+    TImageVideo* AddRecordingItem(const QString& strFile, int64_t nStart);
+    // The recording's length so far (ms): the item's record and width follow it.
+    void GrowRecordingItem(TImageVideo* item, int64_t nRecordMs);
+    // The recording ended with a file of the given record: the item takes its length, gets its
+    // engine objects and one undo step (an add). False when the engine refused it: the item and
+    // its empty track are then gone, as DropRecordingItem does.
+    bool FinishRecordingItem(TImageVideo* item, const TAddVideoInfo& info);
+    // Takes an unfinished recording item off again, with its track when that is left empty.
+    void DropRecordingItem(TImageVideo* item);
+
     // The temporary, invisible item with which a library material is previewed in place
     // (main row, at nStartTime); no undo step. The editor owns it until the next preview or
     // RemovePreviewMaterial. Null when nothing could be built.

@@ -1,0 +1,170 @@
+// The recorder end to end on real PCM: a WAV made by FFmpeg is played by a test capture backend,
+// recorded to MP3 and decoded again.
+#include "audiorec/AudioRec.h"
+#include "audiorec/AudioCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "support/PcmFileCapture.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int64_t> g_lastTime{0};
+std::atomic<int> g_lastPeak{0}, g_calls{0};
+
+int32_t levelCallback(uint32_t lo, uint32_t hi, int32_t l1, int32_t, int32_t, int32_t) {
+    g_lastTime = int64_t(uint64_t(hi) << 32 | lo);
+    g_lastPeak = l1;
+    ++g_calls;
+    return 1;
+}
+
+struct Fixtures {
+    vetest::TempDir dir;
+    QString tone, noise;
+    bool ok = false;
+    Fixtures() {
+        tone = QString::fromStdString(dir.file("tone.wav"));
+        noise = QString::fromStdString(dir.file("noise.wav"));
+        ok = vetest::makeTone(tone.toStdString(), 1.5, 0.5, 0) &&
+             vetest::runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=a=0.1:c=white:d=3:r=44100", "-ac", "2",
+                                "-c:a", "pcm_s16le", noise.toStdString()});
+    }
+};
+
+const Fixtures& fixtures() {
+    static const Fixtures f;
+    return f;
+}
+
+RECORD_AUDIO_PARAM mp3Format() {
+    RECORD_AUDIO_PARAM p{};
+    strcpy(p.szFormat, "mp3");
+    p.nBitRate = 192;
+    p.nSampleRate = 44100;
+    p.nChannels = 2;
+    p.dbFactor = 1.0;
+    return p;
+}
+
+class AudioRec : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fixtures().ok); }
+    void TearDown() override { audiorec::SetCaptureBackend(nullptr); }
+    // Records the whole of file (unpaced) with the given cleaning; returns the output's path.
+    std::string recordWhole(const QString& file, bool ns, int agcDb, const std::string& name) {
+        auto backend = std::make_shared<vetest::PcmFileCapture>(QStringList{"Mic"}, file, 0.0);
+        audiorec::SetCaptureBackend(backend);
+        const int64_t length = int64_t(vetest::readWav16(file).samples.size() / 2) * 1000 / 44100;
+        HAUDIORECORDER h = apiCreateAudioReocrder(levelCallback);
+        if (ns) {
+            apiAudioRecorderEnableNs(h);
+            apiAudioRecorderSetNsLevel(h, 3);
+        }
+        apiAudioRecorderSetAgcDb(h, agcDb);
+        const std::string out = dir.file(name);
+        g_lastTime = 0;
+        EXPECT_EQ(apiAudioRecorderStart(h, out.c_str(), mp3Format()), 1);
+        // The level callback reports the recorded time; wait until the whole file went through.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g_lastTime >= length - 20; }, 10000)) << g_lastTime;
+        apiAudioRecorderStop(h);
+        apiCloseAudioReocrder(h);
+        return out;
+    }
+    vetest::TempDir dir;
+};
+
+TEST_F(AudioRec, RecordsAnMp3OfTheCapturedLengthAndLevel) {
+    g_calls = 0;
+    const std::string out = recordWhole(fixtures().tone, false, 0, "tone.mp3");
+    const vetest::OutputInfo info = vetest::probeOutput(out);
+    ASSERT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.audioCodec, "mp3");
+    EXPECT_EQ(info.sampleRate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_NEAR(info.audioDuration, 1.5, 0.1);
+    // A sine of amplitude 0.5 has an RMS of 0.354; the peak reported is about half of full scale.
+    EXPECT_NEAR(vetest::soundLevel(out, 0.2, 1.3), 0.354, 0.03);
+    EXPECT_NEAR(g_lastPeak.load(), 16384, 1200);
+    EXPECT_GT(g_calls.load(), 10);
+}
+
+TEST_F(AudioRec, NoiseSuppressionLowersANoiseOnlyInput) {
+    const std::string plain = recordWhole(fixtures().noise, false, 0, "plain.mp3");
+    const std::string cleaned = recordWhole(fixtures().noise, true, 0, "cleaned.mp3");
+    const double before = vetest::soundLevel(plain, 1.0, 2.8);
+    const double after = vetest::soundLevel(cleaned, 1.0, 2.8);
+    EXPECT_GT(before, 0.03);
+    EXPECT_LT(after, before / 4) << before << " " << after;
+}
+
+TEST_F(AudioRec, AFailedStartLeavesNoFileAndNoDeviceMeansNoneListed) {
+    audiorec::SetCaptureBackend(
+        std::make_shared<vetest::PcmFileCapture>(QStringList{}, fixtures().tone, 0.0));
+    EXPECT_EQ(wrcGetMicphoneCount(), 0);
+    char16_t name[kMicNameChars] = {}, second[kMicNameChars] = {};
+    EXPECT_EQ(wrcGetMicphoneDeviceName(0, name, second), 0);
+    HAUDIORECORDER h = apiCreateAudioReocrder(levelCallback);
+    const std::string out = dir.file("none.mp3");
+    EXPECT_EQ(apiAudioRecorderStart(h, out.c_str(), mp3Format()), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out)));
+
+    // A device whose file cannot be written: nothing is left either.
+    audiorec::SetCaptureBackend(
+        std::make_shared<vetest::PcmFileCapture>(QStringList{"Mic"}, fixtures().tone, 0.0));
+    const std::string bad = dir.file("missing-folder/x.mp3");
+    EXPECT_EQ(apiAudioRecorderStart(h, bad.c_str(), mp3Format()), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bad)));
+    apiCloseAudioReocrder(h);
+}
+
+TEST_F(AudioRec, TheChosenDeviceIsKeptByNameInTheSettingsFile) {
+    auto backend =
+        std::make_shared<vetest::PcmFileCapture>(QStringList{"A", "B", "C"}, fixtures().tone, 0.0, 2);
+    audiorec::SetCaptureBackend(backend);
+    const QString ini = QString::fromStdString(dir.file("WaveRec.ini"));
+    ASSERT_TRUE(wrcInitSetting(reinterpret_cast<const char16_t*>(ini.utf16())));
+    EXPECT_EQ(wrcGetMicphoneLineIndex(), 2); // nothing chosen: the system's default
+    EXPECT_TRUE(wrcSetMicphoneLineIndex(1));
+    EXPECT_FALSE(wrcSetMicphoneLineIndex(3));
+    ASSERT_TRUE(wrcSetOption(2) && wrcSaveSetting());
+    // Read again with the list in another order: still device "B".
+    audiorec::SetCaptureBackend(
+        std::make_shared<vetest::PcmFileCapture>(QStringList{"B", "C", "A"}, fixtures().tone, 0.0, 0));
+    ASSERT_TRUE(wrcInitSetting(reinterpret_cast<const char16_t*>(ini.utf16())));
+    EXPECT_EQ(wrcGetOption(), 2);
+    EXPECT_EQ(wrcGetMicphoneLineIndex(), 0);
+    char16_t name[kMicNameChars] = {}, second[kMicNameChars] = {};
+    ASSERT_NE(wrcGetMicphoneDeviceName(0, name, second), 0);
+    EXPECT_EQ(QString::fromUtf16(name), "B");
+}
+
+} // namespace
+
+namespace {
+
+// Through Qt Multimedia when the machine has an input (a sound server with a source, e.g. a
+// PulseAudio pipe source fed with a tone); skipped without one.
+TEST(AudioRecSystem, RecordsFromTheSystemInputWhenThereIsOne) {
+    audiorec::SetCaptureBackend(nullptr);
+    if (wrcGetMicphoneCount() == 0)
+        GTEST_SKIP() << "no audio input on this machine";
+    vetest::TempDir dir;
+    HAUDIORECORDER h = apiCreateAudioReocrder(levelCallback);
+    const std::string out = dir.file("system.mp3");
+    g_lastTime = 0;
+    ASSERT_EQ(apiAudioRecorderStart(h, out.c_str(), mp3Format()), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return g_lastTime >= 1000; }, 10000)) << g_lastTime;
+    apiAudioRecorderStop(h);
+    apiCloseAudioReocrder(h);
+    const vetest::OutputInfo info = vetest::probeOutput(out);
+    ASSERT_TRUE(info.hasAudio);
+    EXPECT_GT(info.audioDuration, 0.9);
+}
+
+} // namespace
