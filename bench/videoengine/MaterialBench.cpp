@@ -20,16 +20,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A filter and a transition like the starter ones (the bench runs without the program's data).
-constexpr char kFilter[] = "uniform float amount; // = 0.12\n"
-                           "vec4 filterColor(vec2 uv) {\n"
-                           "    vec4 c = getColor(uv);\n"
-                           "    return vec4(c.r + amount * c.a, c.g + amount * 0.4 * c.a, c.b - amount * c.a, c.a);\n"
-                           "}\n";
-constexpr char kTransition[] = "uniform float smoothness; // = 0.1\n"
-                               "vec4 transition(vec2 uv) {\n"
-                               "    float w = clamp((progress * (1.0 + smoothness) - uv.x) / smoothness, 0.0, 1.0);\n"
-                               "    return mix(getFromColor(uv), getToColor(uv), w);\n"
-                               "}\n";
+constexpr char kFilter[] =
+    "uniform float amount; // = 0.12\n"
+    "vec4 filterColor(vec2 uv) {\n"
+    "    vec4 c = getColor(uv);\n"
+    "    return vec4(c.r + amount * c.a, c.g + amount * 0.4 * c.a, c.b - amount * c.a, c.a);\n"
+    "}\n";
+constexpr char kTransition[] =
+    "uniform float smoothness; // = 0.1\n"
+    "vec4 transition(vec2 uv) {\n"
+    "    float w = clamp((progress * (1.0 + smoothness) - uv.x) / smoothness, 0.0, 1.0);\n"
+    "    return mix(getFromColor(uv), getToColor(uv), w);\n"
+    "}\n";
 
 double exportSeconds(const std::string& clip, const std::string& filter, const std::string& transition,
                      const std::string& out, int seconds, bool& ok) {
@@ -79,7 +81,8 @@ int main() {
     const double gpu = exportSeconds(clip, filter, transition, dir.file("gpu.mp4"), seconds, gpuOk);
     ve::setGpuShadersEnabled(false);
     const double cpu = exportSeconds(clip, filter, transition, dir.file("cpu.mp4"), seconds, cpuOk);
-    printf("export %d s of 1080p30 with a shader transition and a filter to H.264 veryfast 8 Mbit/s:\n", seconds);
+    printf("export %d s of 1080p30 with a shader transition and a filter to H.264 veryfast 8 Mbit/s:\n",
+           seconds);
     printf("  GPU path (%s)  %6.1f fps (%6.1f s)%s\n", version, frames / gpu, gpu, gpuOk ? "" : "  FAILED");
     printf("  CPU fallback (filter passed through, crossfade)  %6.1f fps (%6.1f s)%s\n", frames / cpu, cpu,
            cpuOk ? "" : "  FAILED");

@@ -2,9 +2,9 @@
 #include "shell/MainFrm.h"
 
 #include "engine/EngineBridge.h"
-#include "media/StarterMaterials.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/StarterMaterials.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"

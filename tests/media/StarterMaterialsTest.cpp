@@ -1,10 +1,10 @@
 // The starter materials from the program's data folder: put into an empty catalogue cache, every
 // kind's loader finds its tiles there without a server, each with its files on disk; a cache
 // that already holds a file keeps it.
+#include "media/StarterMaterials.h"
 #include "core/DataPaths.h"
 #include "media/NetMaterialCache.h"
 #include "media/NetMaterialLoaders.h"
-#include "media/StarterMaterials.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,8 +39,8 @@ TEST(StarterMaterials, EveryKindHasTilesWithTheirFilesOffline) {
     const struct {
         int kind;
         int atLeast;
-    } kinds[] = {{NET_KIND_FILTER, 10},  {NET_KIND_TRANSITION, 10}, {NET_KIND_VIDEO_EFFECT, 6},
-                 {NET_KIND_STICKER, 3},  {NET_KIND_OVERLAY, 2},     {NET_KIND_BACKDROP, 3},
+    } kinds[] = {{NET_KIND_FILTER, 10},        {NET_KIND_TRANSITION, 10}, {NET_KIND_VIDEO_EFFECT, 6},
+                 {NET_KIND_STICKER, 3},        {NET_KIND_OVERLAY, 2},     {NET_KIND_BACKDROP, 3},
                  {NET_KIND_MEDIA_ANIMATION, 7}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);

@@ -9,7 +9,6 @@ namespace ve {
 namespace {
 
 constexpr int kMaxDepth = 64;
-constexpr std::streamoff kMaxFileBytes = 1 << 20;
 
 class Parser {
 public:
@@ -208,18 +207,19 @@ bool parseJson(const std::string& text, JsonValue& value) {
     return true;
 }
 
-bool readJsonFile(const std::string& path, JsonValue& value) {
+bool readSmallFile(const std::string& path, size_t maxBytes, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes)
+    if (size < 0 || static_cast<size_t>(size) > maxBytes)
         return false;
     in.seekg(0);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseJson(text.str(), value);
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
 }
 
 } // namespace ve

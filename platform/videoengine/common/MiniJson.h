@@ -32,7 +32,7 @@ struct JsonValue {
 // Parses a whole text; false (and value untouched) when it is not one valid JSON value. Nesting
 // deeper than 64 levels is refused.
 bool parseJson(const std::string& text, JsonValue& value);
-// Reads and parses a file (at most 1 MB).
-bool readJsonFile(const std::string& path, JsonValue& value);
+// Reads a whole file of at most maxBytes; false when it cannot be read or is larger.
+bool readSmallFile(const std::string& path, size_t maxBytes, std::string& text);
 
 } // namespace ve

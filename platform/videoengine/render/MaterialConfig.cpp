@@ -16,7 +16,7 @@
 namespace ve {
 namespace {
 
-constexpr std::streamoff kMaxShaderBytes = 256 * 1024;
+constexpr size_t kMaxShaderBytes = 256 * 1024;
 
 // Filters that only look at the frame they are given. Anything that opens files, runs commands,
 // takes a second input or changes the frame's size is left out.
@@ -72,18 +72,7 @@ bool endsWith(const std::string& text, const char* tail) {
 }
 
 bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxShaderBytes)
-        return false;
-    in.seekg(0);
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
+    return readSmallFile(path, kMaxShaderBytes, text);
 }
 
 // A file named in a config: relative to the config's folder; no way out of it.

@@ -120,7 +120,7 @@ private:
 struct MaterialRenderer::State {
     GpuShader gpu;
     std::map<const MaterialPass*, std::string> programs; // assembled texts, by pass
-    std::map<std::string, AvFilterChain> chains;         // by material path and pass
+    std::map<const MaterialPass*, AvFilterChain> chains; // by pass
     std::set<std::string> reported;                      // materials whose fallback was logged
     std::vector<ShaderInput> inputs;
     std::vector<ShaderUniform> uniforms;
@@ -219,7 +219,7 @@ bool MaterialRenderer::applyFilter(ImageView frame, const FilterPlan& filter) {
         std::string error;
         bool ok = false;
         if (pass.kind == MaterialPass::Kind::AvFilter) {
-            ok = d->chains[filter.path + "#" + std::to_string(i)].run(frame, pass.avfilter, d->frames);
+            ok = d->chains[&pass].run(frame, pass.avfilter, d->frames);
             if (!ok)
                 error = "the filter chain failed";
         } else {
