@@ -4,6 +4,7 @@
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/StarterMaterials.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
@@ -291,7 +292,10 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     // The notice must not hold up the start-up: it waits for no answer.
     if (!IsNetworkConnected())
         showNoNetworkNotice();
-    // The online catalogue of every kind loads in the background (from its caches when offline).
+    // The online catalogue of every kind loads in the background (from its caches when offline);
+    // our starter materials are put into those caches first, so every kind has tiles offline.
+    InstallStarterMaterials(ProgramDataDir() + QStringLiteral("Materials/"),
+                            GetConfigDir() + QStringLiteral("Net Materials/"));
     m_netMaterials->StartAllMaterial(false);
 
     // Our engine renders on the processor when OpenGL is missing, so an unusable

@@ -269,3 +269,48 @@ TEST_F(ExportMatchesPreview, AnExportedPartKeepsTheClipsEdits) {
     ASSERT_EQ(h, kH);
     EXPECT_GT(psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4), kMinPsnr);
 }
+
+// Shader materials are drawn alike in the player and the file: a starter filter over part of the
+// first clip and a starter shader transition between the clips.
+TEST_F(ExportMatchesPreview, ShaderFilterAndTransitionLookTheSameInTheFile) {
+    ASSERT_TRUE(vetest::testMedia().ok);
+    a = add(Material_TYPE_VIDEO, 0);
+    b = add(Material_TYPE_VIDEO, 0);
+    ASSERT_TRUE(a && b);
+    MaterialTile trans;
+    trans.FnType = Material_TYPE_TRANS;
+    trans.FAddVideoInfo.nTotalTime = 800000;
+    trans.strMaterialPath = ProgramDataDir() + "Materials/Transition/wipe_right/wipe_right.frag";
+    trans.strMaterialType = QStringLiteral("shader");
+    ASSERT_TRUE(QFileInfo::exists(trans.strMaterialPath));
+    ASSERT_TRUE(ed.AddTransToDestVideo(&trans, a, false));
+    MaterialTile filter;
+    filter.FnType = Material_TYPE_FILTER;
+    filter.FAddVideoInfo.nTotalTime = 800000;
+    filter.FAddVideoInfo.strPath = ProgramDataDir() + "Materials/Filter/sepia/sepia.frag";
+    filter.strMaterialPath = filter.FAddVideoInfo.strPath;
+    g_nSeekTime = 200000;
+    ASSERT_TRUE(ed.AddMaterialToTimeLine(&filter, Material_TYPE_FILTER, false, false, nullptr, 200000));
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+
+    const TVideoParam p = mp4Param();
+    const QString path = QString::fromStdString(dir.file("materials.mp4"));
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(kW, kH)), p, TSize{1920, 1080}, path);
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    // Inside the filter, mid-transition (the wipe's edge stands in the frame), and after both.
+    for (int64_t t : {480000, 2000000, 3200000}) {
+        SCOPED_TRACE(t);
+        const QImage shown = previewAt(t);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> file = vetest::pictureAt(path.toStdString(), double(t) / S, w, h);
+        ASSERT_EQ(w, kW);
+        EXPECT_GT(psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4), kMinPsnr);
+    }
+    // The filter did draw: sepia tints the grey pattern clip.
+    const QImage sepia = previewAt(480000);
+    const QRgb px = sepia.pixel(kW / 4, kH / 2); // the clip's left half: grey 56
+    EXPECT_GT(qRed(px), qBlue(px) + 15) << "sepia drawn in the preview";
+}

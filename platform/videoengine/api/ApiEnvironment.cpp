@@ -3,14 +3,19 @@
 #include "videoengine/decode/PictureCache.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/render/GpuShader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
-// The compositor draws on the CPU, so no graphics driver is required; the version text says so.
-constexpr char kRendererVersion[] = "Vantelo CPU compositor 1.0";
+// The size of the caller's version buffer.
+constexpr size_t kVersionBufferSize = 1024;
 } // namespace
 
+// The compositor draws on the CPU and shader materials fall back to CPU effects without a GL
+// context, so the environment is always usable; the version text tells which path shaders take.
 int32_t rdVECheckOpenGLEnv() {
     return 1;
 }
@@ -18,8 +23,16 @@ int32_t rdVECheckOpenGLEnv() {
 int32_t rdVEGetOpenGLVersion(char* buffer) {
     if (!buffer)
         return ve::refuse(__func__, "null buffer");
-    std::memcpy(buffer, kRendererVersion, sizeof kRendererVersion);
+    VE_GUARD_BEGIN
+    const std::string text = ve::gpuShadersAvailable()
+                                 ? ve::gpuShaderDescription()
+                                 : "CPU compositor; shader materials fall back to CPU effects (" +
+                                       ve::gpuShaderDescription() + ")";
+    const size_t n = std::min(text.size(), kVersionBufferSize - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
     return VE_RESULT_OK;
+    VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVEImageCacheClear() {

@@ -198,7 +198,14 @@ int32_t rdVEAddScene(HVIRTUALVIDEO vv, HSCENE sceneHandle) {
 
 int32_t rdVEDeleteScene(HSCENE handle) {
     VE_GUARD_BEGIN
-    // Callers also remove a background media with this call.
+    // Callers also remove a background media, a filter or an overlay with this call.
+    if (Locked effectLock(handle, Kind::Effect); effectLock) {
+        Effect& effect = effectLock.as<Effect>();
+        if (VirtualVideo* video = effect.owner)
+            eraseObject(video->effects, &effect);
+        retire(effect);
+        return VE_RESULT_OK;
+    }
     Locked lk(handle, Kind::Scene, Kind::Media);
     if (!lk)
         return invalidHandle(__func__);

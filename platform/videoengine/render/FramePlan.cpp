@@ -1,5 +1,7 @@
 #include "videoengine/render/FramePlan.h"
 
+#include "videoengine/render/CaptionAnimation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -256,12 +258,28 @@ void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, Fr
             if (caption->fadeOut > 0 && caption->end - t < caption->fadeOut)
                 opacity = std::min(opacity, static_cast<double>(caption->end - t) / caption->fadeOut);
             layer.opacity = std::clamp(opacity, 0.0, 1.0);
+            applyCaptionAnimation(*caption, t, layer);
         }
     };
     if (!vv.captionsTopMost)
         addCaptions();
 
-    // Filters need the shader back end and are not drawn by the CPU compositor; overlays are.
+    // Filters work on everything drawn below them; overlays lie above them.
+    size_t filtersUsed = 0;
+    plan.filtersAt = aboveUsed;
+    for (const auto& effect : vv.effects) {
+        if (effect->effectKind != EffectKind::Filter || !effect->enabled || t < effect->start ||
+            t >= effect->end)
+            continue;
+        if (filtersUsed == plan.filters.size())
+            plan.filters.emplace_back();
+        FilterPlan& filter = plan.filters[filtersUsed++];
+        filter.path = effect->path;
+        filter.seconds = static_cast<double>(t - effect->start) / 1e6;
+        filter.progress =
+            static_cast<double>(t - effect->start) / static_cast<double>(effect->end - effect->start);
+    }
+    plan.filters.resize(filtersUsed);
     for (const auto& effect : vv.effects) {
         if (effect->effectKind != EffectKind::Overlay || !effect->enabled || t < effect->start ||
             t >= effect->end)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "videoengine/model/Model.h"
+#include "videoengine/render/MaterialRenderer.h"
 #include "videoengine/render/PictureEffects.h"
 
 #include <cstdint>
@@ -44,8 +45,10 @@ struct FramePlan {
     std::vector<LayerPlan> incoming; // the incoming scene during a transition
     TransitionKind transition = TransitionKind::None;
     std::string transitionPath;
-    double progress = 0;          // 0 … 1 across the transition
-    std::vector<LayerPlan> above; // picture in picture, captions, overlays, bottom first
+    double progress = 0;             // 0 … 1 across the transition
+    std::vector<LayerPlan> above;    // picture in picture, captions, overlays, bottom first
+    std::vector<FilterPlan> filters; // filters and video effects, applied in insertion order
+    size_t filtersAt = 0;            // over the frame drawn up to this layer of `above`
     VEErrorNotifyCallback errorCallback = nullptr;
 
     // Working lists of buildFramePlan, kept so that a plan is rebuilt without allocating.

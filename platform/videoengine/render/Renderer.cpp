@@ -9,6 +9,8 @@
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Compositor.h"
 #include "videoengine/render/FramePlan.h"
+#include "videoengine/render/MaterialConfig.h"
+#include "videoengine/render/MaterialRenderer.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -86,6 +88,7 @@ public:
     std::set<std::string> reported;
     FramePlan plan;
     std::vector<uint8_t> incoming;
+    MaterialRenderer materials; // filters, video effects and shader transitions
     std::vector<uint8_t> scratch;
     std::vector<PlacedSlot> placed;
     LuminanceMap luminance;
@@ -328,7 +331,7 @@ std::shared_ptr<const Picture> RendererPrivate::captionPicture(const LayerPlan& 
 }
 
 bool RendererPrivate::suitsYuv(int width, int height) {
-    if (plan.transition != TransitionKind::None || plan.scene.empty())
+    if (plan.transition != TransitionKind::None || plan.scene.empty() || !plan.filters.empty())
         return false;
     const LayerPlan& base = plan.scene.front();
     if (base.source != LayerPlan::Source::Video || base.fillColour || base.blurredBackground ||
@@ -378,10 +381,12 @@ void RendererPrivate::drawLayerYuv(const LayerPlan& layer, YuvMatrix matrix, uin
     const PlacedPicture* placed = nullptr;
     if (layer.source == LayerPlan::Source::Picture) {
         std::shared_ptr<const Picture> picture = captionPicture(layer, destH);
-        if (!picture || p.opacity <= 0)
+        if (!picture || p.opacity <= 0 || destW < 0.5 || destH < 0.5)
             return;
-        p.srcRight = picture->width;
-        p.srcBottom = picture->height;
+        p.srcLeft = layer.srcLeft * picture->width;
+        p.srcTop = layer.srcTop * picture->height;
+        p.srcRight = layer.srcRight * picture->width;
+        p.srcBottom = layer.srcBottom * picture->height;
         placed = &placedFor(picture, p, width, height);
     } else {
         const VideoSource::Picture* picture = fetchPicture(layer, p, width, height);
@@ -405,10 +410,12 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
 
     if (layer.source == LayerPlan::Source::Picture) {
         std::shared_ptr<const Picture> picture = captionPicture(layer, destH);
-        if (!picture)
+        if (!picture || destW < 0.5 || destH < 0.5)
             return;
-        p.srcRight = picture->width;
-        p.srcBottom = picture->height;
+        p.srcLeft = layer.srcLeft * picture->width;
+        p.srcTop = layer.srcTop * picture->height;
+        p.srcRight = layer.srcRight * picture->width;
+        p.srcBottom = layer.srcBottom * picture->height;
         canvas.prepare(false);
         if (p.opacity > 0)
             drawPlaced(frame, placedFor(picture, p, frame.width, frame.height), p.opacity, p.blendMode);
@@ -570,16 +577,36 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride,
         d->drawLayers(incoming, d->plan.incoming);
         incoming.prepare(false);
         canvas.prepare(false);
-        const uint8_t* lum = d->plan.transition == TransitionKind::GrayImage
-                                 ? d->luminanceFor(d->plan.transitionPath, width, height)
-                                 : nullptr;
-        // Shader transitions need the GPU back end; until then they crossfade.
+        // A grey picture (named directly or by a config) wipes on the CPU; shaders run on the GPU
+        // path, which crossfades when it cannot.
+        const uint8_t* lum = nullptr;
+        double softness = 0.1;
+        if (d->plan.transition == TransitionKind::GrayImage) {
+            lum = d->luminanceFor(d->plan.transitionPath, width, height);
+        } else if (std::shared_ptr<const TransitionMaterial> m =
+                       loadTransitionMaterial(d->plan.transitionPath);
+                   m && m->grey) {
+            lum = d->luminanceFor(m->image, width, height);
+            softness = m->softness;
+        }
         if (lum)
-            greyWipe(frame, frame, in, lum, d->plan.progress, 0.1);
+            greyWipe(frame, frame, in, lum, d->plan.progress, softness);
+        else if (d->plan.transition == TransitionKind::Shader)
+            d->materials.applyTransition(frame, frame, in, d->plan.transitionPath, d->plan.progress);
         else
             crossfade(frame, frame, in, d->plan.progress);
     }
-    d->drawLayers(canvas, d->plan.above);
+    const std::vector<LayerPlan>& above = d->plan.above;
+    const size_t filtersAt = std::min(d->plan.filtersAt, above.size());
+    for (size_t i = 0; i < filtersAt; ++i)
+        d->drawLayer(canvas, above[i]);
+    if (!d->plan.filters.empty()) {
+        canvas.prepare(false);
+        for (const FilterPlan& filter : d->plan.filters)
+            d->materials.applyFilter(frame, filter);
+    }
+    for (size_t i = filtersAt; i < above.size(); ++i)
+        d->drawLayer(canvas, above[i]);
     canvas.prepare(false); // nothing was drawn
     d->finishFrame();
     return VE_RESULT_OK;

@@ -242,7 +242,7 @@ TEST_F(RenderTest, TransitionsAtTheirMidpoint) {
     addMedia(first, "red.ppm");
     HSCENE second = addScene(1000000, 2000000);
     addMedia(second, "blue.ppm");
-    // A shader transition crossfades (no shader back end yet): half and half at the cut.
+    // A crossfading shader transition: half and half at the cut.
     ASSERT_EQ(rdVESetSceneTransitionWithShader(vv, first, file("fade.frag").c_str(), 400000), VE_RESULT_OK);
     render(1000000);
     EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{128, 0, 128}), 3);

@@ -1,0 +1,81 @@
+// The starter materials from the program's data folder: put into an empty catalogue cache, every
+// kind's loader finds its tiles there without a server, each with its files on disk; a cache
+// that already holds a file keeps it.
+#include "media/StarterMaterials.h"
+#include "core/DataPaths.h"
+#include "media/NetMaterialCache.h"
+#include "media/NetMaterialLoaders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+int loadKind(TNetMaterialLoaders& loaders, int kind) {
+    QSignalSpy spy(&loaders, &TNetMaterialLoaders::MaterialLoadFinished);
+    if (!loaders.StartMaterialLoader(kind, false, -1))
+        return -1;
+    return QTest::qWaitFor([&] { return spy.count() == 1; }, 15000) ? int(loaders.Tiles(kind).size()) : -1;
+}
+
+} // namespace
+
+TEST(StarterMaterials, EveryKindHasTilesWithTheirFilesOffline) {
+    QTemporaryDir dir;
+    const QString cache = dir.path() + "/Net Materials/";
+    const QString starter = ProgramDataDir() + "Materials/";
+    ASSERT_GT(InstallStarterMaterials(starter, cache), 40);
+    TNetMaterialLoaders loaders;
+    loaders.SetConfigSource([&] {
+        TNetMaterialConfig c; // no server
+        c.strCacheRoot = cache;
+        c.strImagesDir = ProgramDataDir() + "Images/";
+        return c;
+    });
+    const struct {
+        int kind;
+        int atLeast;
+    } kinds[] = {{NET_KIND_FILTER, 10},        {NET_KIND_TRANSITION, 10}, {NET_KIND_VIDEO_EFFECT, 6},
+                 {NET_KIND_STICKER, 3},        {NET_KIND_OVERLAY, 2},     {NET_KIND_BACKDROP, 3},
+                 {NET_KIND_MEDIA_ANIMATION, 7}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_GE(loadKind(loaders, k.kind), k.atLeast);
+        for (const TNetMaterialTile& tile : loaders.Tiles(k.kind)) {
+            if (tile.info.strUrlFile.isEmpty())
+                continue; // the media animations' "none" tile
+            SCOPED_TRACE(tile.info.strName.toStdString());
+            EXPECT_TRUE(QFileInfo(tile.info.strLocalFile).isFile()) << "downloaded already";
+            EXPECT_EQ(QFileInfo(tile.info.strLocalCover).fileName(), "thumb.png") << "its own cover";
+        }
+    }
+    // Grey-image transitions carry their picture; sound effects are in the music folder.
+    EXPECT_TRUE(QFileInfo(cache + "Transition/radial/radial.jpeg").isFile());
+    ASSERT_GE(loadKind(loaders, NET_KIND_AUDIO), 5);
+    for (const TNetMaterialTile& tile : loaders.Tiles(NET_KIND_AUDIO)) {
+        SCOPED_TRACE(tile.info.strName.toStdString());
+        EXPECT_TRUE(QFileInfo(tile.info.strLocalFile).isFile());
+        EXPECT_GT(QFileInfo(tile.info.strLocalFile).size(), 1000);
+    }
+}
+
+TEST(StarterMaterials, AFileInTheCacheIsKept) {
+    QTemporaryDir dir;
+    const QString cache = dir.path() + "/";
+    QDir().mkpath(cache + "Filter");
+    QFile kept(cache + "Filter/category.json");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("{\"code\":0,\"data\":[]}");
+    kept.close();
+    const int first = InstallStarterMaterials(ProgramDataDir() + "Materials/", cache);
+    EXPECT_GT(first, 0);
+    QFile again(cache + "Filter/category.json");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("{\"code\":0,\"data\":[]}"));
+    EXPECT_EQ(InstallStarterMaterials(ProgramDataDir() + "Materials/", cache), 0) << "nothing left to copy";
+    EXPECT_EQ(InstallStarterMaterials(dir.path() + "/missing/", cache), -1);
+}

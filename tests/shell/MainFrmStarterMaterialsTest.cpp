@@ -1,0 +1,46 @@
+// Without a catalogue server, the main window's start-up puts our starter materials into the
+// catalogue cache and every kind's loader finds its tiles there.
+#include "core/DataPaths.h"
+#include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/ProductInfo.h"
+#include "media/NetMaterialLoaders.h"
+#include "shell/MainFrm.h"
+#include "shell/StartWindowAnswerer.h"
+#include "support/ShellTestSupport.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
+
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([] { return false; });
+    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    const struct {
+        int kind;
+        int atLeast;
+    } kinds[] = {{2, 10}, {7, 10}, {24, 6}, {23, 7}, {10, 3}, {3, 2}, {21, 3}, {4, 5}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_GE(w->m_netMaterials->Tiles(k.kind).size(), k.atLeast);
+    }
+    const QString cache = GetConfigDir() + "Net Materials/";
+    EXPECT_TRUE(QFileInfo(cache + "Transition/wipe_right/wipe_right.frag").isFile());
+    EXPECT_TRUE(QFileInfo(cache + "VideoEffect/9241_dream/config.json").isFile());
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    g_strProductIni = savedIni;
+}

@@ -1,0 +1,402 @@
+// Draws the pictures and synthesises the sounds of the starter materials.
+//
+//   materialgen <lists> <out> <text effect Setting.ini> <text effect tiles>
+//
+// <lists> is the starter tree of text files (catalogue lists, shaders, configs) laid out like the
+// catalogue cache; for each material listed there the generator writes what is not text into
+// <out>: its cover ("thumb.png"), the grey picture of a grey-image transition, the picture of a
+// sticker, overlay or backdrop, the sound of a sound effect (named as the cache names downloaded
+// sounds). The text effect tiles named in the Setting.ini are drawn into the last folder.
+// Everything is drawn from code: no picture or sound is copied from anywhere.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QSettings>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+int g_errors = 0;
+
+void save(const QImage& image, const QString& path, const char* format = "PNG") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, format, format == QByteArray("JPEG") ? 92 : -1)) {
+        std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(path));
+        ++g_errors;
+    }
+}
+
+// A small landscape: the sample picture every cover starts from.
+void drawScene(QPainter& p, const QRectF& r, bool cool) {
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0, cool ? QColor(40, 90, 170) : QColor(250, 150, 80));
+    sky.setColorAt(1, cool ? QColor(160, 210, 240) : QColor(255, 220, 150));
+    p.fillRect(r, sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(cool ? QColor(250, 250, 230) : QColor(255, 245, 200));
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.3), r.height() * 0.12,
+                  r.height() * 0.12);
+    QPainterPath hills;
+    hills.moveTo(r.bottomLeft());
+    for (int i = 0; i <= 40; ++i) {
+        const double x = r.left() + r.width() * i / 40.0;
+        hills.lineTo(x, r.top() + r.height() * (0.68 + 0.08 * std::sin(i * 0.45) + 0.04 * std::sin(i * 1.3)));
+    }
+    hills.lineTo(r.bottomRight());
+    hills.closeSubpath();
+    p.setBrush(cool ? QColor(30, 110, 90) : QColor(90, 120, 40));
+    p.drawPath(hills);
+}
+
+void drawLabel(QPainter& p, const QRectF& r, const QString& text) {
+    QFont font = p.font();
+    font.setPixelSize(int(r.height() * 0.14));
+    font.setBold(true);
+    p.setFont(font);
+    const QRectF band(r.left(), r.bottom() - r.height() * 0.24, r.width(), r.height() * 0.24);
+    p.fillRect(band, QColor(0, 0, 0, 140));
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter, text);
+}
+
+// A colour of its own for every name.
+QColor nameColour(const QString& name, int alpha) {
+    const uint h = qHash(name);
+    return QColor::fromHsv(int(h % 360), 150, 230, alpha);
+}
+
+QImage cover(const QString& kind, const QString& name, const QString& title) {
+    QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, 160, 90);
+    if (kind == "Transition") {
+        drawScene(p, r, false);
+        p.save();
+        QPainterPath right;
+        right.moveTo(95, 0);
+        right.lineTo(160, 0);
+        right.lineTo(160, 90);
+        right.lineTo(65, 90);
+        right.closeSubpath();
+        p.setClipPath(right);
+        drawScene(p, r, true);
+        p.restore();
+    } else if (kind == "Filter" || kind == "VideoEffect") {
+        drawScene(p, r, name.size() % 2);
+        p.fillRect(r, nameColour(name, 90));
+    } else {
+        p.fillRect(r, QColor(40, 44, 52));
+        p.setBrush(nameColour(name, 255));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(55, 14, 50, 40), 6, 6);
+    }
+    drawLabel(p, r, title);
+    return image;
+}
+
+// The grey picture of a wipe: dark parts change first.
+QImage greyWipe(const QString& name) {
+    QImage image(320, 180, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double u = x / 319.0, v = y / 179.0;
+            double l = 0;
+            if (name == "radial")
+                l = std::hypot((u - 0.5) * 16 / 9, v - 0.5) / std::hypot(8 / 9.0, 0.5);
+            else if (name == "blinds")
+                l = std::fmod(v * 8, 1.0);
+            else
+                l = (u + v) / 2;
+            const int g = std::clamp(int(std::lround(l * 255)), 0, 255);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
+
+QImage sticker(const QString& name) {
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 8));
+    QPainterPath path;
+    if (name == "star" || name == "burst") {
+        const int points = name == "star" ? 5 : 12;
+        const double inner = name == "star" ? 0.42 : 0.7;
+        for (int i = 0; i < points * 2; ++i) {
+            const double a = -kPi / 2 + i * kPi / points, rad = (i % 2 ? inner : 1.0) * 110;
+            const QPointF pt(128 + rad * std::cos(a), 128 + rad * std::sin(a));
+            i ? path.lineTo(pt) : path.moveTo(pt);
+        }
+        path.closeSubpath();
+        p.setBrush(name == "star" ? QColor(255, 200, 40) : QColor(255, 90, 60));
+    } else if (name == "heart") {
+        path.moveTo(128, 220);
+        path.cubicTo(20, 140, 20, 40, 90, 40);
+        path.cubicTo(115, 40, 128, 60, 128, 80);
+        path.cubicTo(128, 60, 141, 40, 166, 40);
+        path.cubicTo(236, 40, 236, 140, 128, 220);
+        p.setBrush(QColor(235, 50, 90));
+    } else {
+        path.moveTo(20, 100);
+        path.lineTo(150, 100);
+        path.lineTo(150, 50);
+        path.lineTo(236, 128);
+        path.lineTo(150, 206);
+        path.lineTo(150, 156);
+        path.lineTo(20, 156);
+        path.closeSubpath();
+        p.setBrush(QColor(60, 170, 250));
+    }
+    p.drawPath(path);
+    return image;
+}
+
+QImage overlay(const QString& name) {
+    QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (name == "light_leak") {
+        QRadialGradient g(QPointF(1100, 80), 700);
+        g.setColorAt(0, QColor(255, 170, 60, 200));
+        g.setColorAt(0.5, QColor(255, 80, 40, 70));
+        g.setColorAt(1, QColor(255, 40, 40, 0));
+        p.fillRect(image.rect(), g);
+    } else if (name == "snow") {
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) / double(1 << 24);
+        };
+        for (int i = 0; i < 260; ++i) {
+            const double r = 2 + next() * 5;
+            p.setBrush(QColor(255, 255, 255, int(120 + next() * 135)));
+            p.drawEllipse(QPointF(next() * 1280, next() * 720), r, r);
+        }
+    } else {
+        QPainterPath outer, inner;
+        outer.addRect(0, 0, 1280, 720);
+        inner.addRoundedRect(48, 48, 1184, 624, 28, 28);
+        p.setBrush(QColor(250, 245, 235, 235));
+        p.drawPath(outer.subtracted(inner));
+    }
+    return image;
+}
+
+QImage backdrop(const QString& name) {
+    QImage image(1280, 720, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 1280, 720);
+    const struct {
+        const char* name;
+        QColor a, b;
+    } palette[] = {{"dusk", QColor(60, 30, 90), QColor(240, 120, 90)},
+                   {"sea", QColor(10, 60, 120), QColor(60, 200, 210)},
+                   {"mint", QColor(170, 240, 210), QColor(240, 250, 245)},
+                   {"charcoal", QColor(30, 32, 36), QColor(70, 74, 80)}};
+    for (const auto& c : palette)
+        if (name == c.name) {
+            g.setColorAt(0, c.a);
+            g.setColorAt(1, c.b);
+        }
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+// 48 kHz mono 16-bit sound effects.
+std::vector<double> sound(const QString& name) {
+    constexpr double rate = 48000;
+    std::vector<double> s;
+    uint32_t seed = 99;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 23) - 1.0;
+    };
+    auto length = [&](double seconds) { s.assign(size_t(seconds * rate), 0.0); };
+    if (name == "beep") {
+        length(0.25);
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double t = i / rate;
+            s[i] = 0.5 * std::sin(2 * kPi * 1000 * t) * std::min({1.0, t / 0.01, (0.25 - t) / 0.02});
+        }
+    } else if (name == "whoosh") {
+        length(0.7);
+        double low = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double t = i / rate, f = t / 0.7;
+            const double k = 0.02 + 0.25 * std::sin(kPi * f); // the filter opens and closes
+            low += k * (noise() - low);
+            s[i] = 1.6 * low * std::sin(kPi * f);
+        }
+    } else if (name == "pop") {
+        length(0.15);
+        double phase = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double t = i / rate;
+            phase += 2 * kPi * (600 - 2500 * t) / rate;
+            s[i] = 0.7 * std::sin(phase) * std::exp(-t * 30);
+        }
+    } else if (name == "chime") {
+        length(1.4);
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double t = i / rate;
+            s[i] = (0.3 * std::sin(2 * kPi * 880 * t) + 0.2 * std::sin(2 * kPi * 1320 * t) +
+                    0.12 * std::sin(2 * kPi * 1760 * t)) *
+                   std::exp(-t * 3) * std::min(1.0, t / 0.005);
+        }
+    } else {
+        length(0.03);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = 0.8 * noise() * std::exp(-double(i) / rate * 400);
+    }
+    return s;
+}
+
+void saveWav(const std::vector<double>& samples, const QString& path) {
+    QByteArray data;
+    auto put32 = [&data](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data += char((v >> (8 * i)) & 0xff);
+    };
+    auto put16 = [&data](uint16_t v) {
+        data += char(v & 0xff);
+        data += char(v >> 8);
+    };
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    data += "RIFF";
+    put32(36 + bytes);
+    data += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(48000);
+    put32(96000);
+    put16(2);
+    put16(16);
+    data += "data";
+    put32(bytes);
+    for (double v : samples)
+        put16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767))));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(path));
+        ++g_errors;
+    }
+}
+
+// The cache's name of a downloaded sound: characters 9 to 24 of the address's MD5.
+QString soundFileName(const QString& address) {
+    const QByteArray digest =
+        QCryptographicHash::hash(address.toLower().toUtf8(), QCryptographicHash::Md5).toHex();
+    const int dot = address.lastIndexOf('.');
+    return QString::fromLatin1(digest.mid(8, 16)) + (dot >= 0 ? address.mid(dot) : QString());
+}
+
+QJsonArray listOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "materialgen: cannot read %s\n", qPrintable(file));
+        ++g_errors;
+        return {};
+    }
+    return QJsonDocument::fromJson(f.readAll()).object().value("data").toArray();
+}
+
+void materials(const QString& lists, const QString& out) {
+    const QStringList kinds = {"Filter",  "Transition", "VideoEffect", "MediaAnimation",
+                               "Sticker", "Overlay",    "Background"};
+    for (const QString& kind : kinds) {
+        for (const QString& listFile : QDir(lists + "/" + kind).entryList({"SaveList_*.json"}, QDir::Files)) {
+            const QString category = listFile.mid(9, listFile.size() - 9 - 5);
+            for (const QJsonValue& v : listOf(lists + "/" + kind + "/" + listFile)) {
+                const QJsonObject e = v.toObject();
+                const QString name = e.value("name").toString();
+                const QString title = e.value("alias").toString(name);
+                const QString package = e.value("file_package").toString().section('/', -1);
+                const bool prefixed = kind == "VideoEffect" || kind == "MediaAnimation";
+                const QString folder =
+                    out + "/" + kind + "/" + (prefixed ? category + "_" : QString()) + name + "/";
+                save(cover(kind, name, title), folder + "thumb.png");
+                if (package.endsWith(".jpeg"))
+                    save(greyWipe(name), folder + package, "JPEG");
+                else if (kind == "Sticker")
+                    save(sticker(name), folder + package);
+                else if (kind == "Overlay")
+                    save(overlay(name), folder + package);
+                else if (kind == "Background")
+                    save(backdrop(name), folder + package);
+            }
+        }
+    }
+    for (const QString& listFile : QDir(lists + "/Music").entryList({"SaveList_*.json"}, QDir::Files))
+        for (const QJsonValue& v : listOf(lists + "/Music/" + listFile)) {
+            const QJsonObject e = v.toObject();
+            saveWav(sound(e.value("name").toString()),
+                    out + "/Music/" + soundFileName(e.value("file").toString()));
+        }
+}
+
+// The text effect tiles: the effect's name over a caption drawn as the effect moves it.
+void textEffects(const QString& settings, const QString& folder) {
+    QSettings ini(settings, QSettings::IniFormat);
+    ini.beginGroup("Data");
+    const QStringList keys = ini.childKeys();
+    for (const QString& key : keys) {
+        const QString base = ini.value(key).toString();
+        if (base.isEmpty())
+            continue;
+        for (int scale : {1, 2}) {
+            QImage image(64 * scale, 64 * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(48, 52, 60));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            QFont font = p.font();
+            font.setPixelSize(22);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(nameColour(base, 255));
+            p.drawText(QRectF(0, 8, 64, 34), Qt::AlignCenter, base == "none" ? "-" : "Aa");
+            font.setPixelSize(9);
+            font.setBold(false);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(0, 44, 64, 16), Qt::AlignCenter, base);
+            p.end();
+            save(image, folder + base + (scale == 2 ? "@2X.png" : ".png"));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: materialgen <lists> <out> <Setting.ini> <tiles>\n");
+        return 2;
+    }
+    materials(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    textEffects(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]) + "/");
+    QFile stamp(QString::fromLocal8Bit(argv[2]) + "/generated.txt");
+    if (stamp.open(QIODevice::WriteOnly))
+        stamp.write("pictures and sounds of the starter materials, drawn by materialgen\n");
+    return g_errors ? 1 : 0;
+}
