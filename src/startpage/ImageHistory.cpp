@@ -101,7 +101,11 @@ void TImageHistory::DrawTile() {
     QPainter p(&m_card);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect box = BackgroundRect(dpi);
+    // A card lower than its name line (the tabbed page's list) becomes a row: the cover box
+    // fitted to the card's height at the left, the two text lines beside it.
+    const bool row = height() < NameTop(dpi);
+    const QRect full = BackgroundRect(dpi);
+    const QRect box = row ? QRect(0, 0, height() * full.width() / full.height(), height()) : full;
     if (FPicBk.isNull())
         FPicBk = SkinImage(QStringLiteral("StartGuide/history/bk.png"));
     if (!FPicBk.isNull())
@@ -110,30 +114,43 @@ void TImageHistory::DrawTile() {
         FPicConver = QFileInfo(FstrCoverPath).isFile()
                          ? QImage(FstrCoverPath)
                          : SkinImage(QStringLiteral("StartGuide/history/conver_1.png"));
-    if (!FPicConver.isNull())
-        p.drawImage(CoverRect(FPicConver.size(), dpi), FPicConver);
+    if (!FPicConver.isNull()) {
+        const QSize fitted = FPicConver.size().scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(row ? QRect(box.topLeft() + QPoint((box.width() - fitted.width()) / 2,
+                                                       (box.height() - fitted.height()) / 2),
+                                fitted)
+                        : CoverRect(FPicConver.size(), dpi),
+                    FPicConver);
+    }
     if (bChangeStatus && nCurrentStatus != 0) {
         if (FrcFunction.isEmpty())
-            FrcFunction = FunctionIconRect(width(), dpi);
+            FrcFunction =
+                row ? QRect(width() - R(20, dpi), (height() - R(16, dpi)) / 2, R(16, dpi), R(16, dpi))
+                    : FunctionIconRect(width(), dpi);
         const QImage icon = !bCheck ? functionIcon(QStringLiteral("ico_cd"))
                                     : functionIcon(nCurrentStatus == 2 ? QStringLiteral("ico_xz2")
                                                                        : QStringLiteral("ico_xz1"));
         if (!icon.isNull())
             p.drawImage(FrcFunction, icon);
     }
+    const int textLeft = row ? box.right() + 1 + R(10, dpi) : 0;
+    const int textWidth = (row ? width() - R(24, dpi) : width()) - textLeft;
     QFont nameFont = YaHeiFont(R(12, dpi));
     p.setFont(nameFont);
     const QFontMetrics nameMetrics(nameFont);
-    const QRect nameRect(0, NameTop(dpi), width(), R(4, dpi) + nameMetrics.height());
+    const QFont lineFont = YaHeiFont(R(11, dpi));
+    const QFontMetrics lineMetrics(lineFont);
+    const int nameTop =
+        row ? (height() - nameMetrics.height() - lineMetrics.height() - R(2, dpi)) / 2 : NameTop(dpi);
+    const QRect nameRect(textLeft, nameTop, textWidth, nameMetrics.height() + (row ? 0 : R(4, dpi)));
     p.setPen(QColor(0xCC, 0xCC, 0xCC));
     p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
                nameMetrics.elidedText(FstrDisplayText, Qt::ElideRight, nameRect.width()));
-    QFont lineFont = YaHeiFont(R(11, dpi));
     p.setFont(lineFont);
-    const QFontMetrics lineMetrics(lineFont);
     strDisplayFileSize =
         strDisplayDate + QStringLiteral(" ") + strDisplayTime + QStringLiteral(" | ") + strDisPlayProjectTime;
-    const QRect lineRect(0, nameRect.bottom() + 1, width(), lineMetrics.height());
+    const QRect lineRect(textLeft, nameRect.bottom() + 1 + (row ? R(2, dpi) : 0), textWidth,
+                         lineMetrics.height());
     p.setPen(QColor(0x6C, 0x6C, 0x6C));
     p.drawText(lineRect, Qt::AlignLeft | Qt::AlignTop,
                lineMetrics.elidedText(strDisplayFileSize, Qt::ElideRight, lineRect.width()));

@@ -2,12 +2,12 @@
 // TImageHistory: one recent work or draft as a card (background, fitted cover, function icon,
 // name, and a line with date, time and duration). The classic page keeps its cards hidden
 // behind list rows; the tabbed page shows them as its history list.
+#include "timeline/ImageVideo.h" // TMouseState, shared with the timeline's rows
+
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QWidget>
-
-enum class TMouseState { msNormal, msMouseOn, msSelect };
 
 // The size every new card gets; each page sets it before it makes cards.
 extern int g_nHistoryItemWidth;

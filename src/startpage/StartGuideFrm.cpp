@@ -235,9 +235,10 @@ void TfrmStartGuide::UpdatePos() {
 
     imgCreateNewProject->setGeometry(W / 2 - S(10) - S(470), S(72), S(470), S(152));
     imgOpenProject->setGeometry(imgCreateNewProject->geometry().right() + 1 + S(20), S(72), S(470), S(152));
+    // The caption under the tile's picture, centred.
     for (TRdImageButton* big : {imgCreateNewProject, imgOpenProject}) {
-        big->SetCaptionLeft(S(150));
-        big->SetCaptionTop(S(62));
+        big->SetCaptionLeft((big->width() - QFontMetrics(big->Font()).horizontalAdvance(big->Caption())) / 2);
+        big->SetCaptionTop(S(96));
     }
     imgSetSaveDirIcon->setGeometry(W - S(20) - S(150), imgOpenProject->geometry().bottom() + 1 + S(12), S(16),
                                    S(16));

@@ -246,7 +246,7 @@ void TfrmStartGuideWithTools::UpdatePos() {
         tile->setGeometry(left, R(45), S(104), S(120));
         const int captionWidth = QFontMetrics(tile->Font()).horizontalAdvance(tile->Caption());
         tile->SetCaptionLeft((tile->width() - captionWidth) / 2);
-        tile->SetCaptionTop(R(62));
+        tile->SetCaptionTop(R(66));
         m_aspectCaptions[i]->setGeometry(0, R(90), tile->width(), S(18));
         left = tile->geometry().right() + 1 + R(13);
     }
