@@ -184,7 +184,7 @@ void TfrmMain::FormCreate() {
     g_nMinFormWidth = minSize.nMinWidth;
     g_nMinFormHeight = minSize.nMinHeight;
     resize(minSize.nFormWidth, minSize.nFormHeight);
-    setMinimumSize(std::min(g_nMinFormWidth, area.width()), std::min(g_nMinFormHeight, area.height()));
+    setMinimumSize(WindowMinimum(area.size(), QSize(g_nMinFormWidth, g_nMinFormHeight)));
     if (area.width() < 900)
         pnMaterial->resize(area.width() / 2, pnMaterial->height());
 

@@ -224,6 +224,7 @@ public:
     QPoint m_ptMouseDown; // screen position of the tracked press
     int m_nMouseDownClientY = 0;
     bool m_bWindowScale = false;
+    bool m_bSystemResize = false; // the window system is sizing the window by an edge
     int m_nWindowScaleType = 1;
     int m_MoveHSplit_Count = 0;
     int m_nOldSbOptionV = 0, m_nOldSbOptionH = 0;

@@ -121,8 +121,15 @@ void TfrmMain::FormMouseDown(QPoint client, QPoint screen) {
     }
     const Qt::Edges edges = frame::EdgesOf(m_nWindowScaleType);
     if (edges) {
-        if (windowHandle() && windowHandle()->startSystemResize(edges))
+        // The window system sizes the window by its minimum: raised to the edge-drag minimum
+        // until the drag is over (seen at the next hover without a button down).
+        const QSize area = workAreaOf(this).size();
+        setMinimumSize(EdgeResizeMinimum(area, QSize(g_nMinFormWidth, g_nMinFormHeight)));
+        if (windowHandle() && windowHandle()->startSystemResize(edges)) {
+            m_bSystemResize = true;
             return;
+        }
+        setMinimumSize(WindowMinimum(area, QSize(g_nMinFormWidth, g_nMinFormHeight)));
         m_bMouseDown = true;
         m_bWindowScale = true;
         m_dragMode = DragMode::EdgeScale;
@@ -146,6 +153,10 @@ bool TfrmMain::startMove() {
 }
 
 void TfrmMain::FormMouseMove(QPoint client, QPoint screen) {
+    if (m_bSystemResize && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        m_bSystemResize = false;
+        setMinimumSize(WindowMinimum(workAreaOf(this).size(), QSize(g_nMinFormWidth, g_nMinFormHeight)));
+    }
     if (!m_bMouseDown) {
         // Hover: splitters first, then the edge zones.
         Qt::CursorShape shape = Qt::ArrowCursor;
@@ -346,7 +357,7 @@ void TfrmMain::HandleDisplayChange() {
     const TMinFormSize minSize = MinFormSizeFor(area.size(), size(), g_fDPI);
     g_nMinFormWidth = minSize.nMinWidth;
     g_nMinFormHeight = minSize.nMinHeight;
-    setMinimumSize(std::min(g_nMinFormWidth, area.width()), std::min(g_nMinFormHeight, area.height()));
+    setMinimumSize(WindowMinimum(area.size(), QSize(g_nMinFormWidth, g_nMinFormHeight)));
 
     m_bResizeForm = false;
     if (m_bMax) {

@@ -23,6 +23,14 @@ TMinFormSize MinFormSizeFor(QSize workArea, QSize formSize, double dpi) {
     return r;
 }
 
+QSize EdgeResizeMinimum(QSize workArea, QSize formMinimum) {
+    return WindowMinimum(workArea, formMinimum.expandedTo(QSize(kEdgeResizeMinWidth, kEdgeResizeMinHeight)));
+}
+
+QSize WindowMinimum(QSize workArea, QSize formMinimum) {
+    return formMinimum.boundedTo(workArea);
+}
+
 TLibraryColumn LibraryColumnFor(int workAreaWidth, double dpi, int tabStripWidth, int currentWidth,
                                 int libraryLeft, int formWidth) {
     const int c = ScaleByDpi(124, dpi);

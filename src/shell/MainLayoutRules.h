@@ -12,6 +12,17 @@ struct TMinFormSize {
 // The minimum window size for a work area, and the form size clamped to it.
 TMinFormSize MinFormSizeFor(QSize workArea, QSize formSize, double dpi);
 
+// The smallest rectangle an edge drag gives, in pixels, not scaled.
+inline constexpr int kEdgeResizeMinWidth = 1280;
+inline constexpr int kEdgeResizeMinHeight = 720;
+
+// The window's minimum while its edges are dragged: never below 1280 x 720 unscaled (nor below the
+// window's own minimum), and never beyond the work area, where the window system could not honour it.
+QSize EdgeResizeMinimum(QSize workArea, QSize formMinimum);
+
+// The window's own minimum (formMinimum), limited to the work area.
+QSize WindowMinimum(QSize workArea, QSize formMinimum);
+
 struct TLibraryColumn {
     int nLibraryWidth = 0;
     int nPlayerLeft = 0;

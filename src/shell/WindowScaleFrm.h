@@ -3,14 +3,12 @@
 // edge resize, where the window system cannot resize the window itself (no window
 // manager). It covers the work area and draws the rectangle in screen coordinates;
 // the main window takes the rectangle when the mouse is released.
+#include "shell/MainLayoutRules.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
-
-// The smallest rectangle an edge drag gives, in pixels, not scaled.
-inline constexpr int kEdgeResizeMinWidth = 1280;
-inline constexpr int kEdgeResizeMinHeight = 720;
 
 class TfrmWindowScale : public QWidget {
     Q_OBJECT

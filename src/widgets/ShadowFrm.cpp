@@ -4,7 +4,6 @@
 #include "widgets/FormSupport.h"
 #include "widgets/WindowCompositing.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -36,8 +35,9 @@ bool TfrmShadow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_owner) {
         switch (event->type()) {
         case QEvent::Move:
+            // No event processing here: a dialog moves while exec() shows it, and a timer or a
+            // queued call run at that moment could close it before exec() starts waiting.
             FollowOwner();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             break;
         case QEvent::Resize:
             FollowOwner();

@@ -98,8 +98,9 @@ TEST(MessageBox, ShowMessageTipIsTheSkinnedBoxWithItsResultCodes) {
         EXPECT_TRUE(skinned) << "type " << c.type;
         EXPECT_EQ(result, c.result) << "type " << c.type << " action " << c.action;
         EXPECT_EQ(text, "Question?");
-        if (c.type == MSGTIP_TYPE_YESNO)
+        if (c.type == MSGTIP_TYPE_YESNO) {
             EXPECT_EQ(caption, FormText("frmMessageTip", "btnYes")) << "the interface language's caption";
+        }
     }
 
     // A notice is the same box, and does not wait for an answer.

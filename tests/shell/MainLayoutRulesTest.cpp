@@ -22,6 +22,23 @@ TEST(MainLayoutRules, MinimumSizeByWorkArea) {
     }
 }
 
+// An edge drag stops at 1280 x 720 unscaled, or at the window's own minimum where that is larger
+// (high display scales); neither may exceed the work area.
+TEST(MainLayoutRules, EdgeResizeMinimum) {
+    struct Case {
+        QSize area, formMinimum, edge, window;
+    } cases[] = {
+        {{1920, 1040}, {1200, 680}, {1280, 720}, {1200, 680}},
+        {{2880, 1560}, {1800, 1020}, {1800, 1020}, {1800, 1020}},
+        {{1100, 700}, {962, 680}, {1100, 700}, {962, 680}},
+        {{800, 600}, {780, 460}, {800, 600}, {780, 460}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EdgeResizeMinimum(c.area, c.formMinimum), c.edge) << c.area.width();
+        EXPECT_EQ(WindowMinimum(c.area, c.formMinimum), c.window) << c.area.width();
+    }
+}
+
 TEST(MainLayoutRules, LibraryColumnWidth) {
     const int tab = 64;
     // 1920 wide at 96 DPI: four tile columns + tab strip + 28.

@@ -169,9 +169,7 @@ TEST_F(MediaLibraryWindow, MissingFilesAreToldInTheProgramsOwnBox) {
 // The import window reads its title and button in the language in use, at every import;
 // subtitles are not counted as videos; pictures beyond the limits never become tiles and the
 // failure list says why.
-// Disabled: under the sanitized build the import failure window stays open and the case waits
-// forever; to be found and mended before it runs again.
-TEST_F(MediaLibraryWindow, DISABLED_ImportWindowTextsCountsAndOversizedPictures) {
+TEST_F(MediaLibraryWindow, ImportWindowTextsCountsAndOversizedPictures) {
     const QString still = picture("still.png");
     const QString srt = media.filePath("talk.srt");
     writeTextFile(srt, "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n");

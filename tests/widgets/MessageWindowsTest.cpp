@@ -10,6 +10,7 @@
 #include "widgets/WaitingFrm.h"
 #include "widgets/WindowsToastFrm.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -143,6 +144,34 @@ TEST_F(MessageTip, ShadowFollowsTheBox) {
     const QImage& image = shadow->shadowImage();
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 200);
     EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
+}
+
+// A shaded dialog that moves while exec() shows it must not run queued work at that moment: a
+// close queued before exec() would otherwise land before exec() waits, and exec() never returns.
+TEST_F(Overlays, ShadedDialogClosedByAQueuedCallLeavesExec) {
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    owner.show();
+    QDialog dialog(&owner);
+    new TfrmShadow(&dialog);
+    dialog.resize(300, 200);
+    struct MoveOnShow : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                static_cast<QWidget*>(o)->move(240, 180);
+            return false;
+        }
+    } mover;
+    dialog.installEventFilter(&mover);
+    QMetaObject::invokeMethod(
+        &dialog, [&] { dialog.accept(); }, Qt::QueuedConnection);
+    // A guard so a failure ends the case instead of hanging it: shown again, so done() reaches
+    // the waiting exec().
+    QTimer::singleShot(5000, &dialog, [&] {
+        dialog.show();
+        dialog.done(-1);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
 
 TEST_F(Overlays, ShadowWithoutPictureIsFullyTransparent) {
