@@ -118,6 +118,26 @@ QStringList RecentMenuPaths(const QString& configDir, int max) {
     return paths;
 }
 
+bool RenameInProjectList(const QString& listFile, const QString& from, const QString& to) {
+    QStringList paths = ReadProjectList(listFile);
+    if (from.isEmpty() || to.isEmpty() || !paths.contains(from))
+        return true;
+    for (QString& p : paths)
+        if (p == from)
+            p = to;
+    paths.removeDuplicates(); // "to" may have been listed already: it keeps its first place
+    return WriteProjectList(listFile, paths);
+}
+
+bool RemoveFromProjectList(const QString& listFile, const QString& path) {
+    QStringList paths = ReadProjectList(listFile);
+    const qsizetype at = paths.lastIndexOf(path);
+    if (path.isEmpty() || at < 0)
+        return true;
+    paths.removeAt(at);
+    return WriteProjectList(listFile, paths);
+}
+
 bool ClearRecentList(const QString& configDir) {
     const QString recent = RecentListFile(configDir);
     return !QFileInfo::exists(recent) || QFile::remove(recent);

@@ -65,6 +65,14 @@ QList<RecentMenuEntry> ReadRecentMenuEntries(const QString& listFile, int max = 
 // The paths of the entries of "Recently.ini" in configDir, newest first.
 QStringList RecentMenuPaths(const QString& configDir, int max = kMaxRecentMenuItems);
 
+// A renamed project: every line equal to from becomes to; every other line stays where it is.
+// Nothing is written when the file is missing or holds no such line (true: nothing to do).
+// False when the write failed.
+bool RenameInProjectList(const QString& listFile, const QString& from, const QString& to);
+// Drops the newest line equal to path; the other lines stay. True when the file is missing,
+// holds no such line, or was written.
+bool RemoveFromProjectList(const QString& listFile, const QString& path);
+
 // Deletes "Recently.ini" (the draft list and the covers stay). True when no file is left.
 bool ClearRecentList(const QString& configDir);
 

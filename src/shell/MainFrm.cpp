@@ -154,7 +154,8 @@ void TfrmMain::FormCreate() {
     g_bWriteLog = IniFlagIsSet(userSetIni, "Install", "WriteLog");
     if (g_bWriteLog)
         initWriteLogLock();
-    if (IniFlagFirstTime(userSetIni, "Install", "FirstRun"))
+    m_bFirstRun = IniFlagFirstTime(userSetIni, "Install", "FirstRun");
+    if (m_bFirstRun)
         TrackTask(QStringLiteral("首次启动"), m_strTaskName);
     TrackTask(QStringLiteral("启动"), m_strTaskName);
 

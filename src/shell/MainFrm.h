@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+class TStartPage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -289,6 +290,8 @@ public:
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
+    // The start page while it is shown, else nullptr.
+    TStartPage* startPage() const;
     QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }
 
     // Fields of the window (names as the rest of the program knows them).
@@ -413,8 +416,11 @@ private:
     bool m_bShownOnce = false;
     bool m_bEditing = false;
     bool m_bExitRequested = false; // the exit command: close for good, not back to the start page
-    bool m_bClosed = false;        // the close stage ran
-    bool m_bDraftsMayGo = true;    // the close query saved the project (or had nothing to save)
+    QPointer<TStartPage> m_startPage;
+    bool m_bFirstRun = false;       // the first run for this user: the start page installs the sample
+    bool m_bClosingToStart = false; // a project closed back to the start page is listed as a draft
+    bool m_bClosed = false;         // the close stage ran
+    bool m_bDraftsMayGo = true;     // the close query saved the project (or had nothing to save)
     bool m_bKeyHookInstalled = false;
     bool m_bThumbnailThread = false;
     bool m_bDestroyed = false;

@@ -13,6 +13,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShutdownSequence.h"
+#include "startpage/StartPage.h"
 #include "tracking/Tracking.h"
 #include "updater/Updater.h"
 
@@ -138,6 +139,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // command (or closing the start page) ends the program.
     if (!m_bExitRequested) {
         event->ignore();
+        // While a start page shows, closing the window closes the page, which ends the program.
+        if (m_startPage) {
+            m_startPage->reject();
+            return;
+        }
         if (!g_bTextToVoiceRunning && m_bEditing)
             btnFrmCloseClick(nullptr);
         return;

@@ -24,7 +24,7 @@
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShortcutText.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/MenuRules.h"
@@ -236,7 +236,7 @@ void TfrmMain::btnShowMoreClick() {
 void TfrmMain::popShowMore_AboutClick() {
     TrackTask(QStringLiteral("更多/关于我们"), QString());
     QWidget* owner = this;
-    if (auto* page = findChild<StartGuideStandIn*>(); page && page->isVisible())
+    if (auto* page = findChild<TStartPage*>(); page && page->isVisible())
         owner = page;
     TfrmAbout about(owner);
     // The dimming layer covers the owner, below the about window and not above other programs.

@@ -14,6 +14,8 @@
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
@@ -21,11 +23,14 @@
 #include "core/WindowMessages.h"
 #include "keyhook/KeyHook.h"
 #include "project/ProjectNaming.h"
+#include "shell/MoreList.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartGuideFrm.h"
+#include "startpage/StartGuideWithToolsFrm.h"
+#include "startpage/StartPageRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -37,21 +42,50 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMenu>
 #include <QSlider>
 #include <QTimer>
 
+TStartPage* TfrmMain::startPage() const {
+    return m_startPage;
+}
+
 bool TfrmMain::ShowStartGuide() {
-    StartGuideStandIn page(this);
-    page.SetMoreCommandRunner([this](menus::Command c) { OnMenuCommand(c); });
-    if (page.exec() != QDialog::Accepted)
+    TStartPageContext ctx;
+    ctx.configDir = GetConfigDir();
+    ctx.saveDir = g_strSaveDir;
+    ctx.settingFile = SettingFilePath(ctx.configDir);
+    ctx.defaultSaveDir = GetDefaultSaveDir();
+    ctx.sampleDir = ProgramDataDir() + QStringLiteral("Sample file/");
+    ctx.bFirstRun = m_bFirstRun;
+    QString type = QStringLiteral("0");
+    ReadIniString(g_strLangFile, QStringLiteral("frmStartGuide"), QStringLiteral("StartGuideType"), type);
+    std::unique_ptr<TStartPage> page;
+    if (sp::UseClassicStartPage(type))
+        page = std::make_unique<TfrmStartGuide>(this, ctx);
+    else
+        page = std::make_unique<TfrmStartGuideWithTools>(this, ctx);
+    menus::AttachStartPageMoreList(
+        page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
+        [this](menus::Command c) { OnMenuCommand(c); });
+    m_startPage = page.get();
+    page->exec();
+    m_startPage = nullptr;
+    g_strSaveDir = page->context().saveDir;
+    if (!page->m_bRet)
         return false;
-    if (!page.chosenProject().isEmpty())
-        g_strProjectFile = page.chosenProject();
+    if (page->projectFile.isEmpty())
+        m_nAspectRatio = page->aspectRatio;
+    else
+        g_strProjectFile = page->projectFile;
     return true;
 }
 
 void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
-    if (!IsCanLoadNewProject(true)) {
+    m_bClosingToStart = true;
+    const bool saved = IsCanLoadNewProject(true);
+    m_bClosingToStart = false;
+    if (!saved) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
         return;
     }
@@ -63,6 +97,7 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     FreeVirualVideo();
     g_strDraftFile.clear();
     g_strProjectFile.clear();
+    m_bFirstRun = false; // the sample is installed once per run
     m_ProjectSession.settings = pj::ProjectSettings();
     g_bProjectChanged = false;
     m_bEditing = false;
@@ -116,9 +151,9 @@ bool TfrmMain::event(QEvent* e) {
         WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
         if (!pj::HasProjectExtension(path))
             return true;
-        if (QWidget* page = findChild<StartGuideStandIn*>(); page && page->isVisible()) {
-            g_strProjectFile = path;
-            static_cast<StartGuideStandIn*>(page)->accept();
+        if (m_startPage && m_startPage->isVisible()) {
+            // Either start page closes and the editor opens the project.
+            m_startPage->OpenHandedProject(path);
         } else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
             // The export dialog, a packing, an aspect change or a load works on this project
             // meanwhile: it is not replaced under them.

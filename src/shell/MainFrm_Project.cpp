@@ -256,7 +256,8 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
     WriteLog(QStringLiteral("Project saved: %1").arg(path));
     g_strProjectFile = path;
     // The one place a saved project is listed; written and read back, its drafts can go.
-    SaveOpenRecently(path, true, true);
+    // Closed back to the start page, a project that is not a recent work becomes a draft.
+    SaveOpenRecently(path, true, !m_bClosingToStart);
     RestartAutoSave();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "shell/MoreList.h"
 
+#include "startpage/StartPage.h"
+
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
 #include "shell/MainMenus.h"
@@ -85,6 +87,16 @@ QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run) {
     QObject::connect(menu, &QMenu::aboutToShow, menu,
                      [menu, text = std::move(text), run = std::move(run)] { FillMoreList(menu, text, run); });
     return menu;
+}
+
+QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run) {
+    QMenu* more = CreateMoreList(page, std::move(text), std::move(run));
+    page->showMore = [more](QWidget* button) {
+        const QPoint below = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
+        more->popup(below);
+        more->move(below.x() - more->width() / 2, below.y());
+    };
+    return more;
 }
 
 } // namespace menus

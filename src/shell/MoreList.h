@@ -11,6 +11,7 @@
 
 class QMenu;
 class QWidget;
+class TStartPage;
 
 namespace menus {
 
@@ -36,5 +37,7 @@ using MoreRunFn = std::function<void(Command)>;
 void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run);
 // A "more" list owned by parent that fills itself each time it is about to show.
 QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run);
+// Gives a start page its "more" list, which opens below the page's button, centred on it.
+QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run);
 
 } // namespace menus

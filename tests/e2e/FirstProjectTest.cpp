@@ -26,7 +26,7 @@
 #include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/ShellTestSupport.h"
@@ -261,9 +261,9 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        if (auto* page = qobject_cast<StartGuideStandIn*>(modal)) {
+        if (auto* page = qobject_cast<TStartPage*>(modal)) {
             ++startPages;
-            page->btnNewProject->click();
+            page->ChooseNewProject(0);
         } else if (auto* box = qobject_cast<TfrmMessageTip*>(modal)) {
             messages << box->lblInfo->text();
             box->btnYesClick();

@@ -8,7 +8,7 @@
 #include "shell/ProjectStore.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
@@ -53,9 +53,9 @@ public:
             if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
                 texts << box->lblInfo->text();
                 box->btnYesClick();
-            } else if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
+            } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
                 ++startPages;
-                page->btnNewProject->click();
+                page->ChooseNewProject(0);
             }
         });
         m_timer.start();

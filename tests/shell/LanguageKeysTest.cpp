@@ -12,8 +12,8 @@
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
-#include "shell/StartGuideStandIn.h"
 #include "shell/StartWindowAnswerer.h"
+#include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
@@ -129,7 +129,7 @@ TEST(LanguageData, EveryKeyTheProgramAsksForIsInEveryShippedLanguage) {
     // Both ways really see the keys (a scan or a recording that finds nothing proves nothing).
     EXPECT_TRUE(g_recorded.contains("frmMain/lblTabEffect")) << "the effect row's header hint";
     EXPECT_TRUE(g_recorded.contains("frmMessageTip/btnYes"));
-    EXPECT_TRUE(g_recorded.contains("frmStartGuide/lblNewProject"));
+    EXPECT_TRUE(g_recorded.contains("frmStartGuide/lblAspect16_9")) << "the start page";
     EXPECT_TRUE(inSources.contains("frmMain/strSaveProjectFailed")) << "asked for only when a save fails";
     EXPECT_TRUE(inSources.contains("frmMain/strCancelLock"));
 

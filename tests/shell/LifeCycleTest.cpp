@@ -4,7 +4,7 @@
 #include "shell/LanguageFiles.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
@@ -127,9 +127,9 @@ TEST(EditorReset, ReturningToTheStartPageResetsTheEditor) {
     int startPages = 0;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
+        if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
             ++startPages;
-            page->btnNewProject->click();
+            page->ChooseNewProject(0);
         } else if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
             box->btnYesClick();
         }

@@ -8,7 +8,7 @@
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineView.h"

@@ -10,7 +10,7 @@
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineEngine.h"
@@ -164,7 +164,7 @@ TEST(MainFrmSmoke, UnfinishedDraftIsOfferedNotReopenedUnasked) {
     answerQuestion.setInterval(20);
     QObject::connect(&answerQuestion, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || qobject_cast<StartGuideStandIn*>(modal))
+        if (!modal || qobject_cast<TStartPage*>(modal))
             return;
         if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
             ++questions;

@@ -15,8 +15,8 @@
 #include "shell/MoreList.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
-#include "shell/StartGuideStandIn.h"
 #include "shell/StartWindowAnswerer.h"
+#include "startpage/StartGuideWithToolsFrm.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
@@ -506,9 +506,9 @@ TEST_F(MainMenusTest, AboutWindowIsModalOverTheDimmedOwner) {
     EXPECT_FALSE(frmHalfTransLayer->isVisible()) << "the layer goes with the about window";
 
     // While the start page is up, the about window belongs to it and the layer covers it.
-    StartGuideStandIn page(w);
+    TfrmStartGuideWithTools page(w, TStartPageContext{});
     page.setModal(false);
-    page.setGeometry(300, 200, 420, 260);
+    page.move(300, 200);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     seen = runAbout(w);
@@ -564,17 +564,18 @@ TEST_F(MainMenusTest, AboutWindowTextsAndUserAgreementLink) {
 }
 
 TEST_F(MainMenusTest, StartPageMoreListIsRebuiltEachTimeAndRunsItsCommands) {
-    StartGuideStandIn page(w);
+    TfrmStartGuideWithTools page(w, TStartPageContext{});
     page.setModal(false);
     QList<Command> ran;
-    page.SetMoreCommandRunner([&](Command c) { ran << c; });
+    QMenu* list = menus::AttachStartPageMoreList(
+        &page, [](const QString& key) { return langText("frmMain", key.toLatin1().constData()); },
+        [&](Command c) { ran << c; });
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QMenu* list = page.moreList();
     ASSERT_TRUE(list);
     const QStringList expected = {"Contact_B", "ReportBug_B", "Homepage_B", "About_B", "QQGroup_B"};
     for (int round = 0; round < 2; ++round) {
-        page.btnShowMore->click();
+        QTest::mouseClick(page.btnShowMore, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
         QStringList names;
         for (QAction* a : list->actions())

@@ -17,7 +17,7 @@
 #include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
@@ -87,18 +87,17 @@ public:
             if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
                 texts << box->lblInfo->text();
                 box->btnYesClick();
-            } else if (auto* page = qobject_cast<StartGuideStandIn*>(modal); page && page->isVisible()) {
+            } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
                 if (m_pageOpening) {
                     // its dialog is on its way: the page is left alone until it is answered
                 } else if (startPageOpens.isEmpty()) {
-                    page->btnNewProject->click();
+                    page->ChooseNewProject(0);
                 } else {
                     dialogAnswer = startPageOpens;
                     startPageOpens.clear();
                     m_pageOpening = true;
                     // Its own dialog runs a loop of its own: clicked from the event loop, not here.
-                    QMetaObject::invokeMethod(page->btnOpenProject, &QPushButton::click,
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(page, &TStartPage::OpenProjectDialog, Qt::QueuedConnection);
                 }
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
                 dialogFolders << dialog->directory().absolutePath();

@@ -1,9 +1,8 @@
 #pragma once
 // Answers the start window of the shell tests whenever it is up: New project, or close it.
-#include "shell/StartGuideStandIn.h"
+#include "startpage/StartPage.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTimer>
 
 class StartWindowAnswerer {
@@ -11,12 +10,12 @@ public:
     explicit StartWindowAnswerer(bool goOn = true) {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this, goOn] {
-            auto* page = qobject_cast<StartGuideStandIn*>(QApplication::activeModalWidget());
+            auto* page = qobject_cast<TStartPage*>(QApplication::activeModalWidget());
             if (!page || !page->isVisible())
                 return;
             ++shown;
             if (goOn)
-                page->btnNewProject->click();
+                page->ChooseNewProject(0);
             else
                 page->reject();
         });

@@ -1,0 +1,92 @@
+#include "startpage/HistoryEntries.h"
+
+#include "core/PathNames.h"
+#include "core/SizeText.h"
+#include "core/TimeText.h"
+#include "project/CoverHistory.h"
+#include "project/ProjectReader.h"
+#include "project/RecentLists.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
+
+namespace sp {
+
+namespace {
+constexpr qint64 kHundredHoursUs = 360000000000LL;
+}
+
+QString FormatProjectDuration(qint64 totalTimeUs) {
+    if (totalTimeUs >= kHundredHoursUs)
+        return QStringLiteral("99:59:59");
+    return FormatTimeSecHMS(int32_t(std::max<qint64>(0, totalTimeUs) / 1000000));
+}
+
+bool ReadProjectTotalTime(const QString& projectFile, qint64& totalTimeUs) {
+    totalTimeUs = 0;
+    QFile f(projectFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString error;
+    const QJsonDocument doc = pj::ParseProjectText(pj::DecodeProjectText(f.readAll()), &error);
+    if (!doc.isObject())
+        return false;
+    const QJsonValue v = doc.object().value(QLatin1String("TotalTime"));
+    if (v.isDouble())
+        totalTimeUs = v.toInteger(qint64(v.toDouble()));
+    return true;
+}
+
+TSampleFiles SampleFiles(const QString& configDir, const QString& saveDir) {
+    const QString name = QStringLiteral("Sample file/示例");
+    TSampleFiles s;
+    const QString inSave = AddTrailingSlash(saveDir) + name + QStringLiteral(".pve");
+    const bool saved = !saveDir.isEmpty() && QFileInfo(inSave).isFile();
+    const QString base = (saved ? AddTrailingSlash(saveDir) : configDir) + name;
+    s.project = base + QStringLiteral(".pve");
+    s.cover = base + QStringLiteral(".png");
+    return s;
+}
+
+QList<THistoryEntry> ReadHistoryEntries(const QString& listFile, const QString& coverList,
+                                        const TSampleFiles& sample) {
+    QList<THistoryEntry> out;
+    const QStringList lines = pj::ReadProjectList(listFile);
+    QSet<QString> seen;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString& path = lines.at(i);
+        const QFileInfo info(path);
+        if (seen.contains(path) || !info.isFile())
+            continue;
+        seen.insert(path);
+        THistoryEntry e;
+        e.path = path;
+        e.name = GetFileTitle(path);
+        e.written = info.lastModified();
+        e.sizeText = FormatFileSizeText(path);
+        e.cover = pj::GetProjectCover(path, coverList);
+        if (e.cover.isEmpty() && !sample.project.isEmpty() && path == sample.project &&
+            QFileInfo(sample.cover).isFile())
+            e.cover = sample.cover;
+        e.duration = QStringLiteral("---");
+        qint64 total = 0;
+        if (ReadProjectTotalTime(path, total) && total >= 0) {
+            e.duration = FormatProjectDuration(total);
+            e.bReadable = true;
+        }
+        out << e;
+    }
+    return out;
+}
+
+QString EntryDateText(const THistoryEntry& e, QChar separator) {
+    return e.written.toString(QStringLiteral("yyyy%1MM%1dd").arg(separator));
+}
+
+QString EntryTimeText(const THistoryEntry& e) {
+    return e.written.toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace sp

@@ -1,0 +1,154 @@
+#include "startpage/StartPage.h"
+
+#include "core/DialogFolders.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "project/RecentLists.h"
+#include "startpage/ImageHistory.h"
+#include "widgets/FormSupport.h"
+#include "widgets/MessageTipFrm.h"
+#include "widgets/ShadowFrm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QScreen>
+
+TStartPage::TStartPage(QWidget* owner, TStartPageContext context)
+    : QDialog(owner), m_ctx(std::move(context)) {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setModal(true);
+    setWindowTitle(QApplication::applicationDisplayName());
+    // Shown, moved and gone with the page.
+    m_shadow = new TfrmShadow(this);
+}
+
+TStartPage::~TStartPage() = default;
+
+QString TStartPage::Text(const char* key) {
+    return FormText(QStringLiteral("frmStartGuide"), QLatin1String(key));
+}
+
+QString TStartPage::recentList() const {
+    return pj::RecentListFile(m_ctx.configDir);
+}
+
+QString TStartPage::draftList() const {
+    return pj::DraftListFile(m_ctx.configDir);
+}
+
+QString TStartPage::coverList() const {
+    return m_ctx.configDir + QStringLiteral("RecentlyConver.js");
+}
+
+void TStartPage::OpenHandedProject(const QString& path) {
+    projectFile = path;
+    m_bRet = true;
+    accept();
+}
+
+void TStartPage::ChooseNewProject(int aspect) {
+    WriteLog(QStringLiteral("Start page: new project, aspect %1").arg(aspect));
+    aspectRatio = aspect;
+    projectFile.clear();
+    m_bRet = true;
+    accept();
+}
+
+void TStartPage::OpenProjectDialog() {
+    QString filter = FormText(QStringLiteral("msgMain"), QStringLiteral("strProjectFilter"));
+    // The language's filter is "<text>|<pattern>"; Qt wants "<text>".
+    filter = filter.section(u'|', 0, 0);
+    if (!filter.contains(u'('))
+        filter = QStringLiteral("*.pve");
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), DialogStartFolder({LastDialogFolder(QStringLiteral("project")), m_ctx.saveDir}),
+        filter);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    RememberDialogFolder(QStringLiteral("project"), file);
+    OpenHandedProject(file);
+}
+
+bool TStartPage::OpenListed(TImageHistory* tile, const QString& listFile) {
+    if (!tile || !tile->bChangeStatus)
+        return false;
+    if (QFileInfo(tile->strHistoryFilePath).isFile()) {
+        OpenHandedProject(tile->strHistoryFilePath);
+        return true;
+    }
+    // Gone since the list was read: said, and the line goes (the file system is not touched).
+    TfrmMessageTip box(this);
+    box.SetCaption(Text("lblTipsText"), Text("lblTipsTitle"));
+    box.SetType(MSGTIP_TYPE_OK);
+    box.SetShowIconAndClose(false, false);
+    box.exec();
+    sp::ForgetListedProject(listFile, tile->strHistoryFilePath);
+    return false;
+}
+
+void TStartPage::ReportOutcome(const sp::TCommandResult& result) {
+    const char* key = nullptr;
+    switch (result.outcome) {
+    case sp::TOutcome::Done:
+        return;
+    case sp::TOutcome::Refused:
+        key = "strRenameInvalid";
+        break;
+    case sp::TOutcome::Exists:
+        key = "strNameExists";
+        break;
+    case sp::TOutcome::Missing:
+        key = "lblTipsText";
+        break;
+    case sp::TOutcome::Failed:
+        key = "strFileOperationFailed";
+        break;
+    case sp::TOutcome::ListFailed:
+        key = "strListNotWritten";
+        break;
+    }
+    WriteLog(QStringLiteral("Start page command: %1 (%2)").arg(QLatin1String(key), result.path));
+    ShowMessageTip(this, Text(key), MSGTIP_TYPE_OK);
+}
+
+void TStartPage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    placeShadow();
+}
+
+void TStartPage::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    placeShadow();
+}
+
+void TStartPage::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeShadow();
+}
+
+void TStartPage::placeShadow() {
+    if (m_shadow && isVisible())
+        m_shadow->FollowOwner();
+}
+
+void TStartPage::mousePressEvent(QMouseEvent* event) {
+    // A press on the background moves the window.
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TStartPage::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+void TStartPage::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

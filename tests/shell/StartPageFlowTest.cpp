@@ -1,0 +1,263 @@
+// Entering and leaving the start pages through the real program: the start decision shows the
+// page the language asks for, its commands open the editor, the editor's close button returns
+// to a page that lists the project, and the page's row commands act on real project files.
+#include "EditingWindow.h"
+#include "core/FolderUtils.h"
+#include "project/RecentLists.h"
+#include "shell/LanguageFiles.h"
+#include "shell/NeighbourServices.h"
+#include "startpage/ImageHistory.h"
+#include "startpage/StartGuideFrm.h"
+#include "startpage/StartGuideWithToolsFrm.h"
+#include "startpage/WorksHistory.h"
+#include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QStackedWidget>
+
+namespace {
+
+// Drives whatever modal window comes up: start pages through the step given, message boxes
+// with their first button (noting the text), file dialogs with the file asked for.
+class FlowDriver {
+public:
+    FlowDriver() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+    std::function<void(TStartPage*)> onPage; // acts on a shown page once
+    QStringList messages;
+    QString fileAnswer;
+    int pages = 0;
+    QList<QByteArray> pageKinds;
+
+private:
+    void tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<TfrmMessageTip*>(modal)) {
+            messages << box->lblInfo->text();
+            box->btnYesClick();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (fileAnswer.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(fileAnswer);
+                fileAnswer.clear();
+                static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+            }
+        } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page != m_lastPage) {
+            m_lastPage = page;
+            ++pages;
+            pageKinds << page->metaObject()->className();
+            if (onPage) {
+                // Run from the event loop, not from this tick: boxes the action opens are
+                // answered by the next ticks.
+                auto act = std::move(onPage);
+                onPage = nullptr;
+                QMetaObject::invokeMethod(
+                    page, [act, page] { act(page); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    QTimer m_timer;
+    QPointer<TStartPage> m_lastPage;
+};
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A copy of the English language file that asks for the classic page.
+QString classicLanguage(const QString& folder) {
+    QFile in(LanguageDir() + "English.ini");
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray text = in.readAll();
+    text.replace("StartGuideType=0", "StartGuideType=1");
+    const QString path = folder + "/English.ini";
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
+struct StartPageFlow : ::testing::Test {
+    IsolatedUserFolders folders;
+    FlowDriver driver;
+    TfrmMain* w = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(editing::media().ok);
+        EnsureTestApp();
+        g_strLangFile = LanguageDir() + "English.ini";
+        QDir().mkpath(folders.path() + "/HOME"); // the desktop's trash lives below it
+    }
+    // The language file the start page reads (the window picks its own language as it is made).
+    QString langFile;
+    void start() {
+        w = new TfrmMain(QStringList());
+        w->resize(1400, 900);
+        w->FormShow();
+        if (!langFile.isEmpty())
+            g_strLangFile = langFile;
+    }
+    void TearDown() override {
+        if (w) {
+            w->popFile_ExitAppClick(nullptr);
+            delete w;
+        }
+    }
+    bool waitEditing() {
+        return QTest::qWaitFor([&] { return w->isEditing() && !w->startPage(); }, 15000);
+    }
+    // Puts the test clip on the timeline, so that leaving saves the project.
+    void addClip() {
+        const tl::MaterialTile t = editing::fileTile(editing::media().clip, 2 * editing::S, false, false);
+        ASSERT_TRUE(w->sbOption->editor().AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+        w->sbOption->ReposeTimeLineItem();
+    }
+    static int clipsOnTimeline() {
+        int n = 0;
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                n += r->lstItem ? int(r->lstItem->size()) : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+// The smoke run: start, the tabbed page, a new 9:16 project, the editor, back to the
+// start page, the project is listed, and it is opened again from there.
+TEST_F(StartPageFlow, TabbedPageNewProjectBackListedAndReopened) {
+    driver.onPage = [](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed) << "no StartGuideType key value 1: the tabbed page";
+        EXPECT_TRUE(tabbed->g_ListRecentHistoryWithTools.isEmpty());
+        click(tabbed->aspectTiles[1]); // 9:16
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(w->m_nAspectRatio, 1);
+    addClip();
+    ASSERT_EQ(clipsOnTimeline(), 1);
+
+    QString listed;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        ASSERT_EQ(tabbed->g_ListRecentHistoryWithTools.size(), 1) << "the project left is listed";
+        TImageHistory* tile = tabbed->g_ListRecentHistoryWithTools.first();
+        listed = tile->strHistoryFilePath;
+        QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    EXPECT_FALSE(listed.isEmpty());
+    EXPECT_EQ(g_strProjectFile, listed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 1; }, 10000)) << "the clip came back";
+    EXPECT_EQ(w->m_nAspectRatio, 1) << "the project's own aspect";
+    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join("|").toStdString();
+
+    // The open command of the page: a project chosen in the dialog is opened.
+    driver.onPage = [&](TStartPage* page) {
+        driver.fileAnswer = listed;
+        QMetaObject::invokeMethod(
+            page, [page] { click(static_cast<TfrmStartGuideWithTools*>(page)->btnOpenPorject); },
+            Qt::QueuedConnection);
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 3; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(g_strProjectFile, listed);
+}
+
+// The classic page: chosen by the language file, its works list after a return, and the row
+// commands open, copy, delete and open-a-vanished-project run from the real start page.
+TEST_F(StartPageFlow, ClassicPageRowsFromTheRealProgram) {
+    QTemporaryDir lang;
+    langFile = classicLanguage(lang.path());
+    driver.onPage = [](TStartPage* page) {
+        auto* classic = qobject_cast<TfrmStartGuide*>(page);
+        ASSERT_TRUE(classic) << "StartGuideType=1: the classic page";
+        click(classic->imgCreateNewProject);
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(w->m_nAspectRatio, 0) << "the new-project tile makes 16:9";
+    addClip();
+
+    // Back: the works tab lists the project; its copy is made and then the original opened.
+    QString original, copy;
+    driver.onPage = [&](TStartPage* page) {
+        auto* classic = qobject_cast<TfrmStartGuide*>(page);
+        ASSERT_TRUE(classic);
+        click(classic->btnWorks);
+        ASSERT_EQ(classic->g_ListRecentHistory.size(), 1);
+        auto* row = static_cast<TWorkHistory*>(classic->g_ListRecentHistory.first()->Tag);
+        ASSERT_TRUE(row);
+        original = classic->g_ListRecentHistory.first()->strHistoryFilePath;
+        click(row->btnCopy);
+        ASSERT_EQ(classic->g_ListRecentHistory.size(), 2);
+        copy = classic->g_ListRecentHistory.first()->strHistoryFilePath;
+        click(static_cast<TWorkHistory*>(classic->g_ListRecentHistory.at(1)->Tag)->btnOpen);
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(g_strProjectFile, original);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 1; }, 10000));
+
+    // The copy vanishes: opening it is told and its row goes; then the original is deleted
+    // (to the trash) and the page is left with a new project.
+    QFile::remove(copy);
+    driver.onPage = [&](TStartPage* page) {
+        auto* classic = qobject_cast<TfrmStartGuide*>(page);
+        ASSERT_TRUE(classic);
+        click(classic->btnWorks);
+        ASSERT_EQ(classic->g_ListRecentHistory.size(), 1) << "a vanished project is not listed";
+        // It vanishes while the page shows: the open is refused with a message.
+        const QString still = classic->g_ListRecentHistory.first()->strHistoryFilePath;
+        QFile::rename(still, still + ".away");
+        click(static_cast<TWorkHistory*>(classic->g_ListRecentHistory.first()->Tag)->btnOpen);
+        EXPECT_TRUE(classic->g_ListRecentHistory.isEmpty());
+        EXPECT_TRUE(classic->panelEmpty->isVisible());
+        QFile::rename(still + ".away", still);
+        pj::AddToProjectList(pj::RecentListFile(GetConfigDir()), still);
+        classic->RebuildLists();
+        ASSERT_EQ(classic->g_ListRecentHistory.size(), 1);
+        click(static_cast<TWorkHistory*>(classic->g_ListRecentHistory.first()->Tag)->btnDelete);
+        EXPECT_FALSE(QFileInfo::exists(still)) << "moved to the trash";
+        EXPECT_TRUE(classic->g_ListRecentHistory.isEmpty());
+        click(classic->imgCreateNewProject);
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 3; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    EXPECT_TRUE(g_strProjectFile.isEmpty());
+    EXPECT_EQ(driver.messages.size(), 2) << "the vanished project and the delete question";
+    EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(original));
+    bool inTrash = false;
+    for (QDirIterator it(folders.path(), {QFileInfo(original).fileName()}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        inTrash = inTrash || it.next().contains("/Trash/");
+    EXPECT_TRUE(inTrash);
+}
+
+// Closing the start page ends the program; a close request of the hidden main window while
+// the page shows closes the page the same way.
+TEST_F(StartPageFlow, ClosingThePageEndsTheProgram) {
+    driver.onPage = [&](TStartPage*) { w->close(); };
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 1 && !w->startPage(); }, 15000));
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_FALSE(w->isVisible());
+    delete w;
+    w = nullptr;
+}
