@@ -96,6 +96,10 @@ void TextWndSet::AttachOverlay(QWidget* parent) {
     m_overlay = new TextWndOverlay(this, parent);
 }
 
+TextWndOverlay* TextWndSet::Overlay() const {
+    return m_overlay.data();
+}
+
 void TextWndSet::UserFocus(int i) {
     m_focus = Valid(i) ? i : -1;
     changed(i);

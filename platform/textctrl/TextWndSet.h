@@ -59,7 +59,7 @@ public:
 
     // Lays the windows over parent as an interactive overlay (GUI thread).
     void AttachOverlay(QWidget* parent);
-    TextWndOverlay* Overlay() const { return m_overlay; }
+    TextWndOverlay* Overlay() const;
 
     TextWndFocusFun focusFun = nullptr;
     void* focusUser = nullptr;
