@@ -2,8 +2,8 @@
 
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
-#include "shell/MainFrm.h"
 #include "project/CoverHistory.h"
+#include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
@@ -56,4 +56,9 @@ void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
 void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
                                         const QString& recentList) {
     pj::SetProjectCover(project, file, recentList);
+}
+
+void TMainTimelineHost::SetTextStatus(TImageVideo* item, bool bUse) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetTextStatus(item, bUse);
 }

@@ -22,6 +22,7 @@ public:
     void SetbtnSplitStatus(int64_t nTime) override;
     bool IsSplitEnabled() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
+    void SetTextStatus(TImageVideo* item, bool bUse) override;
     void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
 
 private:
