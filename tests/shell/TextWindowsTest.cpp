@@ -166,4 +166,5 @@ TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen
     EXPECT_TRUE(QFileInfo::exists(saved.at(1).strSaveImg_FullScreen));
     EXPECT_TRUE(w->pnPlay->findChildren<textctrl::TextWndOverlay*>().isEmpty());
     g_SelectVideoTimeLineItem = nullptr;
+    TimelineHost::setInstance(w->m_timelineHost);
 }
