@@ -117,8 +117,10 @@ TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen
     EXPECT_EQ(overlay->parentWidget(), w->pnPlay);
     EXPECT_TRUE(overlay->isVisible());
 
-    // No panel open: typing changes the window but not the item.
+    // No panel open: focus and typing change the windows but not the item.
     const QRectF r1 = overlay->PixelRect(1);
+    TextWndSetFocusStatus(h, 0, 1);
+    w->g_nEditTextIndex = 0;
     QTest::mouseClick(overlay, Qt::LeftButton, {}, r1.center().toPoint());
     QTest::keyClicks(overlay, QStringLiteral("!"));
     EXPECT_EQ(TextParamText(item->ArrTextInfo.at(1).TextParam), QStringLiteral("second line"));
