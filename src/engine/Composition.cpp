@@ -36,6 +36,9 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         t.strPicture = options.textPicture ? options.textPicture(item, i, options.frame) : info.strSaveImg;
         if (t.strPicture.isEmpty() || !QFileInfo::exists(t.strPicture))
             continue; // a text whose picture was not made shows nothing
+        if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
+            QFileInfo::exists(info.strSaveImg_FullScreen))
+            t.strBigPicture = info.strSaveImg_FullScreen;
         const RD_VE_TEXT_PARAM& tp = info.TextParam;
         t.rcPos = IsSlideRectEmpty(info.rcPos) ? kWholeFrame : info.rcPos;
         const CaptionSpan span = captionSpan(c.nStart, c.nEnd - c.nStart, tp.dbDelayTime, tp.dbDuration);

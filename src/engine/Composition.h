@@ -35,8 +35,9 @@ struct CompZoom {
 };
 
 struct CompCaption {
-    int nTextIndex = 0; // the text of the item it shows
-    QString strPicture; // the text's picture
+    int nTextIndex = 0;    // the text of the item it shows
+    QString strPicture;    // the text's picture
+    QString strBigPicture; // its picture at the reference size, for full-screen play; may be empty
     SLIDE_RECT rcPos{0, 0, 1, 1};
     int64_t nStart = 0, nEnd = 0; // µs on the timeline
     int64_t nFadeIn = 0, nFadeOut = 0;

@@ -44,6 +44,8 @@ void buildCaptions(HVIRTUALVIDEO vv, const CompItem& c, BuiltItem& built) {
             rdVEDeleteCaption(vv, cap);
             continue;
         }
+        if (!t.strBigPicture.isEmpty())
+            rdVESetCaptionBigSizePath(cap, t.strBigPicture.toUtf8().constData());
         if (t.nFadeIn > 0 || t.nFadeOut > 0)
             logged(rdVESetCaptionFadeTime(vv, cap, t.nFadeIn, t.nFadeOut), "rdVESetCaptionFadeTime");
         if (t.nAnimation != 0)

@@ -53,8 +53,11 @@ public:
     // The project's aspect (m_nAspectRatio), which picks an overlay's file.
     void SetAspectRatio(int nAspectRatio) { m_nAspectRatio = nAspectRatio; }
     HVIRTUALVIDEO VirtualVideo() const { return m_hVirualVideo; } // g_hVirualVideo
-    int32_t PlayStatus() const { return m_nPlayStatus; }          // g_nPlayStatus
-    int32_t PlayType() const { return m_nPlayType; }              // m_nPlayType
+    // Captions for a text item's texts that have a picture and no caption yet, timed and placed
+    // by the composition's rules (as the export builds them).
+    void BuildTextCaptions(TImageVideo* item);
+    int32_t PlayStatus() const { return m_nPlayStatus; } // g_nPlayStatus
+    int32_t PlayType() const { return m_nPlayType; }     // m_nPlayType
     // After a model change while not playing: the preview shows the play-head's frame again.
     void StopMaterial();
     // A loaded project's rows into the engine: the whole model (InitPlayAllMaterial), then every
@@ -176,6 +179,7 @@ private:
     // How the preview takes an item into the composition: at player size, texts as their player
     // pictures, hidden rows built switched off.
     TakeOptions PreviewTakeOptions() const;
+    void buildTextCaptions(TImageVideo* item, CompItem& c);
     static BuiltItem BuiltOf(const TImageVideo* item);
     void RetimeMedia(TImageVideo* item, int rowType);
     void RetimeAudio(TImageVideo* item, int64_t nStart);

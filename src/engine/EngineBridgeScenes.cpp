@@ -86,6 +86,24 @@ BuiltItem EngineBridge::BuiltOf(const TImageVideo* item) {
     return b;
 }
 
+void EngineBridge::buildTextCaptions(TImageVideo* item, CompItem& c) {
+    // Texts that already show keep their captions; the item's own handle stays as it was.
+    c.texts.removeIf([item](const CompCaption& t) { return item->ArrTextInfo.at(t.nTextIndex).hCap; });
+    BuiltItem built;
+    BuildItem(m_hVirualVideo, c, built);
+    for (int i = 0; i < built.captions.size(); ++i)
+        if (built.captions[i])
+            item->ArrTextInfo[i].hCap = built.captions[i];
+}
+
+void EngineBridge::BuildTextCaptions(TImageVideo* item) {
+    if (!item || !m_hVirualVideo)
+        return;
+    CompItem c = TakeItem(item, rowTypeOf(item, -1), allRows(), PreviewTakeOptions());
+    if (c.nKind == Material_TYPE_TEXT)
+        buildTextCaptions(item, c);
+}
+
 bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
     if (!item || !m_hVirualVideo)
         return false;
@@ -93,13 +111,7 @@ bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
     const int rowType = rowTypeOf(item, nLineType);
     CompItem c = TakeItem(item, rowType, allRows(), PreviewTakeOptions());
     if (c.nKind == Material_TYPE_TEXT) {
-        // Texts that already show keep their captions; the item's own handle stays as it was.
-        c.texts.removeIf([item](const CompCaption& t) { return item->ArrTextInfo.at(t.nTextIndex).hCap; });
-        BuiltItem built;
-        BuildItem(m_hVirualVideo, c, built);
-        for (int i = 0; i < built.captions.size(); ++i)
-            if (built.captions[i])
-                item->ArrTextInfo[i].hCap = built.captions[i];
+        buildTextCaptions(item, c);
         return true;
     }
     const bool sceneRow = rowType == Material_TYPE_VIDEO || isPipRow(rowType);

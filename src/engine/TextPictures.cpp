@@ -1,26 +1,15 @@
 #include "engine/TextPictures.h"
 
 #include "core/UIStructAndFunction.h"
+#include "textctrl/TextRender.h"
+#include "textctrl/TextWndSet.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
 namespace eb {
-
-namespace {
-// A TColor (0x00BBGGRR) as a Qt colour.
-QColor fromTColor(uint32_t c, double opacity = 1.0) {
-    QColor q(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-    q.setAlphaF(std::clamp(opacity, 0.0, 1.0));
-    return q;
-}
-} // namespace
 
 PaintedTextWindows::Text PaintedTextWindows::CentredText(const QString& text) {
     Text t;
@@ -32,6 +21,7 @@ PaintedTextWindows::Text PaintedTextWindows::CentredText(const QString& text) {
     t.param.clrStroke = 0;
     t.param.nBold = 1;
     t.param.nAlignment = 1;
+    t.param.dbTranspancy = 1; // opaque
     return t;
 }
 
@@ -56,39 +46,9 @@ QString PaintedTextWindows::SaveImage(int i, const QString& file) const {
     // Rounded, not cut: a rectangle made from whole pixels gets exactly those pixels back.
     const int w = std::max(8, int(std::lround((rc.Right - rc.Left) * double(player.width()))));
     const int h = std::max(8, int(std::lround((rc.Bottom - rc.Top) * double(player.height()))));
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    const QString text = TextParamText(t.param);
-    if (!text.isEmpty()) {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QString family = QString::fromUtf16(t.param.szFontName);
-        QFont font(family.isEmpty() ? QStringLiteral("Sans Serif") : family);
-        font.setBold(t.param.nBold != 0);
-        font.setItalic(t.param.nItalic != 0);
-        font.setUnderline(t.param.nUnderLine != 0);
-        double px = t.param.nFontSize > 0 ? t.param.nFontSize : h * 0.6;
-        font.setPixelSize(std::max(6, int(px)));
-        // Shrink until the text fits the rectangle.
-        while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(text) > w * 0.95)
-            font.setPixelSize(font.pixelSize() - 1);
-        const QFontMetricsF fm(font);
-        const double tw = fm.horizontalAdvance(text);
-        double x = (w - tw) / 2;
-        if (t.param.nAlignment == 0)
-            x = 0;
-        else if (t.param.nAlignment == 2)
-            x = w - tw;
-        const double y = (h - fm.height()) / 2 + fm.ascent();
-        QPainterPath path;
-        path.addText(QPointF(x, y), font, text);
-        if (t.param.nEnableBkColor)
-            p.fillRect(img.rect(), fromTColor(t.param.clrBack, 1.0 - t.param.dbBackClrTranspancy));
-        if (t.param.nStrokeSize > 0)
-            p.strokePath(path, QPen(fromTColor(t.param.clrStroke), t.param.nStrokeSize * 2.0, Qt::SolidLine,
-                                    Qt::RoundCap, Qt::RoundJoin));
-        p.fillPath(path, fromTColor(t.param.clrText, 1.0 - t.param.dbTranspancy));
-    }
+    // Font sizes are pixels on a frame of the reference height; this picture's frame is the player.
+    const QImage img =
+        textctrl::RenderText(t.param, QSize(w, h), player.height() / textctrl::kTextReferenceHeight, 0.0);
     return img.save(file, "PNG") ? file : QString();
 }
 

@@ -2,10 +2,8 @@
 // The text windows a text preview reads: how many texts, where each shows on the player, its
 // text record, and its picture saved as a PNG for the engine's caption.
 //
-// PaintedTextWindows is the least text layer the previews need while the program has no text
-// panel of its own: each text is painted with QPainter (font, size, colour, bold, italic, outline,
-// alignment of its record) into a transparent picture of the player's size. The text subsystem's
-// windows take its place behind the same interface.
+// PaintedTextWindows paints each text with the text-window library's renderer into a transparent
+// picture of its rectangle on a player of the given size.
 #include "core/UIStructAndFunction.h"
 #include "videoengine/VideoEngine.h"
 

@@ -51,6 +51,8 @@ void PreviewTransport::PlayMaterial() {
     HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
     if (!vv || g_nTotalTime <= 0 || m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
         return;
+    if (beforePlay)
+        beforePlay();
     if (closeOverlay)
         closeOverlay();
     if (showPlayBar)

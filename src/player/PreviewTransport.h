@@ -80,6 +80,7 @@ public:
     std::function<void(int64_t)> setTimelinePlayHead; // SetBtnSlipPos (t, true, true)
     std::function<void()> closeOverlay;               // ClosePictureInVideoUpLayer
     std::function<void()> showOverlayIfInItem;        // IsShowSelectedVideoUpLayer
+    std::function<void()> beforePlay;                 // captions remade for a resized window
     std::function<bool()> isOverlayVisible;
     std::function<void(bool)> showPlayBar; // the floating play head shown (true) or closed
 

@@ -2,11 +2,13 @@
 // The main window. Its method bodies live in the folder of the subsystem that owns
 // them; this folder holds the life cycle (creation, deferred start-up, closing),
 // the settings file and the language texts.
+#include "core/UIStructAndFunction.h"
 #include "project/DraftSaver.h"
 #include "project/ProjectCommands.h"
 #include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
 #include "shell/Shortcuts.h"
+#include "textctrl/TextCtrl.h"
 
 #include <QHash>
 #include <QPointer>
@@ -55,6 +57,7 @@ class TLocalMediaList;
 class TNetMaterialLoaders;
 class TNetMaterialPanel;
 struct TAddVideoInfo;
+class TImageVideo;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -287,6 +290,27 @@ public:
     // an MP3 of the clip's sound, written with progress and result (MainFrm_Export.cpp).
     void popOption_AudioExtractClick();
     void popMaterialOption_AudioClick();
+
+    // Text windows over the player and text captions (MainFrm_Text.cpp).
+    QSize GetFullScreenSizeByRatio() const;
+    bool GetTextDefaultImage(TImageVideo* ImageVideo);
+    QString GetTextImage(const QString& strTextConfig, TTextInfo& pInfo, QString& strBigImg, int nWidth,
+                         int nHeight);
+    void SaveTextInfo(TArrTextInfo& DestTextInfo, bool bFreeTextHandle);
+    void RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, bool bForceGetImg);
+    void DeleteTextInTimeLine(TImageVideo* ImageVideo);
+    void SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow);
+    void ResizeAllTextInTimeLine(bool bRefresh);
+    void SetTextWndVisible(HTEXTWND hWnd, bool bShow);
+    void UpdateArrTextInfoToEditCtrl(HTEXTWND hWnd, const TArrTextInfo& texts);
+    // The text item's windows over the player: created (the old set destroyed first), its texts
+    // pushed in and the four handlers set. False when the style file gives no window.
+    bool CreateEditTextWnd(TImageVideo* item);
+    void FreeTextWnds(); // both sets, when the edit panel closes
+    HTEXTWND hEditTextWnd = nullptr;
+    HTEXTWND hSubtitleWnd = nullptr;
+    int g_nEditTextIndex = -1;
+    bool g_bIsSettingFontSize = false;
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }

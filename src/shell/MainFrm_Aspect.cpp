@@ -96,17 +96,20 @@ public:
         WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo Finish"));
     }
 
-    // A text item's captions; every item's scene then comes from the engine bridge
-    // (pj::AddItemToEngine: AddScene, AddTrans, RefreshScene).
+    // A text item's captions (its handles went with the old engine timeline); every item's scene
+    // then comes from the engine bridge (pj::AddItemToEngine: AddScene, AddTrans, RefreshScene).
     void BuildItem(TImageVideo* item, int) override {
-        if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
-            createCaptions(item);
+        if (!m_form->m_engine || item->m_bOffline || item->FnType != Material_TYPE_TEXT)
+            return;
+        for (TTextInfo& t : item->ArrTextInfo)
+            t.hCap = nullptr;
+        m_form->RefreshTextInTimeLine(item, false, false);
     }
 
     tl::CompositionPort* Engine() override { return m_form->m_engine; }
 
     // Text pictures: the host's own TextPictureSize paints each text again for the new player
-    // and output frame, so createCaptions below gets captions of the new pictures.
+    // and output frame, so BuildItem above gets captions of the new pictures.
 
     void FinishChange() override {
         eb::EngineBridge* engine = m_form->m_engine;
@@ -132,41 +135,6 @@ public:
     }
 
 private:
-    // The captions of a text item from its pictures (the rectangles are refitted already).
-    void createCaptions(TImageVideo* item) {
-        auto* vv = static_cast<HVIRTUALVIDEO>(m_form->m_engine->VirtualVideo());
-        if (!vv)
-            return;
-        const TVideoItem& v = item->VideoItemInfo();
-        for (TTextInfo& t : item->ArrTextInfo) {
-            if (t.strSaveImg.isEmpty() || !QFileInfo(t.strSaveImg).isFile())
-                continue; // a text without its picture stays without a caption
-            const RD_VE_TEXT_PARAM& p = t.TextParam;
-            const int64_t start = v.nStartTimeLine + RoundHalfToEven(p.dbDelayTime * 1000000.0);
-            const int64_t end =
-                p.dbDuration != 0 ? start + RoundHalfToEven(p.dbDuration * 1000000.0) : v.nEndTimeLine;
-            HCAPTION cap = rdVECreateCaption(vv, t.strSaveImg.toUtf8().constData(), start, end, t.rcPos);
-            if (!cap)
-                continue;
-            if (const int r = rdVEAddCaption(vv, 0, cap); r != 1)
-                WriteLog(QStringLiteral("rdVEAddCaption 失败，返回值:%1").arg(r));
-            if (!t.strSaveImg_FullScreen.isEmpty() && QFileInfo(t.strSaveImg_FullScreen).isFile())
-                rdVESetCaptionBigSizePath(cap, t.strSaveImg_FullScreen.toUtf8().constData());
-            t.hCap = cap;
-            if (p.dbFadeInTime > 0 || p.dbFadeOutTime > 0)
-                rdVESetCaptionFadeTime(vv, cap, RoundHalfToEven(p.dbFadeInTime * 1000000.0),
-                                       RoundHalfToEven(p.dbFadeOutTime * 1000000.0));
-            const int32_t animation = t.nAnimation != 0 ? t.nAnimation : p.nMotion;
-            if (animation != 0)
-                if (const int r = rdVESetCaptionAnimation(vv, cap, animation); r != 1)
-                    WriteLog(QStringLiteral("rdVESetCaptionAnimation 失败，返回值:%1").arg(r));
-            if (p.dbMotionTime != 0)
-                rdVESetCaptionAnimationTime(vv, cap, RoundHalfToEven(p.dbMotionTime * 1000000.0));
-            if (!item->bUse())
-                rdVESetCaptionStatus(cap, 0);
-        }
-    }
-
     TfrmMain* m_form;
 };
 

@@ -179,6 +179,7 @@ void TfrmMain::FormDestroy() {
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
     m_netMaterials->StopAll();
+    FreeTextWnds();
     ShutdownAdapter steps(this);
     RunFormDestroy(steps);
 }

@@ -62,6 +62,7 @@ void TfrmMain::createPlayerPanel() {
     using keys::Command;
     vp::TPlayerPanel* panel = m_playerPanel;
     vp::PreviewTransport* t = &panel->transport();
+    t->beforePlay = [this] { ResizeAllTextInTimeLine(false); };
     auto timelinePlayer = [] {
         tl::SinglePlayerPort* e = tl::singlePlayer();
         return !e || !e->IsSinglePreviewActive();

@@ -85,3 +85,8 @@ bool TMainTimelineHost::IsRecording() {
 bool TMainTimelineHost::IsRecordPanelOpen() {
     return g_bRecordAudioIsShow;
 }
+
+void TMainTimelineHost::SetTextStatus(TImageVideo* item, bool bUse) {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->SetTextStatus(item, bUse);
+}

@@ -27,6 +27,7 @@ eb::PaintedTextWindows::Text text(const QString& s, SLIDE_RECT rc, double durati
     t.rc = rc;
     SetTextParamText(t.param, s);
     t.param.clrText = 0xFFFFFF;
+    t.param.dbTranspancy = 1; // opaque
     t.param.dbDuration = duration;
     t.param.dbFadeInTime = fadeIn;
     return t;

@@ -357,7 +357,7 @@ TEST_F(AspectWorker, TextPicturesArePaintedAgainForTheNewShape) {
         TTextInfo& t = textItem->ArrTextInfo[i];
         SetTextParamText(t.TextParam, i == 0 ? QStringLiteral("Hello aspect") : QStringLiteral("Second"));
         t.TextParam.clrText = 0xFFFFFF;
-        t.TextParam.dbTranspancy = 0;
+        t.TextParam.dbTranspancy = 1; // opaque
         t.strSaveImg = old.filePath(QStringLiteral("old%1.png").arg(i));
         ASSERT_TRUE(QImage(400, 90, QImage::Format_ARGB32).save(t.strSaveImg));
         before.append(t.rcPos);

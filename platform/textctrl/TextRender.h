@@ -1,0 +1,31 @@
+#pragma once
+// Paints one text record (RD_VE_TEXT_PARAM) into a transparent picture. Uses only QImage,
+// QPainter and QTextLayout, so it may run on any thread once the application object exists.
+//
+// The record's font size is in pixels of the window the text belongs to; a picture for a larger
+// frame passes the ratio as fontScale. Text that does not fit the picture is scaled down as a
+// whole, so nothing is cut. Horizontal text aligns its lines left, centre or right; vertical text
+// stacks the characters of each line in a column (columns run right to left) and aligns them to
+// the top, the centre or the bottom.
+#include "videoengine/VideoEngine.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace textctrl {
+
+// A colour value with red in the low byte, at the given opacity (0..1).
+QColor ColorFromRef(uint32_t color, double opacity = 1.0);
+QString ParamText(const RD_VE_TEXT_PARAM& param);
+// Sets szText (at most 1023 units, zero-terminated).
+void SetParamText(RD_VE_TEXT_PARAM& param, const QString& text);
+QString ParamFontName(const RD_VE_TEXT_PARAM& param);
+void SetParamFontName(RD_VE_TEXT_PARAM& param, const QString& name);
+
+// The picture of one text at size (at least 1 × 1), rotated by angle degrees (clockwise) about
+// its centre inside that size.
+QImage RenderText(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0, double angle = 0.0);
+
+} // namespace textctrl

@@ -1,0 +1,120 @@
+#include "textctrl/TextStyleFile.h"
+
+#include "textctrl/TextRender.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace textctrl {
+
+namespace {
+
+uint32_t colorOf(const QJsonValue& v, uint32_t fallback) {
+    const QJsonArray a = v.toArray();
+    if (a.size() < 3)
+        return fallback;
+    return uint32_t(a[0].toInt() & 0xFF) | uint32_t(a[1].toInt() & 0xFF) << 8 |
+           uint32_t(a[2].toInt() & 0xFF) << 16;
+}
+
+void readInt(const QJsonObject& o, const char* key, int32_t& field) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isDouble())
+        field = int32_t(v.toDouble());
+}
+
+void readReal(const QJsonObject& o, const char* key, double& field) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isDouble())
+        field = v.toDouble();
+}
+
+void readColor(const QJsonObject& o, const char* key, uint32_t& field) {
+    field = colorOf(o.value(QLatin1String(key)), field);
+}
+
+TextWndRecord recordOf(const QJsonObject& window, const QJsonObject& style) {
+    TextWndRecord r = DefaultTextWnd();
+    ApplyStyleObject(style, r.param, &r.rect);
+    if (window.contains(QLatin1String("text")))
+        SetParamText(r.param, window.value(QLatin1String("text")).toString());
+    readInt(window, "type", r.param.nType);
+    readColor(window, "rectColor", r.param.clrRect);
+    readColor(window, "shadowColor", r.param.clrShadow);
+    readReal(window, "angle", r.angle);
+    return r;
+}
+
+} // namespace
+
+TextWndRecord DefaultTextWnd() {
+    TextWndRecord r;
+    SetParamText(r.param, QStringLiteral("Text"));
+    r.param.nFontSize = 36;
+    r.param.clrText = 0xFFFFFF;
+    r.param.dbTranspancy = 1.0;
+    r.param.dbBackClrTranspancy = 1.0;
+    r.param.nAlignment = 1;
+    r.param.clrShadow = 0x404040;
+    r.rect = QRectF(QPointF(0.2, 0.4), QPointF(0.8, 0.6));
+    return r;
+}
+
+void ApplyStyleObject(const QJsonObject& s, RD_VE_TEXT_PARAM& p, QRectF* rect) {
+    readInt(s, "motion", p.nMotion);
+    readReal(s, "motionTime", p.dbMotionTime);
+    readReal(s, "fadeInTime", p.dbFadeInTime);
+    readReal(s, "fadeOutTime", p.dbFadeOutTime);
+    readReal(s, "delay", p.dbDelayTime);
+    readReal(s, "duration", p.dbDuration);
+    readInt(s, "fontSize", p.nFontSize);
+    if (s.value(QLatin1String("fontName")).isString())
+        SetParamFontName(p, s.value(QLatin1String("fontName")).toString());
+    readColor(s, "fontColor", p.clrText);
+    if (s.value(QLatin1String("alignment")).isString()) {
+        const QString a = s.value(QLatin1String("alignment")).toString();
+        p.nAlignment = a == QLatin1String("left") ? 0 : a == QLatin1String("right") ? 2 : 1;
+    }
+    readInt(s, "vertical", p.nVertical);
+    readReal(s, "alpha", p.dbTranspancy);
+    readInt(s, "shadow", p.nShadow);
+    readInt(s, "bold", p.nBold);
+    readInt(s, "italic", p.nItalic);
+    readInt(s, "underLine", p.nUnderLine);
+    readInt(s, "useBackClr", p.nEnableBkColor);
+    readReal(s, "backColorAlpha", p.dbBackClrTranspancy);
+    readColor(s, "backColor", p.clrBack);
+    readInt(s, "strokeWidth", p.nStrokeSize);
+    readColor(s, "strokeColor", p.clrStroke);
+    const QJsonArray r = s.value(QLatin1String("showRect")).toArray();
+    if (rect && r.size() >= 4 && r[2].toDouble() > r[0].toDouble() && r[3].toDouble() > r[1].toDouble())
+        *rect = QRectF(QPointF(r[0].toDouble(), r[1].toDouble()), QPointF(r[2].toDouble(), r[3].toDouble()));
+}
+
+bool ReadTextStyleFile(const QString& path, QList<TextWndRecord>& out) {
+    out.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (!doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    const QJsonArray texts = root.value(QLatin1String("texts")).toArray();
+    if (texts.isEmpty()) {
+        if (!root.value(QLatin1String("style")).isObject())
+            return false;
+        out.append(recordOf(root, root.value(QLatin1String("style")).toObject()));
+        return true;
+    }
+    for (const QJsonValue& v : texts) {
+        const QJsonObject w = v.toObject();
+        out.append(recordOf(w, w.value(QLatin1String("style")).toObject()));
+    }
+    for (int i = 0; i < out.size(); ++i)
+        out[i].param.nIndex = i;
+    return true;
+}
+
+} // namespace textctrl

@@ -1,0 +1,302 @@
+// Text windows over the player and the captions of text items: the two window sets, their
+// handlers, text pictures and the engine captions made from them.
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "core/NumberUtils.h"
+#include "engine/EngineBridge.h"
+#include "player/PlayerGeometry.h"
+#include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
+#include "shell/MainFrm.h"
+#include "shell/ShellGlobals.h"
+#include "text/TextImageRules.h"
+#include "text/TextImages.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "videoengine/VideoEngine.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+constexpr int kEditTypeText = 4; // VIDEOEDIT_TYPE_TEXT
+
+// Sets a flag for one scope: an early return cannot leave it set.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+bool textPanelOpen() {
+    TimelineHost* host = TimelineHost::instance();
+    return host && host->IsInEditStatus() && host->EditType() == kEditTypeText;
+}
+
+TfrmPlayerUpLayer* upLayer() {
+    return frmMain && frmMain->m_playerPanel ? frmMain->m_playerPanel->frmPlayerUpLayer() : nullptr;
+}
+
+// The overlay's shape and guide lines on a rectangle of the player.
+void showShape(const SLIDE_RECT& rc) {
+    TfrmPlayerUpLayer* layer = upLayer();
+    if (!layer)
+        return;
+    if (!layer->isVisible())
+        layer->show();
+    layer->RefreshSpPos(rc);
+    layer->SetAlignmentLinePos();
+    layer->update();
+}
+
+// The rectangle in player pixels, snapped by the overlay; false when nothing snapped.
+bool snapRect(const SLIDE_RECT& rc, SLIDE_RECT& snapped) {
+    // The overlay lies exactly over the player's picture: its size is the player's.
+    TfrmPlayerUpLayer* layer = upLayer();
+    if (!layer || layer->width() <= 0 || layer->height() <= 0) {
+        snapped = rc;
+        return false;
+    }
+    const int W = layer->width(), H = layer->height();
+    const TRect px{int(RoundHalfAwayFromZero(rc.Left * W)), int(RoundHalfAwayFromZero(rc.Top * H)),
+                   int(RoundHalfAwayFromZero(rc.Right * W)), int(RoundHalfAwayFromZero(rc.Bottom * H))};
+    const TRect s = layer->CheckIsAlignmentEx(px, 1);
+    if (s == px) {
+        snapped = rc;
+        return false;
+    }
+    snapped = SLIDE_RECT{float(s.Left) / W, float(s.Top) / H, float(s.Right) / W, float(s.Bottom) / H};
+    return true;
+}
+
+void OnTextWndFocus(int32_t i, void* user) {
+    auto* item = static_cast<TImageVideo*>(user);
+    if (!frmMain || !item || !textPanelOpen())
+        return;
+    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsSinglePreviewActive())
+        return; // a text effect is being previewed
+    // The text panel fills from the focused window (text item editing); here the index follows.
+    frmMain->g_nEditTextIndex = i >= 0 && i < item->TextCount() ? i : -1;
+}
+
+void OnTextWndTextChange(int32_t i, const char16_t* text, void* user) {
+    auto* item = static_cast<TImageVideo*>(user);
+    if (!item || !textPanelOpen() || item != g_SelectVideoTimeLineItem || !text)
+        return;
+    // The text memo of the text panel shows it; until then the item's record follows the window.
+    if (i >= 0 && i < item->ArrTextInfo.size())
+        SetTextParamText(item->ArrTextInfo[i].TextParam, QString::fromUtf16(text));
+}
+
+int32_t OnTextWndChange(int32_t i, uint8_t moved, double l, double t, double r, double b, void* user) {
+    auto* item = static_cast<TImageVideo*>(user);
+    if (!frmMain || !item || !textPanelOpen() || item != g_SelectVideoTimeLineItem)
+        return 1;
+    HTEXTWND h = frmMain->hEditTextWnd;
+    if (!moved) {
+        FlagScope guard(frmMain->g_bIsSettingFontSize);
+        RD_VE_TEXT_PARAM p{};
+        TextWndGetTextParam(h, i, &p); // the font-size field of the text panel takes p.nFontSize
+        return 1;
+    }
+    const int angle = int(std::lround(TextWndGetAngle(h, i)));
+    const SLIDE_RECT rc{float(l), float(t), float(r), float(b)};
+    QWidget* play = frmMain->pnPlay;
+    const SLIDE_RECT box = play ? vp::GetPosWithAngle(rc, angle, play->width(), play->height()) : rc;
+    SLIDE_RECT snapped;
+    if (!snapRect(box, snapped)) {
+        showShape(box);
+        return 1;
+    }
+    double ul = l, ut = t, ur = r, ub = b;
+    TextWndGetShowRect(h, i, &ul, &ut, &ur, &ub);
+    const SLIDE_RECT placed =
+        tx::SnappedWindowRect(SLIDE_RECT{float(ul), float(ut), float(ur), float(ub)}, snapped, angle);
+    TextWndSetShowRect(h, i, placed.Left, placed.Top, placed.Right, placed.Bottom);
+    showShape(snapped);
+    return 0;
+}
+
+void OnTextWndMouse(int32_t, uint8_t event, int32_t, int32_t, void*) {
+    if (event == 1)
+        if (TfrmPlayerUpLayer* layer = upLayer())
+            layer->ShowAllAlignment(false);
+}
+
+} // namespace
+
+QSize TfrmMain::GetFullScreenSizeByRatio() const {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize monitor = s ? s->size() : QSize(1920, 1080);
+    return tx::FullScreenSizeByRatio(monitor, m_nAspectRatio, m_szCustomFrame);
+}
+
+static tx::TextRenderPlace renderPlace(const TfrmMain* w) {
+    tx::TextRenderPlace place;
+    place.hiddenParent = w->pnPlayHide;
+    place.windowSize = w->pnPlay ? w->pnPlay->size() : QSize();
+    place.folder = GetTempWorkDir();
+    return place;
+}
+
+bool TfrmMain::GetTextDefaultImage(TImageVideo* ImageVideo) {
+    const bool yaHei = g_bHasYaHeiFont && QLocale::system().name().startsWith(QLatin1String("zh"));
+    return tx::GetTextDefaultImage(ImageVideo, renderPlace(this),
+                                   tr2(QStringLiteral("frmMain"), QStringLiteral("strDefaultSubtitle")),
+                                   yaHei);
+}
+
+QString TfrmMain::GetTextImage(const QString& strTextConfig, TTextInfo& pInfo, QString& strBigImg, int nWidth,
+                               int nHeight) {
+    return tx::GetTextImage(renderPlace(this), strTextConfig, pInfo, strBigImg, nWidth, nHeight);
+}
+
+void TfrmMain::SaveTextInfo(TArrTextInfo& DestTextInfo, bool bFreeTextHandle) {
+    if (!hEditTextWnd)
+        return;
+    tx::SaveTextInfo(hEditTextWnd, DestTextInfo, GetFullScreenSizeByRatio(), GetTempWorkDir());
+    if (bFreeTextHandle) {
+        DestoryTextWnd(hEditTextWnd);
+        hEditTextWnd = nullptr;
+    }
+}
+
+void TfrmMain::RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, bool bForceGetImg) {
+    if (!ImageVideo || ImageVideo->MaterialType() != Material_TYPE_TEXT || ImageVideo->ArrTextInfo.isEmpty())
+        return;
+    const QSize reference = GetFullScreenSizeByRatio();
+    DeleteTextInTimeLine(ImageVideo);
+    for (TTextInfo& t : ImageVideo->ArrTextInfo) {
+        if (!bForceGetImg && !t.strSaveImg.isEmpty() && QFileInfo::exists(t.strSaveImg))
+            continue;
+        const TTextInfo old = t;
+        QString big;
+        t.strSaveImg =
+            GetTextImage(ImageVideo->strMaterialPath(), t, big, reference.width(), reference.height());
+        t.strSaveImg_FullScreen = big;
+        tx::DeleteSupersededPictures(old, t);
+    }
+    if (!m_engine || !m_engine->VirtualVideo())
+        return;
+    // Timed and placed by the composition's rules, as the export does.
+    m_engine->BuildTextCaptions(ImageVideo);
+    if (!ImageVideo->bUse() || textPanelOpen())
+        for (const TTextInfo& t : ImageVideo->ArrTextInfo)
+            if (t.hCap)
+                rdVESetCaptionStatus(t.hCap, 0);
+    if (bRefresh)
+        m_engine->rdVEPreviewRefresh();
+}
+
+void TfrmMain::DeleteTextInTimeLine(TImageVideo* ImageVideo) {
+    if (!ImageVideo || ImageVideo->MaterialType() != Material_TYPE_TEXT)
+        return;
+    HVIRTUALVIDEO vv = m_engine ? m_engine->VirtualVideo() : nullptr;
+    for (TTextInfo& t : ImageVideo->ArrTextInfo) {
+        if (!t.hCap)
+            continue;
+        if (vv)
+            if (const int r = rdVEDeleteCaption(vv, t.hCap); r != 1)
+                WriteLog(QStringLiteral("rdVEDeleteCaption failed, result:%1").arg(r));
+        t.hCap = nullptr;
+    }
+}
+
+void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {
+    if (!VideoTimeLineItem || !VideoTimeLineItem->TimeLineItem())
+        return;
+    if (bShow && !VideoTimeLineItem->TimeLineItem()->bUse)
+        return;
+    if (!m_engine || !m_engine->VirtualVideo())
+        return;
+    for (const TTextInfo& t : VideoTimeLineItem->ArrTextInfo)
+        if (t.hCap)
+            rdVESetCaptionStatus(t.hCap, bShow ? 1 : 0);
+    m_engine->rdVEPreviewRefresh();
+}
+
+void TfrmMain::ResizeAllTextInTimeLine(bool bRefresh) {
+    if (!g_ListItem || !m_bNeedRecreateText)
+        return;
+    if (m_engine && m_engine->PlayType() == 0 && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
+        return;
+    for (TTimeLineItem* row : *g_ListItem) {
+        if (!row->lstItem || (row->nType != Material_TYPE_TEXT && row->nType != Material_TYPE_TEXT_AUDIO))
+            continue;
+        for (TImageVideo* item : *row->lstItem)
+            RefreshTextInTimeLine(item, bRefresh, false);
+    }
+    m_bNeedRecreateText = false;
+}
+
+void TfrmMain::SetTextWndVisible(HTEXTWND hWnd, bool bShow) {
+    if (!hWnd)
+        return;
+    for (int i = 0; i < TextWndGetWindowCount(hWnd); ++i)
+        TextWndShow(hWnd, i, bShow ? 1 : 0);
+}
+
+void TfrmMain::UpdateArrTextInfoToEditCtrl(HTEXTWND hWnd, const TArrTextInfo& texts) {
+    if (!hWnd || texts.isEmpty())
+        return;
+    for (int i = 0; i < texts.size(); ++i) {
+        const TTextInfo& t = texts.at(i);
+        if (!TextWndUpdateTextParam(hWnd, i, t.TextParam))
+            WriteLog(QStringLiteral("--------TextWndUpdateTextParam failed------"));
+        if (t.nAngle % 360 != 0)
+            TextWndUpdateAngle(hWnd, i, t.nAngle);
+        if (!TextWndSetShowRect(hWnd, i, t.rcPos.Left, t.rcPos.Top, t.rcPos.Right, t.rcPos.Bottom))
+            WriteLog(QStringLiteral("--------TextWndSetShowRect failed------"));
+        TextWndShow(hWnd, i, 1);
+    }
+}
+
+bool TfrmMain::CreateEditTextWnd(TImageVideo* item) {
+    if (hEditTextWnd) {
+        DestoryTextWnd(hEditTextWnd);
+        hEditTextWnd = nullptr;
+    }
+    if (!item || !pnPlay)
+        return false;
+    hEditTextWnd = CreateTextWnd(pnPlay, pnPlay->width(), pnPlay->height(), item->strMaterialPath(), 0, 0);
+    if (!hEditTextWnd) {
+        WriteLog(QStringLiteral("CreateTextWnd failed: %1").arg(item->strMaterialPath()));
+        return false;
+    }
+    TextWndSetFocusEventFun(hEditTextWnd, OnTextWndFocus, item);
+    TextWndSetTextChangeEventFun(hEditTextWnd, OnTextWndTextChange, item);
+    TArrTextInfo texts = item->ArrTextInfo;
+    for (TTextInfo& t : texts)
+        if (IsSlideRectEmpty(t.rcPos)) { // unplaced: where the style file puts it
+            double l, tp, r, b;
+            if (TextWndGetShowRect(hEditTextWnd, t.TextParam.nIndex, &l, &tp, &r, &b))
+                t.rcPos = SLIDE_RECT{float(l), float(tp), float(r), float(b)};
+        }
+    UpdateArrTextInfoToEditCtrl(hEditTextWnd, texts);
+    TextWndSetChangeEventFun(hEditTextWnd, OnTextWndChange, item);
+    TextWndSetMouseEventFun(hEditTextWnd, OnTextWndMouse, item);
+    const int focus = item->FSelectedTextIndex >= 0 && item->FSelectedTextIndex < item->TextCount()
+                          ? item->FSelectedTextIndex
+                          : 0;
+    TextWndSetFocusStatus(hEditTextWnd, focus, 1);
+    g_nEditTextIndex = focus;
+    return true;
+}
+
+void TfrmMain::FreeTextWnds() {
+    DestoryTextWnd(hEditTextWnd);
+    hEditTextWnd = nullptr;
+    DestoryTextWnd(hSubtitleWnd);
+    hSubtitleWnd = nullptr;
+    g_nEditTextIndex = -1;
+}

@@ -1,0 +1,154 @@
+#include "text/TextImages.h"
+
+#include "core/Log.h"
+#include "text/TextImageRules.h"
+#include "textctrl/TextRender.h"
+#include "timeline/ImageVideo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+// A hidden window set for rendering; its windows take the parent's size.
+HTEXTWND hiddenSet(const TextRenderPlace& place, const QString& styleFile) {
+    QSize size = place.hiddenParent ? place.hiddenParent->size() : QSize();
+    if (size.isEmpty())
+        size = place.windowSize;
+    if (size.isEmpty())
+        size = QSize(1280, 720);
+    HTEXTWND h = CreateTextWnd(place.hiddenParent, size.width(), size.height(), styleFile, 0, 1);
+    if (h)
+        h->SetFrame(size);
+    return h;
+}
+
+SLIDE_RECT rectOf(HTEXTWND h, int i) {
+    double l = 0, t = 0, r = 0, b = 0;
+    TextWndGetShowRect(h, i, &l, &t, &r, &b);
+    return SLIDE_RECT{float(l), float(t), float(r), float(b)};
+}
+
+void pushText(HTEXTWND h, int k, const TTextInfo& info) {
+    if (info.bEdit && !TextWndUpdateTextParam(h, k, info.TextParam))
+        WriteLog(QStringLiteral("--------TextWndUpdateTextParam failed------"));
+    if (info.nAngle % 360 != 0)
+        TextWndUpdateAngle(h, k, info.nAngle);
+    if (!IsSlideRectEmpty(info.rcPos))
+        TextWndSetShowRect(h, k, info.rcPos.Left, info.rcPos.Top, info.rcPos.Right, info.rcPos.Bottom);
+}
+
+} // namespace
+
+QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig, TTextInfo& pInfo,
+                     QString& strBigImg, int nWidth, int nHeight) {
+    if (strTextConfig.isEmpty() || !QFileInfo::exists(strTextConfig))
+        return {};
+    HTEXTWND h = hiddenSet(place, strTextConfig);
+    if (!h)
+        return {};
+    const int k = pInfo.TextParam.nIndex;
+    QString result;
+    if (TextWndShow(h, k, 1)) {
+        pushText(h, k, pInfo);
+        QString small = NewTextPictureName(place.folder, k, false);
+        QString big = NewTextPictureName(place.folder, k, true);
+        TextWndSaveImage(h, k, small);
+        if (IsSlideRectEmpty(pInfo.rcPos)) {
+            SLIDE_RECT rc = rectOf(h, k);
+            ApplyFootStrip(rc);
+            pInfo.rcPos = rc;
+        }
+        if (nWidth != 0 && nHeight != 0 && TextWndSaveImage2(h, k, big, nWidth, nHeight))
+            strBigImg = big;
+        if (QFileInfo::exists(small))
+            result = small;
+    } else {
+        WriteLog(QStringLiteral("GetTextImage: the style file has no text %1").arg(k));
+    }
+    DestoryTextWnd(h);
+    return result;
+}
+
+bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const QString& defaultSubtitle,
+                         bool yaHeiFont, TArrTextInfo* initial) {
+    if (!item)
+        return false;
+    const QString style = item->strMaterialPath();
+    if (style.isEmpty() || !QFileInfo::exists(style))
+        return false;
+    HTEXTWND h = hiddenSet(place, style);
+    if (!h)
+        return false;
+    const int n = TextWndGetWindowCount(h);
+    if (n < 1) {
+        DestoryTextWnd(h);
+        return false;
+    }
+    const bool subtitle = item->strMaterialType() == QLatin1String("sub");
+    item->ArrTextInfo.clear();
+    for (int i = 0; i < n; ++i) {
+        TTextInfo t;
+        if (i == 0 && !item->DefaultSubtitleText().isEmpty())
+            TextWndUpdateText(h, 0, item->DefaultSubtitleText());
+        TextWndGetTextParam(h, i, &t.TextParam);
+        if (subtitle)
+            SetTextParamText(t.TextParam, item->DefaultSubtitleText().isEmpty()
+                                              ? defaultSubtitle
+                                              : item->DefaultSubtitleText());
+        t.bEdit = 1;
+        t.TextParam.nIndex = i;
+        t.strDefaultText = TextParamText(t.TextParam);
+        t.nAnimation = t.TextParam.nMotion;
+        if (yaHeiFont) {
+            textctrl::SetParamFontName(t.TextParam, QStringLiteral("微软雅黑"));
+            TextWndUpdateTextParam(h, i, t.TextParam);
+        }
+        t.rcPos = rectOf(h, i);
+        if (item->FSelectedTextIndex < 1 && t.TextParam.nType == 0)
+            item->FSelectedTextIndex = i;
+        item->ArrTextInfo.append(t);
+    }
+    DestoryTextWnd(h);
+    if (initial)
+        CopyTextInfoArray(*initial, item->ArrTextInfo, false);
+    return true;
+}
+
+void SaveTextInfo(HTEXTWND h, TArrTextInfo& dest, QSize reference, const QString& folder) {
+    if (!h)
+        return;
+    const int n = TextWndGetWindowCount(h);
+    if (dest.size() != n)
+        dest.resize(n);
+    for (int i = 0; i < n; ++i) {
+        TTextInfo& t = dest[i];
+        if (!TextWndGetTextParam(h, i, &t.TextParam)) {
+            WriteLog(QStringLiteral("SaveTextInfo: TextWndGetTextParam %1 failed").arg(i));
+            continue;
+        }
+        t.rcPos = rectOf(h, i);
+        t.bEdit = 1;
+        t.nAngle = int(std::lround(TextWndGetAngle(h, i)));
+        QString small = NewTextPictureName(folder, i, false);
+        QString big = NewTextPictureName(folder, i, true);
+        if (TextWndSaveImage(h, i, small))
+            t.strSaveImg = small;
+        else
+            WriteLog(QStringLiteral("SaveTextInfo: TextWndSaveImage %1 failed").arg(i));
+        if (!reference.isEmpty() && TextWndSaveImage2(h, i, big, reference.width(), reference.height()))
+            t.strSaveImg_FullScreen = big;
+    }
+}
+
+void DeleteSupersededPictures(const TTextInfo& old, const TTextInfo& now) {
+    for (const QString& f : {old.strSaveImg, old.strSaveImg_FullScreen})
+        if (!f.isEmpty() && f != now.strSaveImg && f != now.strSaveImg_FullScreen)
+            QFile::remove(f);
+}
+
+} // namespace tx

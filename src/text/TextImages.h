@@ -1,0 +1,41 @@
+#pragma once
+// Text items' texts as pictures, through hidden window sets of the text-window library: the
+// texts of a style file, one text rendered to its two PNG files, and an edited window set read
+// back into a text array. No engine call here; the main window makes the captions.
+#include "core/UIStructAndFunction.h"
+#include "textctrl/TextCtrl.h"
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+class TImageVideo;
+
+namespace tx {
+
+struct TextRenderPlace {
+    QWidget* hiddenParent = nullptr; // the hidden panel under the player (its size is the window size)
+    QSize windowSize;                // used when the parent is missing or has no size
+    QString folder;                  // where pictures are written (the work folder)
+};
+
+// Renders text pInfo of style file strTextConfig: its picture at window size (returned, empty
+// on failure) and, when width and height are both non-zero, its picture for a frame of that size
+// (strBigImg). pInfo.rcPos takes the window's rectangle when it had none (with the foot-strip rule).
+QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig, TTextInfo& pInfo,
+                     QString& strBigImg, int nWidth, int nHeight);
+
+// Fills a new text item's texts from its style file: one per window. The subtitle's default text
+// goes to text 0; yaHeiFont names the Chinese interface face as every text's font. False when the
+// file is missing or gives no window (the item then has no texts).
+bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const QString& defaultSubtitle,
+                         bool yaHeiFont, TArrTextInfo* initial = nullptr);
+
+// Reads every window of h into dest (records, rectangles, angles) and renders each text's two
+// pictures, the large one at reference size. Failed reads are logged and skipped.
+void SaveTextInfo(HTEXTWND h, TArrTextInfo& dest, QSize reference, const QString& folder);
+
+// Deletes the picture files of old that now no longer names (superseded by a new render).
+void DeleteSupersededPictures(const TTextInfo& old, const TTextInfo& now);
+
+} // namespace tx

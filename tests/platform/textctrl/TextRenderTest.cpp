@@ -1,0 +1,177 @@
+// The text renderer: pictures of the asked size, the text's own colours inside them, vertical
+// text, opacity, boxes, fonts, and the same picture from a worker thread.
+#include "textctrl/TextRender.h"
+#include "support/QtTestApp.h"
+#include "textctrl/TextFonts.h"
+#include "textctrl/TextStyleFile.h"
+
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace textctrl;
+
+namespace {
+
+struct Ink {
+    QRect box;        // bounding box of pixels with any alpha
+    int maxAlpha = 0; // the most opaque pixel
+    long count = 0;
+};
+
+Ink inkOf(const QImage& src) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    Ink ink;
+    int l = img.width(), t = img.height(), r = -1, b = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int a = qAlpha(img.pixel(x, y));
+            if (a == 0)
+                continue;
+            ++ink.count;
+            ink.maxAlpha = std::max(ink.maxAlpha, a);
+            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        }
+    if (r >= 0)
+        ink.box = QRect(QPoint(l, t), QPoint(r, b));
+    return ink;
+}
+
+// Pixels close to an opaque colour.
+long countColour(const QImage& src, QColor c) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    long n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qAlpha(p) > 240 && std::abs(qRed(p) - c.red()) < 24 && std::abs(qGreen(p) - c.green()) < 24 &&
+                std::abs(qBlue(p) - c.blue()) < 24)
+                ++n;
+        }
+    return n;
+}
+
+RD_VE_TEXT_PARAM textParam(const QString& text) {
+    RD_VE_TEXT_PARAM p = DefaultTextWnd().param;
+    SetParamText(p, text);
+    p.nFontSize = 60;
+    return p;
+}
+
+struct TextRender : ::testing::Test {
+    void SetUp() override { EnsureTestApp(); }
+};
+
+} // namespace
+
+TEST_F(TextRender, PictureHasTheAskedSizeAndTextInside) {
+    const QImage img = RenderText(textParam(QStringLiteral("Hello 你好")), QSize(400, 100));
+    ASSERT_EQ(img.size(), QSize(400, 100));
+    const Ink ink = inkOf(img);
+    EXPECT_GT(ink.count, 500);
+    EXPECT_TRUE(QRect(0, 0, 400, 100).contains(ink.box));
+    // Centred: the ink's middle near the picture's middle.
+    EXPECT_NEAR(ink.box.center().x(), 200, 12);
+    EXPECT_GT(countColour(img, Qt::white), 100);
+}
+
+TEST_F(TextRender, StrokeAndShadowColoursArePresent) {
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Stroke"));
+    p.clrText = 0xFFFFFF;
+    p.nStrokeSize = 3;
+    p.clrStroke = 0x0000FF; // red
+    p.nShadow = 1;
+    p.clrShadow = 0x00FF00; // green
+    const QImage img = RenderText(p, QSize(400, 120));
+    EXPECT_GT(countColour(img, Qt::red), 50);
+    EXPECT_GT(countColour(img, Qt::green), 20);
+    EXPECT_GT(countColour(img, Qt::white), 50);
+    p.nStrokeSize = 0;
+    p.nShadow = 0;
+    const QImage plain = RenderText(p, QSize(400, 120));
+    EXPECT_EQ(countColour(plain, Qt::red), 0);
+    EXPECT_EQ(countColour(plain, Qt::green), 0);
+}
+
+TEST_F(TextRender, VerticalTextIsTallerThanWide) {
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("竖排文字"));
+    p.nVertical = 1;
+    const Ink vertical = inkOf(RenderText(p, QSize(300, 300)));
+    EXPECT_GT(vertical.box.height(), 2 * vertical.box.width());
+    p.nVertical = 0;
+    const Ink horizontal = inkOf(RenderText(p, QSize(300, 300)));
+    EXPECT_GT(horizontal.box.width(), 2 * horizontal.box.height());
+}
+
+TEST_F(TextRender, AlignmentsPlaceTheText) {
+    struct Case {
+        int vertical, alignment;
+        bool (*check)(const QRect& ink);
+    } cases[] = {
+        {0, 0, [](const QRect& r) { return r.left() < 20; }},
+        {0, 2, [](const QRect& r) { return r.right() > 380; }},
+        {1, 0, [](const QRect& r) { return r.top() < 20; }},
+        {1, 2, [](const QRect& r) { return r.bottom() > 380; }},
+    };
+    for (const Case& c : cases) {
+        RD_VE_TEXT_PARAM p = textParam(QStringLiteral("ABC"));
+        p.nVertical = c.vertical;
+        p.nAlignment = c.alignment;
+        const Ink ink = inkOf(RenderText(p, QSize(400, 400)));
+        EXPECT_TRUE(c.check(ink.box)) << c.vertical << "/" << c.alignment << " ink " << ink.box.x() << ","
+                                      << ink.box.y() << " " << ink.box.width() << "x" << ink.box.height();
+    }
+}
+
+TEST_F(TextRender, OpacityBackgroundAndBox) {
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Half"));
+    p.dbTranspancy = 0.5;
+    const Ink half = inkOf(RenderText(p, QSize(300, 100)));
+    EXPECT_NEAR(half.maxAlpha, 128, 3);
+    p.dbTranspancy = 0;
+    EXPECT_EQ(inkOf(RenderText(p, QSize(300, 100))).count, 0);
+
+    p.dbTranspancy = 1;
+    p.nEnableBkColor = 1;
+    p.clrBack = 0xFF0000; // blue
+    p.dbBackClrTranspancy = 1;
+    const QImage bk = RenderText(p, QSize(300, 100));
+    EXPECT_EQ(QColor(bk.pixel(2, 2)), QColor(Qt::blue));
+
+    RD_VE_TEXT_PARAM box = DefaultTextWnd().param;
+    box.nType = 1;
+    box.clrRect = 0x00FFFF; // yellow
+    const QImage b = RenderText(box, QSize(50, 40));
+    EXPECT_EQ(countColour(b, Qt::yellow), 50 * 40);
+}
+
+TEST_F(TextRender, LargerFrameScalesTheFont) {
+    const RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Scale"));
+    const Ink small = inkOf(RenderText(p, QSize(400, 100), 1.0));
+    const Ink big = inkOf(RenderText(p, QSize(800, 200), 2.0));
+    EXPECT_NEAR(double(big.box.height()) / small.box.height(), 2.0, 0.25);
+}
+
+TEST_F(TextRender, WorkerThreadGivesTheSamePicture) {
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("线程 Thread"));
+    p.nStrokeSize = 2;
+    p.nShadow = 1;
+    const QImage here = RenderText(p, QSize(320, 90));
+    QImage there;
+    std::thread worker([&] { there = RenderText(p, QSize(320, 90)); });
+    worker.join();
+    EXPECT_EQ(here, there);
+}
+
+TEST_F(TextRender, ChineseDefaultFaceIsACjkFontAndMissingFacesAreLogged) {
+    QStringList logged;
+    SetFontLog([&](const QString& line) { logged << line; });
+    const QString cjk = ResolveFontFamily(QStringLiteral("微软雅黑"));
+    EXPECT_TRUE(QFontDatabase::writingSystems(cjk).contains(QFontDatabase::SimplifiedChinese))
+        << qPrintable(cjk);
+    const QString fallback = ResolveFontFamily(QStringLiteral("No Such Face 4711"));
+    EXPECT_FALSE(fallback.isEmpty());
+    ResolveFontFamily(QStringLiteral("No Such Face 4711")); // logged once
+    EXPECT_EQ(logged.filter(QStringLiteral("No Such Face 4711")).size(), 1);
+    SetFontLog(nullptr);
+}
