@@ -83,7 +83,7 @@ void OnTextWndFocus(int32_t i, void* user) {
     auto* item = static_cast<TImageVideo*>(user);
     if (!frmMain || !item || !textPanelOpen())
         return;
-    if (TimelineEngine* e = TimelineEngine::instance(); e && e->IsSinglePreviewActive())
+    if (tl::SinglePlayerPort* e = tl::singlePlayer(); e && e->IsSinglePreviewActive())
         return; // a text effect is being previewed
     // The text panel fills from the focused window (text item editing); here the index follows.
     frmMain->g_nEditTextIndex = i >= 0 && i < item->TextCount() ? i : -1;

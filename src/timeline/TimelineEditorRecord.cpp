@@ -58,11 +58,8 @@ bool TimelineEditor::FinishRecordingItem(TImageVideo* item, const TAddVideoInfo&
     v.nFileSize = info.nFileSize;
     item->RefreshVideoInfo(v);
     item->AddVideoInfo = info;
-    TimelineEngine* e = TimelineEngine::instance();
-    bool built = true;
-    if (e)
-        built = e->PlayAllInited() ? e->AddScene(item, row->nType) : e->InitPlayAllMaterial();
-    if (!built) {
+    tl::CompositionPort* e = tl::composition();
+    if (e && !e->AddScene(item, row->nType)) {
         WriteLog(QStringLiteral("recording: the engine refused %1").arg(v.strPath));
         DropRecordingItem(item);
         return false;
