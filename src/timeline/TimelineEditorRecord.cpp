@@ -75,11 +75,12 @@ bool TimelineEditor::FinishRecordingItem(TImageVideo* item, const TAddVideoInfo&
 void TimelineEditor::DropRecordingItem(TImageVideo* item) {
     if (!item)
         return;
-    if (PTimeLineItem row = item->TimeLineItem(); row && row->lstItem)
-        row->lstItem->removeAll(item);
     if (g_SelectVideoTimeLineItem == item)
         g_SelectVideoTimeLineItem = nullptr;
-    delete item;
+    if (PTimeLineItem row = item->TimeLineItem(); row && row->lstItem && row->lstItem->indexOf(item) >= 0)
+        row->lstItem->take(item); // its row owns it: freed here
+    else
+        delete item;
     removeEmptyRows();
     m_rows.ReposeTimeLineItem();
 }
