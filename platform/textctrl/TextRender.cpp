@@ -100,7 +100,7 @@ QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, 
     if (blockW <= 0 || blockH <= 0)
         return {};
     const double s = std::min({1.0, w / blockW, h / blockH});
-    const int align = std::clamp(p.nAlignment, 0, 2);
+    const int align = std::clamp(int32_t{p.nAlignment}, 0, 2);
     QPainterPath out;
     if (!vertical) {
         double y = (h - blockH * s) / 2;
@@ -171,7 +171,7 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
         painter.rotate(angle);
         painter.translate(-W / 2.0, -H / 2.0);
     }
-    const double opacity = std::clamp(p.dbTranspancy, 0.0, 1.0);
+    const double opacity = std::clamp(double{p.dbTranspancy}, 0.0, 1.0);
     if (p.nType == 1) { // a coloured box
         painter.fillRect(QRectF(0, 0, W, H), ColorFromRef(p.clrRect, opacity));
         return img;
@@ -183,7 +183,7 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     const double scale = fontScale > 0 ? fontScale : 1.0;
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
     const QFont font = fontOf(p, px);
-    const double stroke = std::max(0, p.nStrokeSize) * scale;
+    const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
     QPainterPath path = layoutText(p, font, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
     path.translate(margin, margin);

@@ -18,20 +18,20 @@ uint32_t colorOf(const QJsonValue& v, uint32_t fallback) {
            uint32_t(a[2].toInt() & 0xFF) << 16;
 }
 
-void readInt(const QJsonObject& o, const char* key, int32_t& field) {
+// The readers return the new value rather than write through a reference: the text record is a
+// packed struct, whose fields may sit at addresses a reference must not point to.
+int32_t intOr(const QJsonObject& o, const char* key, int32_t fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        field = int32_t(v.toDouble());
+    return v.isDouble() ? int32_t(v.toDouble()) : fallback;
 }
 
-void readReal(const QJsonObject& o, const char* key, double& field) {
+double realOr(const QJsonObject& o, const char* key, double fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        field = v.toDouble();
+    return v.isDouble() ? v.toDouble() : fallback;
 }
 
-void readColor(const QJsonObject& o, const char* key, uint32_t& field) {
-    field = colorOf(o.value(QLatin1String(key)), field);
+uint32_t colorOr(const QJsonObject& o, const char* key, uint32_t fallback) {
+    return colorOf(o.value(QLatin1String(key)), fallback);
 }
 
 TextWndRecord recordOf(const QJsonObject& window, const QJsonObject& style) {
@@ -39,10 +39,10 @@ TextWndRecord recordOf(const QJsonObject& window, const QJsonObject& style) {
     ApplyStyleObject(style, r.param, &r.rect);
     if (window.contains(QLatin1String("text")))
         SetParamText(r.param, window.value(QLatin1String("text")).toString());
-    readInt(window, "type", r.param.nType);
-    readColor(window, "rectColor", r.param.clrRect);
-    readColor(window, "shadowColor", r.param.clrShadow);
-    readReal(window, "angle", r.angle);
+    r.param.nType = intOr(window, "type", r.param.nType);
+    r.param.clrRect = colorOr(window, "rectColor", r.param.clrRect);
+    r.param.clrShadow = colorOr(window, "shadowColor", r.param.clrShadow);
+    r.angle = realOr(window, "angle", r.angle);
     return r;
 }
 
@@ -62,31 +62,31 @@ TextWndRecord DefaultTextWnd() {
 }
 
 void ApplyStyleObject(const QJsonObject& s, RD_VE_TEXT_PARAM& p, QRectF* rect) {
-    readInt(s, "motion", p.nMotion);
-    readReal(s, "motionTime", p.dbMotionTime);
-    readReal(s, "fadeInTime", p.dbFadeInTime);
-    readReal(s, "fadeOutTime", p.dbFadeOutTime);
-    readReal(s, "delay", p.dbDelayTime);
-    readReal(s, "duration", p.dbDuration);
-    readInt(s, "fontSize", p.nFontSize);
+    p.nMotion = intOr(s, "motion", p.nMotion);
+    p.dbMotionTime = realOr(s, "motionTime", p.dbMotionTime);
+    p.dbFadeInTime = realOr(s, "fadeInTime", p.dbFadeInTime);
+    p.dbFadeOutTime = realOr(s, "fadeOutTime", p.dbFadeOutTime);
+    p.dbDelayTime = realOr(s, "delay", p.dbDelayTime);
+    p.dbDuration = realOr(s, "duration", p.dbDuration);
+    p.nFontSize = intOr(s, "fontSize", p.nFontSize);
     if (s.value(QLatin1String("fontName")).isString())
         SetParamFontName(p, s.value(QLatin1String("fontName")).toString());
-    readColor(s, "fontColor", p.clrText);
+    p.clrText = colorOr(s, "fontColor", p.clrText);
     if (s.value(QLatin1String("alignment")).isString()) {
         const QString a = s.value(QLatin1String("alignment")).toString();
         p.nAlignment = a == QLatin1String("left") ? 0 : a == QLatin1String("right") ? 2 : 1;
     }
-    readInt(s, "vertical", p.nVertical);
-    readReal(s, "alpha", p.dbTranspancy);
-    readInt(s, "shadow", p.nShadow);
-    readInt(s, "bold", p.nBold);
-    readInt(s, "italic", p.nItalic);
-    readInt(s, "underLine", p.nUnderLine);
-    readInt(s, "useBackClr", p.nEnableBkColor);
-    readReal(s, "backColorAlpha", p.dbBackClrTranspancy);
-    readColor(s, "backColor", p.clrBack);
-    readInt(s, "strokeWidth", p.nStrokeSize);
-    readColor(s, "strokeColor", p.clrStroke);
+    p.nVertical = intOr(s, "vertical", p.nVertical);
+    p.dbTranspancy = realOr(s, "alpha", p.dbTranspancy);
+    p.nShadow = intOr(s, "shadow", p.nShadow);
+    p.nBold = intOr(s, "bold", p.nBold);
+    p.nItalic = intOr(s, "italic", p.nItalic);
+    p.nUnderLine = intOr(s, "underLine", p.nUnderLine);
+    p.nEnableBkColor = intOr(s, "useBackClr", p.nEnableBkColor);
+    p.dbBackClrTranspancy = realOr(s, "backColorAlpha", p.dbBackClrTranspancy);
+    p.clrBack = colorOr(s, "backColor", p.clrBack);
+    p.nStrokeSize = intOr(s, "strokeWidth", p.nStrokeSize);
+    p.clrStroke = colorOr(s, "strokeColor", p.clrStroke);
     const QJsonArray r = s.value(QLatin1String("showRect")).toArray();
     if (rect && r.size() >= 4 && r[2].toDouble() > r[0].toDouble() && r[3].toDouble() > r[1].toDouble())
         *rect = QRectF(QPointF(r[0].toDouble(), r[1].toDouble()), QPointF(r[2].toDouble(), r[3].toDouble()));

@@ -1,6 +1,7 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
 
+#include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
@@ -371,6 +372,10 @@ void TfrmMain::ResetTimelineForSession() {
         return;
     // Nothing of the previous project may carry over: its undo and redo steps and the copied
     // items name items that are about to go, and the selection with them.
+    // An open property panel is committed and lets go of its item first: the steps freed next
+    // would otherwise gain one that names a freed item.
+    if (m_clipEdit)
+        m_clipEdit->CloseEdit(true);
     sbOption->editor().FreeActionSteps();
     sbOption->editor().ClearCopyList();
     g_SelectVideoTimeLineItem = nullptr;
