@@ -155,11 +155,7 @@ TfrmStartGuide::TfrmStartGuide(QWidget* owner, TStartPageContext context)
 
     LoadLang();
     UpdatePos();
-    if (m_ctx.bFirstRun) {
-        if (m_ctx.saveDir.isEmpty())
-            m_ctx.saveDir = m_ctx.defaultSaveDir;
-        sp::InstallSampleProject(m_ctx.sampleDir, m_ctx.saveDir, recentList());
-    }
+    InstallSampleOnFirstRun();
 }
 
 TfrmStartGuide::~TfrmStartGuide() = default;

@@ -177,11 +177,7 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
 
     LoadLang();
     UpdatePos();
-    if (m_ctx.bFirstRun) {
-        if (m_ctx.saveDir.isEmpty())
-            m_ctx.saveDir = m_ctx.defaultSaveDir;
-        sp::InstallSampleProject(m_ctx.sampleDir, m_ctx.saveDir, recentList());
-    }
+    InstallSampleOnFirstRun();
 }
 
 TfrmStartGuideWithTools::~TfrmStartGuideWithTools() = default;

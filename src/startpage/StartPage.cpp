@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "project/RecentLists.h"
+#include "startpage/HistoryCommands.h"
 #include "startpage/ImageHistory.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
@@ -32,6 +33,14 @@ QString TStartPage::Text(const char* key) {
 
 QString TStartPage::recentList() const {
     return pj::RecentListFile(m_ctx.configDir);
+}
+
+void TStartPage::InstallSampleOnFirstRun() {
+    if (!m_ctx.bFirstRun)
+        return;
+    if (m_ctx.saveDir.isEmpty())
+        m_ctx.saveDir = m_ctx.defaultSaveDir;
+    sp::InstallSampleProject(m_ctx.sampleDir, m_ctx.saveDir, recentList());
 }
 
 QString TStartPage::draftList() const {

@@ -59,6 +59,8 @@ public:
     static QString Text(const char* key);
 
 protected:
+    // On the program's first run: the sample project into the save folder and the works list.
+    void InstallSampleOnFirstRun();
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
