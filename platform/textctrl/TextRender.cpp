@@ -69,7 +69,9 @@ LinePath shapeLine(const QString& text, const QFont& font) {
 }
 
 // The whole text as one outline inside a box of size w × h, aligned and scaled down to fit.
-QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h) {
+// caret (when given) takes the place after the last character: a line across the reading direction.
+QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h,
+                        QLineF* caret = nullptr) {
     const QStringList lines = ParamText(p).split(QLatin1Char('\n'));
     const bool vertical = p.nVertical == 1;
     // Each part is a line (horizontal) or one character cell of a column (vertical).
@@ -97,8 +99,14 @@ QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, 
         blocks.append(parts);
     }
     const double blockW = vertical ? across : along, blockH = vertical ? along : across;
-    if (blockW <= 0 || blockH <= 0)
+    if (blockW <= 0 || blockH <= 0) {
+        if (caret) {
+            const double fh = QFontMetricsF(font).height(), s = std::min(1.0, h / fh);
+            *caret = vertical ? QLineF(w / 2 - fh * s / 2, 0, w / 2 + fh * s / 2, 0)
+                              : QLineF(w / 2, (h - fh * s) / 2, w / 2, (h + fh * s) / 2);
+        }
         return {};
+    }
     const double s = std::min({1.0, w / blockW, h / blockH});
     const int align = std::clamp(int32_t{p.nAlignment}, 0, 2);
     QPainterPath out;
@@ -112,6 +120,8 @@ QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, 
             t.translate(x, y);
             t.scale(s, s);
             out.addPath(t.map(l.path));
+            if (caret)
+                *caret = QLineF(x + lw, y, x + lw, y + l.height * s);
             y += l.height * s;
         }
         return out;
@@ -131,6 +141,8 @@ QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, 
             out.addPath(t.map(c.path));
             y += c.height * s;
         }
+        if (caret)
+            *caret = QLineF(x, y, x + colW, y);
     }
     return out;
 }
@@ -158,6 +170,17 @@ QString ParamFontName(const RD_VE_TEXT_PARAM& p) {
 }
 void SetParamFontName(RD_VE_TEXT_PARAM& p, const QString& name) {
     setFixedText(p.szFontName, 64, name);
+}
+
+QLineF TextCaretLine(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
+    const int W = std::max(1, size.width()), H = std::max(1, size.height());
+    const double scale = fontScale > 0 ? fontScale : 1.0;
+    const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
+    const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
+    const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
+    QLineF caret;
+    layoutText(p, fontOf(p, px), std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin), &caret);
+    return caret.translated(margin, margin);
 }
 
 QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, double angle) {

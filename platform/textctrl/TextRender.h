@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QSize>
 #include <QString>
 
@@ -23,6 +24,10 @@ QString ParamText(const RD_VE_TEXT_PARAM& param);
 void SetParamText(RD_VE_TEXT_PARAM& param, const QString& text);
 QString ParamFontName(const RD_VE_TEXT_PARAM& param);
 void SetParamFontName(RD_VE_TEXT_PARAM& param, const QString& name);
+
+// Where the caret stands after the text's last character in its unrotated picture at size: a
+// vertical line for horizontal text, a horizontal one below the last column for vertical text.
+QLineF TextCaretLine(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0);
 
 // The picture of one text at size (at least 1 × 1), rotated by angle degrees (clockwise) about
 // its centre inside that size.

@@ -36,8 +36,25 @@ TextWndOverlay::TextWndOverlay(TextWndSet* set, QWidget* parent) : QWidget(paren
     setGeometry(parent->rect());
     parent->installEventFilter(this);
     m_set->SetFrame(size());
+    // The caret blinks at the usual rate; each change of the text shows it again at once.
+    m_blink = new QTimer(this);
+    m_blink->setInterval(530);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        update();
+    });
+    m_blink->start();
     raise();
     show();
+}
+
+QLineF TextWndOverlay::CaretLine() const {
+    const int i = m_set->Focus();
+    if (!m_set->Valid(i) || !m_set->Wnd(i).visible || m_set->Wnd(i).rec.param.nType != 0)
+        return {};
+    const QRectF rc = PixelRect(i);
+    return TextCaretLine(m_set->Wnd(i).rec.param, rc.size().toSize(), height() / kTextReferenceHeight)
+        .translated(rc.topLeft());
 }
 
 bool TextWndOverlay::eventFilter(QObject* watched, QEvent* e) {
@@ -55,6 +72,9 @@ void TextWndOverlay::WindowChanged(int i) {
         m_pictures.clear();
     else
         m_pictures.remove(i);
+    m_caretOn = true;
+    if (m_blink)
+        m_blink->start();
     update();
 }
 
@@ -128,6 +148,10 @@ void TextWndOverlay::paintEvent(QPaintEvent*) {
             const QPointF rot(rc.center().x(), rc.top() - kRotateGap);
             p.drawLine(QPointF(rc.center().x(), rc.top()), rot + QPointF(0, kHandle / 2));
             p.drawEllipse(rot, kHandle / 2 + 1, kHandle / 2 + 1);
+            if (m_caretOn && !CaretLine().isNull()) {
+                p.setPen(QPen(Qt::white, 2));
+                p.drawLine(CaretLine());
+            }
         }
         p.restore();
     }

@@ -6,8 +6,10 @@
 // window clear the focus. GUI thread only.
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 namespace textctrl {
@@ -22,6 +24,10 @@ public:
     QRectF PixelRect(int i) const;
     // What a point hits: the window index (or -1) and the part: 0 body, 1..4 corners, 5 rotation.
     int HitTest(QPointF at, int* part) const;
+    // The caret of the focused text window in this widget's pixels, unrotated (null when no
+    // plain text is focused), and whether it shows in this phase of its blink.
+    QLineF CaretLine() const;
+    bool CaretShown() const { return m_caretOn; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -41,6 +47,8 @@ private:
     QPointF m_pressAt;
     QRectF m_pressRect;
     bool m_moved = false;
+    QTimer* m_blink = nullptr;
+    bool m_caretOn = true;
 };
 
 } // namespace textctrl

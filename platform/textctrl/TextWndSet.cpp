@@ -56,7 +56,15 @@ bool TextWndSet::SetRect(int i, const QRectF& rc) {
 bool TextWndSet::SetParam(int i, const RD_VE_TEXT_PARAM& p) {
     if (!Valid(i))
         return false;
-    m_wnds[i].rec.param = p;
+    TextWndRecord& r = m_wnds[i].rec;
+    if ((r.param.nVertical == 1) != (p.nVertical == 1) && !m_frame.isEmpty()) {
+        // Turning between rows and columns turns the window: its pixel width and height swap,
+        // its top-left stays (the caller re-places it).
+        const double w = r.rect.height() * m_frame.height() / m_frame.width();
+        const double h = r.rect.width() * m_frame.width() / m_frame.height();
+        r.rect.setSize(QSizeF(w, h));
+    }
+    r.param = p;
     changed(i);
     return true;
 }

@@ -47,6 +47,7 @@ public:
     bool Show(int i, bool show);
     bool SetFocus(int i); // -1: none
     bool SetRect(int i, const QRectF& rc);
+    // A record that turns the text between rows and columns swaps the window's pixel size.
     bool SetParam(int i, const RD_VE_TEXT_PARAM& p);
     bool SetText(int i, const QString& text);
     bool SetAngle(int i, double degrees);

@@ -8,6 +8,7 @@
 #include "media/StarterMaterials.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
+#include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 
@@ -374,8 +375,8 @@ void TfrmMain::ResetTimelineForSession() {
     // items name items that are about to go, and the selection with them.
     // An open property panel is committed and lets go of its item first: the steps freed next
     // would otherwise gain one that names a freed item.
-    if (m_clipEdit)
-        m_clipEdit->CloseEdit(true);
+    if (m_timelineHost)
+        m_timelineHost->CloseEdit(true);
     sbOption->editor().FreeActionSteps();
     sbOption->editor().ClearCopyList();
     g_SelectVideoTimeLineItem = nullptr;
@@ -400,7 +401,9 @@ void TfrmMain::ResetTimelineForSession() {
 
 void TfrmMain::TimerLoadOtherTimer() {
     m_TimerLoadOther->stop();
-    // The text-effect, blend and mask tile lists load here once their subsystems exist.
+    // The text-effect tiles; the blend and mask tile lists load here once their subsystems exist.
+    if (m_textEdit)
+        m_textEdit->LoadTextEffectList(g_strImagesDir + QStringLiteral("TextEffect/"));
 }
 
 bool TfrmMain::CheckOpenGLEnv(QWidget* hWnd) {

@@ -38,6 +38,9 @@ class InContextPreview;
 namespace ce {
 class TClipEditPanel;
 }
+namespace tx {
+class TTextEditPanel;
+}
 namespace vp {
 class TPlayerPanel;
 }
@@ -145,6 +148,8 @@ public:
     TProjectInfoPanel* ProjectInfoPanel() const { return pnEdit_ProjectMsg; }
     // The clip property panel in pnEdit (edit mode).
     ce::TClipEditPanel* ClipEditPanel() const { return m_clipEdit; }
+    // The text panel in pnEdit (a text item's texts as windows over the player).
+    tx::TTextEditPanel* TextEditPanel() const { return m_textEdit; }
     // The load progress window while a project loads (tests and the start page).
     TfrmLoadProject* LoadProjectWindow() const;
     void RecreateMainPlayCtrl();
@@ -407,6 +412,8 @@ private:
     void createPlayerPanel();   // MainFrm_Player.cpp
     void createClipEditPanel(); // MainFrm_ClipEdit.cpp
     ce::TClipEditPanel* m_clipEdit = nullptr;
+    void createTextEditPanel(); // MainFrm_TextEdit.cpp
+    tx::TTextEditPanel* m_textEdit = nullptr;
     void ResizePlayerPanel();
     void PlayerVirtualVideoCreated();
     void PlayerClosePlayBar();

@@ -120,6 +120,7 @@ void TfrmMain::createControls() {
     createClipEditPanel();
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
     createPlayerPanel();
+    createTextEditPanel();
 
     // The File menu's caption holders (the menu button opens the custom main menu, createMenus)
     // and the "more" menu with the language sub-menu.

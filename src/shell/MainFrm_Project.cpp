@@ -29,6 +29,7 @@
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
+#include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
 #include "shell/PanelLayout.h"
 #include "shell/ProjectStore.h"
@@ -538,8 +539,8 @@ void LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
 }
 
 void TfrmMain::FreeAllData() {
-    if (m_clipEdit) // an open property panel is committed before its item goes
-        m_clipEdit->CloseEdit(true);
+    if (m_timelineHost) // an open property panel is committed before its item goes
+        m_timelineHost->CloseEdit(true);
     // A large project takes a while to free: the waiting window tells the user so. The work stays
     // on this thread and no events run until the window is gone, so nothing reaches the
     // timeline while its rows are freed.

@@ -10,6 +10,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
@@ -115,7 +116,7 @@ keys::Context TfrmMain::shortcutContext() const {
     TimelineHost* host = TimelineHost::instance();
     c.editPanelOpen = host->IsInEditStatus();
     c.editType = host->EditType();
-    c.textMemoActive = false; // the text panel sets it with its memo
+    c.textMemoActive = m_textEdit && m_textEdit->TextMemoActive();
     c.itemSelected = g_SelectVideoTimeLineItem != nullptr;
     if (g_SelectVideoTimeLineItem) {
         c.selectedItemKind = g_SelectVideoTimeLineItem->MaterialType();

@@ -9,6 +9,7 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
 #include "text/TextImageRules.h"
 #include "text/TextImages.h"
 #include "timeline/ImageVideo.h"
@@ -85,17 +86,20 @@ void OnTextWndFocus(int32_t i, void* user) {
         return;
     if (tl::SinglePlayerPort* e = tl::singlePlayer(); e && e->IsSinglePreviewActive())
         return; // a text effect is being previewed
-    // The text panel fills from the focused window (text item editing); here the index follows.
     frmMain->g_nEditTextIndex = i >= 0 && i < item->TextCount() ? i : -1;
+    if (frmMain->TextEditPanel())
+        frmMain->TextEditPanel()->TextWndFocused(i); // the text panel fills from the focused text
 }
 
 void OnTextWndTextChange(int32_t i, const char16_t* text, void* user) {
     auto* item = static_cast<TImageVideo*>(user);
     if (!item || !textPanelOpen() || item != g_SelectVideoTimeLineItem || !text)
         return;
-    // The text memo of the text panel shows it; until then the item's record follows the window.
+    // The memo shows the typed text; the item's record follows the window.
     if (i >= 0 && i < item->ArrTextInfo.size())
         SetTextParamText(item->ArrTextInfo[i].TextParam, QString::fromUtf16(text));
+    if (frmMain && frmMain->TextEditPanel())
+        frmMain->TextEditPanel()->TextWndTextChanged(i, QString::fromUtf16(text));
 }
 
 int32_t OnTextWndChange(int32_t i, uint8_t moved, double l, double t, double r, double b, void* user) {
@@ -105,8 +109,8 @@ int32_t OnTextWndChange(int32_t i, uint8_t moved, double l, double t, double r, 
     HTEXTWND h = frmMain->hEditTextWnd;
     if (!moved) {
         FlagScope guard(frmMain->g_bIsSettingFontSize);
-        RD_VE_TEXT_PARAM p{};
-        TextWndGetTextParam(h, i, &p); // the font-size field of the text panel takes p.nFontSize
+        if (frmMain->TextEditPanel()) // the font-size field takes the window's size
+            frmMain->TextEditPanel()->TextWndResized(i);
         return 1;
     }
     const int angle = int(std::lround(TextWndGetAngle(h, i)));
@@ -275,6 +279,7 @@ bool TfrmMain::CreateEditTextWnd(TImageVideo* item) {
     }
     TextWndSetFocusEventFun(hEditTextWnd, OnTextWndFocus, item);
     TextWndSetTextChangeEventFun(hEditTextWnd, OnTextWndTextChange, item);
+    SetTextStatus(item, false); // the windows stand in for the captions while the item is edited
     TArrTextInfo texts = item->ArrTextInfo;
     for (TTextInfo& t : texts)
         if (IsSlideRectEmpty(t.rcPos)) { // unplaced: where the style file puts it
@@ -285,11 +290,12 @@ bool TfrmMain::CreateEditTextWnd(TImageVideo* item) {
     UpdateArrTextInfoToEditCtrl(hEditTextWnd, texts);
     TextWndSetChangeEventFun(hEditTextWnd, OnTextWndChange, item);
     TextWndSetMouseEventFun(hEditTextWnd, OnTextWndMouse, item);
-    const int focus = item->FSelectedTextIndex >= 0 && item->FSelectedTextIndex < item->TextCount()
-                          ? item->FSelectedTextIndex
-                          : 0;
-    TextWndSetFocusStatus(hEditTextWnd, focus, 1);
+    const int focus = tx::FocusCandidate(item->ArrTextInfo, item->FSelectedTextIndex);
     g_nEditTextIndex = focus;
+    if (focus >= 0) {
+        TextWndSetFocusStatus(hEditTextWnd, focus, 1);
+        OnTextWndFocus(focus, item); // the panel fills from the focused text at once
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "project/CoverHistory.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/WindowsToastFrm.h"
@@ -61,20 +63,37 @@ void TMainTimelineHost::SetProjectCover(const QString& project, const QString& f
 }
 
 void TMainTimelineHost::OpenEditPanel(TImageVideo* item) {
+    if (!item || IsRecording() || IsRecordPanelOpen())
+        return;
+    const bool textItem = item->MaterialType() == Material_TYPE_TEXT && !item->IsSubtitle();
+    if (textItem && m_textEdit) {
+        // Whichever panel is open is committed first.
+        CloseEdit(true);
+        if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
+            transport->PauseMaterial(false, false);
+        m_textEdit->SetTextInVideoEditInfo(item);
+        return;
+    }
+    if (m_textEdit)
+        m_textEdit->CloseEdit(true);
     if (m_clipEdit)
         m_clipEdit->popOption_EditClick(item);
 }
 
 void TMainTimelineHost::CloseEdit(bool bSaveChange) {
+    if (m_textEdit)
+        m_textEdit->CloseEdit(bSaveChange);
     if (m_clipEdit)
         m_clipEdit->CloseEdit(bSaveChange);
 }
 
 bool TMainTimelineHost::IsInEditStatus() {
-    return m_clipEdit && m_clipEdit->IsInEditStatus();
+    return (m_textEdit && m_textEdit->IsInEditStatus()) || (m_clipEdit && m_clipEdit->IsInEditStatus());
 }
 
 int TMainTimelineHost::EditType() {
+    if (m_textEdit && m_textEdit->IsInEditStatus())
+        return 4; // VIDEOEDIT_TYPE_TEXT
     return m_clipEdit ? m_clipEdit->EditType() : -1;
 }
 

@@ -8,6 +8,9 @@ class TTimelineView;
 namespace ce {
 class TClipEditPanel;
 }
+namespace tx {
+class TTextEditPanel;
+}
 
 class TMainTimelineHost : public TimelineHost {
 public:
@@ -29,6 +32,8 @@ public:
     void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
     // The property panel: opened by a click on a clip, Alt+E and the Edit commands.
     void setClipEditPanel(ce::TClipEditPanel* panel) { m_clipEdit = panel; }
+    // Text items open the text panel instead; one panel is open at a time.
+    void setTextEditPanel(tx::TTextEditPanel* panel) { m_textEdit = panel; }
     void OpenEditPanel(TImageVideo* item) override;
     void CloseEdit(bool bSaveChange) override;
     bool IsInEditStatus() override;
@@ -41,4 +46,5 @@ private:
     QWidget* m_mainWindow;
     TTimelineView* m_view = nullptr;
     ce::TClipEditPanel* m_clipEdit = nullptr;
+    tx::TTextEditPanel* m_textEdit = nullptr;
 };

@@ -189,6 +189,12 @@ public:
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).
     bool RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefore, const TVideoEditInfo& infoBefore);
+    // A full edit step of the item as it is now, not recorded: panels that keep their own steps
+    // until they close (the text panel) collect these and hand them over with AppendSteps.
+    std::unique_ptr<TActionStep> EditStepOf(TImageVideo* item) const;
+    // The steps go onto the undo list in their order (empty ones are dropped); the redo list
+    // empties when any went on.
+    void AppendSteps(TActionList& steps);
     // Moves the items (none of the main row) by an offset, all or none (TfrmMoveTime).
     bool MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset);
     // Earliest start (bMax) or latest end of the selected items; -1 when none is selected.

@@ -77,4 +77,26 @@ bool TimelineEditor::RecordItemEdit(TImageVideo* item, const SLIDE_RECT& rcBefor
     return true;
 }
 
+std::unique_ptr<TActionStep> TimelineEditor::EditStepOf(TImageVideo* item) const {
+    auto step = std::make_unique<TActionStep>();
+    step->nAction = ACTION_TYPE_EDIT;
+    step->nSeekTime = g_nSeekTime;
+    if (item && item->TimeLineItem() && onRowList(item->TimeLineItem(), item))
+        step->arrImgVideo.push_back(snapshot(item, true));
+    return step;
+}
+
+void TimelineEditor::AppendSteps(TActionList& steps) {
+    bool any = false;
+    for (std::unique_ptr<TActionStep>& step : steps)
+        if (step && !step->arrImgVideo.empty()) {
+            g_ListAction.push_back(std::move(step));
+            any = true;
+        }
+    steps.clear();
+    if (any)
+        g_ListRecover.clear();
+    TimelineHost::instance()->SetUndoRedoState(CanUndo(), CanRedo());
+}
+
 } // namespace tl

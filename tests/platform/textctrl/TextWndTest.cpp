@@ -217,3 +217,74 @@ TEST_F(TextWnd, OverlayMovesTypesAndReportsToTheCallbacks) {
     DestoryTextWnd(h);
     EXPECT_TRUE(parent.findChildren<textctrl::TextWndOverlay*>().isEmpty());
 }
+
+TEST_F(TextWnd, TheFocusedTextShowsABlinkingCaretAfterItsLastCharacter) {
+    QWidget parent;
+    parent.resize(800, 450);
+    parent.show();
+    HTEXTWND h = CreateTextWnd(&parent, 16, 9, writeFile(dir, "two.json", kTwoTexts), 0, 0);
+    ASSERT_NE(h, nullptr);
+    textctrl::TextWndOverlay* overlay = h->Overlay();
+    EXPECT_TRUE(overlay->CaretLine().isNull()) << "no focus, no caret";
+    TextWndSetFocusStatus(h, 1, 1);
+    EXPECT_TRUE(overlay->CaretLine().isNull()) << "a coloured box takes no typing";
+
+    TextWndSetFocusStatus(h, 0, 1);
+    const QRectF rc = overlay->PixelRect(0);
+    const QLineF caret = overlay->CaretLine();
+    ASSERT_FALSE(caret.isNull());
+    EXPECT_TRUE(rc.adjusted(-1, -1, 1, 1).contains(caret.p1()));
+    EXPECT_TRUE(rc.adjusted(-1, -1, 1, 1).contains(caret.p2()));
+    EXPECT_EQ(caret.dx(), 0) << "upright beside the text";
+
+    // Drawn in the overlay: the caret's column holds white pixels in one of its blink phases.
+    auto caretDrawn = [&] {
+        const QImage img = overlay->grab().toImage();
+        const int x = qRound(overlay->CaretLine().x1());
+        for (int y = qRound(caret.y1()) + 2; y < qRound(caret.y2()) - 2; ++y)
+            for (int dx : {-1, 0, 1})
+                if (img.pixelColor(x + dx, y) == QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->CaretShown() && caretDrawn(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->CaretShown(), 3000); // it blinks
+
+    // Typing moves it right (left-aligned text); an emptied text keeps a caret.
+    overlay->setFocus();
+    const double before = overlay->CaretLine().x1();
+    QTest::keyClicks(overlay, QStringLiteral("MM"));
+    EXPECT_GT(overlay->CaretLine().x1(), before);
+    EXPECT_TRUE(overlay->CaretShown()) << "shown again at once after typing";
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(overlay, Qt::Key_Backspace);
+    EXPECT_FALSE(overlay->CaretLine().isNull());
+    DestoryTextWnd(h);
+}
+
+TEST_F(TextWnd, TurningATextBetweenRowsAndColumnsTurnsItsWindow) {
+    HTEXTWND h = CreateTextWnd(nullptr, 16, 9, writeFile(dir, "two.json", kTwoTexts), 0, 1);
+    ASSERT_NE(h, nullptr);
+    const QSize frame = h->Frame();
+    RD_VE_TEXT_PARAM p{};
+    ASSERT_TRUE(TextWndGetTextParam(h, 0, &p));
+    double l, t, r, b;
+    TextWndGetShowRect(h, 0, &l, &t, &r, &b);
+    const double w = (r - l) * frame.width(), ht = (b - t) * frame.height();
+    p.nVertical = 1;
+    ASSERT_TRUE(TextWndUpdateTextParam(h, 0, p));
+    double l2, t2, r2, b2;
+    TextWndGetShowRect(h, 0, &l2, &t2, &r2, &b2);
+    EXPECT_NEAR((r2 - l2) * frame.width(), ht, 1e-6);
+    EXPECT_NEAR((b2 - t2) * frame.height(), w, 1e-6);
+    EXPECT_DOUBLE_EQ(l2, l);
+    EXPECT_DOUBLE_EQ(t2, t);
+    // Other changes keep the window's size.
+    p.nFontSize = 20;
+    ASSERT_TRUE(TextWndUpdateTextParam(h, 0, p));
+    double l3, t3, r3, b3;
+    TextWndGetShowRect(h, 0, &l3, &t3, &r3, &b3);
+    EXPECT_DOUBLE_EQ(r3, r2);
+    EXPECT_DOUBLE_EQ(b3, b2);
+    DestoryTextWnd(h);
+}

@@ -1,0 +1,102 @@
+// The text panel in pnEdit: created with the main window after the player, it edits a text item
+// while its texts are windows over the player.
+#include "shell/MainFrm.h"
+
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "engine/EngineBridge.h"
+#include "engine/SinglePreview.h"
+#include "engine/TextPictures.h"
+#include "player/PlayerPanel.h"
+#include "project/ProjectInfoPanel.h"
+#include "shell/FontList.h"
+#include "shell/MainTimelineHost.h"
+#include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
+#include "textctrl/TextRender.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineView.h"
+
+#include <QColorDialog>
+#include <QFontDatabase>
+
+void TfrmMain::createTextEditPanel() {
+    tx::TTextEditPanel::Hooks hooks;
+    hooks.text = [](const QString& section, const QString& key) {
+        QString value;
+        ReadIniString(g_strLangFile, section, key, value);
+        return value;
+    };
+    hooks.editor = [this]() -> tl::TimelineEditor* { return sbOption ? &sbOption->editor() : nullptr; };
+    hooks.editStateChanged = [this](bool editing) {
+        if (editing) {
+            if (pnEdit_ProjectMsg)
+                pnEdit_ProjectMsg->hide();
+        } else {
+            ReturnProjectInfoView();
+        }
+    };
+    hooks.createWindows = [this](TImageVideo* item) { return CreateEditTextWnd(item); };
+    hooks.saveTexts = [this](TImageVideo* item) { SaveTextInfo(item->ArrTextInfo, true); };
+    hooks.destroyWindows = [this] {
+        DestoryTextWnd(hEditTextWnd);
+        hEditTextWnd = nullptr;
+    };
+    hooks.deleteCaptions = [this](TImageVideo* item) { DeleteTextInTimeLine(item); };
+    hooks.setTextStatus = [this](TImageVideo* item, bool show) { SetTextStatus(item, show); };
+    hooks.refreshCaptions = [this](TImageVideo* item) { RefreshTextInTimeLine(item, true, false); };
+    hooks.retimeTrack = [](TImageVideo* item) {
+        if (tl::CompositionPort* c = tl::composition())
+            c->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
+    };
+    hooks.showTimelinePlayer = [] {
+        if (tl::TransportPort* t = tl::transport())
+            t->SwithcMainPlay(true);
+    };
+    hooks.afterClose = [this] {
+        if (m_playerPanel)
+            m_playerPanel->IsShowSelectedVideoUpLayer();
+    };
+    hooks.previewEffect = [this](TImageVideo* item) {
+        if (!m_singlePreview || !hEditTextWnd || !pnPlay)
+            return;
+        // The texts as the windows show them now, each with its chosen effect.
+        eb::PaintedTextWindows windows(pnPlay->size());
+        for (int i = 0; i < TextWndGetWindowCount(hEditTextWnd); ++i) {
+            eb::PaintedTextWindows::Text t;
+            TextWndGetTextParam(hEditTextWnd, i, &t.param);
+            double l, tp, r, b;
+            if (TextWndGetShowRect(hEditTextWnd, i, &l, &tp, &r, &b))
+                t.rc = SLIDE_RECT{float(l), float(tp), float(r), float(b)};
+            windows.Add(t);
+        }
+        SetTextWndVisible(hEditTextWnd, false);
+        if (!m_singlePreview->InitPlayTextEffect(item, windows))
+            SetTextWndVisible(hEditTextWnd, true);
+    };
+    hooks.firstReadTexts = [this](TImageVideo* item) {
+        // A scratch item of the same style file, read as a new item is.
+        TImageVideo scratch;
+        scratch.SetMaterialType(Material_TYPE_TEXT);
+        scratch.SetstrMaterialType(item->strMaterialType());
+        scratch.SetstrMaterialPath(item->strMaterialPath());
+        scratch.SetDefaultSubtitleText(item->DefaultSubtitleText());
+        TArrTextInfo texts;
+        if (GetTextDefaultImage(&scratch))
+            CopyTextInfoArray(texts, scratch.ArrTextInfo, false);
+        return texts;
+    };
+    hooks.fonts = [] { return OrderFontList(QFontDatabase::families(), g_strUserLocaleLang).names; };
+    hooks.pickColour = [this](uint32_t& colour) {
+        const QColor chosen = QColorDialog::getColor(textctrl::ColorFromRef(colour), this);
+        if (!chosen.isValid())
+            return false;
+        colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+        return true;
+    };
+    m_textEdit = new tx::TTextEditPanel(pnEdit, hEditTextWnd, g_nEditTextIndex, hooks);
+    m_timelineHost->setTextEditPanel(m_textEdit);
+    if (m_singlePreview) // the windows come back when an effect preview ends
+        m_singlePreview->hooks.textPreviewEnded = [this] { SetTextWndVisible(hEditTextWnd, true); };
+}

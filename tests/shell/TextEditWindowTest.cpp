@@ -1,0 +1,260 @@
+// The text panel driven from the real main window: a click on a text item opens it with the item's
+// texts as windows over the player; the memo, the style fields and the effect tiles edit the
+// focused text; OK keeps the edit as undo steps, Cancel puts the texts back, Reset the first-read
+// values.
+#include "clipedit/ClipEditPanel.h"
+#include "engine/EngineBridge.h"
+#include "shell/EditingWindow.h"
+#include "shell/MainTimelineHost.h"
+#include "text/TextEditPanel.h"
+#include "textctrl/TextRender.h"
+#include "textctrl/TextWndOverlay.h"
+#include "timeline/TimelineGlobals.h"
+#include "widgets/MySpinEdit.h"
+#include "widgets/RdImageButton.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+using namespace editing;
+
+namespace {
+
+// A title in upper case, a coloured box and a second text.
+const QByteArray kStyle = R"({"ver":1,"name":"three","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}},
+ {"text":"","type":1,"rectColor":[0,0,255],"style":{"showRect":[0.2,0.6,0.4,0.9]}},
+ {"text":"Second","style":{"fontSize":40,"showRect":[0.25,0.7,0.75,0.85]}}]})";
+
+struct TextEditWindow : EditingWindow {
+    void SetUp() override {
+        EditingWindow::SetUp();
+        style = folders.path() + QStringLiteral("/title.json");
+        writeTextFile(style, kStyle);
+    }
+    tx::TTextEditPanel* panel() const { return w->TextEditPanel(); }
+    TImageVideo* addTextItem(const QString& styleFile) {
+        tl::MaterialTile t;
+        t.FnType = Material_TYPE_TEXT;
+        t.strMaterialPath = styleFile;
+        t.FAddVideoInfo.nTotalTime = 3 * S;
+        t.FstrDisplayText = QStringLiteral("title");
+        TImageVideo* item = add(t);
+        if (item && w->GetTextDefaultImage(item))
+            w->RefreshTextInTimeLine(item, true, false);
+        return item;
+    }
+    void clickItem(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+    }
+    template <class T> T* child(const char* name) const {
+        T* c = panel()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    RD_VE_TEXT_PARAM focusedParam() const {
+        RD_VE_TEXT_PARAM p{};
+        TextWndGetTextParam(w->hEditTextWnd, w->g_nEditTextIndex, &p);
+        return p;
+    }
+    void typeSize(const QString& text) {
+        auto* e = child<TMySpinEdit>("edFontSize");
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    // Presses the slider's knob, drags it in steps and lets go.
+    static void dragKnob(QSlider* s, int dx) {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = s->orientation();
+        opt.minimum = s->minimum();
+        opt.maximum = s->maximum();
+        opt.sliderPosition = opt.sliderValue = s->value();
+        const QPoint knob =
+            s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+        QTest::mousePress(s, Qt::LeftButton, {}, knob);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(s, knob - QPoint(dx * i / 4, 0));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, knob - QPoint(dx, 0));
+    }
+    QString style;
+};
+
+} // namespace
+
+TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSteps) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    TImageVideo* item = addTextItem(style);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->TextCount(), 3);
+    item->FSelectedTextIndex = 5; // out of range: the last plain text is focused
+    const size_t undoBefore = editor().g_ListAction.size();
+
+    clickItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_FALSE(w->ClipEditPanel()->isVisible());
+    EXPECT_EQ(TimelineHost::instance()->EditType(), 4);
+    ASSERT_TRUE(w->hEditTextWnd);
+    EXPECT_EQ(TextWndGetWindowCount(w->hEditTextWnd), 3);
+    EXPECT_EQ(w->g_nEditTextIndex, 2);
+    EXPECT_EQ(w->hEditTextWnd->Focus(), 2);
+    EXPECT_TRUE(item->ArrTextInfo.at(2).hCap) << "captions kept (hidden) while the windows stand in for them";
+    auto* memo = child<QPlainTextEdit>("mmText");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Second"));
+    EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("40"));
+
+    // The memo: a press on the default text empties it (one undo step); typing reaches the window.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    memo->setFocus();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(panel()->TextMemoActive());
+    EXPECT_EQ(panel()->TempActions().size(), 1u);
+    QTest::keyClicks(memo, QStringLiteral("Hello"));
+    EXPECT_EQ(textctrl::ParamText(focusedParam()), QStringLiteral("Hello"));
+
+    // Size 200 is set back to 150 and applied; one step.
+    typeSize(QStringLiteral("200"));
+    EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("150"));
+    EXPECT_EQ(focusedParam().nFontSize, 150);
+    EXPECT_FALSE(panel()->TextMemoActive()) << "the memo lost the focus";
+    EXPECT_EQ(panel()->TempActions().size(), 2u);
+
+    // A knob drag: one step for the whole drag.
+    auto* opacity = child<QSlider>("tbTextTrans");
+    dragKnob(opacity, opacity->width() / 3);
+    EXPECT_LT(opacity->value(), 100);
+    EXPECT_NEAR(focusedParam().dbTranspancy, opacity->value() / 100.0, 1e-9);
+    EXPECT_EQ(panel()->TempActions().size(), 3u);
+
+    // Alignment: a change records a step, the alignment in effect none.
+    auto* right = child<TRdImageButton>("btnAlignment_Right");
+    QTest::mouseClick(right, Qt::LeftButton);
+    QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_EQ(focusedParam().nAlignment, 2);
+    EXPECT_EQ(panel()->TempActions().size(), 4u);
+
+    // Typing into the window shows in the memo.
+    textctrl::TextWndOverlay* overlay = w->hEditTextWnd->Overlay();
+    ASSERT_TRUE(overlay);
+    overlay->setFocus();
+    QTest::keyClicks(overlay, QStringLiteral("!"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Hello!"));
+    EXPECT_FALSE(overlay->CaretLine().isNull());
+
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_EQ(w->hEditTextWnd, nullptr);
+    EXPECT_EQ(editor().g_ListAction.size(), undoBefore + 4);
+    EXPECT_TRUE(panel()->TempActions().empty());
+    const TTextInfo& edited = item->ArrTextInfo.at(2);
+    EXPECT_EQ(TextParamText(edited.TextParam), QStringLiteral("Hello!"));
+    EXPECT_EQ(edited.TextParam.nFontSize, 150);
+    EXPECT_TRUE(edited.hCap) << "captions made again";
+    EXPECT_EQ(item->strDisplayText(), item->GetText());
+
+    // Undo goes back step by step: the last step is the state before the alignment.
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nAlignment, 1);
+    EXPECT_EQ(TextParamText(item->ArrTextInfo.at(2).TextParam), QStringLiteral("Hello"));
+}
+
+TEST_F(TextEditWindow, CancelAndResetPutTheTextsBack) {
+    TImageVideo* item = addTextItem(style);
+    ASSERT_TRUE(item);
+    item->FSelectedTextIndex = 0;
+    clickItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    ASSERT_EQ(w->g_nEditTextIndex, 0);
+    const size_t undoBefore = editor().g_ListAction.size();
+
+    // A memo showing the default in another case is the user's own text: it stays.
+    auto* memo = child<QPlainTextEdit>("mmText");
+    memo->setPlainText(QStringLiteral("TITLE"));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("TITLE"));
+    // Leaving an emptied memo puts the default back, in the memo and the window.
+    memo->setFocus();
+    memo->clear();
+    child<TMySpinEdit>("edStrokeSize")->setFocus();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Title"));
+    EXPECT_EQ(textctrl::ParamText(focusedParam()), QStringLiteral("Title"));
+
+    // Reset gives the focused text its first-read values back.
+    typeSize(QStringLiteral("0"));
+    EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("1"));
+    EXPECT_EQ(focusedParam().nFontSize, 1);
+    QTest::mouseClick(child<TRdImageButton>("btnBold"), Qt::LeftButton);
+    EXPECT_EQ(focusedParam().nBold, 1);
+    TextWndSetShowRect(w->hEditTextWnd, 0, 0.3, 0.3, 0.6, 0.4);
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_Reset"), Qt::LeftButton);
+    EXPECT_EQ(focusedParam().nFontSize, 64);
+    EXPECT_EQ(focusedParam().nBold, 0);
+    EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("64"));
+    double l, t, r, b;
+    ASSERT_TRUE(TextWndGetShowRect(w->hEditTextWnd, 0, &l, &t, &r, &b));
+    EXPECT_NEAR(l, 0.1, 1e-6);
+    EXPECT_NEAR(b, 0.3, 1e-6);
+
+    // Cancel after changes: the texts of the moment of opening, captions shown again, no steps.
+    typeSize(QStringLiteral("99"));
+    const TArrTextInfo atOpening = item->FBackTextInfo;
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(w->hEditTextWnd, nullptr);
+    EXPECT_EQ(editor().g_ListAction.size(), undoBefore);
+    ASSERT_EQ(item->TextCount(), atOpening.size());
+    EXPECT_EQ(item->ArrTextInfo.at(0).TextParam.nFontSize, atOpening.at(0).TextParam.nFontSize);
+    EXPECT_EQ(TextParamText(item->ArrTextInfo.at(0).TextParam), QStringLiteral("Title"));
+    EXPECT_TRUE(item->ArrTextInfo.at(0).hCap) << "captions made again";
+}
+
+TEST_F(TextEditWindow, EffectTilesSelectTheAnimationOfTheirKeyAndAPanelWithoutWindowsSaysSo) {
+    // An effect list whose second picture is missing.
+    QDir dir(folders.path());
+    dir.mkpath(QStringLiteral("fx"));
+    writeTextFile(dir.filePath("fx/Setting.ini"), "[Data]\r\nE0=none\r\nE1=fade\r\nE2=zoom\r\n");
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(Qt::darkCyan);
+    pic.save(dir.filePath("fx/none.png"));
+    pic.save(dir.filePath("fx/zoom.png"));
+    panel()->LoadTextEffectList(dir.filePath("fx"));
+    ASSERT_EQ(panel()->TextEffects().size(), 2);
+
+    TImageVideo* item = addTextItem(style);
+    ASSERT_TRUE(item);
+    clickItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_TRUE(panel()->NoWindowsText().isEmpty());
+    QTest::mouseClick(child<QLabel>("lblEditText_TabEffect"), Qt::LeftButton);
+    ASSERT_TRUE(panel()->EffectTabShown());
+    QWidget* zoom = panel()->findChild<QWidget*>(QStringLiteral("TextEffectTile1"));
+    ASSERT_TRUE(zoom && zoom->isVisible());
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    EXPECT_EQ(panel()->SelectedTextEffect(), 1);
+    const int k = w->g_nEditTextIndex;
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(item->ArrTextInfo.at(k).nAnimation, 2) << "the key's place, not the tile's";
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    EXPECT_EQ(item->ArrTextInfo.at(k).nAnimation, 2);
+
+    // A text item whose style file is gone opens a panel that says it has no windows.
+    TImageVideo* orphan = addTextItem(style);
+    ASSERT_TRUE(orphan);
+    orphan->SetstrMaterialPath(folders.path() + QStringLiteral("/gone.json"));
+    clickItem(orphan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(w->hEditTextWnd, nullptr);
+    EXPECT_FALSE(panel()->NoWindowsText().isEmpty());
+    typeSize(QStringLiteral("30")); // acts on nothing
+    EXPECT_TRUE(panel()->TempActions().empty());
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    EXPECT_EQ(orphan->TextCount(), 3) << "OK keeps the texts as they were";
+}
