@@ -16,6 +16,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "widgets/TextMeasure.h"
 
@@ -118,6 +119,10 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         sbOption->viewport()->update();
     }
     SetOptionButtonHints();
+    if (m_textEdit) { // the effect hints and the panel's captions in the new language
+        m_textEdit->RefreshTextEffectHints();
+        m_textEdit->InitTextEditUIPosition();
+    }
     ReposAllCtrlWhenChangeLang();
 }
 

@@ -67,6 +67,15 @@ QPixmap skin(const QString& name, int w, int h) {
     return p;
 }
 
+// A button's normal, hover and press pictures from the skin folder.
+void setPictures(TRdImageButton* b, const QString& normal, const QString& on, const QString& down) {
+    const int w = b->width(), h = b->height();
+    b->SetPicNormal(skin(normal, w, h));
+    b->SetPicMouseOn(on == normal ? b->PicNormal() : skin(on, w, h));
+    b->SetPicMouseDown(down == normal ? b->PicNormal() : skin(down, w, h));
+    b->update();
+}
+
 TRdImageButton* pictureButton(QWidget* parent, const char* name, int w, int h) {
     auto* b = new TRdImageButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -432,28 +441,17 @@ void TTextEditPanel::change(TextProp prop, int value, const QString& font) {
 
 void TTextEditPanel::setStyleButton(TRdImageButton* b, const QString& stem, bool on) {
     b->setProperty("Tag", on ? 1 : 0);
-    const int w = b->width(), h = b->height();
-    if (on) {
-        const QPixmap sel = skin(stem + QStringLiteral("_Selected.png"), w, h);
-        b->SetPicNormal(sel);
-        b->SetPicMouseOn(sel); // no hover picture while on
-        b->SetPicMouseDown(sel);
-    } else {
-        b->SetPicNormal(skin(stem + QStringLiteral("_Normal.png"), w, h));
-        b->SetPicMouseOn(skin(stem + QStringLiteral("_On.png"), w, h));
-        b->SetPicMouseDown(skin(stem + QStringLiteral("_Normal.png"), w, h));
-    }
-    b->update();
+    const QString sel = stem + QStringLiteral("_Selected.png"), normal = stem + QStringLiteral("_Normal.png");
+    if (on)
+        setPictures(b, sel, sel, sel); // no hover picture while on
+    else
+        setPictures(b, normal, stem + QStringLiteral("_On.png"), normal);
 }
 
 void TTextEditPanel::setShadowBox(bool on) {
     chkShadow->setProperty("Tag", on ? 1 : 0);
-    const QPixmap pic = skin(on ? QStringLiteral("chk_Check.png") : QStringLiteral("chk_NoCheck.png"),
-                             chkShadow->width(), chkShadow->height());
-    chkShadow->SetPicNormal(pic);
-    chkShadow->SetPicMouseOn(pic);
-    chkShadow->SetPicMouseDown(pic);
-    chkShadow->update();
+    const QString pic = on ? QStringLiteral("chk_Check.png") : QStringLiteral("chk_NoCheck.png");
+    setPictures(chkShadow, pic, pic, pic);
     pnColorShadow->setEnabled(on);
 }
 
@@ -461,19 +459,12 @@ void TTextEditPanel::showAlignment(int value) {
     for (int v = 0; v < m_alignButtons.size(); ++v) {
         TRdImageButton* b = m_alignButtons[v];
         const QString stem = QString::fromLatin1(kAlignNames[v]);
-        const int w = b->width(), h = b->height();
+        const QString down = stem + QStringLiteral("_Down.png");
         b->setProperty("Tag", v == value ? 1 : 0);
-        if (v == value) {
-            const QPixmap down = skin(stem + QStringLiteral("_Down.png"), w, h);
-            b->SetPicNormal(down);
-            b->SetPicMouseOn(down);
-            b->SetPicMouseDown(down);
-        } else {
-            b->SetPicNormal(skin(stem + QStringLiteral("_Normal.png"), w, h));
-            b->SetPicMouseOn(skin(stem + QStringLiteral("_On.png"), w, h));
-            b->SetPicMouseDown(skin(stem + QStringLiteral("_Down.png"), w, h));
-        }
-        b->update();
+        if (v == value)
+            setPictures(b, down, down, down);
+        else
+            setPictures(b, stem + QStringLiteral("_Normal.png"), stem + QStringLiteral("_On.png"), down);
     }
 }
 
@@ -496,27 +487,23 @@ void TTextEditPanel::loadPictures() {
     if (m_picturesDir == g_strImagesDir)
         return;
     m_picturesDir = g_strImagesDir;
-    for (TRdImageButton* b : {btnEditText_OK, btnEditText_Cancel, btnEditText_Reset}) {
-        const QString stem = b == btnEditText_OK ? QStringLiteral("btnOK_") : QStringLiteral("btnCancel_");
-        b->SetPicNormal(skin(stem + QStringLiteral("Normal.png"), b->width(), b->height()));
-        b->SetPicMouseOn(skin(stem + QStringLiteral("On.png"), b->width(), b->height()));
-        b->SetPicMouseDown(skin(stem + QStringLiteral("Down.png"), b->width(), b->height()));
-    }
+    auto states = [](TRdImageButton* b, const QString& stem) {
+        setPictures(b, stem + QStringLiteral("Normal.png"), stem + QStringLiteral("On.png"),
+                    stem + QStringLiteral("Down.png"));
+    };
+    states(btnEditText_OK, QStringLiteral("btnOK_"));
+    states(btnEditText_Cancel, QStringLiteral("btnCancel_"));
+    states(btnEditText_Reset, QStringLiteral("btnCancel_"));
     for (const QString& name : {QStringLiteral("edFontSize"), QStringLiteral("edStrokeSize")})
         for (const char* dir : {"Up", "Down"})
             if (auto* b =
                     pnTextParam->findChild<TRdImageButton*>(name + QLatin1Char('_') + QLatin1String(dir))) {
-                const QString stem = QStringLiteral("btnSetValue") + QLatin1String(dir);
-                b->SetPicNormal(skin(stem + QStringLiteral("_Normal.png"), b->width(), b->height()));
-                b->SetPicMouseOn(skin(stem + QStringLiteral("_Normal.png"), b->width(), b->height()));
-                b->SetPicMouseDown(skin(stem + QStringLiteral("_Normal.png"), b->width(), b->height()));
+                const QString pic = QStringLiteral("btnSetValue%1_Normal.png").arg(QLatin1String(dir));
+                setPictures(b, pic, pic, pic);
             }
     for (const char* reset : {"btnReset_editTextTrans", "btnReset_editRotateText"})
-        if (auto* b = pnTextParam->findChild<TRdImageButton*>(QString::fromLatin1(reset))) {
-            b->SetPicNormal(skin(QStringLiteral("btnReset_Normal.png"), b->width(), b->height()));
-            b->SetPicMouseOn(skin(QStringLiteral("btnReset_On.png"), b->width(), b->height()));
-            b->SetPicMouseDown(skin(QStringLiteral("btnReset_Down.png"), b->width(), b->height()));
-        }
+        if (auto* b = pnTextParam->findChild<TRdImageButton*>(QString::fromLatin1(reset)))
+            states(b, QStringLiteral("btnReset_"));
 }
 
 void TTextEditPanel::InitTextEditUIPosition() {
