@@ -200,6 +200,10 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     sbTextOption->setFrameShape(QFrame::NoFrame);
     sbTextOption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbTextOption->setWidgetResizable(false);
+    sbTextOption->setStyleSheet(
+        QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
+    sbTextOption->viewport()->setStyleSheet(
+        QStringLiteral("background:%1;").arg(QLatin1String(kPanelColour)));
     m_content = plainPanel(nullptr, "sbTextOption_Content");
     sbTextOption->setWidget(m_content);
     sbTextOption->installEventFilter(this);

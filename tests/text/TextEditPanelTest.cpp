@@ -103,6 +103,7 @@ struct TextEditPanel : ::testing::Test {
     }
     void typeSize(const QString& text) {
         auto* e = child<TMySpinEdit>("edFontSize");
+        e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, text);
     }
