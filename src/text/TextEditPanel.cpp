@@ -202,8 +202,9 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     sbTextOption->setWidgetResizable(false);
     sbTextOption->setStyleSheet(
         QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
+    sbTextOption->viewport()->setObjectName(QStringLiteral("sbTextOption_Viewport"));
     sbTextOption->viewport()->setStyleSheet(
-        QStringLiteral("background:%1;").arg(QLatin1String(kPanelColour)));
+        QStringLiteral("QWidget#sbTextOption_Viewport{background:%1;}").arg(QLatin1String(kPanelColour)));
     m_content = plainPanel(nullptr, "sbTextOption_Content");
     sbTextOption->setWidget(m_content);
     sbTextOption->installEventFilter(this);
