@@ -84,11 +84,15 @@ void OnTextWndFocus(int32_t i, void* user) {
     auto* item = static_cast<TImageVideo*>(user);
     if (!frmMain || !item || !textPanelOpen())
         return;
+    // The item is read only while it is the selected or the edited one (a deleted item is neither).
+    tx::TTextEditPanel* panel = frmMain->TextEditPanel();
+    if (item != g_SelectVideoTimeLineItem && (!panel || item != panel->EditedItem()))
+        return;
     if (tl::SinglePlayerPort* e = tl::singlePlayer(); e && e->IsSinglePreviewActive())
         return; // a text effect is being previewed
     frmMain->g_nEditTextIndex = i >= 0 && i < item->TextCount() ? i : -1;
-    if (frmMain->TextEditPanel())
-        frmMain->TextEditPanel()->TextWndFocused(i); // the text panel fills from the focused text
+    if (panel)
+        panel->TextWndFocused(i); // the text panel fills from the focused text
 }
 
 void OnTextWndTextChange(int32_t i, const char16_t* text, void* user) {
