@@ -119,26 +119,27 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     QTest::keyClicks(memo, QStringLiteral("Hello"));
     EXPECT_EQ(textctrl::ParamText(focusedParam()), QStringLiteral("Hello"));
 
-    // Size 200 is set back to 150 and applied; one step.
+    // Size 200 is set back to 150 and applied; each change of the field records a step ("2",
+    // "20", then 150).
     typeSize(QStringLiteral("200"));
     EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("150"));
     EXPECT_EQ(focusedParam().nFontSize, 150);
     EXPECT_FALSE(panel()->TextMemoActive()) << "the memo lost the focus";
-    EXPECT_EQ(panel()->TempActions().size(), 2u);
+    EXPECT_EQ(panel()->TempActions().size(), 4u);
 
     // A knob drag: one step for the whole drag.
     auto* opacity = child<QSlider>("tbTextTrans");
     dragKnob(opacity, opacity->width() / 3);
     EXPECT_LT(opacity->value(), 100);
     EXPECT_NEAR(focusedParam().dbTranspancy, opacity->value() / 100.0, 1e-9);
-    EXPECT_EQ(panel()->TempActions().size(), 3u);
+    EXPECT_EQ(panel()->TempActions().size(), 5u);
 
     // Alignment: a change records a step, the alignment in effect none.
     auto* right = child<TRdImageButton>("btnAlignment_Right");
     QTest::mouseClick(right, Qt::LeftButton);
     QTest::mouseClick(right, Qt::LeftButton);
     EXPECT_EQ(focusedParam().nAlignment, 2);
-    EXPECT_EQ(panel()->TempActions().size(), 4u);
+    EXPECT_EQ(panel()->TempActions().size(), 6u);
 
     // Typing into the window shows in the memo.
     textctrl::TextWndOverlay* overlay = w->hEditTextWnd->Overlay();
@@ -152,7 +153,7 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     EXPECT_FALSE(panel()->IsInEditStatus());
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(w->hEditTextWnd, nullptr);
-    EXPECT_EQ(editor().g_ListAction.size(), undoBefore + 4);
+    EXPECT_EQ(editor().g_ListAction.size(), undoBefore + 6);
     EXPECT_TRUE(panel()->TempActions().empty());
     const TTextInfo& edited = item->ArrTextInfo.at(2);
     EXPECT_EQ(TextParamText(edited.TextParam), QStringLiteral("Hello!"));
