@@ -17,6 +17,7 @@
 #include "shell/KeyRouting.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextEditPanel.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -62,7 +63,11 @@ void TfrmMain::createPlayerPanel() {
     using keys::Command;
     vp::TPlayerPanel* panel = m_playerPanel;
     vp::PreviewTransport* t = &panel->transport();
-    t->beforePlay = [this] { ResizeAllTextInTimeLine(false); };
+    t->beforePlay = [this] {
+        if (m_textEdit) // a pending text edit is kept before the preview plays
+            m_textEdit->CloseEdit(true);
+        ResizeAllTextInTimeLine(false);
+    };
     auto timelinePlayer = [] {
         tl::SinglePlayerPort* e = tl::singlePlayer();
         return !e || !e->IsSinglePreviewActive();
