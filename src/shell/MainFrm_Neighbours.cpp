@@ -83,7 +83,7 @@ bool TfrmMain::ShowStartGuide() {
         // event loop, then shows the page again unless the tool asked to close or made a project.
         if (m_toolLauncher && m_toolLauncher->busy() && !m_bPageToolEnded) {
             QEventLoop wait;
-            connect(m_toolLauncher, &TToolLauncher::afterRun, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+            connect(m_toolLauncher, &TToolLauncher::afterRun, &wait, [&wait] { wait.quit(); });
             wait.exec();
         }
         m_toolPage = nullptr;

@@ -89,13 +89,11 @@ void TfrmMain::createToolButtons() {
     for (QLabel* l : {lblRecord, lblVideoConvert}) {
         l->setStyleSheet(QStringLiteral("color:#C5C5C5;font-size:12px;"));
         l->setCursor(Qt::PointingHandCursor);
-        l->installEventFilter(this);
     }
     connect(btnRecord, &QPushButton::clicked, this, &TfrmMain::btnRecordClick);
     connect(btnVideoConvert, &QPushButton::clicked, this, &TfrmMain::btnVideoConvertClick);
     // A click on a caption runs its button.
     for (auto [l, b] : {std::pair{lblRecord, btnRecord}, std::pair{lblVideoConvert, btnVideoConvert}}) {
-        l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         auto* overlay = new QPushButton(l);
         overlay->setFlat(true);
         overlay->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));

@@ -77,7 +77,7 @@ void TThreadRunSubFunction::launch() {
             end();
         }
     });
-    m_process->start(program, FstrParam, QIODevice::NotOpen);
+    m_process->start(program, FstrParam);
 }
 
 void TThreadRunSubFunction::end() {

@@ -2,6 +2,8 @@
 // TToolLauncher: the one tool run at a time (g_ThreadRunSubFunction's place) with its start
 // animation. The start pages and the main window hand it a program and its arguments; it tells
 // them through signals when the tool is up and when it has ended, and they restore their windows.
+#include "startpage/StartToolsAnimationFrm.h"
+#include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolCommands.h"
 
 #include <QObject>
@@ -9,9 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class TThreadRunSubFunction;
-class TfrmStartToolsAnimation;
 
 // The temporary file a timeline item's sound is written to before the converter starts.
 extern QString g_strExtractAudioFile;

@@ -3,8 +3,8 @@
 // part of this build telling the editor they are up.
 #include "ToolSupport.h"
 #include "startpage/ToolChannel.h"
+#include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
-#include "support/TestMedia.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,7 +16,7 @@
 
 namespace {
 
-QString tool(const char* name) {
+QString program(const char* name) {
     return QStringLiteral(VANTELO_TOOL_DIR "/") + QLatin1String(name);
 }
 
@@ -37,6 +37,23 @@ int run(const QString& program, const QStringList& args, int timeoutMs = 60000,
 
 std::string s(const QString& text) {
     return text.toStdString();
+}
+
+// The converter's sources, made once for the suite: the 2 s pattern clip, a tone of 1 s followed
+// by 1 s of silence, and random bytes named as a video.
+struct Sources {
+    vetest::TempDir dir;
+    std::string clip = dir.file("clip.mp4"), wav = dir.file("tone.wav"), noise = dir.file("noise.mp4");
+    bool ok = false;
+    Sources() {
+        QFile junk(QString::fromStdString(noise));
+        ok = vetest::makePatternClip(clip) && vetest::makeTone(wav, 1.0, 0.5, 1.0) &&
+             junk.open(QIODevice::WriteOnly) && junk.write(QByteArray(4096, '\x5a')) == 4096;
+    }
+};
+const Sources& sources() {
+    static const Sources made;
+    return made;
 }
 
 } // namespace
@@ -61,7 +78,7 @@ TEST(ToolSupport, ArgumentPathsAndResultFiles) {
 }
 
 TEST(Converter, JoinSplitSoundCropAndGif) {
-    const vetest::TestMedia& media = vetest::testMedia();
+    const Sources& media = sources();
     ASSERT_TRUE(media.ok);
     QTemporaryDir dir;
     const QString clip = QString::fromStdString(media.clip);
@@ -69,18 +86,19 @@ TEST(Converter, JoinSplitSoundCropAndGif) {
     ASSERT_GT(clipSeconds, 1.0);
 
     const QString joined = dir.filePath(QStringLiteral("joined.mp4"));
-    ASSERT_EQ(run(tool("brennick"), {"--run", "join", "--out", joined, clip, clip}), 0);
+    ASSERT_EQ(run(program("brennick"), {"--run", "join", "--out", joined, clip, clip}), 0);
     const vetest::OutputInfo j = vetest::probeOutput(s(joined));
     EXPECT_TRUE(j.hasVideo);
     EXPECT_NEAR(j.duration, 2 * clipSeconds, 0.15);
 
     const QString part = dir.filePath(QStringLiteral("part.mp4"));
     ASSERT_EQ(
-        run(tool("brennick"), {"--run", "split", "--start", "0.5", "--end", "1.5", "--out", part, clip}), 0);
+        run(program("brennick"), {"--run", "split", "--start", "0.5", "--end", "1.5", "--out", part, clip}),
+        0);
     EXPECT_NEAR(vetest::probeOutput(s(part)).duration, 1.0, 0.1);
 
     const QString sound = dir.filePath(QStringLiteral("tone.mp3"));
-    ASSERT_EQ(run(tool("brennick"), {"--run", "sound", "--out", sound, QString::fromStdString(media.wav)}),
+    ASSERT_EQ(run(program("brennick"), {"--run", "sound", "--out", sound, QString::fromStdString(media.wav)}),
               0);
     const vetest::OutputInfo a = vetest::probeOutput(s(sound));
     EXPECT_TRUE(a.hasAudio);
@@ -89,18 +107,19 @@ TEST(Converter, JoinSplitSoundCropAndGif) {
     EXPECT_GT(vetest::soundLevel(s(sound), 0.1, 0.9), 0.1);
 
     const QString cropped = dir.filePath(QStringLiteral("crop.mp4"));
-    ASSERT_EQ(run(tool("brennick"), {"--run", "crop", "--rect", "0:0:0.5:0.5", "--out", cropped, clip}), 0);
+    ASSERT_EQ(run(program("brennick"), {"--run", "crop", "--rect", "0:0:0.5:0.5", "--out", cropped, clip}),
+              0);
     const vetest::OutputInfo c = vetest::probeOutput(s(cropped));
     EXPECT_EQ(c.width, vetest::PatternClip::kWidth / 2);
     EXPECT_EQ(c.height, vetest::PatternClip::kHeight / 2);
 
     const QString gif = dir.filePath(QStringLiteral("clip.gif"));
-    ASSERT_EQ(run(tool("brennick"), {"--run", "gif", "--out", gif, clip}), 0);
+    ASSERT_EQ(run(program("brennick"), {"--run", "gif", "--out", gif, clip}), 0);
     EXPECT_EQ(vetest::probeOutput(s(gif)).videoCodec, "gif");
 }
 
 TEST(Converter, AFailedJobLeavesTheOutputAndInputsAlone) {
-    const vetest::TestMedia& media = vetest::testMedia();
+    const Sources& media = sources();
     ASSERT_TRUE(media.ok);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("kept.mp4"));
@@ -108,16 +127,16 @@ TEST(Converter, AFailedJobLeavesTheOutputAndInputsAlone) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("keep me");
     f.close();
-    EXPECT_EQ(run(tool("brennick"), {"--run", "convert", "--out", out, QString::fromStdString(media.noise)}),
-              1);
-    EXPECT_EQ(run(tool("brennick"),
+    EXPECT_EQ(
+        run(program("brennick"), {"--run", "convert", "--out", out, QString::fromStdString(media.noise)}), 1);
+    EXPECT_EQ(run(program("brennick"),
                   {"--run", "crop", "--rect", "0:0:2:1", "--out", out, QString::fromStdString(media.clip)}),
               1);
     // The output may not be one of the inputs.
     const QString copy = dir.filePath(QStringLiteral("copy.mp4"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(media.clip), copy));
     const qint64 size = QFileInfo(copy).size();
-    EXPECT_EQ(run(tool("brennick"), {"--run", "convert", "--out", copy, copy}), 1);
+    EXPECT_EQ(run(program("brennick"), {"--run", "convert", "--out", copy, copy}), 1);
     EXPECT_EQ(QFileInfo(copy).size(), size);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep me");
@@ -134,7 +153,7 @@ TEST(TextToVoice, SpeaksAudibleWordsOfPlausibleLength) {
     f.write("Hello. This sentence is spoken by the text to voice tool.");
     f.close();
     const QString wav = dir.filePath(QStringLiteral("speech.wav"));
-    ASSERT_EQ(run(tool("sorvane"), {"--speak", text, "--out", wav, "--voice", "en"}), 0);
+    ASSERT_EQ(run(program("sorvane"), {"--speak", text, "--out", wav, "--voice", "en"}), 0);
     const vetest::OutputInfo info = vetest::probeOutput(s(wav));
     ASSERT_TRUE(info.hasAudio);
     // About a dozen words: two to eight seconds of speech, and not silence.
@@ -142,8 +161,9 @@ TEST(TextToVoice, SpeaksAudibleWordsOfPlausibleLength) {
     EXPECT_LT(info.audioDuration, 8.0);
     EXPECT_GT(vetest::soundLevel(s(wav), 0.0, info.audioDuration), 0.02);
     // No words: no file and a failure.
-    EXPECT_EQ(run(tool("sorvane"), {"--speak", dir.filePath(QStringLiteral("none.txt")), "--out", wav + "2"}),
-              1);
+    EXPECT_EQ(
+        run(program("sorvane"), {"--speak", dir.filePath(QStringLiteral("none.txt")), "--out", wav + "2"}),
+        1);
 }
 
 TEST(ScreenRecorder, RecordsTwoSecondsOfAVirtualScreen) {
@@ -164,7 +184,7 @@ TEST(ScreenRecorder, RecordsTwoSecondsOfAVirtualScreen) {
     // The server needs a moment to accept clients: the recorder is tried until it can open it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return (status = run(tool("tavrel"), {"--record", "2", "--out", out}, 30000, env)) == 0;
+            return (status = run(program("tavrel"), {"--record", "2", "--out", out}, 30000, env)) == 0;
         },
         15000));
     const vetest::OutputInfo info = vetest::probeOutput(s(out));
@@ -178,7 +198,7 @@ TEST(ScreenRecorder, RecordsTwoSecondsOfAVirtualScreen) {
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
     env.remove(QStringLiteral("DISPLAY"));
     EXPECT_EQ(
-        run(tool("tavrel"), {"--record", "1", "--out", dir.filePath(QStringLiteral("w.mp4"))}, 10000, env),
+        run(program("tavrel"), {"--record", "1", "--out", dir.filePath(QStringLiteral("w.mp4"))}, 10000, env),
         1);
 }
 
@@ -196,7 +216,7 @@ TEST(ToolsNotBuilt, SayTheyAreUpAndEndWhenCancelled) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(tool(name), {"en-US", "1"});
+        p.start(program(name), {"en-US", "1"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) << name;
         EXPECT_TRUE(ready) << name;
         EXPECT_EQ(p.exitCode(), 0) << name;
