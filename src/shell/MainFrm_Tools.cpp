@@ -80,7 +80,7 @@ void TfrmMain::createToolButtons() {
                            "QPushButton:hover{color:#FFD4B1;}QPushButton:pressed{color:#FFA862;}"));
         return b;
     };
-    btnRecord = button("btnRecord", QStringLiteral("⏺"));
+    btnRecord = button("btnRecord", QStringLiteral("●"));
     btnVideoConvert = button("btnVideoConvert", QStringLiteral("⇄"));
     lblRecord = new QLabel(pnTitle);
     lblRecord->setObjectName(QStringLiteral("lblScreenRecord"));
