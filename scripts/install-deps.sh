@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei locales
   ffmpeg 7zip
+  espeak-ng libavdevice-dev
 )
 
 missing=()

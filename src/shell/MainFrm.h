@@ -21,6 +21,8 @@
 #include <memory>
 
 class TStartPage;
+class TToolLauncher;
+class TThreadRunSubFunction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -296,6 +298,19 @@ public:
     void popOption_AudioExtractClick();
     void popMaterialOption_AudioClick();
 
+    // Tool programs (MainFrm_Tools.cpp): the launcher of the start pages' tiles and of the
+    // recorder, converter and sound-extraction commands; one tool runs at a time.
+    TToolLauncher* toolLauncher() const { return m_toolLauncher; }
+    // Starts a tool from the main window (the display flag and the code's suffix are added);
+    // false when nothing was started.
+    bool StartupSoftwareWithThread(const QString& exe, QStringList args, int code);
+    // A start page's tool tile (classic page: codes 0..13; tabbed page: its five tiles).
+    void RunStartPageTool(TStartPage* page, int code, bool tabbed);
+    void btnRecordClick();
+    void btnVideoConvertClick();
+    QPushButton *btnRecord = nullptr, *btnVideoConvert = nullptr;
+    QLabel *lblRecord = nullptr, *lblVideoConvert = nullptr;
+
     // Text windows over the player and text captions (MainFrm_Text.cpp).
     QSize GetFullScreenSizeByRatio() const;
     bool GetTextDefaultImage(TImageVideo* ImageVideo);
@@ -440,6 +455,23 @@ private:
     void ResetTimelineForSession();
     void showNoNetworkNotice();
     QString tr2(const QString& section, const QString& key) const;
+    // Tool programs (MainFrm_Tools.cpp).
+    void createToolButtons();
+    void layoutToolButtons();
+    void toolBeforeRun(TThreadRunSubFunction* run);
+    void toolReady(TThreadRunSubFunction* run);
+    void toolAfterRun(TThreadRunSubFunction* run, int outcome);
+    // The common steps of the main window's tool commands: pause, save, toast, usage event.
+    void prepareForTool(const QString& task);
+    QString toolDisplayFlag() const;
+    // Sound extraction through the converter (a timeline item's sound first goes to a temporary
+    // MP3); false when the converter is not installed.
+    bool extractSoundWithTool(const TImageVideo* item, const QString& tileFile);
+    TToolLauncher* m_toolLauncher = nullptr;
+    QPointer<TStartPage> m_toolPage; // the start page hidden for a tool run
+    bool m_bPageToolEnded = false;
+    int m_pageToolOutcome = 0;
+    QString m_strText2VideoResultIni; // the start page's text-to-video result file
 
     QStringList m_arguments;
     QTimer *m_TimerStartDragFile = nullptr, *m_TimerReLoad = nullptr, *m_TimerLoadOther = nullptr,

@@ -93,6 +93,7 @@ void TfrmMain::createControls() {
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
     createMediaLibrary();
     createRecordAudio();
+    createToolButtons();
 
     pnPlayCtrl = panel(this, "pnPlayCtrl", "#24201A");
     pnPlayHide = new QWidget(pnPlayCtrl);
@@ -189,6 +190,7 @@ void TfrmMain::layoutControls() {
     btnShowMore->move(btnMin->x() - btnMin->width() - ScaleByDpi(10), 0);
     btnReturnHome->resize(box);
     btnReturnHome->move(btnShowMore->x() - ScaleByDpi(18) - btnReturnHome->width(), 0);
+    layoutToolButtons();
 
     // The four panels keep their own geometry (MainFrm_Layout.cpp); their content follows.
     layoutPanelContents();

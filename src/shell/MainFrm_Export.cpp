@@ -111,6 +111,11 @@ void TfrmMain::popOption_AudioExtractClick() {
         return;
     if (m_engine && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
         m_engine->PauseMaterial(true, true);
+    // Music and recorded narration go to the converter's vocal/accompaniment extraction.
+    const PTimeLineItem row = item->TimeLineItem();
+    if (row && (row->nType == Material_TYPE_MUSIC || row->nType == Material_TYPE_RECORDAUDIO) &&
+        extractSoundWithTool(item, QString()))
+        return;
     TrackTask(QStringLiteral("AudioExtract"), QStringLiteral("timeline"));
     ex::SoundSource src;
     const bool hasSound = ex::SoundSourceOfItem(item, src);
@@ -123,6 +128,8 @@ void TfrmMain::popMaterialOption_AudioClick() {
         return;
     if (m_engine && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
         m_engine->PauseMaterial(true, true);
+    if (extractSoundWithTool(nullptr, tile->VideoInfo().strPath))
+        return;
     TrackTask(QStringLiteral("AudioExtract"), QStringLiteral("library"));
     ex::SoundSource src;
     const bool hasSound = ex::SoundSourceOfTile(tile->VideoInfo(), src);

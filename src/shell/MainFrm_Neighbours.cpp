@@ -31,6 +31,8 @@
 #include "startpage/StartGuideFrm.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
+#include "startpage/ToolCommands.h"
+#include "startpage/ToolLauncher.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -39,6 +41,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -69,7 +72,37 @@ bool TfrmMain::ShowStartGuide() {
         page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
         [this](menus::Command c) { OnMenuCommand(c); });
     m_startPage = page.get();
-    page->exec();
+    const bool tabbed = !sp::UseClassicStartPage(type);
+    page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
+    for (;;) {
+        page->setProperty("hiddenForTool", false);
+        page->exec();
+        if (!page->property("hiddenForTool").toBool())
+            break;
+        // The page hid itself for a tool run: the editor waits for the tool without blocking its
+        // event loop, then shows the page again unless the tool asked to close or made a project.
+        if (m_toolLauncher && m_toolLauncher->busy() && !m_bPageToolEnded) {
+            QEventLoop wait;
+            connect(m_toolLauncher, &TToolLauncher::afterRun, &wait, [&wait] { wait.quit(); });
+            wait.exec();
+        }
+        m_toolPage = nullptr;
+        if (sp::TToolOutcome(m_pageToolOutcome) == sp::TToolOutcome::Close) {
+            page->m_bRet = false;
+            break;
+        }
+        if (!m_strText2VideoResultIni.isEmpty()) {
+            // Text to video from the start page: the project it made is opened in the editor.
+            const QString made = sp::ReadToolResult(m_strText2VideoResultIni, QStringLiteral("PVESave"));
+            m_strText2VideoResultIni.clear();
+            if (!made.isEmpty() && QFileInfo(made).isFile()) {
+                WriteLog(QStringLiteral("获取到的文字转视频文件：") + made);
+                page->m_bRet = true;
+                page->projectFile = made;
+                break;
+            }
+        }
+    }
     m_startPage = nullptr;
     g_strSaveDir = page->context().saveDir;
     if (!page->m_bRet)

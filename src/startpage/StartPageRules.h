@@ -12,17 +12,17 @@ namespace sp {
 // anything else (missing, empty, "0", "2") the tabbed page.
 bool UseClassicStartPage(const QString& startGuideType);
 
-// The tool codes of the family's tool programs.
+// The tool codes of the family's tool programs (the launcher's table, ToolCommands.h).
 enum TToolCode : int {
-    kToolScreenRecord = 0,
-    kToolSplit = 1,
-    kToolJoin = 2,
-    kToolConvert = 3,
+    kToolSplit = 0,
+    kToolJoin = 1,
+    kToolScreenRecord = 2,
+    kToolAETemplate = 3,
     kToolCutout = 4,
-    kToolAETemplate = 5,
-    kToolText2Video = 6,
-    kToolText2Voice = 7,
-    kToolWatermarkRemove = 8,
+    kToolConvert = 5,
+    kToolText2Voice = 6,
+    kToolWatermarkRemove = 7,
+    kToolText2Video = 8,
     kToolCompress = 9,
     kToolAudioExtract = 10,
     kToolAddWatermark = 11,
