@@ -1,5 +1,6 @@
 #include "clipedit/ClipEditPanel.h"
 
+#include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
@@ -124,6 +125,9 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         addRow(pnEdit_Video_TabBeauty, m);
     for (Member m : {Member::Volume, Member::FadeIn, Member::FadeOut})
         addRow(pnEdit_Video_TabAudio, m);
+    m_keyFramePage = new KeyFramePage(m_pages, m_session,
+                                      {[this](const char* key) { return text(key); }, m_hooks.playerSize});
+    m_keyFramePage->hide();
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -200,6 +204,8 @@ void TClipEditPanel::loadPictures() {
     m_picturesDir = g_strImagesDir;
     for (SliderRow* row : m_rows)
         row->loadPictures();
+    for (Member m : {Member::KeyFrameRotation, Member::KeyFrameOpacity, Member::KeyFrameScale})
+        m_keyFramePage->row(m)->loadPictures();
     const std::pair<TRdImageButton*, QString> buttons[] = {
         {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
         {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
@@ -317,6 +323,7 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
     layoutClipPanel();
+    m_keyFramePage->fill();
 }
 
 void TClipEditPanel::layoutClipPanel() {
@@ -339,6 +346,8 @@ void TClipEditPanel::layoutClipPanel() {
     layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
     layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
+    m_keyFramePage->InitKeyFrameUIPosition(w);
+    m_keyFramePage->move(0, 0);
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
@@ -392,6 +401,8 @@ QWidget* TClipEditPanel::pageOf(EditTab tab) const {
         return pnEdit_Video_TabBeauty;
     case EditTab::Audio:
         return pnEdit_Video_TabAudio;
+    case EditTab::KeyFrame:
+        return m_keyFramePage;
     default:
         return nullptr;
     }
@@ -465,8 +476,8 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
     for (EditTab t : m_visibleTabs)
         m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
                                                           : QStringLiteral("color:#9AA0AA;"));
-    for (QWidget* page :
-         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+    for (QWidget* page : {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty,
+                          pnEdit_Video_TabAudio, static_cast<QWidget*>(m_keyFramePage)})
         page->hide();
     int contentH = 0;
     auto showPage = [&](QWidget* page) {

@@ -6,8 +6,11 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "project/ProjectInfoPanel.h"
+#include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
 #include "timeline/TimelineView.h"
+
+#include <QPointer>
 
 void TfrmMain::createClipEditPanel() {
     ce::TClipEditPanel::Hooks hooks;
@@ -25,6 +28,11 @@ void TfrmMain::createClipEditPanel() {
             ReturnProjectInfoView();
         }
     };
+    hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);
+    SetShortcutCommand(keys::Command::DeleteKeyFrame, [panel = QPointer<ce::TClipEditPanel>(m_clipEdit)] {
+        if (panel)
+            panel->btnKeyFrame_DelClick();
+    });
 }

@@ -74,6 +74,11 @@ bool TMainTimelineHost::IsInEditStatus() {
     return m_clipEdit && m_clipEdit->IsInEditStatus();
 }
 
+void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
+    if (m_clipEdit)
+        m_clipEdit->SetKeyFrameBtnState(nTime);
+}
+
 int TMainTimelineHost::EditType() {
     return m_clipEdit ? m_clipEdit->EditType() : -1;
 }
