@@ -1,5 +1,6 @@
 #include "clipedit/ClipEditPanel.h"
 
+#include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
@@ -128,6 +129,10 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_keyFramePage = new KeyFramePage(m_pages, m_session,
                                       {[this](const char* key) { return text(key); }, m_hooks.playerSize});
     m_keyFramePage->hide();
+    m_chromaKeyPage = new ChromaKeyPage(
+        m_pages, m_session,
+        {[this](const char* key) { return text(key); }, m_hooks.showPalette, m_hooks.startPick});
+    m_chromaKeyPage->hide();
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -206,6 +211,8 @@ void TClipEditPanel::loadPictures() {
         row->loadPictures();
     for (Member m : {Member::KeyFrameRotation, Member::KeyFrameOpacity, Member::KeyFrameScale})
         m_keyFramePage->row(m)->loadPictures();
+    for (Member m : {Member::ChromaKeyEdge, Member::ChromaKeyLower, Member::ChromaKeyUpper})
+        m_chromaKeyPage->row(m)->loadPictures();
     const std::pair<TRdImageButton*, QString> buttons[] = {
         {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
         {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
@@ -324,6 +331,7 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
     layoutClipPanel();
     m_keyFramePage->fill();
+    m_chromaKeyPage->fill();
 }
 
 void TClipEditPanel::layoutClipPanel() {
@@ -348,6 +356,8 @@ void TClipEditPanel::layoutClipPanel() {
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
     m_keyFramePage->InitKeyFrameUIPosition(w);
     m_keyFramePage->move(0, 0);
+    m_chromaKeyPage->InitChromaKeyUIPosition(w);
+    m_chromaKeyPage->move(0, 0);
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
@@ -403,6 +413,8 @@ QWidget* TClipEditPanel::pageOf(EditTab tab) const {
         return pnEdit_Video_TabAudio;
     case EditTab::KeyFrame:
         return m_keyFramePage;
+    case EditTab::ChromaKey:
+        return m_chromaKeyPage;
     default:
         return nullptr;
     }
@@ -476,8 +488,9 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
     for (EditTab t : m_visibleTabs)
         m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
                                                           : QStringLiteral("color:#9AA0AA;"));
-    for (QWidget* page : {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty,
-                          pnEdit_Video_TabAudio, static_cast<QWidget*>(m_keyFramePage)})
+    for (QWidget* page :
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio,
+          static_cast<QWidget*>(m_keyFramePage), static_cast<QWidget*>(m_chromaKeyPage)})
         page->hide();
     int contentH = 0;
     auto showPage = [&](QWidget* page) {

@@ -6,6 +6,7 @@
 // and ends with OK (btnCloseEdit), Cancel or a close requested by another command (CloseEdit).
 #include "clipedit/ClipEditSession.h"
 #include "clipedit/EditTabs.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QMap>
 #include <QWidget>
@@ -23,6 +24,7 @@ class TimelineEditor;
 
 namespace ce {
 
+class ChromaKeyPage;
 class KeyFramePage;
 class SliderRow;
 
@@ -34,6 +36,8 @@ public:
         std::function<tl::TimelineEditor*()> editor;        // the timeline's editor (undo steps)
         std::function<void(bool editing)> editStateChanged; // pnEdit shows the panel or the project
         std::function<QSize()> playerSize;                  // the timeline player (keyframe offsets)
+        std::function<void(QPoint, TColor)> showPalette;    // the chroma-key palette at a screen point
+        std::function<void()> startPick;                    // the screen colour picker
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;
@@ -59,6 +63,7 @@ public:
     // The keyframe commands of the tool bar, the Delete key and the play-head (btnKeyFrameClick,
     // btnKeyFrame_DelClick, SetKeyFrameBtnState) for the selected item.
     KeyFramePage* keyFramePage() const { return m_keyFramePage; }
+    ChromaKeyPage* chromaKeyPage() const { return m_chromaKeyPage; }
     void btnKeyFrameClick();
     void btnKeyFrame_DelClick();
     void SetKeyFrameBtnState(int64_t nTime);
@@ -104,6 +109,7 @@ private:
     QWidget* pnEdit_Video_TabBeauty = nullptr;
     QWidget* pnEdit_Video_TabAudio = nullptr;
     KeyFramePage* m_keyFramePage = nullptr;
+    ChromaKeyPage* m_chromaKeyPage = nullptr;
     QMap<int, SliderRow*> m_rows; // by Member
     QMap<int, QLabel*> m_tips;    // by Member
     TRdImageButton* btnEditVideo_Reset = nullptr;

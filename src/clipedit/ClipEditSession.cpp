@@ -1,5 +1,6 @@
 #include "clipedit/ClipEditSession.h"
 
+#include "clipedit/ChromaKeyRules.h"
 #include "clipedit/EditTabs.h"
 #include "clipedit/KeyFrameRules.h"
 #include "core/Log.h"
@@ -40,6 +41,7 @@ void ClipEditSession::begin(TImageVideo* item) {
     e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
     m_values = m_loaded = LoadPanelValues(*e);
     m_keyFramesAtOpen = item->KeyFramesCopy();
+    m_chromaKey = m_chromaKeyAtOpen = e->ChromaKeyInfo;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
@@ -129,10 +131,12 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     bool recorded = false;
     const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
     const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
-    if (m_values != m_loaded || keyFramesChanged) {
+    const bool chromaChanged = !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen);
+    if (m_values != m_loaded || keyFramesChanged || chromaChanged) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
+        info.ChromaKeyInfo = m_chromaKey;
         // The undo step holds the record and the keyframes as they were when the panel opened.
         item->RestoreVideoEdit();
         if (keyFramesChanged)

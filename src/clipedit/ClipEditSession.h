@@ -31,6 +31,9 @@ public:
     // the member sends nothing for this item, else the engine's result (logged).
     int applyMember(Member m, int position);
 
+    // The chroma key of the edited item as the tab holds it (written into the record at OK).
+    TChromaKeyInfo& chromaKey() { return m_chromaKey; }
+
     // GetListToInterface for the edited item: its keyframes with the panel's rotation and opacity.
     void SendKeyFrames();
 
@@ -49,6 +52,7 @@ private:
     ClipPanelValues m_values;
     ClipPanelValues m_loaded; // the values at opening
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
+    TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
 };
 
 } // namespace ce

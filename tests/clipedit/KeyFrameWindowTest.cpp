@@ -1,15 +1,20 @@
 // Keyframes driven from the real main window: the tool bar's keyframe button opens the panel on
 // its keyframe tab with a keyframe at the play-head; a value typed into the tab reaches the player
 // at once; OK records the keyframes as one undo step; the play-head selects a keyframe within
-// 400 ms (the latest of several) and the Delete key removes it.
+// 400 ms (the latest of several) and the Delete key removes it. The chroma-key tab takes the
+// palette's colour, and OK stores it (undoable); the removal clears it.
+#include "clipedit/ChromaKeyPage.h"
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "shell/EditingWindow.h"
+#include "shell/Satellites.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/ColorPaletteFrm.h"
 #include "widgets/RdImageButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace editing;
@@ -126,4 +131,57 @@ TEST_F(KeyFrameWindow, ThePlayHeadSelectsWithin400MsAndDeleteRemoves) {
     ASSERT_EQ(clip->KeyFrameItemNum(), 1);
     EXPECT_EQ(clip->m_KeyMainDataList[0]->FrameParam.TDateTime, 1500000);
     EXPECT_TRUE(itemsOf(Material_TYPE_VIDEO).contains(clip));
+}
+
+TEST_F(KeyFrameWindow, ChromaKeyFromThePaletteIsStoredAtOkAndRemoved) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip && pip->hMedia());
+    auto open = [&] {
+        TimelineHost::instance()->OpenEditPanel(pip);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(EditTab::ChromaKey));
+        ASSERT_TRUE(label && label->isVisible());
+        QTest::mouseClick(label, Qt::LeftButton);
+        ASSERT_EQ(panel()->currentTab(), EditTab::ChromaKey);
+    };
+    open();
+    ce::ChromaKeyPage* page = panel()->chromaKeyPage();
+    EXPECT_FALSE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled())
+        << "off until a colour is picked";
+    // A click on the swatch opens the palette; its colour comes back through the main window.
+    QTest::mouseClick(page->swatch(), Qt::LeftButton);
+    ASSERT_TRUE(frmColorPalette && frmColorPalette->isVisible());
+    MainChromaKeyHost()->SetChromaKey(0x00FF00);
+    frmColorPalette->hide();
+    EXPECT_TRUE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled());
+    EXPECT_EQ(page->row(Member::ChromaKeyEdge)->position(), 50);
+    EXPECT_EQ(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0) << "stored at OK";
+    const size_t steps = editor().g_ListAction.size();
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+    const TChromaKeyInfo& k = pip->VideoEditInfo()->ChromaKeyInfo;
+    EXPECT_NE(k.bEnabled, 0);
+    EXPECT_NE(k.bEdgeSizeMode, 0);
+    EXPECT_EQ(k.clrChromaKey, 0x00FF00u);
+    EXPECT_EQ(k.nAlphaLower, 50);
+    EXPECT_EQ(k.nEdgeSize, 50);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0);
+    ASSERT_TRUE(editor().btnRecoverClick());
+    ASSERT_NE(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0);
+
+    // The removal label clears the key; OK stores lime and zero thresholds.
+    open();
+    auto* remove = page->findChild<QLabel*>(QStringLiteral("lblCancelChromaKey"));
+    ASSERT_TRUE(remove && remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_FALSE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled());
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    const TChromaKeyInfo& r = pip->VideoEditInfo()->ChromaKeyInfo;
+    EXPECT_EQ(r.bEnabled, 0);
+    EXPECT_EQ(r.clrChromaKey, 0x00FF00u);
+    EXPECT_EQ(r.nAlphaLower, 0);
+    EXPECT_EQ(r.nEdgeSize, 0);
 }
