@@ -1,6 +1,7 @@
 #include "clipedit/ChromaKeyPage.h"
 
 #include "clipedit/ClipEditSession.h"
+#include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
@@ -16,13 +17,6 @@
 
 namespace ce {
 namespace {
-
-struct Filling {
-    explicit Filling(bool& f) : flag(f), old(f) { flag = true; }
-    ~Filling() { flag = old; }
-    bool& flag;
-    bool old;
-};
 
 QLabel* makeTip(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -142,7 +136,7 @@ void ChromaKeyPage::send(const ChromaKeyArgs& a) {
 }
 
 void ChromaKeyPage::fill() {
-    Filling filling(m_filling);
+    ScopedFlag filling(m_filling);
     const TChromaKeyInfo& k = m_session.chromaKey();
     m_lower->setPosition(k.nAlphaLower);
     m_upper->setPosition(k.nAlphaUpper);
@@ -156,7 +150,7 @@ void ChromaKeyPage::SetChromaKey(TColor colour) {
     if (!item || !item->hMedia())
         return; // without the item's engine object picking changes nothing
     {
-        Filling filling(m_filling);
+        ScopedFlag filling(m_filling);
         m_lower->setPosition(50);
         m_upper->setPosition(25);
         m_edge->setPosition(50);
@@ -180,7 +174,7 @@ void ChromaKeyPage::lblCancelChromaKeyClick() {
     if (!m_session.item() || !m_session.chromaKey().bEnabled)
         return;
     {
-        Filling filling(m_filling);
+        ScopedFlag filling(m_filling);
         m_lower->setPosition(50);
         m_upper->setPosition(25);
         m_edge->setPosition(50);

@@ -2,6 +2,7 @@
 
 #include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
+#include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
@@ -23,19 +24,6 @@ namespace ce {
 namespace {
 
 constexpr const char* kPanelColour = "#24201A";
-
-// Sets a flag for the lifetime of the guard and puts the old value back on every way out.
-class ScopedFlag {
-public:
-    explicit ScopedFlag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~ScopedFlag() { m_flag = m_old; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 QWidget* plainPanel(QWidget* parent, const char* name) {
     auto* w = new QWidget(parent);

@@ -1,6 +1,7 @@
 #include "clipedit/KeyFramePage.h"
 
 #include "clipedit/ClipEditSession.h"
+#include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "timeline/ImageVideo.h"
@@ -15,14 +16,6 @@
 
 namespace ce {
 namespace {
-
-// Sets a flag for the guard's lifetime.
-struct Filling {
-    explicit Filling(bool& f) : flag(f), old(f) { flag = true; }
-    ~Filling() { flag = old; }
-    bool& flag;
-    bool old;
-};
 
 TRdImageButton* makeButton(QWidget* parent, const char* name, int size) {
     auto* b = new TRdImageButton(parent);
@@ -188,7 +181,7 @@ void KeyFramePage::KeyFrameViewManage() {
 }
 
 void KeyFramePage::SendkeyFrameCode(bool bIsReset) {
-    Filling filling(m_filling);
+    ScopedFlag filling(m_filling);
     TImageVideo* it = item();
     const KEYFRAME_DATA* k = !bIsReset && it ? it->m_PkeyMainData : nullptr;
     const KeyFrameTabValues v = KeyFrameTabValuesOf(k, player());
@@ -326,7 +319,7 @@ void KeyFramePage::btnLocalResetClick() {
     it->m_PkeyMainData->fKeyFrameLeft = 0;
     it->m_PkeyMainData->fKeyFrameTop = 0;
     send();
-    Filling filling(m_filling);
+    ScopedFlag filling(m_filling);
     for (QLineEdit* box : {edtKeyFrameVideoX, edtKeyFrameVideoY}) {
         box->setText(QStringLiteral("0"));
         box->setToolTip(QStringLiteral("0"));
