@@ -1,6 +1,7 @@
 #include "clipedit/ChromaKeyPage.h"
 
 #include "clipedit/ClipEditSession.h"
+#include "clipedit/PageParts.h"
 #include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
@@ -16,23 +17,12 @@
 #include <QMouseEvent>
 
 namespace ce {
-namespace {
-
-QLabel* makeTip(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("color:#999999;"));
-    return l;
-}
-
-} // namespace
+namespace {} // namespace
 
 ChromaKeyPage::ChromaKeyPage(QWidget* parent, ClipEditSession& session, Hooks hooks)
     : QWidget(parent), m_session(session), m_hooks(std::move(hooks)) {
-    setObjectName(QStringLiteral("pnEdit_Video_ChromaKey"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#pnEdit_Video_ChromaKey{background:#24201A;}"));
-    lblChromaKeyColorTip = makeTip(this, "lblChromaKeyColorTip");
+    initPage(this, "pnEdit_Video_ChromaKey");
+    lblChromaKeyColorTip = pageTip(this, "lblChromaKeyColorTip", "#999999");
     pnColor_ChromaKey = new QWidget(this);
     pnColor_ChromaKey->setObjectName(QStringLiteral("pnColor_ChromaKey"));
     pnColor_ChromaKey->setAttribute(Qt::WA_StyledBackground);
@@ -52,12 +42,12 @@ ChromaKeyPage::ChromaKeyPage(QWidget* parent, ClipEditSession& session, Hooks ho
     btnPickColor->SetCaptionAlign(taCenter);
     btnPickColor->SetFont(font(), QColor(0xD0, 0xD3, 0xDA));
     connect(btnPickColor, &TRdImageButton::OnClick, this, &ChromaKeyPage::btnPickColorClick);
-    lblCancelChromaKey = makeTip(this, "lblCancelChromaKey");
+    lblCancelChromaKey = pageTip(this, "lblCancelChromaKey", "#999999");
     lblCancelChromaKey->setCursor(Qt::PointingHandCursor);
     lblCancelChromaKey->installEventFilter(this);
     lblCancelChromaKey->hide();
-    lblEdgeTip = makeTip(this, "lblChromaKeyEdgeSizeTip");
-    lblLowerTip = makeTip(this, "lblChromaKeyAlphaLowerTip");
+    lblEdgeTip = pageTip(this, "lblChromaKeyEdgeSizeTip", "#999999");
+    lblLowerTip = pageTip(this, "lblChromaKeyAlphaLowerTip", "#999999");
     m_edge = new SliderRow(Member::ChromaKeyEdge, this);
     m_lower = new SliderRow(Member::ChromaKeyLower, this);
     m_upper = new SliderRow(Member::ChromaKeyUpper, this);

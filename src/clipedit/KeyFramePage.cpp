@@ -1,6 +1,7 @@
 #include "clipedit/KeyFramePage.h"
 
 #include "clipedit/ClipEditSession.h"
+#include "clipedit/PageParts.h"
 #include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
@@ -25,20 +26,17 @@ TRdImageButton* makeButton(QWidget* parent, const char* name, int size) {
     return b;
 }
 
-QLabel* makeTip(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("color:#C5C9D2;"));
-    return l;
+// A playing preview stops before a keyframe changes.
+void pausePreview() {
+    if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
+        transport->PauseMaterial(false, false);
 }
 
 } // namespace
 
 KeyFramePage::KeyFramePage(QWidget* parent, ClipEditSession& session, Hooks hooks)
     : QWidget(parent), m_session(session), m_hooks(std::move(hooks)) {
-    setObjectName(QStringLiteral("pnEdit_Video_TabKeyFrame"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#pnEdit_Video_TabKeyFrame{background:#24201A;}"));
+    initPage(this, "pnEdit_Video_TabKeyFrame");
     btnKeyFrame_Left = makeButton(this, "btnKeyFrame_Left", 24);
     btnKeyFrame_Add = makeButton(this, "btnKeyFrame_Add", 24);
     btnKeyFrame_Del = makeButton(this, "btnKeyFrame_Del", 24);
@@ -52,10 +50,10 @@ KeyFramePage::KeyFramePage(QWidget* parent, ClipEditSession& session, Hooks hook
     connect(btnKeyFrame_Left, &TRdImageButton::OnClick, this, [this] { btnKeyFrame_LeftClick(true); });
     connect(btnKeyFrame_Right, &TRdImageButton::OnClick, this, [this] { btnKeyFrame_LeftClick(false); });
 
-    lblRotate = makeTip(this, "lblRotate");
-    lblTrans = makeTip(this, "lblTrans");
-    lblKeyScale = makeTip(this, "lblKeyScale");
-    lblLocation = makeTip(this, "lblLocation");
+    lblRotate = pageTip(this, "lblRotate", "#C5C9D2");
+    lblTrans = pageTip(this, "lblTrans", "#C5C9D2");
+    lblKeyScale = pageTip(this, "lblKeyScale", "#C5C9D2");
+    lblLocation = pageTip(this, "lblLocation", "#C5C9D2");
     m_rotate = new SliderRow(Member::KeyFrameRotation, this);
     m_trans = new SliderRow(Member::KeyFrameOpacity, this);
     m_scale = new SliderRow(Member::KeyFrameScale, this);
@@ -209,9 +207,7 @@ void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
     TImageVideo* it = item();
     if (!it)
         return;
-    tl::TransportPort* transport = tl::transport();
-    if (transport && transport->IsPreviewPlaying())
-        transport->PauseMaterial(false, false);
+    pausePreview();
     const int64_t t =
         std::clamp<int64_t>(g_nSeekTime - it->VideoItemInfo().nStartTimeLine, 0, it->Duration());
     const double speed = m_session.values()[Member::Speed] / 10.0;
@@ -231,8 +227,7 @@ void KeyFramePage::btnKeyFrame_DelClick() {
     TImageVideo* it = item();
     if (!it || it->m_DownKeyFrameNum < 0)
         return;
-    if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
-        transport->PauseMaterial(false, false);
+    pausePreview();
     it->RemoveFrameKeyByIndex(it->m_DownKeyFrameNum);
     send();
     KeyFrameIsDown(false);
@@ -244,14 +239,12 @@ void KeyFramePage::btnKeyFrame_LeftClick(bool bPrevious) {
     TImageVideo* it = item();
     if (!it)
         return;
-    tl::TransportPort* transport = tl::transport();
-    if (transport && transport->IsPreviewPlaying())
-        transport->PauseMaterial(false, false);
+    pausePreview();
     const int64_t t = it->JumpToKeyFrameBtn(bPrevious);
     if (t < 0)
         return;
     g_nSeekTime = it->VideoItemInfo().nStartTimeLine + t;
-    if (transport)
+    if (tl::TransportPort* transport = tl::transport())
         transport->SetbtnPlaySlipPos(g_nSeekTime);
     SendkeyFrameCode(false);
     KeyFrameIsDown(true);
