@@ -73,7 +73,7 @@ void ChromaKeyPage::InitChromaKeyUIPosition(int width) {
         l->setText(text(l->objectName().toLatin1().constData()));
         l->adjustSize();
     }
-    btnPickColor->SetCaption(text("btnPickColor"));
+    btnPickColor->SetCaption(text("lblPickColorTip"));
     lblChromaKeyColorTip->move(ScaleByDpi(30), ScaleByDpi(37));
     pnColor_ChromaKey->move(ScaleByDpi(130),
                             lblChromaKeyColorTip->y() +
