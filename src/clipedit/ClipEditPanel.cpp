@@ -1,5 +1,8 @@
 #include "clipedit/ClipEditPanel.h"
 
+#include "clipedit/ChromaKeyPage.h"
+#include "clipedit/KeyFramePage.h"
+#include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
@@ -21,19 +24,6 @@ namespace ce {
 namespace {
 
 constexpr const char* kPanelColour = "#24201A";
-
-// Sets a flag for the lifetime of the guard and puts the old value back on every way out.
-class ScopedFlag {
-public:
-    explicit ScopedFlag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~ScopedFlag() { m_flag = m_old; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 QWidget* plainPanel(QWidget* parent, const char* name) {
     auto* w = new QWidget(parent);
@@ -124,6 +114,13 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         addRow(pnEdit_Video_TabBeauty, m);
     for (Member m : {Member::Volume, Member::FadeIn, Member::FadeOut})
         addRow(pnEdit_Video_TabAudio, m);
+    m_keyFramePage = new KeyFramePage(m_pages, m_session,
+                                      {[this](const char* key) { return text(key); }, m_hooks.playerSize});
+    m_keyFramePage->hide();
+    m_chromaKeyPage = new ChromaKeyPage(
+        m_pages, m_session,
+        {[this](const char* key) { return text(key); }, m_hooks.showPalette, m_hooks.startPick});
+    m_chromaKeyPage->hide();
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -200,6 +197,10 @@ void TClipEditPanel::loadPictures() {
     m_picturesDir = g_strImagesDir;
     for (SliderRow* row : m_rows)
         row->loadPictures();
+    for (Member m : {Member::KeyFrameRotation, Member::KeyFrameOpacity, Member::KeyFrameScale})
+        m_keyFramePage->row(m)->loadPictures();
+    for (Member m : {Member::ChromaKeyEdge, Member::ChromaKeyLower, Member::ChromaKeyUpper})
+        m_chromaKeyPage->row(m)->loadPictures();
     const std::pair<TRdImageButton*, QString> buttons[] = {
         {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
         {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
@@ -317,6 +318,8 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
     layoutClipPanel();
+    m_keyFramePage->fill();
+    m_chromaKeyPage->fill();
 }
 
 void TClipEditPanel::layoutClipPanel() {
@@ -339,6 +342,10 @@ void TClipEditPanel::layoutClipPanel() {
     layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
     layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
+    m_keyFramePage->InitKeyFrameUIPosition(w);
+    m_keyFramePage->move(0, 0);
+    m_chromaKeyPage->InitChromaKeyUIPosition(w);
+    m_chromaKeyPage->move(0, 0);
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
@@ -392,6 +399,10 @@ QWidget* TClipEditPanel::pageOf(EditTab tab) const {
         return pnEdit_Video_TabBeauty;
     case EditTab::Audio:
         return pnEdit_Video_TabAudio;
+    case EditTab::KeyFrame:
+        return m_keyFramePage;
+    case EditTab::ChromaKey:
+        return m_chromaKeyPage;
     default:
         return nullptr;
     }
@@ -466,7 +477,8 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
         m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
                                                           : QStringLiteral("color:#9AA0AA;"));
     for (QWidget* page :
-         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
+         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio,
+          static_cast<QWidget*>(m_keyFramePage), static_cast<QWidget*>(m_chromaKeyPage)})
         page->hide();
     int contentH = 0;
     auto showPage = [&](QWidget* page) {

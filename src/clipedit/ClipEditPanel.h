@@ -6,6 +6,7 @@
 // and ends with OK (btnCloseEdit), Cancel or a close requested by another command (CloseEdit).
 #include "clipedit/ClipEditSession.h"
 #include "clipedit/EditTabs.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QMap>
 #include <QWidget>
@@ -23,6 +24,8 @@ class TimelineEditor;
 
 namespace ce {
 
+class ChromaKeyPage;
+class KeyFramePage;
 class SliderRow;
 
 class TClipEditPanel : public QWidget {
@@ -32,6 +35,9 @@ public:
         std::function<QString(const QString& key)> text;    // language text, section "frmMain"
         std::function<tl::TimelineEditor*()> editor;        // the timeline's editor (undo steps)
         std::function<void(bool editing)> editStateChanged; // pnEdit shows the panel or the project
+        std::function<QSize()> playerSize;                  // the timeline player (keyframe offsets)
+        std::function<void(QPoint, TColor)> showPalette;    // the chroma-key palette at a screen point
+        std::function<void()> startPick;                    // the screen colour picker
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;
@@ -54,6 +60,13 @@ public:
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }
     void SorterViewItemSelect(EditTab tab);
+    // The keyframe commands of the tool bar, the Delete key and the play-head (btnKeyFrameClick,
+    // btnKeyFrame_DelClick, SetKeyFrameBtnState) for the selected item.
+    KeyFramePage* keyFramePage() const { return m_keyFramePage; }
+    ChromaKeyPage* chromaKeyPage() const { return m_chromaKeyPage; }
+    void btnKeyFrameClick();
+    void btnKeyFrame_DelClick();
+    void SetKeyFrameBtnState(int64_t nTime);
     // The item was deleted or the project emptied: the panel lets go of it without touching it.
     void forgetItem(TImageVideo* item);
 
@@ -95,6 +108,8 @@ private:
     QWidget* pnEdit_Video_TabColorMix = nullptr;
     QWidget* pnEdit_Video_TabBeauty = nullptr;
     QWidget* pnEdit_Video_TabAudio = nullptr;
+    KeyFramePage* m_keyFramePage = nullptr;
+    ChromaKeyPage* m_chromaKeyPage = nullptr;
     QMap<int, SliderRow*> m_rows; // by Member
     QMap<int, QLabel*> m_tips;    // by Member
     TRdImageButton* btnEditVideo_Reset = nullptr;

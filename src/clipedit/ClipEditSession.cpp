@@ -1,6 +1,8 @@
 #include "clipedit/ClipEditSession.h"
 
+#include "clipedit/ChromaKeyRules.h"
 #include "clipedit/EditTabs.h"
+#include "clipedit/KeyFrameRules.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -38,6 +40,8 @@ void ClipEditSession::begin(TImageVideo* item) {
     e->nCutStartTime = item->VideoItemInfo().nStartCutTime;
     e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
     m_values = m_loaded = LoadPanelValues(*e);
+    m_keyFramesAtOpen = item->KeyFramesCopy();
+    m_chromaKey = m_chromaKeyAtOpen = e->ChromaKeyInfo;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
@@ -84,9 +88,16 @@ int ClipEditSession::applyMember(Member m, int p) {
         // Only a picture-in-video clip shows through; a main-track clip stays opaque.
         if (m_editType != 3)
             return VE_RESULT_OK;
-        return checked(rdVESetMediaTransparency(h, (100 - p) / 100.0), "rdVESetMediaTransparency");
-    case Member::Rotation:
-        return checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
+        {
+            const int r = checked(rdVESetMediaTransparency(h, (100 - p) / 100.0), "rdVESetMediaTransparency");
+            SendKeyFrames();
+            return r;
+        }
+    case Member::Rotation: {
+        const int r = checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
+        SendKeyFrames(); // keyframes carry the clip's rotation
+        return r;
+    }
     case Member::Volume: {
         const TVideoEditInfo* e = m_item->VideoEditInfo();
         if (e->bMute || e->bSplitAudio)
@@ -103,21 +114,39 @@ int ClipEditSession::applyMember(Member m, int p) {
     }
 }
 
+void ClipEditSession::SendKeyFrames() {
+    // An item that never had keyframes keeps its plain rotation and opacity.
+    if (!m_item || (m_item->KeyFrameItemNum() == 0 && m_keyFramesAtOpen.empty()))
+        return;
+    if (tl::CompositionPort* composition = tl::composition())
+        composition->SetMediaKeyFrames(m_item, m_values[Member::Rotation],
+                                       m_editType == 3 ? (100 - m_values[Member::Opacity]) / 100.0 : 1.0);
+}
+
 bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     TImageVideo* item = m_item;
     if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
         item->MaterialType() == Material_TYPE_SCALE)
         return false;
     bool recorded = false;
-    if (m_values != m_loaded) {
+    const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
+    const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
+    const bool chromaChanged = !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen);
+    if (m_values != m_loaded || keyFramesChanged || chromaChanged) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
-        // The undo step holds the record as it was when the panel opened.
+        info.ChromaKeyInfo = m_chromaKey;
+        // The undo step holds the record and the keyframes as they were when the panel opened.
         item->RestoreVideoEdit();
-        recorded = editor && editor->EditItem(item, info);
-        if (!recorded)
+        if (keyFramesChanged)
+            item->SetKeyFrames(m_keyFramesAtOpen);
+        recorded = editor && editor->EditItem(item, info, keyFramesChanged ? &keyFrames : nullptr);
+        if (!recorded) {
             item->SetVideoEditInfo(&info);
+            if (keyFramesChanged)
+                item->SetKeyFrames(keyFrames);
+        }
     }
     tl::TransportPort* transport = tl::transport();
     tl::CompositionPort* composition = tl::composition();
@@ -138,6 +167,8 @@ void ClipEditSession::cancel() {
         return;
     item->RestoreVideoItem();
     item->RestoreVideoEdit();
+    if (!SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen))
+        item->SetKeyFrames(m_keyFramesAtOpen);
     tl::TransportPort* transport = tl::transport();
     tl::CompositionPort* composition = tl::composition();
     if (!transport || !composition)

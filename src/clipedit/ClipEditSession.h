@@ -3,6 +3,9 @@
 // the panel's values, the engine part of each member's apply step, and committing (one undo step
 // through the timeline editor) or restoring.
 #include "clipedit/EditInfoMapping.h"
+#include "timeline/Keyframes.h"
+
+#include <vector>
 
 class TImageVideo;
 namespace tl {
@@ -28,8 +31,14 @@ public:
     // the member sends nothing for this item, else the engine's result (logged).
     int applyMember(Member m, int position);
 
-    // SaveVideoEdit: stores the values into the item as one undo step of editor, then brings the
-    // item's engine objects in line. Filters, overlays, video effects and transitions store
+    // The chroma key of the edited item as the tab holds it (written into the record at OK).
+    TChromaKeyInfo& chromaKey() { return m_chromaKey; }
+
+    // GetListToInterface for the edited item: its keyframes with the panel's rotation and opacity.
+    void SendKeyFrames();
+
+    // SaveVideoEdit: stores the values (and keyframe changes) into the item as one undo step of editor, then
+    // brings the item's engine objects in line. Filters, overlays, video effects and transitions store
     // nothing, and neither does a panel whose values are those it opened with (so that opening
     // and closing a panel keeps the redo steps). Returns whether a step was recorded.
     bool commit(tl::TimelineEditor* editor);
@@ -42,6 +51,8 @@ private:
     int m_editType = -1;
     ClipPanelValues m_values;
     ClipPanelValues m_loaded; // the values at opening
+    std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
+    TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
 };
 
 } // namespace ce

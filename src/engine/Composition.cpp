@@ -100,8 +100,9 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
                                                      : pipDefaultRect(W, H, w, h);
         if (isPipRow(rowType) && row)
             c.nPipLevel = pipLevel(rows, row);
-        for (const KEYFRAME_DATA* k : item->m_KeyMainDataList)
-            c.keyFrames.push_back(k->FrameParam);
+        // Only a picture in video shows its opacity; a main-track clip stays opaque.
+        c.keyFrames = tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, e.nAngle,
+                                             isPipRow(rowType) ? e.fTransparency : 1.0, item->Duration());
     }
     // A clip or sound whose file is gone is offline, whether or not the item was marked so.
     if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !QFileInfo::exists(c.strMaterial))

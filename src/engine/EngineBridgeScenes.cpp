@@ -219,6 +219,19 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay) {
     return false;
 }
 
+void EngineBridge::SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {
+    if (!item || !item->hMedia())
+        return;
+    // The base rectangle as the composition takes it, so that preview and export agree.
+    const CompItem c = TakeItem(item, rowTypeOf(item, -1), allRows(), PreviewTakeOptions());
+    const std::vector<VIDEO_KEY_FRAME_PARAM> frames =
+        tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, nAngle, fTransparency, item->Duration());
+    const int32_t result = rdVESetMediaKeyFrame(item->hMedia(), frames.empty() ? nullptr : frames.data(),
+                                                int32_t(frames.size()));
+    WriteLog(QStringLiteral("关键帧接口调用返回值：%1").arg(result));
+    rdVEPreviewRefresh();
+}
+
 void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
     if (item)
         RetimeCaptions(item, item->VideoItemInfo().nStartTimeLine);

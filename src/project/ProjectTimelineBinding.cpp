@@ -1,5 +1,7 @@
 #include "project/ProjectTimelineBinding.h"
 
+#include <cmath>
+
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineEngine.h"
@@ -83,6 +85,10 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         data->KeyFrameScale = k.scale;
         data->fKeyFrameLeft = k.leftOffset;
         data->fKeyFrameTop = k.topOffset;
+        // The file keeps no speed-scaled time: it is derived from the clip's speed, so that a
+        // later speed change re-times the keyframe as it does one added in this session.
+        data->TStartDateTime =
+            std::llround((it.edit.fSpeed > 0 ? it.edit.fSpeed : 1.0) * double(k.startTime));
         v->GetKeyFrameData(std::move(data), false);
     }
     if (it.trans) {

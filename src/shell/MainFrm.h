@@ -259,6 +259,8 @@ public:
     TRdImageButton *btnReback = nullptr, *btnRecover = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
                    *btnSplit = nullptr, *btnCrop = nullptr, *btnScale = nullptr, *btnMosaic = nullptr,
                    *btnFreezeFrame = nullptr, *btnSetTime = nullptr;
+    // The tool bar's keyframe pair (add shown while no keyframe is selected, delete while one is).
+    TRdImageButton *btnKeyFrame = nullptr, *btn_DelKeyFrame = nullptr;
 
     QRect m_orgPos;       // restore rectangle (screen)
     QPoint m_ptMouseDown; // screen position of the tracked press

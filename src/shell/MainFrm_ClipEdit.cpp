@@ -6,8 +6,14 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "project/ProjectInfoPanel.h"
+#include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
+#include "shell/Satellites.h"
 #include "timeline/TimelineView.h"
+#include "widgets/DisplayPickColorFrm.h"
+
+#include <QCursor>
+#include <QPointer>
 
 void TfrmMain::createClipEditPanel() {
     ce::TClipEditPanel::Hooks hooks;
@@ -25,6 +31,23 @@ void TfrmMain::createClipEditPanel() {
             ReturnProjectInfoView();
         }
     };
+    hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
+    hooks.showPalette = [](QPoint at, TColor current) {
+        if (TMainChromaKeyHost* host = MainChromaKeyHost())
+            host->SetSwatchColor(current);
+        ShowColorPalette(at);
+    };
+    hooks.startPick = [] {
+        if (frmDisplayPickColor) {
+            frmDisplayPickColor->RefreshCapture(QCursor::pos());
+            frmDisplayPickColor->show();
+            frmDisplayPickColor->raise();
+        }
+    };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);
+    SetShortcutCommand(keys::Command::DeleteKeyFrame, [panel = QPointer<ce::TClipEditPanel>(m_clipEdit)] {
+        if (panel)
+            panel->btnKeyFrame_DelClick();
+    });
 }

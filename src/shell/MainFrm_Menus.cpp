@@ -1,6 +1,7 @@
 // The main window's menus and timeline tool bar: the custom main menu behind the menu
 // button, the clip context menu of the timeline, the "more" menu, the tool-bar buttons
 // and their states, and the commands all of them run (also reached by shortcuts).
+#include "clipedit/ClipEditPanel.h"
 #include "shell/MainFrm.h"
 
 #include "core/CrashRestart.h"
@@ -547,6 +548,8 @@ void TfrmMain::createOptionButtons() {
         {&btnFreezeFrame, "btnFreezeFrame", menus::Command::FreezeFrame},
         {&btnSetTime, "btnSetTime", menus::Command::None},
         {&btnRecordAudio, "btnRecordAudio", menus::Command::None},
+        {&btnKeyFrame, "btnKeyFrame", menus::Command::None},
+        {&btn_DelKeyFrame, "btn_DelKeyFrame", menus::Command::None},
     };
     for (const Def& d : defs) {
         auto* b = new TRdImageButton(pnOptionBtn);
@@ -567,6 +570,15 @@ void TfrmMain::createOptionButtons() {
     }
     connect(btnSetTime, &TRdImageButton::OnClick, this, &TfrmMain::btnSetTimeClick);
     connect(btnRecordAudio, &TRdImageButton::OnClick, this, &TfrmMain::btnRecordAudioClick);
+    connect(btnKeyFrame, &TRdImageButton::OnClick, this, [this] {
+        if (m_clipEdit)
+            m_clipEdit->btnKeyFrameClick();
+    });
+    connect(btn_DelKeyFrame, &TRdImageButton::OnClick, this, [this] {
+        if (m_clipEdit)
+            m_clipEdit->btnKeyFrame_DelClick();
+    });
+    btn_DelKeyFrame->hide();
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
 }
@@ -622,6 +634,8 @@ void TfrmMain::SetOptionButtonHints() {
     hint(btnMosaic, tr2("frmMain", "btnMosaic_Hint"), 0);
     hint(btnSetTime, tr2("frmMain", "btnSetTime_Hint"), 0);
     hint(btnRecordAudio, tr2("frmMain", "btnRecordAudio_Hint"), 0);
+    hint(btnKeyFrame, tr2("frmMain", "lblFunctionKeyFrame"), 0);
+    hint(btn_DelKeyFrame, tr2("frmMain", "lblFunctionDelKeyFrame"), 0x2E);
 }
 
 void TfrmMain::layoutOptionButtons() {
@@ -630,10 +644,11 @@ void TfrmMain::layoutOptionButtons() {
     // After the zoom controls, s(14) apart, a wider gap after the undo group.
     int x = pnZoom->geometry().right() + ScaleByDpi(30);
     for (TRdImageButton* b : {btnReback, btnRecover, btnRemove, btnEdit, btnSplit, btnCrop, btnScale,
-                              btnMosaic, btnFreezeFrame, btnSetTime, btnRecordAudio}) {
+                              btnMosaic, btnFreezeFrame, btnSetTime, btnRecordAudio, btnKeyFrame}) {
         b->move(x, (pnOptionBtn->height() - b->height()) / 2);
         x += b->width() + ScaleByDpi(b == btnRemove || b == btnSplit ? 28 : 14);
     }
+    btn_DelKeyFrame->move(btnKeyFrame->pos()); // the pair shares one place
 }
 
 void TfrmMain::SetOptionBtnStatus() {

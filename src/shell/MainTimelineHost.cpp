@@ -91,6 +91,11 @@ bool TMainTimelineHost::IsInEditStatus() {
     return (m_textEdit && m_textEdit->IsInEditStatus()) || (m_clipEdit && m_clipEdit->IsInEditStatus());
 }
 
+void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
+    if (m_clipEdit)
+        m_clipEdit->SetKeyFrameBtnState(nTime);
+}
+
 int TMainTimelineHost::EditType() {
     if (m_textEdit && m_textEdit->IsInEditStatus())
         return 4; // VIDEOEDIT_TYPE_TEXT

@@ -38,6 +38,7 @@ public:
     void CloseEdit(bool bSaveChange) override;
     bool IsInEditStatus() override;
     int EditType() override;
+    void SetKeyFrameBtnState(int64_t nTime) override;
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;

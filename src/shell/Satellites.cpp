@@ -1,5 +1,7 @@
 #include "shell/Satellites.h"
 
+#include "clipedit/ChromaKeyPage.h"
+#include "clipedit/ClipEditPanel.h"
 #include "core/Log.h"
 #include "shell/MainFrm.h"
 #include "widgets/ColorPaletteFrm.h"
@@ -50,6 +52,15 @@ void CreateSatelliteWindows(TfrmMain* mainWindow) {
     if (g_chromaHost)
         return;
     g_chromaHost = new TMainChromaKeyHost(mainWindow);
+    // The picker and the palette hand their colour to the clip panel's chroma-key tab.
+    g_chromaHost->onSetChromaKey = [mainWindow](TColor colour) {
+        if (ce::TClipEditPanel* panel = mainWindow->ClipEditPanel())
+            panel->chromaKeyPage()->SetChromaKey(colour);
+    };
+    g_chromaHost->onRecoverChromaKey = [mainWindow] {
+        if (ce::TClipEditPanel* panel = mainWindow->ClipEditPanel())
+            panel->chromaKeyPage()->RecoverChromaKey();
+    };
     frmDisplayPickColorValue = new TfrmDisplayPickColorValue(mainWindow);
     frmDisplayPickColor = new TfrmDisplayPickColor(g_chromaHost, frmDisplayPickColorValue, mainWindow);
     frmHalfTransLayer = new TfrmHalfTransLayer(mainWindow);

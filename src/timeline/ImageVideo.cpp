@@ -513,6 +513,24 @@ void TImageVideo::RemoveFrameKeyByIndex(int Index) {
     ReDraw();
 }
 
+std::vector<KEYFRAME_DATA> TImageVideo::KeyFramesCopy() const {
+    std::vector<KEYFRAME_DATA> out;
+    out.reserve(size_t(m_KeyMainDataList.size()));
+    for (const KEYFRAME_DATA* k : m_KeyMainDataList)
+        out.push_back(*k);
+    return out;
+}
+
+void TImageVideo::SetKeyFrames(const std::vector<KEYFRAME_DATA>& frames) {
+    m_PkeyMainData = nullptr;
+    m_DownKeyFrameNum = -1;
+    m_OnKeyFrameNum = -1;
+    m_KeyMainDataList.clear();
+    for (const KEYFRAME_DATA& k : frames)
+        tl::insertKeyFrame(m_KeyMainDataList, std::make_unique<KEYFRAME_DATA>(k));
+    ReDraw();
+}
+
 void TImageVideo::CheckFrameKey() {
     TKeyFrameList& l = m_KeyMainDataList;
     for (int i = l.size() - 1; i >= 0; --i)

@@ -216,6 +216,10 @@ public:
     void RemoveFrameKeyByIndex(int Index);
     void CheckFrameKey();
     bool IsKeyFrameExist() const;
+    // Copies of the keyframes (undo steps and the property panel's backup), and putting such
+    // copies back: the selection is cleared and the item redrawn.
+    std::vector<KEYFRAME_DATA> KeyFramesCopy() const;
+    void SetKeyFrames(const std::vector<KEYFRAME_DATA>& frames);
     // The first keyframe whose mark (as last drawn) holds a point in the item's own
     // coordinates; -1 when none does or the item shows no keyframes.
     int KeyFrameAt(const QPoint& local) const;

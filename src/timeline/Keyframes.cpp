@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "timeline/TimeScale.h"
+#include "videoengine/model/KeyFrameCurve.h"
 
 namespace tl {
 
@@ -64,6 +65,33 @@ double lerp(double a, double b, double f) {
 }
 } // namespace
 
+std::vector<VIDEO_KEY_FRAME_PARAM> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base,
+                                                      int nAngle, double fTransparency, int64_t duration) {
+    std::vector<VIDEO_KEY_FRAME_PARAM> out;
+    const int n = list.size();
+    if (n == 0)
+        return out;
+    const bool hasStart = list[0]->FrameParam.TDateTime == 0;
+    const bool hasEnd = list[n - 1]->FrameParam.TDateTime == duration;
+    const VIDEO_KEY_FRAME_PARAM baseFrame{0, base, float(nAngle), float(fTransparency)};
+    if (!hasStart)
+        out.push_back(baseFrame);
+    for (const KEYFRAME_DATA* k : list) {
+        VIDEO_KEY_FRAME_PARAM f = k->FrameParam;
+        f.angle = float(nAngle + double(k->FrameParam.angle));
+        f.alpha = float(double(k->FrameParam.alpha) * fTransparency);
+        f.rtShow = offsetSlideRect(scaleSlideRect(base, k->KeyFrameScale / 10000.0), k->fKeyFrameLeft,
+                                   k->fKeyFrameTop);
+        out.push_back(f);
+    }
+    if (!hasEnd) {
+        VIDEO_KEY_FRAME_PARAM end = baseFrame;
+        end.TDateTime = duration;
+        out.push_back(end);
+    }
+    return out;
+}
+
 KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t r, int64_t duration,
                                        const SLIDE_RECT& base, int baseAngle) {
     KeyFramePlacement out;
@@ -71,14 +99,18 @@ KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t r, int
     out.rect = base;
     if (list.isEmpty() || r < 0 || r > duration)
         return out;
+    const std::vector<VIDEO_KEY_FRAME_PARAM> frames =
+        BuildKeyFrameArray(list, base, baseAngle, 1.0, duration);
+    const ve::KeyFramePose pose = ve::keyFrameAt(frames.data(), frames.size(), r);
+    out.angle = int(roundEven(pose.angle));
+    out.rect = pose.rect;
+    // Scale and offsets of the tab's values, by the same neighbours.
     const Point start{0, double(baseAngle), base, 10000, 0, 0};
     const Point end{duration, double(baseAngle), base, 10000, 0, 0};
     int before = -1;
     for (int i = list.size() - 1; i >= 0; --i) {
         const KEYFRAME_DATA& k = *list[i];
         if (k.FrameParam.TDateTime == r) {
-            out.angle = int(roundEven(k.FrameParam.angle)) + baseAngle;
-            out.rect = fromKeyFrame(k, base, baseAngle).rect;
             out.scale = k.KeyFrameScale / 10000.0;
             out.left = k.KeyFrameScale * k.fKeyFrameLeft / 10000.0;
             out.top = k.KeyFrameScale * k.fKeyFrameTop / 10000.0;
@@ -91,10 +123,7 @@ KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t r, int
     const Point b = before < 0                       ? fromKeyFrame(*list[0], base, baseAngle)
                     : before == int(list.size()) - 1 ? end
                                                      : fromKeyFrame(*list[before + 1], base, baseAngle);
-    const double f = double(r - a.time) / double(b.time - a.time);
-    out.angle = int(roundEven(lerp(a.angle, b.angle, f)));
-    out.rect = {float(lerp(a.rect.Left, b.rect.Left, f)), float(lerp(a.rect.Top, b.rect.Top, f)),
-                float(lerp(a.rect.Right, b.rect.Right, f)), float(lerp(a.rect.Bottom, b.rect.Bottom, f))};
+    const double f = b.time > a.time ? double(r - a.time) / double(b.time - a.time) : 0.0;
     out.scale = lerp(a.scale, b.scale, f) / 10000.0;
     out.left = lerp(a.left, b.left, f);
     out.top = lerp(a.top, b.top, f);

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QVector>
 #include <cstdint>
+#include <vector>
 
 struct KEYFRAME_DATA {
     QRect KeyFrameRectData;        // its mark on the item, written by every drawing pass
@@ -38,6 +39,14 @@ SLIDE_RECT offsetSlideRect(const SLIDE_RECT& rc, double dx, double dy);
 // index it went to, or -1.
 int insertKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data);
 
+// The engine's keyframe array of an item (what GetListToInterface sends): every keyframe with the
+// clip's rotation added to its angle, its alpha times the clip's opacity and its rectangle the
+// base rectangle scaled about its centre and moved by its offsets; a frame at 0 and one at the
+// item's duration with the base values are added when no keyframe lies there. Empty without
+// keyframes.
+std::vector<VIDEO_KEY_FRAME_PARAM> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base,
+                                                      int nAngle, double fTransparency, int64_t duration);
+
 // The picture's placement at a time relative to the item's start.
 struct KeyFramePlacement {
     int angle = 0;
@@ -47,7 +56,8 @@ struct KeyFramePlacement {
     double top = 0;
 };
 // base: the item's rectangle and angle without keyframes. Outside the item the base
-// placement holds.
+// placement holds. Rectangle and angle come from the engine's own interpolation of the
+// array above, so the overlay shows what the engine draws.
 KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t relTime, int64_t duration,
                                        const SLIDE_RECT& baseRect, int baseAngle);
 

@@ -64,7 +64,8 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     c.bUse = item->bUse() ? -1 : 0;
     if (full)
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
-                                                 item->ArrTextInfo, transStateOf(item), scaleStatesOf(item)});
+                                                 item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
+                                                 item->KeyFramesCopy()});
     return c;
 }
 

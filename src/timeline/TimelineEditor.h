@@ -183,8 +183,10 @@ public:
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
     // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
-    // changes its length; the row is packed again and the items on it follow.
-    bool EditItem(TImageVideo* item, const TVideoEditInfo& info);
+    // changes its length; the row is packed again and the items on it follow. keyFrames, when
+    // given, replace the item's keyframes in the same step.
+    bool EditItem(TImageVideo* item, const TVideoEditInfo& info,
+                  const std::vector<KEYFRAME_DATA>* keyFrames = nullptr);
     // An edit made on the player (the overlay moved, resized or turned the picture): one undo
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).

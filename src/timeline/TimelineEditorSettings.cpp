@@ -26,7 +26,8 @@ bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
     return true;
 }
 
-bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
+bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
+                              const std::vector<KEYFRAME_DATA>* keyFrames) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item))
         return false;
     PTimeLineItem row = item->TimeLineItem();
@@ -45,6 +46,8 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
         followers = collectMainFollowers(txn, index);
     }
     item->SetVideoEditInfo(&info);
+    if (keyFrames)
+        item->SetKeyFrames(*keyFrames);
     if (retime) {
         const int64_t len =
             std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));

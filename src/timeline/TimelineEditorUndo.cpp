@@ -78,6 +78,8 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             it->SetVideoEditInfo(&c.settings->EditInfo);
             it->SetrcMediaPos(c.settings->rcMediaPos);
             it->ArrTextInfo = c.settings->arrTextInfo;
+            if (!c.settings->KeyFrames.empty() || it->KeyFrameItemNum() > 0)
+                it->SetKeyFrames(c.settings->KeyFrames);
         }
         it->ReDraw();
     }

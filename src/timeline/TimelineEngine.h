@@ -64,6 +64,11 @@ public:
     virtual void RecreateMedia(TImageVideo* item) = 0;
     // Re-applies the item's edit settings and its row's visibility to its engine objects.
     virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay) = 0;
+    // GetListToInterface: the item's keyframe array (built with the clip rotation nAngle and
+    // opacity fTransparency in force) to its media; nothing without one.
+    virtual void SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {
+        (void)item, (void)nAngle, (void)fTransparency;
+    }
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
     // Re-times the engine objects after items moved or changed length (row null: all rows);

@@ -51,6 +51,7 @@ struct TActionCellSettings {
     TArrTextInfo arrTextInfo;
     TTransState Trans;
     std::vector<TScaleState> Scales;
+    std::vector<KEYFRAME_DATA> KeyFrames;
 };
 
 struct TActionCell {

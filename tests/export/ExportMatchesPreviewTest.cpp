@@ -1,6 +1,6 @@
 // An export shows what the preview shows: a timeline with an edited main clip (crop, brightness,
 // saturation, sharpness, double speed, a quarter turn, half volume, a fade in, an equalizer gain, a
-// blurred background, a mosaic area and key frames that move the picture), a picture-in-video clip
+// blurred background, a mosaic area and key frames that move and shrink the picture), a picture-in-video clip
 // (strong contrast, vignette, white balance, skin smoothing and tone), a transition, a zoom item
 // and a caption is exported at the player's size; frames of the file at several times are compared
 // with the player's frames of the same times.
@@ -21,6 +21,7 @@
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <cmath>
@@ -140,11 +141,16 @@ protected:
         ASSERT_TRUE(ed.EditItem(a, e));
         ASSERT_EQ(a->Duration(), S) << "double speed halves the clip";
         a->m_ArrayAudioEQData = QVector<float>{12, 12, 0, 0, 0, 0, 0, 0, 0, 0};
-        // Key frames: the picture moves from the whole frame to the lower right quarter.
+        // Key frames: the picture shrinks to half its size and moves a quarter of the frame right
+        // and down by the end.
+        a->SetrcMediaPos({0, 0, 1, 1});
         auto k0 = std::make_unique<KEYFRAME_DATA>();
         k0->FrameParam = {0, {0, 0, 1, 1}, 0, 1};
         auto k1 = std::make_unique<KEYFRAME_DATA>();
-        k1->FrameParam = {a->Duration(), {0.5f, 0.5f, 1, 1}, 0, 1};
+        k1->FrameParam = {a->Duration(), {0, 0, 1, 1}, 0, 1};
+        k1->KeyFrameScale = 5000;
+        k1->fKeyFrameLeft = 0.25;
+        k1->fKeyFrameTop = 0.25;
         a->GetKeyFrameData(std::move(k0), false);
         a->GetKeyFrameData(std::move(k1), false);
         bridge.RefreshScene(a, false);
@@ -313,4 +319,104 @@ TEST_F(ExportMatchesPreview, ShaderFilterAndTransitionLookTheSameInTheFile) {
     const QImage sepia = previewAt(480000);
     const QRgb px = sepia.pixel(kW / 4, kH / 2); // the clip's left half: grey 56
     EXPECT_GT(qRed(px), qBlue(px) + 15) << "sepia drawn in the preview";
+}
+
+// A picture in video keyed, blended, masked and animated: the player and the file agree, and each
+// setting shows. The picture's left half is the key green, its right half orange; the mask hides
+// its upper half; the orange is screened over the clip below; an entrance fade runs over 1 s.
+TEST_F(ExportMatchesPreview, ChromaKeyBlendMaskAndAnimationLookTheSameInTheFile) {
+    ASSERT_TRUE(vetest::testMedia().ok);
+    a = add(Material_TYPE_VIDEO, 0);
+    b = add(Material_TYPE_VIDEO, 0);
+    ASSERT_TRUE(a && b);
+    const int64_t t = 1600000, early = 240000;
+    const QImage before = previewAt(t); // the clips alone
+
+    QImage halves(64, 64, QImage::Format_RGB32);
+    halves.fill(QColor(0, 255, 0));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            halves.setPixel(x, y, qRgb(230, 120, 20));
+    QImage mask(32, 32, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            mask.setPixel(x, y, qRgb(0, 0, 0));
+    const QString fade = QString::fromStdString(dir.file("fade_in.json"));
+    {
+        QFile f(fade);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version":1,"keys":[{"t":0,"alpha":0},{"t":1,"alpha":1}]})");
+    }
+    MaterialTile tile;
+    tile.FnType = Material_TYPE_VIDEO;
+    tile.FAddVideoInfo.nTotalTime = 3 * S;
+    tile.FAddVideoInfo.bImage = -1;
+    tile.FAddVideoInfo.nWidth = 64;
+    tile.FAddVideoInfo.nHeight = 64;
+    tile.FAddVideoInfo.strPath = tile.strMaterialPath = picture("halves.png", halves);
+    g_nSeekTime = 0;
+    pip = ed.AddMaterialToTimeLine(&tile, Material_TYPE_PICTUREINVIDEO, false, false, nullptr, 0);
+    ASSERT_TRUE(pip);
+    pip->SetrcMediaPos({0.2f, 0.1f, 0.8f, 0.9f});
+    TVideoEditInfo e;
+    CopyVideoEditInfo(pip->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.ChromaKeyInfo.bEnabled = -1;
+    e.ChromaKeyInfo.bEdgeSizeMode = -1;
+    e.ChromaKeyInfo.clrChromaKey = 0x00FF00;
+    e.ChromaKeyInfo.nAlphaLower = 40;
+    e.ChromaKeyInfo.nEdgeSize = 50;
+    e.nMediaBlend = 2; // screen
+    e.strMediaMask = picture("mask.png", mask);
+    e.MediaAnimationInfo.strConfig = fade;
+    e.MediaAnimationInfo.nDuration = S;
+    ASSERT_TRUE(ed.EditItem(pip, e));
+    bridge.RefreshScene(pip, false);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+
+    const TVideoParam p = mp4Param();
+    const QString path = QString::fromStdString(dir.file("keyed.mp4"));
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(kW, kH)), p, TSize{1920, 1080}, path);
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    for (int64_t at : {early, t}) {
+        SCOPED_TRACE(at);
+        const QImage shown = previewAt(at);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> file = vetest::pictureAt(path.toStdString(), double(at) / S, w, h);
+        ASSERT_EQ(w, kW);
+        EXPECT_GT(psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4), kMinPsnr);
+    }
+    const QImage after = previewAt(t);
+    // Points of the picture (frame x 0.2 … 0.8, y 0.1 … 0.9): masked top, keyed green, orange.
+    const QPoint masked(int(kW * 0.65), int(kH * 0.3)), keyed(int(kW * 0.35), int(kH * 0.7)),
+        orange(int(kW * 0.65), int(kH * 0.7));
+    auto near = [](QRgb x, QRgb y) {
+        return std::abs(qRed(x) - qRed(y)) <= 6 && std::abs(qGreen(x) - qGreen(y)) <= 6 &&
+               std::abs(qBlue(x) - qBlue(y)) <= 6;
+    };
+    EXPECT_TRUE(near(after.pixel(masked), before.pixel(masked))) << "the mask hides the upper half";
+    EXPECT_TRUE(near(after.pixel(keyed), before.pixel(keyed))) << "the green is keyed out";
+    // Screen: every channel at least the larger of the two layers.
+    const QRgb o = after.pixel(orange), under = before.pixel(orange);
+    EXPECT_GE(qRed(o), std::max(qRed(under), 230) - 6);
+    EXPECT_GE(qGreen(o), std::max(qGreen(under), 120) - 6);
+    EXPECT_GE(qBlue(o), std::max(qBlue(under), 20) - 6);
+    EXPECT_FALSE(near(o, under));
+    // The entrance fade: early on the orange half barely shows.
+    const QImage fading = previewAt(early);
+    const QImage plain = [&] {
+        pip->TimeLineItem()->bUse = false;
+        bridge.RefreshScene(pip, false);
+        QImage img = previewAt(early);
+        pip->TimeLineItem()->bUse = true;
+        bridge.RefreshScene(pip, false);
+        return img;
+    }();
+    const int lift = qRed(fading.pixel(orange)) - qRed(plain.pixel(orange));
+    const int full = qRed(o) - qRed(under);
+    EXPECT_LT(lift, full / 2) << "the first frames of the entrance differ from its end";
 }

@@ -262,3 +262,22 @@ TEST_F(Binding, ItemsOfMutedRowsAreSilencedInTheEngine) {
     ApplyTrackSound(list);
     EXPECT_EQ(engine.calls, expected);
 }
+
+// A keyframe read from a file gets its speed-scaled time from the clip's speed, as one added in
+// the session does, so a later speed change re-times it the same way.
+TEST_F(Binding, LoadedKeyframesCarryTheirSpeedScaledTime) {
+    ProjectDocument d = pjtest::sampleProject(dir.path());
+    int checked = 0;
+    for (ProjectTrack& t : d.tracks)
+        for (ProjectItem& it : t.items)
+            if (!it.keyFrames.isEmpty())
+                it.edit.fSpeed = 2.0;
+    BuildTimeline(d, rows);
+    for (PTimeLineItem row : *list)
+        for (TImageVideo* item : *row->lstItem)
+            for (const KEYFRAME_DATA* k : item->m_KeyMainDataList) {
+                EXPECT_EQ(k->TStartDateTime, 2 * k->FrameParam.TDateTime);
+                ++checked;
+            }
+    EXPECT_GT(checked, 0) << "the sample project holds keyframes";
+}

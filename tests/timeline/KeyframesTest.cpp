@@ -1,6 +1,7 @@
 #include "timeline/Keyframes.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "videoengine/model/KeyFrameCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,67 @@ TEST(Keyframes, InterpolationBetweenStartKeyframesAndEnd) {
         p = interpolateKeyFrames(l, r, 4000, R, 10);
         EXPECT_EQ(p.angle, 10) << r;
         EXPECT_NEAR(p.rect.Right, 0.6f, 1e-6);
+    }
+}
+
+TEST(Keyframes, EngineArrayAddsStartAndEndFramesAndCombinesClipValues) {
+    const SLIDE_RECT R{0.2f, 0.2f, 0.6f, 0.6f};
+    // No keyframes: nothing to send (the engine clears the item's keyframes).
+    EXPECT_TRUE(BuildKeyFrameArray(TKeyFrameList(), R, 0, 1.0, 5000000).empty());
+
+    // One keyframe at 2 s on a 5 s item: 0 (base), 2 s (own values with the clip's), 5 s (base).
+    TKeyFrameList one;
+    auto k = kf(2000000, 20000, 0.1, 0, 30);
+    k->FrameParam.alpha = 0.8f;
+    insertKeyFrame(one, std::move(k));
+    std::vector<VIDEO_KEY_FRAME_PARAM> a = BuildKeyFrameArray(one, R, 90, 0.5, 5000000);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].TDateTime, 0);
+    EXPECT_EQ(a[1].TDateTime, 2000000);
+    EXPECT_EQ(a[2].TDateTime, 5000000);
+    for (int i : {0, 2}) {
+        EXPECT_FLOAT_EQ(a[i].angle, 90.0f);
+        EXPECT_FLOAT_EQ(a[i].alpha, 0.5f);
+        EXPECT_FLOAT_EQ(a[i].rtShow.Left, 0.2f);
+        EXPECT_FLOAT_EQ(a[i].rtShow.Right, 0.6f);
+    }
+    EXPECT_FLOAT_EQ(a[1].angle, 120.0f); // 90° clip + 30° keyframe
+    EXPECT_FLOAT_EQ(a[1].alpha, 0.4f);   // 0.5 clip × 0.8 keyframe
+    // Twice the size about the centre (0.4 … 0.8 → 0.0 … 0.8), then 0.1 of the frame to the right.
+    EXPECT_NEAR(a[1].rtShow.Left, 0.1f, 1e-6);
+    EXPECT_NEAR(a[1].rtShow.Right, 0.9f, 1e-6);
+    EXPECT_NEAR(a[1].rtShow.Top, 0.0f, 1e-6);
+    EXPECT_NEAR(a[1].rtShow.Bottom, 0.8f, 1e-6);
+
+    // Keyframes at 0 and at exactly the item's duration: no frames are added.
+    TKeyFrameList ends;
+    insertKeyFrame(ends, kf(0, 5000));
+    insertKeyFrame(ends, kf(5000000, 15000));
+    a = BuildKeyFrameArray(ends, R, 0, 1.0, 5000000);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_NEAR(a[0].rtShow.Left, 0.3f, 1e-6);
+    EXPECT_NEAR(a[1].rtShow.Left, 0.1f, 1e-6);
+    // Only the start present: one frame added at the end.
+    TKeyFrameList start;
+    insertKeyFrame(start, kf(0, 5000));
+    EXPECT_EQ(BuildKeyFrameArray(start, R, 0, 1.0, 5000000).size(), 2u);
+}
+
+TEST(Keyframes, OverlayPlacementIsTheEngineInterpolationOfTheArray) {
+    const SLIDE_RECT R{0.1f, 0.1f, 0.5f, 0.4f};
+    TKeyFrameList l;
+    insertKeyFrame(l, kf(700000, 25000, -0.2, 0.05, 45));
+    insertKeyFrame(l, kf(1900000, 5000, 0.3, -0.1, -20));
+    const std::vector<VIDEO_KEY_FRAME_PARAM> a = BuildKeyFrameArray(l, R, 15, 1.0, 3000000);
+    for (int64_t t = 0; t <= 3000000; t += 150000) {
+        const KeyFramePlacement p = interpolateKeyFrames(l, t, 3000000, R, 15);
+        const ve::KeyFramePose e = ve::keyFrameAt(a.data(), a.size(), t);
+        SCOPED_TRACE(t);
+        EXPECT_FLOAT_EQ(p.rect.Left, e.rect.Left);
+        EXPECT_FLOAT_EQ(p.rect.Top, e.rect.Top);
+        EXPECT_FLOAT_EQ(p.rect.Right, e.rect.Right);
+        EXPECT_FLOAT_EQ(p.rect.Bottom, e.rect.Bottom);
+        EXPECT_LE(std::abs(p.angle - e.angle), 0.5);
     }
 }
 

@@ -1,12 +1,14 @@
 // Draws the pictures and synthesises the sounds of the starter materials.
 //
 //   materialgen <lists> <out> <text effect Setting.ini> <text effect tiles>
+//               [<blend Setting.ini> <blend tiles> <mask Setting.ini> <mask tiles>]
 //
 // <lists> is the starter tree of text files (catalogue lists, shaders, configs) laid out like the
 // catalogue cache; for each material listed there the generator writes what is not text into
 // <out>: its cover ("thumb.png"), the grey picture of a grey-image transition, the picture of a
 // sticker, overlay or backdrop, the sound of a sound effect (named as the cache names downloaded
-// sounds). The text effect tiles named in the Setting.ini are drawn into the last folder.
+// sounds). The text effect tiles named in the Setting.ini are drawn into their folder; the blend
+// tiles and the mask tiles with their mask pictures (detail/<base>.png) into theirs.
 // Everything is drawn from code: no picture or sound is copied from anywhere.
 #include <QCryptographicHash>
 #include <QDir>
@@ -385,16 +387,144 @@ void textEffects(const QString& settings, const QString& folder) {
     }
 }
 
+// The values of [Data] in file order (QSettings sorts keys; the lists' order is their meaning).
+QStringList dataValues(const QString& settings) {
+    QStringList out;
+    QFile f(settings);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "materialgen: cannot read %s\n", qPrintable(settings));
+        ++g_errors;
+        return out;
+    }
+    bool inside = false;
+    for (QString line : QString::fromUtf8(f.readAll()).split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('['))
+            inside = line.compare("[Data]", Qt::CaseInsensitive) == 0;
+        else if (inside && !line.startsWith(';') && line.contains('='))
+            out << line.section('=', 1).trimmed();
+    }
+    return out;
+}
+
+// A blend tile: two overlapping discs mixed by the mode, with the mode's name.
+void blendTiles(const QString& settings, const QString& folder) {
+    const QStringList bases = dataValues(settings);
+    static const QPainter::CompositionMode modes[] = {
+        QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Multiply,
+        QPainter::CompositionMode_Screen,     QPainter::CompositionMode_Overlay,
+        QPainter::CompositionMode_Darken,     QPainter::CompositionMode_Lighten,
+        QPainter::CompositionMode_ColorDodge, QPainter::CompositionMode_ColorBurn,
+        QPainter::CompositionMode_HardLight,  QPainter::CompositionMode_SoftLight,
+        QPainter::CompositionMode_Difference, QPainter::CompositionMode_Exclusion,
+        QPainter::CompositionMode_Plus};
+    for (int i = 0; i < bases.size(); ++i) {
+        if (bases[i].isEmpty())
+            continue;
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(48, 52, 60));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 150, 230));
+        p.drawEllipse(QRectF(8, 6, 32, 32));
+        p.setCompositionMode(modes[std::min<int>(i, int(std::size(modes)) - 1)]);
+        p.setBrush(QColor(240, 150, 40));
+        p.drawEllipse(QRectF(24, 6, 32, 32));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QFont font = p.font();
+        font.setPixelSize(9);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 44, 64, 16), Qt::AlignCenter, bases[i]);
+        p.end();
+        save(image, folder + bases[i] + ".png");
+    }
+}
+
+// The shape of a mask, white on black, in a square of side n.
+QImage maskShape(const QString& base, int n) {
+    QImage image(n, n, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const double s = n / 64.0;
+    if (base == "none") {
+        image.fill(Qt::white);
+    } else if (base == "circle") {
+        p.drawEllipse(QRectF(8 * s, 8 * s, 48 * s, 48 * s));
+    } else if (base == "ellipse_soft") {
+        QRadialGradient g(QPointF(n / 2.0, n / 2.0), n / 2.0);
+        g.setColorAt(0.0, Qt::white);
+        g.setColorAt(0.6, Qt::white);
+        g.setColorAt(1.0, Qt::black);
+        p.setBrush(g);
+        p.drawRect(image.rect());
+    } else if (base == "heart") {
+        QPainterPath path;
+        path.moveTo(32 * s, 56 * s);
+        path.cubicTo(4 * s, 36 * s, 4 * s, 10 * s, 32 * s, 20 * s);
+        path.cubicTo(60 * s, 10 * s, 60 * s, 36 * s, 32 * s, 56 * s);
+        p.drawPath(path);
+    } else if (base == "star") {
+        QPolygonF star;
+        for (int k = 0; k < 10; ++k) {
+            const double r = (k % 2 ? 12 : 28) * s, a = -kPi / 2 + k * kPi / 5;
+            star << QPointF(32 * s + r * std::cos(a), 34 * s + r * std::sin(a));
+        }
+        p.drawPolygon(star);
+    } else if (base == "split_left") {
+        p.drawRect(QRectF(0, 0, 32 * s, 64 * s));
+    } else if (base == "split_top") {
+        p.drawRect(QRectF(0, 0, 64 * s, 32 * s));
+    } else if (base == "fade_bottom") {
+        QLinearGradient g(0, 0, 0, n);
+        g.setColorAt(0.0, Qt::white);
+        g.setColorAt(1.0, Qt::black);
+        p.setBrush(g);
+        p.drawRect(image.rect());
+    }
+    p.end();
+    return image;
+}
+
+// A mask tile (the shape over the tile's background, named) and its mask picture.
+void maskTiles(const QString& settings, const QString& folder) {
+    for (const QString& base : dataValues(settings)) {
+        if (base.isEmpty())
+            continue;
+        save(maskShape(base, 256), folder + "detail/" + base + ".png");
+        QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(QColor(48, 52, 60));
+        QPainter p(&tile);
+        p.drawImage(QRectF(14, 4, 36, 36), maskShape(base, 64));
+        QFont font = p.font();
+        font.setPixelSize(9);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 44, 64, 16), Qt::AlignCenter, base);
+        p.end();
+        save(tile, folder + base + ".png");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: materialgen <lists> <out> <Setting.ini> <tiles>\n");
+    if (argc != 5 && argc != 9) {
+        std::fprintf(stderr, "usage: materialgen <lists> <out> <Setting.ini> <tiles> "
+                             "[<blend Setting.ini> <blend tiles> <mask Setting.ini> <mask tiles>]\n");
         return 2;
     }
     materials(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     textEffects(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]) + "/");
+    if (argc == 9) {
+        blendTiles(QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]) + "/");
+        maskTiles(QString::fromLocal8Bit(argv[7]), QString::fromLocal8Bit(argv[8]) + "/");
+    }
     QFile stamp(QString::fromLocal8Bit(argv[2]) + "/generated.txt");
     if (stamp.open(QIODevice::WriteOnly))
         stamp.write("pictures and sounds of the starter materials, drawn by materialgen\n");

@@ -1,5 +1,6 @@
 #include "videoengine/render/FramePlan.h"
 
+#include "videoengine/model/KeyFrameCurve.h"
 #include "videoengine/render/CaptionAnimation.h"
 
 #include <algorithm>
@@ -33,34 +34,6 @@ bool activeZoom(const Media& media, int64_t local, SLIDE_RECT& region, double& w
         return true;
     }
     return false;
-}
-
-// Key frame values at `local` (µs from the scene start), linear between neighbours.
-void keyFrameAt(const std::vector<VIDEO_KEY_FRAME_PARAM>& keys, int64_t local, SLIDE_RECT& rect,
-                double& angle, double& alpha) {
-    const VIDEO_KEY_FRAME_PARAM* before = &keys.front();
-    const VIDEO_KEY_FRAME_PARAM* after = &keys.front();
-    for (const auto& key : keys) {
-        if (key.TDateTime <= local && key.TDateTime >= before->TDateTime)
-            before = &key;
-    }
-    after = before;
-    for (const auto& key : keys) {
-        if (key.TDateTime > local && (after == before || key.TDateTime < after->TDateTime))
-            after = &key;
-    }
-    if (local < before->TDateTime) // before the first key frame
-        after = before;
-    double f = 0;
-    if (after != before && after->TDateTime > before->TDateTime)
-        f = static_cast<double>(local - before->TDateTime) /
-            static_cast<double>(after->TDateTime - before->TDateTime);
-    rect.Left = static_cast<float>(lerp(before->rtShow.Left, after->rtShow.Left, f));
-    rect.Top = static_cast<float>(lerp(before->rtShow.Top, after->rtShow.Top, f));
-    rect.Right = static_cast<float>(lerp(before->rtShow.Right, after->rtShow.Right, f));
-    rect.Bottom = static_cast<float>(lerp(before->rtShow.Bottom, after->rtShow.Bottom, f));
-    angle = lerp(before->angle, after->angle, f);
-    alpha = lerp(before->alpha, after->alpha, f);
 }
 
 // The next layer of a list being rebuilt: a layer of the previous frame reused in place, or a new one.
@@ -142,10 +115,10 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
     DisplayMode mode = media.displayMode;
     if (!media.keyFrames.empty()) {
         // Key frames replace the show rectangle, angle and opacity: the media follows them.
-        double angle = 0, alpha = 1;
-        keyFrameAt(media.keyFrames, local, rect, angle, alpha);
-        layer.angle = angle;
-        layer.opacity = std::clamp(alpha, 0.0, 1.0);
+        const KeyFramePose pose = keyFrameAt(media.keyFrames.data(), media.keyFrames.size(), local);
+        rect = pose.rect;
+        layer.angle = pose.angle;
+        layer.opacity = std::clamp(pose.alpha, 0.0, 1.0);
         mode = DisplayMode::FreeRect;
     }
     if (mode == DisplayMode::FreeRect) {

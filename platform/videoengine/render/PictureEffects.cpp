@@ -2,6 +2,7 @@
 
 #include "videoengine/decode/PictureCache.h"
 #include "videoengine/render/BeautySmoothing.h"
+#include "videoengine/render/ChromaKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,6 @@ bool sameAreas(const std::vector<MediaArea>& a, const std::vector<MediaArea>& b)
             return false;
     }
     return true;
-}
-
-void uv(double r, double g, double b, double& u, double& v) {
-    u = -0.168736 * r - 0.331264 * g + 0.5 * b;
-    v = 0.5 * r - 0.418688 * g - 0.081312 * b;
 }
 
 // The pixel rectangle of an area in fractions of the picture, clipped; false when empty.
@@ -96,22 +92,6 @@ bool LayerEffects::sameAs(const LayerEffects& o) const {
            sameAreas(mosaics, o.mosaics) && sameAreas(delogos, o.delogos) && maskPath == o.maskPath;
 }
 
-double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue) {
-    double ku = 0, kv = 0, u = 0, v = 0;
-    uv(key.red / 255.0, key.green / 255.0, key.blue / 255.0, ku, kv);
-    uv(red / 255.0, green / 255.0, blue / 255.0, u, v);
-    const double d = std::min(1.0, std::hypot(u - ku, v - kv));
-    const double low = key.alphaLower / 100.0 * 0.5;
-    if (d < low)
-        return 0;
-    if (key.alphaUpper > 0) {
-        const double high = (key.alphaLower + key.alphaUpper) / 100.0 * 0.5;
-        return d >= high ? 1 : (d - low) / (high - low);
-    }
-    const double edge = key.edgeSize / 100.0 * 0.25;
-    return edge <= 0 ? 1 : std::min(1.0, (d - low) / edge);
-}
-
 void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, double regionTop,
                          double regionRight, double regionBottom, std::vector<uint8_t>& scratch) {
     // Colour first: brightness (and the beauty brightening), contrast, saturation.
@@ -129,22 +109,7 @@ void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, 
                         static_cast<uint8_t>(std::min<double>(row[x * 4 + 3], row[x * 4 + c] * gains[c]));
         }
     }
-    if (e.chromaKey.enabled) {
-        for (int y = 0; y < p.height; ++y) {
-            uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;
-            for (int x = 0; x < p.width; ++x) {
-                uint8_t* px = row + x * 4;
-                const int a = px[3];
-                if (a == 0)
-                    continue;
-                const double keep =
-                    chromaKeyAlpha(e.chromaKey, px[2] * 255 / a, px[1] * 255 / a, px[0] * 255 / a);
-                if (keep < 1)
-                    for (int c = 0; c < 4; ++c)
-                        px[c] = static_cast<uint8_t>(px[c] * keep + 0.5);
-            }
-        }
-    }
+    applyChromaKey(p, e.chromaKey, scratch);
     const int block = std::max(4, p.width / 40);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const MediaArea& area : e.mosaics) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "videoengine/model/Model.h"
+#include "videoengine/render/ChromaKey.h"
 #include "videoengine/render/Compositor.h"
 
 #include <string>
@@ -29,8 +30,5 @@ struct LayerEffects {
 // shown. scratch is reused between calls.
 void applyPictureEffects(ImageView picture, const LayerEffects& effects, double regionLeft, double regionTop,
                          double regionRight, double regionBottom, std::vector<uint8_t>& scratch);
-
-// The alpha a chroma key leaves a colour (straight 0 … 255) with: 0 transparent … 1 opaque.
-double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue);
 
 } // namespace ve

@@ -7,6 +7,7 @@
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/MediaAnimationConfig.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/render/ChromaKey.h"
 #include "videoengine/render/FramePlan.h"
 #include "videoengine/render/Renderer.h"
 
@@ -592,6 +593,83 @@ TEST(PictureEffectsTest, ChromaKeyAlphaByDistance) {
     key.edgeSize = 100;
     EXPECT_EQ(ve::chromaKeyAlpha(key, 0, 255, 0), 0.0);
     EXPECT_EQ(ve::chromaKeyAlpha(key, 255, 0, 0), 1.0);
+}
+
+// A picture of solid BGRA colour (opaque, so premultiplied equals straight).
+std::vector<uint8_t> solidPicture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = b;
+        px[i + 1] = g;
+        px[i + 2] = r;
+        px[i + 3] = 255;
+    }
+    return px;
+}
+
+TEST(PictureEffectsTest, ChromaKeyTakesTheSpillOffWhatStays) {
+    ve::ChromaKey key;
+    key.enabled = true;
+    key.green = 255;
+    key.alphaLower = 20;
+    key.alphaUpper = 20;
+    std::vector<uint8_t> matte;
+    struct Case {
+        uint8_t r, g, b;
+        bool greener; // the green channel is pulled down
+    } cases[] = {{150, 210, 150, true}, {255, 0, 0, false}, {0, 0, 255, false}, {200, 200, 200, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> px = solidPicture(4, 4, c.r, c.g, c.b);
+        ve::applyChromaKey({px.data(), 4, 4, 16}, key, matte);
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        EXPECT_EQ(px[3], 255); // far enough from the key to stay opaque
+        EXPECT_EQ(px[2], c.r);
+        EXPECT_EQ(px[0], c.b);
+        if (c.greener) {
+            EXPECT_LT(px[1], c.g);
+            EXPECT_GE(px[1], std::max(c.r, c.b));
+        } else {
+            EXPECT_EQ(px[1], c.g);
+        }
+    }
+}
+
+TEST(PictureEffectsTest, ChromaKeyFeathersTheKeptEdgeInEdgeMode) {
+    // Left half pure green, right half red, 40 × 40: the red edge fades over the feather radius.
+    const int w = 40, h = 40;
+    auto make = [&] {
+        std::vector<uint8_t> px = solidPicture(w, h, 255, 0, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                p[0] = 0, p[1] = 255, p[2] = 0;
+            }
+        return px;
+    };
+    ve::ChromaKey key;
+    key.enabled = true;
+    key.green = 255;
+    key.alphaLower = 20;
+    key.edgeSize = 100;
+    ASSERT_EQ(ve::chromaKeyFeatherRadius(key, w, h), 3);
+    EXPECT_EQ(ve::chromaKeyFeatherRadius(key, 1920, 1080), 9);
+    std::vector<uint8_t> matte;
+    std::vector<uint8_t> px = make();
+    ve::applyChromaKey({px.data(), w, h, w * 4}, key, matte);
+    auto alphaAt = [&](int x) { return int(px[(static_cast<size_t>(20) * w + x) * 4 + 3]); };
+    EXPECT_EQ(alphaAt(5), 0);  // the green is gone
+    EXPECT_EQ(alphaAt(19), 0); // up to the edge
+    EXPECT_GT(alphaAt(20), 0); // the first red column is softened, not cut
+    EXPECT_LT(alphaAt(20), 255);
+    EXPECT_LT(alphaAt(20), alphaAt(22));
+    EXPECT_EQ(alphaAt(30), 255); // inside the red, untouched
+    // Threshold mode keeps a hard edge.
+    key.edgeSize = 0;
+    key.alphaUpper = 20;
+    px = make();
+    ve::applyChromaKey({px.data(), w, h, w * 4}, key, matte);
+    EXPECT_EQ(alphaAt(19), 0);
+    EXPECT_EQ(alphaAt(20), 255);
 }
 
 TEST(FramePlanTest, KeyFramesInterpolateLinearly) {

@@ -1,0 +1,221 @@
+#include "clipedit/ChromaKeyPage.h"
+
+#include "clipedit/ClipEditSession.h"
+#include "clipedit/PageParts.h"
+#include "clipedit/ScopedFlag.h"
+#include "clipedit/SliderRow.h"
+#include "core/DpiScale.h"
+#include "core/Log.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/VideoEngine.h"
+#include "widgets/RdImageButton.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace ce {
+namespace {} // namespace
+
+ChromaKeyPage::ChromaKeyPage(QWidget* parent, ClipEditSession& session, Hooks hooks)
+    : QWidget(parent), m_session(session), m_hooks(std::move(hooks)) {
+    initPage(this, "pnEdit_Video_ChromaKey");
+    lblChromaKeyColorTip = pageTip(this, "lblChromaKeyColorTip", "#999999");
+    pnColor_ChromaKey = new QWidget(this);
+    pnColor_ChromaKey->setObjectName(QStringLiteral("pnColor_ChromaKey"));
+    pnColor_ChromaKey->setAttribute(Qt::WA_StyledBackground);
+    pnColor_ChromaKey->resize(ScaleByDpi(60), ScaleByDpi(24));
+    pnColor_ChromaKey->setCursor(Qt::PointingHandCursor);
+    pnColor_ChromaKey->installEventFilter(this);
+    imgNoChromaKey = new QLabel(QStringLiteral("∅"), pnColor_ChromaKey);
+    imgNoChromaKey->setObjectName(QStringLiteral("imgNoChromaKey"));
+    imgNoChromaKey->setAlignment(Qt::AlignCenter);
+    imgNoChromaKey->setStyleSheet(QStringLiteral("background:#2B2B2B;color:#999999;"));
+    imgNoChromaKey->setGeometry(pnColor_ChromaKey->rect());
+    imgNoChromaKey->installEventFilter(this);
+    btnPickColor = new TRdImageButton(this);
+    btnPickColor->setObjectName(QStringLiteral("btnPickColor"));
+    btnPickColor->SetStretch(true);
+    btnPickColor->resize(ScaleByDpi(80), ScaleByDpi(24));
+    btnPickColor->SetCaptionAlign(taCenter);
+    btnPickColor->SetFont(font(), QColor(0xD0, 0xD3, 0xDA));
+    connect(btnPickColor, &TRdImageButton::OnClick, this, &ChromaKeyPage::btnPickColorClick);
+    lblCancelChromaKey = pageTip(this, "lblCancelChromaKey", "#999999");
+    lblCancelChromaKey->setCursor(Qt::PointingHandCursor);
+    lblCancelChromaKey->installEventFilter(this);
+    lblCancelChromaKey->hide();
+    lblEdgeTip = pageTip(this, "lblChromaKeyEdgeSizeTip", "#999999");
+    lblLowerTip = pageTip(this, "lblChromaKeyAlphaLowerTip", "#999999");
+    m_edge = new SliderRow(Member::ChromaKeyEdge, this);
+    m_lower = new SliderRow(Member::ChromaKeyLower, this);
+    m_upper = new SliderRow(Member::ChromaKeyUpper, this);
+    m_upper->hide(); // held, never shown
+    for (SliderRow* r : {m_edge, m_lower, m_upper})
+        connect(r, &SliderRow::applied, this, [this, m = r->member()](int p) { rowChanged(m, p); });
+    setSwatch(0x00FF00);
+    SetChrmaKeyCtrlEnabled(false);
+}
+
+SliderRow* ChromaKeyPage::row(Member m) const {
+    return m == Member::ChromaKeyEdge    ? m_edge
+           : m == Member::ChromaKeyLower ? m_lower
+           : m == Member::ChromaKeyUpper ? m_upper
+                                         : nullptr;
+}
+
+void ChromaKeyPage::InitChromaKeyUIPosition(int width) {
+    auto text = [this](const char* key) {
+        return m_hooks.text ? m_hooks.text(key) : QString::fromLatin1(key);
+    };
+    for (QLabel* l : {lblChromaKeyColorTip, lblEdgeTip, lblLowerTip, lblCancelChromaKey}) {
+        l->setText(text(l->objectName().toLatin1().constData()));
+        l->adjustSize();
+    }
+    btnPickColor->SetCaption(text("lblPickColorTip"));
+    lblChromaKeyColorTip->move(ScaleByDpi(30), ScaleByDpi(37));
+    pnColor_ChromaKey->move(ScaleByDpi(130),
+                            lblChromaKeyColorTip->y() +
+                                (lblChromaKeyColorTip->height() - pnColor_ChromaKey->height()) / 2);
+    btnPickColor->move(pnColor_ChromaKey->geometry().right() + 1 + ScaleByDpi(16), pnColor_ChromaKey->y());
+    lblCancelChromaKey->move(btnPickColor->geometry().right() + 1 + ScaleByDpi(16),
+                             lblChromaKeyColorTip->y());
+    int top = lblChromaKeyColorTip->geometry().bottom() + 1 + ScaleByDpi(38);
+    for (auto [tip, r] : {std::pair{lblEdgeTip, m_edge}, std::pair{lblLowerTip, m_lower}}) {
+        tip->move(ScaleByDpi(30), top);
+        r->move(ScaleByDpi(130), top + (tip->height() - r->height()) / 2);
+        top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
+    }
+    resize(width, m_lower->geometry().bottom() + 1 + ScaleByDpi(10));
+}
+
+void ChromaKeyPage::setSwatch(TColor c) {
+    m_swatch = c;
+    pnColor_ChromaKey->setStyleSheet(
+        QStringLiteral("background:rgb(%1,%2,%3);").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+}
+
+void ChromaKeyPage::SetChrmaKeyCtrlEnabled(bool on) {
+    for (SliderRow* r : {m_edge, m_lower}) {
+        r->thumb()->SetEnabled(on);
+        r->valueBox()->setEnabled(on);
+        r->upButton()->SetEnabled(on);
+        r->downButton()->SetEnabled(on);
+        if (r->resetButton())
+            r->resetButton()->SetEnabled(on);
+    }
+    imgNoChromaKey->setVisible(!on);
+    const QString colour = on ? QStringLiteral("color:#999999;") : QStringLiteral("color:#444444;");
+    lblEdgeTip->setStyleSheet(colour);
+    lblLowerTip->setStyleSheet(colour);
+    // The removal is offered while a key is in force.
+    lblCancelChromaKey->setVisible(on);
+}
+
+void ChromaKeyPage::send(const ChromaKeyArgs& a) {
+    TImageVideo* item = m_session.item();
+    if (!item || !item->hMedia())
+        return;
+    const int32_t r =
+        rdVESetMediaChromaKey(item->hMedia(), a.on, a.red, a.green, a.blue, a.lower, a.upper, a.edge);
+    if (r != VE_RESULT_OK)
+        WriteLog(QStringLiteral("rdVESetMediaChromaKey 失败，返回值:%1").arg(r));
+    if (tl::CompositionPort* c = tl::composition())
+        c->rdVEPreviewRefresh();
+}
+
+void ChromaKeyPage::fill() {
+    ScopedFlag filling(m_filling);
+    const TChromaKeyInfo& k = m_session.chromaKey();
+    m_lower->setPosition(k.nAlphaLower);
+    m_upper->setPosition(k.nAlphaUpper);
+    m_edge->setPosition(k.nEdgeSize);
+    setSwatch(k.clrChromaKey);
+    SetChrmaKeyCtrlEnabled(k.bEnabled != 0);
+}
+
+void ChromaKeyPage::SetChromaKey(TColor colour) {
+    TImageVideo* item = m_session.item();
+    if (!item || !item->hMedia())
+        return; // without the item's engine object picking changes nothing
+    {
+        ScopedFlag filling(m_filling);
+        m_lower->setPosition(50);
+        m_upper->setPosition(25);
+        m_edge->setPosition(50);
+    }
+    m_session.chromaKey() = PickedChromaKey(colour, m_edge->isVisibleTo(this));
+    setSwatch(colour);
+    SetChrmaKeyCtrlEnabled(true);
+    send(ChromaKeyArgsOf(m_session.chromaKey()));
+}
+
+void ChromaKeyPage::RecoverChromaKey() {
+    TImageVideo* item = m_session.item();
+    if (!item || !item->hMedia())
+        return;
+    setSwatch(m_session.chromaKey().clrChromaKey);
+    if (m_session.chromaKey().bEnabled)
+        send(ChromaKeyArgsOf(m_session.chromaKey()));
+}
+
+void ChromaKeyPage::lblCancelChromaKeyClick() {
+    if (!m_session.item() || !m_session.chromaKey().bEnabled)
+        return;
+    {
+        ScopedFlag filling(m_filling);
+        m_lower->setPosition(50);
+        m_upper->setPosition(25);
+        m_edge->setPosition(50);
+        setSwatch(0x00FF00);
+    }
+    // The key is cleared whether or not the item's engine object exists.
+    m_session.chromaKey() = RemovedChromaKey();
+    send({});
+    SetChrmaKeyCtrlEnabled(false);
+}
+
+void ChromaKeyPage::btnPickColorClick() {
+    if (m_session.item())
+        send({}); // the picker sees the clip's own colours
+    if (m_hooks.startPick)
+        m_hooks.startPick();
+}
+
+void ChromaKeyPage::rowChanged(Member m, int position) {
+    TChromaKeyInfo& k = m_session.chromaKey();
+    if (m_filling || !m_session.item() || !k.bEnabled)
+        return;
+    switch (m) {
+    case Member::ChromaKeyLower:
+        send(ChromaKeyArgsOf(true, m_swatch, position, m_upper->position(), m_edge->position(),
+                             k.bEdgeSizeMode != 0));
+        k.nAlphaLower = position;
+        break;
+    case Member::ChromaKeyEdge:
+        send(ChromaKeyArgsOf(true, m_swatch, m_lower->position(), 0, position, true));
+        k.nEdgeSize = position;
+        break;
+    default:
+        break; // the upper threshold's row is set only while filling
+    }
+}
+
+bool ChromaKeyPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == pnColor_ChromaKey || watched == imgNoChromaKey) {
+            if (m_hooks.showPalette)
+                m_hooks.showPalette(pnColor_ChromaKey->mapToGlobal(QPoint(0, pnColor_ChromaKey->height())),
+                                    m_swatch);
+            return true;
+        }
+        if (watched == lblCancelChromaKey) {
+            lblCancelChromaKeyClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ce

@@ -1,0 +1,322 @@
+#include "clipedit/KeyFramePage.h"
+
+#include "clipedit/ClipEditSession.h"
+#include "clipedit/PageParts.h"
+#include "clipedit/ScopedFlag.h"
+#include "clipedit/SliderRow.h"
+#include "core/DpiScale.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "widgets/RdImageButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+namespace ce {
+namespace {
+
+TRdImageButton* makeButton(QWidget* parent, const char* name, int size) {
+    auto* b = new TRdImageButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetStretch(true);
+    b->resize(ScaleByDpi(size), ScaleByDpi(size));
+    return b;
+}
+
+// A playing preview stops before a keyframe changes.
+void pausePreview() {
+    if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
+        transport->PauseMaterial(false, false);
+}
+
+} // namespace
+
+KeyFramePage::KeyFramePage(QWidget* parent, ClipEditSession& session, Hooks hooks)
+    : QWidget(parent), m_session(session), m_hooks(std::move(hooks)) {
+    initPage(this, "pnEdit_Video_TabKeyFrame");
+    btnKeyFrame_Left = makeButton(this, "btnKeyFrame_Left", 24);
+    btnKeyFrame_Add = makeButton(this, "btnKeyFrame_Add", 24);
+    btnKeyFrame_Del = makeButton(this, "btnKeyFrame_Del", 24);
+    btnKeyFrame_Right = makeButton(this, "btnKeyFrame_Right", 24);
+    btnKeyFrame_Del->hide();
+    connect(btnKeyFrame_Add, &TRdImageButton::OnClick, this, [this] {
+        if (TImageVideo* it = item(); it && !it->m_PkeyMainData)
+            AddKeyFrameItemToLineTime(KeyFrameSource::None, 0);
+    });
+    connect(btnKeyFrame_Del, &TRdImageButton::OnClick, this, &KeyFramePage::btnKeyFrame_DelClick);
+    connect(btnKeyFrame_Left, &TRdImageButton::OnClick, this, [this] { btnKeyFrame_LeftClick(true); });
+    connect(btnKeyFrame_Right, &TRdImageButton::OnClick, this, [this] { btnKeyFrame_LeftClick(false); });
+
+    lblRotate = pageTip(this, "lblRotate", "#C5C9D2");
+    lblTrans = pageTip(this, "lblTrans", "#C5C9D2");
+    lblKeyScale = pageTip(this, "lblKeyScale", "#C5C9D2");
+    lblLocation = pageTip(this, "lblLocation", "#C5C9D2");
+    m_rotate = new SliderRow(Member::KeyFrameRotation, this);
+    m_trans = new SliderRow(Member::KeyFrameOpacity, this);
+    m_scale = new SliderRow(Member::KeyFrameScale, this);
+    const std::pair<SliderRow*, KeyFrameSource> rows[] = {{m_rotate, KeyFrameSource::Rotation},
+                                                          {m_trans, KeyFrameSource::Opacity},
+                                                          {m_scale, KeyFrameSource::Scale}};
+    for (const auto& [r, source] : rows)
+        connect(r, &SliderRow::applied, this, [this, s = source](int p) { valueChanged(s, p); });
+
+    pnEditVideo_KeyFrameLocal = new QWidget(this);
+    pnEditVideo_KeyFrameLocal->setObjectName(QStringLiteral("pnEditVideo_KeyFrameLocal"));
+    auto box = [this](const char* name, const char* caption) {
+        auto* cap = new QLabel(QString::fromLatin1(caption), pnEditVideo_KeyFrameLocal);
+        cap->setStyleSheet(QStringLiteral("color:#C5C9D2;"));
+        auto* e = new QLineEdit(pnEditVideo_KeyFrameLocal);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setText(QStringLiteral("0"));
+        e->setToolTip(QStringLiteral("0"));
+        e->setStyleSheet(QStringLiteral("QLineEdit{background:#2B2B2B;color:#FFFFFF;border:none;}"));
+        // Digits and a leading "-" only.
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
+        e->resize(ScaleByDpi(60), ScaleByDpi(24));
+        return std::pair{cap, e};
+    };
+    auto [capX, x] = box("edtKeyFrameVideoX", "X");
+    auto [capY, y] = box("edtKeyFrameVideoY", "Y");
+    edtKeyFrameVideoX = x;
+    edtKeyFrameVideoY = y;
+    capX->move(ScaleByDpi(15), ScaleByDpi(4));
+    x->move(ScaleByDpi(35), 0);
+    capY->move(x->geometry().right() + ScaleByDpi(30), ScaleByDpi(4));
+    y->move(capY->x() + ScaleByDpi(20), 0);
+    btnLocalReset = makeButton(pnEditVideo_KeyFrameLocal, "btnLocalReset", 16);
+    btnLocalReset->move(y->geometry().right() + ScaleByDpi(16), ScaleByDpi(4));
+    pnEditVideo_KeyFrameLocal->resize(btnLocalReset->geometry().right() + 1, ScaleByDpi(24));
+    connect(x, &QLineEdit::editingFinished, this, [this] { positionEntered(false); });
+    connect(y, &QLineEdit::editingFinished, this, [this] { positionEntered(true); });
+    connect(btnLocalReset, &TRdImageButton::OnClick, this, &KeyFramePage::btnLocalResetClick);
+    KeyFrameViewManage();
+}
+
+SliderRow* KeyFramePage::row(Member m) const {
+    return m == Member::KeyFrameRotation  ? m_rotate
+           : m == Member::KeyFrameOpacity ? m_trans
+           : m == Member::KeyFrameScale   ? m_scale
+                                          : nullptr;
+}
+
+TRdImageButton* KeyFramePage::button(const char* name) const {
+    return findChild<TRdImageButton*>(QString::fromLatin1(name));
+}
+
+TImageVideo* KeyFramePage::item() const {
+    return m_session.item();
+}
+
+QSize KeyFramePage::player() const {
+    const QSize s = m_hooks.playerSize ? m_hooks.playerSize() : QSize();
+    return s.isValid() && !s.isEmpty() ? s : QSize(960, 540);
+}
+
+void KeyFramePage::InitKeyFrameUIPosition(int width) {
+    btnKeyFrame_Left->move(ScaleByDpi(60), ScaleByDpi(29));
+    btnKeyFrame_Add->move(btnKeyFrame_Left->geometry().right() + 1 + ScaleByDpi(10), btnKeyFrame_Left->y());
+    btnKeyFrame_Del->move(btnKeyFrame_Add->pos());
+    btnKeyFrame_Right->move(btnKeyFrame_Add->geometry().right() + 1 + ScaleByDpi(10), btnKeyFrame_Left->y());
+    int top = btnKeyFrame_Left->geometry().bottom() + 1 + ScaleByDpi(38);
+    auto text = [this](const char* key) {
+        return m_hooks.text ? m_hooks.text(key) : QString::fromLatin1(key);
+    };
+    const std::pair<QLabel*, QWidget*> rows[] = {{lblRotate, m_rotate},
+                                                 {lblTrans, m_trans},
+                                                 {lblKeyScale, m_scale},
+                                                 {lblLocation, pnEditVideo_KeyFrameLocal}};
+    for (const auto& [tip, control] : rows) {
+        tip->setText(text(tip->objectName().toLatin1().constData()));
+        tip->adjustSize();
+        tip->move(ScaleByDpi(30), top);
+        control->move(ScaleByDpi(93), top + (tip->height() - control->height()) / 2);
+        top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
+    }
+    resize(width, pnEditVideo_KeyFrameLocal->geometry().bottom() + 1 + 10);
+}
+
+void KeyFramePage::send() {
+    m_session.SendKeyFrames();
+    if (TImageVideo* it = item())
+        it->ReDraw();
+}
+
+void KeyFramePage::KeyFrameIsDown(bool bState) {
+    btnKeyFrame_Del->setVisible(bState);
+    btnKeyFrame_Add->setVisible(!bState);
+    QWidget* shown = bState ? btnKeyFrame_Del : btnKeyFrame_Add;
+    btnKeyFrame_Right->move(shown->geometry().right() + 1 + ScaleByDpi(10), btnKeyFrame_Right->y());
+    // The tool bar's pair follows the tab's.
+    if (QWidget* add = window()->findChild<QWidget*>(QStringLiteral("btnKeyFrame")))
+        add->setVisible(!bState);
+    if (QWidget* del = window()->findChild<QWidget*>(QStringLiteral("btn_DelKeyFrame")))
+        del->setVisible(bState);
+}
+
+void KeyFramePage::KeyFrameViewManage() {
+    TImageVideo* it = item();
+    const bool on = it && it->KeyFrameItemNum() > 0;
+    for (SliderRow* r : {m_rotate, m_trans, m_scale}) {
+        r->thumb()->SetEnabled(on);
+        r->valueBox()->setEnabled(on);
+        r->upButton()->SetEnabled(on);
+        r->downButton()->SetEnabled(on);
+        if (r->resetButton())
+            r->resetButton()->SetEnabled(on);
+    }
+    edtKeyFrameVideoX->setEnabled(on);
+    edtKeyFrameVideoY->setEnabled(on);
+    btnLocalReset->SetEnabled(on);
+    btnKeyFrame_Add->SetEnabled(it != nullptr);
+    if (!on) {
+        KeyFrameIsDown(false);
+        btnKeyFrame_Left->SetEnabled(false);
+        btnKeyFrame_Right->SetEnabled(false);
+    }
+}
+
+void KeyFramePage::SendkeyFrameCode(bool bIsReset) {
+    ScopedFlag filling(m_filling);
+    TImageVideo* it = item();
+    const KEYFRAME_DATA* k = !bIsReset && it ? it->m_PkeyMainData : nullptr;
+    const KeyFrameTabValues v = KeyFrameTabValuesOf(k, player());
+    m_trans->setPosition(v.transparency);
+    m_rotate->setPosition(v.rotation);
+    m_scale->setPosition(v.scale);
+    for (auto [box, value] : {std::pair{edtKeyFrameVideoX, v.x}, std::pair{edtKeyFrameVideoY, v.y}}) {
+        box->setText(QString::number(value, 'f', 0));
+        box->setToolTip(box->text());
+    }
+}
+
+void KeyFramePage::fill() {
+    TImageVideo* it = item();
+    KeyFrameViewManage();
+    if (it && it->KeyFrameItemNum() > 0 && it->m_PkeyMainData) {
+        KeyFrameIsDown(true);
+        SendkeyFrameCode(false);
+    } else {
+        SendkeyFrameCode(true);
+    }
+}
+
+void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
+    TImageVideo* it = item();
+    if (!it)
+        return;
+    pausePreview();
+    const int64_t t =
+        std::clamp<int64_t>(g_nSeekTime - it->VideoItemInfo().nStartTimeLine, 0, it->Duration());
+    const double speed = m_session.values()[Member::Speed] / 10.0;
+    auto k = NewKeyFrame(t, speed, it->rcMediaPos(), source, value, player());
+    const double ratio = it->TimeRatio() && *it->TimeRatio() > 0 ? *it->TimeRatio() : 1.0;
+    k->KeyFrameToLeft = int32_t(std::lround(double(t) / 1000.0 / ratio));
+    const int index = AddKeyFrame(it->m_KeyMainDataList, std::move(k));
+    it->SelectedFrameKey(index);
+    SendkeyFrameCode(false);
+    KeyFrameIsDown(true);
+    KeyFrameViewManage();
+    send();
+    SetKeyFrameBtnState(t);
+}
+
+void KeyFramePage::btnKeyFrame_DelClick() {
+    TImageVideo* it = item();
+    if (!it || it->m_DownKeyFrameNum < 0)
+        return;
+    pausePreview();
+    it->RemoveFrameKeyByIndex(it->m_DownKeyFrameNum);
+    send();
+    KeyFrameIsDown(false);
+    KeyFrameViewManage();
+    SendkeyFrameCode(true);
+}
+
+void KeyFramePage::btnKeyFrame_LeftClick(bool bPrevious) {
+    TImageVideo* it = item();
+    if (!it)
+        return;
+    pausePreview();
+    const int64_t t = it->JumpToKeyFrameBtn(bPrevious);
+    if (t < 0)
+        return;
+    g_nSeekTime = it->VideoItemInfo().nStartTimeLine + t;
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SetbtnPlaySlipPos(g_nSeekTime);
+    SendkeyFrameCode(false);
+    KeyFrameIsDown(true);
+    it->ReDraw();
+    SetKeyFrameBtnState(t);
+}
+
+void KeyFramePage::SetKeyFrameBtnState(int64_t t) {
+    btnKeyFrame_Left->SetEnabled(false);
+    btnKeyFrame_Right->SetEnabled(false);
+    TImageVideo* it = item();
+    if (!it || it->KeyFrameItemNum() == 0)
+        return;
+    const KeyFrameSelection s = SelectKeyFrameByTime(it->m_KeyMainDataList, t);
+    btnKeyFrame_Left->SetEnabled(s.left);
+    btnKeyFrame_Right->SetEnabled(s.right);
+    if (s.index >= 0) {
+        it->SelectedFrameKey(s.index);
+        SendkeyFrameCode(false);
+    } else if (it->m_DownKeyFrameNum >= 0) {
+        it->UnSelectedFrameKey();
+    }
+    KeyFrameIsDown(s.index >= 0);
+}
+
+void KeyFramePage::valueChanged(KeyFrameSource source, int value) {
+    TImageVideo* it = item();
+    if (m_filling || !it)
+        return;
+    if (KEYFRAME_DATA* k = it->m_PkeyMainData) {
+        WriteKeyFrameValue(*k, source, value, player());
+        send();
+    } else {
+        AddKeyFrameItemToLineTime(source, value);
+    }
+}
+
+void KeyFramePage::positionEntered(bool y) {
+    QLineEdit* box = y ? edtKeyFrameVideoY : edtKeyFrameVideoX;
+    if (m_filling || !item() || box->text().isEmpty())
+        return;
+    // Text that is no number falls back to the last accepted value, then to 0.
+    bool ok = false;
+    double value = box->text().toDouble(&ok);
+    if (!ok)
+        value = box->toolTip().toDouble(&ok);
+    if (!ok)
+        value = 0;
+    box->setText(QString::number(value, 'f', 0));
+    box->setToolTip(box->text());
+    box->setCursorPosition(box->text().size());
+    const KeyFrameSource source = y ? KeyFrameSource::PosY : KeyFrameSource::PosX;
+    if (KEYFRAME_DATA* k = item()->m_PkeyMainData) {
+        WriteKeyFrameValue(*k, source, value, player());
+        send();
+    } else {
+        AddKeyFrameItemToLineTime(source, int(value));
+    }
+}
+
+void KeyFramePage::btnLocalResetClick() {
+    TImageVideo* it = item();
+    if (m_filling || !it || !it->m_PkeyMainData)
+        return;
+    it->m_PkeyMainData->fKeyFrameLeft = 0;
+    it->m_PkeyMainData->fKeyFrameTop = 0;
+    send();
+    ScopedFlag filling(m_filling);
+    for (QLineEdit* box : {edtKeyFrameVideoX, edtKeyFrameVideoY}) {
+        box->setText(QStringLiteral("0"));
+        box->setToolTip(QStringLiteral("0"));
+    }
+}
+
+} // namespace ce

@@ -1,0 +1,187 @@
+// Keyframes driven from the real main window: the tool bar's keyframe button opens the panel on
+// its keyframe tab with a keyframe at the play-head; a value typed into the tab reaches the player
+// at once; OK records the keyframes as one undo step; the play-head selects a keyframe within
+// 400 ms (the latest of several) and the Delete key removes it. The chroma-key tab takes the
+// palette's colour, and OK stores it (undoable); the removal clears it.
+#include "clipedit/ChromaKeyPage.h"
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/KeyFramePage.h"
+#include "clipedit/SliderRow.h"
+#include "shell/EditingWindow.h"
+#include "shell/Satellites.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/ColorPaletteFrm.h"
+#include "widgets/RdImageButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace editing;
+using ce::EditTab;
+using ce::Member;
+
+namespace {
+
+struct KeyFrameWindow : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    ce::KeyFramePage* page() const { return panel()->keyFramePage(); }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    TRdImageButton* toolButton(const char* name) const {
+        return w->findChild<TRdImageButton*>(QString::fromLatin1(name));
+    }
+    // Mean brightness of the player's frame.
+    double brightness() const {
+        const QImage f = player()->frame();
+        if (f.isNull())
+            return -1;
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < f.height(); y += 4)
+            for (int x = 0; x < f.width(); x += 4, ++n)
+                sum += qGray(f.pixel(x, y));
+        return n ? sum / n : -1;
+    }
+    void seek(int64_t t) {
+        g_nSeekTime = t;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, t);
+    }
+    void typeInto(QLineEdit* box, const QString& text) {
+        ASSERT_TRUE(box->isVisible() && box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(KeyFrameWindow, ToolBarAddsAKeyframeThatTheTabEditsAndOkRecords) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    seek(S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightness() > 5; }, 5000)) << "the clip shows";
+    const double shown = brightness();
+
+    TRdImageButton* add = toolButton("btnKeyFrame");
+    ASSERT_TRUE(add && add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    EXPECT_EQ(panel()->currentTab(), EditTab::KeyFrame);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    EXPECT_EQ(clip->m_KeyMainDataList[0]->FrameParam.TDateTime, S);
+    EXPECT_EQ(clip->m_DownKeyFrameNum, 0) << "the new keyframe is selected";
+    EXPECT_FALSE(toolButton("btnKeyFrame")->isVisible()) << "the delete pair shows instead";
+    EXPECT_TRUE(toolButton("btn_DelKeyFrame")->isVisible());
+
+    // Full transparency at 1 s: the player shows black there at once.
+    typeInto(page()->row(Member::KeyFrameOpacity)->valueBox(), "100");
+    EXPECT_FLOAT_EQ(clip->m_KeyMainDataList[0]->FrameParam.alpha, 0.0f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness() >= 0 && brightness() < shown * 0.2; }, 5000))
+        << "the keyframe did not reach the player: " << brightness() << " of " << shown;
+    // A position of 96 px on the player.
+    typeInto(page()->positionBox(false), "96");
+    EXPECT_NEAR(clip->m_KeyMainDataList[0]->fKeyFrameLeft, 96.0 / w->pnPlay->width(), 1e-9);
+
+    const size_t steps = editor().g_ListAction.size();
+    auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "OK records the keyframes as one step";
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(clip->KeyFrameItemNum(), 0) << "undo takes the keyframe back";
+    ASSERT_TRUE(editor().btnRecoverClick());
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    EXPECT_FLOAT_EQ(clip->m_KeyMainDataList[0]->FrameParam.alpha, 0.0f);
+}
+
+TEST_F(KeyFrameWindow, ThePlayHeadSelectsWithin400MsAndDeleteRemoves) {
+    TImageVideo* clip = add(fileTile(media().clip, 3 * S, false, false));
+    ASSERT_TRUE(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    for (int64_t t : {int64_t(1000000), int64_t(1500000)}) {
+        seek(t);
+        TimelineHost::instance()->SetKeyFrameBtnState(t); // what the play-head does
+        TRdImageButton* add = toolButton("btnKeyFrame");
+        ASSERT_TRUE(add->isVisible()) << "no keyframe within 400 ms of " << t;
+        QTest::mouseClick(add, Qt::LeftButton);
+    }
+    ASSERT_EQ(clip->KeyFrameItemNum(), 2);
+    // At 1.2 s both lie within 400 ms: the later one is chosen.
+    TimelineHost::instance()->SetKeyFrameBtnState(1200000);
+    EXPECT_EQ(clip->m_DownKeyFrameNum, 1);
+    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->isEnabled());
+    EXPECT_FALSE(page()->button("btnKeyFrame_Right")->isEnabled());
+    // Far from both: nothing selected, the jump back is offered.
+    TimelineHost::instance()->SetKeyFrameBtnState(2500000);
+    EXPECT_EQ(clip->m_DownKeyFrameNum, -1);
+    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->isEnabled());
+    TimelineHost::instance()->SetKeyFrameBtnState(900000);
+    ASSERT_EQ(clip->m_DownKeyFrameNum, 0);
+
+    // The Delete key on the timeline removes the selected keyframe, not the clip.
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(view));
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    EXPECT_EQ(clip->m_KeyMainDataList[0]->FrameParam.TDateTime, 1500000);
+    EXPECT_TRUE(itemsOf(Material_TYPE_VIDEO).contains(clip));
+}
+
+TEST_F(KeyFrameWindow, ChromaKeyFromThePaletteIsStoredAtOkAndRemoved) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip && pip->hMedia());
+    auto open = [&] {
+        TimelineHost::instance()->OpenEditPanel(pip);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(EditTab::ChromaKey));
+        ASSERT_TRUE(label && label->isVisible());
+        QTest::mouseClick(label, Qt::LeftButton);
+        ASSERT_EQ(panel()->currentTab(), EditTab::ChromaKey);
+    };
+    open();
+    ce::ChromaKeyPage* page = panel()->chromaKeyPage();
+    EXPECT_FALSE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled())
+        << "off until a colour is picked";
+    // A click on the swatch opens the palette; its colour comes back through the main window.
+    QTest::mouseClick(page->swatch(), Qt::LeftButton);
+    ASSERT_TRUE(frmColorPalette && frmColorPalette->isVisible());
+    MainChromaKeyHost()->SetChromaKey(0x00FF00);
+    frmColorPalette->hide();
+    EXPECT_TRUE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled());
+    EXPECT_EQ(page->row(Member::ChromaKeyEdge)->position(), 50);
+    EXPECT_EQ(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0) << "stored at OK";
+    const size_t steps = editor().g_ListAction.size();
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+    const TChromaKeyInfo& k = pip->VideoEditInfo()->ChromaKeyInfo;
+    EXPECT_NE(k.bEnabled, 0);
+    EXPECT_NE(k.bEdgeSizeMode, 0);
+    EXPECT_EQ(k.clrChromaKey, 0x00FF00u);
+    EXPECT_EQ(k.nAlphaLower, 50);
+    EXPECT_EQ(k.nEdgeSize, 50);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0);
+    ASSERT_TRUE(editor().btnRecoverClick());
+    ASSERT_NE(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0);
+
+    // The removal label clears the key; OK stores lime and zero thresholds.
+    open();
+    auto* remove = page->findChild<QLabel*>(QStringLiteral("lblCancelChromaKey"));
+    ASSERT_TRUE(remove && remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_FALSE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled());
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    const TChromaKeyInfo& r = pip->VideoEditInfo()->ChromaKeyInfo;
+    EXPECT_EQ(r.bEnabled, 0);
+    EXPECT_EQ(r.clrChromaKey, 0x00FF00u);
+    EXPECT_EQ(r.nAlphaLower, 0);
+    EXPECT_EQ(r.nEdgeSize, 0);
+}
