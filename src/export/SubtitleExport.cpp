@@ -53,10 +53,13 @@ QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext) {
         QString text = c.strText;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         if (plain) {
-            out += text.replace('\n', ' ') + '\n';
+            out += text.replace('\n', ' ') + QLatin1String("\r\n");
             continue;
         }
-        out += QStringLiteral("%1\n%2 --> %3\n%4\n\n").arg(++n).arg(srtTime(c.nStart), srtTime(c.nEnd), text);
+        text.replace('\n', QLatin1String("\r\n"));
+        out += QStringLiteral("%1\r\n%2 --> %3\r\n%4\r\n\r\n")
+                   .arg(++n)
+                   .arg(srtTime(c.nStart), srtTime(c.nEnd), text);
     }
     return out;
 }
@@ -65,7 +68,9 @@ bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues) 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
+    // UTF-8 with byte-order mark: what other players and editors read without guessing.
+    const QByteArray bytes =
+        QByteArrayLiteral("\xEF\xBB\xBF") + SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Writing the project's subtitles to a file: SubRip ("srt": numbered cues "HH:MM:SS,mmm -->
-// HH:MM:SS,mmm" and their text) or plain text ("txt": one subtitle a line). The file is written
-// whole or not at all.
+// HH:MM:SS,mmm" and their text) or plain text ("txt": one subtitle a line), UTF-8 with byte-order
+// mark and CR LF line ends. The file is written whole or not at all.
 #include "timeline/TimelineGlobals.h"
 
 #include <QList>

@@ -845,8 +845,10 @@ void TLocalMediaList::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TLocalMediaList::startTileDrag(TImageEx* tile) {
-    QList<TImageEx*> dragged = GetSelectVideoList(false);
-    if (dragged.isEmpty() && !tile->VideoInfo().bSubtitle)
+    // A subtitle tile is dragged alone: dropped on the timeline it brings its cues.
+    QList<TImageEx*> dragged =
+        tile->VideoInfo().bSubtitle ? QList<TImageEx*>{tile} : GetSelectVideoList(false);
+    if (dragged.isEmpty())
         dragged.append(tile);
     if (dragged.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
 #include "shell/Shortcuts.h"
+#include "text/SubtitleStyles.h"
 #include "textctrl/TextCtrl.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TStartPage;
@@ -61,6 +63,9 @@ class TProjectInfoPanel;
 class TLocalMediaList;
 class TNetMaterialLoaders;
 class TNetMaterialPanel;
+class TSubtitlePanel;
+struct TNewSubtitleItem;
+struct TTimeLineItem;
 struct TAddVideoInfo;
 class TImageVideo;
 
@@ -331,6 +336,28 @@ public:
     void FreeTextWnds(); // both sets, when the edit panel closes
     HTEXTWND hEditTextWnd = nullptr;
     HTEXTWND hSubtitleWnd = nullptr;
+    // Subtitles (MainFrm_Subtitle.cpp): the subtitle panel over pnEdit and its list, inserting
+    // a subtitle at the play head (T), the current subtitle's live window, styles, applying a
+    // style to all, and subtitle files coming in.
+    TSubtitlePanel* SubtitlePanel() const { return m_subtitlePanel; }
+    void btnAddNewSubtitleClick(bool bInsert);
+    TImageVideo* btnAddNewSubtitleInEditClick();
+    void btnAddNewSubtitle_OKClick();
+    void btnLoadSubtitleFileInEditClick();
+    // Imports the cues of a subtitle file from nStartTimeLine (µs); false (and said) when none.
+    bool ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList);
+    void SetCurrentSubtitleItem(TNewSubtitleItem* row);
+    void SaveSubtitleInfo(TImageVideo* item);
+    void ApplySubtitleInfoToAll(TImageVideo* source);
+    void SubtitleItemMouseDown(TNewSubtitleItem* row);
+    void SubtitleItemTimerClick(TNewSubtitleItem* row);
+    void SubtitleStyleClicked(int index);
+    void btnSaveSubtitleStyleClick();
+    void DeleteUserSubtitleStyle(int tileIndex);
+    void edSubtitlePosChange(QPoint centre);
+    void btnResetSubtitlePosClick();
+    // The name of a style being saved as a preset (null: cancelled); a dialog by default.
+    std::function<QString()> subtitleStyleName;
     int g_nEditTextIndex = -1;
     bool g_bIsSettingFontSize = false;
 
@@ -428,6 +455,21 @@ private:
     menus::RecentProjectsCache* m_recentProjects = nullptr;
     void createPlayerPanel();   // MainFrm_Player.cpp
     void createClipEditPanel(); // MainFrm_ClipEdit.cpp
+    void createSubtitlePanel(); // MainFrm_Subtitle.cpp
+    TSubtitlePanel* m_subtitlePanel = nullptr;
+    QList<sub::UserStyle> m_userStyles;
+    void SyncSubtitleRows();
+    void UpdateApplyToAllState();
+    TTimeLineItem* SubtitleTrack(bool bCreate);
+    QString DefaultSubtitleStyleTile() const;
+    QString subtitleFontName() const;
+    TImageVideo* AddSubtitleToTimeLine(const QString& styleTile, TTimeLineItem* track, int64_t nTotalTime,
+                                       int64_t nStartTime, const QString& words);
+    void CreateSubtitleEditCtrl(TNewSubtitleItem* row);
+    void UpdateSubtitleXYCenterToCtrl(TImageVideo* item);
+    void placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RECT&)>& place);
+    void LoadSubtitleStyleTiles();
+    void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
     ce::TClipEditPanel* m_clipEdit = nullptr;
     void createTextEditPanel(); // MainFrm_TextEdit.cpp
     tx::TTextEditPanel* m_textEdit = nullptr;

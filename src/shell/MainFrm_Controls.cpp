@@ -119,6 +119,7 @@ void TfrmMain::createControls() {
     sbOption->setObjectName(QStringLiteral("sbOption"));
     m_timelineHost->setTimelineView(sbOption);
     createClipEditPanel();
+    createSubtitlePanel();
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);
     createPlayerPanel();
     createTextEditPanel();

@@ -119,7 +119,17 @@ void TfrmMain::ImportMediaFolder(const QString& folder) {
 void TfrmMain::AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int nAddPos) {
     if (!sbOption || records.isEmpty())
         return;
-    const QList<tl::MaterialTile> tiles = localMaterialTiles(records);
+    // A subtitle file brings its cues in at the play head; the other files go on as materials.
+    QList<TAddVideoInfo> materials;
+    for (const TAddVideoInfo& info : records) {
+        if (info.bSubtitle)
+            ImportSubtitleFile(info.strPath, g_nSeekTime, false);
+        else
+            materials.append(info);
+    }
+    if (materials.isEmpty())
+        return;
+    const QList<tl::MaterialTile> tiles = localMaterialTiles(materials);
     tl::TimelineEditor& editor = sbOption->editor();
     if (tiles.size() == 1 && nAddPos < 0) {
         const tl::MaterialTile& tile = tiles.first();

@@ -55,6 +55,8 @@ bool TMainTimelineHost::IsSplitEnabled() {
 void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
     if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
         w->SetUndoRedoState(bCanUndo, bCanRedo);
+    if (subtitleRows.edited)
+        subtitleRows.edited();
 }
 
 void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
@@ -88,12 +90,29 @@ void TMainTimelineHost::CloseEdit(bool bSaveChange) {
 }
 
 bool TMainTimelineHost::IsInEditStatus() {
+    if (subtitleRows.panelOpen && subtitleRows.panelOpen())
+        return true;
     return (m_textEdit && m_textEdit->IsInEditStatus()) || (m_clipEdit && m_clipEdit->IsInEditStatus());
 }
 
 void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
     if (m_clipEdit)
         m_clipEdit->SetKeyFrameBtnState(nTime);
+}
+
+void TMainTimelineHost::DeleteSubtitleRow(void* row) {
+    if (subtitleRows.deleteRow)
+        subtitleRows.deleteRow(row);
+}
+
+void TMainTimelineHost::SetCurrentSubtitleItem(void* row) {
+    if (subtitleRows.setCurrent && subtitleRows.panelOpen && subtitleRows.panelOpen())
+        subtitleRows.setCurrent(row);
+}
+
+void TMainTimelineHost::RedrawSubtitleRow(void* row) {
+    if (subtitleRows.redraw)
+        subtitleRows.redraw(row);
 }
 
 int TMainTimelineHost::EditType() {

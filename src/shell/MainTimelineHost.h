@@ -3,6 +3,8 @@
 // keep their neutral answers until the panels behind them exist.
 #include "timeline/TimelineEngine.h"
 
+#include <functional>
+
 class QWidget;
 class TTimelineView;
 namespace ce {
@@ -42,6 +44,16 @@ public:
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;
+
+    // The subtitle list's rows (set by the subtitle panel).
+    struct SubtitleRows {
+        std::function<void(void*)> deleteRow, setCurrent, redraw;
+        std::function<void()> edited; // after every edit, undo and redo
+        std::function<bool()> panelOpen;
+    } subtitleRows;
+    void DeleteSubtitleRow(void* row) override;
+    void SetCurrentSubtitleItem(void* row) override;
+    void RedrawSubtitleRow(void* row) override;
 
 private:
     QWidget* m_mainWindow;

@@ -2,35 +2,152 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
+#include <clocale>
+#include <iconv.h>
+#include <langinfo.h>
 
 namespace {
-// Subtitle files come as UTF-16 with a byte-order mark or as UTF-8 (with or without one).
-QString decodeSubtitleText(const QByteArray& bytes) {
-    const std::optional<QStringConverter::Encoding> bom =
-        QStringConverter::encodingForData(bytes.constData(), bytes.size());
-    QStringDecoder decoder(bom.value_or(QStringConverter::Utf8));
-    return decoder.decode(bytes);
+
+QStringList splitLines(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(breaks);
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast(); // a final line break ends the last line, it opens none
+    return lines;
 }
+
+bool isWholeNumber(const QString& line) {
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
+    return number.match(line).hasMatch();
+}
+
+bool iconvDecode(const QByteArray& bytes, const QByteArray& codec, QString& text) {
+    iconv_t cd = iconv_open("UTF-8", codec.constData());
+    if (cd == iconv_t(-1))
+        return false;
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = size_t(in.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (r == size_t(-1))
+        return false;
+    out.truncate(out.size() - qsizetype(outLeft));
+    text = QString::fromUtf8(out);
+    return true;
+}
+
 } // namespace
 
 int64_t ParseSrtTime(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d+):(\\d{1,2}):(\\d{1,2})[,.](\\d{1,3})\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
+    const QString t = text.trimmed();
+    if (t == QLatin1String("0"))
+        return 0;
+    static const QRegularExpression re(QStringLiteral("^(\\d+):(\\d{2}):(\\d{2})(?:[,.](\\d{1,3}))?$"));
+    const QRegularExpressionMatch m = re.match(t);
     if (!m.hasMatch())
         return -1;
-    const int64_t h = m.captured(1).toLongLong();
+    bool ok = false;
+    const int64_t h = m.captured(1).toLongLong(&ok);
+    if (!ok || h > 10000000)
+        return -1;
     const int64_t min = m.captured(2).toLongLong();
     const int64_t s = m.captured(3).toLongLong();
+    if (min > 59 || s > 59)
+        return -1;
     QString fraction = m.captured(4);
     while (fraction.size() < 3)
         fraction.append('0');
-    const int64_t ms = fraction.toLongLong();
-    if (min > 59 || s > 59)
-        return -1;
-    return ((h * 3600 + min * 60 + s) * 1000 + ms) * 1000;
+    return ((h * 3600 + min * 60 + s) * 1000 + fraction.toLongLong()) * 1000;
+}
+
+QByteArray LegacyCodePage() {
+    const char* set = nl_langinfo(CODESET);
+    const QByteArray codeset = set ? QByteArray(set) : QByteArray();
+    if (codeset.isEmpty() || codeset.toUpper() == "UTF-8" || codeset == "ANSI_X3.4-1968")
+        return QByteArrayLiteral("GBK");
+    return codeset;
+}
+
+bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArray& legacy) {
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom);
+        text = decoder.decode(bytes);
+        return !decoder.hasError();
+    }
+    // Valid UTF-8 is read as UTF-8 before any code-page guess.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return true;
+    return !legacy.isEmpty() && iconvDecode(bytes, legacy, text);
+}
+
+QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
+    const QStringList lines = splitLines(text);
+    QList<TSRTSubtitleInfo> cues;
+    const qsizetype n = lines.size();
+    // A time line: "-->" after the first character (a line that starts with it is words).
+    auto isTimeLine = [&](qsizetype i) { return i < n && lines.at(i).indexOf(QLatin1String("-->")) > 0; };
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QString& line = lines.at(i);
+        const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+        if (arrow < 0)
+            continue;
+        const int64_t start = ParseSrtTime(line.left(arrow));
+        const int64_t end = ParseSrtTime(line.mid(arrow + 3));
+        QString words;
+        if (voiceToText) {
+            const QString second = i + 2 < n ? lines.at(i + 2).trimmed() : QString();
+            words = !second.isEmpty() ? second : lines.at(i + 1).trimmed();
+        } else {
+            QStringList collected;
+            for (qsizetype j = i + 1; j < n; ++j) {
+                const QString& w = lines.at(j);
+                if (isTimeLine(j))
+                    break;
+                // A number ends the words only when it numbers the next cue (a time line
+                // follows, blank lines between allowed); otherwise it is words.
+                if (isWholeNumber(w)) {
+                    qsizetype k = j + 1;
+                    while (k < n && lines.at(k).trimmed().isEmpty())
+                        ++k;
+                    if (k >= n || isTimeLine(k))
+                        break;
+                }
+                if (w.isEmpty())
+                    continue;
+                collected.append(w);
+            }
+            words = collected.join(QLatin1String("\r\n"));
+        }
+        if (start < 0 || end < 0 || end < start)
+            continue;
+        TSRTSubtitleInfo cue;
+        cue.nIndex = int(cues.size()) + 1;
+        cue.startTime = start / 1000;
+        cue.endTime = end / 1000;
+        cue.SubtitleText = words;
+        cues.append(cue);
+    }
+    return cues;
+}
+
+SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues) {
+    cues.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SrtReadResult::Missing;
+    QString text;
+    if (!DecodeSubtitleBytes(file.readAll(), text))
+        return SrtReadResult::Undecodable;
+    cues = ParseSrtText(text, path.toLower().contains(QLatin1String("voicetotext.txt")));
+    return cues.isEmpty() ? SrtReadResult::NoCue : SrtReadResult::Ok;
 }
 
 bool GetSrtLastEndTime(const QString& path, int64_t& endTime) {
@@ -38,8 +155,10 @@ bool GetSrtLastEndTime(const QString& path, int64_t& endTime) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines =
-        decodeSubtitleText(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QString text;
+    if (!DecodeSubtitleBytes(file.readAll(), text))
+        return false;
+    const QStringList lines = splitLines(text);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const qsizetype arrow = lines.at(i).indexOf(QStringLiteral("-->"));
         if (arrow < 0)

@@ -239,9 +239,10 @@ TEST_F(Windows, SubtitlesAreWrittenDirectly) {
     EXPECT_EQ(c.exportResult(), 1);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              "1\n00:00:00,000 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nWorld\n\n");
-    EXPECT_EQ(ex::SubtitleFileText(job.cues, "txt"), "Hello\nWorld\n");
+    EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF"
+                           "1\r\n00:00:00,000 --> 00:00:01,500\r\nHello\r\n\r\n"
+                           "2\r\n00:00:02,000 --> 00:00:03,000\r\nWorld\r\n\r\n");
+    EXPECT_EQ(ex::SubtitleFileText(job.cues, "TXT"), "Hello\r\nWorld\r\n");
 
     ex::ConvertJob bad = job;
     bad.strSavePath = QString::fromStdString(dir.file("missing/folder/subs.srt"));

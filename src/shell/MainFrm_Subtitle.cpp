@@ -1,0 +1,697 @@
+// The main window's side of subtitles: the subtitle panel over pnEdit and its list, inserting a
+// subtitle at the play head, the live text window of the current subtitle, styles, applying a
+// style to all, and subtitle files coming in (load button, library tile, drop on the timeline).
+#include "shell/MainFrm.h"
+
+#include "clipedit/ClipEditPanel.h"
+#include "core/DataPaths.h"
+#include "core/FolderUtils.h"
+#include "core/Log.h"
+#include "core/MessageTipTypes.h"
+#include "engine/EngineBridge.h"
+#include "media/LocalMediaList.h"
+#include "project/ProjectInfoPanel.h"
+#include "shell/KeyRouting.h"
+#include "shell/MainTimelineHost.h"
+#include "shell/ShellGlobals.h"
+#include "text/SubtitleJobs.h"
+#include "text/SubtitlePanel.h"
+#include "text/SubtitleRules.h"
+#include "text/SubtitleStyles.h"
+#include "text/TextImages.h"
+#include "textctrl/TextRender.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+#include "videoengine/VideoEngine.h"
+#include "widgets/MessageTipFrm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// Keeps the panel over the whole of pnEdit.
+class FillParent : public QObject {
+public:
+    FillParent(QWidget* child, QWidget* parent) : QObject(child), m_child(child) {
+        parent->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            m_child->setGeometry(static_cast<QWidget*>(o)->rect());
+        return false;
+    }
+
+private:
+    QWidget* m_child;
+};
+
+// Set while a subtitle file comes in: the rows are placed once at its end.
+bool g_bImportingSubtitles = false;
+
+QString userStyleFolder() {
+    return GetConfigDir() + QStringLiteral("SubtitleStyle/");
+}
+
+QList<TImageVideo*> subtitleItemsOf(PTimeLineItem row) {
+    QList<TImageVideo*> items;
+    if (row && row->lstItem)
+        for (TImageVideo* item : *row->lstItem)
+            items.append(item);
+    return items;
+}
+
+} // namespace
+
+QString TfrmMain::subtitleFontName() const {
+    const bool yaHei = g_bHasYaHeiFont && QLocale::system().name().startsWith(QLatin1String("zh"));
+    return yaHei ? QStringLiteral("微软雅黑") : QStringLiteral("Times New Roman");
+}
+
+void TfrmMain::createSubtitlePanel() {
+    m_subtitlePanel = new TSubtitlePanel(pnEdit, [this](const QString& key, const QString& fallback) {
+        const QString text = tr2(QStringLiteral("frmMain"), key);
+        return text.isEmpty() || text == key ? fallback : text;
+    });
+    m_subtitlePanel->hide();
+    m_subtitlePanel->setGeometry(pnEdit->rect());
+    new FillParent(m_subtitlePanel, pnEdit);
+    TSubtitleList* list = m_subtitlePanel->List();
+    connect(m_subtitlePanel, &TSubtitlePanel::insertRequested, this,
+            [this] { btnAddNewSubtitleInEditClick(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::loadFileRequested, this,
+            [this] { btnLoadSubtitleFileInEditClick(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::exportRequested, this, [this] { ShowExport(true); });
+    connect(m_subtitlePanel, &TSubtitlePanel::closeRequested, this, [this] { btnAddNewSubtitle_OKClick(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::positionEdited, this,
+            [this](QPoint c) { edSubtitlePosChange(c); });
+    connect(m_subtitlePanel, &TSubtitlePanel::resetPositionRequested, this,
+            [this] { btnResetSubtitlePosClick(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::styleTileClicked, this,
+            [this](int i) { SubtitleStyleClicked(i); });
+    connect(m_subtitlePanel, &TSubtitlePanel::deleteUserStyleRequested, this,
+            [this](int i) { DeleteUserSubtitleStyle(i); });
+    connect(m_subtitlePanel, &TSubtitlePanel::saveStyleRequested, this,
+            [this] { btnSaveSubtitleStyleClick(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::applyToAllRequested, this, [this] {
+        if (PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow())
+            ApplySubtitleInfoToAll(row->imgText);
+    });
+    connect(list, &TSubtitleList::rowClicked, this,
+            [this](PNewSubtitleItem row) { SubtitleItemMouseDown(row); });
+    connect(list, &TSubtitleList::clockClicked, this,
+            [this](PNewSubtitleItem row) { SubtitleItemTimerClick(row); });
+    connect(list, &TSubtitleList::rowTextChanged, this,
+            [this](PNewSubtitleItem row, const QString& text) { SubtitleMemoChange(row, text); });
+    // Items can outlive the panel at shutdown: the list is asked only while it exists.
+    QPointer<TSubtitleList> rows(list);
+    m_timelineHost->subtitleRows.deleteRow = [rows](void* row) {
+        if (rows)
+            rows->DeleteSubtitleRow(static_cast<PNewSubtitleItem>(row));
+    };
+    m_timelineHost->subtitleRows.setCurrent = [this](void* row) {
+        SetCurrentSubtitleItem(static_cast<PNewSubtitleItem>(row));
+    };
+    m_timelineHost->subtitleRows.redraw = [rows](void* row) {
+        if (rows)
+            rows->RedrawRow(static_cast<PNewSubtitleItem>(row));
+    };
+    QPointer<TSubtitlePanel> panel(m_subtitlePanel);
+    m_timelineHost->subtitleRows.edited = [this, panel] {
+        if (panel && !g_bImportingSubtitles)
+            SyncSubtitleRows();
+    };
+    m_timelineHost->subtitleRows.panelOpen = [panel] { return panel && panel->isVisible(); };
+    SetShortcutCommand(keys::Command::OpenSubtitlePanel, [this] { btnAddNewSubtitleClick(false); });
+    SetShortcutCommand(keys::Command::InsertSubtitle, [this] { btnAddNewSubtitleInEditClick(); });
+    // A subtitle file dropped on the timeline imports its cues from the drop time.
+    connect(sbOption, &TTimelineView::subtitleFileDropped, this,
+            [this](const QString& file, int64_t at) { ImportSubtitleFile(file, at, false); });
+    subtitleStyleName = [this]() -> QString {
+        bool ok = false;
+        const QString name = QInputDialog::getText(
+            this, tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("lblTitle")),
+            tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("lblTip")), QLineEdit::Normal,
+            tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("strDefaultStyleName")), &ok);
+        return ok ? (name.isNull() ? QStringLiteral("") : name) : QString();
+    };
+    LoadSubtitleStyleTiles();
+}
+
+// ---- rows and the timeline -----------------------------------------------------------------
+
+void TfrmMain::SyncSubtitleRows() {
+    if (!m_subtitlePanel)
+        return;
+    TSubtitleList* list = m_subtitlePanel->List();
+    // Items that came back (undo, a loaded project) get their rows, items taken off (undo keeps
+    // them) lose theirs; rows follow start order.
+    QSet<const TImageVideo*> onTracks;
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem)
+            if (row->nType == Material_TYPE_TEXT_AUDIO)
+                for (TImageVideo* item : subtitleItemsOf(row))
+                    if (item->IsSubtitle()) {
+                        onTracks.insert(item);
+                        if (!list->Contains(static_cast<PNewSubtitleItem>(item->PSubtitleItem())))
+                            list->AddSubtitleRow(QString(), item);
+                    }
+    const QList<PNewSubtitleItem> rows = list->Rows();
+    for (PNewSubtitleItem r : rows)
+        if (!onTracks.contains(r->imgText)) {
+            if (r == list->CurrentRow() && hSubtitleWnd) {
+                DestoryTextWnd(hSubtitleWnd);
+                hSubtitleWnd = nullptr;
+            }
+            list->DeleteSubtitleRow(r);
+        }
+    for (PNewSubtitleItem r : list->Rows())
+        r->strDisplayText = r->imgText ? r->imgText->GetText() : QString();
+    list->ReposSubtitleRows(true, list->CurrentRow());
+    UpdateApplyToAllState();
+}
+
+void TfrmMain::UpdateApplyToAllState() {
+    PNewSubtitleItem row = m_subtitlePanel ? m_subtitlePanel->List()->CurrentRow() : nullptr;
+    PTimeLineItem track = row && row->imgText ? row->imgText->TimeLineItem() : nullptr;
+    m_subtitlePanel->SetApplyToAllEnabled(track && track->lstItem && track->lstItem->size() > 1);
+}
+
+PTimeLineItem TfrmMain::SubtitleTrack(bool bCreate) {
+    if (g_SelectVideoTimeLineItem && g_SelectVideoTimeLineItem->TimeLineItem() &&
+        g_SelectVideoTimeLineItem->TimeLineItem()->nType == Material_TYPE_TEXT_AUDIO)
+        return g_SelectVideoTimeLineItem->TimeLineItem();
+    if (!bCreate) {
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->nType == Material_TYPE_TEXT_AUDIO)
+                    return r;
+        return nullptr;
+    }
+    return sbOption->rows().FindTimeLineByIndex(Material_TYPE_TEXT_AUDIO, 0, sub::kSubtitleTrackColor);
+}
+
+QString TfrmMain::DefaultSubtitleStyleTile() const {
+    const QList<SubtitleStyleTile>& tiles = m_subtitlePanel->StyleTiles();
+    const int sel = m_subtitlePanel->SelectedStyle();
+    if (sel >= 0 && sel < tiles.size())
+        return tiles.at(sel).file;
+    return tiles.isEmpty() ? QString() : tiles.at(tiles.size() >= 4 ? 3 : 0).file;
+}
+
+TImageVideo* TfrmMain::AddSubtitleToTimeLine(const QString& styleTile, PTimeLineItem track,
+                                             int64_t nTotalTime, int64_t nStartTime, const QString& words) {
+    if (!track || track->bLock)
+        return nullptr;
+    tl::MaterialTile tile;
+    tile.FnType = Material_TYPE_TEXT;
+    tile.strMaterialType = QStringLiteral("sub");
+    tile.strMaterialPath = sub::SubtitleStyleFile();
+    tile.FAddVideoInfo.nTotalTime = nTotalTime;
+    tile.FAddVideoInfo.nVolume = 100;
+    tile.FAddVideoInfo.bImage = -1;
+    tile.FAddVideoInfo.strPath = tile.strMaterialPath;
+    tile.FstrDisplayText = words;
+    TImageVideo* item = sbOption->editor().DropMaterialOnRow(tile, track, nStartTime, -1);
+    if (!item)
+        return nullptr;
+    item->SetDefaultSubtitleText(words);
+    // Its text from the style file, then the chosen style on text 0.
+    GetTextDefaultImage(item);
+    if (!item->ArrTextInfo.isEmpty() && !styleTile.isEmpty()) {
+        TTextInfo& t = item->ArrTextInfo.first();
+        SLIDE_RECT place{0, 0, 0, 0};
+        if (sub::ReadSubtitleStyle(styleTile, t.TextParam, &place, subtitleFontName()) &&
+            !IsSlideRectEmpty(place))
+            t.rcPos = sub::CentreOn(t.rcPos, (double(place.Left) + place.Right) / 2,
+                                    (double(place.Top) + place.Bottom) / 2);
+    }
+    RefreshTextInTimeLine(item, false, true);
+    return item;
+}
+
+void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {
+    if (!m_subtitlePanel || !sbOption)
+        return;
+    if (m_clipEdit && m_clipEdit->IsInEditStatus())
+        m_clipEdit->CloseEdit(true);
+    if (tl::TransportPort* tp = tl::transport(); tp && m_engine && m_engine->IsPreviewPlaying())
+        tp->PauseMaterial(false, false);
+    if (pnEdit_ProjectMsg)
+        pnEdit_ProjectMsg->hide();
+    m_subtitlePanel->show();
+    m_subtitlePanel->raise();
+    SyncSubtitleRows();
+    if (bInsert)
+        btnAddNewSubtitleInEditClick();
+    m_subtitlePanel->ShowEditTab();
+}
+
+TImageVideo* TfrmMain::btnAddNewSubtitleInEditClick() {
+    if (!m_subtitlePanel || !sbOption)
+        return nullptr;
+    if (!m_subtitlePanel->isVisible())
+        btnAddNewSubtitleClick(false);
+    SetCurrentSubtitleItem(nullptr);
+    PTimeLineItem track = SubtitleTrack(true);
+    if (!track || track->bLock)
+        return nullptr;
+    const int64_t start = sbOption->editor().GetAutoAddPos(track);
+    TImageVideo* item = AddSubtitleToTimeLine(DefaultSubtitleStyleTile(), track, sub::kDefaultSubtitleLength,
+                                              start, QString());
+    if (!item)
+        return nullptr;
+    TSubtitleList* list = m_subtitlePanel->List();
+    PNewSubtitleItem row = list->FindRowOfItem(item);
+    if (!row)
+        row = list->AddSubtitleRow(DefaultSubtitleStyleTile(), item);
+    row->imgStyle = DefaultSubtitleStyleTile();
+    row->strDisplayText = item->GetText();
+    refreshTimelineAfterAdd();
+    g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
+    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    sbOption->editor().UnSelectedVideoTimeLineItem(nullptr);
+    g_SelectVideoTimeLineItem = item;
+    item->SetSelected(true); // makes its row current while the panel is open
+    SetCurrentSubtitleItem(row);
+    list->ReposSubtitleRows(true, row);
+    list->SelectAllText();
+    UpdateApplyToAllState();
+    sbOption->viewport()->update();
+    return item;
+}
+
+void TfrmMain::btnAddNewSubtitle_OKClick() {
+    if (!m_subtitlePanel)
+        return;
+    SetCurrentSubtitleItem(nullptr);
+    m_subtitlePanel->hide();
+    ReturnProjectInfoView();
+}
+
+void TfrmMain::SetCurrentSubtitleItem(PNewSubtitleItem row) {
+    if (!m_subtitlePanel)
+        return;
+    TSubtitleList* list = m_subtitlePanel->List();
+    PNewSubtitleItem old = list->CurrentRow();
+    if (row == old && (row || !hSubtitleWnd))
+        return;
+    if (old && old->imgText) {
+        TImageVideo* item = old->imgText;
+        SaveSubtitleInfo(item);
+        list->SetCurrentRow(nullptr);
+        list->RefreshText(old, item->GetText());
+        RefreshTextInTimeLine(item, true, true);
+        SetTextStatus(item, true);
+    }
+    if (hSubtitleWnd) {
+        DestoryTextWnd(hSubtitleWnd);
+        hSubtitleWnd = nullptr;
+    }
+    list->SetCurrentRow(row);
+    if (!row || !row->imgText)
+        return;
+    CreateSubtitleEditCtrl(row);
+    UpdateSubtitleXYCenterToCtrl(row->imgText);
+    const QList<SubtitleStyleTile>& tiles = m_subtitlePanel->StyleTiles();
+    int styleIndex = -1;
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i).file == row->imgStyle)
+            styleIndex = i;
+    m_subtitlePanel->SelectStyle(styleIndex);
+    UpdateApplyToAllState();
+}
+
+void TfrmMain::CreateSubtitleEditCtrl(PNewSubtitleItem row) {
+    if (!row || !row->imgText || !pnPlay)
+        return;
+    if (hSubtitleWnd)
+        DestoryTextWnd(hSubtitleWnd);
+    TImageVideo* item = row->imgText;
+    hSubtitleWnd = CreateTextWnd(pnPlay, pnPlay->width(), pnPlay->height(), sub::SubtitleStyleFile(), 0, 0);
+    SetTextStatus(item, false); // while editing, the window shows the text
+    if (!hSubtitleWnd) {
+        WriteLog(QStringLiteral("--------CreateTextWnd failed------"));
+        return;
+    }
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+        const TTextInfo& t = item->ArrTextInfo.at(i);
+        if (!TextWndUpdateTextParam(hSubtitleWnd, i, t.TextParam))
+            WriteLog(QStringLiteral("--------TextWndUpdateTextParam failed------"));
+        if (t.nAngle % 360 != 0)
+            TextWndUpdateAngle(hSubtitleWnd, i, t.nAngle);
+        if (!IsSlideRectEmpty(t.rcPos) &&
+            !TextWndSetShowRect(hSubtitleWnd, i, t.rcPos.Left, t.rcPos.Top, t.rcPos.Right, t.rcPos.Bottom))
+            WriteLog(QStringLiteral("--------TextWndSetShowRect failed------"));
+        TextWndShow(hSubtitleWnd, i, 1);
+    }
+    if (!item->ArrTextInfo.isEmpty())
+        TextWndSetFocusStatus(hSubtitleWnd, 0, 1);
+}
+
+void TfrmMain::SaveSubtitleInfo(TImageVideo* item) {
+    if (!item || !hSubtitleWnd)
+        return;
+    const int n = TextWndGetWindowCount(hSubtitleWnd);
+    TArrTextInfo texts = item->ArrTextInfo;
+    while (texts.size() < n)
+        texts.append(TTextInfo());
+    // The read-back keeps the engine captions (they are recreated from the new pictures).
+    TArrTextInfo read = texts;
+    tx::SaveTextInfo(hSubtitleWnd, read, GetFullScreenSizeByRatio(), GetTempWorkDir());
+    for (int i = 0; i < read.size() && i < texts.size(); ++i) {
+        read[i].hCap = texts.at(i).hCap;
+        tx::DeleteSupersededPictures(texts.at(i), read.at(i));
+    }
+    item->ArrTextInfo = read;
+}
+
+void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
+    if (!row || !row->imgText || !hSubtitleWnd || row != m_subtitlePanel->List()->CurrentRow())
+        return;
+    // Never an empty text in the window and the item: the placeholder stands for it.
+    const QString words = text.isEmpty() ? m_subtitlePanel->List()->DefaultText() : text;
+    double l = 0, t = 0, r = 0, b = 0;
+    const bool hadRect = TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b);
+    TextWndUpdateText(hSubtitleWnd, 0, words);
+    double l2 = 0, t2 = 0, r2 = 0, b2 = 0;
+    if (hadRect && TextWndGetShowRect(hSubtitleWnd, 0, &l2, &t2, &r2, &b2))
+        TextWndSetShowRect(hSubtitleWnd, 0, l, t, l + (r2 - l2), t + (b2 - t2));
+    if (!row->imgText->ArrTextInfo.isEmpty()) {
+        RD_VE_TEXT_PARAM p{};
+        if (TextWndGetTextParam(hSubtitleWnd, 0, &p))
+            row->imgText->ArrTextInfo[0].TextParam = p;
+        SetTextParamText(row->imgText->ArrTextInfo[0].TextParam, words);
+    }
+    row->imgText->SetDefaultSubtitleText(text);
+    sbOption->viewport()->update();
+}
+
+void TfrmMain::SubtitleItemMouseDown(PNewSubtitleItem row) {
+    TSubtitleList* list = m_subtitlePanel->List();
+    if (!row || !row->imgText || row == list->CurrentRow())
+        return;
+    TImageVideo* item = row->imgText;
+    if (g_SelectVideoTimeLineItem && g_SelectVideoTimeLineItem != item)
+        sbOption->editor().UnSelectedVideoTimeLineItem(item);
+    g_SelectVideoTimeLineItem = item;
+    item->SetSelected(true);
+    SetCurrentSubtitleItem(row);
+    const int64_t start = item->VideoItemInfo().nStartTimeLine;
+    if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration()))
+        g_nSeekTime = start;
+    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    list->SelectAllText();
+    sbOption->viewport()->update();
+}
+
+void TfrmMain::SubtitleItemTimerClick(PNewSubtitleItem row) {
+    if (!row || !row->imgText)
+        return;
+    SubtitleItemMouseDown(row);
+    TImageVideo* item = row->imgText;
+    // The set-time dialog of the selected item; the editor applies it within the track's rules.
+    btnSetTimeClick();
+    if (!m_subtitlePanel->List()->Contains(row))
+        return;
+    m_subtitlePanel->List()->ReposSubtitleRows(true, row);
+    g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
+    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+}
+
+// ---- position fields --------------------------------------------------------------------------
+
+void TfrmMain::UpdateSubtitleXYCenterToCtrl(TImageVideo* item) {
+    if (!item || item->ArrTextInfo.isEmpty() || !pnPlay) {
+        m_subtitlePanel->SetPosition(0, 0);
+        return;
+    }
+    SLIDE_RECT rc = item->ArrTextInfo.first().rcPos;
+    double l, t, r, b;
+    if (hSubtitleWnd && TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b))
+        rc = SLIDE_RECT{float(l), float(t), float(r), float(b)};
+    const QPoint c = sub::CentreInPixels(rc, pnPlay->width(), pnPlay->height());
+    m_subtitlePanel->SetPosition(c.x(), c.y());
+}
+
+void TfrmMain::placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RECT&)>& place) {
+    PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow();
+    double l, t, r, b;
+    if (!row || !row->imgText || !hSubtitleWnd || !TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b))
+        return;
+    SaveSubtitleInfo(row->imgText);
+    const SLIDE_RECT now = place(SLIDE_RECT{float(l), float(t), float(r), float(b)});
+    TextWndSetShowRect(hSubtitleWnd, 0, now.Left, now.Top, now.Right, now.Bottom);
+    if (!row->imgText->ArrTextInfo.isEmpty())
+        row->imgText->ArrTextInfo[0].rcPos = now;
+    m_timelineHost->SetProjectChanged();
+}
+
+void TfrmMain::edSubtitlePosChange(QPoint centre) {
+    if (!pnPlay || pnPlay->width() <= 0 || pnPlay->height() <= 0)
+        return;
+    const double x = sub::PixelsToFraction(centre.x(), pnPlay->width());
+    const double y = sub::PixelsToFraction(centre.y(), pnPlay->height());
+    placeSubtitleWindow([x, y](const SLIDE_RECT& rc) { return sub::CentreOn(rc, x, y); });
+}
+
+void TfrmMain::btnResetSubtitlePosClick() {
+    placeSubtitleWindow([](const SLIDE_RECT& rc) { return sub::BottomCentre(rc); });
+    if (PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow())
+        UpdateSubtitleXYCenterToCtrl(row->imgText);
+}
+
+// ---- styles -------------------------------------------------------------------------------
+
+void TfrmMain::LoadSubtitleStyleTiles() {
+    QList<SubtitleStyleTile> tiles;
+    const QDir presets(ProgramDataDir() + QStringLiteral("TextStyle"));
+    for (const QFileInfo& f :
+         presets.entryInfoList({QStringLiteral("TextStyle*.json")}, QDir::Files, QDir::Name)) {
+        SubtitleStyleTile t;
+        t.file = f.absoluteFilePath();
+        t.picture = f.absolutePath() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".png");
+        t.name = f.completeBaseName();
+        tiles.append(t);
+    }
+    m_userStyles =
+        sub::ReadUserStyleList(userStyleFolder(), presets.filePath(QStringLiteral("TextStyle1.png")));
+    for (const sub::UserStyle& s : m_userStyles)
+        tiles.append({s.file, s.thumb, s.name, true});
+    m_subtitlePanel->SetStyleTiles(tiles);
+}
+
+void TfrmMain::SubtitleStyleClicked(int index) {
+    const QList<SubtitleStyleTile>& tiles = m_subtitlePanel->StyleTiles();
+    PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow();
+    if (index < 0 || index >= tiles.size() || !row || !row->imgText || row->imgText->ArrTextInfo.isEmpty())
+        return;
+    const SubtitleStyleTile& tile = tiles.at(index);
+    SaveSubtitleInfo(row->imgText);
+    row->imgStyle = tile.file;
+    TTextInfo& t = row->imgText->ArrTextInfo[0];
+    SLIDE_RECT place{0, 0, 0, 0};
+    if (!sub::ReadSubtitleStyle(tile.file, t.TextParam, tile.user ? &place : nullptr, subtitleFontName()))
+        return;
+    if (hSubtitleWnd)
+        TextWndUpdateTextParam(hSubtitleWnd, 0, t.TextParam);
+    if (tile.user && !IsSlideRectEmpty(place))
+        placeSubtitleWindow([&place](const SLIDE_RECT& rc) {
+            return sub::CentreOn(rc, (double(place.Left) + place.Right) / 2,
+                                 (double(place.Top) + place.Bottom) / 2);
+        });
+    UpdateSubtitleXYCenterToCtrl(row->imgText);
+    m_timelineHost->SetProjectChanged();
+}
+
+void TfrmMain::btnSaveSubtitleStyleClick() {
+    if (m_userStyles.size() >= sub::kMaxUserStyles) {
+        ShowMessageTip(this, tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("strMaxNumDes")),
+                       MSGTIP_TYPE_OK);
+        return;
+    }
+    RD_VE_TEXT_PARAM p{};
+    double l, t, r, b;
+    if (!hSubtitleWnd || !TextWndGetTextParam(hSubtitleWnd, 0, &p) ||
+        !TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b))
+        return;
+    QString name = subtitleStyleName ? subtitleStyleName() : QString();
+    if (name.isNull())
+        return; // cancelled
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("strDefaultStyleName"));
+    RD_VE_TEXT_PARAM sample = p;
+    textctrl::SetParamText(sample, QStringLiteral("Text"));
+    const SLIDE_RECT rect{float(l), float(t), float(r), float(b)};
+    const QSize size(std::max(1, int((r - l) * pnPlay->width())),
+                     std::max(1, int((b - t) * pnPlay->height())));
+    if (!sub::SaveUserStyle(userStyleFolder(), m_userStyles, name, p, rect,
+                            textctrl::RenderText(sample, size)))
+        WriteLog(QStringLiteral("subtitle: the style could not be saved"));
+    LoadSubtitleStyleTiles();
+}
+
+void TfrmMain::DeleteUserSubtitleStyle(int tileIndex) {
+    const QList<SubtitleStyleTile>& tiles = m_subtitlePanel->StyleTiles();
+    if (tileIndex < 0 || tileIndex >= tiles.size() || !tiles.at(tileIndex).user)
+        return;
+    const QString file = tiles.at(tileIndex).file;
+    for (int i = 0; i < m_userStyles.size(); ++i)
+        if (m_userStyles.at(i).file == file) {
+            sub::DeleteUserStyle(userStyleFolder(), m_userStyles, i);
+            break;
+        }
+    for (PNewSubtitleItem r : m_subtitlePanel->List()->Rows())
+        if (r->imgStyle == file)
+            r->imgStyle.clear();
+    if (m_subtitlePanel->SelectedStyle() == tileIndex)
+        m_subtitlePanel->SelectStyle(-1);
+    LoadSubtitleStyleTiles();
+}
+
+// ---- apply to all -------------------------------------------------------------------------
+
+void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
+    if (!source || source->ArrTextInfo.isEmpty())
+        return;
+    SaveSubtitleInfo(source);
+    PTimeLineItem track = source->TimeLineItem();
+    if (!track || track->nType != Material_TYPE_TEXT_AUDIO)
+        track = SubtitleTrack(false);
+    const QList<TImageVideo*> items = subtitleItemsOf(track);
+    if (items.size() < 2)
+        return;
+    TThreadApplyToAllSubtitle::Job job;
+    job.source = source;
+    job.items = items;
+    job.windowSize = pnPlay ? pnPlay->size() : QSize();
+    job.fullSize = GetFullScreenSizeByRatio();
+    job.folder = GetTempWorkDir();
+    TSubtitleProgressFrm frm(this,
+                             tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("lblTitle")),
+                             tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("btnCancel")));
+    frm.setObjectName(QStringLiteral("frmApplyStyleToAllSubtitle"));
+    TThreadApplyToAllSubtitle thread(job);
+    PNewSubtitleItem sourceRow = m_subtitlePanel->List()->FindRowOfItem(source);
+    const QString tip = tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("lblTip"));
+    connect(
+        &frm, &TSubtitleProgressFrm::cancelled, &thread, [&thread] { thread.Stop(); }, Qt::DirectConnection);
+    connect(&thread, &TThreadApplyToAllSubtitle::itemDone, &frm,
+            [&](const SubtitleRestyle& change, double percent, const QString& words) {
+                TImageVideo* item = change.item;
+                if (!item || item->ArrTextInfo.isEmpty() || !sbOption->rows().IsVideoInTimeLine(item))
+                    return;
+                frm.SetTip(QString(tip).replace(QStringLiteral("%s"), words));
+                const TTextInfo old = item->ArrTextInfo.first();
+                DeleteTextInTimeLine(item);
+                item->ArrTextInfo[0] = change.text;
+                tx::DeleteSupersededPictures(old, change.text);
+                RefreshTextInTimeLine(item, false, false); // captions from the new pictures
+                if (PNewSubtitleItem row = m_subtitlePanel->List()->FindRowOfItem(item); row && sourceRow)
+                    row->imgStyle = sourceRow->imgStyle;
+                frm.SetPbPosition(percent, true);
+            });
+    connect(&thread, &TThreadApplyToAllSubtitle::finishedAll, &frm, [&frm] {
+        frm.SetPbPosition(100, true);
+        frm.accept();
+    });
+    QTimer::singleShot(500, &frm, [&thread] { thread.start(); });
+    frm.exec();
+    thread.Stop();
+    thread.wait();
+    QCoreApplication::sendPostedEvents(&frm); // results already queued are applied (or dropped with frm)
+    if (m_engine)
+        m_engine->rdVEPreviewRefresh();
+    m_timelineHost->SetProjectChanged();
+    sbOption->viewport()->update();
+}
+
+// ---- subtitle files -----------------------------------------------------------------------
+
+bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList) {
+    if (!m_subtitlePanel || !sbOption)
+        return false;
+    if (tl::TransportPort* tp = tl::transport(); tp && m_engine && m_engine->IsPreviewPlaying())
+        tp->PauseMaterial(false, false);
+    SetCurrentSubtitleItem(nullptr);
+    PTimeLineItem track = nullptr;
+    QString style;
+    bool needRepos = false;
+    TfrmLoadSRT::Hooks hooks;
+    hooks.begin = [&] {
+        track = SubtitleTrack(true);
+        style = DefaultSubtitleStyleTile();
+        needRepos = track && track->lstItem && !track->lstItem->isEmpty();
+        return track && !track->bLock;
+    };
+    hooks.addCue = [&](const TSRTSubtitleInfo& cue, int64_t start, int64_t end) {
+        TImageVideo* item = AddSubtitleToTimeLine(style, track, std::max<int64_t>(1000, end - start), start,
+                                                  cue.SubtitleText);
+        if (!item)
+            return false;
+        TSubtitleList* list = m_subtitlePanel->List();
+        const int at = needRepos ? sub::FindSubtitleIndexByTime(list->RowStarts(), start) : -1;
+        if (PNewSubtitleItem row = list->AddSubtitleRow(style, item, at))
+            row->strDisplayText = item->GetText();
+        return true;
+    };
+    hooks.finish = [&](int, int64_t lastEnd) {
+        m_subtitlePanel->List()->ReposSubtitleRows(true);
+        refreshTimelineAfterAdd();
+        if (bAddToLocalList && sbVideoList)
+            sbVideoList->ImportFilesQuietly({file});
+        WriteLog(QStringLiteral("subtitle import ended at %1").arg(lastEnd));
+    };
+    g_bImportingSubtitles = true;
+    const auto importing = qScopeGuard([] { g_bImportingSubtitles = false; });
+    TfrmLoadSRT frm(this, tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTitle")),
+                    tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel")), hooks);
+    frm.m_strSRTFile = file;
+    frm.m_nStartTimeLine = nStartTimeLine;
+    frm.SetTip(tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip")));
+    frm.exec();
+    if (frm.Ret() == 0) {
+        // Said, never silent: the file gave no subtitle.
+        const QString why = frm.ReadResult() == SrtReadResult::Missing ? QStringLiteral("strFileNotExists")
+                            : frm.ReadResult() == SrtReadResult::Undecodable
+                                ? QStringLiteral("strSubtitleFileBadText")
+                                : QStringLiteral("strSubtitleFileNoCue");
+        QString text = tr2(QStringLiteral("frmLoadSRT"), why);
+        if (text.isEmpty() || text == why)
+            text = frm.ReadResult() == SrtReadResult::Missing
+                       ? tr2(QStringLiteral("frmMain"), why)
+                       : QStringLiteral("The subtitle file holds no subtitle that could be read: ") +
+                             QFileInfo(file).fileName();
+        ShowMessageTip(this, text, MSGTIP_TYPE_OK);
+        return false;
+    }
+    SyncSubtitleRows();
+    m_timelineHost->SetProjectChanged();
+    return true;
+}
+
+void TfrmMain::btnLoadSubtitleFileInEditClick() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSRTFilter")) + QStringLiteral(" (*.srt *.txt)"));
+    if (file.isEmpty())
+        return;
+    if (m_subtitlePanel->isVisible())
+        btnAddNewSubtitle_OKClick();
+    ImportSubtitleFile(file, g_nSeekTime, true);
+}

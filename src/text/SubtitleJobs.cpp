@@ -1,0 +1,229 @@
+#include "text/SubtitleJobs.h"
+
+#include "core/Log.h"
+#include "textctrl/TextRender.h"
+#include "timeline/ImageVideo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+// ---- progress window ---------------------------------------------------------------------
+
+TSubtitleProgressFrm::TSubtitleProgressFrm(QWidget* parent, const QString& title, const QString& cancel)
+    : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(title);
+    setFixedSize(560, 240);
+    setStyleSheet(QStringLiteral("QDialog{background:#1B1C21;} QLabel{color:#D0D3DA;}"
+                                 "QProgressBar{background:#2A2C33;border:none;height:8px;}"
+                                 "QProgressBar::chunk{background:#3D8BFF;}"
+                                 "QPushButton{color:#D0D3DA;background:#33363F;border:1px solid #474B56;"
+                                 "border-radius:4px;padding:6px 18px;}"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(30, 24, 30, 24);
+    lblTitle = new QLabel(title, this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTip = new QLabel(this);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    lblTip->setWordWrap(true);
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("imgPBBK"));
+    pb->setRange(0, 1000);
+    pb->setTextVisible(false);
+    pb->setFixedHeight(8);
+    lblPercent = new QLabel(QStringLiteral("0%"), this);
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    btnCancel = new QPushButton(cancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    l->addWidget(lblTitle);
+    l->addStretch();
+    l->addWidget(lblTip);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(pb, 1);
+    bar->addWidget(lblPercent);
+    l->addLayout(bar);
+    l->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnCancel);
+    l->addLayout(buttons);
+    connect(btnCancel, &QPushButton::clicked, this, &TSubtitleProgressFrm::reject);
+}
+
+void TSubtitleProgressFrm::SetPbPosition(double percent, bool fraction) {
+    m_percent = std::clamp(percent, 0.0, 100.0);
+    pb->setValue(int(m_percent * 10));
+    lblPercent->setText(fraction ? QString::asprintf("%.1f%%", m_percent)
+                                 : QString::number(int(m_percent)) + QLatin1Char('%'));
+}
+
+void TSubtitleProgressFrm::SetTip(const QString& tip) {
+    lblTip->setText(tip);
+}
+
+void TSubtitleProgressFrm::reject() {
+    // The job stops after the piece in hand and closes the window itself.
+    if (!m_cancel) {
+        m_cancel = true;
+        btnCancel->setEnabled(false);
+        emit cancelled();
+    }
+}
+
+// ---- import ------------------------------------------------------------------------------
+
+TfrmLoadSRT::TfrmLoadSRT(QWidget* parent, const QString& title, const QString& cancel, Hooks hooks)
+    : TSubtitleProgressFrm(parent, title, cancel), m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("frmLoadSRT"));
+}
+
+TfrmLoadSRT::~TfrmLoadSRT() {
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void TfrmLoadSRT::showEvent(QShowEvent* e) {
+    TSubtitleProgressFrm::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    SetPbPosition(0);
+    QTimer::singleShot(m_nDelayMs, this, [this] {
+        m_thread = new TThreadLoadSRT(m_strSRTFile);
+        connect(m_thread, &QThread::finished, this, &TfrmLoadSRT::parsed, Qt::QueuedConnection);
+        m_thread->start();
+    });
+}
+
+void TfrmLoadSRT::parsed() {
+    m_readResult = m_thread->Result();
+    m_cues = m_thread->Cues();
+    WriteLog(QStringLiteral("LoadSRT: %1 cues from %2").arg(m_cues.size()).arg(m_strSRTFile));
+    // A stop before the first cue drops the cues.
+    if (m_cues.isEmpty() || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
+        done();
+        return;
+    }
+    SetPbPosition(5);
+    QTimer::singleShot(0, this, &TfrmLoadSRT::nextCue);
+}
+
+void TfrmLoadSRT::nextCue() {
+    if (m_next >= m_cues.size() || CancelRequested()) {
+        done();
+        return;
+    }
+    const TSRTSubtitleInfo& cue = m_cues.at(m_next);
+    const int64_t start = m_nStartTimeLine + cue.startTime * 1000;
+    const int64_t end = m_nStartTimeLine + cue.endTime * 1000;
+    if (m_hooks.addCue && m_hooks.addCue(cue, start, end)) {
+        ++m_made;
+        m_lastEnd = end;
+    }
+    ++m_next;
+    SetPbPosition(double((m_next - 1) * 95 + 95) / m_cues.size() + 5);
+    QTimer::singleShot(0, this, &TfrmLoadSRT::nextCue);
+}
+
+void TfrmLoadSRT::done() {
+    m_nRet = m_made > 0 ? -1 : 0;
+    if (m_made > 0 && m_hooks.finish)
+        m_hooks.finish(m_made, m_lastEnd);
+    accept();
+}
+
+// ---- apply to all ------------------------------------------------------------------------
+
+TThreadApplyToAllSubtitle::TThreadApplyToAllSubtitle(const Job& job, QObject* parent)
+    : QThread(parent), m_job(job) {
+    qRegisterMetaType<SubtitleRestyle>();
+    // Everything the worker needs is copied here, on the GUI thread.
+    if (!job.source || job.source->ArrTextInfo.isEmpty())
+        return;
+    const TTextInfo& src = job.source->ArrTextInfo.first();
+    m_template = src.TextParam;
+    m_animation = src.nAnimation;
+    m_angle = src.nAngle;
+    m_cx = (double(src.rcPos.Left) + src.rcPos.Right) / 2;
+    m_cy = (double(src.rcPos.Top) + src.rcPos.Bottom) / 2;
+    for (TImageVideo* item : job.items) {
+        const bool skip = !item || item == job.source || item->ArrTextInfo.isEmpty();
+        m_inputs.append({item, skip ? TTextInfo() : item->ArrTextInfo.first(), skip});
+    }
+}
+
+TTextInfo TThreadApplyToAllSubtitle::Restyled(const TTextInfo& old, const RD_VE_TEXT_PARAM& templ,
+                                              int32_t animation, int32_t angle, double cx, double cy,
+                                              double sourceFontSize) {
+    TTextInfo t = old;
+    t.hCap = nullptr;
+    t.bEdit = 1;
+    t.nAnimation = animation;
+    t.nAngle = angle;
+    t.TextParam = templ;
+    std::copy(std::begin(old.TextParam.szText), std::end(old.TextParam.szText),
+              std::begin(t.TextParam.szText));
+    t.TextParam.szText[1023] = 0;
+    t.TextParam.nType = old.TextParam.nType;
+    t.TextParam.nIndex = old.TextParam.nIndex;
+    // The box follows the font size (its words stay) and is centred on the source's centre.
+    double w = double(old.rcPos.Right) - old.rcPos.Left, h = double(old.rcPos.Bottom) - old.rcPos.Top;
+    if (old.TextParam.nFontSize > 0 && sourceFontSize > 0) {
+        const double k = sourceFontSize / old.TextParam.nFontSize;
+        w *= k;
+        h *= k;
+    }
+    const double left = cx - w / 2, top = cy - h / 2;
+    t.rcPos = SLIDE_RECT{float(left), float(top), float(left + w), float(top + h)};
+    return t;
+}
+
+void TThreadApplyToAllSubtitle::run() {
+    const int count = int(m_inputs.size());
+    for (int i = 0; i < count && !m_stop; ++i) {
+        const Input& in = m_inputs.at(i);
+        if (in.skip)
+            continue;
+        SubtitleRestyle change;
+        change.item = in.item;
+        change.text = Restyled(in.text0, m_template, m_animation, m_angle, m_cx, m_cy, m_template.nFontSize);
+        // The two pictures, rendered here; the GUI thread only swaps them in.
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
+                              QStringLiteral("_%1_%2").arg(i).arg(change.text.TextParam.nIndex);
+        const SLIDE_RECT& r = change.text.rcPos;
+        auto pictureSize = [&](QSize frame) {
+            return QSize(std::max(1, int(std::lround((r.Right - r.Left) * frame.width()))),
+                         std::max(1, int(std::lround((r.Bottom - r.Top) * frame.height()))));
+        };
+        QDir().mkpath(m_job.folder);
+        const QString small = QDir(m_job.folder).filePath(stamp + QStringLiteral(".png"));
+        const QString big = QDir(m_job.folder).filePath(stamp + QStringLiteral("_big.png"));
+        if (m_job.windowSize.width() > 0 && m_job.windowSize.height() > 0 &&
+            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.windowSize), 1.0,
+                                 change.text.nAngle)
+                .save(small))
+            change.text.strSaveImg = small;
+        else
+            change.text.strSaveImg.clear();
+        if (m_job.fullSize.width() > 0 && m_job.windowSize.height() > 0 &&
+            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.fullSize),
+                                 double(m_job.fullSize.height()) / m_job.windowSize.height(),
+                                 change.text.nAngle)
+                .save(big))
+            change.text.strSaveImg_FullScreen = big;
+        else
+            change.text.strSaveImg_FullScreen.clear();
+        emit itemDone(change, (i * 100.0 + 100.0) / count, TextParamText(in.text0.TextParam));
+    }
+    emit finishedAll();
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The two long subtitle jobs behind a modal progress window with a cancel button: importing a
+// subtitle file (TThreadLoadSRT reads and parses it; each cue becomes a subtitle on the GUI
+// thread, one per event-loop turn, so the window paints and the cancel button answers) and
+// applying one subtitle's style to all others (TThreadApplyToAllSubtitle renders the new
+// pictures; every change of items and captions is handed to the GUI thread).
+#include "core/UIStructAndFunction.h"
+#include "text/SrtCues.h"
+#include "timeline/TimelineTextInfo.h"
+
+#include <QDialog>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TImageVideo;
+
+// The modal progress window both jobs show (bar, percent, tip, cancel).
+class TSubtitleProgressFrm : public QDialog {
+    Q_OBJECT
+public:
+    TSubtitleProgressFrm(QWidget* parent, const QString& title, const QString& cancel);
+    // Percent above 100 shows 100; "%.1f%" when fraction, else whole.
+    void SetPbPosition(double percent, bool fraction = false);
+    void SetTip(const QString& tip);
+    bool CancelRequested() const { return m_cancel; }
+    double Percent() const { return m_percent; }
+signals:
+    void cancelled();
+
+protected:
+    void reject() override; // Escape and the close box cancel too
+    QLabel *lblTitle = nullptr, *lblTip = nullptr, *lblPercent = nullptr;
+    QProgressBar* pb = nullptr;
+    QPushButton* btnCancel = nullptr;
+    bool m_cancel = false;
+    double m_percent = 0;
+};
+
+// Reads and parses a subtitle file off the GUI thread.
+class TThreadLoadSRT : public QThread {
+    Q_OBJECT
+public:
+    explicit TThreadLoadSRT(const QString& file, QObject* parent = nullptr) : QThread(parent), m_file(file) {}
+    SrtReadResult Result() const { return m_result; }
+    const QList<TSRTSubtitleInfo>& Cues() const { return m_cues; }
+
+protected:
+    void run() override { m_result = ReadSrtFile(m_file, m_cues); }
+
+private:
+    QString m_file;
+    SrtReadResult m_result = SrtReadResult::Missing;
+    QList<TSRTSubtitleInfo> m_cues;
+};
+
+// The import window: set the file, the timeline start and what to do per cue, then exec().
+class TfrmLoadSRT : public TSubtitleProgressFrm {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Before the first cue: false when there is no place for subtitles (nothing imported).
+        std::function<bool()> begin;
+        // One cue at its timeline times (µs); false when it could not be made.
+        std::function<bool(const TSRTSubtitleInfo& cue, int64_t start, int64_t end)> addCue;
+        // After the last cue handled (also after a cancel): lastEnd is the last cue's end, µs.
+        std::function<void(int made, int64_t lastEnd)> finish;
+    };
+    TfrmLoadSRT(QWidget* parent, const QString& title, const QString& cancel, Hooks hooks);
+    ~TfrmLoadSRT() override;
+
+    QString m_strSRTFile;
+    int64_t m_nStartTimeLine = 0; // µs where the file's time 0 lands
+    int m_nDelayMs = 500;         // the window shows this long before the job starts
+
+    // -1 imported, 0 not; Error() says why when nothing was imported.
+    int Ret() const { return m_nRet; }
+    SrtReadResult ReadResult() const { return m_readResult; }
+    int Made() const { return m_made; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void parsed();
+    void nextCue();
+    void done();
+    Hooks m_hooks;
+    TThreadLoadSRT* m_thread = nullptr;
+    QList<TSRTSubtitleInfo> m_cues;
+    int m_next = 0, m_made = 0, m_nRet = 0;
+    int64_t m_lastEnd = 0;
+    SrtReadResult m_readResult = SrtReadResult::Missing;
+    bool m_started = false;
+};
+
+// One subtitle's new look, worked out by the apply-to-all worker.
+struct SubtitleRestyle {
+    TImageVideo* item = nullptr;
+    TTextInfo text; // text 0 with the template, its own words, new pictures and rectangle
+};
+
+// Renders the new pictures of every other subtitle of the source's track. Items are read at
+// the start (on the GUI thread) and never touched by the worker; each result goes to apply on
+// the GUI thread, in track order, until a stop is asked.
+class TThreadApplyToAllSubtitle : public QThread {
+    Q_OBJECT
+public:
+    struct Job {
+        TImageVideo* source = nullptr;
+        QList<TImageVideo*> items; // the track's items in list order (the source among them)
+        QSize windowSize;          // the player's size: the small pictures
+        QSize fullSize;            // the full-frame pictures
+        QString folder;            // where pictures go
+    };
+    explicit TThreadApplyToAllSubtitle(const Job& job, QObject* parent = nullptr);
+    void Stop() { m_stop = true; }
+    // The restyle of one text record (pure; any thread): template with the old words, kind and
+    // index; rectangle scaled with the font size and centred on (cx, cy).
+    static TTextInfo Restyled(const TTextInfo& old, const RD_VE_TEXT_PARAM& templ, int32_t animation,
+                              int32_t angle, double cx, double cy, double sourceFontSize);
+signals:
+    // Queued to the GUI thread.
+    void itemDone(const SubtitleRestyle& change, double percent, const QString& words);
+    void finishedAll();
+
+protected:
+    void run() override;
+
+private:
+    struct Input {
+        TImageVideo* item;
+        TTextInfo text0;
+        bool skip;
+    };
+    QList<Input> m_inputs;
+    RD_VE_TEXT_PARAM m_template{};
+    int32_t m_animation = 0, m_angle = 0;
+    double m_cx = 0.5, m_cy = 0.9;
+    Job m_job;
+    std::atomic<bool> m_stop{false};
+};
+
+Q_DECLARE_METATYPE(SubtitleRestyle)

@@ -1,0 +1,96 @@
+#pragma once
+// The subtitle list of the subtitle panel: one row per subtitle item, in start order. A row
+// shows the item's time range, a clock that opens the set-time dialog, and its words; the
+// current row carries an in-place editor whose typing goes to the subtitle at once. Rows are
+// drawn where they show, so a layout is one pass over the list whatever its length.
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QList>
+#include <memory>
+
+class QPlainTextEdit;
+class TImageVideo;
+
+// One row (g_ListNewSubtitleItem's record).
+struct TNewSubtitleItem {
+    TImageVideo* imgText = nullptr; // the subtitle item; it points back through PSubtitleItem
+    QString imgStyle;               // the style tile's file last applied; empty when none
+    QString strDisplayText;         // the words the row shows
+    int nIndex = -1;                // display position given by the layout
+};
+using PNewSubtitleItem = TNewSubtitleItem*;
+
+class TSubtitleList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TSubtitleList(QWidget* parent = nullptr);
+    ~TSubtitleList() override;
+
+    // The placeholder of an empty subtitle (strDefaultSubtitle).
+    void SetDefaultText(const QString& text) { m_defaultText = text; }
+    const QString& DefaultText() const { return m_defaultText; }
+
+    // A row for the item (null for none), appended (nIndex -1) or inserted at nIndex; the
+    // item points to it. Laid out at once.
+    PNewSubtitleItem AddSubtitleRow(const QString& style, TImageVideo* item, int nIndex = -1);
+    // Frees the row (the item is going); the current row is cleared when it is this one.
+    void DeleteSubtitleRow(PNewSubtitleItem row);
+    void FreeAllSubtitleItems();
+    PNewSubtitleItem FindRowOfItem(const TImageVideo* item) const;
+    bool Contains(PNewSubtitleItem row) const;
+    const QList<PNewSubtitleItem>& Rows() const { return m_rows; }
+    // Start times of the rows in list order.
+    QList<int64_t> RowStarts() const;
+
+    // Layout: with bSort the rows go into start order (stable); row is scrolled into view.
+    void ReposSubtitleRows(bool bSort, PNewSubtitleItem row = nullptr);
+    // The current row: its editor opens (null closes it).
+    void SetCurrentRow(PNewSubtitleItem row);
+    PNewSubtitleItem CurrentRow() const { return m_current; }
+    // The row's words changed elsewhere: shown again (and in its editor).
+    void RefreshText(PNewSubtitleItem row, const QString& text);
+    void RedrawRow(PNewSubtitleItem row);
+    // Focuses the current row's editor with its words selected.
+    void SelectAllText();
+    QPlainTextEdit* Editor() const { return m_editor; }
+
+    int RowHeight() const;
+    static constexpr int kGap = 10;
+    QRect RowRect(int position) const;           // in viewport coordinates
+    QRect ClockRect(PNewSubtitleItem row) const; // in viewport coordinates
+    int RowAt(QPoint viewportPos) const;         // -1 when none
+
+signals:
+    void rowClicked(PNewSubtitleItem row);
+    void clockClicked(PNewSubtitleItem row);
+    void rowTextChanged(PNewSubtitleItem row, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void drawRow(QPainter& p, PNewSubtitleItem row, const QRect& r);
+    QString timeText(PNewSubtitleItem row) const;
+    void updateScrollRange();
+    void placeEditor();
+    void closeEditor();
+    void numberRows();
+    const QImage& clockPicture(int state);
+
+    QList<PNewSubtitleItem> m_rows;
+    std::vector<std::unique_ptr<TNewSubtitleItem>> m_owned;
+    PNewSubtitleItem m_current = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QString m_defaultText;
+    int m_hoverRow = -1;
+    bool m_clockHover = false, m_clockDown = false;
+    bool m_settingText = false;
+    QImage m_clock[3];
+};

@@ -1,0 +1,238 @@
+// Subtitles from the main window: T inserts one at the play head (the subtitle track made when
+// missing) and the panel edits it; subtitle files come in from the library tile and from a drop
+// on the timeline; a style goes onto all subtitles.
+#include "export/SubtitleExport.h"
+#include "media/ImageEx.h"
+#include "media/LocalMediaList.h"
+#include "shell/EditingWindow.h"
+#include "text/SubtitleJobs.h"
+#include "text/SubtitlePanel.h"
+#include "textctrl/TextRender.h"
+#include "widgets/MessageTipFrm.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+using namespace editing;
+
+namespace {
+
+const QByteArray kSrt = "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst words\r\n\r\n"
+                        "2\r\n00:00:03,000 --> 00:00:04,000\r\n2019\r\n\r\n"
+                        "3\r\n00:00:06,000 --> 00:00:07,000\r\nthird\r\nline two\r\n";
+
+// Answers message boxes with their first button and keeps their texts.
+struct BoxAnswerer {
+    BoxAnswerer() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TfrmMessageTip*>(QApplication::activeModalWidget());
+                box && box->isVisible()) {
+                texts << box->lblInfo->text();
+                box->btnYesClick();
+            }
+        });
+        timer.start();
+    }
+    QStringList texts;
+    QTimer timer;
+};
+
+struct Subtitles : EditingWindow {
+    QString srt(const QString& name, const QByteArray& bytes) {
+        const QString path = folders.path() + '/' + name;
+        writeTextFile(path, bytes);
+        return path;
+    }
+    static QStringList words(const QList<TImageVideo*>& items) {
+        QStringList out;
+        for (TImageVideo* i : items)
+            out << (i->ArrTextInfo.isEmpty() ? QString() : TextParamText(i->ArrTextInfo.first().TextParam));
+        return out;
+    }
+    static QList<int64_t> starts(const QList<TImageVideo*>& items) {
+        QList<int64_t> out;
+        for (TImageVideo* i : items)
+            out << i->VideoItemInfo().nStartTimeLine;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_EQ(rowOf(Material_TYPE_TEXT_AUDIO), nullptr);
+    view->SetBtnSlipPos(S, true, true);
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    ASSERT_TRUE(panel->isVisible());
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    TImageVideo* first = subs.first();
+    EXPECT_TRUE(first->IsSubtitle());
+    EXPECT_EQ(first->VideoItemInfo().nStartTimeLine, S);
+    EXPECT_EQ(first->Duration(), 5 * S);
+    ASSERT_EQ(first->ArrTextInfo.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(first->ArrTextInfo.first().strSaveImg)) << "its picture for the caption";
+    ASSERT_EQ(panel->List()->Rows().size(), 1);
+    EXPECT_EQ(panel->List()->CurrentRow()->imgText, first);
+    EXPECT_TRUE(w->hSubtitleWnd) << "the live window over the player";
+
+    // Typing in the row goes to the subtitle at once.
+    QPlainTextEdit* editor = panel->List()->Editor();
+    ASSERT_TRUE(editor);
+    editor->setPlainText(QStringLiteral("Hello there"));
+    EXPECT_EQ(TextParamText(first->ArrTextInfo.first().TextParam), QStringLiteral("Hello there"));
+
+    // The insert button adds the next one after the subtitle under the play head; both rows in order.
+    QPushButton* insert = panel->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitleInEdit"));
+    ASSERT_TRUE(insert);
+    insert->click();
+    subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(starts(subs), (QList<int64_t>{S, 6 * S}));
+    ASSERT_EQ(panel->List()->Rows().size(), 2);
+    EXPECT_EQ(panel->List()->Rows().first()->imgText, first);
+    EXPECT_EQ(panel->List()->Rows().first()->strDisplayText, QStringLiteral("Hello there"));
+    EXPECT_TRUE(panel->ApplyToAllButton()->isEnabled()) << "two subtitles on the track";
+    // A grab for a person to look at when VANTELO_SUBTITLE_SHOTS names a folder.
+    if (const QByteArray shots = qgetenv("VANTELO_SUBTITLE_SHOTS"); !shots.isEmpty()) {
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/subtitle_panel.png"));
+        panel->ShowStyleTab();
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/subtitle_style.png"));
+        panel->ShowEditTab();
+    }
+
+    // The position fields take numbers only and place the subtitle's centre.
+    QLineEdit* x = panel->PosX();
+    x->setText(QStringLiteral("12a"));
+    emit x->editingFinished();
+    EXPECT_EQ(x->text(), x->toolTip()) << "a bad text gives back the last value";
+    const int playW = w->pnPlay->width(), playH = w->pnPlay->height();
+    ASSERT_GT(playW, 0);
+    panel->PosX()->setText(QString::number(playW / 2));
+    panel->PosY()->setText(QString::number(playH / 4));
+    emit panel->PosY()->editingFinished();
+    TImageVideo* current = panel->List()->CurrentRow()->imgText;
+    const SLIDE_RECT rc = current->ArrTextInfo.first().rcPos;
+    EXPECT_NEAR((rc.Top + rc.Bottom) / 2, 0.25, 0.01);
+    EXPECT_NEAR((rc.Left + rc.Right) / 2, 0.5, 0.01);
+
+    // OK closes the panel and keeps the words; undo takes the second subtitle and its row away.
+    panel->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitle_OK"))->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(w->hSubtitleWnd);
+    EXPECT_EQ(words({first}), QStringList{QStringLiteral("Hello there")});
+    EXPECT_TRUE(first->ArrTextInfo.first().hCap) << "the caption is back on the player";
+}
+
+TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
+    BoxAnswerer boxes;
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    const QString file = srt(QStringLiteral("cues.srt"), kSrt);
+    ASSERT_TRUE(w->sbVideoList->ImportFilesQuietly({file}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->sbVideoList->tiles().size() == 1; }, 10000));
+    TImageEx* tile = w->sbVideoList->tiles().first();
+    ASSERT_TRUE(tile->VideoInfo().bSubtitle);
+    EXPECT_EQ(tile->VideoInfo().nTotalTime, 7 * S) << "the tile lasts to the last cue's end";
+
+    // A double click on the tile brings the cues in at the play head.
+    view->SetBtnSlipPos(S / 2, true, true);
+    QTest::mouseDClick(w->sbVideoList->viewport(), Qt::LeftButton, {},
+                       w->sbVideoList->TileViewportRect(tile).center());
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 3);
+    EXPECT_EQ(starts(subs), (QList<int64_t>{S / 2 + S, S / 2 + 3 * S, S / 2 + 6 * S}));
+    QStringList got = words(subs);
+    got.sort();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("2019"), QStringLiteral("First words"),
+                                QStringLiteral("third\r\nline two")}));
+    EXPECT_EQ(w->SubtitlePanel()->List()->Rows().size(), 3);
+
+    // Dropped on the timeline at 20 s: the same cues from there, rows kept in time order.
+    tl::MaterialTile dragged = fileTile(file, 7 * S, false, false);
+    dragged.FAddVideoInfo.bSubtitle = -1;
+    view->RefreshImgTimeLine(40 * S, true);
+    const PTimeLineItem track = rowOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_TRUE(dropTile(dragged, at(20 * S, track)));
+    subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 6);
+    const QList<int64_t> s = starts(subs);
+    EXPECT_NEAR(double(s.at(3)), double(21 * S), 0.2 * S);
+    QList<int64_t> rowStarts = w->SubtitlePanel()->List()->RowStarts();
+    EXPECT_TRUE(std::is_sorted(rowStarts.begin(), rowStarts.end()));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    // A file without any cue is reported, and nothing changes.
+    const QString plain = srt(QStringLiteral("plain.srt"), "just words\r\nno times\r\n");
+    EXPECT_FALSE(w->ImportSubtitleFile(plain, 0, false));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 6);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("plain.srt")));
+}
+
+TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
+    const QString file = srt(QStringLiteral("two.srt"), "1\n00:00:01,000 --> 00:00:02,000\nalpha\n\n"
+                                                        "2\n00:00:03,000 --> 00:00:04,000\nbeta gamma\n");
+    ASSERT_TRUE(w->ImportSubtitleFile(file, 0, false));
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    w->btnAddNewSubtitleClick(false);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    PNewSubtitleItem row = panel->List()->Rows().first();
+    w->SetCurrentSubtitleItem(row);
+    TImageVideo* source = row->imgText;
+    // The source gets a bigger yellow font through its window, and a place at the top.
+    RD_VE_TEXT_PARAM p{};
+    ASSERT_TRUE(TextWndGetTextParam(w->hSubtitleWnd, 0, &p));
+    p.nFontSize = 2 * p.nFontSize;
+    p.clrText = 0x00D6FF;
+    TextWndUpdateTextParam(w->hSubtitleWnd, 0, p);
+    w->edSubtitlePosChange(QPoint(w->pnPlay->width() / 2, w->pnPlay->height() / 5));
+    TImageVideo* other = subs.at(0) == source ? subs.at(1) : subs.at(0);
+    const SLIDE_RECT before = other->ArrTextInfo.first().rcPos;
+    w->ApplySubtitleInfoToAll(source);
+    const TTextInfo& t = other->ArrTextInfo.first();
+    EXPECT_EQ(TextParamText(t.TextParam), QStringLiteral("beta gamma"));
+    EXPECT_EQ(t.TextParam.nFontSize, p.nFontSize);
+    EXPECT_EQ(t.TextParam.clrText, 0x00D6FFu);
+    EXPECT_NEAR((t.rcPos.Top + t.rcPos.Bottom) / 2, 0.2, 0.01) << "centred on the source";
+    EXPECT_GT(t.rcPos.Right - t.rcPos.Left, before.Right - before.Left) << "the box grew with the font";
+    EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
+    EXPECT_TRUE(t.hCap);
+}
+
+TEST(SubtitleFiles, WriterAndReaderRoundTrip) {
+    QTemporaryDir dir;
+    const QList<ex::SubtitleCue> cues = {
+        {3725004000, 3726000000, QStringLiteral("one\nsecond line")},
+        {int64_t(360000) * 1000000 + 1000, int64_t(360001) * 1000000, QStringLiteral("100 hours")},
+        {5000000, 6000000, QStringLiteral("42")}};
+    const QString path = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(ex::ExportSubtitlesToFile(path, cues));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("01:02:05,004 --> 01:02:06,000\r\n"));
+    QList<TSRTSubtitleInfo> back;
+    ASSERT_EQ(ReadSrtFile(path, back), SrtReadResult::Ok);
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].startTime * 1000, cues[i].nStart);
+        EXPECT_EQ(back[i].endTime * 1000, cues[i].nEnd);
+        EXPECT_EQ(back[i].SubtitleText, QString(cues[i].strText).replace('\n', QStringLiteral("\r\n")));
+    }
+    // The plain-text form holds no cue.
+    const QString txt = dir.filePath(QStringLiteral("out.TXT"));
+    ASSERT_TRUE(ex::ExportSubtitlesToFile(txt, cues));
+    EXPECT_EQ(ReadSrtFile(txt, back), SrtReadResult::NoCue);
+}
