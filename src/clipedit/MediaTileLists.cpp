@@ -1,6 +1,6 @@
 #include "clipedit/MediaTileLists.h"
 
-#include "core/IniSectionOrder.h"
+#include "core/OrderedIni.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -11,8 +11,8 @@ namespace {
 
 QList<MediaTileEntry> entries(const QString& folder, bool masks) {
     QList<MediaTileEntry> out;
-    const QList<IniEntry> list =
-        ReadIniSectionInOrder(folder + QStringLiteral("Setting.ini"), QStringLiteral("Data"));
+    const QList<OrderedIniEntry> list =
+        ReadOrderedIniSection(folder + QStringLiteral("Setting.ini"), QStringLiteral("Data"));
     for (int i = 0; i < list.size(); ++i) {
         const QString base = list[i].value;
         if (base.isEmpty())
