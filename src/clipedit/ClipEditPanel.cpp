@@ -1,6 +1,8 @@
 #include "clipedit/ClipEditPanel.h"
 
+#include "clipedit/AudioPageRows.h"
 #include "clipedit/SliderRow.h"
+#include "clipedit/VideoPageRows.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
@@ -124,6 +126,12 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         addRow(pnEdit_Video_TabBeauty, m);
     for (Member m : {Member::Volume, Member::FadeIn, Member::FadeOut})
         addRow(pnEdit_Video_TabAudio, m);
+    auto pageText = [this](const char* key) { return text(key); };
+    m_videoRows =
+        new VideoPageRows(m_session, m_rows.value(int(Member::Rotation)), pageText, pnEdit_Video_TabVideo);
+    m_videoRows->reverse.tileReversePath = m_hooks.tileReversePath;
+    m_videoRows->reverse.rememberTile = m_hooks.rememberReverseTile;
+    m_audioRows = new AudioPageRows(m_session, pageText, pnEdit_Video_TabAudio);
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -316,6 +324,8 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
+    m_videoRows->load();
+    m_audioRows->load();
     layoutClipPanel();
 }
 
@@ -339,6 +349,8 @@ void TClipEditPanel::layoutClipPanel() {
     layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
     layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
+    pnEdit_Video_TabVideo->resize(w, m_videoRows->layoutRows(pnEdit_Video_TabVideo->height()));
+    pnEdit_Video_TabAudio->resize(w, m_audioRows->layoutRows(pnEdit_Video_TabAudio->height()));
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
@@ -493,6 +505,7 @@ void TClipEditPanel::btnEditVideo_OKClick() {
 void TClipEditPanel::btnEditVideo_CancelClick() {
     if (!m_bIsInEditStatus)
         return;
+    m_audioRows->restoreEqualizer(); // the curve lives on the item, outside its record
     m_session.cancel();
     CloseVideoEditCtrl();
 }
@@ -526,6 +539,8 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values;
+    if (pages.contains(EditPage::Audio) || m_session.musicItem())
+        m_audioRows->showValues(true);
 }
 
 void TClipEditPanel::CloseEdit(bool bSave) {

@@ -24,6 +24,8 @@ class TimelineEditor;
 namespace ce {
 
 class SliderRow;
+class VideoPageRows;
+class AudioPageRows;
 
 class TClipEditPanel : public QWidget {
     Q_OBJECT
@@ -32,6 +34,9 @@ public:
         std::function<QString(const QString& key)> text;    // language text, section "frmMain"
         std::function<tl::TimelineEditor*()> editor;        // the timeline's editor (undo steps)
         std::function<void(bool editing)> editStateChanged; // pnEdit shows the panel or the project
+        // The reversed copy a library tile of a material remembers, and telling it of a new one.
+        std::function<QString(const QString& material)> tileReversePath;
+        std::function<void(const QString& material, const QString& reversed)> rememberReverseTile;
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;
@@ -50,6 +55,8 @@ public:
     const ClipEditSession& session() const { return m_session; }
 
     SliderRow* slider(Member m) const { return m_rows.value(int(m)); }
+    VideoPageRows* videoRows() const { return m_videoRows; }
+    AudioPageRows* audioRows() const { return m_audioRows; }
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }
@@ -104,8 +111,10 @@ private:
     QLabel* lbl_MaterialName = nullptr;
     TNewDateTime* m_MaterialStartTime = nullptr;
     TNewDateTime* m_MaterialDurationTime = nullptr;
-    QTimer* m_refreshTimer = nullptr; // one preview refresh for a burst of slider changes
-    QString m_picturesDir;            // the skin folder the pictures were loaded from
+    QTimer* m_refreshTimer = nullptr;     // one preview refresh for a burst of slider changes
+    QString m_picturesDir;                // the skin folder the pictures were loaded from
+    VideoPageRows* m_videoRows = nullptr; // reverse, turns, flips, background
+    AudioPageRows* m_audioRows = nullptr; // voice effect, equalizer, noise suppression
 };
 
 } // namespace ce

@@ -1,13 +1,17 @@
 #include "clipedit/ClipEditSession.h"
 
+#include "clipedit/ClipVideoActions.h"
 #include "clipedit/EditTabs.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/Keyframes.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "videoengine/VideoEngine.h"
+
+#include <cmath>
 
 namespace ce {
 namespace {
@@ -38,6 +42,7 @@ void ClipEditSession::begin(TImageVideo* item) {
     e->nCutStartTime = item->VideoItemInfo().nStartCutTime;
     e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
     m_values = m_loaded = LoadPanelValues(*e);
+    m_changed = false;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
@@ -52,6 +57,8 @@ bool ClipEditSession::musicItem() const {
 
 int ClipEditSession::applyMember(Member m, int p) {
     m_values[m] = p;
+    if (m == Member::Speed && m_item && onTimeline(m_item)) // re-timed at once, music too
+        return RefreshTimeLineWhenChangeSpeed(*this, p) ? VE_RESULT_OK : VE_RESULT_FAILED;
     if (!m_item || musicItem() || !onTimeline(m_item))
         return VE_RESULT_OK; // music keeps its values for OK (its audio media is re-applied then)
     HMEDIA h = m_item->hMedia();
@@ -86,6 +93,7 @@ int ClipEditSession::applyMember(Member m, int p) {
             return VE_RESULT_OK;
         return checked(rdVESetMediaTransparency(h, (100 - p) / 100.0), "rdVESetMediaTransparency");
     case Member::Rotation:
+        m_item->VideoEditInfo()->nAngle = p; // kept at once, also when the engine refuses it
         return checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
     case Member::Volume: {
         const TVideoEditInfo* e = m_item->VideoEditInfo();
@@ -109,12 +117,14 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
         item->MaterialType() == Material_TYPE_SCALE)
         return false;
     bool recorded = false;
-    if (m_values != m_loaded) {
+    if (m_values != m_loaded || m_changed) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
-        // The undo step holds the record as it was when the panel opened.
+        // The undo step holds the record and the timing as they were when the panel opened; the
+        // editor re-times the item for the new speed and takes the (mirrored) cut from the record.
         item->RestoreVideoEdit();
+        item->RefreshVideoInfo(item->BackVideoItem());
         recorded = editor && editor->EditItem(item, info);
         if (!recorded)
             item->SetVideoEditInfo(&info);
@@ -138,6 +148,9 @@ void ClipEditSession::cancel() {
         return;
     item->RestoreVideoItem();
     item->RestoreVideoEdit();
+    const double speed = item->VideoEditInfo()->fSpeed > 0 ? item->VideoEditInfo()->fSpeed : 1.0;
+    for (KEYFRAME_DATA* k : item->m_KeyMainDataList) // the keyframes' times for the restored speed
+        k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
     tl::TransportPort* transport = tl::transport();
     tl::CompositionPort* composition = tl::composition();
     if (!transport || !composition)
