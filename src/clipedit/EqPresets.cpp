@@ -165,6 +165,8 @@ void EqualizerBackup::restore(TImageVideo* item) const {
     item->m_NowTypeName = name;
     item->m_ArrayCustomData = custom;
     item->m_ArrayAudioEQData = gains;
+    // An item that had no curve gets a flat one, so that the engine drops what was tried.
+    ensureSize(item->m_ArrayAudioEQData);
 }
 
 } // namespace ce
