@@ -94,14 +94,30 @@ struct ClipPagesWindow : EditingWindow {
                 sum += (qRed(f.pixel(xx, yy)) + qGreen(f.pixel(xx, yy)) + qBlue(f.pixel(xx, yy))) / 3.0;
         return n ? sum / n : -1;
     }
-    // The middle of the left half of a 4:3 clip fitted by height into the player's frame.
-    double leftHalfGrey() const {
+    // The place of the 4:3 clip fitted into the player's frame.
+    QRect pictureRect() const {
         const QImage f = player()->frame();
-        return f.isNull() ? -1 : grey(f.width() / 2 - f.height() / 3, f.height() / 2);
+        if (f.isNull())
+            return {};
+        if (f.width() * 3 >= f.height() * 4) {
+            const int w = f.height() * 4 / 3;
+            return QRect((f.width() - w) / 2, 0, w, f.height());
+        }
+        const int h = f.width() * 3 / 4;
+        return QRect(0, (f.height() - h) / 2, f.width(), h);
     }
-    int redAtLeftEdge() const {
+    // The middle of the clip's left half (the pattern's flat grey).
+    double leftHalfGrey() const {
+        const QRect r = pictureRect();
+        return r.isEmpty() ? -1 : grey(r.x() + r.width() / 4, r.center().y());
+    }
+    // The background beside the picture (left of it, or above it in a tall frame).
+    QRgb background() const {
         const QImage f = player()->frame();
-        return f.isNull() ? -1 : qRed(f.pixel(3, f.height() / 2));
+        const QRect r = pictureRect();
+        if (f.isNull() || r.isEmpty())
+            return 0;
+        return r.x() > 4 ? f.pixel(r.x() / 2, f.height() / 2) : f.pixel(f.width() / 2, r.y() / 2);
     }
 };
 
@@ -200,7 +216,7 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
 
     ce::VideoPageRows* rows = panel()->videoRows();
     int colourAsked = 0;
-    rows->chooseColour = [&](QColor& c) { return ++colourAsked, c = QColor(255, 0, 0), true; };
+    rows->chooseColour = [&](QColor& c) { return ++colourAsked, c = QColor(0, 255, 0), true; };
     QStringList pictures{QString(), media().picture};
     rows->choosePicture = [&] { return pictures.takeFirst(); };
     click(find<QPushButton>("rdBKGAUSS"));
@@ -210,8 +226,9 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     click(find<QPushButton>("rdBKColor"));
     EXPECT_EQ(colourAsked, 1);
     EXPECT_EQ(stateOf(clip->hMedia()).mode, ve::DisplayMode::FitColour);
-    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0x0000FFFFu) << "red as the engine takes it";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return redAtLeftEdge() > 200; }, 5000)) << redAtLeftEdge();
+    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0x00FF00FFu) << "green as the engine takes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qGreen(background()) > 200 && qRed(background()) < 60; }, 5000))
+        << "the player shows no green background";
 
     click(find<QPushButton>("rdBKImage")); // no picture yet: the dialog, cancelled
     EXPECT_EQ(rows->bkType(), 0) << "a cancelled file dialog keeps the kind";
@@ -220,6 +237,8 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     EXPECT_EQ(rows->bkType(), 2);
     EXPECT_NE(clip->hMediaBK(), nullptr);
     EXPECT_EQ(stateOf(clip->hMedia()).colour, 0u) << "a clear background over the picture";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRed(background()) > 150 && qGreen(background()) < 80; }, 5000))
+        << "the player does not show the red picture behind the clip";
     click(find<QPushButton>("rdBKGAUSS"));
     EXPECT_EQ(clip->hMediaBK(), nullptr) << "blur removes the background picture";
     click(find<QPushButton>("rdBKImage"));

@@ -37,7 +37,7 @@ constexpr int kVoiceEffects = 16;
 // The libavfilter chain the settings build ("" when neutral).
 std::string audioFilterChain(const AudioFilterSettings& settings);
 // The atempo stages for a tempo factor: each stage takes 0.5 .. 2, so slower and faster factors
-// are chained ("atempo=0.5,atempo=0.5,atempo=0.4" for 0.1); "" for 1.
+// are chained (0.5, 0.5, 0.5 and 0.8 for 0.1); "" for 1.
 std::string tempoChain(double speed);
 
 class AudioFilter {

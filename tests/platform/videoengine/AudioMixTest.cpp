@@ -141,7 +141,7 @@ TEST_F(AudioMixTest, SpeedChangesTheSpanAndKeepsThePitch) {
 TEST(TempoChainTest, StagesStayWithinWhatOneStageTakes) {
     EXPECT_EQ(ve::tempoChain(1.0), "");
     EXPECT_EQ(ve::tempoChain(2.0), "atempo=2.000000");
-    EXPECT_EQ(ve::tempoChain(0.1), "atempo=0.500000,atempo=0.500000,atempo=0.400000");
+    EXPECT_EQ(ve::tempoChain(0.1), "atempo=0.500000,atempo=0.500000,atempo=0.500000,atempo=0.800000");
     EXPECT_EQ(ve::tempoChain(10.0), "atempo=2.000000,atempo=2.000000,atempo=2.000000,atempo=1.250000");
     EXPECT_EQ(ve::tempoChain(0.0), "");
 }
