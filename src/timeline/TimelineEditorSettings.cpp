@@ -33,9 +33,10 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info) {
     PTimeLineItem row = item->TimeLineItem();
     const double newSpeed = info.fSpeed > 0 ? info.fSpeed : 1.0;
     TVideoItem v = item->VideoItemInfo();
-    // A record whose cut differs from the item's (reverse play mirrors it in the source) moves the
-    // item's cut with it; the cut's length, and so the item's, stays.
-    const bool newCut = info.nCutEndTime > info.nCutStartTime &&
+    // Reverse play turned on or off mirrors the cut in the source: the record's cut moves the
+    // item's with it; the cut's length, and so the item's, stays.
+    const bool newCut = (info.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0) &&
+                        info.nCutEndTime > info.nCutStartTime &&
                         (info.nCutStartTime != v.nStartCutTime || info.nCutEndTime != v.nEndCutTime) &&
                         info.nCutEndTime - info.nCutStartTime == v.nEndCutTime - v.nStartCutTime;
     const bool main = row->nType == Material_TYPE_VIDEO;
