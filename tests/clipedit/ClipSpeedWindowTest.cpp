@@ -16,6 +16,7 @@
 #include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -77,6 +78,17 @@ struct ClipPagesWindow : EditingWindow {
         box->selectAll();
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Chooses an entry of a drop-down list as the user does: its list opened and the entry clicked
+    // (keys would go to the main window's shortcuts first).
+    void choose(QComboBox* combo, int index) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 3000));
+        const QRect r = list->visualRect(list->model()->index(index, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 3000));
+        ASSERT_EQ(combo->currentIndex(), index);
     }
     void click(QAbstractButton* b) {
         ASSERT_TRUE(b && b->isVisible()) << (b ? b->objectName().toStdString() : "null");
@@ -265,15 +277,13 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     QComboBox* effect = rows->effectList();
     ASSERT_TRUE(effect->isVisible());
     EXPECT_EQ(effect->count(), 16);
-    QTest::keyClick(effect, Qt::Key_Down);
+    choose(effect, 1);
     EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 1);
 
     QComboBox* eq = rows->equalizerList();
     ASSERT_GE(eq->count(), 3) << "default, custom and the shipped presets";
     EXPECT_FALSE(rows->resetButton()->isVisible());
-    QTest::keyClick(eq, Qt::Key_Down);
-    QTest::keyClick(eq, Qt::Key_Down);
-    ASSERT_EQ(eq->currentIndex(), 2);
+    choose(eq, 2);
     QVector<float> preset;
     ASSERT_TRUE(ce::ReadDataFromJson(ce::EqPresetFiles(ce::EqPresetFolder()).first(), preset));
     for (int i = 0; i < 10; ++i)
@@ -285,7 +295,7 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
 
     click(rows->noiseSwitch());
     EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, rows->noiseLevel()->value());
-    QTest::keyClick(rows->noiseLevel(), Qt::Key_End);
+    rows->noiseLevel()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 4);
     click(rows->noiseSwitch());
     EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 0) << "off sends 0 whatever the slider shows";
