@@ -153,7 +153,8 @@ int AudioPageRows::layoutRows(int top) {
     cmbAudioEffect->resize(comboW, ScaleByDpi(26));
     cmbAudioType->resize(comboW, ScaleByDpi(26));
     // Each label s(38) below the previous label's bottom; the controls centred on their label.
-    int y = 0;
+    // The page above ends s(10) below its last label: the next label keeps the s(38) rhythm.
+    int y = ScaleByDpi(28);
     auto place = [&](QLabel* label, QWidget* first) {
         label->move(left, y);
         first->move(controls, y + (label->height() - first->height()) / 2);
