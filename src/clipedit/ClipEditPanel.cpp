@@ -3,7 +3,9 @@
 #include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/ScopedFlag.h"
+#include "clipedit/AudioPageRows.h"
 #include "clipedit/SliderRow.h"
+#include "clipedit/VideoPageRows.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
@@ -121,6 +123,12 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         m_pages, m_session,
         {[this](const char* key) { return text(key); }, m_hooks.showPalette, m_hooks.startPick});
     m_chromaKeyPage->hide();
+    auto pageText = [this](const char* key) { return text(key); };
+    m_videoRows =
+        new VideoPageRows(m_session, m_rows.value(int(Member::Rotation)), pageText, pnEdit_Video_TabVideo);
+    m_videoRows->reverse.tileReversePath = m_hooks.tileReversePath;
+    m_videoRows->reverse.rememberTile = m_hooks.rememberReverseTile;
+    m_audioRows = new AudioPageRows(m_session, pageText, pnEdit_Video_TabAudio);
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -317,6 +325,8 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
+    m_videoRows->load();
+    m_audioRows->load();
     layoutClipPanel();
     m_keyFramePage->fill();
     m_chromaKeyPage->fill();
@@ -346,6 +356,8 @@ void TClipEditPanel::layoutClipPanel() {
     m_keyFramePage->move(0, 0);
     m_chromaKeyPage->InitChromaKeyUIPosition(w);
     m_chromaKeyPage->move(0, 0);
+    pnEdit_Video_TabVideo->resize(w, m_videoRows->layoutRows(pnEdit_Video_TabVideo->height()));
+    pnEdit_Video_TabAudio->resize(w, m_audioRows->layoutRows(pnEdit_Video_TabAudio->height()));
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
@@ -505,6 +517,7 @@ void TClipEditPanel::btnEditVideo_OKClick() {
 void TClipEditPanel::btnEditVideo_CancelClick() {
     if (!m_bIsInEditStatus)
         return;
+    m_audioRows->restoreEqualizer(); // the curve lives on the item, outside its record
     m_session.cancel();
     CloseVideoEditCtrl();
 }
@@ -538,6 +551,8 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values;
+    if (pages.contains(EditPage::Audio) || m_session.musicItem())
+        m_audioRows->showValues(true);
 }
 
 void TClipEditPanel::CloseEdit(bool bSave) {

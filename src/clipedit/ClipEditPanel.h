@@ -27,6 +27,8 @@ namespace ce {
 class ChromaKeyPage;
 class KeyFramePage;
 class SliderRow;
+class VideoPageRows;
+class AudioPageRows;
 
 class TClipEditPanel : public QWidget {
     Q_OBJECT
@@ -38,6 +40,9 @@ public:
         std::function<QSize()> playerSize;                  // the timeline player (keyframe offsets)
         std::function<void(QPoint, TColor)> showPalette;    // the chroma-key palette at a screen point
         std::function<void()> startPick;                    // the screen colour picker
+        // The reversed copy a library tile of a material remembers, and telling it of a new one.
+        std::function<QString(const QString& material)> tileReversePath;
+        std::function<void(const QString& material, const QString& reversed)> rememberReverseTile;
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;
@@ -56,6 +61,8 @@ public:
     const ClipEditSession& session() const { return m_session; }
 
     SliderRow* slider(Member m) const { return m_rows.value(int(m)); }
+    VideoPageRows* videoRows() const { return m_videoRows; }
+    AudioPageRows* audioRows() const { return m_audioRows; }
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }
@@ -119,8 +126,10 @@ private:
     QLabel* lbl_MaterialName = nullptr;
     TNewDateTime* m_MaterialStartTime = nullptr;
     TNewDateTime* m_MaterialDurationTime = nullptr;
-    QTimer* m_refreshTimer = nullptr; // one preview refresh for a burst of slider changes
-    QString m_picturesDir;            // the skin folder the pictures were loaded from
+    QTimer* m_refreshTimer = nullptr;     // one preview refresh for a burst of slider changes
+    QString m_picturesDir;                // the skin folder the pictures were loaded from
+    VideoPageRows* m_videoRows = nullptr; // reverse, turns, flips, background
+    AudioPageRows* m_audioRows = nullptr; // voice effect, equalizer, noise suppression
 };
 
 } // namespace ce

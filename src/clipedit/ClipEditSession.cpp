@@ -1,15 +1,19 @@
 #include "clipedit/ClipEditSession.h"
 
 #include "clipedit/ChromaKeyRules.h"
+#include "clipedit/ClipVideoActions.h"
 #include "clipedit/EditTabs.h"
 #include "clipedit/KeyFrameRules.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/Keyframes.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "videoengine/VideoEngine.h"
+
+#include <cmath>
 
 namespace ce {
 namespace {
@@ -42,6 +46,7 @@ void ClipEditSession::begin(TImageVideo* item) {
     m_values = m_loaded = LoadPanelValues(*e);
     m_keyFramesAtOpen = item->KeyFramesCopy();
     m_chromaKey = m_chromaKeyAtOpen = e->ChromaKeyInfo;
+    m_changed = false;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
@@ -56,6 +61,8 @@ bool ClipEditSession::musicItem() const {
 
 int ClipEditSession::applyMember(Member m, int p) {
     m_values[m] = p;
+    if (m == Member::Speed && m_item && onTimeline(m_item)) // re-timed at once, music too
+        return RefreshTimeLineWhenChangeSpeed(*this, p) ? VE_RESULT_OK : VE_RESULT_FAILED;
     if (!m_item || musicItem() || !onTimeline(m_item))
         return VE_RESULT_OK; // music keeps its values for OK (its audio media is re-applied then)
     HMEDIA h = m_item->hMedia();
@@ -94,6 +101,7 @@ int ClipEditSession::applyMember(Member m, int p) {
             return r;
         }
     case Member::Rotation: {
+        m_item->VideoEditInfo()->nAngle = p; // kept at once, also when the engine refuses it
         const int r = checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
         SendKeyFrames(); // keyframes carry the clip's rotation
         return r;
@@ -132,13 +140,16 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
     const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
     const bool chromaChanged = !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen);
-    if (m_values != m_loaded || keyFramesChanged || chromaChanged) {
+    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
         info.ChromaKeyInfo = m_chromaKey;
-        // The undo step holds the record and the keyframes as they were when the panel opened.
+        // The undo step holds the record, the timing and the keyframes as they were when the
+        // panel opened; the editor re-times the item for the new speed and takes the (mirrored)
+        // cut from the record.
         item->RestoreVideoEdit();
+        item->RefreshVideoInfo(item->BackVideoItem());
         if (keyFramesChanged)
             item->SetKeyFrames(m_keyFramesAtOpen);
         recorded = editor && editor->EditItem(item, info, keyFramesChanged ? &keyFrames : nullptr);
@@ -169,6 +180,9 @@ void ClipEditSession::cancel() {
     item->RestoreVideoEdit();
     if (!SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen))
         item->SetKeyFrames(m_keyFramesAtOpen);
+    const double speed = item->VideoEditInfo()->fSpeed > 0 ? item->VideoEditInfo()->fSpeed : 1.0;
+    for (KEYFRAME_DATA* k : item->m_KeyMainDataList) // the keyframes' times for the restored speed
+        k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
     tl::TransportPort* transport = tl::transport();
     tl::CompositionPort* composition = tl::composition();
     if (!transport || !composition)

@@ -25,6 +25,8 @@ public:
     int rowType() const;
     bool musicItem() const;
     ClipPanelValues& values() { return m_values; }
+    // A setting kept only in the item's record (flips, background, reverse) changed: OK records it.
+    void markChanged() { m_changed = true; }
     const ClipPanelValues& values() const { return m_values; }
 
     // The engine part of a member's apply step for the edited item's media; 1 when sent or when
@@ -53,6 +55,7 @@ private:
     ClipPanelValues m_loaded; // the values at opening
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
     TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
+    bool m_changed = false;
 };
 
 } // namespace ce

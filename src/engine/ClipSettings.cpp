@@ -1,6 +1,7 @@
 #include "engine/ClipSettings.h"
 
 #include "core/Log.h"
+#include "engine/ClipFades.h"
 #include "engine/SceneRules.h"
 #include "timeline/ImageVideo.h"
 
@@ -31,6 +32,11 @@ void applyPictureSettings(HMEDIA hMedia, const TVideoEditInfo& e, int nLineType)
         } else if (e.nBkType == 0) {
             check(rdVESetMediaDisplayMode(hMedia, 0), "rdVESetMediaDisplayMode");
             check(rdVESetMediaBkColor(hMedia, packBkColor(e.nBkColor)), "rdVESetMediaBkColor");
+        } else {
+            // A background picture lies under the clip: a clear background lets it show, and the
+            // mode is the same whether the picture is still there or not.
+            check(rdVESetMediaDisplayMode(hMedia, 0), "rdVESetMediaDisplayMode");
+            check(rdVESetMediaBkColor(hMedia, 0), "rdVESetMediaBkColor");
         }
     }
     if (nLineType == Material_TYPE_PICTUREINVIDEO)
@@ -127,8 +133,9 @@ void ApplyVideoEditInfo(HSCENE hScene, HMEDIA hMedia, const TAddVideoInfo& AddVi
     if (e.bMute || e.bSplitAudio)
         check(rdVESetMediaFactor(hMedia, 0.0f), "rdVESetMediaFactor");
     // 8. Fades.
-    if (!check(rdVESetMediaFadeTime(hMedia, secondsToMicros(e.fFadeIn), secondsToMicros(e.fFadeOut)),
-               "rdVESetMediaFadeTime"))
+    int64_t fadeIn = secondsToMicros(e.fFadeIn), fadeOut = secondsToMicros(e.fFadeOut);
+    FitFadesToLength(fadeIn, fadeOut, L);
+    if (!check(rdVESetMediaFadeTime(hMedia, fadeIn, fadeOut), "rdVESetMediaFadeTime"))
         return;
     // 9. Sound effect and noise suppression.
     check(rdVESetMediaAudioEffect(hMedia, e.nAudioEffect), "rdVESetMediaAudioEffect");

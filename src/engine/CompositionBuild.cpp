@@ -4,6 +4,8 @@
 #include "engine/Composition.h"
 
 #include "core/Log.h"
+#include "engine/ClipFades.h"
+#include "engine/SceneRules.h"
 #include "timeline/TimelineGlobals.h"
 
 #include <QFileInfo>
@@ -131,7 +133,13 @@ void ApplyItemSettings(const CompItem& c, BuiltItem& built) {
         auto* audio = built.hHandle;
         if (!audio)
             return;
-        ApplyAudioMediaSettings(audio, c.edit, c.eqFrequencies, c.eqGains);
+        TVideoEditInfo edit;
+        CopyVideoEditInfo(&c.edit, &edit);
+        int64_t fadeIn = secondsToMicros(edit.fFadeIn), fadeOut = secondsToMicros(edit.fFadeOut);
+        FitFadesToLength(fadeIn, fadeOut, c.nEnd - c.nStart); // the fades fit the item together
+        edit.fFadeIn = fadeIn / 1e6;
+        edit.fFadeOut = fadeOut / 1e6;
+        ApplyAudioMediaSettings(audio, edit, c.eqFrequencies, c.eqGains);
         if (c.bMute)
             logged(rdVESetAudioMediaVolFactor(audio, 0.0), "rdVESetAudioMediaVolFactor");
         return;

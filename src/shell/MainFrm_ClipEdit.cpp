@@ -5,6 +5,8 @@
 #include "clipedit/ClipEditPanel.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "media/ImageEx.h"
+#include "media/LocalMediaList.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
@@ -43,6 +45,15 @@ void TfrmMain::createClipEditPanel() {
             frmDisplayPickColor->show();
             frmDisplayPickColor->raise();
         }
+    };
+    // A reversed copy is remembered by the library tile of its material, for every clip of it.
+    hooks.tileReversePath = [this](const QString& material) {
+        const TImageEx* tile = sbVideoList ? sbVideoList->FindMaterialTileByPath(material) : nullptr;
+        return tile ? tile->FstrReversePath : QString();
+    };
+    hooks.rememberReverseTile = [this](const QString& material, const QString& reversed) {
+        if (TImageEx* tile = sbVideoList ? sbVideoList->FindMaterialTileByPath(material) : nullptr)
+            tile->FstrReversePath = reversed;
     };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);

@@ -1,4 +1,5 @@
-// An item's settings: mute, a new edit record (a new speed re-times a main-row clip),
+// An item's settings: mute, a new edit record (a new speed re-times the item, and on the main row
+// the clips after it; a mirrored cut moves the item's cut),
 // and an edit made on the player recorded after the fact.
 #include "core/Log.h"
 #include "timeline/EditorItems.h"
@@ -32,15 +33,21 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
         return false;
     PTimeLineItem row = item->TimeLineItem();
     const double newSpeed = info.fSpeed > 0 ? info.fSpeed : 1.0;
-    const TVideoItem v = item->VideoItemInfo();
-    const bool retime =
-        row->nType == Material_TYPE_VIDEO && newSpeed != speedOf(item) && v.nEndCutTime > v.nStartCutTime;
+    TVideoItem v = item->VideoItemInfo();
+    // Reverse play turned on or off mirrors the cut in the source: the record's cut moves the
+    // item's with it; the cut's length, and so the item's, stays.
+    const bool newCut = (info.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0) &&
+                        info.nCutEndTime > info.nCutStartTime &&
+                        (info.nCutStartTime != v.nStartCutTime || info.nCutEndTime != v.nEndCutTime) &&
+                        info.nCutEndTime - info.nCutStartTime == v.nEndCutTime - v.nStartCutTime;
+    const bool main = row->nType == Material_TYPE_VIDEO;
+    const bool retime = newSpeed != speedOf(item) && v.nEndCutTime > v.nStartCutTime;
     if (retime && row->bLock)
         return false;
     Transaction txn(*this, ACTION_TYPE_EDIT); // recorded for items with keyframes too
     txn.touch(item);
     Followers followers;
-    if (retime) {
+    if (retime && main) {
         const int index = int(row->lstItem->indexOf(item));
         txn.touchMainRow(index);
         followers = collectMainFollowers(txn, index);
@@ -48,7 +55,16 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
     item->SetVideoEditInfo(&info);
     if (keyFrames)
         item->SetKeyFrames(*keyFrames);
-    if (retime) {
+    if (newCut) {
+        v.nStartCutTime = info.nCutStartTime;
+        v.nEndCutTime = info.nCutEndTime;
+        item->RefreshVideoInfo(v);
+    }
+    if (retime && !main) {
+        const int64_t len =
+            std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));
+        setTimes(item, v.nStartTimeLine, v.nStartTimeLine + len);
+    } else if (retime) {
         const int64_t len =
             std::max<int64_t>(1, std::llround(double(v.nEndCutTime - v.nStartCutTime) / newSpeed));
         setTimes(item, v.nStartTimeLine, v.nStartTimeLine + len);
@@ -58,7 +74,7 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
     ApplyItemVolume(row, item);
     item->ReDraw();
     txn.commit();
-    finish(retime ? nullptr : row);
+    finish(retime && main ? nullptr : row);
     return true;
 }
 

@@ -103,7 +103,7 @@ TEST_F(ClipSettings, PictureColourAndSoundSettingsReachTheMedia) {
     e.ChromaKeyInfo.nAlphaLower = 40;
     e.ChromaKeyInfo.nEdgeSize = 30;
     e.fVolume = 0.5;
-    e.fFadeIn = 1.5;
+    e.fFadeIn = 0.5;
     e.fFadeOut = 0.25;
     e.fSpeed = 2;
     e.nAudioEffect = 2;
@@ -135,7 +135,7 @@ TEST_F(ClipSettings, PictureColourAndSoundSettingsReachTheMedia) {
     EXPECT_EQ(m.effects.chromaKey.edgeSize, 30);
     EXPECT_TRUE(m.effects.animation.configPath.empty());
     EXPECT_DOUBLE_EQ(m.audio.volume, 0.5);
-    EXPECT_EQ(m.audio.fadeIn, 1500000);
+    EXPECT_EQ(m.audio.fadeIn, 500000);
     EXPECT_EQ(m.audio.fadeOut, 250000);
     EXPECT_EQ(m.audio.effect, 2);
     EXPECT_EQ(m.audio.noiseLevel, 3);
@@ -143,6 +143,24 @@ TEST_F(ClipSettings, PictureColourAndSoundSettingsReachTheMedia) {
     EXPECT_EQ(m.timelineStart, 0);
     EXPECT_EQ(m.timelineEnd, S);
     EXPECT_EQ(sceneSpan(scene), std::make_pair(4 * S, 5 * S));
+}
+
+// Fades longer than the item together are shortened in proportion to fit it; the record keeps
+// what the user set. A background picture kind shows the clip over a clear background.
+TEST_F(ClipSettings, FadesFitTheItemAndAPictureBackgroundIsClear) {
+    addScene(false, testMedia().clip);
+    TVideoEditInfo e;
+    e.fFadeIn = 1.5;
+    e.fFadeOut = 0.5;
+    e.nBkType = 2;
+    e.strBKImage = QStringLiteral("/no/such/picture.png");
+    ApplyVideoEditInfo(scene, media, info, &e, 4 * S, 5 * S, Material_TYPE_VIDEO, true);
+    const MediaCopy m = mediaOf(media);
+    EXPECT_EQ(m.audio.fadeIn, 750000);
+    EXPECT_EQ(m.audio.fadeOut, 250000);
+    EXPECT_DOUBLE_EQ(e.fFadeIn, 1.5);
+    EXPECT_EQ(m.displayMode, ve::DisplayMode::FitColour) << "the same mode with or without the picture";
+    EXPECT_EQ(m.backgroundColour, 0u);
 }
 
 TEST_F(ClipSettings, UnsetCutSpanBecomesTheWholeSourceAndIsKept) {

@@ -253,6 +253,62 @@ TEST_F(ExportMatchesPreview, FramesSoundAndLengthOfTheFileFollowThePreview) {
     EXPECT_LT(fading, half * 0.7);
 }
 
+// A clip played from its reversed copy, flipped, over a red background picture, with a voice
+// effect: the file starts with the source's last picture and shows the same frames as the player.
+TEST_F(ExportMatchesPreview, ReversedFlippedClipOverAPictureBackground) {
+    ASSERT_TRUE(vetest::testMedia().ok);
+    a = add(Material_TYPE_VIDEO, 0);
+    ASSERT_TRUE(a);
+    const std::string reversed = dir.file("reversed.mp4");
+    HMEDIAREVERSE job = rdVEMediaReverseCreate();
+    ASSERT_EQ(rdVEMediaReverseSetInputFile(job, vetest::testMedia().clip.c_str()), VE_RESULT_OK);
+    ASSERT_EQ(rdVEMediaReverseSetOutputPath(job, reversed.c_str()), VE_RESULT_OK);
+    ASSERT_EQ(rdVEMediaReverseEncode(job), VE_RESULT_OK);
+    rdVEMediaReverseClose(job);
+    QImage red(32, 18, QImage::Format_RGB32);
+    red.fill(QColor(230, 20, 20));
+    TVideoEditInfo e;
+    CopyVideoEditInfo(a->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.bReversePlay = -1;
+    e.strReverseFile = QString::fromStdString(reversed);
+    e.bHFlip = -1;
+    e.nBkType = 2;
+    e.strBKImage = picture("red.png", red);
+    e.nAudioEffect = 6;
+    ASSERT_TRUE(ed.EditItem(a, e));
+    bridge.RecreateMedia(a); // what reverse play does: the media opens the reversed copy
+    bridge.RefreshScene(a, false);
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    ASSERT_NE(a->hMediaBK(), nullptr);
+
+    const QString path = QString::fromStdString(dir.file("reversed-out.mp4"));
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(kW, kH)), mp4Param(), TSize{1920, 1080},
+                          path);
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    for (int64_t t : {0, 800000, 1600000}) {
+        SCOPED_TRACE(t);
+        const QImage shown = previewAt(t);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> file = vetest::pictureAt(path.toStdString(), double(t) / S, w, h);
+        ASSERT_EQ(w, kW);
+        EXPECT_GT(psnr(shown.constBits(), int(shown.bytesPerLine()), file.data(), kW * 4), kMinPsnr);
+        // The 4:3 clip leaves the sides of the 16:9 frame to the red picture.
+        EXPECT_GT(vetest::greyAt(file, kW, 4, kH / 2), 60);
+        EXPECT_GT(file[size_t((kH / 2) * kW + 4) * 4 + 2], 180) << "red at the left edge";
+    }
+    // Mirrored, the pattern's flat grey half lies on the right: at t = 0 it is the last
+    // picture's bright grey.
+    int w = 0, h = 0;
+    const std::vector<uint8_t> first = vetest::pictureAt(path.toStdString(), 0.0, w, h);
+    const int pictureW = kH * 4 / 3, right = (kW + pictureW) / 2;
+    EXPECT_NEAR(vetest::greyAt(first, kW, right - pictureW / 4, kH / 2),
+                vetest::PatternClip::leftGrey(vetest::PatternClip::kFrames - 1), 20.0);
+}
+
 TEST_F(ExportMatchesPreview, AnExportedPartKeepsTheClipsEdits) {
     buildTimeline();
     a->SetSelected(true);

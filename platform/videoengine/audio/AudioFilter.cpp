@@ -57,12 +57,36 @@ std::string number(double value) {
 } // namespace
 
 bool AudioFilterSettings::neutral() const {
-    return noiseLevel <= 0 && equalizer.isFlat() && (effect <= 0 || effect >= kVoiceEffects);
+    return noiseLevel <= 0 && equalizer.isFlat() && (effect <= 0 || effect >= kVoiceEffects) &&
+           tempoChain(speed).empty();
 }
 
 bool AudioFilterSettings::operator==(const AudioFilterSettings& other) const {
-    return noiseLevel == other.noiseLevel && effect == other.effect &&
+    return noiseLevel == other.noiseLevel && effect == other.effect && speed == other.speed &&
            equalizer.frequencies == other.equalizer.frequencies && equalizer.gains == other.equalizer.gains;
+}
+
+std::string tempoChain(double speed) {
+    if (!std::isfinite(speed) || speed <= 0 || std::fabs(speed - 1) < 1e-6)
+        return {};
+    std::string chain;
+    auto stage = [&chain](double factor) {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, factor, std::chars_format::fixed, 6);
+        chain += (chain.empty() ? "atempo=" : ",atempo=") + std::string(text, result.ptr);
+    };
+    double rest = std::clamp(speed, 0.01, 100.0);
+    while (rest < 0.5) {
+        stage(0.5);
+        rest /= 0.5;
+    }
+    while (rest > 2) {
+        stage(2);
+        rest /= 2;
+    }
+    if (std::fabs(rest - 1) > 1e-6)
+        stage(rest);
+    return chain;
 }
 
 std::string audioFilterChain(const AudioFilterSettings& settings) {
@@ -85,6 +109,8 @@ std::string audioFilterChain(const AudioFilterSettings& settings) {
     }
     if (settings.effect > 0 && settings.effect < kVoiceEffects)
         add(kVoiceEffectChains[settings.effect]);
+    // The tempo last: the effects above work on the sound as recorded.
+    add(tempoChain(settings.speed));
     return chain;
 }
 
@@ -153,7 +179,8 @@ bool AudioFilter::build() {
     if (!m_frame)
         m_frame = av_frame_alloc();
     m_fed = 0;
-    m_drop = m_settings.noiseLevel > 0 ? kNoiseSuppressorLatency : 0;
+    // The suppressor runs before the tempo change: its delay shrinks or grows with the speed.
+    m_drop = m_settings.noiseLevel > 0 ? std::llround(kNoiseSuppressorLatency / m_settings.speed) : 0;
     return m_frame != nullptr;
 }
 
@@ -175,7 +202,8 @@ void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out
         source.read(time, frames, out);
         return;
     }
-    const double step = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame
+    const double inStep = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame fed
+    const double step = inStep * m_settings.speed;                        // source µs per frame read
     // A read away from where the last one ended starts the filter over there.
     if (!m_graph || std::fabs(static_cast<double>(time) - m_outTime) > step / 2) {
         if (!build()) {
@@ -189,7 +217,7 @@ void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out
     m_in.resize(static_cast<size_t>(kChunk) * 2);
     while (m_fifo.size() < static_cast<size_t>(frames) * 2) {
         source.read(static_cast<int64_t>(std::llround(m_nextIn)), kChunk, m_in.data());
-        m_nextIn += kChunk * step;
+        m_nextIn += kChunk * inStep;
         AVFrame* in = av_frame_alloc();
         in->format = AV_SAMPLE_FMT_FLT;
         in->sample_rate = AudioMixer::kSampleRate;

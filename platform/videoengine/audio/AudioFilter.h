@@ -1,6 +1,7 @@
-// Noise suppression, equalizer and voice effect of one sound, applied by the mixer to the 48 kHz
-// float stereo stream of an AudioSource through a libavfilter graph. Neutral settings build no
-// graph and the source's samples pass untouched.
+// Play speed, noise suppression, equalizer and voice effect of one sound, applied by the mixer to
+// the 48 kHz float stereo stream of an AudioSource through a libavfilter graph. A speed other
+// than 1 is a tempo change that keeps the pitch (atempo). Neutral settings build no graph and the
+// source's samples pass untouched.
 #pragma once
 
 #include "videoengine/model/Model.h"
@@ -21,9 +22,10 @@ struct AudioFilterSettings {
     int32_t noiseLevel = 0; // 0 off .. 4
     Equalizer equalizer;
     int32_t effect = 0; // voice effect index, 0 none
+    double speed = 1;   // tempo factor (0.1 .. 10 in the program), pitch kept
 
-    static AudioFilterSettings of(const AudioSettings& audio) {
-        return {audio.noiseLevel, audio.equalizer, audio.effect};
+    static AudioFilterSettings of(const AudioSettings& audio, double speed = 1) {
+        return {audio.noiseLevel, audio.equalizer, audio.effect, speed > 0 ? speed : 1};
     }
     bool neutral() const;
     bool operator==(const AudioFilterSettings& other) const;
@@ -34,6 +36,9 @@ constexpr int kVoiceEffects = 16;
 
 // The libavfilter chain the settings build ("" when neutral).
 std::string audioFilterChain(const AudioFilterSettings& settings);
+// The atempo stages for a tempo factor: each stage takes 0.5 .. 2, so slower and faster factors
+// are chained (0.5, 0.5, 0.5 and 0.8 for 0.1); "" for 1.
+std::string tempoChain(double speed);
 
 class AudioFilter {
 public:
@@ -49,7 +54,9 @@ public:
 
     // Like AudioSource::read, with the settings applied: `frames` filtered frames for source time
     // `time` on. Consecutive reads stream; the source is read ahead by the filter's latency, which
-    // is taken off again, so the filtered sound stays aligned with the unfiltered one.
+    // is taken off again, so the filtered sound stays aligned with the unfiltered one. With a
+    // speed, the source is opened at normal speed and each output frame covers speed source
+    // frames.
     void read(AudioSource& source, int64_t time, int frames, float* out);
 
 private:

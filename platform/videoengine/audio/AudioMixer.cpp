@@ -85,7 +85,7 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
             sound.volume = media->audio.volume;
             sound.fadeIn = media->audio.fadeIn;
             sound.fadeOut = media->audio.fadeOut;
-            sound.filter = AudioFilterSettings::of(media->audio);
+            sound.filter = AudioFilterSettings::of(media->audio, media->speed);
         }
     };
     for (const auto& scene : video.scenes)
@@ -109,17 +109,16 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
         sound.volume = audio->audio.volume;
         sound.fadeIn = audio->audio.fadeIn;
         sound.fadeOut = audio->audio.fadeOut;
-        sound.filter = AudioFilterSettings::of(audio->audio);
+        sound.filter = AudioFilterSettings::of(audio->audio, audio->speed);
     }
 }
 
 void AudioMixerPrivate::addSound(const SoundPlan& sound, int64_t t, int frames, float* out) {
     SourceSlot& slot = sources[sound.key];
     slot.lastUse = blockCounter;
-    if (slot.source && slot.source->speed() != sound.speed)
-        slot.source.reset();
     if (!slot.source && !slot.failed) {
-        slot.source = AudioSource::open(sound.path, sound.speed);
+        // Normal speed: the filter changes the tempo and keeps the pitch.
+        slot.source = AudioSource::open(sound.path, 1.0);
         slot.failed = !slot.source;
         slot.filter.reset();
     }

@@ -425,7 +425,9 @@ void RendererPrivate::drawLayer(Canvas& canvas, const LayerPlan& layer) {
     const VideoSource::Picture* picture = fetchPicture(layer, p, frame.width, frame.height);
     if (!picture)
         return;
-    if (layer.fillColour) {
+    if (layer.fillColour && (layer.colour & 0xFF) == 0) {
+        canvas.prepare(false); // a clear background keeps what lies below (a background picture)
+    } else if (layer.fillColour) {
         canvas.prepare(true); // replaces every pixel
         fillColour(frame, layer.colour);
     }

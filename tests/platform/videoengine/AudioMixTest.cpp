@@ -1,6 +1,7 @@
 // Mix checks with two sine sources: levels, volume factors, fades, mute, clipping and streaming.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/audio/AudioFilter.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
@@ -110,17 +111,39 @@ TEST_F(AudioMixTest, LoudSumIsClippedAndSilenceOutsideSpans) {
     EXPECT_EQ(rms(out, 2510000, 3000000), 0.0); // the tone ends at 0.5 s + 2 s
 }
 
-TEST_F(AudioMixTest, SpeedShortensTheSpanAndRaisesThePitch) {
-    HAUDIOMEDIA tone = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
-    ASSERT_EQ(rdVESetAudioMediaPlaySpeed(tone, 2.0), VE_RESULT_OK);
-    const std::vector<float> out = mix(0, 1500000);
-    EXPECT_NEAR(rms(out, 100000, 900000), 0.5 * kSqrtHalf, 0.01);
-    EXPECT_EQ(rms(out, 1050000, 1500000), 0.0);
-    // 440 Hz played twice as fast: 880 rising zero crossings per second.
+// A rising zero crossing count per second of the left channel over [from, to).
+static double crossingsPerSecond(const std::vector<float>& out, int64_t from, int64_t to) {
     int crossings = 0;
-    for (int64_t i = ve::mixerFrameOf(100000) + 1; i < ve::mixerFrameOf(900000); ++i)
+    for (int64_t i = ve::mixerFrameOf(from) + 1; i < ve::mixerFrameOf(to); ++i)
         crossings += out[(i - 1) * 2] < 0 && out[i * 2] >= 0;
-    EXPECT_NEAR(crossings, 880 * 0.8, 4);
+    return crossings * 1e6 / double(to - from);
+}
+
+// Speeds change the length and keep the 440 Hz pitch: 2x plays the 2 s tone in 1 s, 0.25x (a
+// chain of tempo stages) stretches its first half second over 2 s.
+TEST_F(AudioMixTest, SpeedChangesTheSpanAndKeepsThePitch) {
+    HAUDIOMEDIA fast = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
+    ASSERT_EQ(rdVESetAudioMediaPlaySpeed(fast, 2.0), VE_RESULT_OK);
+    std::vector<float> out = mix(0, 1500000);
+    EXPECT_NEAR(rms(out, 100000, 900000), 0.5 * kSqrtHalf, 0.02);
+    EXPECT_EQ(rms(out, 1050000, 1500000), 0.0);
+    EXPECT_NEAR(crossingsPerSecond(out, 100000, 900000), 440, 6);
+    ASSERT_EQ(rdVEDeleteAudioMedia(fast), VE_RESULT_OK);
+
+    HAUDIOMEDIA slow = rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 500000, 0, 0);
+    ASSERT_EQ(rdVESetAudioMediaPlaySpeed(slow, 0.25), VE_RESULT_OK);
+    out = mix(0, 2500000);
+    EXPECT_NEAR(rms(out, 200000, 1800000), 0.5 * kSqrtHalf, 0.03);
+    EXPECT_EQ(rms(out, 2050000, 2500000), 0.0);
+    EXPECT_NEAR(crossingsPerSecond(out, 200000, 1800000), 440, 6);
+}
+
+TEST(TempoChainTest, StagesStayWithinWhatOneStageTakes) {
+    EXPECT_EQ(ve::tempoChain(1.0), "");
+    EXPECT_EQ(ve::tempoChain(2.0), "atempo=2.000000");
+    EXPECT_EQ(ve::tempoChain(0.1), "atempo=0.500000,atempo=0.500000,atempo=0.500000,atempo=0.800000");
+    EXPECT_EQ(ve::tempoChain(10.0), "atempo=2.000000,atempo=2.000000,atempo=2.000000,atempo=1.250000");
+    EXPECT_EQ(ve::tempoChain(0.0), "");
 }
 
 TEST_F(AudioMixTest, BlocksStreamLikeOneLongMix) {

@@ -1,0 +1,187 @@
+#include "clipedit/ReverseConvertFrm.h"
+
+#include "clipedit/EqPresets.h"
+#include "core/Log.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ce {
+
+ThreadReverseConvert::ThreadReverseConvert(const QString& strSourceFile, const QString& strOutputFile,
+                                           QObject* parent)
+    : QThread(parent), FstrSourceFile(strSourceFile), FstrOutputFile(strOutputFile) {}
+
+ThreadReverseConvert::~ThreadReverseConvert() {
+    Stop();
+    wait();
+}
+
+void ThreadReverseConvert::Stop() {
+    if (m_stopped.exchange(true))
+        return;
+    QMutexLocker guard(&m_lock);
+    if (FhReverseConvert)
+        rdVEMediaReverseStop(FhReverseConvert);
+}
+
+double ThreadReverseConvert::GetProgress() {
+    QMutexLocker guard(&m_lock);
+    return FhReverseConvert ? rdVEMediaReverseGetProgress(FhReverseConvert) : 0.0;
+}
+
+bool ThreadReverseConvert::step(int32_t result, const char* call) {
+    if (result == VE_RESULT_OK)
+        return !m_stopped.load();
+    WriteLog(QString::fromLatin1(call) + QStringLiteral(" 失败，返回值:%1").arg(result));
+    return false;
+}
+
+void ThreadReverseConvert::closeJob() {
+    QMutexLocker guard(&m_lock);
+    if (FhReverseConvert)
+        rdVEMediaReverseClose(FhReverseConvert);
+    FhReverseConvert = nullptr;
+}
+
+void ThreadReverseConvert::run() {
+    bool ok = false;
+    if (!m_stopped.load()) {
+        HMEDIAREVERSE job = rdVEMediaReverseCreate();
+        {
+            QMutexLocker guard(&m_lock);
+            FhReverseConvert = job;
+        }
+        // A Stop between the creation and the lock above found no job: it is seen here.
+        if (job && !m_stopped.load()) {
+            const QByteArray source = FstrSourceFile.toUtf8(), output = FstrOutputFile.toUtf8();
+            ok =
+                step(rdVEMediaReverseSetInputFile(job, source.constData()), "rdVEMediaReverseSetInputFile") &&
+                step(rdVEMediaReverseSetOutputPath(job, output.constData()),
+                     "rdVEMediaReverseSetOutputPath") &&
+                step(rdVEMediaReverseSetEnocdeThreads(job, std::max(1, QThread::idealThreadCount())),
+                     "rdVEMediaReverseSetEnocdeThreads") &&
+                step(rdVEMediaReverseEncode(job), "rdVEMediaReverseEncode");
+        } else if (!job) {
+            WriteLog(QStringLiteral("rdVEMediaReverseCreate failed"));
+        }
+    }
+    closeJob();
+    if (!ok && QFile::exists(FstrOutputFile))
+        QFile::remove(FstrOutputFile);
+    emit done(ok ? 1 : 0);
+}
+
+TfrmReverseConvert::TfrmReverseConvert(ThreadReverseConvert* thread, QWidget* owner)
+    : QDialog(owner), m_thread(thread) {
+    setObjectName(QStringLiteral("frmReverseConvert"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    setStyleSheet(QStringLiteral("QDialog{background:#24201A;} QLabel{color:#D0D3DA;}"));
+    auto* layout = new QVBoxLayout(this);
+    lblTitle = new QLabel(LangText("frmReverseConvert", "lblTitle", "Reverse"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTip = new QLabel(LangText("frmReverseConvert", "lblTip", "Making the reversed clip…"), this);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("imgPBBK"));
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    lblPercent = new QLabel(this);
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    btnCancel = new QPushButton(LangText("frmReverseConvert", "btnCancel", "Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTitle, lblTip, m_bar, lblPercent, btnCancel})
+        layout->addWidget(w);
+    resize(420, 160);
+    SetPbPosition(0);
+
+    TimerStart = new QTimer(this);
+    TimerStart->setSingleShot(true);
+    TimerStart->setInterval(200);
+    TimerProgress = new QTimer(this);
+    TimerProgress->setInterval(500);
+    connect(TimerStart, &QTimer::timeout, this, [this] {
+        if (m_thread && !m_thread->isRunning() && !m_finished)
+            m_thread->start();
+        TimerProgress->start();
+    });
+    connect(TimerProgress, &QTimer::timeout, this, [this] {
+        if (m_thread)
+            SetPbPosition(m_thread->GetProgress());
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (m_thread)
+            m_thread->Stop(); // the window stays until the thread reports
+        btnCancel->setEnabled(false);
+    });
+    if (m_thread)
+        connect(m_thread, &ThreadReverseConvert::done, this, &TfrmReverseConvert::threadDone,
+                Qt::QueuedConnection);
+}
+
+TfrmReverseConvert::~TfrmReverseConvert() {
+    if (m_thread) {
+        m_thread->Stop();
+        m_thread->wait();
+    }
+}
+
+void TfrmReverseConvert::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    if (!m_finished && !TimerStart->isActive() && !TimerProgress->isActive())
+        TimerStart->start();
+}
+
+void TfrmReverseConvert::reject() {
+    if (m_finished) {
+        QDialog::reject();
+        return;
+    }
+    btnCancel->click();
+}
+
+void TfrmReverseConvert::SetPbPosition(double nPos) {
+    const double v = std::clamp(nPos, 0.0, 100.0);
+    m_bar->setValue(int(v * 10));
+    lblPercent->setText(QString::asprintf("%.1f", v) + QLatin1Char('%'));
+}
+
+QString TfrmReverseConvert::percentText() const {
+    return lblPercent->text();
+}
+
+void TfrmReverseConvert::threadDone(int result) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    TimerStart->stop();
+    TimerProgress->stop();
+    m_nRet = result;
+    SetPbPosition(result == 1 ? 100 : 0);
+    if (m_thread)
+        m_thread->wait(); // the thread has ended its work; wait for it to finish before closing
+    done(result == 1 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+int RunReverseConversion(const QString& source, const QString& output, QWidget* owner) {
+    ThreadReverseConvert thread(source, output);
+    int ret = 0;
+    {
+        TfrmReverseConvert frm(&thread, owner);
+        frm.exec();
+        ret = frm.m_nRet;
+    }
+    if (ret != 1 && QFile::exists(output))
+        QFile::remove(output);
+    return ret;
+}
+
+} // namespace ce

@@ -1,0 +1,325 @@
+// The Video and Audio pages' own controls driven from the real main window: the speed re-times
+// the clip and the clips after it, reverse play makes and uses the reversed copy (and stays off
+// when none could be made), turns, flips and the three backgrounds reach the engine and the
+// player, and the audio rows (voice effect, equalizer presets, the equalizer dialog, noise
+// suppression) reach the clip's sound; Cancel puts the equalizer curve back.
+#include "clipedit/AudioEqualizerFrm.h"
+#include "clipedit/AudioPageRows.h"
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/ClipVideoRules.h"
+#include "clipedit/EqPresets.h"
+#include "clipedit/SliderRow.h"
+#include "clipedit/VideoPageRows.h"
+#include "shell/EditingWindow.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+using namespace editing;
+using ce::EditTab;
+using ce::Member;
+using vetest::PatternClip;
+
+namespace {
+
+struct MediaState {
+    int32_t angle = 0;
+    ve::Flip flip{};
+    ve::DisplayMode mode{};
+    uint32_t colour = 0;
+    double speed = 0;
+    ve::AudioSettings audio;
+    std::string path;
+};
+
+MediaState stateOf(HMEDIA m) {
+    ve::Locked lk(m, ve::Kind::Media);
+    EXPECT_TRUE(static_cast<bool>(lk));
+    if (!lk)
+        return {};
+    const ve::Media& x = lk.as<ve::Media>();
+    return {x.angle, x.flip, x.displayMode, x.backgroundColour, x.speed, x.audio, x.path};
+}
+
+struct ClipPagesWindow : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    template <class T> T* find(const char* name) const {
+        T* c = panel()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    void open(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+        ASSERT_EQ(panel()->EditedItem(), item);
+    }
+    void clickTab(EditTab tab) {
+        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
+        ASSERT_TRUE(label && label->isVisible());
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+    void typeInto(Member m, const QString& text) {
+        QLineEdit* box = panel()->slider(m)->valueBox();
+        ASSERT_TRUE(box->isVisible());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Chooses an entry of a drop-down list as the user does: its list opened and the entry clicked
+    // (keys would go to the main window's shortcuts first).
+    void choose(QComboBox* combo, int index) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 3000));
+        const QRect r = list->visualRect(list->model()->index(index, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 3000));
+        ASSERT_EQ(combo->currentIndex(), index);
+    }
+    void click(QAbstractButton* b) {
+        ASSERT_TRUE(b && b->isVisible()) << (b ? b->objectName().toStdString() : "null");
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Mean of red, green and blue over a small square of the player's picture.
+    double grey(int x, int y) const {
+        const QImage f = player()->frame();
+        if (f.isNull())
+            return -1;
+        double sum = 0;
+        int n = 0;
+        for (int yy = std::max(0, y - 3); yy < std::min(f.height(), y + 3); ++yy)
+            for (int xx = std::max(0, x - 3); xx < std::min(f.width(), x + 3); ++xx, ++n)
+                sum += (qRed(f.pixel(xx, yy)) + qGreen(f.pixel(xx, yy)) + qBlue(f.pixel(xx, yy))) / 3.0;
+        return n ? sum / n : -1;
+    }
+    // The place of the 4:3 clip fitted into the player's frame.
+    QRect pictureRect() const {
+        const QImage f = player()->frame();
+        if (f.isNull())
+            return {};
+        if (f.width() * 3 >= f.height() * 4) {
+            const int w = f.height() * 4 / 3;
+            return QRect((f.width() - w) / 2, 0, w, f.height());
+        }
+        const int h = f.width() * 3 / 4;
+        return QRect(0, (f.height() - h) / 2, f.width(), h);
+    }
+    // The middle of the clip's left half (the pattern's flat grey).
+    double leftHalfGrey() const {
+        const QRect r = pictureRect();
+        return r.isEmpty() ? -1 : grey(r.x() + r.width() / 4, r.center().y());
+    }
+    // The background beside the picture (left of it, or above it in a tall frame).
+    QRgb background() const {
+        const QImage f = player()->frame();
+        const QRect r = pictureRect();
+        if (f.isNull() || r.isEmpty())
+            return 0;
+        return r.x() > 4 ? f.pixel(r.x() / 2, f.height() / 2) : f.pixel(f.width() / 2, r.y() / 2);
+    }
+};
+
+} // namespace
+
+// Typing 2 into the speed box halves the 2 s clip at once and the engine packs the next clip
+// after it; OK records one step that moves the next clip on the timeline; undo takes it back.
+TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    g_nSeekTime = 2 * S;
+    TImageVideo* next = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(next);
+    ASSERT_EQ(next->VideoItemInfo().nStartTimeLine, 2 * S);
+    open(clip);
+    typeInto(Member::Speed, "2");
+    EXPECT_EQ(panel()->slider(Member::Speed)->position(), 20);
+    EXPECT_EQ(clip->Duration(), S) << "re-timed while the panel is open";
+    EXPECT_DOUBLE_EQ(stateOf(clip->hMedia()).speed, 2.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g_nTotalTime == 3 * S; }, 5000)) << g_nTotalTime;
+
+    const size_t steps = editor().g_ListAction.size();
+    panel()->CloseEdit(true);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1);
+    EXPECT_DOUBLE_EQ(clip->VideoEditInfo()->fSpeed, 2.0);
+    EXPECT_EQ(clip->Duration(), S);
+    EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, S) << "the next clip follows";
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(clip->Duration(), 2 * S);
+    EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_DOUBLE_EQ(clip->VideoEditInfo()->fSpeed, 1.0);
+}
+
+// Reverse play: a failed copy leaves it off; then the progress window makes the copy, the player
+// shows the source's last picture first, OK keeps it and undo plays forwards again.
+TEST_F(ClipPagesWindow, ReversePlayUsesTheReversedCopyOnlyWhenOneWasMade) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    g_nSeekTime = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const double g = leftHalfGrey();
+            return g >= 0 && g < 60;
+        },
+        5000))
+        << "the first picture's left half is dark: " << leftHalfGrey();
+    auto* reverse = find<QCheckBox>("btnReversePlay");
+    ce::VideoPageRows* rows = panel()->videoRows();
+    const auto realConvert = rows->reverse.convert;
+    int asked = 0;
+    rows->reverse.convert = [&](const QString&, const QString&) { return ++asked, 0; };
+    click(reverse);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(reverse->isChecked());
+    EXPECT_EQ(clip->VideoEditInfo()->bReversePlay, 0) << "no copy: the flag stays off";
+
+    rows->reverse.convert = realConvert; // the modal progress window and the engine's encoder
+    click(reverse);
+    EXPECT_TRUE(reverse->isChecked());
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    ASSERT_NE(e->bReversePlay, 0);
+    EXPECT_EQ(e->strReverseFile, ce::ReverseCopyPath(media().clip));
+    ASSERT_TRUE(QFile::exists(e->strReverseFile));
+    EXPECT_EQ(clip->VideoItemInfo().nStartCutTime, 0) << "the whole source stays whole";
+    EXPECT_EQ(stateOf(clip->hMedia()).path, e->strReverseFile.toStdString());
+    g_nSeekTime = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000))
+        << "the player does not start with the last picture: " << leftHalfGrey();
+
+    panel()->CloseEdit(true);
+    EXPECT_NE(clip->VideoEditInfo()->bReversePlay, 0);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(clip->VideoEditInfo()->bReversePlay, 0);
+}
+
+// Quarter turns, the flips and the three backgrounds reach the clip's engine media (and the
+// player) at once and are kept by OK.
+TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    click(find<QPushButton>("btnRotateLeft"));
+    EXPECT_EQ(panel()->slider(Member::Rotation)->position(), 270);
+    click(find<QPushButton>("btnRotateRight"));
+    click(find<QPushButton>("btnRotateRight"));
+    EXPECT_EQ(panel()->slider(Member::Rotation)->position(), 90);
+    EXPECT_EQ(stateOf(clip->hMedia()).angle, 90);
+    click(find<QPushButton>("btnRotateLeft"));
+
+    click(find<QPushButton>("btnHFlip"));
+    click(find<QPushButton>("btnVFlip"));
+    EXPECT_EQ(stateOf(clip->hMedia()).flip, ve::Flip::Both);
+    click(find<QPushButton>("btnHFlip"));
+    EXPECT_EQ(stateOf(clip->hMedia()).flip, ve::Flip::Vertical);
+
+    ce::VideoPageRows* rows = panel()->videoRows();
+    int colourAsked = 0;
+    rows->chooseColour = [&](QColor& c) { return ++colourAsked, c = QColor(0, 255, 0), true; };
+    QStringList pictures{QString(), media().picture};
+    rows->choosePicture = [&] { return pictures.takeFirst(); };
+    click(find<QPushButton>("rdBKGAUSS"));
+    EXPECT_EQ(stateOf(clip->hMedia()).mode, ve::DisplayMode::FitBlurred);
+    click(find<QPushButton>("rdBKColor"));
+    EXPECT_EQ(colourAsked, 0) << "the first click only chooses the colour kind";
+    click(find<QPushButton>("rdBKColor"));
+    EXPECT_EQ(colourAsked, 1);
+    EXPECT_EQ(stateOf(clip->hMedia()).mode, ve::DisplayMode::FitColour);
+    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0x00FF00FFu) << "green as the engine takes it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qGreen(background()) > 200 && qRed(background()) < 60; }, 5000))
+        << "the player shows no green background";
+
+    click(find<QPushButton>("rdBKImage")); // no picture yet: the dialog, cancelled
+    EXPECT_EQ(rows->bkType(), 0) << "a cancelled file dialog keeps the kind";
+    EXPECT_EQ(clip->hMediaBK(), nullptr);
+    click(find<QPushButton>("rdBKImage"));
+    EXPECT_EQ(rows->bkType(), 2);
+    EXPECT_NE(clip->hMediaBK(), nullptr);
+    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0u) << "a clear background over the picture";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qRed(background()) > 150 && qGreen(background()) < 80; }, 5000))
+        << "the player does not show the red picture behind the clip";
+    click(find<QPushButton>("rdBKGAUSS"));
+    EXPECT_EQ(clip->hMediaBK(), nullptr) << "blur removes the background picture";
+    click(find<QPushButton>("rdBKImage"));
+    EXPECT_TRUE(pictures.isEmpty());
+    EXPECT_NE(clip->hMediaBK(), nullptr) << "the last picture comes back without a dialog";
+
+    panel()->CloseEdit(true);
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    EXPECT_EQ(e->nAngle, 0);
+    EXPECT_EQ(e->bHFlip, 0);
+    EXPECT_NE(e->bVFlip, 0);
+    EXPECT_EQ(e->nBkType, 2);
+    EXPECT_EQ(e->strBKImage, media().picture);
+}
+
+// The audio rows: a voice effect, a preset and the reset, noise suppression with its switch, and
+// the equalizer dialog's custom curve; Cancel of the panel puts the item's curve back.
+TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    clickTab(EditTab::Audio);
+    ce::AudioPageRows* rows = panel()->audioRows();
+    QComboBox* effect = rows->effectList();
+    ASSERT_TRUE(effect->isVisible());
+    EXPECT_EQ(effect->count(), 16);
+    choose(effect, 1);
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 1);
+
+    QComboBox* eq = rows->equalizerList();
+    ASSERT_GE(eq->count(), 3) << "default, custom and the shipped presets";
+    EXPECT_FALSE(rows->resetButton()->isVisible());
+    choose(eq, 2);
+    QVector<float> preset;
+    ASSERT_TRUE(ce::ReadDataFromJson(ce::EqPresetFiles(ce::EqPresetFolder()).first(), preset));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ(stateOf(clip->hMedia()).audio.equalizer.gains[size_t(i)], preset[i]) << "band " << i;
+    EXPECT_TRUE(rows->resetButton()->isVisible());
+    click(rows->resetButton());
+    EXPECT_EQ(eq->currentIndex(), 0);
+    EXPECT_TRUE(stateOf(clip->hMedia()).audio.equalizer.isFlat());
+
+    click(rows->noiseSwitch());
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, rows->noiseLevel()->value());
+    rows->noiseLevel()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 4);
+    click(rows->noiseSwitch());
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 0) << "off sends 0 whatever the slider shows";
+
+    // The dialog: a band dragged to +6 dB switches to the custom entry; OK keeps the curve.
+    QTimer::singleShot(0, [&] {
+        auto* frm = qobject_cast<ce::TAudioFrm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(frm);
+        EXPECT_EQ(frm->list()->currentIndex(), 0);
+        frm->band(5)->setValue(600);
+        EXPECT_EQ(frm->list()->currentIndex(), 1);
+        EXPECT_EQ(frm->bandValue(5)->text(), QStringLiteral("6.00"));
+        QTest::mouseClick(frm->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
+    });
+    click(rows->customButton());
+    EXPECT_EQ(eq->currentIndex(), 1);
+    ASSERT_GE(clip->m_ArrayCustomData.size(), 10);
+    EXPECT_FLOAT_EQ(clip->m_ArrayCustomData[5], 6.0f);
+    EXPECT_FLOAT_EQ(stateOf(clip->hMedia()).audio.equalizer.gains[5], 6.0f);
+
+    panel()->CloseEdit(false);
+    EXPECT_TRUE(clip->m_ArrayCustomData.isEmpty() || clip->m_ArrayCustomData[5] == 0.0f)
+        << "Cancel restores the custom curve";
+    EXPECT_TRUE(stateOf(clip->hMedia()).audio.equalizer.isFlat());
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 0);
+    EXPECT_EQ(clip->VideoEditInfo()->nAudioEffect, 0);
+}
