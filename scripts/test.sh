@@ -14,6 +14,8 @@ if [ "${SANITIZE:-1}" = "0" ]; then SAN=OFF; fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 # Precompiled headers: the cache may reuse objects built against them.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# Debug info names the build folder; without this every clone would miss the cache.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=$SAN -DVANTELO_BENCH=OFF >/dev/null
 JOBS=${JOBS:-$(nproc)}
 cmake --build "$DIR" -j "$JOBS"
