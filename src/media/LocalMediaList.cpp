@@ -651,6 +651,7 @@ void TLocalMediaList::mousePressEvent(QMouseEvent* e) {
 void TLocalMediaList::tilePress(TImageEx* tile, QMouseEvent* e) {
     if (!md::AcceptTilePress())
         return; // a press too soon after the last one is ignored entirely
+    md::RunTilePressHook();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrlShift = mods & (Qt::ControlModifier | Qt::ShiftModifier);
     const bool right = e->button() == Qt::RightButton;

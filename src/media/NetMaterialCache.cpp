@@ -276,30 +276,3 @@ QString GetAspectMaterialFile(const QString& materialFolder, int aspect) {
     }
     return pick;
 }
-
-bool SeedCacheFromStarterSet(const QString& starterRoot, const QString& cacheRoot, int kind) {
-    if (starterRoot.isEmpty() || cacheRoot.isEmpty())
-        return false;
-    const QString target = MaterialCacheFolder(cacheRoot, kind);
-    const QString marker =
-        kind == 4 ? QStringLiteral("category_cloud_music.json") : QStringLiteral("category.json");
-    if (QFileInfo(target + marker).isFile())
-        return false;
-    const QString kindName = QDir(target).dirName();
-    const QString source = QDir::cleanPath(starterRoot) + QLatin1Char('/') + kindName;
-    if (!QFileInfo(source).isDir())
-        return false;
-    bool copied = false;
-    QDirIterator it(source, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (QFileInfo(file).isSymLink())
-            continue;
-        const QString dest = target + QDir(source).relativeFilePath(file);
-        if (QFileInfo::exists(dest))
-            continue;
-        QDir().mkpath(QFileInfo(dest).absolutePath());
-        copied = QFile::copy(file, dest) || copied;
-    }
-    return copied;
-}

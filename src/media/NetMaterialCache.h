@@ -66,11 +66,6 @@ QByteArray ReadCachedReply(const QString& file);
 QString FindFileWithMaterialExt(const QString& folder, const QString& baseName);
 // The files directly inside the folder, by name; empty when there is none.
 QStringList ListMaterialFiles(const QString& folder);
-// A kind's starter set: when the kind's folder under cacheRoot has no category reply yet
-// ("category.json", or "category_cloud_music.json" for kind 4), the kind's folder under
-// starterRoot is copied into it (plain files and folders only; existing files are kept). True
-// when something was copied.
-bool SeedCacheFromStarterSet(const QString& starterRoot, const QString& cacheRoot, int kind);
 // The preview or overlay file for a project aspect (0 16:9, 1 9:16, 2 4:3, 3 1:1, 4 and 5 3:4):
 // the aspect's subfolder, else "169", else the folder itself; ".webm" first, then the last
 // ".png", then the last ".mp4"; files titled "thumb" never count.

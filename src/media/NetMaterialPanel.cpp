@@ -223,6 +223,7 @@ protected:
         const int i = tileAt(pos);
         if (i < 0)
             return;
+        md::RunTilePressHook();
         TNetMaterialLoaders* loaders = m_panel->m_loaders;
         const int kind = m_panel->m_nKind;
         if (heart(i).contains(pos)) {

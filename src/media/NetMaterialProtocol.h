@@ -45,9 +45,6 @@ struct TNetMaterialConfig {
     // The cache root ("<config folder>/Net Materials/") and the program's pictures folder.
     QString strCacheRoot;
     QString strImagesDir;
-    // Materials shipped with the program in the cache layout ("<data folder>/Net Materials/"):
-    // a kind whose cache has no category reply yet starts from them (SeedCacheFromStarterSet).
-    QString strStarterRoot;
     // Captions of the language file.
     QString strAllCaption = QStringLiteral("All");
     QString strFavoritesCaption = QStringLiteral("Favorites");

@@ -12,9 +12,12 @@ int InstallStarterMaterials(const QString& starterRoot, const QString& cacheRoot
     if (starterRoot.isEmpty() || cacheRoot.isEmpty() || !starter.exists())
         return -1;
     int copied = 0;
-    QDirIterator it(starterRoot, QDir::Files, QDirIterator::Subdirectories);
+    // Plain files only: a link could name anything on the machine.
+    QDirIterator it(starterRoot, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
+        if (QFileInfo(source).isSymLink())
+            continue;
         const QString relative = starter.relativeFilePath(source);
         if (!relative.contains(QLatin1Char('/')))
             continue; // the generator's note at the top, not a material

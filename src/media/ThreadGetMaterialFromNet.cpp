@@ -98,8 +98,6 @@ void TThreadGetMaterialFromNet::Execute() {
         return;
     if (m_config.strCacheRoot.isEmpty())
         return;
-    if (SeedCacheFromStarterSet(m_config.strStarterRoot, m_config.strCacheRoot, FnGetType))
-        WriteLog(QStringLiteral("catalogue: kind %1 starts from the program's starter set").arg(FnGetType));
     if (FnGetType == NET_KIND_AUDIO) {
         for (const QString& type : {kAudioTypeMusic, kAudioTypeSound}) {
             if (m_stop.IsRequested())

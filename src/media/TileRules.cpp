@@ -48,6 +48,22 @@ bool AcceptTilePress() {
     return tileDebounce().accept(static_cast<uint32_t>(clock.elapsed()));
 }
 
+namespace {
+std::function<void()>& tilePressHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SetTilePressHook(std::function<void()> hook) {
+    tilePressHook() = std::move(hook);
+}
+
+void RunTilePressHook() {
+    if (tilePressHook())
+        tilePressHook()();
+}
+
 void ResetTilePressDebounce() {
     tileDebounce() = PressDebounce();
 }

@@ -4,7 +4,9 @@
 #include "core/UIStructAndFunction.h"
 
 #include <QString>
+
 #include <cstdint>
+#include <functional>
 
 namespace md {
 
@@ -25,6 +27,10 @@ private:
 };
 // The one debounce of all tiles, on the system's millisecond clock.
 bool AcceptTilePress();
+// What every accepted press on a library tile does first, whatever the tile (the main window
+// ends a running narration take with it). Empty: nothing.
+void SetTilePressHook(std::function<void()> hook);
+void RunTilePressHook();
 // Forgets the last accepted press (tests that click faster than a person).
 void ResetTilePressDebounce();
 

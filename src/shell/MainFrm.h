@@ -113,6 +113,9 @@ public:
     void ReturnToStartGuide(int, int, const QString&);
     bool GetLastIsExceptExit();
     bool IsCanLoadNewProject(bool bSave);
+    // The waiting window (over a dimmed window) while a large project is saved or freed; it
+    // closes when the returned handle goes. Null for a small project or a hidden window.
+    std::shared_ptr<void> WaitingForLargeProject();
     // Least project loading until the project files subsystem lands (LoadProject calls it).
     void LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
     void SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently);
@@ -292,6 +295,10 @@ public:
     bool btnCloseEdit_RecordAudioClick();
     // True while a recording or a countdown runs; with bIsClose it is stopped first.
     bool GetbRecordAudioIsShow(bool bIsClose);
+    // The guard of commands that need the timeline to themselves (edit, crop, mosaic, export,
+    // the tool launchers): while a recording, its countdown or the recording window is there, asks
+    // through btnCloseEdit_RecordAudioClick; true when the command may go on.
+    bool RecordingAllowsCommand();
     TRdImageButton* btnRecordAudio = nullptr;
 
     // Export (MainFrm_Export.cpp): the Export button's command; ShowExport opens the export dialog

@@ -23,6 +23,8 @@ void TfrmMain::btnExportClick(QObject* Sender) {
     if (btnExport && !btnExport->isEnabled())
         return;
     (void)Sender;
+    if (!RecordingAllowsCommand())
+        return;
     ShowExport(false);
 }
 

@@ -10,6 +10,7 @@
 #include "core/MemIniFile.h"
 #include "core/PathNames.h"
 #include "core/ProductInfo.h"
+#include "media/AudioRecordFrm.h"
 #include "media/LocalMediaList.h"
 #include "shell/LangKeyTable.h"
 #include "shell/LanguageFiles.h"
@@ -118,6 +119,8 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         sbOption->ReposeLeftOption();
         sbOption->viewport()->update();
     }
+    if (frmAudioRecord)
+        frmAudioRecord->LoadLang(strSourceFile);
     SetOptionButtonHints();
     if (m_textEdit) { // the effect hints and the panel's captions in the new language
         m_textEdit->RefreshTextEffectHints();

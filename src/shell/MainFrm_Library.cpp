@@ -182,6 +182,15 @@ void TfrmMain::createLibraryTabs() {
                 if (ok && !g_bIsLoadingProject && !m_bRandomTransRunning && kind == NET_KIND_AUDIO)
                     PreviewNetMaterial(kind, index);
             });
+    // Downloading every missing material of the current tab: the window keeps the button hidden
+    // at the left of the timeline's button row; the command is reached through it.
+    if (pnOptionBtn) {
+        auto* downloadAll = new QPushButton(QStringLiteral("下载素材"), pnOptionBtn);
+        downloadAll->setObjectName(QStringLiteral("btnDownloadAll"));
+        downloadAll->move(-19, downloadAll->y());
+        downloadAll->hide();
+        connect(downloadAll, &QPushButton::clicked, this, [this] { btnDownloadAllClick(); });
+    }
     connect(m_netMaterials, &TNetMaterialLoaders::LanguageRefreshRequested, this,
             [this] { ReloadNetMaterialLang(); });
     auto* filter = new TabStripFilter(this);

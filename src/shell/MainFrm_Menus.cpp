@@ -114,6 +114,20 @@ QList<menus::Command> commandsWithoutOwner() {
     return out;
 }
 
+// Commands that take the timeline or the preview over: a running narration take is ended (or the
+// command given up) first.
+bool CommandNeedsRecordingStopped(menus::Command command) {
+    switch (command) {
+    case menus::Command::EditItem:
+    case menus::Command::Crop:
+    case menus::Command::Mosaic:
+    case menus::Command::TextToVoice:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The shortcuts whose commands are menu commands of this window.
 const QList<std::pair<keys::Command, menus::Command>>& shortcutMenuCommands() {
     using K = keys::Command;
@@ -318,6 +332,8 @@ menus::EditorState TfrmMain::menuEditorState() const {
 void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
     using menus::Command;
     WriteLog(QStringLiteral("menu: %1").arg(menus::CommandName(command)));
+    if (CommandNeedsRecordingStopped(command) && !RecordingAllowsCommand())
+        return;
     if (const auto it = menuTable().constFind(int(command)); it != menuTable().constEnd()) {
         const MenuCommandHandler handler = *it; // the handler may replace itself
         handler(argument);

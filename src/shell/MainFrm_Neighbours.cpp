@@ -116,7 +116,12 @@ bool TfrmMain::ShowStartGuide() {
 
 void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     m_bClosingToStart = true;
-    const bool saved = IsCanLoadNewProject(true);
+    bool saved = false;
+    {
+        // Saving a large project takes a while: the waiting window shows meanwhile.
+        const std::shared_ptr<void> waiting = WaitingForLargeProject();
+        saved = IsCanLoadNewProject(true);
+    }
     m_bClosingToStart = false;
     if (!saved) {
         ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);

@@ -264,6 +264,8 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
+    // A running take ends first: it lands on the timeline and is saved with the project.
+    GetbRecordAudioIsShow(true);
     // Nothing to keep: an empty, never-saved project. The draft timer stays as it was.
     const bool hasItems = RowsHoldItems(g_ListItem);
     const bool hasFile = !g_strProjectFile.isEmpty() && QFileInfo(g_strProjectFile).isFile();
@@ -544,18 +546,7 @@ void TfrmMain::FreeAllData() {
     // A large project takes a while to free: the waiting window tells the user so. The work stays
     // on this thread and no events run until the window is gone, so nothing reaches the
     // timeline while its rows are freed.
-    std::unique_ptr<TfrmWaiting> waiting;
-    bool dimmed = false; // the dimming layer was shown here and is closed here
-    if (isVisible() && timelineItemCount() >= kFreeWithWaitingItemCount) {
-        if (frmHalfTransLayer && !frmHalfTransLayer->isVisible()) {
-            ShowHalfTransLayer(this, 100);
-            dimmed = true;
-        }
-        waiting = std::make_unique<TfrmWaiting>(this);
-        waiting->show();
-        waiting->raise();
-        waiting->repaint();
-    }
+    const std::shared_ptr<void> waiting = WaitingForLargeProject();
     FreeVirualVideo();
     CloseSingleMaterialPreview();
     g_SelectVideoTimeLineItem = nullptr;
@@ -569,10 +560,25 @@ void TfrmMain::FreeAllData() {
     m_nCustomVideoRate = 0;
     lblProjectName->clear();
     lblProjectName->setProperty("fullName", QString());
-    if (waiting)
-        waiting->hide();
+}
+
+std::shared_ptr<void> TfrmMain::WaitingForLargeProject() {
+    if (!isVisible() || timelineItemCount() < kFreeWithWaitingItemCount)
+        return nullptr;
+    // The dimming layer is closed here only when it was shown here.
+    const bool dimmed = frmHalfTransLayer && !frmHalfTransLayer->isVisible();
     if (dimmed)
-        CloseHalfTransLayer();
+        ShowHalfTransLayer(this, 100);
+    auto* waiting = new TfrmWaiting(this);
+    waiting->show();
+    waiting->Timer1->stop(); // the work runs here, not on a worker of the window's own
+    waiting->raise();
+    waiting->repaint();
+    return std::shared_ptr<void>(waiting, [dimmed](void* p) {
+        delete static_cast<TfrmWaiting*>(p);
+        if (dimmed)
+            CloseHalfTransLayer();
+    });
 }
 
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {

@@ -18,6 +18,7 @@
 #include "media/CutdownFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/ProbeMediaInfo.h"
+#include "media/TileRules.h"
 #include "player/PlayerPanel.h"
 #include "player/VolumeFrm.h"
 #include "shell/KeyRouting.h"
@@ -67,6 +68,11 @@ void TfrmMain::createRecordAudio() {
     SetRecordProgressHandler([form = QPointer<TfrmMain>(this)] {
         if (form)
             form->WMRecordAudioProgress();
+    });
+    // A press on any library tile ends a running take (the tile's own action follows).
+    md::SetTilePressHook([form = QPointer<TfrmMain>(this)] {
+        if (form)
+            form->GetbRecordAudioIsShow(true);
     });
     SetShortcutCommand(keys::Command::StartRecording, [] {
         if (frmAudioRecord)
@@ -324,4 +330,11 @@ bool TfrmMain::GetbRecordAudioIsShow(bool bIsClose) {
             btnStopRecordAudioClick(nullptr);
     }
     return running;
+}
+
+bool TfrmMain::RecordingAllowsCommand() {
+    const auto busy = [] { return g_bRecording || frmCutdown || g_bRecordAudioIsShow; };
+    if (!busy())
+        return true;
+    return btnCloseEdit_RecordAudioClick() && !busy();
 }

@@ -176,7 +176,8 @@ void TfrmMain::runShortcut(keys::Command command) {
         TimelineHost::instance()->btnSplitClick();
         return;
     case Command::OpenEditPanel:
-        TimelineHost::instance()->OpenEditPanel(g_SelectVideoTimeLineItem);
+        if (RecordingAllowsCommand())
+            TimelineHost::instance()->OpenEditPanel(g_SelectVideoTimeLineItem);
         return;
     case Command::TimelineHome:
         sbOption->SetBtnSlipPos(0, true, true);

@@ -1,11 +1,13 @@
 #include "startpage/StartPage.h"
 
 #include "core/DialogFolders.h"
+#include "core/DpiScale.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "project/RecentLists.h"
 #include "startpage/HistoryCommands.h"
 #include "startpage/ImageHistory.h"
+#include "startpage/StartPageRules.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/ShadowFrm.h"
@@ -15,6 +17,9 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 TStartPage::TStartPage(QWidget* owner, TStartPageContext context)
     : QDialog(owner), m_ctx(std::move(context)) {
@@ -125,6 +130,39 @@ void TStartPage::ReportOutcome(const sp::TCommandResult& result) {
 void TStartPage::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     placeShadow();
+    watchScreen();
+}
+
+void TStartPage::watchScreen() {
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(m_screenConnections))
+        disconnect(c);
+    m_screenConnections.clear();
+    m_screenConnections << connect(window, &QWindow::screenChanged, this, [this] {
+        watchScreen();
+        DisplayChanged();
+    });
+    if (QScreen* s = window->screen()) {
+        m_screenConnections << connect(s, &QScreen::availableGeometryChanged, this,
+                                       &TStartPage::DisplayChanged);
+        m_screenConnections << connect(s, &QScreen::logicalDotsPerInchChanged, this,
+                                       &TStartPage::DisplayChanged);
+    }
+}
+
+void TStartPage::DisplayChanged() {
+    QScreen* s = windowHandle() ? windowHandle()->screen() : screen();
+    if (!s)
+        return;
+    // The program-wide factor follows the page's display, as the main window's does.
+    g_fDPI = std::max(1.0, s->logicalDotsPerInch() / 96.0);
+    const QRect target = sp::DisplayChangeGeometry(s->availableGeometry(), g_fDPI, geometry());
+    if (target != geometry())
+        setGeometry(target); // the resize lays the page out
+    placeShadow();
+    RebuildLists();
 }
 
 void TStartPage::moveEvent(QMoveEvent* event) {

@@ -5,6 +5,7 @@
 #include "startpage/HistoryCommands.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
     void OpenHandedProject(const QString& path);
     // The works and drafts lists are read again.
     virtual void RebuildLists() = 0;
+    // The display the page is on changed (work area, density, or another screen): the page is
+    // sized and centred anew, which lays it out again, and its lists are rebuilt.
+    void DisplayChanged();
 
     // Chooses a new project of the given aspect (the new-project tiles).
     void ChooseNewProject(int aspect);
@@ -72,6 +76,8 @@ protected:
 
 private:
     void placeShadow();
+    void watchScreen();
+    QList<QMetaObject::Connection> m_screenConnections;
     TfrmShadow* m_shadow = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;

@@ -1,5 +1,7 @@
 #include "startpage/StartPageRules.h"
 
+#include "core/DpiScale.h"
+
 #include <QDir>
 
 namespace sp {
@@ -107,6 +109,18 @@ TFadeFrame CrossFadeFrame(int a) {
 
 int ListItemTop(int index, int itemHeight, int gap, int scroll) {
     return index * (itemHeight + gap) - scroll;
+}
+
+QRect DisplayChangeGeometry(const QRect& workArea, double dpi, const QRect& current) {
+    int w = ScaleByDpi(850, dpi), h = ScaleByDpi(526, dpi);
+    if (workArea.width() < w)
+        w = workArea.width() - 20;
+    if (workArea.height() < h)
+        h = workArea.height() - 20;
+    if (QSize(w, h) == current.size())
+        return current;
+    return QRect(workArea.left() + (workArea.width() - w) / 2, workArea.top() + (workArea.height() - h) / 2,
+                 w, h);
 }
 
 } // namespace sp

@@ -3,6 +3,7 @@
 // frames of the animated tile, the aspect choices, and where list rows and tiles go.
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -71,5 +72,10 @@ struct TFadeFrame {
 };
 inline constexpr int kFadeTicks = 11; // the 11th tick ends the switch
 TFadeFrame CrossFadeFrame(int a);
+
+// Where a start page goes after a display change: 850 × 526 at the display factor, a side that
+// does not fit the work area becoming the work area's less 20 pixels, centred in the work area
+// (integer halves). The present geometry when the size stays the same (the page is not moved).
+QRect DisplayChangeGeometry(const QRect& workArea, double dpi, const QRect& current);
 
 } // namespace sp

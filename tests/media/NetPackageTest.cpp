@@ -156,25 +156,3 @@ TEST(NetPackage, GridAndLabelArithmetic) {
     // A label wider than the panel still starts on the first row.
     EXPECT_EQ(LayoutCategoryLabels(100, {QSize(200, 16)}, {true}, 30), (QList<QPoint>{{20, 50}}));
 }
-
-// Materials shipped with the program start a kind's cache once; the user's cache is kept after.
-TEST(NetPackage, StarterSetSeedsAnEmptyCacheOnce) {
-    QTemporaryDir dir;
-    const QString starter = dir.path() + "/data/Net Materials/";
-    const QString cache = dir.path() + "/cfg/Net Materials/";
-    const QString kindName = QDir(MaterialCacheFolder(dir.path() + "/probe", 7)).dirName();
-    QDir().mkpath(starter + kindName + "/Fade");
-    QFile(starter + kindName + "/category.json").open(QIODevice::WriteOnly);
-    QFile f(starter + kindName + "/Fade/Fade.frag");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("shader");
-    f.close();
-    ASSERT_TRUE(QFile::link(starter + kindName + "/Fade/Fade.frag", starter + kindName + "/Fade/link.frag"));
-    EXPECT_TRUE(SeedCacheFromStarterSet(starter, cache, 7));
-    EXPECT_EQ(filesBelow(cache + kindName), (QStringList{"Fade/Fade.frag", "category.json"}));
-    // Seeded once: a user's own change stays.
-    QFile::remove(cache + kindName + "/Fade/Fade.frag");
-    EXPECT_FALSE(SeedCacheFromStarterSet(starter, cache, 7));
-    EXPECT_FALSE(QFile::exists(cache + kindName + "/Fade/Fade.frag"));
-    EXPECT_FALSE(SeedCacheFromStarterSet(starter, cache, 2)); // nothing shipped for filters
-}

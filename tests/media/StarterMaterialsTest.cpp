@@ -6,6 +6,7 @@
 #include "media/NetMaterialCache.h"
 #include "media/NetMaterialLoaders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -78,4 +79,25 @@ TEST(StarterMaterials, AFileInTheCacheIsKept) {
     EXPECT_EQ(again.readAll(), QByteArray("{\"code\":0,\"data\":[]}"));
     EXPECT_EQ(InstallStarterMaterials(ProgramDataDir() + "Materials/", cache), 0) << "nothing left to copy";
     EXPECT_EQ(InstallStarterMaterials(dir.path() + "/missing/", cache), -1);
+}
+
+// Only plain files inside the kind folders are copied: neither links (they could name any file
+// of the machine) nor the loose files at the top of the starter folder.
+TEST(StarterMaterials, OnlyPlainFilesOfTheKindFoldersAreCopied) {
+    QTemporaryDir dir;
+    const QString starter = dir.path() + "/data/Materials/";
+    const QString cache = dir.path() + "/cfg/Net Materials/";
+    QDir().mkpath(starter + "Transition/Fade");
+    for (const QString& name : {starter + "generated.txt", starter + "Transition/category.json",
+                                starter + "Transition/Fade/Fade.frag"}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ASSERT_TRUE(QFile::link(starter + "Transition/Fade/Fade.frag", starter + "Transition/Fade/link.frag"));
+    EXPECT_EQ(InstallStarterMaterials(starter, cache), 2);
+    EXPECT_TRUE(QFileInfo(cache + "Transition/Fade/Fade.frag").isFile());
+    EXPECT_TRUE(QFileInfo(cache + "Transition/category.json").isFile());
+    EXPECT_FALSE(QFileInfo::exists(cache + "Transition/Fade/link.frag"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "generated.txt"));
 }

@@ -256,3 +256,23 @@ TEST_F(LibraryWindow, DownloadShowsProgressAndTheHeartKeepsAFavourite) {
     EXPECT_FALSE(favorites->isVisible());
     EXPECT_EQ(trans->ShownTiles().size(), 2);
 }
+
+// The hidden download-all button of the timeline's button row fetches every missing material of
+// the current tab; on the media tab it does nothing.
+TEST_F(LibraryWindow, DownloadAllFetchesTheMissingMaterialsOfTheTab) {
+    auto* downloadAll = w->pnOptionBtn->findChild<QPushButton*>("btnDownloadAll");
+    ASSERT_TRUE(downloadAll);
+    EXPECT_FALSE(downloadAll->isVisible());
+    QSignalSpy finished(w->m_netMaterials, &TNetMaterialLoaders::DownloadFinished);
+    downloadAll->click(); // media tab
+    QApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+
+    clickTab("lblTabTrans", 4, 7, 2);
+    const int wipe = tileNamed(7, "Wipe");
+    ASSERT_FALSE(w->m_netMaterials->IsAvailable(7, wipe));
+    downloadAll->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    EXPECT_EQ(finished.at(0).at(1).toInt(), wipe) << "only the missing one";
+    EXPECT_TRUE(w->m_netMaterials->IsAvailable(7, wipe));
+}

@@ -2,14 +2,19 @@
 // the recording window's start and stop, the countdown, the growing item and the finished take.
 // A test capture backend plays a tone made by FFmpeg as the microphone (there is no sound card).
 #include "audiorec/AudioCapture.h"
+#include "clipedit/ClipEditPanel.h"
 #include "core/FolderUtils.h"
 #include "engine/EngineBridge.h"
+#include "export/ExportFrm.h"
 #include "media/AudioRecordFrm.h"
 #include "media/AudioRecorder.h"
 #include "media/CutdownFrm.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "media/TileRules.h"
 #include "shell/EditingWindow.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
 #include "support/PcmFileCapture.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
@@ -19,7 +24,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace editing;
@@ -201,6 +208,160 @@ TEST_F(RecordAudio, ClosingTheWindowAsksAndCancelGoesOnRecording) {
     ASSERT_EQ(takes().size(), 1);
     EXPECT_EQ(g_SelectVideoTimeLineItem, item);
     EXPECT_GT(item->VideoItemInfo().nTotalTime, 300000);
+}
+
+// Commands that take the timeline over ask first while a countdown or a take runs: "Cancel" keeps
+// it going and the command does nothing; "OK" ends it, closes the recording window and the
+// command runs. With only the window open the command closes it without asking.
+TEST_F(RecordAudio, GuardedCommandsAskBeforeTheyRun) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    int exportDialogs = 0, cropRuns = 0, mosaicRuns = 0, voiceRuns = 0;
+    // The crop, mosaic and text-to-speech panels are set by their own subsystems; here they count.
+    SetMenuCommand(menus::Command::Crop, [&](const QVariant&) { ++cropRuns; });
+    SetMenuCommand(menus::Command::Mosaic, [&](const QVariant&) { ++mosaicRuns; });
+    SetMenuCommand(menus::Command::TextToVoice, [&](const QVariant&) { ++voiceRuns; });
+    auto editOpen = [&] { return w->ClipEditPanel()->IsInEditStatus(); };
+    auto closeEdit = [&] { w->ClipEditPanel()->CloseEdit(true); };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::function<int()> effect;
+        std::function<void()> undo;
+    };
+    const QList<Case> cases = {
+        {"edit (menu)", [&] { w->OnMenuCommand(menus::Command::EditItem); }, [&] { return int(editOpen()); },
+         closeEdit},
+        {"edit (Alt+E)", [&] { w->runShortcut(keys::Command::OpenEditPanel); },
+         [&] { return int(editOpen()); }, closeEdit},
+        {"crop", [&] { w->OnMenuCommand(menus::Command::Crop); }, [&] { return cropRuns; }, [] {}},
+        {"mosaic", [&] { w->OnMenuCommand(menus::Command::Mosaic); }, [&] { return mosaicRuns; }, [] {}},
+        {"text to speech", [&] { w->OnMenuCommand(menus::Command::TextToVoice); }, [&] { return voiceRuns; },
+         [] {}},
+        {"export",
+         [&] {
+             // The export dialog, when it opens, is counted and closed.
+             QTimer poll;
+             poll.setInterval(20);
+             QObject::connect(&poll, &QTimer::timeout, [&] {
+                 if (auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget())) {
+                     ++exportDialogs;
+                     poll.stop();
+                     QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+                 }
+             });
+             poll.start();
+             QTest::mouseClick(w->btnExport, Qt::LeftButton);
+         },
+         [&] { return exportDialogs; }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().UnSelectedVideoTimeLineItem(clip);
+        g_SelectVideoTimeLineItem = clip;
+        clip->SetSelected(true);
+        clickRecord();
+        ASSERT_TRUE(frmAudioRecord);
+        click(frmAudioRecord->btnStartRecordAudio);
+        ASSERT_TRUE(frmCutdown);
+        const int before = c.effect();
+
+        answerNextBox(false);
+        c.run();
+        EXPECT_TRUE(frmCutdown) << "Cancel keeps the countdown";
+        EXPECT_TRUE(frmAudioRecord);
+        EXPECT_EQ(c.effect(), before);
+
+        answerNextBox(true);
+        c.run();
+        EXPECT_FALSE(frmCutdown);
+        EXPECT_FALSE(frmAudioRecord);
+        EXPECT_FALSE(g_bRecordAudioIsShow);
+        EXPECT_EQ(c.effect(), before + 1) << "the command ran once the countdown was ended";
+        c.undo();
+
+        // The window alone is closed without a question.
+        clickRecord();
+        ASSERT_TRUE(frmAudioRecord);
+        c.run();
+        EXPECT_FALSE(frmAudioRecord);
+        EXPECT_EQ(c.effect(), before + 2);
+        c.undo();
+    }
+    EXPECT_TRUE(takes().isEmpty()) << "nothing was recorded";
+    for (menus::Command m : {menus::Command::Crop, menus::Command::Mosaic, menus::Command::TextToVoice})
+        SetMenuCommand(m, nullptr);
+}
+
+// During a take: the edit command's question answered "Cancel" goes on recording; a press on a
+// library tile then ends the take, which lands on the timeline, and the window stays open.
+TEST_F(RecordAudio, ALibraryTilePressEndsARunningTake) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(w->sbVideoList->ImportFilesQuietly({media().tone}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->sbVideoList->tiles().isEmpty(); }, 10000));
+    clickRecord();
+    ASSERT_TRUE(frmAudioRecord);
+    click(frmAudioRecord->btnStartRecordAudio);
+    ASSERT_TRUE(recordingStarted());
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_nRecordTime >= 300; }, 5000));
+    TImageVideo* take = g_imgRecordAudio;
+
+    editor().UnSelectedVideoTimeLineItem(clip);
+    g_SelectVideoTimeLineItem = clip;
+    answerNextBox(false);
+    w->OnMenuCommand(menus::Command::EditItem);
+    EXPECT_TRUE(g_bRecording);
+    EXPECT_FALSE(w->ClipEditPanel()->IsInEditStatus());
+
+    md::ResetTilePressDebounce();
+    TImageEx* tile = w->sbVideoList->tiles().first();
+    QTest::mousePress(w->sbVideoList->viewport(), Qt::LeftButton, {},
+                      w->sbVideoList->TileViewportRect(tile).center());
+    QTest::mouseRelease(w->sbVideoList->viewport(), Qt::LeftButton, {},
+                        w->sbVideoList->TileViewportRect(tile).center());
+    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(g_imgRecordAudio);
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_GT(take->VideoItemInfo().nTotalTime, 200000) << "the take became an audio item";
+    ASSERT_TRUE(frmAudioRecord) << "the window stays for another take";
+    EXPECT_TRUE(frmAudioRecord->btnStartRecordAudio->isVisible());
+}
+
+// A new project while a take runs ends the take first, so it is saved with the old project.
+TEST_F(RecordAudio, ANewProjectDuringATakeKeepsTheTakeInTheSavedProject) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    clickRecord();
+    ASSERT_TRUE(frmAudioRecord);
+    click(frmAudioRecord->btnStartRecordAudio);
+    ASSERT_TRUE(recordingStarted());
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_nRecordTime >= 300; }, 5000));
+
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    EXPECT_FALSE(g_bRecording);
+    ASSERT_EQ(takes().size(), 1);
+    QStringList saved;
+    for (QDirIterator it(g_strSaveDir, {"*.pve"}, QDir::Files); it.hasNext();)
+        saved << it.next();
+    ASSERT_EQ(saved.size(), 1) << g_strSaveDir.toStdString();
+    QFile file(saved.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(takes().first().toUtf8())) << "the take is in the saved project";
+}
+
+// The open recording window follows a language switch of the main window.
+TEST_F(RecordAudio, TheRecordingWindowFollowsTheLanguage) {
+    clickRecord();
+    ASSERT_TRUE(frmAudioRecord);
+    for (const char* lang : {"English", "Chinese(Simplified)"}) {
+        SCOPED_TRACE(lang);
+        w->SetLanguage(QString::fromLatin1(lang));
+        ASSERT_TRUE(g_strLangFile.contains(QString::fromLatin1(lang)));
+        EXPECT_EQ(frmAudioRecord->lblRecordTitle->text(), FormText("frmMain", "lblRecordTitle"));
+        EXPECT_EQ(frmAudioRecord->lblMuteWhenRecord->text(), FormText("frmMain", "lblMuteWhenRecord"));
+        EXPECT_EQ(frmAudioRecord->lblRecordStatusTip->text(), FormText("frmMain", "strNoRecording"));
+        EXPECT_EQ(frmAudioRecord->btnStartRecordAudio->toolTip(),
+                  FormText("frmMain", "btnStartRecordAudio_Hint") + "(F5)");
+    }
+    EXPECT_NE(FormText("frmMain", "lblRecordTitle"), "???");
 }
 
 } // namespace

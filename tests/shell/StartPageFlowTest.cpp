@@ -2,20 +2,28 @@
 // page the language asks for, its commands open the editor, the editor's close button returns
 // to a page that lists the project, and the page's row commands act on real project files.
 #include "EditingWindow.h"
+#include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
 #include "shell/LanguageFiles.h"
 #include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
+#include "shell/ShellGlobals.h"
 #include "startpage/ImageHistory.h"
 #include "startpage/StartGuideFrm.h"
 #include "startpage/StartGuideWithToolsFrm.h"
+#include "startpage/StartPageRules.h"
 #include "startpage/WorksHistory.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/WaitingFrm.h"
 
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
 
 namespace {
 
@@ -260,4 +268,109 @@ TEST_F(StartPageFlow, ClosingThePageEndsTheProgram) {
     EXPECT_FALSE(w->isVisible());
     delete w;
     w = nullptr;
+}
+
+namespace {
+// The project files of the save folder (the sample's folder left out).
+int savedProjects() {
+    int n = 0;
+    const QString dir = g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
+    for (QDirIterator it(dir, {"*.pve"}, QDir::Files); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+} // namespace
+
+// The program's first run lists our sample project, which opens with all its media found.
+TEST_F(StartPageFlow, TheFirstRunListsTheSampleProjectAndItOpens) {
+    QFile::remove(folders.path() + "/XDG_DATA_HOME/vantelo/set.ini"); // a first run
+    QString listed;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        ASSERT_EQ(tabbed->g_ListRecentHistoryWithTools.size(), 1) << "the sample is listed";
+        TImageHistory* tile = tabbed->g_ListRecentHistoryWithTools.first();
+        listed = tile->strHistoryFilePath;
+        EXPECT_TRUE(listed.endsWith("Sample file/示例.pve")) << listed.toStdString();
+        QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(g_strProjectFile, listed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 4; }, 10000))
+        << "three pictures and the music";
+    for (PTimeLineItem r : *g_ListItem) {
+        if (!r->lstItem)
+            continue;
+        for (TImageVideo* item : *r->lstItem) {
+            SCOPED_TRACE(item->VideoItemInfo().strPath.toStdString());
+            EXPECT_FALSE(item->m_bOffline);
+            EXPECT_TRUE(QFileInfo(item->VideoItemInfo().strPath).isFile());
+            EXPECT_TRUE(item->VideoItemInfo().strPath.startsWith(QFileInfo(listed).absolutePath()))
+                << "the media of the installed copy";
+        }
+    }
+    EXPECT_EQ(g_nTotalTime, 9 * editing::S);
+    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join("|").toStdString();
+}
+
+// Leaving a project of six items for the start page saves it while the waiting window shows.
+TEST_F(StartPageFlow, ALargeProjectIsSavedUnderTheWaitingWindow) {
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    start();
+    ASSERT_TRUE(waitEditing());
+    for (int i = 0; i < 6; ++i)
+        addClip();
+    ASSERT_EQ(clipsOnTimeline(), 6);
+
+    // Notes how many projects the save folder held when a waiting window first showed.
+    struct ShowWatch : QObject {
+        int projectsAtShow = -1;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && qobject_cast<TfrmWaiting*>(o) && projectsAtShow < 0)
+                projectsAtShow = savedProjects();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.projectsAtShow, 0) << "the waiting window showed before the project was written";
+    EXPECT_EQ(savedProjects(), 1);
+    ASSERT_TRUE(waitEditing());
+    for (TfrmWaiting* waiting : w->findChildren<TfrmWaiting*>())
+        EXPECT_FALSE(waiting->isVisible());
+}
+
+// A display change while the page shows sizes and centres it for the new work area and reads
+// its lists again.
+TEST_F(StartPageFlow, TheStartPageFollowsADisplayChange) {
+    QRect before, after, expected;
+    int rowsBefore = -1, rowsAfter = -1;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        rowsBefore = tabbed->g_ListRecentHistoryWithTools.size();
+        // A project listed meanwhile (by another instance) shows after the change.
+        const QString project = folders.path() + "/listed.pve";
+        pj::ProjectDocument doc;
+        doc.settings.totalTime = editing::S;
+        writeTextFile(project, pj::WriteProjectBytes(doc, pj::PathFolders{}, false));
+        pj::AddToProjectList(pj::RecentListFile(GetConfigDir()), project);
+        before = page->geometry();
+        QScreen* screen = page->windowHandle()->screen();
+        expected = sp::DisplayChangeGeometry(screen->availableGeometry(), g_fDPI, before);
+        emit screen->availableGeometryChanged(screen->availableGeometry());
+        after = page->geometry();
+        rowsAfter = tabbed->g_ListRecentHistoryWithTools.size();
+        page->ChooseNewProject(0);
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_NE(expected, before) << "the test's screen asks for another size";
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(rowsBefore, 0);
+    EXPECT_EQ(rowsAfter, 1);
 }

@@ -86,6 +86,26 @@ TEST(StartPageRules, AnimationFramesInNameOrder) {
     EXPECT_TRUE(sp::ListFrameFiles(dir.filePath("missing")).isEmpty());
 }
 
+// Where the page goes after a display change.
+TEST(StartPageRules, DisplayChangeGeometry) {
+    struct Case {
+        QRect area;
+        double dpi;
+        QRect current;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 500}, 1.0, {10, 10, 1000, 700}, {10, 10, 780, 480}},    // too small both ways
+        {{0, 0, 1920, 1040}, 1.0, {0, 0, 1000, 700}, {535, 257, 850, 526}},  // centred, halves down
+        {{100, 50, 1920, 1040}, 1.5, {0, 0, 10, 10}, {422, 175, 1275, 789}}, // factor, offset area
+        {{0, 0, 1920, 1040}, 1.0, {3, 4, 850, 526}, {3, 4, 850, 526}},       // same size: not moved
+        {{0, 0, 1000, 600}, 1.0, {0, 0, 10, 10}, {75, 37, 850, 526}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sp::DisplayChangeGeometry(c.area, c.dpi, c.current), c.expected)
+            << c.area.width() << "x" << c.area.height() << " @" << c.dpi;
+}
+
 TEST(StartPageRules, CrossFadeFrames) {
     const int trans[] = {20, 40, 60, 80, 100, 80, 60, 40, 20, 0};
     for (int a = 1; a <= 10; ++a) {

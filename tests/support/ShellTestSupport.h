@@ -5,17 +5,26 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 // Points the XDG folders and HOME at a fresh temporary folder while it lives.
+// The program's first run (which installs the sample project) is over unless firstRun asks for it.
 class IsolatedUserFolders {
 public:
-    IsolatedUserFolders() {
+    explicit IsolatedUserFolders(bool firstRun = false) {
         for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME"}) {
             m_saved.append({var, qgetenv(var)});
             qputenv(var, (m_dir.path() + '/' + var).toUtf8());
+        }
+        if (!firstRun) {
+            const QString userDir = m_dir.path() + QStringLiteral("/XDG_DATA_HOME/vantelo");
+            QDir().mkpath(userDir);
+            QFile set(userDir + QStringLiteral("/set.ini"));
+            if (set.open(QIODevice::WriteOnly))
+                set.write("[Install]\r\nFirstRun=1\r\n");
         }
     }
     ~IsolatedUserFolders() {

@@ -10,6 +10,8 @@
 // sounds). The text effect tiles named in the Setting.ini are drawn into their folder; the blend
 // tiles and the mask tiles with their mask pictures (detail/<base>.png) into theirs.
 // Everything is drawn from code: no picture or sound is copied from anywhere.
+#include "../common/WavFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -271,33 +273,7 @@ std::vector<double> sound(const QString& name) {
 }
 
 void saveWav(const std::vector<double>& samples, const QString& path) {
-    QByteArray data;
-    auto put32 = [&data](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            data += char((v >> (8 * i)) & 0xff);
-    };
-    auto put16 = [&data](uint16_t v) {
-        data += char(v & 0xff);
-        data += char(v >> 8);
-    };
-    const uint32_t bytes = uint32_t(samples.size() * 2);
-    data += "RIFF";
-    put32(36 + bytes);
-    data += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(48000);
-    put32(96000);
-    put16(2);
-    put16(16);
-    data += "data";
-    put32(bytes);
-    for (double v : samples)
-        put16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767))));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+    if (!gen::SaveWav(samples, path)) {
         std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(path));
         ++g_errors;
     }
