@@ -235,6 +235,35 @@ size_t SnapshotReader::recentBytes() const {
     return bytes;
 }
 
+void SnapshotReader::lookAround() {
+    if (m_recentBudget > 0)
+        m_keepRecent = true;
+}
+
+int64_t SnapshotReader::timeOfStream(int64_t ts) const {
+    if (ts == INT64_MAX)
+        return INT64_MAX;
+    return av_rescale_q(ts - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+}
+
+int64_t SnapshotReader::nextFrameTime() const {
+    if (!m_hasCurrent)
+        return -1;
+    if (m_hasAhead)
+        return timeOfStream(m_aheadTs);
+    if (!m_drained.empty())
+        return timeOfStream(m_drained.front().ts);
+    return timeOfStream(m_currentTs + std::max<int64_t>(1, frameDuration(m_current.get())));
+}
+
+bool SnapshotReader::decodesOnTo(int64_t time) const {
+    if (!m_hasCurrent || m_needSeek || m_currentMode != Mode::Accurate || m_still)
+        return false;
+    const int64_t target = streamTimeOf(time);
+    return target >= m_currentTs &&
+           av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;
@@ -260,6 +289,8 @@ void SnapshotReader::rememberAnswer() {
 void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t until) {
     if (!m_keepRecent || until <= ts)
         return;
+    if (m_keptListener)
+        m_keptListener(frame, ts, until);
     for (RecentFrame& r : m_recent)
         if (r.valid && r.ts == ts) {
             r.until = std::max(r.until, until);

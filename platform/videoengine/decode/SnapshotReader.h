@@ -5,8 +5,10 @@
 #include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/FfmpegUtil.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,24 @@ public:
     void setRecentFrameBudget(size_t bytes);
     // Bytes of the recent frames held now (for tests and figures).
     size_t recentBytes() const;
+    // Starts keeping recent frames now, as an ask back would (a caller that knows it serves a
+    // paused preview); nothing without a budget.
+    void lookAround();
+    // Keeps no more frames until the next ask back or lookAround (playing on); those kept stay.
+    void stopLookingAround() { m_keepRecent = false; }
+    // Called with each frame kept as a recent frame (see setRecentFrameBudget), shown for stream
+    // times [start, until), on the thread that reads; again with a later until when the span of a
+    // frame kept before grows. The frame is valid during the call only.
+    using KeptFrameListener = std::function<void(const AVFrame* frame, int64_t start, int64_t until)>;
+    void setKeptFrameListener(KeptFrameListener listener) { m_keptListener = std::move(listener); }
+    // The stream time (ticks) that an ask for time (µs from the first frame) looks for, and back.
+    int64_t streamTimeOf(int64_t time) const { return streamTarget(std::max<int64_t>(0, time)); }
+    int64_t timeOfStream(int64_t ts) const;
+    // The time (µs) of the frame after the one delivered last, when it is known or can be guessed
+    // from the frame's duration; -1 when nothing was delivered.
+    int64_t nextFrameTime() const;
+    // Whether an accurate ask for time decodes on from the frame in hand without a seek.
+    bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
@@ -160,6 +180,7 @@ private:
     size_t m_recentNext = 0;
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
+    KeptFrameListener m_keptListener;
     int64_t m_seeks = 0;
     int64_t m_decoded = 0;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
