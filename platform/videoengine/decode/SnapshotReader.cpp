@@ -68,6 +68,7 @@ void SnapshotReader::dropKeptFrames() {
 }
 
 int SnapshotReader::reopen() {
+    dropParked();
     dropReadAhead();
     m_drained.clear();
     m_atEnd = false;
@@ -246,22 +247,16 @@ int64_t SnapshotReader::timeOfStream(int64_t ts) const {
     return av_rescale_q(ts - m_startTs, m_timeBase, AV_TIME_BASE_Q);
 }
 
-int64_t SnapshotReader::nextFrameTime() const {
-    if (!m_hasCurrent)
-        return -1;
-    if (m_hasAhead)
-        return timeOfStream(m_aheadTs);
-    if (!m_drained.empty())
-        return timeOfStream(m_drained.front().ts);
-    return timeOfStream(m_currentTs + std::max<int64_t>(1, frameDuration(m_current.get())));
-}
-
 bool SnapshotReader::decodesOnTo(int64_t time) const {
-    if (!m_hasCurrent || m_needSeek || m_currentMode != Mode::Accurate || m_still)
+    if (m_still || m_currentMode != Mode::Accurate)
         return false;
+    // From the decoder's own position: the parked frame while a recent one is in hand.
+    const bool parked = m_parked.valid;
+    if (parked ? m_parked.needSeek : (!m_hasCurrent || m_needSeek))
+        return false;
+    const int64_t from = parked ? m_parked.ts : m_currentTs;
     const int64_t target = streamTimeOf(time);
-    return target >= m_currentTs &&
-           av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
+    return target >= from && av_rescale_q(target - from, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
 }
 
 void SnapshotReader::forgetRecent() {
@@ -325,10 +320,63 @@ void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t unt
     slot.until = until;
 }
 
+void SnapshotReader::park() {
+    if (m_parked.valid || !m_hasCurrent || m_currentMode != Mode::Accurate)
+        return;
+    if (!m_parked.frame)
+        m_parked.frame.reset(av_frame_alloc());
+    if (!m_parked.ahead)
+        m_parked.ahead.reset(av_frame_alloc());
+    if (!m_parked.frame || !m_parked.ahead)
+        return;
+    av_frame_move_ref(m_parked.frame.get(), m_current.get());
+    m_parked.ts = m_currentTs;
+    m_parked.hasAhead = m_hasAhead;
+    if (m_hasAhead)
+        av_frame_move_ref(m_parked.ahead.get(), m_ahead.get());
+    m_parked.aheadTs = m_aheadTs;
+    m_parked.atEnd = m_atEnd;
+    m_parked.needSeek = m_needSeek;
+    m_parked.drained.swap(m_drained);
+    m_hasAhead = false;
+    m_hasCurrent = false;
+    m_parked.valid = true;
+}
+
+void SnapshotReader::unpark() {
+    if (!m_parked.valid)
+        return;
+    dropKeptFrames();
+    av_frame_unref(m_current.get());
+    av_frame_move_ref(m_current.get(), m_parked.frame.get());
+    m_currentTs = m_parked.ts;
+    m_currentMode = Mode::Accurate;
+    m_hasCurrent = true;
+    m_hasAhead = m_parked.hasAhead;
+    if (m_hasAhead)
+        av_frame_move_ref(m_ahead.get(), m_parked.ahead.get());
+    m_aheadTs = m_parked.aheadTs;
+    m_atEnd = m_parked.atEnd;
+    m_needSeek = m_parked.needSeek;
+    m_drained.clear();
+    m_drained.swap(m_parked.drained);
+    m_parked.valid = false;
+}
+
+void SnapshotReader::dropParked() {
+    if (!m_parked.valid)
+        return;
+    av_frame_unref(m_parked.frame.get());
+    av_frame_unref(m_parked.ahead.get());
+    m_parked.drained.clear();
+    m_parked.valid = false;
+}
+
 bool SnapshotReader::serveFromRecent(int64_t target) {
     for (const RecentFrame& r : m_recent) {
         if (!r.valid || target < r.ts || target >= r.until)
             continue;
+        park();
         dropKeptFrames();
         m_drained.clear();
         m_atEnd = false;
@@ -341,7 +389,8 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
         m_currentTs = r.ts;
         m_currentMode = Mode::Accurate;
         m_hasCurrent = true;
-        // The decoder stands elsewhere: decoding on from here needs a seek.
+        // The decoder stands elsewhere: decoding on from here needs a seek, unless the ask comes
+        // up to the parked frame.
         m_needSeek = true;
         return true;
     }
@@ -350,6 +399,7 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
 
 int SnapshotReader::seekTo(int64_t streamTs) {
     ++m_seeks;
+    dropParked();
     m_drained.clear();
     m_atEnd = false;
     dropKeptFrames();
@@ -728,6 +778,9 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
             ret = decodeUntil(Mode::Accurate, m_startTs, false);
     } else {
         const int64_t target = streamTarget(time);
+        // Back up to (or past) where the decoder stands after serving recent frames: on from there.
+        if (mode == Mode::Accurate && m_parked.valid && target >= m_parked.ts)
+            unpark();
         const bool accurateInHand = m_hasCurrent && m_currentMode == Mode::Accurate;
         if (mode == Mode::Accurate && accurateInHand)
             stepBetweenKeptFrames(target);

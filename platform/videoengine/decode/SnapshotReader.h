@@ -63,9 +63,6 @@ public:
     // The stream time (ticks) that an ask for time (µs from the first frame) looks for, and back.
     int64_t streamTimeOf(int64_t time) const { return streamTarget(std::max<int64_t>(0, time)); }
     int64_t timeOfStream(int64_t ts) const;
-    // The time (µs) of the frame after the one delivered last, when it is known or can be guessed
-    // from the frame's duration; -1 when nothing was delivered.
-    int64_t nextFrameTime() const;
     // Whether an accurate ask for time decodes on from the frame in hand without a seek.
     bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
@@ -127,8 +124,12 @@ private:
     void rememberAnswer();
     // Keeps a reference to frame, shown for stream times [ts, until).
     void rememberFrame(const AVFrame* frame, int64_t ts, int64_t until);
-    // Puts a recent frame shown at target in hand; false when none is kept.
+    // Puts a recent frame shown at target in hand; false when none is kept. The frame the decoder
+    // stands at is parked meanwhile, so that asks that come back up to it decode on from there.
     bool serveFromRecent(int64_t target);
+    void park();
+    void unpark();
+    void dropParked();
     void forgetRecent();
 
     std::string m_path;
@@ -177,6 +178,15 @@ private:
         bool valid = false;
     };
     std::vector<RecentFrame> m_recent;
+    // The decoder's own position while a recent frame is in hand: the frame it delivered last and
+    // what followed it (nothing was decoded since).
+    struct Parked {
+        bool valid = false;
+        FramePtr frame, ahead;
+        int64_t ts = 0, aheadTs = 0;
+        bool hasAhead = false, atEnd = false, needSeek = false;
+        std::deque<DrainedFrame> drained;
+    } m_parked;
     size_t m_recentNext = 0;
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before

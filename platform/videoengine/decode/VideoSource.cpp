@@ -97,10 +97,21 @@ bool VideoSource::scrubbing(const VideoRequest& request) const {
 bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyIfNew) {
     const bool scrub = scrubbing(request);
     auto copyKept = [&](const Picture& kept) {
-        if (&slot != &kept && !matches(slot, kept.frameTime, kept.width, kept.height, request))
-            slot = kept; // the vectors keep their storage
+        if (&slot == &kept || matches(slot, kept.frameTime, kept.width, kept.height, request))
+            return;
+        if (onlyIfNew && matches(m_current, kept.frameTime, kept.width, kept.height, request))
+            return; // the renderer has this one already
+        if (&slot == &m_current && matches(m_ahead, kept.frameTime, kept.width, kept.height, request)) {
+            std::swap(m_current, m_ahead); // made ahead by the worker
+            m_ahead.valid = false;
+            return;
+        }
+        slot = kept; // the vectors keep their storage
     };
-    if (scrub && m_nativeW > 0) {
+    // Kept pictures serve a playing preview too: playing on from a pause reads the pictures the
+    // paused source decoded ahead, while its reader stays where that decoding stopped, so the play
+    // decodes on from there instead of going back to a key frame.
+    if (m_scrub && m_nativeW > 0) {
         int w = 0, h = 0;
         pictureSize(request, m_nativeW, m_nativeH, w, h);
         const Picture* kept =

@@ -160,6 +160,32 @@ TEST_F(ScrubCacheTest, PausedSourceDecodesAheadToTheEndOfItsGroupOnly) {
     EXPECT_EQ(playing->scrubBytes(), 0u);
 }
 
+TEST_F(ScrubCacheTest, PlayingOnFromAPauseNeverGoesBackToAKeyFrame) {
+    // Paused at frame 33, the source decodes ahead to the end of its group while the user waits;
+    // playing on from there must read what was decoded ahead and decode on from where that
+    // stopped, in the paused preview's size (the kept pictures) or another one (the reader's recent
+    // frames), never seeking back to the key frame.
+    for (const int playW : {kW, 48}) {
+        SCOPED_TRACE(playW);
+        const int playH = playW * kH / kW;
+        std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 64u << 20);
+        std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        source->waitIdle();
+        const int64_t seeks = source->seekCount();
+        for (int f = 34; f <= 75; ++f) {
+            ve::VideoRequest r = paused(at30(f), playW, playH);
+            r.nextSourceTime = at30(f + 1);
+            const ve::VideoSource::Picture* got = source->fetch(r);
+            ASSERT_NE(got, nullptr) << f;
+            expectSameAsFresh(*got, *plain, r);
+        }
+        EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
+    }
+}
+
 TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
     // Room for ten pictures of 96 × 54: a drag over 90 frames keeps the ten nearest the play-head.
     const size_t picture = size_t(kW) * kH * 4;
