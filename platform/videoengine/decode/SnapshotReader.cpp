@@ -248,15 +248,13 @@ int64_t SnapshotReader::timeOfStream(int64_t ts) const {
 }
 
 bool SnapshotReader::decodesOnTo(int64_t time) const {
-    if (m_still || m_currentMode != Mode::Accurate)
+    // Not from a parked frame: decoding ahead from there while looking around would decode frames
+    // no ask has come near.
+    if (!m_hasCurrent || m_needSeek || m_currentMode != Mode::Accurate || m_still)
         return false;
-    // From the decoder's own position: the parked frame while a recent one is in hand.
-    const bool parked = m_parked.valid;
-    if (parked ? m_parked.needSeek : (!m_hasCurrent || m_needSeek))
-        return false;
-    const int64_t from = parked ? m_parked.ts : m_currentTs;
     const int64_t target = streamTimeOf(time);
-    return target >= from && av_rescale_q(target - from, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
+    return target >= m_currentTs &&
+           av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
 }
 
 void SnapshotReader::forgetRecent() {
@@ -376,7 +374,8 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
     for (const RecentFrame& r : m_recent) {
         if (!r.valid || target < r.ts || target >= r.until)
             continue;
-        park();
+        if (m_parkOnServe)
+            park();
         dropKeptFrames();
         m_drained.clear();
         m_atEnd = false;

@@ -55,6 +55,10 @@ public:
     void lookAround();
     // Keeps no more frames until the next ask back or lookAround (playing on); those kept stay.
     void stopLookingAround() { m_keepRecent = false; }
+    // Whether serving a recent frame parks the frame the decoder stands at, so that the asks
+    // that follow decode on from there once they come up to it (a playing preview); otherwise
+    // decoding on from a recent frame seeks (scrubbing). Off by default.
+    void parkOnServe(bool on) { m_parkOnServe = on; }
     // Called with each frame kept as a recent frame (see setRecentFrameBudget), shown for stream
     // times [start, until), on the thread that reads; again with a later until when the span of a
     // frame kept before grows. The frame is valid during the call only.
@@ -187,6 +191,7 @@ private:
         bool hasAhead = false, atEnd = false, needSeek = false;
         std::deque<DrainedFrame> drained;
     } m_parked;
+    bool m_parkOnServe = false;
     size_t m_recentNext = 0;
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before

@@ -129,6 +129,9 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
         m_keepFor = &request;
     else if (m_scrub && request.nextSourceTime != VideoRequest::kGuessNext)
         m_reader->stopLookingAround(); // playing: the frames on are not kept (nor allocated for)
+    // Playing on through frames served from the reader's recent ones continues from where its
+    // decoder stands; scrubbing keeps its own course.
+    m_reader->parkOnServe(!scrub);
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_keepFor = nullptr;
     m_seeks.store(m_reader->seekCount());
@@ -347,6 +350,7 @@ void VideoSource::fillAhead(const VideoRequest& request) {
     pictureSize(request, m_nativeW, m_nativeH, w, h);
     const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
     m_reader->lookAround();
+    m_reader->parkOnServe(false);
     m_keepFor = &request;
     const int64_t first = m_reader->streamTimeOf(request.sourceTime);
     int64_t ts = first;
