@@ -32,6 +32,7 @@
 #include "support/ShellTestSupport.h"
 #include "timeline/DropRules.h"
 #include "timeline/TimelineEditor.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
@@ -409,6 +410,7 @@ public:
     void stepImport();
     void stepEdit();
     void stepPlay();
+    void stepScrub();
     void stepSaveAndReopen();
     void stepKillAndRestart();
     void stepExport();
@@ -649,6 +651,31 @@ void FirstProject::stepPlay() {
         << "the last frame is the second clip's: " << describe(pixelAt(end, 0.5, 0.5));
 }
 
+// 4b. The paused play head dragged back and forth over a second of the first clip: each place shows
+// its frame, and dragging over the same stretch again shows the same pictures while the clips seek
+// no more (the preview keeps the pictures of the group it decoded).
+void FirstProject::stepScrub() {
+    const std::shared_ptr<ve::Player> preview = ve::playerOf(w->m_engine->VirtualVideo(), false);
+    ASSERT_NE(preview, nullptr);
+    std::vector<int64_t> places;
+    for (int k = 0; k <= 4; ++k)
+        places.push_back(S + k * S / 4);
+    for (int k = 3; k >= 1; --k)
+        places.push_back(S + k * S / 4 + S / 8);
+    std::vector<QImage> first;
+    for (const int64_t t : places) {
+        first.push_back(frameAt(t));
+        ASSERT_FALSE(first.back().isNull()) << "the player shows " << t;
+    }
+    const int64_t seeks = preview->sourceSeeks();
+    for (size_t i = 0; i < places.size(); ++i) {
+        const QImage again = frameAt(places[i]);
+        ASSERT_FALSE(again.isNull()) << "the player shows " << places[i];
+        EXPECT_TRUE(again == first[i]) << "the same picture at " << places[i];
+    }
+    EXPECT_EQ(preview->sourceSeeks(), seeks) << "dragging over the same stretch again seeks no more";
+}
+
 // 5. Save as first.pve, close the project, reopen it from the recent list: the same timeline and
 // the same picture at 3 s.
 void FirstProject::stepSaveAndReopen() {
@@ -862,6 +889,7 @@ TEST_F(FirstProject, ANewUsersFirstHour) {
         {"step 2: import a folder", &FirstProject::stepImport},
         {"step 3: edit the timeline", &FirstProject::stepEdit},
         {"step 4: play", &FirstProject::stepPlay},
+        {"step 4b: scrub the paused play head", &FirstProject::stepScrub},
         {"step 5: save as, close, reopen from the recent list", &FirstProject::stepSaveAndReopen},
         {"step 6: killed after an edit, the draft offered at the next start",
          &FirstProject::stepKillAndRestart},

@@ -68,6 +68,7 @@ void SnapshotReader::dropKeptFrames() {
 }
 
 int SnapshotReader::reopen() {
+    dropParked();
     dropReadAhead();
     m_drained.clear();
     m_atEnd = false;
@@ -235,6 +236,27 @@ size_t SnapshotReader::recentBytes() const {
     return bytes;
 }
 
+void SnapshotReader::lookAround() {
+    if (m_recentBudget > 0)
+        m_keepRecent = true;
+}
+
+int64_t SnapshotReader::timeOfStream(int64_t ts) const {
+    if (ts == INT64_MAX)
+        return INT64_MAX;
+    return av_rescale_q(ts - m_startTs, m_timeBase, AV_TIME_BASE_Q);
+}
+
+bool SnapshotReader::decodesOnTo(int64_t time) const {
+    // Not from a parked frame: decoding ahead from there while looking around would decode frames
+    // no ask has come near.
+    if (!m_hasCurrent || m_needSeek || m_currentMode != Mode::Accurate || m_still)
+        return false;
+    const int64_t target = streamTimeOf(time);
+    return target >= m_currentTs &&
+           av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;
@@ -260,6 +282,8 @@ void SnapshotReader::rememberAnswer() {
 void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t until) {
     if (!m_keepRecent || until <= ts)
         return;
+    if (m_keptListener)
+        m_keptListener(frame, ts, until);
     for (RecentFrame& r : m_recent)
         if (r.valid && r.ts == ts) {
             r.until = std::max(r.until, until);
@@ -294,10 +318,64 @@ void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t unt
     slot.until = until;
 }
 
+void SnapshotReader::park() {
+    if (m_parked.valid || !m_hasCurrent || m_currentMode != Mode::Accurate)
+        return;
+    if (!m_parked.frame)
+        m_parked.frame.reset(av_frame_alloc());
+    if (!m_parked.ahead)
+        m_parked.ahead.reset(av_frame_alloc());
+    if (!m_parked.frame || !m_parked.ahead)
+        return;
+    av_frame_move_ref(m_parked.frame.get(), m_current.get());
+    m_parked.ts = m_currentTs;
+    m_parked.hasAhead = m_hasAhead;
+    if (m_hasAhead)
+        av_frame_move_ref(m_parked.ahead.get(), m_ahead.get());
+    m_parked.aheadTs = m_aheadTs;
+    m_parked.atEnd = m_atEnd;
+    m_parked.needSeek = m_needSeek;
+    m_parked.drained.swap(m_drained);
+    m_hasAhead = false;
+    m_hasCurrent = false;
+    m_parked.valid = true;
+}
+
+void SnapshotReader::unpark() {
+    if (!m_parked.valid)
+        return;
+    dropKeptFrames();
+    av_frame_unref(m_current.get());
+    av_frame_move_ref(m_current.get(), m_parked.frame.get());
+    m_currentTs = m_parked.ts;
+    m_currentMode = Mode::Accurate;
+    m_hasCurrent = true;
+    m_hasAhead = m_parked.hasAhead;
+    if (m_hasAhead)
+        av_frame_move_ref(m_ahead.get(), m_parked.ahead.get());
+    m_aheadTs = m_parked.aheadTs;
+    m_atEnd = m_parked.atEnd;
+    m_needSeek = m_parked.needSeek;
+    m_drained.clear();
+    m_drained.swap(m_parked.drained);
+    m_parked.valid = false;
+}
+
+void SnapshotReader::dropParked() {
+    if (!m_parked.valid)
+        return;
+    av_frame_unref(m_parked.frame.get());
+    av_frame_unref(m_parked.ahead.get());
+    m_parked.drained.clear();
+    m_parked.valid = false;
+}
+
 bool SnapshotReader::serveFromRecent(int64_t target) {
     for (const RecentFrame& r : m_recent) {
         if (!r.valid || target < r.ts || target >= r.until)
             continue;
+        if (m_parkOnServe)
+            park();
         dropKeptFrames();
         m_drained.clear();
         m_atEnd = false;
@@ -310,7 +388,8 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
         m_currentTs = r.ts;
         m_currentMode = Mode::Accurate;
         m_hasCurrent = true;
-        // The decoder stands elsewhere: decoding on from here needs a seek.
+        // The decoder stands elsewhere: decoding on from here needs a seek, unless the ask comes
+        // up to the parked frame.
         m_needSeek = true;
         return true;
     }
@@ -319,6 +398,7 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
 
 int SnapshotReader::seekTo(int64_t streamTs) {
     ++m_seeks;
+    dropParked();
     m_drained.clear();
     m_atEnd = false;
     dropKeptFrames();
@@ -697,6 +777,9 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
             ret = decodeUntil(Mode::Accurate, m_startTs, false);
     } else {
         const int64_t target = streamTarget(time);
+        // Back up to (or past) where the decoder stands after serving recent frames: on from there.
+        if (mode == Mode::Accurate && m_parked.valid && target >= m_parked.ts)
+            unpark();
         const bool accurateInHand = m_hasCurrent && m_currentMode == Mode::Accurate;
         if (mode == Mode::Accurate && accurateInHand)
             stepBetweenKeptFrames(target);

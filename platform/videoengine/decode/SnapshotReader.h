@@ -5,8 +5,10 @@
 #include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/FfmpegUtil.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,25 @@ public:
     void setRecentFrameBudget(size_t bytes);
     // Bytes of the recent frames held now (for tests and figures).
     size_t recentBytes() const;
+    // Starts keeping recent frames now, as an ask back would (a caller that knows it serves a
+    // paused preview); nothing without a budget.
+    void lookAround();
+    // Keeps no more frames until the next ask back or lookAround (playing on); those kept stay.
+    void stopLookingAround() { m_keepRecent = false; }
+    // Whether serving a recent frame parks the frame the decoder stands at, so that the asks
+    // that follow decode on from there once they come up to it (a playing preview); otherwise
+    // decoding on from a recent frame seeks (scrubbing). Off by default.
+    void parkOnServe(bool on) { m_parkOnServe = on; }
+    // Called with each frame kept as a recent frame (see setRecentFrameBudget), shown for stream
+    // times [start, until), on the thread that reads; again with a later until when the span of a
+    // frame kept before grows. The frame is valid during the call only.
+    using KeptFrameListener = std::function<void(const AVFrame* frame, int64_t start, int64_t until)>;
+    void setKeptFrameListener(KeptFrameListener listener) { m_keptListener = std::move(listener); }
+    // The stream time (ticks) that an ask for time (µs from the first frame) looks for, and back.
+    int64_t streamTimeOf(int64_t time) const { return streamTarget(std::max<int64_t>(0, time)); }
+    int64_t timeOfStream(int64_t ts) const;
+    // Whether an accurate ask for time decodes on from the frame in hand without a seek.
+    bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
@@ -107,8 +128,12 @@ private:
     void rememberAnswer();
     // Keeps a reference to frame, shown for stream times [ts, until).
     void rememberFrame(const AVFrame* frame, int64_t ts, int64_t until);
-    // Puts a recent frame shown at target in hand; false when none is kept.
+    // Puts a recent frame shown at target in hand; false when none is kept. The frame the decoder
+    // stands at is parked meanwhile, so that asks that come back up to it decode on from there.
     bool serveFromRecent(int64_t target);
+    void park();
+    void unpark();
+    void dropParked();
     void forgetRecent();
 
     std::string m_path;
@@ -157,9 +182,20 @@ private:
         bool valid = false;
     };
     std::vector<RecentFrame> m_recent;
+    // The decoder's own position while a recent frame is in hand: the frame it delivered last and
+    // what followed it (nothing was decoded since).
+    struct Parked {
+        bool valid = false;
+        FramePtr frame, ahead;
+        int64_t ts = 0, aheadTs = 0;
+        bool hasAhead = false, atEnd = false, needSeek = false;
+        std::deque<DrainedFrame> drained;
+    } m_parked;
+    bool m_parkOnServe = false;
     size_t m_recentNext = 0;
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
+    KeptFrameListener m_keptListener;
     int64_t m_seeks = 0;
     int64_t m_decoded = 0;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known

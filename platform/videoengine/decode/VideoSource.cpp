@@ -1,5 +1,7 @@
 #include "videoengine/decode/VideoSource.h"
 
+#include "videoengine/decode/ScrubCache.h"
+
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
@@ -17,21 +19,30 @@ constexpr int kMaxPictureSide = 8192;
 constexpr int64_t kMaxStepUs = 500000;
 // Decoder threads at most for a paused preview's source (more gain little for one picture).
 constexpr int kMaxPreviewThreads = 8;
+// Frames a paused preview's source decodes ahead at most (the longest group of pictures it fills).
+constexpr int kMaxFillFrames = 300;
 
 } // namespace
 
 std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
-                                               size_t recentBudget) {
+                                               size_t lookAroundBudget) {
     // A source that keeps recent frames serves a paused preview, where a seek decodes up to a whole
     // group of pictures while the user waits: its decoder runs a frame thread per core this
     // process may use (taskset counts), so those frames decode in parallel.
-    if (recentBudget > 0 && decoderThreads > 0)
+    if (lookAroundBudget > 0 && decoderThreads > 0)
         decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;
-    reader->setRecentFrameBudget(recentBudget);
+    reader->setRecentFrameBudget(std::min(lookAroundBudget, kDecodedShare));
     std::unique_ptr<VideoSource> source(new VideoSource());
+    if (lookAroundBudget > kDecodedShare && !reader->isStill()) {
+        source->m_scrub = std::make_unique<ScrubCache>(lookAroundBudget - kDecodedShare);
+        VideoSource* self = source.get();
+        reader->setKeptFrameListener([self](const AVFrame* frame, int64_t start, int64_t until) {
+            self->keepConverted(frame, start, until);
+        });
+    }
     source->m_reader = std::move(reader);
     return source;
 }
@@ -65,27 +76,75 @@ bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
     return true;
 }
 
+void VideoSource::pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const {
+    // The size that maps the shown part one to one onto the destination, but never far above the
+    // source's own size.
+    const double regionW = std::max(1e-6, request.srcRight - request.srcLeft);
+    const double regionH = std::max(1e-6, request.srcBottom - request.srcTop);
+    w = std::clamp(static_cast<int>(std::lround(
+                       std::min(request.destWidth / regionW, std::max<double>(nativeW, request.destWidth)))),
+                   1, kMaxPictureSide);
+    h = std::clamp(static_cast<int>(std::lround(std::min(request.destHeight / regionH,
+                                                         std::max<double>(nativeH, request.destHeight)))),
+                   1, kMaxPictureSide);
+}
+
+bool VideoSource::scrubbing(const VideoRequest& request) const {
+    // A preview that plays names the frame it asks next; paused, it cannot know.
+    return m_scrub && request.nextSourceTime == VideoRequest::kGuessNext;
+}
+
 bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyIfNew) {
+    const bool scrub = scrubbing(request);
+    auto copyKept = [&](const Picture& kept) {
+        if (&slot == &kept || matches(slot, kept.frameTime, kept.width, kept.height, request))
+            return;
+        if (onlyIfNew && matches(m_current, kept.frameTime, kept.width, kept.height, request))
+            return; // the renderer has this one already
+        if (&slot == &m_current && matches(m_ahead, kept.frameTime, kept.width, kept.height, request)) {
+            std::swap(m_current, m_ahead); // made ahead by the worker
+            m_ahead.valid = false;
+            return;
+        }
+        slot = kept; // the vectors keep their storage
+    };
+    // Kept pictures serve a playing preview too: playing on from a pause reads the pictures the
+    // paused source decoded ahead, while its reader stays where that decoding stopped, so the play
+    // decodes on from there instead of going back to a key frame.
+    if (m_scrub && m_nativeW > 0) {
+        int w = 0, h = 0;
+        pictureSize(request, m_nativeW, m_nativeH, w, h);
+        const Picture* kept =
+            m_scrub->find(m_reader->streamTimeOf(request.sourceTime),
+                          [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); });
+        if (kept) {
+            copyKept(*kept);
+            return true;
+        }
+    }
+    // Once the reader keeps frames (after an ask back, or decoding ahead), each frame it decodes
+    // on the way is converted and kept too. The first jump decodes as fast as it can (skipping
+    // what it may); decoding ahead while paused fills the group after it.
+    if (scrub)
+        m_keepFor = &request;
+    else if (m_scrub && request.nextSourceTime != VideoRequest::kGuessNext)
+        m_reader->stopLookingAround(); // playing: the frames on are not kept (nor allocated for)
+    // Playing on through frames served from the reader's recent ones continues from where its
+    // decoder stands; scrubbing keeps its own course.
+    m_reader->parkOnServe(!scrub);
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    m_keepFor = nullptr;
     m_seeks.store(m_reader->seekCount());
+    m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return false;
     const int64_t frameTime = m_reader->lastFrameTime();
     const int rotation = m_reader->rotation();
     const bool quarter = rotation == 90 || rotation == 270;
-    const int nativeW = quarter ? frame->height : frame->width;
-    const int nativeH = quarter ? frame->width : frame->height;
-    // The size that maps the shown part one to one onto the destination, but never far above the
-    // source's own size.
-    const double regionW = std::max(1e-6, request.srcRight - request.srcLeft);
-    const double regionH = std::max(1e-6, request.srcBottom - request.srcTop);
-    const int w = std::clamp(static_cast<int>(std::lround(std::min(
-                                 request.destWidth / regionW, std::max<double>(nativeW, request.destWidth)))),
-                             1, kMaxPictureSide);
-    const int h =
-        std::clamp(static_cast<int>(std::lround(std::min(request.destHeight / regionH,
-                                                         std::max<double>(nativeH, request.destHeight)))),
-                   1, kMaxPictureSide);
+    m_nativeW = quarter ? frame->height : frame->width;
+    m_nativeH = quarter ? frame->width : frame->height;
+    int w = 0, h = 0;
+    pictureSize(request, m_nativeW, m_nativeH, w, h);
     if (matches(slot, frameTime, w, h, request))
         return true;
     if (onlyIfNew && matches(m_current, frameTime, w, h, request))
@@ -95,6 +154,26 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
         m_ahead.valid = false;
         return true;
     }
+    if (scrub) {
+        // Converted already while the reader kept it (its span may still be unknown: then it is
+        // made here and not kept).
+        const Picture* kept = m_scrub->find(m_reader->streamTimeOf(frameTime), [&](const Picture& p) {
+            return matches(p, p.frameTime, w, h, request);
+        });
+        if (kept && kept->frameTime == frameTime) {
+            copyKept(*kept);
+            return true;
+        }
+    }
+    return convert(frame, frameTime, request, w, h, slot);
+}
+
+bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
+                          Picture& slot) {
+    const int rotation = m_reader->rotation();
+    const bool quarter = rotation == 90 || rotation == 270;
+    const int nativeW = quarter ? frame->height : frame->width;
+    const int nativeH = quarter ? frame->width : frame->height;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     slot.valid = false;
     slot.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
@@ -135,9 +214,41 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     return true;
 }
 
+void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t until) {
+    if (!m_keepFor || !m_scrub)
+        return;
+    const VideoRequest& request = *m_keepFor;
+    const int rotation = m_reader->rotation();
+    const bool quarter = rotation == 90 || rotation == 270;
+    const int nativeW = quarter ? frame->height : frame->width;
+    const int nativeH = quarter ? frame->width : frame->height;
+    int w = 0, h = 0;
+    pictureSize(request, nativeW, nativeH, w, h);
+    const int64_t frameTime = m_reader->timeOfStream(start);
+    const auto fits = [&](const Picture& p) { return matches(p, frameTime, w, h, request); };
+    if (m_scrub->extend(start, until, fits))
+        return;
+    size_t need = static_cast<size_t>(w) * h * 4;
+    if (request.blurred && request.frameHeight > 0) {
+        const int bh = std::max(8, request.frameHeight / 8);
+        const int bw =
+            std::max(8, static_cast<int>(std::lround(bh * static_cast<double>(nativeW) / nativeH)));
+        need += static_cast<size_t>(bw) * bh * 4;
+    }
+    Picture* slot =
+        m_scrub->add(start, until, frame->key_frame != 0, need, m_reader->streamTimeOf(request.sourceTime));
+    if (!slot)
+        return;
+    if (!convert(frame, frameTime, request, w, h, *slot))
+        slot->valid = false;
+    m_scrub->commit(slot);
+}
+
 const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_fillStop = true;
     m_wake.wait(lock, [this] { return !m_jobRunning; });
+    m_fillStop = false;
     m_jobPending = false;
     if (!produce(request, m_current, false))
         return nullptr;
@@ -148,11 +259,14 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
 const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
     // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_fillStop = true;
     m_wake.wait(lock, [this] { return !m_jobRunning; });
+    m_fillStop = false;
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_seeks.store(m_reader->seekCount());
+    m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return nullptr;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0) {
@@ -181,21 +295,30 @@ void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
     const int64_t step = request.sourceTime - previous;
     m_lastAsked = request.sourceTime;
     int64_t ahead = -1;
+    if (!raw && scrubbing(request)) {
+        // Paused: the rest of the group of pictures, while the preview stands still.
+        startJob(request, request.sourceTime, false, true);
+        return;
+    }
     if (request.nextSourceTime == VideoRequest::kGuessNext) {
         if (previous >= 0 && step > 0 && step <= kMaxStepUs)
             ahead = request.sourceTime + step;
     } else if (request.nextSourceTime > request.sourceTime) {
         ahead = request.nextSourceTime;
     }
-    if (!m_reader->isStill() && ahead >= 0) {
-        m_job = request;
-        m_job.sourceTime = ahead;
-        m_jobRaw = raw;
-        m_jobPending = true;
-        if (!m_worker.joinable())
-            m_worker = std::thread([this] { workerLoop(); });
-        m_wake.notify_all();
-    }
+    if (!m_reader->isStill() && ahead >= 0)
+        startJob(request, ahead, raw, false);
+}
+
+void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill) {
+    m_job = request;
+    m_job.sourceTime = sourceTime;
+    m_jobRaw = raw;
+    m_jobFill = fill;
+    m_jobPending = true; // a fill running now gives way to it
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { workerLoop(); });
+    m_wake.notify_all();
 }
 
 void VideoSource::prefetch(const VideoRequest& request) {
@@ -204,12 +327,60 @@ void VideoSource::prefetch(const VideoRequest& request) {
         return; // a picture costs nothing after its first decode
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
-    m_job = request;
-    m_jobRaw = false;
-    m_jobPending = true;
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { workerLoop(); });
-    m_wake.notify_all();
+    startJob(request, request.sourceTime, false, false);
+}
+
+size_t VideoSource::scrubBytes() const {
+    return m_scrub ? m_scrub->bytes() : 0;
+}
+
+size_t VideoSource::scrubBudget() const {
+    return m_scrub ? m_scrub->budget() : 0;
+}
+
+void VideoSource::waitIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_jobRunning && !m_jobPending; });
+}
+
+void VideoSource::fillAhead(const VideoRequest& request) {
+    if (m_nativeW <= 0)
+        return;
+    int w = 0, h = 0;
+    pictureSize(request, m_nativeW, m_nativeH, w, h);
+    const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+    m_reader->lookAround();
+    m_reader->parkOnServe(false);
+    m_keepFor = &request;
+    const int64_t first = m_reader->streamTimeOf(request.sourceTime);
+    int64_t ts = first;
+    ScrubCache::Span span;
+    for (int i = 0; i < kMaxFillFrames; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_quit || m_fillStop || m_jobPending)
+                break;
+        }
+        if (m_scrub->spanAt(ts, fits, span)) {
+            // Kept already: on past it, up to the next group of pictures or the file's end.
+            if ((span.keyFrame && span.start > first) || span.until == INT64_MAX)
+                break;
+            ts = span.until;
+            continue;
+        }
+        // Only on from where the decoder stands: a seek (a whole group decoded) would keep the
+        // next ask waiting, and that ask decodes what it needs itself.
+        const int64_t next = m_reader->timeOfStream(ts);
+        if (!m_reader->decodesOnTo(next))
+            break;
+        const AVFrame* frame = m_reader->frameAt(next);
+        m_seeks.store(m_reader->seekCount());
+        m_decoded.store(m_reader->decodedFrames());
+        // Not kept after decoding: the bound is reached near the play-head (or the file ended).
+        if (!frame || !m_scrub->spanAt(ts, fits, span))
+            break;
+    }
+    m_keepFor = nullptr;
 }
 
 void VideoSource::workerLoop() {
@@ -221,10 +392,13 @@ void VideoSource::workerLoop() {
         }
         m_working = m_job;
         const bool raw = m_jobRaw;
+        const bool fill = m_jobFill;
         m_jobPending = false;
         m_jobRunning = true;
         lock.unlock();
-        if (raw) {
+        if (fill) {
+            fillAhead(m_working);
+        } else if (raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             m_reader->frameAt(m_working.sourceTime);
             m_seeks.store(m_reader->seekCount());

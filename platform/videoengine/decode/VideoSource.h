@@ -3,6 +3,11 @@
 // While the asked times step forward evenly (playback, export), a worker thread decodes and
 // converts the next frame ahead, so decoding overlaps the compositing of the current frame. Memory
 // stays at two converted pictures per source, whatever the number of threads.
+//
+// A paused preview's source (one given a look-around budget) also keeps the converted pictures of
+// the frames it decodes at the preview's size (ScrubCache), and while the preview stands still its
+// worker decodes on to the end of the group of pictures: scrubbing back and forth over it then
+// costs a copy instead of decoding from the key frame.
 #pragma once
 
 #include "videoengine/common/BgraConverter.h"
@@ -21,6 +26,8 @@
 #include <vector>
 
 namespace ve {
+
+class ScrubCache;
 
 // What the renderer wants of a source for one frame.
 struct VideoRequest {
@@ -55,11 +62,13 @@ public:
     };
 
     // Null when the file has no decodable picture.
-    // recentBudget: bytes of recently shown frames its reader may keep (see SnapshotReader); a
+    // lookAroundBudget: bytes a paused preview's source may keep for looking back and forth; a
     // source given one serves a paused preview and decodes with a thread per core (at least
-    // decoderThreads, at most 8).
+    // decoderThreads, at most 8). Up to kDecodedShare of it go to the reader's recent decoded frames
+    // (see SnapshotReader), the rest to converted pictures at the asked size.
+    static constexpr size_t kDecodedShare = 48u << 20;
     static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
-                                             size_t recentBudget = 0);
+                                             size_t lookAroundBudget = 0);
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
     VideoSource& operator=(const VideoSource&) = delete;
@@ -75,17 +84,37 @@ public:
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
-    // Seeks its reader made so far (for tests and figures); any thread.
+    // Seeks its reader made so far, and frames it decoded (for tests and figures); any thread.
     int64_t seekCount() const { return m_seeks.load(); }
+    int64_t decodedFrames() const { return m_decoded.load(); }
+    // Bytes of converted pictures kept for scrubbing, and their bound (0 without one); the caller
+    // of fetch, or a test after waitIdle.
+    size_t scrubBytes() const;
+    size_t scrubBudget() const;
+    // Waits until the worker has nothing to do (tests: the decoding ahead of a paused preview).
+    void waitIdle();
 
 private:
     VideoSource() = default;
     // Decodes and converts into slot (the caller has the reader to itself).
     bool produce(const VideoRequest& request, Picture& slot, bool onlyIfNew);
+    // Converts frame as the request asks into slot (w × h: see pictureSize).
+    bool convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
+                 Picture& slot);
+    void pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const;
+    // Whether the request comes from a paused preview (the converted pictures are kept for it).
+    bool scrubbing(const VideoRequest& request) const;
+    // The reader kept a frame: converted as m_keepFor asks into the scrub cache (reader's thread).
+    void keepConverted(const AVFrame* frame, int64_t start, int64_t until);
+    // Worker: decodes on from the request's frame to the end of its group of pictures while
+    // nothing else is asked, keeping each converted picture.
+    void fillAhead(const VideoRequest& request);
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
     // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
     // ahead, converted or (raw) only decoded.
     void readAheadAfter(const VideoRequest& request, bool raw);
+    // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
+    void startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill);
     void workerLoop();
 
     std::unique_ptr<SnapshotReader> m_reader;
@@ -102,11 +131,18 @@ private:
     bool m_jobRunning = false;
     VideoRequest m_job;
     bool m_jobRaw = false;   // the job only decodes (for fetchFrame)
+    bool m_jobFill = false;  // the job decodes on through the group of pictures (paused preview)
+    bool m_fillStop = false; // a fetch waits: the fill stops after its current frame
     FramePtr m_raw;          // the frame handed out by fetchFrame
     bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
     VideoRequest m_working;  // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
-    std::atomic<int64_t> m_seeks{0}; // the reader's count, copied by whichever thread used it
+    std::atomic<int64_t> m_seeks{0}; // the reader's counts, copied by whichever thread used it
+    std::atomic<int64_t> m_decoded{0};
+    // Used by whichever thread has the reader (see m_jobRunning).
+    std::unique_ptr<ScrubCache> m_scrub;
+    const VideoRequest* m_keepFor = nullptr; // converted pictures are kept for this request now
+    int m_nativeW = 0, m_nativeH = 0;        // the stream's picture size after rotation
 };
 
 } // namespace ve

@@ -3,15 +3,18 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/EngineShared.h"
+#include "videoengine/common/FfmpegUtil.h"
 #include "videoengine/encode/Muxer.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/frame.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -66,7 +69,7 @@ Outcome currentOutcome(int failureCode, const std::string& stage) {
 // A picture on its way to the encoder: BGRA, or 4:2:0 planes where the frame could be drawn so.
 struct Slot {
     std::vector<uint8_t> picture; // made when first needed
-    std::vector<uint8_t> yuv;     // the three planes one after the other; empty: BGRA only
+    FramePtr yuv;                 // a 4:2:0 frame lent to the encoder as it is; null: BGRA only
     uint8_t* planes[3] = {};
     int strides[3] = {};
     bool isYuv = false; // what the last drawing left in it
@@ -242,7 +245,7 @@ private:
     // Whether pictures can go to the encoder as 4:2:0 planes, and the planes of such a slot (black
     // borders included).
     bool yuvSlots() const;
-    void makeYuvSlot(Slot& slot) const;
+    bool makeYuvSlot(Slot& slot) const;
     // Mixes the sound of picture k; on a failure, says what failed.
     bool mixInto(SoundChunk& chunk, int64_t k, Outcome& failure);
     bool palettePass();
@@ -278,20 +281,35 @@ bool Exporter::yuvSlots() const {
     return m_sources.renderYuv && m_muxer.takesYuv420() && b.left % 2 == 0 && b.top % 2 == 0;
 }
 
-void Exporter::makeYuvSlot(Slot& slot) const {
-    const int w = m_muxer.frameWidth(), h = m_muxer.frameHeight();
-    const size_t luma = size_t(w) * h, chroma = size_t(w / 2) * (h / 2);
-    slot.yuv.assign(luma + 2 * chroma, 128);
-    std::fill(slot.yuv.begin(), slot.yuv.begin() + std::ptrdiff_t(luma), uint8_t(16)); // black
-    slot.planes[0] = slot.yuv.data();
-    slot.planes[1] = slot.yuv.data() + luma;
-    slot.planes[2] = slot.yuv.data() + luma + chroma;
-    slot.strides[0] = w;
-    slot.strides[1] = slot.strides[2] = w / 2;
+bool Exporter::makeYuvSlot(Slot& slot) const {
+    if (!slot.yuv)
+        slot.yuv.reset(av_frame_alloc());
+    if (!slot.yuv)
+        return false;
+    AVFrame* frame = slot.yuv.get();
+    av_frame_unref(frame);
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = m_muxer.frameWidth();
+    frame->height = m_muxer.frameHeight();
+    if (av_frame_get_buffer(frame, 0) < 0)
+        return false;
+    const int w = frame->width, h = frame->height;
+    for (int i = 0; i < 3; ++i) {
+        const int rows = i ? h / 2 : h, columns = i ? w / 2 : w;
+        for (int y = 0; y < rows; ++y)
+            memset(frame->data[i] + size_t(y) * frame->linesize[i], i ? 128 : 16, size_t(columns)); // black
+        slot.planes[i] = frame->data[i];
+        slot.strides[i] = frame->linesize[i];
+    }
+    return true;
 }
 
 bool Exporter::renderSlot(Slot& slot, int64_t k) {
-    if (!slot.yuv.empty()) {
+    // An encoder that keeps its input frames (B-frames of FFmpeg's own encoders) may still hold
+    // this one: draw into a fresh frame then.
+    if (slot.yuv && !av_frame_is_writable(slot.yuv.get()) && !makeYuvSlot(slot))
+        return fault(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+    if (slot.yuv) {
         const Borders& b = m_settings.borders;
         uint8_t* inner[3];
         for (int i = 0; i < 3; ++i) {
@@ -353,12 +371,14 @@ bool Exporter::palettePass() {
 
 bool Exporter::encodePass(bool video, bool audio) {
     m_encoding = true;
-    Pipeline pipeline(kSlots);
+    // A lent frame is free only once encoded: one slot more keeps the drawing a picture ahead.
+    Pipeline pipeline(video && yuvSlots() ? kSlots + 1 : kSlots);
     if (video)
         for (Slot& slot : pipeline.slots()) {
-            if (yuvSlots())
-                makeYuvSlot(slot); // a BGRA picture only for the frames that need one
-            else
+            if (yuvSlots()) {
+                if (!makeYuvSlot(slot)) // a BGRA picture only for the frames that need one
+                    return fault(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
+            } else
                 slot.picture = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
         }
     SoundAhead sound(kSoundChunks);
@@ -396,13 +416,19 @@ bool Exporter::encodePass(bool video, bool audio) {
         try {
             int64_t done = 0;
             while (Slot* slot = pipeline.takeReady()) {
-                int code = !video        ? 0
-                           : slot->isYuv ? m_muxer.takeVideoYuv(slot->planes, slot->strides)
-                                         : m_muxer.takeVideo(slot->picture.data(), m_stride);
-                // Taken: the next picture can be drawn into it while this one is encoded.
-                pipeline.putFree(slot);
+                // A 4:2:0 frame is lent to the encoder, not copied: free again once encoded.
+                const bool lent = video && slot->isYuv;
+                int code = !video ? 0
+                           : lent ? m_muxer.takeVideoFrame(slot->yuv.get())
+                                  : m_muxer.takeVideo(slot->picture.data(), m_stride);
+                // A BGRA picture is converted once taken: the next picture can be drawn into it
+                // while this one is encoded.
+                if (!lent)
+                    pipeline.putFree(slot);
                 if (!code && video)
                     code = m_muxer.encodeTakenVideo();
+                if (lent)
+                    pipeline.putFree(slot);
                 if (!code && audio) {
                     const SoundChunk* chunk = sound.beginRead();
                     if (!chunk) { // the mixer failed and says so

@@ -79,6 +79,7 @@ public:
     std::unique_ptr<YuvBandConverter> yuv; // BGRA → 4:2:0 when the encoder takes 4:2:0
     FramePtr videoFrame{av_frame_alloc()};
     FramePtr source{av_frame_alloc()};
+    FramePtr lentFrame{av_frame_alloc()}; // a caller's 4:2:0 frame taken by reference
     int64_t nextVideoPts = 0;
     bool videoTaken = false; // videoFrame (or the GIF mapper) holds a picture not yet encoded
     std::unique_ptr<EncoderGif> gif;
@@ -477,15 +478,17 @@ bool Muxer::takesYuv420() const {
     return d->video && !d->gif && d->yuv;
 }
 
-int Muxer::takeVideoYuv(const uint8_t* const planes[3], const int strides[3]) {
+int Muxer::takeVideoFrame(const AVFrame* frame) {
     if (!takesYuv420())
         return d->fail(VE_ERROR_ENCODE_VIDEO, "the encoder takes no 4:2:0 pictures");
-    if (av_frame_make_writable(d->videoFrame.get()) < 0)
+    if (!frame || frame->format != AV_PIX_FMT_YUV420P || frame->width != d->frameWidth ||
+        frame->height != d->frameHeight)
+        return d->fail(VE_ERROR_ENCODE_VIDEO, "a 4:2:0 picture of the wrong size or kind");
+    if (!d->lentFrame)
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
-    const uint8_t* src[4] = {planes[0], planes[1], planes[2], nullptr};
-    const int srcStrides[4] = {strides[0], strides[1], strides[2], 0};
-    av_image_copy(d->videoFrame->data, d->videoFrame->linesize, src, srcStrides, AV_PIX_FMT_YUV420P,
-                  d->frameWidth, d->frameHeight);
+    av_frame_unref(d->lentFrame.get());
+    if (av_frame_ref(d->lentFrame.get(), frame) < 0)
+        return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
     d->videoTaken = true;
     return 0;
 }
@@ -506,6 +509,12 @@ int Muxer::encodeTakenVideo() {
             if (int code = d->encodeVideo(d->videoFrame.get()))
                 return code;
         }
+    }
+    if (d->lentFrame && d->lentFrame->buf[0]) {
+        d->lentFrame->pts = d->nextVideoPts++;
+        const int code = d->encodeVideo(d->lentFrame.get());
+        av_frame_unref(d->lentFrame.get()); // the caller's to draw into again
+        return code;
     }
     d->videoFrame->pts = d->nextVideoPts++;
     return d->encodeVideo(d->videoFrame.get());

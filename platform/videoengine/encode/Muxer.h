@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+struct AVFrame;
+
 namespace ve {
 
 class MuxerPrivate;
@@ -46,8 +48,11 @@ public:
     // The matrix the pictures are converted with and tagged as: BT.709 for frames of 720 lines and
     // more, BT.601 below (primaries and transfer tagged alike).
     YuvMatrix yuvMatrix() const;
-    // takeVideo for a picture already in 4:2:0 planes: copied into the encoder's own frame.
-    int takeVideoYuv(const uint8_t* const planes[3], const int strides[3]);
+    // takeVideo for a picture drawn into a 4:2:0 frame of frameWidth × frameHeight: lent to the
+    // encoder, not copied. The encoder holds a reference until encodeTakenVideo returns (longer
+    // for an encoder that keeps its input frames): draw into it again only while it is writable
+    // (av_frame_is_writable).
+    int takeVideoFrame(const AVFrame* frame);
     int encodeTakenVideo();
     int writeAudio(const float* stereo48k, int frames);
 

@@ -14,9 +14,10 @@ namespace ve {
 namespace {
 
 constexpr int kAudioBlock = 1024;
-// Recently shown frames each clip of the preview keeps for looking back and forth while paused
-// (about 16 decoded 1080p frames).
-constexpr size_t kRecentFrameBytes = 48u << 20;
+// What each clip of the preview keeps for looking back and forth while paused: 48 MB of decoded
+// frames (about 16 at 1080p) and 128 MB of pictures converted at the preview's size (a whole 2 s
+// group of pictures at 30 frames per second in a 960 × 540 preview).
+constexpr size_t kRecentFrameBytes = (48u << 20) + (128u << 20);
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;

@@ -1,0 +1,246 @@
+// The converted pictures a paused preview's source keeps for scrubbing: every picture served while
+// dragging back and forth is byte for byte the one a fresh source makes; once the group of pictures
+// was decoded (by the seek or by decoding ahead while paused) stepping inside it decodes nothing;
+// decoding ahead stops at the next group; the kept bytes never exceed the bound.
+#include "videoengine/decode/ScrubCache.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/decode/VideoSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 96, kH = 54;
+
+class ScrubCacheTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new vetest::TempDir();
+        // A picture that changes every frame, a key frame every 30 frames, B-frames.
+        ASSERT_TRUE(
+            vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=96x54:r=30:d=4", "-c:v", "libx264", "-preset",
+                               "veryfast", "-g", "30", "-keyint_min", "30", "-sc_threshold", "0", "-bf", "2",
+                               "-pix_fmt", "yuv420p", s_dir->file("gop30.mp4")}));
+        ASSERT_TRUE(vetest::makeVariableRateIndexClip(s_dir->file("vfr.mp4")));
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::string file(const char* name) { return s_dir->file(name); }
+
+    // A paused preview's ask (it names no next frame).
+    static ve::VideoRequest paused(int64_t t, int w = kW, int h = kH) {
+        ve::VideoRequest r;
+        r.sourceTime = t;
+        r.destWidth = w;
+        r.destHeight = h;
+        r.frameWidth = w;
+        r.frameHeight = h;
+        return r;
+    }
+
+    static std::unique_ptr<ve::VideoSource> scrubSource(const std::string& path, size_t scrubBytes) {
+        return ve::VideoSource::open(path, 2, ve::VideoSource::kDecodedShare + scrubBytes);
+    }
+
+    // The picture a source that keeps nothing makes.
+    static void expectSameAsFresh(const ve::VideoSource::Picture& got, ve::VideoSource& plain,
+                                  const ve::VideoRequest& request) {
+        const ve::VideoSource::Picture* want = plain.fetch(request);
+        ASSERT_NE(want, nullptr);
+        EXPECT_EQ(got.frameTime, want->frameTime) << "t = " << request.sourceTime;
+        EXPECT_EQ(got.width, want->width);
+        EXPECT_EQ(got.height, want->height);
+        EXPECT_TRUE(got.pixels == want->pixels) << "t = " << request.sourceTime;
+    }
+
+    static vetest::TempDir* s_dir;
+};
+
+vetest::TempDir* ScrubCacheTest::s_dir = nullptr;
+
+int64_t at30(int frame) {
+    return frame * 1000000LL / 30;
+}
+
+// A drag: forward, back past where it started, forward again; frame starts, a µs either side.
+std::vector<int64_t> dragTimes(int from, int to) {
+    std::vector<int64_t> times;
+    for (int f = from; f <= to; ++f)
+        times.push_back(at30(f));
+    for (int f = to; f >= from - 6; f -= 2)
+        times.push_back(at30(f) - 1);
+    for (int f = from - 6; f <= to; f += 3)
+        times.push_back(at30(f) + 1);
+    return times;
+}
+
+TEST_F(ScrubCacheTest, DraggedPicturesEqualAFreshDecodeAndTheGroupIsDecodedOnce) {
+    struct Case {
+        const char* clip;
+        std::vector<int64_t> times;
+    };
+    // The variable-rate clip: 30 then 12 frames per second, frames of both rates.
+    std::vector<int64_t> vfr;
+    for (int j = 24; j < 40; ++j)
+        vfr.push_back(vetest::VariableRateIndexClip::timeSixtieths(j) * 1000000LL / 60);
+    for (int j = 39; j >= 20; --j)
+        vfr.push_back(vetest::VariableRateIndexClip::timeSixtieths(j) * 1000000LL / 60 + 1);
+    for (const Case& c : {Case{"gop30.mp4", dragTimes(40, 55)}, Case{"vfr.mp4", vfr}}) {
+        SCOPED_TRACE(c.clip);
+        std::unique_ptr<ve::VideoSource> source = scrubSource(file(c.clip), 64u << 20);
+        std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file(c.clip), 2);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(plain, nullptr);
+        for (const int64_t t : c.times) {
+            const ve::VideoSource::Picture* got = source->fetch(paused(t));
+            ASSERT_NE(got, nullptr) << t;
+            expectSameAsFresh(*got, *plain, paused(t));
+        }
+        // Dragged over once (and decoded on while paused): dragging again decodes nothing.
+        source->waitIdle();
+        const int64_t decoded = source->decodedFrames(), seeks = source->seekCount();
+        for (const int64_t t : c.times) {
+            const ve::VideoSource::Picture* got = source->fetch(paused(t));
+            ASSERT_NE(got, nullptr) << t;
+            expectSameAsFresh(*got, *plain, paused(t));
+        }
+        EXPECT_EQ(source->decodedFrames(), decoded);
+        EXPECT_EQ(source->seekCount(), seeks);
+    }
+}
+
+TEST_F(ScrubCacheTest, PausedSourceDecodesAheadToTheEndOfItsGroupOnly) {
+    std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 64u << 20);
+    std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+    source->waitIdle();
+    const int64_t decoded = source->decodedFrames();
+    // The group is frames 30 … 59: decoding ahead went on to its end and stopped at frame 60's
+    // group (a few frames of it are in the decoder's threads at most).
+    EXPECT_GE(decoded, 27);
+    EXPECT_LE(decoded, 36);
+    for (int f = 34; f <= 59; ++f) {
+        const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
+        ASSERT_NE(got, nullptr);
+        EXPECT_NEAR(got->frameTime, at30(f), 1);
+    }
+    EXPECT_EQ(source->decodedFrames(), decoded);
+    // The jump skipped what it could before frame 33: the first step back decodes the group's start
+    // once, and from then on the whole group is served without decoding.
+    ASSERT_NE(source->fetch(paused(at30(32))), nullptr);
+    source->waitIdle();
+    const int64_t whole = source->decodedFrames();
+    EXPECT_GT(whole, decoded);
+    for (int f = 59; f >= 30; --f) {
+        const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
+        ASSERT_NE(got, nullptr);
+        EXPECT_NEAR(got->frameTime, at30(f), 1);
+    }
+    EXPECT_EQ(source->decodedFrames(), whole);
+    expectSameAsFresh(*source->fetch(paused(at30(47))), *plain, paused(at30(47)));
+    // Another size is another picture: converted anew, never served from the kept ones.
+    const ve::VideoSource::Picture* other = source->fetch(paused(at30(47), 48, 27));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->width, 48);
+    expectSameAsFresh(*other, *plain, paused(at30(47), 48, 27));
+    // A playing preview names its next frame: nothing is decoded ahead for it beyond that frame.
+    std::unique_ptr<ve::VideoSource> playing = scrubSource(file("gop30.mp4"), 64u << 20);
+    ve::VideoRequest r = paused(at30(33));
+    r.nextSourceTime = at30(34);
+    ASSERT_NE(playing->fetch(r), nullptr);
+    playing->waitIdle();
+    EXPECT_EQ(playing->scrubBytes(), 0u);
+}
+
+TEST_F(ScrubCacheTest, PlayingOnFromAPauseNeverGoesBackToAKeyFrame) {
+    // Paused at frame 33, the source decodes ahead to the end of its group while the user waits;
+    // playing on from there must read what was decoded ahead and decode on from where that
+    // stopped, in the paused preview's size (the kept pictures) or another one (the reader's recent
+    // frames), never seeking back to the key frame.
+    for (const int playW : {kW, 48}) {
+        SCOPED_TRACE(playW);
+        const int playH = playW * kH / kW;
+        std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 64u << 20);
+        std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        source->waitIdle();
+        const int64_t seeks = source->seekCount();
+        for (int f = 34; f <= 75; ++f) {
+            ve::VideoRequest r = paused(at30(f), playW, playH);
+            r.nextSourceTime = at30(f + 1);
+            const ve::VideoSource::Picture* got = source->fetch(r);
+            ASSERT_NE(got, nullptr) << f;
+            expectSameAsFresh(*got, *plain, r);
+        }
+        EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
+    }
+}
+
+TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
+    // Room for ten pictures of 96 × 54: a drag over 90 frames keeps the ten nearest the play-head.
+    const size_t picture = size_t(kW) * kH * 4;
+    std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 10 * picture + picture / 2);
+    std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(source->scrubBudget(), 10 * picture + picture / 2);
+    size_t most = 0;
+    for (const int64_t t : dragTimes(10, 100)) {
+        const ve::VideoSource::Picture* got = source->fetch(paused(t));
+        ASSERT_NE(got, nullptr);
+        EXPECT_LE(source->scrubBytes(), source->scrubBudget()) << t;
+        source->waitIdle();
+        EXPECT_LE(source->scrubBytes(), source->scrubBudget()) << t;
+        most = std::max(most, source->scrubBytes());
+        if (t % 7 == 0)
+            expectSameAsFresh(*source->fetch(paused(t)), *plain, paused(t));
+    }
+    EXPECT_EQ(most, 10 * picture);
+}
+
+TEST(ScrubCacheUnit, EvictsTheFarthestFirstAndRefusesWhatLiesFartherThanAllKept) {
+    ve::ScrubCache cache(3000);
+    const auto any = [](const ve::VideoSource::Picture&) { return true; };
+    auto put = [&](int64_t start, int64_t near) {
+        ve::VideoSource::Picture* p = cache.add(start, start + 10, false, 1000, near);
+        if (!p)
+            return false;
+        p->pixels.resize(1000);
+        p->frameTime = start;
+        p->valid = true;
+        cache.commit(p);
+        return true;
+    };
+    EXPECT_TRUE(put(0, 0));
+    EXPECT_TRUE(put(10, 0));
+    EXPECT_TRUE(put(20, 0));
+    EXPECT_FALSE(put(30, 0)); // farther from the play-head than every kept one
+    EXPECT_EQ(cache.bytes(), 3000u);
+    EXPECT_TRUE(put(30, 25)); // the play-head moved: 0 … 10 is the farthest
+    EXPECT_EQ(cache.find(5, any), nullptr);
+    ASSERT_NE(cache.find(15, any), nullptr);
+    EXPECT_EQ(cache.find(35, any)->frameTime, 30);
+    EXPECT_EQ(cache.bytes(), 3000u);
+    // A picture filled beyond what it asked for is not kept.
+    ve::VideoSource::Picture* big = cache.add(40, 50, false, 1000, 45);
+    ASSERT_NE(big, nullptr);
+    big->pixels.resize(5000);
+    big->valid = true;
+    cache.commit(big);
+    EXPECT_LE(cache.bytes(), 3000u);
+    EXPECT_EQ(cache.find(45, any), nullptr);
+    EXPECT_TRUE(cache.extend(30, 60, any));
+    EXPECT_NE(cache.find(55, any), nullptr);
+}
+
+} // namespace
