@@ -404,8 +404,10 @@ private:
     void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);
     menus::MainMenus* m_mainMenus = nullptr;
     menus::RecentProjectsCache* m_recentProjects = nullptr;
-    void createPlayerPanel();   // MainFrm_Player.cpp
-    void createClipEditPanel(); // MainFrm_ClipEdit.cpp
+    void createPlayerPanel();            // MainFrm_Player.cpp
+    void createClipEditPanel();          // MainFrm_ClipEdit.cpp
+    void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
+    void runMaterialChange(int mode);
     ce::TClipEditPanel* m_clipEdit = nullptr;
     void ResizePlayerPanel();
     void PlayerVirtualVideoCreated();

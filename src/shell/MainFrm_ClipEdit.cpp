@@ -27,4 +27,5 @@ void TfrmMain::createClipEditPanel() {
     };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);
+    createMaterialChangeCommands();
 }
