@@ -181,7 +181,7 @@ TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
         // Both lie at the same place: the logo rectangle, made last, is on top. Move it away and
         // pick the mosaic rectangle underneath.
         ce::TShapeCrop* logo = win->shapes(L::Delogo).at(0);
-        logo->setRcPos({0.3f, 0.3f, 0.7f, 0.7f});
+        logo->setRcPos({0.3f, 0.0f, 0.7f, 1.0f}); // the bar runs from top to bottom
         ce::TShapeCrop* mosaic = win->shapes(L::Mosaic).at(0);
         mosaic->setRcPos({0.0f, 0.0f, 0.2f, 0.2f});
         QTest::mouseClick(mosaic, Qt::LeftButton, {}, mosaic->rect().center());
@@ -196,7 +196,9 @@ TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
     EXPECT_TRUE(e->arrRcMosaic.isEmpty());
     ASSERT_EQ(e->arrRcDelogo.size(), 1);
     EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.3, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Top, 0, 0.01);
     EXPECT_NEAR(e->arrRcDelogo[0].Right, 0.7, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Bottom, 1, 0.01);
     EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the mosaic edit is one undo step";
     EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
         << "the logo removal does not show in the player: " << whitePixels();
