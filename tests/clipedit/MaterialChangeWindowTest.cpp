@@ -31,6 +31,13 @@ struct MaterialChangeWindow : EditingWindow {
             w->ClipEditPanel()->CloseEdit(true);
         ASSERT_EQ(g_SelectVideoTimeLineItem, item);
     }
+    // The play-head at a time, the player showing it (the pattern clip's left half is dark at the
+    // start and brightens frame by frame).
+    void seek(int64_t t) {
+        g_nSeekTime = t;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, t);
+    }
     // Runs `act` on the window once it shows (the command waits in the window's own loop); the
     // window is closed with Cancel should `act` leave it open.
     void whenShown(std::function<void(TfrmMaterialChange*)> act) {
@@ -72,6 +79,7 @@ TEST_F(MaterialChangeWindow, CropFromTheToolbarKeepsTheDraggedRectangle) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
     select(clip);
+    seek(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return whitePixels() > 20; }, 5000)) << "the bar is not in the player";
     ASSERT_TRUE(w->btnCrop->isEnabled());
     const size_t steps = editor().g_ListAction.size();
@@ -162,7 +170,7 @@ TEST_F(MaterialChangeWindow, ScaleAddsAZoomItemAtThePlayHead) {
 TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     select(clip);
-    g_nSeekTime = 0;
+    seek(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return whitePixels() > 20; }, 5000));
     const size_t steps = editor().g_ListAction.size();
     whenShown([&](TfrmMaterialChange* win) {
@@ -181,7 +189,7 @@ TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
         // Both lie at the same place: the logo rectangle, made last, is on top. Move it away and
         // pick the mosaic rectangle underneath.
         ce::TShapeCrop* logo = win->shapes(L::Delogo).at(0);
-        logo->setRcPos({0.3f, 0.0f, 0.7f, 1.0f}); // the bar runs from top to bottom
+        logo->setRcPos({0.5f, 0.0f, 1.0f, 1.0f}); // the bar moves over the right half, top to bottom
         ce::TShapeCrop* mosaic = win->shapes(L::Mosaic).at(0);
         mosaic->setRcPos({0.0f, 0.0f, 0.2f, 0.2f});
         QTest::mouseClick(mosaic, Qt::LeftButton, {}, mosaic->rect().center());
@@ -195,9 +203,9 @@ TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
     const TVideoEditInfo* e = clip->VideoEditInfo();
     EXPECT_TRUE(e->arrRcMosaic.isEmpty());
     ASSERT_EQ(e->arrRcDelogo.size(), 1);
-    EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.3, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.5, 0.01);
     EXPECT_NEAR(e->arrRcDelogo[0].Top, 0, 0.01);
-    EXPECT_NEAR(e->arrRcDelogo[0].Right, 0.7, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Right, 1, 0.01);
     EXPECT_NEAR(e->arrRcDelogo[0].Bottom, 1, 0.01);
     EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the mosaic edit is one undo step";
     EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
