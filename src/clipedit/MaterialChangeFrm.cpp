@@ -306,10 +306,11 @@ void TfrmMaterialChange::showEvent(QShowEvent* e) {
         m_SelectCrop->setRcPos({0, 0, 0, 0}); // the whole panel
         const bool keep = info && info->bKeepAspect;
         m_chkKeepAspect->setChecked(keep);
-        // Crop starts at the clip's crop; a zoom always at the whole picture.
+        m_SelectCrop->setfRatio(keep ? KeepAspectRatioOf(*m_item) : -1);
+        // Crop starts at the clip's crop as stored (the ratio applies from the first drag); a zoom
+        // always at the whole picture.
         if (m_mode == MaterialChangeMode::Crop && info)
             m_SelectCrop->setRcPos(info->rcCrop);
-        m_SelectCrop->setfRatio(keep ? KeepAspectRatioOf(*m_item) : -1);
     } else if (info) {
         loadShapes(MosaicLists::List::Mosaic, info->arrRcMosaic);
         loadShapes(MosaicLists::List::Delogo, info->arrRcDelogo);
