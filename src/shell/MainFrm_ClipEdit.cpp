@@ -61,4 +61,5 @@ void TfrmMain::createClipEditPanel() {
         if (panel)
             panel->btnKeyFrame_DelClick();
     });
+    createMaterialChangeCommands();
 }

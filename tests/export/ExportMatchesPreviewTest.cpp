@@ -476,3 +476,77 @@ TEST_F(ExportMatchesPreview, ChromaKeyBlendMaskAndAnimationLookTheSameInTheFile)
     const int full = qRed(o) - qRed(under);
     EXPECT_LT(lift, full / 2) << "the first frames of the entrance differ from its end";
 }
+
+// Mosaic and logo removal through the one composition builder: a picture with a white logo in its
+// top left corner (touching both edges) and fine stripes on the right; a logo area over the corner
+// and a mosaic area over part of the stripes. The player and the file both show the corner filled
+// with the grey around it, the stripes under the mosaic flattened, the stripes beside it and the
+// rest of the picture unchanged.
+TEST_F(ExportMatchesPreview, MosaicAndLogoRemovalShowInThePlayerAndTheFile) {
+    QImage pic(kW, kH, QImage::Format_RGB32);
+    pic.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x)
+            pic.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 30; y < 80; ++y)
+        for (int x = 96; x < 144; ++x)
+            pic.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = S;
+    t.FAddVideoInfo.bImage = -1;
+    t.FAddVideoInfo.nWidth = kW;
+    t.FAddVideoInfo.nHeight = kH;
+    t.FAddVideoInfo.strPath = t.strMaterialPath = picture("logo.png", pic);
+    g_nSeekTime = 0;
+    TImageVideo* item = ed.AddMaterialToTimeLine(&t, Material_TYPE_VIDEO, false, false, nullptr, 0);
+    ASSERT_TRUE(item);
+    TVideoEditInfo e;
+    CopyVideoEditInfo(item->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.arrRcDelogo = {SLIDE_RECT{0, 0, 26.0f / kW, 20.0f / kH}};
+    e.arrRcMosaic = {SLIDE_RECT{96.0f / kW, 30.0f / kH, 120.0f / kW, 80.0f / kH}};
+    ASSERT_TRUE(ed.EditItem(item, e));
+    bridge.RefreshScene(item, false);
+
+    const TVideoParam p = mp4Param();
+    const QString path = QString::fromStdString(dir.file("areas.mp4"));
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(kW, kH)), p, TSize{1920, 1080}, path);
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    const QImage shown = previewAt(480000);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> file = vetest::pictureAt(path.toStdString(), 0.48, w, h);
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    struct Frame {
+        const char* name;
+        const uint8_t* bits;
+        int stride;
+    } frames[] = {{"player", shown.constBits(), int(shown.bytesPerLine())}, {"file", file.data(), kW * 4}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        auto green = [&](int x, int y) { return double(f.bits[y * f.stride + x * 4 + 1]); };
+        auto mean = [&](int x0, int y0, int x1, int y1) {
+            double s = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    s += green(x, y);
+            return s / ((x1 - x0) * (y1 - y0));
+        };
+        // Mean difference between horizontal neighbours: high over the stripes, low where flat.
+        auto texture = [&](int x0, int y0, int x1, int y1) {
+            double s = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0 + 1; x < x1; ++x)
+                    s += std::abs(green(x, y) - green(x - 1, y));
+            return s / ((x1 - x0 - 1) * (y1 - y0));
+        };
+        EXPECT_NEAR(mean(2, 2, 20, 15), 128, 14) << "the logo in the corner is not removed";
+        EXPECT_NEAR(mean(50, 40, 80, 60), 128, 8) << "outside the areas";
+        EXPECT_LT(texture(98, 36, 118, 74), 25) << "the stripes under the mosaic are not flattened";
+        EXPECT_GT(texture(124, 36, 142, 74), 80) << "the stripes beside the mosaic changed";
+    }
+}

@@ -1,6 +1,7 @@
 #include "videoengine/render/FramePlan.h"
 
 #include "videoengine/model/KeyFrameCurve.h"
+#include "videoengine/render/AreaEffects.h"
 #include "videoengine/render/CaptionAnimation.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
     layer.angle = media.angle;
     layer.blendMode = media.effects.blendMode;
     layer.effects.assign(media.effects);
+    // The areas are set in the cropped picture; the effects run on the whole source picture.
+    mapAreasOutOfCrop(layer.effects.mosaics, media.crop);
+    mapAreasOutOfCrop(layer.effects.delogos, media.crop);
 
     SLIDE_RECT rect = media.showRect;
     DisplayMode mode = media.displayMode;

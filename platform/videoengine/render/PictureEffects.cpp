@@ -1,6 +1,7 @@
 #include "videoengine/render/PictureEffects.h"
 
 #include "videoengine/decode/PictureCache.h"
+#include "videoengine/render/AreaEffects.h"
 #include "videoengine/render/BeautySmoothing.h"
 #include "videoengine/render/ChromaKey.h"
 
@@ -23,32 +24,6 @@ bool sameAreas(const std::vector<MediaArea>& a, const std::vector<MediaArea>& b)
     return true;
 }
 
-// The pixel rectangle of an area in fractions of the picture, clipped; false when empty.
-bool areaPixels(const MediaArea& area, int w, int h, int& x0, int& y0, int& x1, int& y1) {
-    x0 = std::clamp(static_cast<int>(std::floor(area.rect.Left * w)), 0, w);
-    y0 = std::clamp(static_cast<int>(std::floor(area.rect.Top * h)), 0, h);
-    x1 = std::clamp(static_cast<int>(std::ceil(area.rect.Right * w)), 0, w);
-    y1 = std::clamp(static_cast<int>(std::ceil(area.rect.Bottom * h)), 0, h);
-    return x1 > x0 && y1 > y0;
-}
-
-void pixelate(ImageView p, int x0, int y0, int x1, int y1, int block) {
-    for (int by = y0; by < y1; by += block) {
-        for (int bx = x0; bx < x1; bx += block) {
-            const int ex = std::min(bx + block, x1), ey = std::min(by + block, y1);
-            int sum[4] = {0, 0, 0, 0};
-            for (int y = by; y < ey; ++y)
-                for (int x = bx; x < ex; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += p.data[static_cast<size_t>(y) * p.stride + x * 4 + c];
-            const int n = (ex - bx) * (ey - by);
-            for (int y = by; y < ey; ++y)
-                for (int x = bx; x < ex; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        p.data[static_cast<size_t>(y) * p.stride + x * 4 + c] =
-                            static_cast<uint8_t>(sum[c] / n);
-        }
-    }
 }
 
 } // namespace
@@ -111,17 +86,10 @@ void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, 
     }
     applyChromaKey(p, e.chromaKey, scratch);
     const int block = std::max(4, p.width / 40);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const MediaArea& area : e.mosaics) {
-        if (areaPixels(area, p.width, p.height, x0, y0, x1, y1))
-            pixelate(p, x0, y0, x1, y1, block);
-    }
-    for (const MediaArea& area : e.delogos) {
-        if (areaPixels(area, p.width, p.height, x0, y0, x1, y1)) {
-            ImageView part{p.data + static_cast<size_t>(y0) * p.stride + x0 * 4, x1 - x0, y1 - y0, p.stride};
-            boxBlur(part, std::max(2, std::min(x1 - x0, y1 - y0) / 3), 3);
-        }
-    }
+    for (const MediaArea& area : e.mosaics)
+        applyMosaic(p, area.rect, block);
+    for (const MediaArea& area : e.delogos)
+        applyLogoRemoval(p, area.rect);
     applyBeautySmoothing(p, e.beautyBlur, scratch);
     if (e.sharp != 0) {
         // Unsharp mask: above 0 sharpens, below 0 softens.

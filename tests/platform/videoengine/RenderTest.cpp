@@ -312,6 +312,35 @@ TEST_F(RenderTest, ChromaKeyMaskMosaicAndColour) {
     EXPECT_RGB_NEAR(at(0.25, 0.25), (Rgb{255, 100, 100}), 4);
 }
 
+// Mosaic and logo areas are set in the cropped picture: on a grey ramp cropped to its right half,
+// a mosaic over the left half of what is shown steps the ramp there and nowhere else; a logo area
+// along the left edge of an uncropped ramp is filled from its right border.
+TEST_F(RenderTest, MosaicFollowsTheCropAndLogoRemovalWorksAtTheEdge) {
+    HMEDIA ramp = addMedia(addScene(0, 1000000), "ramp.ppm");
+    ASSERT_EQ(rdVESetMediaClip(ramp, {0.5f, 0, 1, 1}), VE_RESULT_OK);
+    render(0, 128, 8);
+    const std::vector<uint8_t> plain = pixels;
+    ASSERT_NE(rdVEMediaAddMosaic(ramp, {0, 0, 0.5f, 1}), nullptr);
+    render(0, 128, 8);
+    int changedLeft = 0, changedRight = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * width + x) * 4 + 1;
+            if (pixels[i] != plain[i])
+                ++(x < width / 2 ? changedLeft : changedRight);
+        }
+    EXPECT_GT(changedLeft, width / 4) << "the mosaic did not reach the shown left half";
+    EXPECT_EQ(changedRight, 0) << "the mosaic was drawn outside its area";
+    ASSERT_EQ(rdVEMediaClearMosaic(ramp), VE_RESULT_OK);
+
+    ASSERT_EQ(rdVESetMediaClip(ramp, {0, 0, 0, 0}), VE_RESULT_OK);
+    ASSERT_NE(rdVEMediaAddDeLogo(ramp, {0, 0, 0.25f, 1}), nullptr);
+    render(0, 128, 8);
+    EXPECT_NEAR(at(0.05, 0.5).g, 64, 6) << "the edge area takes its right border's grey";
+    EXPECT_NEAR(at(0.2, 0.5).g, 64, 6);
+    EXPECT_NEAR(at(0.75, 0.5).g, 192, 4) << "outside the area the ramp stays";
+}
+
 TEST_F(RenderTest, FramesAheadAreTheExactFramesOfEachTime) {
     using vetest::PatternClip;
     ve::Renderer renderer(patternClipAlone());

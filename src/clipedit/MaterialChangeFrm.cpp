@@ -1,0 +1,663 @@
+#include "clipedit/MaterialChangeFrm.h"
+
+#include "clipedit/CropGeometry.h"
+#include "clipedit/RegionRectWidgets.h"
+#include "core/Geometry.h"
+#include "core/Log.h"
+#include "core/TimeText.h"
+#include "timeline/ImageVideo.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+namespace ce {
+namespace {
+
+constexpr int kWidth = 790, kHeight = 620;
+constexpr int kPlayerW = 640, kPlayerH = 360, kPlayerTop = 54;
+constexpr int kBarWidth = 420;
+
+// The windows alive, by id: the engine's play-finished callback runs on an engine thread and
+// reaches its window only through a queued call on the GUI thread.
+QMutex g_windowsLock;
+QHash<int32_t, QPointer<TfrmMaterialChange>> g_windows;
+int32_t g_nextId = 1;
+
+void logIfFailed(int32_t res, const char* call) {
+    if (res != VE_RESULT_OK)
+        WriteLog(QStringLiteral("%1 failed, result %2").arg(QLatin1String(call)).arg(res));
+}
+
+// The play bar: a click seeks to its place.
+class PlayBar : public QWidget {
+public:
+    PlayBar(QWidget* parent, std::function<void(double)> clicked)
+        : QWidget(parent), m_clicked(std::move(clicked)) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x55, 0x55, 0x55));
+        setPalette(p);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (width() > 0)
+            m_clicked(std::clamp(e->position().x() / width(), 0.0, 1.0));
+    }
+
+private:
+    std::function<void(double)> m_clicked;
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TfrmMaterialChange::TfrmMaterialChange(QWidget* owner, Hooks hooks)
+    : QDialog(owner), m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("frmMaterialChange"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    {
+        QMutexLocker lock(&g_windowsLock);
+        m_nId = g_nextId++;
+        g_windows.insert(m_nId, this);
+    }
+    buildControls();
+}
+
+TfrmMaterialChange::~TfrmMaterialChange() {
+    {
+        QMutexLocker lock(&g_windowsLock);
+        g_windows.remove(m_nId);
+    }
+    freePreview();
+}
+
+void TfrmMaterialChange::buildControls() {
+    auto text = [this](const char* key, const char* fallback) {
+        const QString t = m_hooks.text ? m_hooks.text(QLatin1String(key)) : QString();
+        return t.isEmpty() ? QLatin1String(fallback) : t;
+    };
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
+    dark.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
+    setPalette(dark);
+    setAutoFillBackground(true);
+
+    m_lblTitle = new QLabel(this);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    m_lblTitle->setGeometry(20, 14, 500, 24);
+    m_btnClose = button(this, "btnFrmClose", QStringLiteral("✕"));
+    m_btnClose->setGeometry(kWidth - 20 - 28, 9, 28, 28);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(); });
+
+    const int playerLeft = (kWidth - kPlayerW) / 2;
+    m_player = new PlayerWidget(this);
+    m_player->setObjectName(QStringLiteral("pnlVideoPlayer"));
+    m_player->setGeometry(playerLeft, kPlayerTop, kPlayerW, kPlayerH);
+
+    // The editing panel lies exactly over the player and replaces it while paused.
+    m_sbVideoCrop = new QWidget(this);
+    m_sbVideoCrop->setObjectName(QStringLiteral("sbVideoCrop"));
+    m_sbVideoCrop->setGeometry(m_player->geometry());
+    m_sbVideoCrop->setAutoFillBackground(true);
+    QPalette black = m_sbVideoCrop->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_sbVideoCrop->setPalette(black);
+    m_pnVideoCropBK = new QWidget(m_sbVideoCrop);
+    m_pnVideoCropBK->setObjectName(QStringLiteral("pnVideoCropBK"));
+    m_pnVideoCropBK->setGeometry(0, 0, kPlayerW, kPlayerH);
+    m_imgVideoCropBK = new QLabel(m_pnVideoCropBK);
+    m_imgVideoCropBK->setObjectName(QStringLiteral("imgVideoCropBK"));
+    m_imgVideoCropBK->setScaledContents(true);
+    m_SelectCrop = new TSelectCrop(m_pnVideoCropBK);
+    m_SelectCrop->setObjectName(QStringLiteral("SelectCrop"));
+    m_SelectCrop->setSelected(true);
+    m_SelectCrop->hide();
+
+    // Play bar.
+    const int barTop = kPlayerTop + kPlayerH;
+    m_btnPlay = button(this, "btnVideoPlay", QStringLiteral("▶"));
+    m_btnPlay->setGeometry(playerLeft, barTop + 25, 32, 32);
+    m_btnPlay->setToolTip(text("btnPlay_Hint", ""));
+    connect(m_btnPlay, &QPushButton::clicked, this, [this] { btnVideoPlayClick(); });
+    m_btnPause = button(this, "btnVideoPause", QStringLiteral("❚❚"));
+    m_btnPause->setGeometry(m_btnPlay->geometry());
+    m_btnPause->setToolTip(text("btnPause_Hint", ""));
+    m_btnPause->hide();
+    connect(m_btnPause, &QPushButton::clicked, this, [this] { btnVideoPauseClick(); });
+    m_bar =
+        new PlayBar(this, [this](double f) { SeekPreview(std::llround(f * double(m_nPreviewTotalTime))); });
+    m_bar->setObjectName(QStringLiteral("imgPlaybarBottom"));
+    m_bar->setGeometry(m_btnPlay->geometry().right() + 17, barTop + 25 + 16 - 4, kBarWidth, 7);
+    m_barFill = new QWidget(m_bar);
+    m_barFill->setObjectName(QStringLiteral("imgPlayBarTop"));
+    m_barFill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_barFill->setAutoFillBackground(true);
+    QPalette fill = m_barFill->palette();
+    fill.setColor(QPalette::Window, QColor(0x27, 0x87, 0xFF));
+    m_barFill->setPalette(fill);
+    m_barFill->setGeometry(0, 0, 0, 7);
+    m_lblNowTime = new QLabel(FormatTimeMsHMSCenti(0), this);
+    m_lblNowTime->setObjectName(QStringLiteral("lblNowTime"));
+    m_lblNowTime->setGeometry(m_bar->geometry().right() + 15, barTop + 25 + 6, 80, 20);
+    auto* split = new QLabel(QStringLiteral("/"), this);
+    split->setObjectName(QStringLiteral("lblTimeSplit"));
+    split->setGeometry(m_lblNowTime->geometry().right() + 3, m_lblNowTime->y(), 8, 20);
+    m_lblEndTime = new QLabel(FormatTimeMsHMSCenti(0), this);
+    m_lblEndTime->setObjectName(QStringLiteral("lblEndTime"));
+    m_lblEndTime->setGeometry(split->geometry().right() + 3, m_lblNowTime->y(), 80, 20);
+
+    // Buttons along the bottom.
+    const int bw = 110, bh = 32, bottomTop = kHeight - 26 - bh;
+    m_btnYes = button(this, "btnYes", text("btnOK", "OK"));
+    m_btnYes->setGeometry(kWidth - 20 - bw, bottomTop, bw, bh);
+    connect(m_btnYes, &QPushButton::clicked, this, [this] { btnYesClick(); });
+    m_btnCancel = button(this, "btnCancel", text("btnCancel", "Cancel"));
+    m_btnCancel->setGeometry(m_btnYes->x() - 20 - bw, bottomTop, bw, bh);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnFrmCloseClick(); });
+    m_btnReset = button(this, "btnReset", text("btnEditVideo_Reset", "Reset"));
+    m_btnReset->setGeometry(20, bottomTop, bw, bh);
+    connect(m_btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
+    m_chkKeepAspect = new QCheckBox(text("lblKeepAspect", "Keep aspect ratio"), this);
+    m_chkKeepAspect->setObjectName(QStringLiteral("imgKeepAspect"));
+    m_chkKeepAspect->setGeometry(m_btnReset->geometry().right() + 20, bottomTop, 220, bh);
+    connect(m_chkKeepAspect, &QCheckBox::clicked, this, [this] { imgKeepAspectClick(); });
+    m_btnAddDelogo = button(this, "btnAddDelogo", text("popAddDelogo", "Add logo removal"));
+    m_btnAddDelogo->setGeometry(20, bottomTop, 140, bh);
+    connect(m_btnAddDelogo, &QPushButton::clicked, this, [this] { btnAddDelogoClick(); });
+    m_btnAddMosaic = button(this, "btnAddMosaic", text("popAddMosaic", "Add mosaic"));
+    m_btnAddMosaic->setGeometry(m_btnAddDelogo->geometry().right() + 21, bottomTop, 140, bh);
+    connect(m_btnAddMosaic, &QPushButton::clicked, this, [this] { btnAddMosaicClick(); });
+    m_btnDelete = button(this, "btnDelete", text("btnDeleteMosaic", "Delete"));
+    m_btnDelete->setGeometry(m_btnAddMosaic->geometry().right() + 21, bottomTop, bw, bh);
+    connect(m_btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+
+    m_playTimer = new QTimer(this);
+    m_playTimer->setInterval(50);
+    connect(m_playTimer, &QTimer::timeout, this, [this] {
+        if (m_hPreviewVideo && m_nPreviewTotalTime > 0)
+            setPlayProgress(rdVEGetCurrentPlaybackTime(m_hPreviewVideo));
+    });
+    refreshDeleteEnabled();
+    SetFormType(MaterialChangeMode::Crop);
+}
+
+void TfrmMaterialChange::SetFormType(MaterialChangeMode mode) {
+    m_mode = mode;
+    static const char* const kTitles[] = {"popOption_Crop", "popOption_Scale", "popOption_Mosaic"};
+    static const char* const kFallback[] = {"Crop", "Zoom", "Mosaic"};
+    const int i = int(mode);
+    const QString title = m_hooks.text ? m_hooks.text(QLatin1String(kTitles[i])) : QString();
+    m_lblTitle->setText(title.isEmpty() ? QLatin1String(kFallback[i]) : title);
+    setWindowTitle(m_lblTitle->text());
+    const bool mosaic = mode == MaterialChangeMode::Mosaic;
+    m_btnAddDelogo->setVisible(mosaic);
+    m_btnAddMosaic->setVisible(mosaic);
+    m_btnDelete->setVisible(mosaic);
+    m_btnReset->setVisible(!mosaic);
+    m_chkKeepAspect->setVisible(!mosaic);
+}
+
+// ------------------------------------------------------------------ preview
+
+void TfrmMaterialChange::SetMaterialToPlayer(TImageVideo* item, int64_t seek) {
+    if (!item)
+        return;
+    m_item = item;
+    m_seek = seek;
+    freePreview();
+    buildPreview();
+}
+
+void TfrmMaterialChange::buildPreview() {
+    const TVideoItem& v = m_item->VideoItemInfo();
+    const TVideoEditInfo* e = m_item->VideoEditInfo();
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    if (!vv)
+        return;
+    int32_t res = rdVESetDisplayRatio(vv, float(kPlayerW) / float(kPlayerH));
+    logIfFailed(res, "rdVESetDisplayRatio");
+    if ((res = rdVESetPreviewWindowsHwnd(vv, m_player)) == VE_RESULT_OK &&
+        (res = rdVEPreviewInit(vv)) == VE_RESULT_OK) {
+        rdVESetPreviewPlayFinishCallback(vv, &TfrmMaterialChange::playFinished, m_nId);
+    } else {
+        logIfFailed(res, "rdVEPreviewInit");
+        rdVESetPreviewWindowsHwnd(vv, nullptr);
+        rdVEVirtualVideoDestory(vv);
+        return;
+    }
+    m_hPreviewVideo = vv;
+    const int64_t length = v.nEndTimeLine - v.nStartTimeLine;
+    m_hPreviewScene = rdVECreateScene(0, length);
+    // The clip as the timeline plays it: its speed, and its reversed file when it plays backwards.
+    const bool reversed =
+        e && e->bReversePlay && !e->strReverseFile.isEmpty() && QFileInfo::exists(e->strReverseFile);
+    const QString file = reversed ? e->strReverseFile : v.strPath;
+    m_hPreviewMedia = rdVESceneAddMedia(m_hPreviewScene, file.toUtf8().constData());
+    if (!m_hPreviewMedia)
+        return;
+    rdVESetMediaDisplayMode(m_hPreviewMedia, 0);
+    if (m_item->MaterialType() == Material_TYPE_ANIMATION) {
+        rdVESetMediaRepeat(m_hPreviewMedia, 1);
+    } else {
+        int64_t cutStart = v.nStartCutTime, cutEnd = v.nEndCutTime;
+        if (reversed && v.nTotalTime > 0)
+            cutStart = v.nTotalTime - v.nEndCutTime, cutEnd = v.nTotalTime - v.nStartCutTime;
+        logIfFailed(rdVESetMediaCutTime(m_hPreviewMedia, cutStart, cutEnd), "rdVESetMediaCutTime");
+        if (e && e->fSpeed > 0)
+            logIfFailed(rdVESetMediaPlaySpeed(m_hPreviewMedia, e->fSpeed), "rdVESetMediaPlaySpeed");
+        rdVESetMediaTimeLine(m_hPreviewMedia, 0, length);
+    }
+    if (m_mode == MaterialChangeMode::Mosaic && e)
+        logIfFailed(rdVESetMediaClip(m_hPreviewMedia, e->rcCrop), "rdVESetMediaClip");
+    if ((res = rdVEAddScene(vv, m_hPreviewScene)) != VE_RESULT_OK) {
+        logIfFailed(res, "rdVEAddScene");
+        return;
+    }
+    m_nPreviewTotalTime = rdVEGetTotalPlaybackTime(vv);
+    m_lblEndTime->setText(FormatTimeMsHMSCenti(m_nPreviewTotalTime / 1000));
+    m_nPreviewStatus = 0;
+}
+
+void TfrmMaterialChange::freePreview() {
+    m_playTimer->stop();
+    if (m_hPreviewVideo) {
+        if (m_nPreviewStatus != 0)
+            rdVEPreviewStop(m_hPreviewVideo);
+        rdVEClearScenes(m_hPreviewVideo);
+        rdVESetPreviewWindowsHwnd(m_hPreviewVideo, nullptr);
+        rdVEVirtualVideoDestory(m_hPreviewVideo);
+    }
+    m_nPreviewStatus = 0;
+    m_hPreviewVideo = nullptr;
+    m_hPreviewScene = nullptr;
+    m_hPreviewMedia = nullptr;
+    m_hZoom = nullptr;
+}
+
+void TfrmMaterialChange::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_item || m_SelectCrop->isVisible() || !m_shapes.isEmpty())
+        return;
+    layoutEditFrame();
+    const TVideoEditInfo* info = m_item->VideoEditInfo();
+    if (m_mode != MaterialChangeMode::Mosaic) {
+        m_SelectCrop->show();
+        m_SelectCrop->setRcPos({0, 0, 0, 0}); // the whole panel
+        const bool keep = info && info->bKeepAspect;
+        m_chkKeepAspect->setChecked(keep);
+        m_SelectCrop->setfRatio(keep ? KeepAspectRatioOf(*m_item) : -1);
+        // Crop starts at the clip's crop as stored (the ratio applies from the first drag); a zoom
+        // always at the whole picture.
+        if (m_mode == MaterialChangeMode::Crop && info)
+            m_SelectCrop->setRcPos(info->rcCrop);
+    } else if (info) {
+        loadShapes(MosaicLists::List::Mosaic, info->arrRcMosaic);
+        loadShapes(MosaicLists::List::Delogo, info->arrRcDelogo);
+        m_lists.finishLoading();
+        syncSelection();
+    }
+    m_nPreviewTime = std::clamp<int64_t>(m_seek - m_item->VideoItemInfo().nStartTimeLine, 0,
+                                         std::max<int64_t>(0, m_nPreviewTotalTime));
+    setPlayProgress(m_nPreviewTime);
+    if (m_hPreviewVideo)
+        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+    refreshSnapshot();
+    showEditingPanel(true);
+}
+
+void TfrmMaterialChange::layoutEditFrame() {
+    if (!m_item)
+        return;
+    int w = m_item->OriginVideoWidth(), h = m_item->OriginVideoHeight();
+    if (w <= 0 || h <= 0)
+        w = kPlayerW, h = kPlayerH;
+    // Mosaic mode shows the cropped part only.
+    const TVideoEditInfo* info = m_item->VideoEditInfo();
+    if (m_mode == MaterialChangeMode::Mosaic && info && IsCropSet(info->rcCrop)) {
+        float cw = 0, ch = 0;
+        CroppedDisplaySize(float(w), float(h), info->rcCrop, cw, ch);
+        w = std::max(1, int(std::lround(cw))), h = std::max(1, int(std::lround(ch)));
+    }
+    ScaleSizeToFit(m_sbVideoCrop->width(), m_sbVideoCrop->height(), w, h);
+    const QRect old = m_pnVideoCropBK->geometry();
+    const QRect now((m_sbVideoCrop->width() - w) / 2, (m_sbVideoCrop->height() - h) / 2, w, h);
+    if (old.size() != now.size()) {
+        // The rectangles keep their fractions of the panel.
+        QList<QPair<RegionRectWidget*, SLIDE_RECT>> keep;
+        for (RegionRectWidget* r : m_pnVideoCropBK->findChildren<RegionRectWidget*>())
+            if (r->isVisibleTo(m_pnVideoCropBK))
+                keep.append({r, r->rcPos()});
+        m_pnVideoCropBK->setGeometry(now);
+        for (const auto& [r, pos] : keep)
+            r->setRcPos(pos);
+    } else {
+        m_pnVideoCropBK->setGeometry(now);
+    }
+    m_imgVideoCropBK->setGeometry(0, 0, w, h);
+    m_imgVideoCropBK->lower();
+}
+
+void TfrmMaterialChange::refreshSnapshot() {
+    if (!m_item || !m_hooks.thumbnail)
+        return;
+    const int64_t t = SourceTimeAt(*m_item, m_nPreviewTime);
+    const QSize panel = m_pnVideoCropBK->size();
+    const TVideoEditInfo* info = m_item->VideoEditInfo();
+    const bool cropped = m_mode == MaterialChangeMode::Mosaic && info && IsCropSet(info->rcCrop);
+    // The whole picture at a size whose crop part fills the panel.
+    QSize whole = panel;
+    if (cropped)
+        whole =
+            QSize(std::max(1, int(std::lround(panel.width() / (info->rcCrop.Right - info->rcCrop.Left)))),
+                  std::max(1, int(std::lround(panel.height() / (info->rcCrop.Bottom - info->rcCrop.Top)))));
+    QImage thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
+    if (thumb.isNull())
+        return; // the previous picture stays
+    if (cropped)
+        thumb = thumb.copy(QRect(int(std::lround(whole.width() * info->rcCrop.Left)),
+                                 int(std::lround(whole.height() * info->rcCrop.Top)), panel.width(),
+                                 panel.height()));
+    m_still = thumb.scaled(panel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_imgVideoCropBK->setPixmap(QPixmap::fromImage(m_still));
+}
+
+void TfrmMaterialChange::setPlayProgress(int64_t t) {
+    m_nPreviewTime = t;
+    m_lblNowTime->setText(FormatTimeMsHMSCenti(t / 1000));
+    const int w =
+        m_nPreviewTotalTime > 0 ? int(std::lround(double(t) / double(m_nPreviewTotalTime) * kBarWidth)) : 0;
+    m_barFill->setGeometry(0, 0, std::clamp(w, 0, kBarWidth), m_bar->height());
+}
+
+void TfrmMaterialChange::showEditingPanel(bool show) {
+    m_sbVideoCrop->setVisible(show);
+    m_player->setVisible(!show);
+}
+
+void TfrmMaterialChange::btnVideoPlayClick() {
+    if (!m_hPreviewVideo || m_nPreviewTotalTime <= 0)
+        return;
+    int32_t res = VE_RESULT_OK;
+    if (m_nPreviewStatus == 2) {
+        if (m_nPreviewTime >= m_nPreviewTotalTime)
+            SeekPreview(0);
+        res = rdVEPreviewConintue(m_hPreviewVideo);
+    } else if (m_nPreviewStatus == 0) {
+        res = rdVEPreview(m_hPreviewVideo);
+        if (res == VE_RESULT_OK && m_nPreviewTime > 0)
+            rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+    } else {
+        return;
+    }
+    applyEditToPreview();
+    if (res != VE_RESULT_OK)
+        return;
+    m_nPreviewStatus = 1;
+    m_btnPlay->hide();
+    m_btnPause->show();
+    m_playTimer->start();
+    showEditingPanel(false);
+    m_btnDelete->setEnabled(false);
+}
+
+void TfrmMaterialChange::applyEditToPreview() {
+    if (!m_hPreviewVideo || !m_hPreviewScene || !m_hPreviewMedia || !m_item)
+        return;
+    switch (m_mode) {
+    case MaterialChangeMode::Crop:
+        logIfFailed(rdVESetMediaClip(m_hPreviewMedia, m_SelectCrop->rcPos()), "rdVESetMediaClip");
+        break;
+    case MaterialChangeMode::Scale: {
+        // The zoom lasts as the stored one will, from the play-head's offset in the clip.
+        int64_t start = 0, length = 0;
+        if (!ZoomSpanAt(*m_item, m_seek, start, length))
+            break;
+        const SLIDE_RECT r = m_SelectCrop->rcPos();
+        if (!m_hZoom)
+            m_hZoom = rdVEMediaAddZoom(m_hPreviewMedia, start, length, r);
+        else
+            logIfFailed(rdVEMediaUpdateZoom(m_hPreviewMedia, m_hZoom, r, start, length),
+                        "rdVEMediaUpdateZoom");
+        break;
+    }
+    case MaterialChangeMode::Mosaic:
+        logIfFailed(rdVEMediaClearMosaic(m_hPreviewMedia), "rdVEMediaClearMosaic");
+        for (TShapeCrop* s : shapes(MosaicLists::List::Mosaic))
+            if (!s->isHidden())
+                rdVEMediaAddMosaic(m_hPreviewMedia, s->rcPos());
+        logIfFailed(rdVEMediaClearDeLogo(m_hPreviewMedia), "rdVEMediaClearDeLogo");
+        for (TShapeCrop* s : shapes(MosaicLists::List::Delogo))
+            if (!s->isHidden())
+                rdVEMediaAddDeLogo(m_hPreviewMedia, s->rcPos());
+        break;
+    }
+    rdVEPreviewRefresh(m_hPreviewVideo);
+}
+
+void TfrmMaterialChange::btnVideoPauseClick() {
+    if (m_nPreviewStatus == 1 && m_hPreviewVideo) {
+        const int64_t t = rdVEGetCurrentPlaybackTime(m_hPreviewVideo);
+        rdVEPreviewPause(m_hPreviewVideo);
+        m_nPreviewStatus = 2;
+        m_btnPlay->show();
+        m_btnPause->hide();
+        m_playTimer->stop();
+        setPlayProgress(t);
+        refreshDeleteEnabled();
+        layoutEditFrame();
+        refreshSnapshot();
+    }
+    showEditingPanel(true);
+}
+
+void TfrmMaterialChange::SeekPreview(int64_t time) {
+    if (!m_hPreviewVideo)
+        return;
+    time = std::clamp<int64_t>(time, 0, m_nPreviewTotalTime);
+    setPlayProgress(time);
+    rdVEPreviewSeek(m_hPreviewVideo, time);
+    refreshSnapshot();
+}
+
+void TfrmMaterialChange::playFinished(int32_t user) {
+    QMutexLocker lock(&g_windowsLock);
+    QPointer<TfrmMaterialChange> w = g_windows.value(user);
+    if (!w)
+        return;
+    QMetaObject::invokeMethod(
+        w.data(),
+        [w] {
+            if (w)
+                w->onPlayFinished();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMaterialChange::onPlayFinished() {
+    if (m_nPreviewStatus != 1)
+        return;
+    btnVideoPauseClick();
+    setPlayProgress(0);
+    refreshSnapshot();
+    m_nPreviewStatus = 0; // the next Play starts anew
+}
+
+// ------------------------------------------------------------------ rectangles
+
+QList<TShapeCrop*> TfrmMaterialChange::shapes(MosaicLists::List l) const {
+    QList<TShapeCrop*> out;
+    for (int id : m_lists.items(l))
+        out.append(m_shapes.value(id).widget);
+    return out;
+}
+
+TShapeCrop* TfrmMaterialChange::selectedShape() const {
+    int id = m_lists.selected(MosaicLists::List::Mosaic);
+    if (id < 0)
+        id = m_lists.selected(MosaicLists::List::Delogo);
+    return id < 0 ? nullptr : m_shapes.value(id).widget;
+}
+
+TShapeCrop* TfrmMaterialChange::makeShape(MosaicLists::List l, int id) {
+    auto* s = new TShapeCrop(m_pnVideoCropBK);
+    s->setObjectName(l == MosaicLists::List::Mosaic ? QStringLiteral("MosaicShape")
+                                                    : QStringLiteral("DelogoShape"));
+    s->show();
+    s->raise();
+    connect(s, &RegionRectWidget::pressed, this, [this, l, id] { selectShape(l, id); });
+    Shape shape;
+    shape.widget = s;
+    m_shapes.insert(id, shape);
+    return s;
+}
+
+void TfrmMaterialChange::loadShapes(MosaicLists::List l, const QList<SLIDE_RECT>& stored) {
+    const SLIDE_RECT crop = m_item->VideoEditInfo()->rcCrop;
+    for (const SLIDE_RECT& r : stored) {
+        const int id = m_lists.load(l);
+        TShapeCrop* s = makeShape(l, id);
+        const SLIDE_RECT shown = CropToCropped(r, crop);
+        if (IsSlideRectEmpty(shown))
+            s->keepHidden(r); // wholly outside the crop: kept as it is
+        else
+            s->setRcPos(shown);
+        Shape& shape = m_shapes[id];
+        shape.stored = r;
+        shape.shownAt = s->rcPos();
+        shape.loaded = true;
+    }
+}
+
+void TfrmMaterialChange::addShape(MosaicLists::List l) {
+    if (m_nPreviewStatus == 1)
+        btnVideoPauseClick();
+    const int id = m_lists.add(l);
+    makeShape(l, id)->setRcPos({0.35f, 0.35f, 0.65f, 0.65f});
+    syncSelection();
+}
+
+void TfrmMaterialChange::selectShape(MosaicLists::List l, int id) {
+    m_lists.select(l, id);
+    syncSelection();
+}
+
+void TfrmMaterialChange::syncSelection() {
+    const int a = m_lists.selected(MosaicLists::List::Mosaic),
+              b = m_lists.selected(MosaicLists::List::Delogo);
+    for (auto it = m_shapes.begin(); it != m_shapes.end(); ++it)
+        it->widget->setSelected(it.key() == a || it.key() == b);
+    refreshDeleteEnabled();
+}
+
+void TfrmMaterialChange::btnDeleteClick() {
+    if (m_nPreviewStatus == 1)
+        return;
+    const int id = m_lists.deleteSelected();
+    if (id >= 0) {
+        delete m_shapes.value(id).widget;
+        m_shapes.remove(id);
+    }
+    syncSelection();
+}
+
+void TfrmMaterialChange::refreshDeleteEnabled() {
+    m_btnDelete->setEnabled(m_lists.canDelete() && m_nPreviewStatus != 1);
+}
+
+void TfrmMaterialChange::GetMosaicDelogoInfo(QList<SLIDE_RECT>& mosaics, QList<SLIDE_RECT>& delogos) const {
+    const SLIDE_RECT crop = m_item ? m_item->VideoEditInfo()->rcCrop : SLIDE_RECT{};
+    auto near = [](const SLIDE_RECT& a, const SLIDE_RECT& b) {
+        return std::abs(a.Left - b.Left) < 1e-6f && std::abs(a.Top - b.Top) < 1e-6f &&
+               std::abs(a.Right - b.Right) < 1e-6f && std::abs(a.Bottom - b.Bottom) < 1e-6f;
+    };
+    auto collect = [&](MosaicLists::List l, QList<SLIDE_RECT>& out) {
+        out.clear();
+        for (int id : m_lists.items(l)) {
+            const Shape& s = m_shapes[id];
+            if (s.widget->isHidden()) {
+                out.append(s.widget->rcPos()); // the kept rectangle
+            } else if (s.loaded && near(s.widget->rcPos(), s.shownAt)) {
+                out.append(s.stored); // untouched: its whole extent, also beyond the crop
+            } else {
+                out.append(CroppedToCrop(s.widget->rcPos(), crop));
+            }
+        }
+    };
+    collect(MosaicLists::List::Mosaic, mosaics);
+    collect(MosaicLists::List::Delogo, delogos);
+}
+
+// ------------------------------------------------------------------ crop and scale
+
+SLIDE_RECT TfrmMaterialChange::GetScaleRcPos() const {
+    return m_SelectCrop->rcPos();
+}
+
+bool TfrmMaterialChange::KeepAspect() const {
+    return m_chkKeepAspect->isChecked();
+}
+
+void TfrmMaterialChange::imgKeepAspectClick() {
+    const bool on = m_chkKeepAspect->isChecked();
+    m_SelectCrop->setfRatio(on && m_item ? KeepAspectRatioOf(*m_item) : -1);
+}
+
+void TfrmMaterialChange::btnResetClick() {
+    if (!m_item)
+        return;
+    if (m_nPreviewStatus == 1)
+        btnVideoPauseClick();
+    m_SelectCrop->setRcPos({0, 0, 1, 1});
+}
+
+void TfrmMaterialChange::btnYesClick() {
+    m_bRet = true;
+    accept();
+}
+
+void TfrmMaterialChange::btnFrmCloseClick() {
+    m_bRet = false;
+    reject();
+}
+
+void TfrmMaterialChange::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space) {
+        if (m_nPreviewStatus == 1)
+            btnVideoPauseClick();
+        else
+            btnVideoPlayClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        btnDeleteClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        btnFrmCloseClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace ce

@@ -1,0 +1,38 @@
+#include "clipedit/MaterialChangeRules.h"
+
+#include "timeline/ImageVideo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ce {
+
+int64_t SourceTimeAt(const TImageVideo& item, int64_t offset) {
+    const TVideoItem& v = item.VideoItemInfo();
+    const TVideoEditInfo* e = item.VideoEditInfo();
+    const double speed = e && e->fSpeed > 0 ? e->fSpeed : 1.0;
+    const int64_t into = std::llround(double(std::max<int64_t>(0, offset)) * speed);
+    if (item.MaterialType() == Material_TYPE_ANIMATION && v.nTotalTime > 0)
+        return into % v.nTotalTime;
+    const int64_t cutStart = v.nStartCutTime;
+    const int64_t cutEnd = v.nEndCutTime > cutStart ? v.nEndCutTime : std::max(cutStart, v.nTotalTime);
+    const bool reverse = e && e->bReversePlay;
+    const int64_t t = reverse ? cutEnd - into : cutStart + into;
+    return std::clamp(t, cutStart, cutEnd);
+}
+
+bool ZoomSpanAt(const TImageVideo& item, int64_t seek, int64_t& start, int64_t& length) {
+    const TVideoItem& v = item.VideoItemInfo();
+    if (seek < v.nStartTimeLine || seek >= v.nEndTimeLine)
+        return false;
+    start = seek - v.nStartTimeLine;
+    length = std::min(kZoomLength, v.nEndTimeLine - seek);
+    return length > 0;
+}
+
+float KeepAspectRatioOf(const TImageVideo& item) {
+    const int w = item.OriginVideoWidth(), h = item.OriginVideoHeight();
+    return w > 0 && h > 0 ? float(w) / float(h) : -1.0f;
+}
+
+} // namespace ce

@@ -1,0 +1,29 @@
+#pragma once
+// Rules of the material change window without widgets: which source picture the still shows, how
+// long the zoom preview lasts, the keep-aspect ratio.
+#include "core/UIStructAndFunction.h"
+
+#include <cstdint>
+
+class TImageVideo;
+
+namespace ce {
+
+// The window's three modes.
+enum class MaterialChangeMode { Crop = 0, Scale = 1, Mosaic = 2 };
+
+// The length of a zoom: the same for the window's preview and the stored zoom item.
+constexpr int64_t kZoomLength = 4000000;
+
+// The source time (µs, in the item's forward file) the clip shows at offset µs from its start on
+// the timeline: speed and reverse play included, inside the cut; an animation wraps around.
+int64_t SourceTimeAt(const TImageVideo& item, int64_t offset);
+
+// The zoom's start (from the clip's start) and length for the play-head at seek: kZoomLength,
+// shorter near the clip's end; false when the play-head is not inside the clip.
+bool ZoomSpanAt(const TImageVideo& item, int64_t seek, int64_t& start, int64_t& length);
+
+// The ratio the crop rectangle keeps: the item's display width / height, -1 without a size.
+float KeepAspectRatioOf(const TImageVideo& item);
+
+} // namespace ce

@@ -1,0 +1,157 @@
+#include "clipedit/MaterialCommands.h"
+
+#include "clipedit/CropGeometry.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TrackRows.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace ce {
+namespace {
+
+QPointer<TfrmMaterialChange> g_frmMaterialChange;
+
+void refreshOnEngine(TImageVideo* item) {
+    if (tl::CompositionPort* c = tl::composition())
+        c->RefreshScene(item, false);
+    if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())
+        o->RefreshPictureInVideoUpLayer();
+}
+
+} // namespace
+
+TfrmMaterialChange* ActiveMaterialChange() {
+    return g_frmMaterialChange.data();
+}
+
+bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const SLIDE_RECT& crop, bool keepAspect,
+                     QSize player) {
+    if (!item || !item->VideoEditInfo())
+        return false;
+    TVideoEditInfo info;
+    CopyVideoEditInfo(item->VideoEditInfo(), &info);
+    info.bEdit = -1;
+    info.rcCrop = crop;
+    info.bKeepAspect = keepAspect ? -1 : 0;
+    info.nScalePercent = 10000;
+    if (!ed.EditItem(item, info)) // the undo step holds the rectangle and record of before
+        return false;
+    float w = 0, h = 0;
+    CroppedDisplaySize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()), crop, w, h);
+    item->SetrcMediaPos(FitCentredInPlayer(w, h, float(player.width()), float(player.height())));
+    refreshOnEngine(item);
+    return true;
+}
+
+TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
+                              const SLIDE_RECT& zoom, bool keepAspect) {
+    TImageVideo* clip =
+        edited && edited->MaterialType() == Material_TYPE_SCALE ? edited->imgScaleParent() : edited;
+    const bool onMain = clip && clip->TimeLineItem() && clip->TimeLineItem()->nType == Material_TYPE_VIDEO;
+    if (!onMain)
+        clip = ed.rows().FindVideoItemByTime(Material_TYPE_VIDEO, seek);
+    if (!clip)
+        return nullptr;
+    const TVideoItem& v = clip->VideoItemInfo();
+    const int64_t start =
+        std::clamp<int64_t>(seek - v.nStartTimeLine, 0, std::max<int64_t>(0, clip->Duration()));
+    TImageVideo* made = ed.AddScaleToLineTime(clip, start, kZoomLength, zoom, true);
+    if (!made)
+        return nullptr;
+    TVideoEditInfo* e = made->VideoEditInfo();
+    e->rcCrop = zoom;
+    e->bKeepAspect = keepAspect ? -1 : 0;
+    e->bEdit = -1;
+    // The live preview gets the zoom at once (the export builds it from the item).
+    if (tl::CompositionPort* c = tl::composition(); c && clip->hMedia() && !made->hScenes())
+        made->SethScenes(c->rdVEMediaAddZoom(clip->hMedia(), made->VideoItemInfo().nStartTimeLine,
+                                             made->Duration(), made->rcMediaPos()));
+    if (tl::CompositionPort* c = tl::composition())
+        c->RefreshScene(clip, false);
+    return made;
+}
+
+bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
+                       const QList<SLIDE_RECT>& delogos) {
+    if (!item || !item->VideoEditInfo())
+        return false;
+    TVideoEditInfo info;
+    CopyVideoEditInfo(item->VideoEditInfo(), &info);
+    info.arrRcMosaic = mosaics;
+    info.arrRcDelogo = delogos;
+    info.bEdit = -1;
+    if (!ed.EditItem(item, info))
+        return false;
+    refreshOnEngine(item);
+    return true;
+}
+
+bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hooks) {
+    tl::TimelineEditor* ed = hooks.editor ? hooks.editor() : nullptr;
+    TImageVideo* item = g_SelectVideoTimeLineItem;
+    if (!ed || g_frmMaterialChange)
+        return false;
+    // 1. A recording must stop first (crop and mosaic); nothing without a selected item.
+    if (mode != MaterialChangeMode::Scale && hooks.stopRecording && !hooks.stopRecording())
+        return false;
+    if (!item || !item->VideoEditInfo())
+        return false;
+    // 2. The timeline preview pauses.
+    tl::TransportPort* transport = tl::transport();
+    if (transport && transport->IsPreviewPlaying())
+        transport->PauseMaterial(false, false);
+    // 3. The play-head inside the item (a zoom item: its own start).
+    const TVideoItem& v = item->VideoItemInfo();
+    int64_t seek = g_nSeekTime;
+    if (item->MaterialType() == Material_TYPE_SCALE) {
+        seek = v.nStartTimeLine +
+               (item->imgScaleParent() ? item->imgScaleParent()->VideoItemInfo().nStartTimeLine : 0);
+    } else if (seek < v.nStartTimeLine || seek > v.nEndTimeLine) {
+        seek = v.nStartTimeLine;
+    }
+    if (seek != g_nSeekTime) {
+        g_nSeekTime = seek;
+        if (transport)
+            transport->SeekToTime(true, seek);
+    }
+    TImageVideo* shown =
+        item->MaterialType() == Material_TYPE_SCALE && item->imgScaleParent() ? item->imgScaleParent() : item;
+    // 4. and 5. The window over the dimmed main window.
+    if (hooks.dim)
+        hooks.dim(true);
+    auto* w = new TfrmMaterialChange(hooks.owner, hooks.window);
+    g_frmMaterialChange = w;
+    w->SetFormType(mode);
+    w->SetMaterialToPlayer(shown, seek);
+    if (hooks.shown)
+        QTimer::singleShot(0, w, [w, f = hooks.shown] { f(w); });
+    w->exec();
+    if (hooks.dim)
+        hooks.dim(false);
+    bool changed = false;
+    if (w->m_bRet) {
+        const QSize player = hooks.playerSize ? hooks.playerSize() : QSize(16, 9);
+        switch (mode) {
+        case MaterialChangeMode::Crop:
+            changed = ApplyCropResult(*ed, shown, w->GetScaleRcPos(), w->KeepAspect(), player);
+            break;
+        case MaterialChangeMode::Scale:
+            changed = ApplyScaleResult(*ed, item, seek, w->GetScaleRcPos(), w->KeepAspect()) != nullptr;
+            break;
+        case MaterialChangeMode::Mosaic: {
+            QList<SLIDE_RECT> mosaics, delogos;
+            w->GetMosaicDelogoInfo(mosaics, delogos);
+            changed = ApplyMosaicResult(*ed, shown, mosaics, delogos);
+            break;
+        }
+        }
+    }
+    delete w;
+    return changed;
+}
+
+} // namespace ce

@@ -1,0 +1,49 @@
+#pragma once
+// The Crop, Scale and Mosaic commands: the opening steps (guards, pause, play-head inside the
+// item), the material change window over the dimmed main window, and what OK stores. The parts
+// after OK are plain functions the tests reach without a window.
+#include "clipedit/MaterialChangeFrm.h"
+
+#include <functional>
+
+class QWidget;
+class TImageVideo;
+
+namespace tl {
+class TimelineEditor;
+}
+
+namespace ce {
+
+struct MaterialCommandHooks {
+    QWidget* owner = nullptr;
+    std::function<tl::TimelineEditor*()> editor;
+    TfrmMaterialChange::Hooks window;
+    // Stops a running recording when the user agrees; false when one keeps running.
+    std::function<bool()> stopRecording;
+    std::function<QSize()> playerSize; // pnPlay
+    std::function<void(bool)> dim;     // the dimming layer over the main window
+    // Called with the window once it is shown (tests drive it from here).
+    std::function<void(TfrmMaterialChange*)> shown;
+};
+
+// The command on the selected item; true when OK changed the project.
+bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hooks);
+// The window of the command that runs (g_frmMaterialChange), null otherwise.
+TfrmMaterialChange* ActiveMaterialChange();
+
+// Crop after OK: the crop and keep-aspect state into the record (one undo step, taken before any
+// change), the scale back to 100 %, the picture re-fitted into the player and centred, then the
+// engine (the key frames go with the new base rectangle).
+bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const SLIDE_RECT& crop, bool keepAspect,
+                     QSize player);
+// Scale after OK: a zoom item of kZoomLength at the play-head on the clip (the edited main-track
+// clip, or for other items the main-track clip under the play-head), its record holding the
+// rectangle; one undo step. Null when there is no clip.
+TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
+                              const SLIDE_RECT& zoom, bool keepAspect);
+// Mosaic after OK: both lists into the record as one undo step, then the engine.
+bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
+                       const QList<SLIDE_RECT>& delogos);
+
+} // namespace ce

@@ -1,0 +1,58 @@
+// The Crop, Scale and Mosaic commands of the clip toolbar and menus: the material change window
+// over the dimmed main window (clipedit/MaterialCommands).
+#include "shell/MainFrm.h"
+
+#include "clipedit/MaterialCommands.h"
+#include "core/FoundationGlobals.h"
+#include "core/IniRead.h"
+#include "media/AudioRecorder.h"
+#include "media/CutdownFrm.h"
+#include "shell/MenuCommands.h"
+#include "shell/Satellites.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineView.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+void TfrmMain::createMaterialChangeCommands() {
+    // The handlers outlive no window: a command of a window that is gone does nothing.
+    QPointer<TfrmMain> self(this);
+    auto run = [self](ce::MaterialChangeMode mode) {
+        if (self)
+            self->runMaterialChange(int(mode));
+    };
+    SetMenuCommand(menus::Command::Crop, [run](const QVariant&) { run(ce::MaterialChangeMode::Crop); });
+    SetMenuCommand(menus::Command::Scale, [run](const QVariant&) { run(ce::MaterialChangeMode::Scale); });
+    SetMenuCommand(menus::Command::Mosaic, [run](const QVariant&) { run(ce::MaterialChangeMode::Mosaic); });
+}
+
+void TfrmMain::runMaterialChange(int mode) {
+    ce::MaterialCommandHooks hooks;
+    hooks.owner = this;
+    hooks.editor = [this]() -> tl::TimelineEditor* { return sbOption ? &sbOption->editor() : nullptr; };
+    hooks.window.text = [](const QString& key) {
+        QString value;
+        if (QFileInfo::exists(g_strLangFile))
+            ReadIniString(g_strLangFile, QStringLiteral("frmMain"), key, value);
+        return value;
+    };
+    hooks.window.thumbnail = [](const QString& file, int64_t t, int w, int h) {
+        tl::MediaPicturePort* pictures = tl::mediaPictures();
+        return pictures ? pictures->GetMediaThumbnail(file, t, w, h) : QImage();
+    };
+    hooks.stopRecording = [this] {
+        if (!btnCloseEdit_RecordAudioClick())
+            return false;
+        return !(g_bRecording || frmCutdown || g_bRecordAudioIsShow);
+    };
+    hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
+    hooks.dim = [this](bool on) {
+        if (on)
+            ShowHalfTransLayer(this, 180);
+        else
+            CloseHalfTransLayer();
+    };
+    if (ce::RunMaterialChange(ce::MaterialChangeMode(mode), hooks) && sbOption)
+        sbOption->viewport()->update();
+}

@@ -1,0 +1,237 @@
+// Crop, Scale and Mosaic driven from the real main window: the toolbar button or the command
+// opens the material change window over the clip's picture, the rectangles are dragged, added,
+// selected and deleted with the mouse, and OK stores the result as one undo step that the
+// player shows at once.
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/MaterialCommands.h"
+#include "clipedit/RegionRectWidgets.h"
+#include "shell/EditingWindow.h"
+#include "shell/MainMenuItems.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+using namespace editing;
+using ce::MaterialChangeMode;
+using ce::TfrmMaterialChange;
+
+namespace {
+
+struct MaterialChangeWindow : EditingWindow {
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    // Selects an item with a click; the edit panel that the click opens is closed again.
+    void select(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        if (w->ClipEditPanel()->IsInEditStatus())
+            w->ClipEditPanel()->CloseEdit(true);
+        ASSERT_EQ(g_SelectVideoTimeLineItem, item);
+    }
+    // The play-head at a time, the player showing it (the pattern clip's left half is dark at the
+    // start and brightens frame by frame).
+    void seek(int64_t t) {
+        g_nSeekTime = t;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, t);
+    }
+    // Runs `act` on the window once it shows (the command waits in the window's own loop); the
+    // window is closed with Cancel should `act` leave it open.
+    void whenShown(std::function<void(TfrmMaterialChange*)> act) {
+        auto* poll = new QTimer(w);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            TfrmMaterialChange* win = ce::ActiveMaterialChange();
+            if (!win || !win->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(win);
+            if (win->isVisible())
+                win->btnFrmCloseClick();
+        });
+        poll->start();
+    }
+    static QPushButton* buttonOf(TfrmMaterialChange* win, const char* name) {
+        return win->findChild<QPushButton*>(QLatin1String(name));
+    }
+    // White pixels (the pattern clip's moving bar) in the player's frame.
+    int whitePixels() const {
+        const QImage f = player()->frame();
+        int n = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if (qGray(f.pixel(x, y)) > 200)
+                    ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+// Crop from the toolbar: the rectangle starts over the whole picture, its right edge is dragged to
+// the middle, OK keeps the left half with one undo step; the player no longer shows the bar of
+// the right half, and undo brings it back.
+TEST_F(MaterialChangeWindow, CropFromTheToolbarKeepsTheDraggedRectangle) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    select(clip);
+    seek(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whitePixels() > 20; }, 5000)) << "the bar is not in the player";
+    ASSERT_TRUE(w->btnCrop->isEnabled());
+    const size_t steps = editor().g_ListAction.size();
+    bool ran = false;
+    whenShown([&](TfrmMaterialChange* win) {
+        ran = true;
+        EXPECT_EQ(win->FormType(), MaterialChangeMode::Crop);
+        EXPECT_FALSE(buttonOf(win, "btnAddMosaic")->isVisible());
+        ce::TSelectCrop* crop = win->selectCrop();
+        ASSERT_TRUE(crop->isVisible());
+        const SLIDE_RECT whole = crop->rcPos();
+        EXPECT_NEAR(whole.Left, 0, 1e-6);
+        EXPECT_NEAR(whole.Right, 1, 1e-6);
+        EXPECT_NEAR(whole.Bottom, 1, 1e-6);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000))
+            << "no still picture";
+        // The right edge's middle bar, dragged to the panel's middle.
+        const int W = crop->width(), H = crop->height();
+        ASSERT_GT(H, 144);
+        QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(W - 2, H / 2));
+        QTest::mouseMove(crop, QPoint(W - 2 - W / 2, H / 2));
+        QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(W - 2 - W / 2, H / 2));
+        EXPECT_NEAR(crop->rcPos().Right, 0.5, 0.01);
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+    ASSERT_TRUE(ran) << "the window did not open";
+    EXPECT_EQ(ce::ActiveMaterialChange(), nullptr);
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    EXPECT_NEAR(e->rcCrop.Right, 0.5, 0.01);
+    EXPECT_NEAR(e->rcCrop.Left, 0, 1e-6);
+    EXPECT_EQ(e->nScalePercent, 10000);
+    EXPECT_NE(e->bEdit, 0);
+    const SLIDE_RECT pos = clip->rcMediaPos();
+    EXPECT_NEAR((pos.Left + pos.Right) / 2, 0.5, 1e-4) << "the cropped picture is centred";
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
+        << "the player still shows the right half: " << whitePixels();
+
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(clip->VideoEditInfo()->rcCrop.Right, 0) << "undo restores the crop of before";
+}
+
+// Cancel changes nothing and records nothing.
+TEST_F(MaterialChangeWindow, CancelLeavesTheClipAlone) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    const size_t steps = editor().g_ListAction.size();
+    bool ran = false;
+    whenShown([&](TfrmMaterialChange* win) {
+        ran = true;
+        win->btnResetClick();
+        win->selectCrop()->setRcPos({0.2f, 0.2f, 0.4f, 0.4f});
+        QTest::mouseClick(buttonOf(win, "btnCancel"), Qt::LeftButton);
+    });
+    w->OnMenuCommand(menus::Command::Crop);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(clip->VideoEditInfo()->rcCrop.Right, 0);
+    EXPECT_EQ(editor().g_ListAction.size(), steps);
+}
+
+// Scale: the window opens over the whole picture; OK adds a zoom item at the play-head on the
+// clip holding the rectangle, limited by the clip's end, as one undo step.
+TEST_F(MaterialChangeWindow, ScaleAddsAZoomItemAtThePlayHead) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    g_nSeekTime = 500000;
+    const size_t steps = editor().g_ListAction.size();
+    whenShown([&](TfrmMaterialChange* win) {
+        EXPECT_EQ(win->FormType(), MaterialChangeMode::Scale);
+        EXPECT_NEAR(win->selectCrop()->rcPos().Right, 1, 1e-6) << "a zoom starts as the whole picture";
+        win->selectCrop()->setRcPos({0.25f, 0.25f, 0.75f, 0.75f});
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnScale, Qt::LeftButton);
+    ASSERT_EQ(clip->ListScale.size(), 1);
+    const TImageVideo* zoom = clip->ListScale.at(0);
+    EXPECT_EQ(zoom->VideoItemInfo().nStartTimeLine, 500000);
+    EXPECT_EQ(zoom->Duration(), 1500000) << "4 s, cut at the clip's end";
+    EXPECT_NEAR(zoom->rcMediaPos().Left, 0.25, 1e-3);
+    EXPECT_NEAR(zoom->VideoEditInfo()->rcCrop.Right, 0.75, 1e-3);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1);
+}
+
+// Mosaic: a mosaic and a logo rectangle are added, the mosaic is picked with the mouse and deleted;
+// OK stores the logo rectangle alone as one undo step, and the player no longer shows the bar it
+// covers.
+TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    seek(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whitePixels() > 20; }, 5000));
+    const size_t steps = editor().g_ListAction.size();
+    whenShown([&](TfrmMaterialChange* win) {
+        using L = ce::MosaicLists::List;
+        EXPECT_EQ(win->FormType(), MaterialChangeMode::Mosaic);
+        EXPECT_FALSE(win->selectCrop()->isVisible());
+        QPushButton* del = buttonOf(win, "btnDelete");
+        EXPECT_FALSE(del->isEnabled()) << "nothing selected yet";
+        QTest::mouseClick(buttonOf(win, "btnAddMosaic"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(win, "btnAddDelogo"), Qt::LeftButton);
+        ASSERT_EQ(win->shapes(L::Mosaic).size(), 1);
+        ASSERT_EQ(win->shapes(L::Delogo).size(), 1);
+        EXPECT_EQ(win->selectedShape(), win->shapes(L::Delogo).at(0));
+        EXPECT_FALSE(win->shapes(L::Mosaic).at(0)->Selected());
+        EXPECT_TRUE(del->isEnabled());
+        // Both lie at the same place: the logo rectangle, made last, is on top. Move it away and
+        // pick the mosaic rectangle underneath.
+        ce::TShapeCrop* logo = win->shapes(L::Delogo).at(0);
+        logo->setRcPos({0.5f, 0.0f, 1.0f, 1.0f}); // the bar moves over the right half, top to bottom
+        ce::TShapeCrop* mosaic = win->shapes(L::Mosaic).at(0);
+        mosaic->setRcPos({0.0f, 0.0f, 0.2f, 0.2f});
+        QTest::mouseClick(mosaic, Qt::LeftButton, {}, mosaic->rect().center());
+        EXPECT_EQ(win->selectedShape(), mosaic);
+        QTest::mouseClick(del, Qt::LeftButton);
+        EXPECT_TRUE(win->shapes(L::Mosaic).isEmpty());
+        EXPECT_EQ(win->selectedShape(), logo) << "the remaining logo rectangle is selected";
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    EXPECT_TRUE(e->arrRcMosaic.isEmpty());
+    ASSERT_EQ(e->arrRcDelogo.size(), 1);
+    EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.5, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Top, 0, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Right, 1, 0.01);
+    EXPECT_NEAR(e->arrRcDelogo[0].Bottom, 1, 0.01);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the mosaic edit is one undo step";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
+        << "the logo removal does not show in the player: " << whitePixels();
+}
+
+// A stored rectangle partly outside the crop shows cut to it; left untouched it keeps its whole
+// extent at OK; one wholly outside stays hidden and survives unchanged.
+TEST_F(MaterialChangeWindow, RectanglesBeyondTheCropKeepTheirExtent) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    TVideoEditInfo* e = clip->VideoEditInfo();
+    e->rcCrop = {0, 0, 0.5f, 1};
+    e->arrRcMosaic = {{0.4f, 0.1f, 0.6f, 0.3f}, {0.7f, 0.7f, 0.9f, 0.9f}};
+    whenShown([&](TfrmMaterialChange* win) {
+        const QList<ce::TShapeCrop*> shapes = win->shapes(ce::MosaicLists::List::Mosaic);
+        ASSERT_EQ(shapes.size(), 2);
+        EXPECT_TRUE(shapes[0]->isVisible());
+        EXPECT_NEAR(shapes[0]->rcPos().Left, 0.8, 0.01) << "shown in the cropped picture";
+        EXPECT_NEAR(shapes[0]->rcPos().Right, 1.0, 0.01) << "cut to the crop";
+        EXPECT_FALSE(shapes[1]->isVisible());
+        EXPECT_EQ(win->selectedShape(), shapes[0]);
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    w->OnMenuCommand(menus::Command::Mosaic);
+    ASSERT_EQ(e->arrRcMosaic.size(), 2);
+    EXPECT_NEAR(e->arrRcMosaic[0].Right, 0.6, 1e-6) << "the untouched rectangle keeps its extent";
+    EXPECT_NEAR(e->arrRcMosaic[1].Left, 0.7, 1e-6);
+}
