@@ -477,8 +477,6 @@ private:
     void placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RECT&)>& place);
     void LoadSubtitleStyleTiles();
     void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
-    void createPlayerPanel();            // MainFrm_Player.cpp
-    void createClipEditPanel();          // MainFrm_ClipEdit.cpp
     void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
     void runMaterialChange(int mode);
     ce::TClipEditPanel* m_clipEdit = nullptr;
