@@ -190,7 +190,7 @@ void TfrmMain::prepareForTool(const QString& task) {
 
 void TfrmMain::btnRecordClick() {
     // A narration being recorded is ended (when the user agrees) before a tool starts.
-    if (GetbRecordAudioIsShow(false) && (!btnCloseEdit_RecordAudioClick() || GetbRecordAudioIsShow(false)))
+    if (!RecordingAllowsCommand())
         return;
     const QString exe = sp::ToolExecutable(sp::kToolScreenRecord);
     if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
@@ -200,7 +200,7 @@ void TfrmMain::btnRecordClick() {
 }
 
 void TfrmMain::btnVideoConvertClick() {
-    if (GetbRecordAudioIsShow(false) && (!btnCloseEdit_RecordAudioClick() || GetbRecordAudioIsShow(false)))
+    if (!RecordingAllowsCommand())
         return;
     const QString exe = sp::ToolExecutable(sp::kToolConvert);
     if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
