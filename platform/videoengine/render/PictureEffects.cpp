@@ -24,8 +24,6 @@ bool sameAreas(const std::vector<MediaArea>& a, const std::vector<MediaArea>& b)
     return true;
 }
 
-}
-
 } // namespace
 
 LayerEffects LayerEffects::from(const PictureEffects& e) {
