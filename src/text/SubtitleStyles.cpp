@@ -103,36 +103,35 @@ bool ReadSubtitleStyle(const QString& path, RD_VE_TEXT_PARAM& p, SLIDE_RECT* rec
     if (!styleValue.isObject())
         return false;
     const QJsonObject s = styleValue.toObject();
-    auto intOf = [&](const char* key, int32_t& field) {
-        if (s.contains(QLatin1String(key)))
-            field = s.value(QLatin1String(key)).toInt(field);
+    // The text record is packed: its fields are read and written by value, never by reference.
+    auto intOf = [&](const char* key, int32_t current) {
+        return s.contains(QLatin1String(key)) ? s.value(QLatin1String(key)).toInt(current) : current;
     };
-    auto realOf = [&](const char* key, double& field) {
-        if (s.contains(QLatin1String(key)))
-            field = s.value(QLatin1String(key)).toDouble(field);
+    auto realOf = [&](const char* key, double current) {
+        return s.contains(QLatin1String(key)) ? s.value(QLatin1String(key)).toDouble(current) : current;
     };
-    intOf("motion", p.nMotion);
-    realOf("motionTime", p.dbMotionTime);
-    realOf("fadeInTime", p.dbFadeInTime);
-    realOf("fadeOutTime", p.dbFadeOutTime);
-    realOf("delay", p.dbDelayTime);
-    realOf("duration", p.dbDuration);
-    intOf("fontSize", p.nFontSize);
+    p.nMotion = intOf("motion", p.nMotion);
+    p.dbMotionTime = realOf("motionTime", p.dbMotionTime);
+    p.dbFadeInTime = realOf("fadeInTime", p.dbFadeInTime);
+    p.dbFadeOutTime = realOf("fadeOutTime", p.dbFadeOutTime);
+    p.dbDelayTime = realOf("delay", p.dbDelayTime);
+    p.dbDuration = realOf("duration", p.dbDuration);
+    p.nFontSize = intOf("fontSize", p.nFontSize);
     p.clrText = colorOf(s.value(QLatin1String("fontColor")));
     if (s.contains(QLatin1String("alignment"))) {
         const QString a = s.value(QLatin1String("alignment")).toString();
         p.nAlignment = a == QLatin1String("left") ? 0 : a == QLatin1String("right") ? 2 : 1;
     }
-    intOf("vertical", p.nVertical);
-    realOf("alpha", p.dbTranspancy);
-    intOf("shadow", p.nShadow);
-    intOf("bold", p.nBold);
-    intOf("italic", p.nItalic);
+    p.nVertical = intOf("vertical", p.nVertical);
+    p.dbTranspancy = realOf("alpha", p.dbTranspancy);
+    p.nShadow = intOf("shadow", p.nShadow);
+    p.nBold = intOf("bold", p.nBold);
+    p.nItalic = intOf("italic", p.nItalic);
     p.nUnderLine = s.value(QLatin1String("underLine")).toInt(0);
-    intOf("useBackClr", p.nEnableBkColor);
-    realOf("backColorAlpha", p.dbBackClrTranspancy);
+    p.nEnableBkColor = intOf("useBackClr", p.nEnableBkColor);
+    p.dbBackClrTranspancy = realOf("backColorAlpha", p.dbBackClrTranspancy);
     p.clrBack = colorOf(s.value(QLatin1String("backColor")));
-    intOf("strokeWidth", p.nStrokeSize);
+    p.nStrokeSize = intOf("strokeWidth", p.nStrokeSize);
     p.clrStroke = colorOf(s.value(QLatin1String("strokeColor")));
     const QString font = s.value(QLatin1String("fontName")).toString().trimmed();
     textctrl::SetParamFontName(p, font.isEmpty() ? fallbackFont : font);

@@ -273,11 +273,14 @@ TEST_F(Binding, LoadedKeyframesCarryTheirSpeedScaledTime) {
             if (!it.keyFrames.isEmpty())
                 it.edit.fSpeed = 2.0;
     BuildTimeline(d, rows);
-    for (PTimeLineItem row : *list)
+    for (PTimeLineItem row : *list) {
+        if (!row->lstItem) // the blank rows above and below hold no items
+            continue;
         for (TImageVideo* item : *row->lstItem)
             for (const KEYFRAME_DATA* k : item->m_KeyMainDataList) {
                 EXPECT_EQ(k->TStartDateTime, 2 * k->FrameParam.TDateTime);
                 ++checked;
             }
+    }
     EXPECT_GT(checked, 0) << "the sample project holds keyframes";
 }
