@@ -115,12 +115,12 @@ TEST_F(KeyFrameWindow, ThePlayHeadSelectsWithin400MsAndDeleteRemoves) {
     // At 1.2 s both lie within 400 ms: the later one is chosen.
     TimelineHost::instance()->SetKeyFrameBtnState(1200000);
     EXPECT_EQ(clip->m_DownKeyFrameNum, 1);
-    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->isEnabled());
-    EXPECT_FALSE(page()->button("btnKeyFrame_Right")->isEnabled());
+    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->Enabled());
+    EXPECT_FALSE(page()->button("btnKeyFrame_Right")->Enabled());
     // Far from both: nothing selected, the jump back is offered.
     TimelineHost::instance()->SetKeyFrameBtnState(2500000);
     EXPECT_EQ(clip->m_DownKeyFrameNum, -1);
-    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->isEnabled());
+    EXPECT_TRUE(page()->button("btnKeyFrame_Left")->Enabled());
     TimelineHost::instance()->SetKeyFrameBtnState(900000);
     ASSERT_EQ(clip->m_DownKeyFrameNum, 0);
 
