@@ -301,6 +301,8 @@ lblAudioEqualizer = F70:lblAudioEqTip
 [frmLoadSRT]
 btnLoadSubtitleFile = C:btnLoadSubtitleFile C:btnLoadSubtitleFileInEdit
 btnExportSubtitle
+strSubtitleFileNoCue
+strSubtitleFileBadText
 [frmFileInfo]
 lblFrameSizeTip = C:lbl_RatioTip
 )";

@@ -671,12 +671,9 @@ bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, b
                             : frm.ReadResult() == SrtReadResult::Undecodable
                                 ? QStringLiteral("strSubtitleFileBadText")
                                 : QStringLiteral("strSubtitleFileNoCue");
-        QString text = tr2(QStringLiteral("frmLoadSRT"), why);
-        if (text.isEmpty() || text == why)
-            text = frm.ReadResult() == SrtReadResult::Missing
-                       ? tr2(QStringLiteral("frmMain"), why)
-                       : QStringLiteral("The subtitle file holds no subtitle that could be read: ") +
-                             QFileInfo(file).fileName();
+        QString text = frm.ReadResult() == SrtReadResult::Missing ? tr2(QStringLiteral("frmMain"), why)
+                                                                  : tr2(QStringLiteral("frmLoadSRT"), why);
+        text.replace(QLatin1String("%s"), QFileInfo(file).fileName());
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
         return false;
     }

@@ -112,12 +112,13 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
                 if (isTimeLine(j))
                     break;
                 // A number ends the words only when it numbers the next cue (a time line
-                // follows, blank lines between allowed); otherwise it is words.
+                // follows, blank lines between allowed); otherwise, the last line of the file
+                // too, it is words.
                 if (isWholeNumber(w)) {
                     qsizetype k = j + 1;
                     while (k < n && lines.at(k).trimmed().isEmpty())
                         ++k;
-                    if (k >= n || isTimeLine(k))
+                    if (isTimeLine(k))
                         break;
                 }
                 if (w.isEmpty())

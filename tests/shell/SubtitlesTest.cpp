@@ -4,6 +4,7 @@
 #include "export/SubtitleExport.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
@@ -70,7 +71,7 @@ struct Subtitles : EditingWindow {
 TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
     ASSERT_EQ(rowOf(Material_TYPE_TEXT_AUDIO), nullptr);
-    view->SetBtnSlipPos(S, true, true);
+    w->m_playerPanel->transport().SeekToTime(S, true); // the play head, as the player moves it
     QTest::keyClick(w->sbOption, Qt::Key_T);
     TSubtitlePanel* panel = w->SubtitlePanel();
     ASSERT_TRUE(panel->isVisible());
@@ -145,7 +146,7 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
     EXPECT_EQ(tile->VideoInfo().nTotalTime, 7 * S) << "the tile lasts to the last cue's end";
 
     // A double click on the tile brings the cues in at the play head.
-    view->SetBtnSlipPos(S / 2, true, true);
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
     QTest::mouseDClick(w->sbVideoList->viewport(), Qt::LeftButton, {},
                        w->sbVideoList->TileViewportRect(tile).center());
     QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
