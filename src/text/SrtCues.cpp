@@ -111,14 +111,15 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
                 const QString& w = lines.at(j);
                 if (isTimeLine(j))
                     break;
-                // A number ends the words only when it numbers the next cue (a time line
-                // follows, blank lines between allowed); otherwise, the last line of the file
-                // too, it is words.
+                // A number ends the words when it numbers the next cue (a time line follows,
+                // blank lines between allowed) or is a dangling number after a blank line at
+                // the end of the file; otherwise, on the last line of the file too, it is words.
                 if (isWholeNumber(w)) {
                     qsizetype k = j + 1;
                     while (k < n && lines.at(k).trimmed().isEmpty())
                         ++k;
-                    if (isTimeLine(k))
+                    const bool afterBlank = j > i + 1 && lines.at(j - 1).trimmed().isEmpty();
+                    if (isTimeLine(k) || (k >= n && afterBlank))
                         break;
                 }
                 if (w.isEmpty())
