@@ -1,9 +1,9 @@
 #include "clipedit/ClipEditPanel.h"
 
+#include "clipedit/AudioPageRows.h"
 #include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/ScopedFlag.h"
-#include "clipedit/AudioPageRows.h"
 #include "clipedit/SliderRow.h"
 #include "clipedit/VideoPageRows.h"
 #include "core/DpiScale.h"
@@ -14,6 +14,7 @@
 #include "timeline/TimelineRow.h"
 #include "widgets/DateTime2009.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/PropertyPanelParts.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
@@ -25,23 +26,7 @@
 namespace ce {
 namespace {
 
-constexpr const char* kPanelColour = "#24201A";
-
-QWidget* plainPanel(QWidget* parent, const char* name) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(
-        QStringLiteral("QWidget#%1{background:%2;}").arg(QLatin1String(name), QLatin1String(kPanelColour)));
-    return w;
-}
-
-QLabel* tipLabel(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color:#C5C9D2;"));
-    return l;
-}
+constexpr const char* kPanelColour = kPropertyPanelColour;
 
 const char* tipKeyOf(EditTab tab) {
     switch (tab) {
@@ -78,9 +63,9 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#pnClipEdit{background:%1;}").arg(QLatin1String(kPanelColour)));
 
-    pnEdit_SorterView = plainPanel(this, "pnEdit_SorterView");
+    pnEdit_SorterView = PropertyPanel(this, "pnEdit_SorterView");
     for (EditTab tab : kAllTabs) {
-        QLabel* l = tipLabel(pnEdit_SorterView, EditTabLabelName(tab));
+        QLabel* l = PropertyTipLabel(pnEdit_SorterView, EditTabLabelName(tab));
         l->setAlignment(Qt::AlignCenter);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
@@ -93,14 +78,14 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     img_SelectLine->setStyleSheet(QStringLiteral("background:#3D8BFF;"));
     img_SelectLine->hide();
 
-    pnEdit_Video = plainPanel(this, "pnEdit_Video");
+    pnEdit_Video = PropertyPanel(this, "pnEdit_Video");
     sbEditVideo = new QScrollArea(pnEdit_Video);
     sbEditVideo->setObjectName(QStringLiteral("sbEditVideo"));
     sbEditVideo->setFrameShape(QFrame::NoFrame);
     sbEditVideo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbEditVideo->setStyleSheet(
         QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
-    m_pages = plainPanel(nullptr, "pnEdit_Video_Pages");
+    m_pages = PropertyPanel(nullptr, "pnEdit_Video_Pages");
     sbEditVideo->setWidget(m_pages);
     sbEditVideo->setWidgetResizable(false);
 
@@ -145,15 +130,15 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     // The close image commits the panel: it is the clip panel's OK.
     connect(btnCloseEdit, &TRdImageButton::OnClick, this, &TClipEditPanel::btnEditVideo_OKClick);
 
-    lblNoSettingsTip = tipLabel(pnEdit_Video, QStringLiteral("lblNoSettingsTip"));
+    lblNoSettingsTip = PropertyTipLabel(pnEdit_Video, QStringLiteral("lblNoSettingsTip"));
     lblNoSettingsTip->setAlignment(Qt::AlignCenter);
     lblNoSettingsTip->hide();
 
-    pnEdit_OtherMaterial = plainPanel(this, "pnEdit_OtherMaterial");
-    QLabel* nameTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialNameTips"));
-    QLabel* startTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_StartTimeTips"));
-    QLabel* durationTip = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_DurationTimeTips"));
-    lbl_MaterialName = tipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialName"));
+    pnEdit_OtherMaterial = PropertyPanel(this, "pnEdit_OtherMaterial");
+    QLabel* nameTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialNameTips"));
+    QLabel* startTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_StartTimeTips"));
+    QLabel* durationTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_DurationTimeTips"));
+    lbl_MaterialName = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialName"));
     lbl_MaterialName->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
     int top = ScaleByDpi(37);
     for (QLabel* l : {nameTip, startTip, durationTip}) {
@@ -232,7 +217,7 @@ QString TClipEditPanel::text(const char* key) const {
 }
 
 QWidget* TClipEditPanel::makePage(const char* name) {
-    QWidget* page = plainPanel(m_pages, name);
+    QWidget* page = PropertyPanel(m_pages, name);
     page->hide();
     return page;
 }
@@ -240,7 +225,7 @@ QWidget* TClipEditPanel::makePage(const char* name) {
 SliderRow* TClipEditPanel::addRow(QWidget* page, Member m) {
     auto* row = new SliderRow(m, page);
     m_rows.insert(int(m), row);
-    m_tips.insert(int(m), tipLabel(page, QString::fromLatin1(memberInfo(m).tipKey)));
+    m_tips.insert(int(m), PropertyTipLabel(page, QString::fromLatin1(memberInfo(m).tipKey)));
     connect(row, &SliderRow::applied, this, [this, m](int p) { memberApplied(m, p); });
     return row;
 }

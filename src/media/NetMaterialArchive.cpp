@@ -1,32 +1,20 @@
 #include "media/NetMaterialArchive.h"
 
+#include "core/IconvDecode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <archive.h>
 #include <archive_entry.h>
-#include <iconv.h>
 #include <memory>
 
 namespace {
 
 QString fromGbk(const QByteArray& raw) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(raw);
-    QByteArray in = raw;
-    QByteArray out(raw.size() * 3 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == size_t(-1))
-        return QString::fromLatin1(raw);
-    out.truncate(out.size() - int(outLeft));
-    return QString::fromUtf8(out);
+    QString text;
+    return IconvDecode(raw, "GBK", text) ? text : QString::fromLatin1(raw);
 }
 
 struct ArchiveCloser {

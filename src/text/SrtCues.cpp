@@ -1,11 +1,12 @@
 #include "text/SrtCues.h"
 
+#include "core/IconvDecode.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <clocale>
-#include <iconv.h>
 #include <langinfo.h>
 
 namespace {
@@ -21,25 +22,6 @@ QStringList splitLines(const QString& text) {
 bool isWholeNumber(const QString& line) {
     static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
     return number.match(line).hasMatch();
-}
-
-bool iconvDecode(const QByteArray& bytes, const QByteArray& codec, QString& text) {
-    iconv_t cd = iconv_open("UTF-8", codec.constData());
-    if (cd == iconv_t(-1))
-        return false;
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == size_t(-1))
-        return false;
-    out.truncate(out.size() - qsizetype(outLeft));
-    text = QString::fromUtf8(out);
-    return true;
 }
 
 } // namespace
@@ -85,7 +67,7 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArra
     text = utf8.decode(bytes);
     if (!utf8.hasError())
         return true;
-    return !legacy.isEmpty() && iconvDecode(bytes, legacy, text);
+    return !legacy.isEmpty() && IconvDecode(bytes, legacy.constData(), text);
 }
 
 QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {

@@ -9,6 +9,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/PropertyPanelParts.h"
 #include "widgets/RdImageButton.h"
 
 #include <QComboBox>
@@ -38,27 +39,11 @@ int FocusCandidate(const TArrTextInfo& texts, int selectedIndex) {
 
 namespace {
 
-constexpr const char* kPanelColour = "#24201A";
+constexpr const char* kPanelColour = kPropertyPanelColour;
 constexpr int kMemoLimit = 1024;
 
 int s(int n) {
     return ScaleByDpi(n);
-}
-
-QWidget* plainPanel(QWidget* parent, const char* name) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(
-        QStringLiteral("QWidget#%1{background:%2;}").arg(QLatin1String(name), QLatin1String(kPanelColour)));
-    return w;
-}
-
-QLabel* tipLabel(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color:#C5C9D2;"));
-    return l;
 }
 
 QPixmap skin(const QString& name, int w, int h) {
@@ -183,8 +168,8 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#pnTextEdit{background:%1;}").arg(QLatin1String(kPanelColour)));
 
-    lblEditText_TabStyle = tipLabel(this, QStringLiteral("lblEditText_TabStyle"));
-    lblEditText_TabEffect = tipLabel(this, QStringLiteral("lblEditText_TabEffect"));
+    lblEditText_TabStyle = PropertyTipLabel(this, QStringLiteral("lblEditText_TabStyle"));
+    lblEditText_TabEffect = PropertyTipLabel(this, QStringLiteral("lblEditText_TabEffect"));
     for (QLabel* l : {lblEditText_TabStyle, lblEditText_TabEffect}) {
         l->setAlignment(Qt::AlignCenter);
         l->setCursor(Qt::PointingHandCursor);
@@ -194,7 +179,7 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     img_SelectLine->setAttribute(Qt::WA_StyledBackground);
     img_SelectLine->setStyleSheet(QStringLiteral("background:#3D8BFF;"));
 
-    pnEditText = plainPanel(this, "pnEditText");
+    pnEditText = PropertyPanel(this, "pnEditText");
     sbTextOption = new QScrollArea(pnEditText);
     sbTextOption->setObjectName(QStringLiteral("sbTextOption"));
     sbTextOption->setFrameShape(QFrame::NoFrame);
@@ -205,12 +190,12 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     sbTextOption->viewport()->setObjectName(QStringLiteral("sbTextOption_Viewport"));
     sbTextOption->viewport()->setStyleSheet(
         QStringLiteral("QWidget#sbTextOption_Viewport{background:%1;}").arg(QLatin1String(kPanelColour)));
-    m_content = plainPanel(nullptr, "sbTextOption_Content");
+    m_content = PropertyPanel(nullptr, "sbTextOption_Content");
     sbTextOption->setWidget(m_content);
     sbTextOption->installEventFilter(this);
 
-    pnListText = plainPanel(m_content, "pnListText");
-    lblTextTip = tipLabel(pnListText, QStringLiteral("lblTextTip"));
+    pnListText = PropertyPanel(m_content, "pnListText");
+    lblTextTip = PropertyTipLabel(pnListText, QStringLiteral("lblTextTip"));
     spmmTextBK = new QWidget(pnListText);
     spmmTextBK->setObjectName(QStringLiteral("spmmTextBK"));
     spmmTextBK->setAttribute(Qt::WA_StyledBackground);
@@ -234,12 +219,12 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
             return;
         TextWndUpdateText(hEditTextWnd, g_nEditTextIndex, t);
     });
-    lblNoWindows = tipLabel(pnListText, QStringLiteral("lblTextNoWindows"));
+    lblNoWindows = PropertyTipLabel(pnListText, QStringLiteral("lblTextNoWindows"));
     lblNoWindows->hide();
 
-    pnTextParam = plainPanel(m_content, "pnTextParam");
+    pnTextParam = PropertyPanel(m_content, "pnTextParam");
     buildRows();
-    sbTextEffect = plainPanel(m_content, "sbTextEffect");
+    sbTextEffect = PropertyPanel(m_content, "sbTextEffect");
     sbTextEffect->hide();
 
     btnEditText_OK = pictureButton(pnEditText, "btnEditText_OK", 80, 28);
@@ -282,7 +267,7 @@ void TTextEditPanel::buildRows() {
     for (const char* tip : {"lblTextFontTip", "lblTextColorTip", "lblSizeTip", "lblTextTypeTip",
                             "lblAlignmentTip", "lblTextTransTip", "lblRotateTextTip", "lblStrokeTip",
                             "lblStrokeColor", "lblShadow", "lblColorShadow"})
-        m_tips.insert(QString::fromLatin1(tip), tipLabel(pnTextParam, QString::fromLatin1(tip)));
+        m_tips.insert(QString::fromLatin1(tip), PropertyTipLabel(pnTextParam, QString::fromLatin1(tip)));
 
     cmbTextFont = new QComboBox(pnTextParam);
     cmbTextFont->setObjectName(QStringLiteral("cmbTextFont"));
