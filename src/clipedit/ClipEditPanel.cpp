@@ -82,6 +82,7 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     sbEditVideo = new QScrollArea(pnEdit_Video);
     sbEditVideo->setObjectName(QStringLiteral("sbEditVideo"));
     sbEditVideo->setFrameShape(QFrame::NoFrame);
+    sbEditVideo->viewport()->installEventFilter(this); // rows follow its width (eventFilter)
     sbEditVideo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbEditVideo->setStyleSheet(
         QStringLiteral("QScrollArea{background:%1;}").arg(QLatin1String(kPanelColour)));
@@ -576,6 +577,13 @@ void TClipEditPanel::resizeEvent(QResizeEvent* event) {
 bool TClipEditPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        return false;
+    }
+    // The pages are laid out to the scroll box's width, which it gets only once shown (at the
+    // first opening the rows would be laid out to the hidden box's default width and clipped).
+    if (sbEditVideo && watched == sbEditVideo->viewport() && event->type() == QEvent::Resize) {
+        if (m_bIsInEditStatus && pnEdit_Video->isVisible() && m_session.item())
+            layoutClipPanel();
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {

@@ -105,6 +105,12 @@ TEST_F(ClipEditWindow, AClickOpensThePanelAndOkStoresOneUndoStep) {
     EXPECT_EQ(panel()->currentTab(), EditTab::Video);
     EXPECT_FALSE(w->ProjectInfoPanel()->isVisible()) << "the panel takes the project information's place";
     EXPECT_TRUE(panel()->slider(Member::Speed)->isVisible());
+    // At the first opening the rows are laid out to the shown scroll box, not clipped away.
+    auto* rows = panel()->findChild<QWidget*>(QStringLiteral("pnVideoPageRows"));
+    auto* turn = panel()->findChild<QWidget*>(QStringLiteral("btnRotateLeft"));
+    ASSERT_TRUE(rows && turn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->rect().contains(turn->geometry()); }, 2000))
+        << "the turn button lies outside its page of width " << rows->width();
     EXPECT_FALSE(panel()->slider(Member::Opacity)->isVisible()) << "a main-track clip has no opacity row";
 
     clickTab(EditTab::ColorMix);
