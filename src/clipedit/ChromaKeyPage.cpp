@@ -97,14 +97,8 @@ void ChromaKeyPage::setSwatch(TColor c) {
 }
 
 void ChromaKeyPage::SetChrmaKeyCtrlEnabled(bool on) {
-    for (SliderRow* r : {m_edge, m_lower}) {
-        r->thumb()->SetEnabled(on);
-        r->valueBox()->setEnabled(on);
-        r->upButton()->SetEnabled(on);
-        r->downButton()->SetEnabled(on);
-        if (r->resetButton())
-            r->resetButton()->SetEnabled(on);
-    }
+    for (SliderRow* r : {m_edge, m_lower})
+        r->SetRowEnabled(on);
     imgNoChromaKey->setVisible(!on);
     const QString colour = on ? QStringLiteral("color:#999999;") : QStringLiteral("color:#444444;");
     lblEdgeTip->setStyleSheet(colour);

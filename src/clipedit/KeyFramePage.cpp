@@ -159,14 +159,8 @@ void KeyFramePage::KeyFrameIsDown(bool bState) {
 void KeyFramePage::KeyFrameViewManage() {
     TImageVideo* it = item();
     const bool on = it && it->KeyFrameItemNum() > 0;
-    for (SliderRow* r : {m_rotate, m_trans, m_scale}) {
-        r->thumb()->SetEnabled(on);
-        r->valueBox()->setEnabled(on);
-        r->upButton()->SetEnabled(on);
-        r->downButton()->SetEnabled(on);
-        if (r->resetButton())
-            r->resetButton()->SetEnabled(on);
-    }
+    for (SliderRow* r : {m_rotate, m_trans, m_scale})
+        r->SetRowEnabled(on);
     edtKeyFrameVideoX->setEnabled(on);
     edtKeyFrameVideoY->setEnabled(on);
     btnLocalReset->SetEnabled(on);

@@ -268,4 +268,13 @@ bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void SliderRow::SetRowEnabled(bool on) {
+    thumb()->SetEnabled(on);
+    valueBox()->setEnabled(on);
+    upButton()->SetEnabled(on);
+    downButton()->SetEnabled(on);
+    if (resetButton())
+        resetButton()->SetEnabled(on);
+}
+
 } // namespace ce

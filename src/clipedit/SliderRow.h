@@ -36,6 +36,8 @@ public:
     TRdImageButton* upButton() const { return m_up; }
     TRdImageButton* downButton() const { return m_down; }
     TRdImageButton* resetButton() const { return m_reset; }
+    // Thumb, value box, arrows and reset button taken in or out of use together.
+    void SetRowEnabled(bool on);
 
     // Loads the skin pictures of the thumb, the number box and the buttons (the skin folder is
     // known once the main window has loaded its pictures).
