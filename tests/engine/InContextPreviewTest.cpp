@@ -5,6 +5,7 @@
 
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -17,8 +18,6 @@
 using namespace tl;
 
 namespace {
-
-constexpr int64_t S = 1000000;
 
 // Counts what the timeline reports as a change of the project.
 class ChangeHost : public TimelineHost {
@@ -35,16 +34,10 @@ struct ModelSnapshot {
     bool operator==(const ModelSnapshot&) const = default;
 };
 
-class InContext : public ::testing::Test {
+class InContext : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    InContext() : rows(g_ListItem), ed(rows), single(bridge), inContext(bridge, ed) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
+    InContext() : single(bridge), inContext(bridge, ed) {
         TimelineHost::setInstance(&host);
-        TimelineEngine::setInstance(&bridge);
         player.resize(160, 120);
         bridge.SetPlayerSize(160, 120);
         single.SetInContext(&inContext);
@@ -54,12 +47,7 @@ protected:
     ~InContext() override {
         inContext.RemoveInContextPreviewItem();
         bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
         TimelineHost::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
     }
     void SetUp() override {
         ASSERT_TRUE(vetest::testMedia().ok);
@@ -117,10 +105,6 @@ protected:
 
     vetest::TempDir dir;
     ChangeHost host;
-    PlayerWidget player;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
     eb::SinglePreview single;
     eb::InContextPreview inContext;
 };

@@ -3,6 +3,7 @@
 #include "engine/SinglePreview.h"
 
 #include "engine/TextPictures.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -19,17 +20,9 @@ using namespace tl;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
-class Single : public ::testing::Test {
+class Single : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    Single() : rows(g_ListItem), ed(rows), single(bridge) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
+    Single() : single(bridge) {
         player.resize(160, 120);
         singlePlayer.resize(160, 90);
         bridge.SetPlayerSize(160, 120);
@@ -46,11 +39,6 @@ protected:
     ~Single() override {
         single.CloseSingleMaterialPreview();
         bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
     }
     void SetUp() override { ASSERT_TRUE(vetest::testMedia().ok); }
     static MaterialTile clipTile(const std::string& file, int64_t len) {
@@ -72,10 +60,7 @@ protected:
     }
 
     vetest::TempDir dir;
-    PlayerWidget player, singlePlayer;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
+    PlayerWidget singlePlayer;
     eb::SinglePreview single;
     QList<bool> shown;
     QStringList missing;

@@ -3,6 +3,7 @@
 #include "engine/SinglePreview.h"
 
 #include "engine/TextPictures.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -20,8 +21,6 @@ using namespace tl;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
 eb::PaintedTextWindows::Text text(const QString& s, SLIDE_RECT rc, double duration = 0, double fadeIn = 0) {
     eb::PaintedTextWindows::Text t;
     t.rc = rc;
@@ -33,14 +32,9 @@ eb::PaintedTextWindows::Text text(const QString& s, SLIDE_RECT rc, double durati
     return t;
 }
 
-class TextPreview : public ::testing::Test {
+class TextPreview : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    TextPreview() : rows(g_ListItem), ed(rows), single(bridge), windows(QSize(160, 90)) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
+    TextPreview() : single(bridge), windows(QSize(160, 90)) {
         bridge.SetPlayerSize(160, 90);
         single.SetPlayer(&singlePlayer, 160, 90);
         const QString d = QString::fromStdString(dir.path());
@@ -51,11 +45,6 @@ protected:
     ~TextPreview() override {
         single.CloseSingleMaterialPreview();
         bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
     }
     void SetUp() override {
         ASSERT_TRUE(vetest::testMedia().ok);
@@ -74,10 +63,7 @@ protected:
     }
 
     vetest::TempDir dir;
-    PlayerWidget player, singlePlayer;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
+    PlayerWidget singlePlayer;
     eb::SinglePreview single;
     eb::PaintedTextWindows windows;
 };

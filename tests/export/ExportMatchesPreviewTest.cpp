@@ -11,6 +11,7 @@
 #include "export/ExportPlan.h"
 #include "export/FormatParamModel.h"
 #include "export/ThreadExport.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -31,7 +32,6 @@ using namespace tl;
 
 namespace {
 
-constexpr int64_t S = 1000000;
 constexpr int kW = 160, kH = 90; // the player's picture and the export's frame
 // Frames of the file against the player's: H.264 at this size keeps well above this; a lost edit
 // (no crop, no turn, no zoom, ...) falls far below it.
@@ -65,30 +65,16 @@ TVideoParam mp4Param() {
     return param;
 }
 
-class ExportMatchesPreview : public ::testing::Test {
+class ExportMatchesPreview : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    ExportMatchesPreview() : rows(g_ListItem), ed(rows) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        g_bIsLoadingProject = 0;
+    ExportMatchesPreview() {
         g_bCancelExport = false;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
         player.resize(kW, kH);
         player.show(); // the engine draws the preview at the widget's shown size
         bridge.SetPlayerSize(kW, kH);
         EXPECT_TRUE(bridge.CreateVirualVideo(&player, float(kW) / float(kH)));
     }
-    ~ExportMatchesPreview() override {
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-    }
+    ~ExportMatchesPreview() override {}
     TImageVideo* add(int rowType, int64_t at) {
         MaterialTile t;
         t.FnType = Material_TYPE_VIDEO;
@@ -203,10 +189,6 @@ protected:
     }
 
     vetest::TempDir dir;
-    PlayerWidget player;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
     TImageVideo *a = nullptr, *b = nullptr, *pip = nullptr, *caption = nullptr;
 };
 

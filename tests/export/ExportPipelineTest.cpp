@@ -9,6 +9,7 @@
 #include "export/FormatParamModel.h"
 #include "export/FormatSizeRules.h"
 #include "export/ThreadExport.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -28,8 +29,6 @@
 using namespace tl;
 
 namespace {
-
-constexpr int64_t S = 1000000;
 
 // The ffmpeg command line decodes the whole file without an error.
 bool decodesCleanly(const QString& path, QString* errors = nullptr) {
@@ -58,28 +57,13 @@ TVideoParam formatParam(const QString& name, TSize frame = {320, 180}) {
     return param;
 }
 
-class Export : public ::testing::Test {
+class Export : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    Export() : rows(g_ListItem), ed(rows) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        g_bIsLoadingProject = 0;
+    Export() {
         g_bCancelExport = false;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
         EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
     }
-    ~Export() override {
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_bCancelExport = false;
-    }
+    ~Export() override { g_bCancelExport = false; }
     TImageVideo* addClip() {
         MaterialTile t;
         t.FnType = Material_TYPE_VIDEO;
@@ -130,9 +114,6 @@ protected:
     QString out(const char* name) const { return QString::fromStdString(dir.file(name)); }
 
     vetest::TempDir dir;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
     TImageVideo* music = nullptr;
 };
 

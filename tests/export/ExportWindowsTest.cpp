@@ -10,6 +10,7 @@
 #include "export/ExportGlobals.h"
 #include "export/ExportRules.h"
 #include "export/FormatParamFrm.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -38,21 +39,13 @@ using namespace tl;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
-class Windows : public ::testing::Test {
+class Windows : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    Windows() : rows(g_ListItem), ed(rows) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
+    Windows() {
         g_bCancelExport = false;
         g_bHasCustomFrame = false;
         // The shipped English texts: the messages compared below are the ones the user reads.
         g_strLangFile = ProgramDataDir() + "Lang/English.ini";
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
         EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
         frm = std::make_unique<TfrmExport>(
             ex::ProjectOutput{aspect, customFrame, customRate, customVideoRate, g_bHasCustomFrame},
@@ -82,11 +75,6 @@ protected:
     ~Windows() override {
         frm.reset();
         g_strLangFile.clear();
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nTotalTime = 0;
         g_bCancelExport = false;
     }
     void addClip() {
@@ -109,9 +97,6 @@ protected:
     }
 
     vetest::TempDir dir;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
     int32_t aspect = 0, customRate = 0, customVideoRate = 0;
     QSize customFrame;
     std::unique_ptr<TfrmExport> frm;

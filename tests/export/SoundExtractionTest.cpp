@@ -8,6 +8,7 @@
 #include "export/AudioExtractDialog.h"
 #include "export/ExportRules.h"
 #include "export/ThreadConvertToAudio.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -29,8 +30,6 @@ using namespace tl;
 
 namespace {
 
-constexpr int64_t S = 1000000;
-
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -40,27 +39,13 @@ void touch(const QString& path) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
 
-class Extract : public ::testing::Test {
+class Extract : public ::testing::Test, public bridgetest::TimelineOnBridge {
 protected:
-    Extract() : rows(g_ListItem), ed(rows) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
+    Extract() {
         g_strLangFile = ProgramDataDir() + "Lang/English.ini";
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
         EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
     }
-    ~Extract() override {
-        g_strLangFile.clear();
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-    }
+    ~Extract() override { g_strLangFile.clear(); }
     TImageVideo* add(int type, const std::string& file, bool image, bool audioFile, bool hasSound,
                      int64_t at) {
         MaterialTile t;
@@ -78,9 +63,6 @@ protected:
     }
 
     vetest::TempDir dir;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
 };
 
 } // namespace

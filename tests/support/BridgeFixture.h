@@ -19,10 +19,12 @@ namespace bridgetest {
 
 constexpr int64_t S = 1000000; // one second
 
-// The real engine behind the timeline, with a player widget as its picture.
-class Bridge : public ::testing::Test {
-protected:
-    Bridge() : rows(g_ListItem), ed(rows) {
+// The timeline's rows and editor over the real engine bridge, with a player widget the bridge
+// may draw into; the globals they share are set for a test and cleared after it. The player is
+// the first member so that it outlives the virtual video drawn into it.
+class TimelineOnBridge {
+public:
+    TimelineOnBridge() : rows(g_ListItem), ed(rows) {
         g_nSeekTime = 0;
         g_nTotalTime = 0;
         g_SelectVideoTimeLineItem = nullptr;
@@ -30,10 +32,8 @@ protected:
         rows.timeRatio = 10.0;
         rows.CreateTimeLineItem();
         TimelineEngine::setInstance(&bridge);
-        player.resize(160, 120);
-        bridge.SetPlayerSize(160, 120);
     }
-    ~Bridge() override {
+    ~TimelineOnBridge() {
         bridge.FreeVirualVideo();
         TimelineEngine::setInstance(nullptr);
         ed.FreeActionSteps();
@@ -41,14 +41,36 @@ protected:
         g_nSeekTime = 0;
         g_nTotalTime = 0;
     }
+    TimelineOnBridge(const TimelineOnBridge&) = delete;
+    TimelineOnBridge& operator=(const TimelineOnBridge&) = delete;
+
+    PlayerWidget player;
+    eb::EngineBridge bridge;
+    TimelineRows rows;
+    TimelineEditor ed;
+};
+
+// A video tile of a file made by the test media (the pattern clip's size), len µs long.
+inline MaterialTile VideoTile(const std::string& file, int64_t len) {
+    MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo.nTotalTime = len;
+    t.FAddVideoInfo.strPath = QString::fromStdString(file);
+    t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
+    t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
+    t.strMaterialPath = t.FAddVideoInfo.strPath;
+    return t;
+}
+
+// The real engine behind the timeline, with a player widget as its picture.
+class Bridge : public ::testing::Test, public TimelineOnBridge {
+protected:
+    Bridge() {
+        player.resize(160, 120);
+        bridge.SetPlayerSize(160, 120);
+    }
     TImageVideo* addClip(const std::string& file, int64_t len) {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = len;
-        t.FAddVideoInfo.strPath = QString::fromStdString(file);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
+        MaterialTile t = VideoTile(file, len);
         return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
     }
     // The preview's picture at a time: sought from a neighbouring time first, so the frame is
@@ -69,10 +91,6 @@ protected:
     PTimeLineItem mainRow() const { return g_ListItem->at(rows.FindVideoTimeLineNum()); }
 
     vetest::TempDir dir;
-    PlayerWidget player;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
 };
 
 } // namespace bridgetest
