@@ -41,16 +41,6 @@ protected:
         bridge.FreeVirualVideo();
     }
     void SetUp() override { ASSERT_TRUE(vetest::testMedia().ok); }
-    static MaterialTile clipTile(const std::string& file, int64_t len) {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = len;
-        t.FAddVideoInfo.strPath = QString::fromStdString(file);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
-        return t;
-    }
     std::string sample(const std::string& name) { return dir.path() + "/Sample/" + name; }
     // Runs the event loop until cond holds (at most 10 s; the result is asserted by the caller).
     template <class F> static bool waitFor(F cond) {
@@ -69,7 +59,7 @@ protected:
 } // namespace
 
 TEST_F(Single, AClipPreviewStandsPausedOnItsFirstFrameAndFollowsTheStateTable) {
-    const MaterialTile t = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     QSignalSpy progress(&single, &eb::SinglePreview::progressChanged);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     EXPECT_TRUE(single.VirtualVideo());
@@ -104,7 +94,7 @@ TEST_F(Single, AClipPreviewStandsPausedOnItsFirstFrameAndFollowsTheStateTable) {
 }
 
 TEST_F(Single, PlaybackEndShowsTheFirstFramePaused) {
-    const MaterialTile t = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     single.SeekTo(1800000);
     single.PlaySingleMaterial();
@@ -116,7 +106,7 @@ TEST_F(Single, PlaybackEndShowsTheFirstFramePaused) {
 }
 
 TEST_F(Single, ASecondClickOnTheSameMaterialKeepsItsPosition) {
-    const MaterialTile t = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     single.SeekTo(S);
     HSCENE scene = single.Scene();
@@ -129,7 +119,7 @@ TEST_F(Single, ASecondClickOnTheSameMaterialKeepsItsPosition) {
 TEST_F(Single, PositionsUseThisPlayersOwnSpeed) {
     // The timeline runs at normal speed; this player at 2.0: its engine runs at half the time
     // and every position read back is doubled.
-    const MaterialTile t = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     single.SetSpeed(2.0);
     single.SeekTo(S);
@@ -144,7 +134,7 @@ TEST_F(Single, PositionsUseThisPlayersOwnSpeed) {
 }
 
 TEST_F(Single, AMissingFileLeavesTheTimelinePlayerActive) {
-    const MaterialTile t = clipTile(vetest::testMedia().missing, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().missing, 2 * S);
     EXPECT_FALSE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     EXPECT_EQ(bridge.PlayType(), 0);
     EXPECT_FALSE(single.VirtualVideo()); // nothing was built
@@ -153,7 +143,7 @@ TEST_F(Single, AMissingFileLeavesTheTimelinePlayerActive) {
     EXPECT_EQ(missing.first(), QString::fromStdString(vetest::testMedia().missing));
 
     // Also when the single player was showing another material.
-    const MaterialTile ok = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile ok = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&ok, nullptr, true, false));
     ASSERT_EQ(bridge.PlayType(), 1);
     EXPECT_FALSE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
@@ -163,7 +153,7 @@ TEST_F(Single, AMissingFileLeavesTheTimelinePlayerActive) {
 
 TEST_F(Single, AFailedSetUpLeavesNothingHalfBuilt) {
     // The file exists but is no media: the engine refuses it after the scene was made.
-    const MaterialTile t = clipTile(vetest::testMedia().noise, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().noise, 2 * S);
     EXPECT_FALSE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     EXPECT_EQ(single.Scene(), nullptr);
     EXPECT_EQ(single.Media(), nullptr);
@@ -172,13 +162,13 @@ TEST_F(Single, AFailedSetUpLeavesNothingHalfBuilt) {
         EXPECT_EQ(rdVEGetTotalPlaybackTime(single.VirtualVideo()), 0);
     }
     // The next preview builds from a clean engine.
-    const MaterialTile ok = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile ok = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&ok, nullptr, true, false));
     EXPECT_EQ(rdVEGetTotalPlaybackTime(single.VirtualVideo()), 2 * S);
 }
 
 TEST_F(Single, AnEditRecordsCutSpanSetsTheLengthAndAnUntouchedSpanIsTheWholeClip) {
-    const MaterialTile t = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     struct Case {
         int64_t cutStart, cutEnd, expected;
     } cases[] = {{0, 0, 2 * S}, {S / 2, 3 * S / 2, S}, {0, S / 2, S / 2}};
@@ -194,7 +184,7 @@ TEST_F(Single, AnEditRecordsCutSpanSetsTheLengthAndAnUntouchedSpanIsTheWholeClip
 
 TEST_F(Single, AnAudioFilePlaysOverTheBigAudioPicture) {
     ASSERT_TRUE(vetest::makePicture(dir.path() + "/imgBigAudio.png", 64, 36));
-    MaterialTile t = clipTile(vetest::testMedia().wav, 2 * S);
+    MaterialTile t = bridgetest::VideoTile(vetest::testMedia().wav, 2 * S);
     t.FAddVideoInfo.bAudio = -1;
     ASSERT_TRUE(single.InitPlaySingleMaterial(&t, nullptr, true, false));
     EXPECT_TRUE(single.Audio());
@@ -241,9 +231,9 @@ TEST_F(Single, AMusicTileOpensTheAudioPreviewInstead) {
     single.hooks.showAudioPreview = [&](const MaterialTile& tile) {
         opened.append(tile.FAddVideoInfo.strPath);
     };
-    const MaterialTile clip = clipTile(vetest::testMedia().clip, 2 * S);
+    const MaterialTile clip = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
     ASSERT_TRUE(single.InitPlaySingleMaterial(&clip, nullptr, true, false));
-    MaterialTile music = clipTile(vetest::testMedia().mp3, S);
+    MaterialTile music = bridgetest::VideoTile(vetest::testMedia().mp3, S);
     music.FnType = Material_TYPE_MUSIC;
     EXPECT_FALSE(single.InitPlaySingleMaterial(&music, nullptr, true, false));
     ASSERT_EQ(opened.size(), 1);

@@ -76,14 +76,8 @@ protected:
     }
     ~ExportMatchesPreview() override {}
     TImageVideo* add(int rowType, int64_t at) {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = 2 * S;
+        MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
         t.FAddVideoInfo.bHasAudioTrack = -1;
-        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
         g_nSeekTime = at;
         return ed.AddMaterialToTimeLine(&t, rowType, false, false, nullptr, at);
     }

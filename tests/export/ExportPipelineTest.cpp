@@ -65,14 +65,8 @@ protected:
     }
     ~Export() override { g_bCancelExport = false; }
     TImageVideo* addClip() {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = 2 * S;
+        MaterialTile t = bridgetest::VideoTile(vetest::testMedia().clip, 2 * S);
         t.FAddVideoInfo.bHasAudioTrack = -1;
-        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
         return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
     }
     TImageVideo* addMusic(const std::string& file, int64_t len, int64_t at) {
