@@ -254,3 +254,27 @@ TEST_F(ClipEditWindow, AFilterShowsItsNameAndTimesAndOkRecordsNothing) {
     EXPECT_EQ(editor().g_ListAction.size(), steps);
     EXPECT_EQ(filter->VideoEditInfo()->bEdit, 0);
 }
+
+// A click on another item while the panel is open commits the open item's edits as one undo
+// step and opens the panel for the clicked item: from a music item to a clip, and back.
+TEST_F(ClipEditWindow, AClickOnAnotherItemCommitsAndOpensItsPanel) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    TImageVideo* music = add(fileTile(media().tone, 2 * S, true, false));
+    ASSERT_TRUE(clip && music);
+    ASSERT_EQ(music->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    view->ReposeTimeLineItem();
+    clickItem(music);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == music; }, 5000));
+    typeInto(Member::Volume, "40");
+    const size_t steps = editor().g_ListAction.size();
+    clickItem(clip);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel()->IsInEditStatus() && panel()->EditedItem() == clip; }, 5000))
+        << "the panel still edits the music";
+    EXPECT_NEAR(music->VideoEditInfo()->fVolume, 0.4, 1e-6) << "the music's edit is kept";
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "as one undo step";
+    clickItem(music);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return panel()->IsInEditStatus() && panel()->EditedItem() == music; }, 5000))
+        << "and back to the music";
+}
