@@ -2,8 +2,13 @@
 // found by the cascade classifiers in a drawn face (with the tracker's reuse between frames).
 #include "videoengine/render/FaceWarp.h"
 #include "support/DrawnFace.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 #include "videoengine/render/FaceTracker.h"
 #include "videoengine/render/PictureEffects.h"
+#include "videoengine/render/Renderer.h"
 
 #include <QImage>
 #include <cmath>
@@ -264,4 +269,51 @@ TEST(FaceDetection, EffectsWarpFacesOnly) {
     QImage kept = withFace;
     ve::applyPictureEffects(view(kept), effects, 0, 0, 640, 360, scratch, &blind, 0);
     EXPECT_EQ(kept, withFace);
+}
+
+// The renderer (the preview's and the export's) applies the media's thin face and big eye: the
+// face's cheek row narrows; a picture without a face renders the same at any value.
+TEST(FaceDetection, TheRendererWarpsTheMediasFace) {
+    if (!ve::FaceDetector::shared().available())
+        GTEST_SKIP() << "OpenCV's face cascades are not installed (opencv-data)";
+    vetest::TempDir dir;
+    QImage withFace = picture(640, 360), noFace = picture(640, 360);
+    const vetest::DrawnFace drawn = vetest::drawFace(withFace, QPointF(320, 180), 200);
+    ASSERT_TRUE(withFace.save(QString::fromStdString(dir.file("face.png"))));
+    ASSERT_TRUE(noFace.save(QString::fromStdString(dir.file("plain.png"))));
+    // Renders the picture with the values; the frame as a picture.
+    auto render = [&](const char* name, int thin, int eye) {
+        HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+        HSCENE scene = rdVECreateScene(0, 2000000);
+        EXPECT_EQ(rdVEAddScene(vv, scene), VE_RESULT_OK);
+        HMEDIA media = rdVESceneAddMedia(scene, dir.file(name).c_str());
+        EXPECT_NE(media, nullptr);
+        EXPECT_EQ(rdVESetMediaThinFaceIntensity(media, thin), VE_RESULT_OK);
+        EXPECT_EQ(rdVESetMediaBigEyeIntensity(media, eye), VE_RESULT_OK);
+        QImage frame(640, 360, QImage::Format_ARGB32_Premultiplied);
+        {
+            ve::Renderer renderer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            EXPECT_EQ(renderer.render(500000, 640, 360, frame.bits(), int(frame.bytesPerLine())),
+                      VE_RESULT_OK);
+        }
+        rdVEVirtualVideoDestory(vv);
+        return frame;
+    };
+    // The light run through the middle of the cheek row.
+    const int cheekY = int(drawn.centre.y() + drawn.width * 0.22);
+    auto cheekWidth = [&](const QImage& f) {
+        int left = 320, right = 320;
+        while (left > 0 && qGray(f.pixel(left - 1, cheekY)) > 150)
+            --left;
+        while (right + 1 < f.width() && qGray(f.pixel(right + 1, cheekY)) > 150)
+            ++right;
+        return right - left + 1;
+    };
+    const QImage plain = render("face.png", 0, 0);
+    const QImage thin = render("face.png", 100, 0);
+    EXPECT_GT(cheekWidth(plain), 150);
+    EXPECT_LT(cheekWidth(thin), cheekWidth(plain) * 0.93);
+    EXPECT_NE(render("face.png", 0, 100), plain);
+    EXPECT_EQ(render("plain.png", 100, 100), render("plain.png", 0, 0));
 }
