@@ -1,4 +1,4 @@
-#include "engine/BridgeFixture.h"
+#include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"

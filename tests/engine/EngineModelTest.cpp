@@ -1,6 +1,6 @@
 // The timeline model mirrored into the real engine: clip settings seen in the preview's pixels,
 // speed, captions, transitions, freeing, rebuilding.
-#include "engine/BridgeFixture.h"
+#include "support/BridgeFixture.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 

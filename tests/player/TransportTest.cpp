@@ -1,11 +1,7 @@
 #include "player/PreviewTransport.h"
 
-#include "engine/EngineBridge.h"
+#include "support/BridgeFixture.h"
 #include "support/TestMedia.h"
-#include "timeline/ImageVideo.h"
-#include "timeline/TimelineEditor.h"
-#include "timeline/TimelineRow.h"
-#include "videoengine/widget/PlayerWidget.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -15,54 +11,23 @@ using namespace vp;
 
 namespace {
 
-constexpr int64_t S = 1000000;
+using bridgetest::S;
 
 // The real engine behind a two-clip timeline (2 s each), with the transport over it.
-class Transport : public ::testing::Test {
+class Transport : public bridgetest::Bridge {
 protected:
-    Transport() : rows(g_ListItem), ed(rows), transport(bridge) {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_SelectVideoTimeLineItem = nullptr;
-        g_fPlaySpeed = 1.0;
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        TimelineEngine::setInstance(&bridge);
-        player.resize(160, 120);
-    }
-    ~Transport() override {
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        ed.FreeActionSteps();
-        rows.FreeTimeLineItem();
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        g_fPlaySpeed = 1.0;
-    }
+    Transport() : transport(bridge) { g_fPlaySpeed = 1.0; }
+    ~Transport() override { g_fPlaySpeed = 1.0; }
     void SetUp() override {
         ASSERT_TRUE(vetest::testMedia().ok);
         ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
-        a = addClip();
-        b = addClip();
+        a = addClip(vetest::testMedia().clip, 2 * S);
+        b = addClip(vetest::testMedia().clip, 2 * S);
         ASSERT_TRUE(a && b);
         bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         ASSERT_EQ(g_nTotalTime, 4 * S);
     }
-    TImageVideo* addClip() {
-        MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo.nTotalTime = 2 * S;
-        t.FAddVideoInfo.strPath = QString::fromStdString(vetest::testMedia().clip);
-        t.FAddVideoInfo.nWidth = vetest::PatternClip::kWidth;
-        t.FAddVideoInfo.nHeight = vetest::PatternClip::kHeight;
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
-        return ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
-    }
 
-    PlayerWidget player;
-    eb::EngineBridge bridge;
-    TimelineRows rows;
-    TimelineEditor ed;
     PreviewTransport transport;
     TImageVideo* a = nullptr;
     TImageVideo* b = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The real engine behind the timeline, with a player widget as its picture: the fixture of the
-// engine bridge's suites.
+// engine bridge's and the preview transport's suites.
 #include "engine/EngineBridge.h"
 #include "support/MediaFixtures.h"
 #include "timeline/ImageVideo.h"
