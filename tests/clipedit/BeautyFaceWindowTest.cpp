@@ -64,14 +64,17 @@ struct BeautyFaceWindow : EditingWindow {
 TEST_F(BeautyFaceWindow, ThinFaceSliderNarrowsTheFaceInThePlayer) {
     ASSERT_TRUE(facePicture().ok);
     tl::MaterialTile tile = fileTile(facePicture().path, 2 * S, false, true);
-    tile.FAddVideoInfo.nWidth = kW;
-    tile.FAddVideoInfo.nHeight = kH;
     TImageVideo* item = add(tile);
     ASSERT_TRUE(item);
     const TVideoItem& v = item->VideoItemInfo();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "a click opened nothing";
+    // Opened again with Alt+E on the selected picture, as a user who closed it would.
+    panel()->CloseEdit(true);
+    w->sbOption->setFocus();
+    QTest::keyClick(w->sbOption, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "Alt+E opened nothing";
     auto* tab = panel()->findChild<QLabel*>(ce::EditTabLabelName(EditTab::Beauty));
     ASSERT_TRUE(tab && tab->isVisible());
     QTest::mouseClick(tab, Qt::LeftButton);
@@ -81,7 +84,8 @@ TEST_F(BeautyFaceWindow, ThinFaceSliderNarrowsTheFaceInThePlayer) {
         << "the player does not show the face: " << cheekWidth();
     const double before = cheekWidth();
     ce::SliderRow* row = panel()->slider(Member::BeautyThinFace);
-    ASSERT_TRUE(row->trackBar()->isVisible());
+    ASSERT_TRUE(row->isVisible());
+    // The row's track bar (under its painted thumb) takes the End key to its greatest value.
     QTest::keyClick(row->trackBar(), Qt::Key_End);
     EXPECT_EQ(row->position(), 100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cheekWidth() > 0 && cheekWidth() < before * 0.93; }, 5000))
