@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-wqy-microhei locales
   ffmpeg 7zip
   espeak-ng libavdevice-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
 )
 
 missing=()

@@ -186,7 +186,8 @@ bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRe
     const double region[4] = {request.srcLeft * w, request.srcTop * h, request.srcRight * w,
                               request.srcBottom * h};
     if (!request.effects.none())
-        applyPictureEffects(view, request.effects, region[0], region[1], region[2], region[3], m_scratch);
+        applyPictureEffects(view, request.effects, region[0], region[1], region[2], region[3], m_scratch,
+                            &m_faces, frameTime);
     slot.blurred.clear();
     if (request.blurred && request.frameHeight > 0) {
         // A small copy, blurred; stretched over the frame the blur hides the upscaling.

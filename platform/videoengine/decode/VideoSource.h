@@ -120,8 +120,9 @@ private:
     std::unique_ptr<SnapshotReader> m_reader;
     BgraConverter m_converter, m_blurConverter;
     std::vector<uint8_t> m_scratch;
-    Picture m_current; // handed to the renderer
-    Picture m_ahead;   // made by the worker for the next frame
+    FaceTracker m_faces; // used by whichever thread has the reader
+    Picture m_current;   // handed to the renderer
+    Picture m_ahead;     // made by the worker for the next frame
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

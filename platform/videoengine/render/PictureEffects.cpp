@@ -42,6 +42,8 @@ void LayerEffects::assign(const PictureEffects& e) {
     beautyBlur = e.beautyBlur;
     beautyBright = e.beautyBright;
     beautyTone = e.beautyTone;
+    bigEye = e.bigEye;
+    thinFace = e.thinFace;
     chromaKey = e.chromaKey;
     mosaics = e.mosaics;
     delogos = e.delogos;
@@ -50,8 +52,8 @@ void LayerEffects::assign(const PictureEffects& e) {
 
 bool LayerEffects::none() const {
     return contrast == 0 && saturation == 0 && bright == 0 && whiteBalance == 0 && sharp == 0 &&
-           vignette == 0 && beautyBlur == 0 && beautyBright == 0 && beautyTone == 0 && !chromaKey.enabled &&
-           mosaics.empty() && delogos.empty() && maskPath.empty();
+           vignette == 0 && beautyBlur == 0 && beautyBright == 0 && beautyTone == 0 && bigEye == 0 &&
+           thinFace == 0 && !chromaKey.enabled && mosaics.empty() && delogos.empty() && maskPath.empty();
 }
 
 bool LayerEffects::sameAs(const LayerEffects& o) const {
@@ -60,14 +62,19 @@ bool LayerEffects::sameAs(const LayerEffects& o) const {
     return contrast == o.contrast && saturation == o.saturation && bright == o.bright &&
            whiteBalance == o.whiteBalance && sharp == o.sharp && vignette == o.vignette &&
            beautyBlur == o.beautyBlur && beautyBright == o.beautyBright && beautyTone == o.beautyTone &&
-           a.enabled == b.enabled && a.red == b.red && a.green == b.green && a.blue == b.blue &&
-           a.alphaLower == b.alphaLower && a.alphaUpper == b.alphaUpper && a.edgeSize == b.edgeSize &&
-           sameAreas(mosaics, o.mosaics) && sameAreas(delogos, o.delogos) && maskPath == o.maskPath;
+           bigEye == o.bigEye && thinFace == o.thinFace && a.enabled == b.enabled && a.red == b.red &&
+           a.green == b.green && a.blue == b.blue && a.alphaLower == b.alphaLower &&
+           a.alphaUpper == b.alphaUpper && a.edgeSize == b.edgeSize && sameAreas(mosaics, o.mosaics) &&
+           sameAreas(delogos, o.delogos) && maskPath == o.maskPath;
 }
 
 void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, double regionTop,
-                         double regionRight, double regionBottom, std::vector<uint8_t>& scratch) {
-    // Colour first: brightness (and the beauty brightening), contrast, saturation.
+                         double regionRight, double regionBottom, std::vector<uint8_t>& scratch,
+                         FaceTracker* faces, int64_t frameTime) {
+    // Faces are found in the picture as it came, and warped before anything is drawn over them.
+    if (faces && (e.thinFace != 0 || e.bigEye != 0))
+        applyFaceWarp(p, faces->facesFor(p, frameTime), e.thinFace, e.bigEye, scratch);
+    // Colour next: brightness (and the beauty brightening), contrast, saturation.
     adjustColours(p, e.contrast, e.saturation, e.bright + e.beautyBright * 40 / 100);
     if (e.whiteBalance != 0 || e.beautyTone != 0) {
         // Warmer above 0, cooler below; the beauty tone warms a little towards rose.
