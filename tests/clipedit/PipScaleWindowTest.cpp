@@ -110,14 +110,16 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     const SLIDE_RECT before = pic->rcMediaPos();
     ASSERT_TRUE(showsAt(before)) << describe(shownBox());
     const double W = playerSize().width(), H = playerSize().height();
+    // The 160 x 120 picture fitted into the player, as fractions of it.
+    const double fit = std::min(W / 160.0, H / 120.0), fw = 160.0 * fit / W, fh = 120.0 * fit / H;
     EXPECT_EQ(rows()->positionBox(false)->text(), QString::number(std::lround(W * before.Left)));
 
-    // 100 %: the 4:3 picture fitted into the wider player, about the same centre.
+    // 100 %: the picture fitted into the player, about the same centre.
     typeInto(scale->valueBox(), "100");
     EXPECT_EQ(scale->valueBox()->text(), "100.0%");
     SLIDE_RECT rc = pic->rcMediaPos();
-    EXPECT_NEAR(rc.Bottom - rc.Top, 1.0, kEps);
-    EXPECT_NEAR((rc.Right - rc.Left) * W, H * 160.0 / 120.0, 0.01);
+    EXPECT_NEAR(rc.Bottom - rc.Top, fh, kEps);
+    EXPECT_NEAR(rc.Right - rc.Left, fw, kEps);
     EXPECT_NEAR(rc.Left + rc.Right, before.Left + before.Right, kEps) << "the centre stays";
     EXPECT_TRUE(showsAt(rc)) << describe(shownBox());
     EXPECT_TRUE(scale->resetButton()->isVisible());
@@ -131,7 +133,7 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     rc = pic->rcMediaPos();
     EXPECT_NEAR(rc.Left * W, -20, 0.01);
     EXPECT_NEAR(rc.Top * H, 12, 0.01);
-    EXPECT_NEAR((rc.Bottom - rc.Top), 0.4, kEps) << "the size stays";
+    EXPECT_NEAR(rc.Bottom - rc.Top, 0.4 * fh, kEps) << "the size stays";
     EXPECT_TRUE(showsAt(rc)) << "partly outside the player: " << describe(shownBox());
     QTest::mouseClick(rows()->positionButton(true, true), Qt::LeftButton);
     EXPECT_EQ(rows()->positionBox(true)->text(), "13");
@@ -154,13 +156,13 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     QTest::mouseClick(scale->resetButton(), Qt::LeftButton);
     EXPECT_EQ(scale->position(), 5000);
     EXPECT_FALSE(scale->resetButton()->isVisible());
-    EXPECT_NEAR(pic->rcMediaPos().Bottom - pic->rcMediaPos().Top, 0.5, kEps);
+    EXPECT_NEAR(pic->rcMediaPos().Bottom - pic->rcMediaPos().Top, 0.5 * fh, kEps);
 
     // The player's frame stretches the picture: the slider follows; keep aspect (off, then on)
     // brings the picture's own aspect back.
     pic->SetrcMediaPos({0.1f, 0.1f, 0.9f, 0.5f});
     panel()->PictureEditedOnPlayer(pic);
-    EXPECT_NEAR(scale->position(), std::lround(0.8 * W / (H * 160.0 / 120.0) * 10000), 1);
+    EXPECT_NEAR(scale->position(), std::lround(0.8 / fw * 10000), 1);
     QTest::mouseClick(rows()->keepAspectBox(), Qt::LeftButton);
     EXPECT_FALSE(rows()->keepAspectBox()->isChecked());
     EXPECT_NEAR(pic->rcMediaPos().Bottom, 0.5, kEps) << "off leaves the picture alone";
