@@ -202,14 +202,14 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
         job.wait();
         ASSERT_EQ(job.result(), 1);
     }
-    int fw = 0, fh = 0;
-    const std::vector<uint8_t> frame = vetest::pictureAt(out, 1.0, fw, fh);
-    ASSERT_EQ(fw, 320);
-    const QRectF exported = redBox(frame.data(), fw * 4, fw, fh);
-    EXPECT_NEAR(exported.left(), rc.Left, 3.0 / fw) << describe(exported);
-    EXPECT_NEAR(exported.right(), rc.Right, 3.0 / fw) << describe(exported);
-    EXPECT_NEAR(exported.top(), rc.Top, 3.0 / fh) << describe(exported);
-    EXPECT_NEAR(exported.bottom(), rc.Bottom, 3.0 / fh) << describe(exported);
+    int ew = 0, eh = 0;
+    const std::vector<uint8_t> frame = vetest::pictureAt(out, 1.0, ew, eh);
+    ASSERT_EQ(ew, 320);
+    const QRectF exported = redBox(frame.data(), ew * 4, ew, eh);
+    EXPECT_NEAR(exported.left(), rc.Left, 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.right(), rc.Right, 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.top(), rc.Top, 3.0 / eh) << describe(exported);
+    EXPECT_NEAR(exported.bottom(), rc.Bottom, 3.0 / eh) << describe(exported);
 
     ASSERT_TRUE(editor().btnRebackClick());
     EXPECT_NEAR(pic->rcMediaPos().Left, before.Left, kEps);
