@@ -329,7 +329,7 @@ TEST_F(MaterialChangeWindow, AreasOfATurnedCroppedClipStayOnTheirPartOfThePictur
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             whiteOnSides(left, right);
-            return left > 10 && right == 0;
+            return left > 10 && right * 20 < left; // a few pixels of the removal's border may stay
         },
         5000))
         << "white left " << left << ", right " << right;

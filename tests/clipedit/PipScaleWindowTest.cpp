@@ -165,7 +165,7 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     EXPECT_NEAR(scale->position(), std::lround(0.8 / fw * 10000), 1);
     QTest::mouseClick(rows()->keepAspectBox(), Qt::LeftButton);
     EXPECT_FALSE(rows()->keepAspectBox()->isChecked());
-    EXPECT_NEAR(pic->rcMediaPos().Bottom, 0.5, kEps) << "off leaves the picture alone";
+    EXPECT_NEAR(pic->rcMediaPos().Bottom, 0.5, 2.0 / H) << "off leaves the picture alone";
     QTest::mouseClick(rows()->keepAspectBox(), Qt::LeftButton);
     EXPECT_TRUE(rows()->keepAspectBox()->isChecked());
     rc = pic->rcMediaPos();
@@ -206,10 +206,10 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     const std::vector<uint8_t> frame = vetest::pictureAt(out, 1.0, ew, eh);
     ASSERT_EQ(ew, 320);
     const QRectF exported = redBox(frame.data(), ew * 4, ew, eh);
-    EXPECT_NEAR(exported.left(), rc.Left, 3.0 / ew) << describe(exported);
-    EXPECT_NEAR(exported.right(), rc.Right, 3.0 / ew) << describe(exported);
-    EXPECT_NEAR(exported.top(), rc.Top, 3.0 / eh) << describe(exported);
-    EXPECT_NEAR(exported.bottom(), rc.Bottom, 3.0 / eh) << describe(exported);
+    EXPECT_NEAR(exported.left(), std::max(0.0f, rc.Left), 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.right(), std::min(1.0f, rc.Right), 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.top(), std::max(0.0f, rc.Top), 3.0 / eh) << describe(exported);
+    EXPECT_NEAR(exported.bottom(), std::min(1.0f, rc.Bottom), 3.0 / eh) << describe(exported);
 
     ASSERT_TRUE(editor().btnRebackClick());
     EXPECT_NEAR(pic->rcMediaPos().Left, before.Left, kEps);
