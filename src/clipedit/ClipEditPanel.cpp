@@ -3,6 +3,7 @@
 #include "clipedit/AudioPageRows.h"
 #include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
+#include "clipedit/PipScaleRows.h"
 #include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "clipedit/VideoPageRows.h"
@@ -115,6 +116,7 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_videoRows->reverse.tileReversePath = m_hooks.tileReversePath;
     m_videoRows->reverse.rememberTile = m_hooks.rememberReverseTile;
     m_audioRows = new AudioPageRows(m_session, pageText, pnEdit_Video_TabAudio);
+    m_pipRows = new PipScaleRows(m_session, {pageText, m_hooks.playerSize}, pnEdit_Video_TabVideo);
 
     btnEditVideo_Reset = new TRdImageButton(pnEdit_Video);
     btnEditVideo_Reset->setObjectName(QStringLiteral("btnEditVideo_Reset"));
@@ -195,6 +197,7 @@ void TClipEditPanel::loadPictures() {
         m_keyFramePage->row(m)->loadPictures();
     for (Member m : {Member::ChromaKeyEdge, Member::ChromaKeyLower, Member::ChromaKeyUpper})
         m_chromaKeyPage->row(m)->loadPictures();
+    m_pipRows->loadPictures();
     const std::pair<TRdImageButton*, QString> buttons[] = {
         {btnEditVideo_Reset, QStringLiteral("btnCancel_%1.png")},
         {btnCloseEdit, QStringLiteral("btnCloseEdit_%1.png")}};
@@ -312,6 +315,7 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values; // rows clamp to their range; the loaded values stay as they were
     m_videoRows->load();
+    m_pipRows->load();
     m_audioRows->load();
     layoutClipPanel();
     m_keyFramePage->fill();
@@ -342,7 +346,8 @@ void TClipEditPanel::layoutClipPanel() {
     m_keyFramePage->move(0, 0);
     m_chromaKeyPage->InitChromaKeyUIPosition(w);
     m_chromaKeyPage->move(0, 0);
-    pnEdit_Video_TabVideo->resize(w, m_videoRows->layoutRows(pnEdit_Video_TabVideo->height()));
+    pnEdit_Video_TabVideo->resize(
+        w, m_pipRows->layoutRows(m_videoRows->layoutRows(pnEdit_Video_TabVideo->height())));
     pnEdit_Video_TabAudio->resize(w, m_audioRows->layoutRows(pnEdit_Video_TabAudio->height()));
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
@@ -537,8 +542,15 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values;
+    if (pages.contains(EditPage::Video))
+        m_pipRows->resetPage();
     if (pages.contains(EditPage::Audio) || m_session.musicItem())
         m_audioRows->showValues(true);
+}
+
+void TClipEditPanel::PictureEditedOnPlayer(TImageVideo* item) {
+    if (m_bIsInEditStatus && item && item == m_session.item())
+        m_pipRows->PictureEditedOnPlayer();
 }
 
 void TClipEditPanel::CloseEdit(bool bSave) {

@@ -29,6 +29,7 @@ class KeyFramePage;
 class SliderRow;
 class VideoPageRows;
 class AudioPageRows;
+class PipScaleRows;
 
 class TClipEditPanel : public QWidget {
     Q_OBJECT
@@ -63,6 +64,9 @@ public:
     SliderRow* slider(Member m) const { return m_rows.value(int(m)); }
     VideoPageRows* videoRows() const { return m_videoRows; }
     AudioPageRows* audioRows() const { return m_audioRows; }
+    PipScaleRows* pipRows() const { return m_pipRows; }
+    // The player's frame moved or resized the edited picture: the panel's rows follow it.
+    void PictureEditedOnPlayer(TImageVideo* item);
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }
@@ -130,6 +134,7 @@ private:
     QString m_picturesDir;                // the skin folder the pictures were loaded from
     VideoPageRows* m_videoRows = nullptr; // reverse, turns, flips, background
     AudioPageRows* m_audioRows = nullptr; // voice effect, equalizer, noise suppression
+    PipScaleRows* m_pipRows = nullptr;    // scale, position and keep aspect of a picture over the video
 };
 
 } // namespace ce

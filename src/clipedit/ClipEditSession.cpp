@@ -140,7 +140,12 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
     const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
     const bool chromaChanged = !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen);
-    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged) {
+    // The picture rectangle of a picture over the video changes at once (scale, position, the
+    // player's frame); the undo step holds the one of before.
+    const SLIDE_RECT rect = item->rcMediaPos(), rectBefore = item->rcMediaPosBack();
+    const bool rectChanged = rect.Left != rectBefore.Left || rect.Top != rectBefore.Top ||
+                             rect.Right != rectBefore.Right || rect.Bottom != rectBefore.Bottom;
+    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged || rectChanged) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
@@ -152,7 +157,9 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
         item->RefreshVideoInfo(item->BackVideoItem());
         if (keyFramesChanged)
             item->SetKeyFrames(m_keyFramesAtOpen);
+        item->SetrcMediaPos(rectBefore);
         recorded = editor && editor->EditItem(item, info, keyFramesChanged ? &keyFrames : nullptr);
+        item->SetrcMediaPos(rect);
         if (!recorded) {
             item->SetVideoEditInfo(&info);
             if (keyFramesChanged)

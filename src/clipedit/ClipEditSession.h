@@ -28,6 +28,9 @@ public:
     // A setting kept only in the item's record (flips, background, reverse) changed: OK records it.
     void markChanged() { m_changed = true; }
     const ClipPanelValues& values() const { return m_values; }
+    // A value worked out when the panel opens (not read from the record): it counts as loaded, so
+    // that opening and closing the panel changes nothing.
+    void setLoadedValue(Member m, int position) { m_values[m] = m_loaded[m] = position; }
 
     // The engine part of a member's apply step for the edited item's media; 1 when sent or when
     // the member sends nothing for this item, else the engine's result (logged).

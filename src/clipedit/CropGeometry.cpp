@@ -77,4 +77,21 @@ double ScalePercentOf(const SLIDE_RECT& rect, float baseWidth, float baseHeight,
     return percent > 99.8 && percent < 100.2 ? 100.0 : percent;
 }
 
+SLIDE_RECT MovedToPixel(const SLIDE_RECT& r, bool y, double pixel, float W, float H) {
+    SLIDE_RECT out = r;
+    if (!y && W > 0) {
+        out.Left = float(pixel / W);
+        out.Right = out.Left + (r.Right - r.Left);
+    } else if (y && H > 0) {
+        out.Top = float(pixel / H);
+        out.Bottom = out.Top + (r.Bottom - r.Top);
+    }
+    return out;
+}
+
+SLIDE_RECT CentredInPlayer(const SLIDE_RECT& r) {
+    const float w = r.Right - r.Left, h = r.Bottom - r.Top;
+    return {0.5f - w / 2, 0.5f - h / 2, 0.5f - w / 2 + w, 0.5f - h / 2 + h};
+}
+
 } // namespace ce

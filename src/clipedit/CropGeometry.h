@@ -38,4 +38,10 @@ SLIDE_RECT ScaledAboutCentre(const SLIDE_RECT& current, float baseWidth, float b
 double ScalePercentOf(const SLIDE_RECT& rect, float baseWidth, float baseHeight, float playerWidth,
                       float playerHeight);
 
+// A player rectangle moved so that its left (or, with y, its top) edge lies at a player pixel;
+// its size stays. A zero player leaves it where it is.
+SLIDE_RECT MovedToPixel(const SLIDE_RECT& rect, bool y, double pixel, float playerWidth, float playerHeight);
+// The same rectangle with its centre at the player's centre.
+SLIDE_RECT CentredInPlayer(const SLIDE_RECT& rect);
+
 } // namespace ce

@@ -62,6 +62,38 @@ private:
     std::function<void(double)> m_clicked;
 };
 
+// The play bar's thumb: a round knob that reports press, move and release at its own x.
+class PlayThumb : public QWidget {
+public:
+    PlayThumb(QWidget* parent, std::function<void(int)> down, std::function<void(int)> move,
+              std::function<void()> up)
+        : QWidget(parent), m_down(std::move(down)), m_move(std::move(move)), m_up(std::move(up)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_down(int(e->position().x()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_move(int(e->position().x())); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_up();
+    }
+
+private:
+    std::function<void(int)> m_down, m_move;
+    std::function<void()> m_up;
+};
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -157,6 +189,12 @@ void TfrmMaterialChange::buildControls() {
     fill.setColor(QPalette::Window, QColor(0x27, 0x87, 0xFF));
     m_barFill->setPalette(fill);
     m_barFill->setGeometry(0, 0, 0, 7);
+    m_btnPlaySlip = new PlayThumb(
+        this, [this](int x) { btnPlaySlipMouseDown(x); }, [this](int x) { btnPlaySlipMouseMove(x); },
+        [this] { btnPlaySlipMouseUp(); });
+    m_btnPlaySlip->setObjectName(QStringLiteral("btnPlaySlip"));
+    m_btnPlaySlip->resize(14, 14);
+    placeThumb();
     m_lblNowTime = new QLabel(FormatTimeMsHMSCenti(0), this);
     m_lblNowTime->setObjectName(QStringLiteral("lblNowTime"));
     m_lblNowTime->setGeometry(m_bar->geometry().right() + 15, barTop + 25 + 6, 80, 20);
@@ -197,6 +235,14 @@ void TfrmMaterialChange::buildControls() {
     connect(m_playTimer, &QTimer::timeout, this, [this] {
         if (m_hPreviewVideo && m_nPreviewTotalTime > 0)
             setPlayProgress(rdVEGetCurrentPlaybackTime(m_hPreviewVideo));
+    });
+    m_seekTimer = new QTimer(this);
+    m_seekTimer->setInterval(200);
+    connect(m_seekTimer, &QTimer::timeout, this, [this] {
+        if (m_nPreviewStatus == 1 || !m_hPreviewVideo)
+            return;
+        setPlayProgress(m_nPreviewTime);
+        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
     });
     refreshDeleteEnabled();
     SetFormType(MaterialChangeMode::Crop);
@@ -388,6 +434,55 @@ void TfrmMaterialChange::setPlayProgress(int64_t t) {
     const int w =
         m_nPreviewTotalTime > 0 ? int(std::lround(double(t) / double(m_nPreviewTotalTime) * kBarWidth)) : 0;
     m_barFill->setGeometry(0, 0, std::clamp(w, 0, kBarWidth), m_bar->height());
+    placeThumb();
+}
+
+void TfrmMaterialChange::placeThumb() {
+    // Centred on the fill's right end, vertically on the play button.
+    m_btnPlaySlip->move(m_bar->x() + m_barFill->width() - m_btnPlaySlip->width() / 2,
+                        m_btnPlay->y() + (m_btnPlay->height() - m_btnPlaySlip->height()) / 2);
+    m_btnPlaySlip->raise();
+}
+
+void TfrmMaterialChange::btnPlaySlipMouseDown(int x) {
+    if (!m_hPreviewVideo || m_nPreviewTotalTime <= 0)
+        return;
+    if (m_nPreviewStatus == 1)
+        btnVideoPauseClick();
+    showEditingPanel(false); // the player shows the frames while the thumb moves
+    m_MouseDownX = x;
+    m_bMouseDown = true;
+    m_seekTimer->start();
+}
+
+void TfrmMaterialChange::btnPlaySlipMouseMove(int x) {
+    if (!m_bMouseDown)
+        return;
+    const int left =
+        DraggedThumbLeft(m_btnPlaySlip->x(), x - m_MouseDownX, m_bar->x(), kBarWidth, m_btnPlaySlip->width());
+    if (left == m_btnPlaySlip->x())
+        return;
+    m_btnPlaySlip->move(left, m_btnPlaySlip->y());
+    const int fill = left + m_btnPlaySlip->width() / 2 - m_bar->x();
+    m_barFill->setGeometry(0, 0, fill, m_bar->height());
+    m_nPreviewTime = PlayBarTime(fill, kBarWidth, m_nPreviewTotalTime);
+    m_lblNowTime->setText(FormatTimeMsHMSCenti(m_nPreviewTime / 1000));
+}
+
+void TfrmMaterialChange::btnPlaySlipMouseUp() {
+    if (!m_bMouseDown)
+        return;
+    m_seekTimer->stop();
+    m_bMouseDown = false;
+    // The engine stands where the thumb was let go, also when the last move came after the last
+    // tick: the next Play goes on from there.
+    setPlayProgress(m_nPreviewTime);
+    if (m_hPreviewVideo)
+        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+    refreshDeleteEnabled();
+    layoutEditFrame();
+    refreshSnapshot();
+    showEditingPanel(true);
 }
 
 void TfrmMaterialChange::showEditingPanel(bool show) {

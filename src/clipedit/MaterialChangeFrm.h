@@ -78,6 +78,12 @@ public:
     void btnFrmCloseClick();
     // Seeks the preview to a time (the play bar's click).
     void SeekPreview(int64_t time);
+    // The play bar's thumb (btnPlaySlip): pressed, moved and released at x of the thumb.
+    QWidget* playThumb() const { return m_btnPlaySlip; }
+    void btnPlaySlipMouseDown(int x);
+    void btnPlaySlipMouseMove(int x);
+    void btnPlaySlipMouseUp();
+    bool ThumbDragging() const { return m_bMouseDown; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -91,6 +97,7 @@ private:
     void layoutEditFrame();
     void refreshSnapshot();
     void setPlayProgress(int64_t t);
+    void placeThumb();
     void showEditingPanel(bool show);
     void refreshDeleteEnabled();
     void loadShapes(MosaicLists::List l, const QList<SLIDE_RECT>& stored);
@@ -120,6 +127,10 @@ private:
     QPushButton *m_btnDelete = nullptr, *m_btnClose = nullptr;
     QCheckBox* m_chkKeepAspect = nullptr;
     QTimer* m_playTimer = nullptr;
+    QWidget* m_btnPlaySlip = nullptr;
+    QTimer* m_seekTimer = nullptr; // VideoSeek: the engine follows a thumb drag every 200 ms
+    bool m_bMouseDown = false;     // the thumb is being dragged
+    int m_MouseDownX = 0;
 
     HVIRTUALVIDEO m_hPreviewVideo = nullptr;
     HSCENE m_hPreviewScene = nullptr;

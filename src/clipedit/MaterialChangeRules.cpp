@@ -35,4 +35,14 @@ float KeepAspectRatioOf(const TImageVideo& item) {
     return w > 0 && h > 0 ? float(w) / float(h) : -1.0f;
 }
 
+int DraggedThumbLeft(int thumbLeft, int dx, int barLeft, int barWidth, int thumbWidth) {
+    return std::clamp(thumbLeft + dx, barLeft - thumbWidth / 2, barLeft + barWidth - thumbWidth / 2);
+}
+
+int64_t PlayBarTime(int fillWidth, int barWidth, int64_t total) {
+    if (barWidth <= 0 || total <= 0)
+        return 0;
+    return std::llround(double(std::clamp(fillWidth, 0, barWidth)) / double(barWidth) * double(total));
+}
+
 } // namespace ce

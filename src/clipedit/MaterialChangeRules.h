@@ -23,6 +23,12 @@ int64_t SourceTimeAt(const TImageVideo& item, int64_t offset);
 // shorter near the clip's end; false when the play-head is not inside the clip.
 bool ZoomSpanAt(const TImageVideo& item, int64_t seek, int64_t& start, int64_t& length);
 
+// The play bar's thumb dragged by dx pixels: its new left, kept so that its centre stays over the
+// bar (barLeft .. barLeft + barWidth, in the thumb's parent).
+int DraggedThumbLeft(int thumbLeft, int dx, int barLeft, int barWidth, int thumbWidth);
+// The preview time a fill of fillWidth pixels of the bar stands for (0 for an empty bar).
+int64_t PlayBarTime(int fillWidth, int barWidth, int64_t total);
+
 // The ratio the crop rectangle keeps: the item's display width / height, -1 without a size.
 float KeepAspectRatioOf(const TImageVideo& item);
 

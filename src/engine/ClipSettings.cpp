@@ -146,10 +146,10 @@ void ApplyMosaicDelogo(HMEDIA hMedia, bool bAudio, const TVideoEditInfo* pEditIn
     if (!pEditInfo || !hMedia || bAudio)
         return;
     const TVideoEditInfo& e = *pEditInfo;
-    SLIDE_RECT crop{};
+    // The areas lie in the source picture as it is cropped; the engine crops and applies them
+    // before it turns the picture, so the crop they are mapped into is the unturned one.
+    const SLIDE_RECT crop = e.rcCrop;
     const bool useCrop = bUseCrop && e.rcCrop.Right != 0 && e.rcCrop.Bottom != 0;
-    if (useCrop)
-        crop = rotateCropRect(e.nAngle, e.rcCrop);
     check(rdVEMediaClearMosaic(hMedia), "rdVEMediaClearMosaic");
     addAreas(hMedia, e.arrRcMosaic, useCrop ? &crop : nullptr, &rdVEMediaAddMosaic);
     check(rdVEMediaClearDeLogo(hMedia), "rdVEMediaClearDeLogo");

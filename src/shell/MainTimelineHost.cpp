@@ -100,6 +100,11 @@ void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
         m_clipEdit->SetKeyFrameBtnState(nTime);
 }
 
+void TMainTimelineHost::PictureEditedOnPlayer(TImageVideo* item, bool) {
+    if (m_clipEdit)
+        m_clipEdit->PictureEditedOnPlayer(item);
+}
+
 void TMainTimelineHost::DeleteSubtitleRow(void* row) {
     if (subtitleRows.deleteRow)
         subtitleRows.deleteRow(row);

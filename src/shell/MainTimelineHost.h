@@ -41,6 +41,7 @@ public:
     bool IsInEditStatus() override;
     int EditType() override;
     void SetKeyFrameBtnState(int64_t nTime) override;
+    void PictureEditedOnPlayer(TImageVideo* item, bool bDone) override;
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;

@@ -235,3 +235,102 @@ TEST_F(MaterialChangeWindow, RectanglesBeyondTheCropKeepTheirExtent) {
     EXPECT_NEAR(e->arrRcMosaic[0].Right, 0.6, 1e-6) << "the untouched rectangle keeps its extent";
     EXPECT_NEAR(e->arrRcMosaic[1].Left, 0.7, 1e-6);
 }
+
+// The play bar's thumb: a press pauses the playing preview and keeps the player shown; the drag
+// moves the preview's time (held inside the bar) and the player follows; let go, the editing panel
+// returns with the still picture of that time.
+TEST_F(MaterialChangeWindow, ThePlayBarThumbDragsThePreviewTime) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    seek(0);
+    bool ran = false;
+    whenShown([&](TfrmMaterialChange* win) {
+        ran = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000));
+        const QImage first = win->StillPicture();
+        QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
+        ASSERT_EQ(win->PreviewStatus(), 1);
+        QWidget* thumb = win->playThumb();
+        QWidget* bar = win->findChild<QWidget*>(QStringLiteral("imgPlaybarBottom"));
+        ASSERT_TRUE(thumb && bar && thumb->isVisible());
+        QTest::mousePress(thumb, Qt::LeftButton, {}, thumb->rect().center());
+        EXPECT_EQ(win->PreviewStatus(), 2) << "the press pauses the preview";
+        EXPECT_TRUE(win->player()->isVisible());
+        EXPECT_FALSE(win->editingPanel()->isVisible());
+        // Three quarters along the bar.
+        const int dx = bar->x() + bar->width() * 3 / 4 - (thumb->x() + thumb->width() / 2);
+        QTest::mouseMove(thumb, thumb->rect().center() + QPoint(dx, 0));
+        EXPECT_NEAR(double(win->PreviewTime()), 1.5 * S, S / 50.0);
+        EXPECT_EQ(thumb->x() + thumb->width() / 2, bar->x() + bar->width() * 3 / 4);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return std::abs(win->player()->frameTime() - 1500000) <= 40000; }, 5000))
+            << "the player stands at " << win->player()->frameTime();
+        // Past the bar's end the thumb stops there.
+        QTest::mouseMove(thumb, thumb->rect().center() + QPoint(1000, 0));
+        EXPECT_EQ(win->PreviewTime(), win->PreviewTotalTime());
+        EXPECT_EQ(thumb->x() + thumb->width() / 2, bar->x() + bar->width());
+        QTest::mouseMove(thumb, thumb->rect().center() - QPoint(bar->width() / 2, 0));
+        QTest::mouseRelease(thumb, Qt::LeftButton, {}, thumb->rect().center());
+        EXPECT_FALSE(win->ThumbDragging());
+        EXPECT_NEAR(double(win->PreviewTime()), S, S / 50.0);
+        EXPECT_TRUE(win->editingPanel()->isVisible());
+        EXPECT_FALSE(win->player()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win->StillPicture() != first; }, 5000))
+            << "the still picture stays at the start";
+        // Play goes on from where the thumb was let go.
+        QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
+        EXPECT_GE(win->PreviewTime(), S - S / 50);
+        win->btnVideoPauseClick();
+    });
+    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+    ASSERT_TRUE(ran) << "the window did not open";
+}
+
+// A logo-removal area on a cropped clip turned by a quarter lies in the cropped picture as the
+// window showed it: the area over the crop's upper half takes away the part of the bar that the
+// turn carries to one side of the player, and the other part stays.
+TEST_F(MaterialChangeWindow, AreasOfATurnedCroppedClipStayOnTheirPartOfThePicture) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    TVideoEditInfo* e = clip->VideoEditInfo();
+    e->bEdit = -1;
+    e->rcCrop = {0.5f, 0, 1, 1}; // the right half, with the white bar at its left edge at the start
+    e->nAngle = 90;
+    tl::composition()->RefreshScene(clip, false);
+    seek(0);
+    // The turned bar runs across the player: white on both sides of its middle.
+    auto whiteOnSides = [&](int& left, int& right) {
+        const QImage f = player()->frame();
+        left = right = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if (qGray(f.pixel(x, y)) > 200)
+                    ++(x < f.width() / 2 ? left : right);
+    };
+    int left = 0, right = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            whiteOnSides(left, right);
+            return left > 10 && right > 10;
+        },
+        5000))
+        << left << " / " << right;
+    whenShown([&](TfrmMaterialChange* win) {
+        QTest::mouseClick(buttonOf(win, "btnAddDelogo"), Qt::LeftButton);
+        ASSERT_EQ(win->shapes(ce::MosaicLists::List::Delogo).size(), 1);
+        win->shapes(ce::MosaicLists::List::Delogo).at(0)->setRcPos({0, 0, 1, 0.5f});
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    ASSERT_EQ(e->arrRcDelogo.size(), 1);
+    EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.5, 1e-4) << "stored in the whole picture";
+    EXPECT_NEAR(e->arrRcDelogo[0].Bottom, 0.5, 1e-4);
+    // Turned clockwise, the crop's upper half is the player's right side.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            whiteOnSides(left, right);
+            return left > 10 && right * 20 < left; // a few pixels of the removal's border may stay
+        },
+        5000))
+        << "white left " << left << ", right " << right;
+}

@@ -258,6 +258,27 @@ TEST_F(ClipSettings, MosaicAndLogoAreasFollowTheCrop) {
     EXPECT_EQ(mediaOf(media).effects.mosaics.size(), 2u);
 }
 
+// The engine crops and applies the areas before it turns the picture: whatever the turn, an
+// area goes to the media relative to the crop as stored.
+TEST_F(ClipSettings, AreasOfATurnedClipFollowTheUnturnedCrop) {
+    addScene(false, testMedia().clip);
+    TVideoEditInfo e;
+    e.rcCrop = {0.5f, 0, 1, 1};
+    e.arrRcMosaic = {{0.5f, 0, 1, 0.5f}};
+    for (int angle : {0, 90, 180, 270, -90}) {
+        SCOPED_TRACE(angle);
+        e.nAngle = angle;
+        ApplyMosaicDelogo(media, false, &e, true);
+        const MediaCopy m = mediaOf(media);
+        ASSERT_EQ(m.effects.mosaics.size(), 1u);
+        const SLIDE_RECT r = m.effects.mosaics[0].rect;
+        EXPECT_FLOAT_EQ(r.Left, 0);
+        EXPECT_FLOAT_EQ(r.Top, 0);
+        EXPECT_FLOAT_EQ(r.Right, 1);
+        EXPECT_FLOAT_EQ(r.Bottom, 0.5f);
+    }
+}
+
 TEST_F(ClipSettings, AudioItemSettingsAndEqualizer) {
     HAUDIOMEDIA a = rdVEAddAudioMedia(vv, testMedia().mp3.c_str(), 1.0, 0, S, 0, S);
     ASSERT_NE(a, nullptr);

@@ -1,0 +1,255 @@
+// The scale slider, the position boxes and keep aspect of a picture over the video, driven from
+// the real main window: a red picture on a picture-in-video row is opened with a click, scaled,
+// moved, centred and reset; the player shows each step at once, OK stores it as one undo step
+// and an exported file shows the picture where the player did.
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/PipScaleRows.h"
+#include "clipedit/SliderRow.h"
+#include "core/DataPaths.h"
+#include "export/ExportPlan.h"
+#include "export/FormatParamModel.h"
+#include "export/ThreadExport.h"
+#include "shell/EditingWindow.h"
+#include "support/OutputProbe.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace editing;
+using ce::Member;
+
+namespace {
+
+struct PipScaleWindow : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    ce::PipScaleRows* rows() const { return panel()->pipRows(); }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    QSize playerSize() const { return w->pnPlay->size(); }
+    void open(TImageVideo* item) {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "nothing opened";
+        ASSERT_EQ(panel()->EditedItem(), item);
+    }
+    static void typeInto(QLineEdit* box, const QString& text) {
+        ASSERT_TRUE(box->isVisible());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // The bounding box of the red picture in a BGRA picture, as fractions of its size.
+    static QRectF redBox(const uchar* bits, int stride, int width, int height) {
+        int l = width, t = height, r = -1, b = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uchar* p = bits + y * stride + x * 4; // B, G, R, A
+                if (p[2] > 150 && p[1] < 90 && p[0] < 90) {
+                    l = std::min(l, x), r = std::max(r, x);
+                    t = std::min(t, y), b = std::max(b, y);
+                }
+            }
+        if (r < 0)
+            return {};
+        return QRectF(double(l) / width, double(t) / height, double(r + 1 - l) / width,
+                      double(b + 1 - t) / height);
+    }
+    QRectF shownBox() const {
+        const QImage f = player()->frame().convertToFormat(QImage::Format_ARGB32);
+        return redBox(f.constBits(), int(f.bytesPerLine()), f.width(), f.height());
+    }
+    // Waits until the player shows the red picture at a player rectangle (a pixel or two of slack).
+    bool showsAt(const SLIDE_RECT& rc) {
+        const double tol = 3.0 / std::max(1, player()->frame().width());
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF b = shownBox();
+                return !b.isEmpty() && std::abs(b.left() - std::max(0.0f, rc.Left)) < tol &&
+                       std::abs(b.right() - std::min(1.0f, rc.Right)) < tol &&
+                       std::abs(b.top() - std::max(0.0f, rc.Top)) < 2 * tol &&
+                       std::abs(b.bottom() - std::min(1.0f, rc.Bottom)) < 2 * tol;
+            },
+            5000);
+    }
+    static std::string describe(const QRectF& b) {
+        return QString::asprintf("%.3f,%.3f .. %.3f,%.3f", b.left(), b.top(), b.right(), b.bottom())
+            .toStdString();
+    }
+    TImageVideo* addPicture() {
+        g_nSeekTime = 0;
+        TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+        if (pic)
+            g_nSeekTime = S / 2;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, g_nSeekTime);
+        return pic;
+    }
+};
+
+constexpr double kEps = 1e-4;
+
+} // namespace
+
+// The slider, the boxes, the reset buttons and keep aspect each move the picture in the player at
+// once; OK keeps the rectangle, the scale and keep aspect as one undo step, and undo brings the
+// rectangle of before back.
+TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+    open(pic);
+    ASSERT_EQ(panel()->EditType(), 3);
+    ce::SliderRow* scale = rows()->scaleRow();
+    ASSERT_TRUE(scale->isVisible());
+    ASSERT_TRUE(rows()->positionBox(false)->isVisible());
+    ASSERT_TRUE(rows()->keepAspectBox()->isVisible());
+    const SLIDE_RECT before = pic->rcMediaPos();
+    ASSERT_TRUE(showsAt(before)) << describe(shownBox());
+    const double W = playerSize().width(), H = playerSize().height();
+    // The 160 x 120 picture fitted into the player, as fractions of it.
+    const double fit = std::min(W / 160.0, H / 120.0), fw = 160.0 * fit / W, fh = 120.0 * fit / H;
+    EXPECT_EQ(rows()->positionBox(false)->text(), QString::number(std::lround(W * before.Left)));
+
+    // 100 %: the picture fitted into the player, about the same centre.
+    typeInto(scale->valueBox(), "100");
+    EXPECT_EQ(scale->valueBox()->text(), "100.0%");
+    SLIDE_RECT rc = pic->rcMediaPos();
+    EXPECT_NEAR(rc.Bottom - rc.Top, fh, kEps);
+    EXPECT_NEAR(rc.Right - rc.Left, fw, kEps);
+    EXPECT_NEAR(rc.Left + rc.Right, before.Left + before.Right, kEps) << "the centre stays";
+    EXPECT_TRUE(showsAt(rc)) << describe(shownBox());
+    EXPECT_TRUE(scale->resetButton()->isVisible());
+
+    // The down button takes a tenth of a percent; typed positions move the picture's corner.
+    QTest::mouseClick(scale->downButton(), Qt::LeftButton);
+    EXPECT_EQ(scale->position(), 9990);
+    typeInto(scale->valueBox(), "40");
+    typeInto(rows()->positionBox(false), "-20");
+    typeInto(rows()->positionBox(true), "12");
+    rc = pic->rcMediaPos();
+    EXPECT_NEAR(rc.Left * W, -20, 0.01);
+    EXPECT_NEAR(rc.Top * H, 12, 0.01);
+    EXPECT_NEAR(rc.Bottom - rc.Top, 0.4 * fh, kEps) << "the size stays";
+    EXPECT_TRUE(showsAt(rc)) << "partly outside the player: " << describe(shownBox());
+    QTest::mouseClick(rows()->positionButton(true, true), Qt::LeftButton);
+    EXPECT_EQ(rows()->positionBox(true)->text(), "13");
+    EXPECT_NEAR(pic->rcMediaPos().Top * H, 13, 0.01);
+    // A second minus is refused; text that is no number falls back to the value last taken.
+    QLineEdit* yBox = rows()->positionBox(true);
+    yBox->selectAll();
+    QTest::keyClicks(yBox, "--");
+    EXPECT_EQ(yBox->text(), "-");
+    QTest::keyClick(yBox, Qt::Key_Return);
+    EXPECT_EQ(yBox->text(), "13");
+    EXPECT_NEAR(pic->rcMediaPos().Top * H, 13, 0.01);
+
+    // The position's reset centres; the scale's reset gives half the fitted size and hides itself.
+    QTest::mouseClick(rows()->positionReset(), Qt::LeftButton);
+    rc = pic->rcMediaPos();
+    EXPECT_NEAR((rc.Left + rc.Right) / 2, 0.5, kEps);
+    EXPECT_NEAR((rc.Top + rc.Bottom) / 2, 0.5, kEps);
+    EXPECT_TRUE(showsAt(rc)) << describe(shownBox());
+    QTest::mouseClick(scale->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(scale->position(), 5000);
+    EXPECT_FALSE(scale->resetButton()->isVisible());
+    EXPECT_NEAR(pic->rcMediaPos().Bottom - pic->rcMediaPos().Top, 0.5 * fh, kEps);
+
+    // The player's frame stretches the picture: the slider follows; keep aspect (off, then on)
+    // brings the picture's own aspect back.
+    pic->SetrcMediaPos({0.1f, 0.1f, 0.9f, 0.5f});
+    panel()->PictureEditedOnPlayer(pic);
+    EXPECT_NEAR(scale->position(), std::lround(0.8 / fw * 10000), 1);
+    QTest::mouseClick(rows()->keepAspectBox(), Qt::LeftButton);
+    EXPECT_FALSE(rows()->keepAspectBox()->isChecked());
+    EXPECT_NEAR(pic->rcMediaPos().Bottom, 0.5, 2.0 / H) << "off leaves the picture alone";
+    QTest::mouseClick(rows()->keepAspectBox(), Qt::LeftButton);
+    EXPECT_TRUE(rows()->keepAspectBox()->isChecked());
+    rc = pic->rcMediaPos();
+    EXPECT_NEAR((rc.Right - rc.Left) * W / ((rc.Bottom - rc.Top) * H), 160.0 / 120.0, 0.01);
+    EXPECT_NEAR(rc.Left + rc.Right, 1.0, kEps) << "about its centre";
+    EXPECT_TRUE(showsAt(rc)) << describe(shownBox());
+
+    const size_t steps = editor().g_ListAction.size();
+    auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "OK records one undo step";
+    EXPECT_EQ(pic->VideoEditInfo()->nScalePercent, scale->position());
+    EXPECT_NE(pic->VideoEditInfo()->bKeepAspect_PictureInVideo, 0);
+    EXPECT_NEAR(pic->rcMediaPos().Left, rc.Left, kEps);
+    EXPECT_TRUE(showsAt(rc));
+
+    // The exported file shows the picture where the player does.
+    int32_t aspect = 0, rate = 0, vrate = 0;
+    QSize custom;
+    bool hasCustom = false;
+    TVideoParam param;
+    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
+    ASSERT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/MP4.pf"));
+    model.SetDefaultParam();
+    model.SaveParamFromeCtrl();
+    param.szFrame = {320, 180};
+    param.fFps = 25;
+    vetest::TempDir dir;
+    const std::string out = dir.file("pip.mp4");
+    {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(320, 180)), param, TSize{1920, 1080},
+                          QString::fromStdString(out));
+        job.wait();
+        ASSERT_EQ(job.result(), 1);
+    }
+    int ew = 0, eh = 0;
+    const std::vector<uint8_t> frame = vetest::pictureAt(out, 1.0, ew, eh);
+    ASSERT_EQ(ew, 320);
+    const QRectF exported = redBox(frame.data(), ew * 4, ew, eh);
+    EXPECT_NEAR(exported.left(), std::max(0.0f, rc.Left), 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.right(), std::min(1.0f, rc.Right), 3.0 / ew) << describe(exported);
+    EXPECT_NEAR(exported.top(), std::max(0.0f, rc.Top), 3.0 / eh) << describe(exported);
+    EXPECT_NEAR(exported.bottom(), std::min(1.0f, rc.Bottom), 3.0 / eh) << describe(exported);
+
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_NEAR(pic->rcMediaPos().Left, before.Left, kEps);
+    EXPECT_NEAR(pic->rcMediaPos().Bottom, before.Bottom, kEps);
+    EXPECT_TRUE(showsAt(before)) << "undo puts the picture back: " << describe(shownBox());
+}
+
+// A picture stored without a scale opens at the scale its rectangle shows, computed on the
+// cropped, quarter-turned picture; opening and closing records nothing; Cancel puts a scaled
+// picture back. A main-track clip has none of these rows.
+TEST_F(PipScaleWindow, StoredRectangleTurnAndCropAndCancel) {
+    TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(main);
+    open(main);
+    EXPECT_EQ(panel()->EditType(), 0);
+    EXPECT_FALSE(rows()->isVisible());
+    panel()->CloseEdit(true);
+
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    const double W = playerSize().width(), H = playerSize().height();
+    TVideoEditInfo* e = pic->VideoEditInfo();
+    e->nAngle = 90;
+    e->rcCrop = {0, 0, 0.5f, 1}; // 80 x 120, turned 120 x 80: fitted, it spans the player's height
+    e->nScalePercent = 0;
+    const double fit = std::min(W / 120.0, H / 80.0), fittedW = 120.0 * fit / W, fittedH = 80.0 * fit / H;
+    pic->SetrcMediaPos({0.1f, 0.1f, 0.1f + float(fittedW / 2), 0.1f + float(fittedH / 2)});
+    const size_t steps = editor().g_ListAction.size();
+    open(pic);
+    EXPECT_EQ(rows()->scaleRow()->position(), 5000);
+    EXPECT_EQ(rows()->scaleRow()->valueBox()->text(), "50.0%");
+    panel()->CloseEdit(true);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "opening and closing is no edit";
+
+    open(pic);
+    const SLIDE_RECT before = pic->rcMediaPos();
+    typeInto(rows()->scaleRow()->valueBox(), "100");
+    const SLIDE_RECT rc = pic->rcMediaPos();
+    EXPECT_NEAR(rc.Right - rc.Left, fittedW, kEps) << "the turned, cropped size fits the player";
+    panel()->CloseEdit(false);
+    EXPECT_NEAR(pic->rcMediaPos().Right, before.Right, kEps);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
+}
