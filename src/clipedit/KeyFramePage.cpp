@@ -33,6 +33,16 @@ void pausePreview() {
         transport->PauseMaterial(false, false);
 }
 
+// A position box's number: its text, else its last accepted value (the hint), else 0.
+double positionBoxValue(const QLineEdit* box) {
+    bool ok = false;
+    const double value = box->text().toDouble(&ok);
+    if (ok)
+        return value;
+    const double hint = box->toolTip().toDouble(&ok);
+    return ok ? hint : 0;
+}
+
 } // namespace
 
 KeyFramePage::KeyFramePage(QWidget* parent, ClipEditSession& session, Hooks hooks)
@@ -301,13 +311,7 @@ void KeyFramePage::positionEntered(bool y) {
     QLineEdit* box = y ? edtKeyFrameVideoY : edtKeyFrameVideoX;
     if (m_filling || !item() || box->text().isEmpty())
         return;
-    // Text that is no number falls back to the last accepted value, then to 0.
-    bool ok = false;
-    double value = box->text().toDouble(&ok);
-    if (!ok)
-        value = box->toolTip().toDouble(&ok);
-    if (!ok)
-        value = 0;
+    const double value = positionBoxValue(box);
     box->setText(QString::number(value, 'f', 0));
     box->setToolTip(box->text());
     box->setCursorPosition(box->text().size());
@@ -324,15 +328,8 @@ void KeyFramePage::positionStep(bool y, int delta) {
     QLineEdit* box = y ? edtKeyFrameVideoY : edtKeyFrameVideoX;
     if (m_filling || !item())
         return;
-    // The box's number (its last accepted value when the text is none) moved by one pixel, then
-    // committed as Enter commits it.
-    bool ok = false;
-    double value = box->text().toDouble(&ok);
-    if (!ok)
-        value = box->toolTip().toDouble(&ok);
-    if (!ok)
-        value = 0;
-    box->setText(QString::number(std::lround(value) + delta));
+    // The box's number moved by one pixel, then committed as Enter commits it.
+    box->setText(QString::number(std::lround(positionBoxValue(box)) + delta));
     positionEntered(y);
 }
 
