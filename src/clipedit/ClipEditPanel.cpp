@@ -3,10 +3,14 @@
 #include "clipedit/AudioPageRows.h"
 #include "clipedit/ChromaKeyPage.h"
 #include "clipedit/KeyFramePage.h"
+#include "clipedit/MediaAnimationPage.h"
+#include "clipedit/MediaTilePage.h"
+#include "clipedit/OtherMaterialRows.h"
 #include "clipedit/PipScaleRows.h"
 #include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "clipedit/VideoPageRows.h"
+#include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
@@ -110,6 +114,14 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         m_pages, m_session,
         {[this](const char* key) { return text(key); }, m_hooks.showPalette, m_hooks.startPick});
     m_chromaKeyPage->hide();
+    m_blendPage = new MediaTilePage(MediaTilePage::Kind::Blend, m_pages, m_session);
+    m_blendPage->hide();
+    m_maskPage = new MediaTilePage(MediaTilePage::Kind::Mask, m_pages, m_session);
+    m_maskPage->hide();
+    m_animationPage = new MediaAnimationPage(m_pages, m_session,
+                                             {[this](const char* key) { return text(key); },
+                                              m_hooks.makeAnimationTiles, m_hooks.animationTabShown});
+    m_animationPage->hide();
     auto pageText = [this](const char* key) { return text(key); };
     m_videoRows =
         new VideoPageRows(m_session, m_rows.value(int(Member::Rotation)), pageText, pnEdit_Video_TabVideo);
@@ -163,11 +175,12 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
         QFont f(QStringLiteral("微软雅黑"));
         f.setPixelSize(ScaleByDpi(13));
         t->SetFont(f, Qt::white);
-        t->SetEnabled(false); // the set-time command changes an item's times; this view shows them
         return t;
     };
     m_MaterialStartTime = timeEdit(startTip);
     m_MaterialDurationTime = timeEdit(durationTip);
+    m_otherRows = new OtherMaterialRows(pnEdit_OtherMaterial, m_MaterialStartTime, m_MaterialDurationTime,
+                                        {[this](const char* key) { return text(key); }, m_hooks.editor});
     pnEdit_OtherMaterial->hide();
 
     m_refreshTimer = new QTimer(this);
@@ -188,13 +201,16 @@ TClipEditPanel::~TClipEditPanel() {
 }
 
 void TClipEditPanel::loadPictures() {
+    m_blendPage->LoadList(ProgramDataDir() + QStringLiteral("Images/MediaBlend/"));
+    m_maskPage->LoadList(ProgramDataDir() + QStringLiteral("Images/MediaMask/"));
+    m_blendPage->RefreshListLang();
+    m_maskPage->RefreshListLang();
     if (m_picturesDir == g_strImagesDir)
         return;
     m_picturesDir = g_strImagesDir;
     for (SliderRow* row : m_rows)
         row->loadPictures();
-    for (Member m : {Member::KeyFrameRotation, Member::KeyFrameOpacity, Member::KeyFrameScale})
-        m_keyFramePage->row(m)->loadPictures();
+    m_keyFramePage->loadPictures();
     for (Member m : {Member::ChromaKeyEdge, Member::ChromaKeyLower, Member::ChromaKeyUpper})
         m_chromaKeyPage->row(m)->loadPictures();
     m_pipRows->loadPictures();
@@ -320,6 +336,9 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     layoutClipPanel();
     m_keyFramePage->fill();
     m_chromaKeyPage->fill();
+    m_blendPage->fill();
+    m_maskPage->fill();
+    m_animationPage->fill();
 }
 
 void TClipEditPanel::layoutClipPanel() {
@@ -346,6 +365,13 @@ void TClipEditPanel::layoutClipPanel() {
     m_keyFramePage->move(0, 0);
     m_chromaKeyPage->InitChromaKeyUIPosition(w);
     m_chromaKeyPage->move(0, 0);
+    for (MediaTilePage* tiles : {m_blendPage, m_maskPage}) {
+        tiles->ReposTiles(w);
+        tiles->move(0, 0);
+    }
+    m_animationPage->SetMediaAnimationTimeCtrlPos(
+        w, std::max(ScaleByDpi(200), sbEditVideo->viewport()->height()));
+    m_animationPage->move(0, 0);
     pnEdit_Video_TabVideo->resize(
         w, m_pipRows->layoutRows(m_videoRows->layoutRows(pnEdit_Video_TabVideo->height())));
     pnEdit_Video_TabAudio->resize(w, m_audioRows->layoutRows(pnEdit_Video_TabAudio->height()));
@@ -366,9 +392,6 @@ void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
                           : kind == Material_TYPE_VIDEOEFFECT ? "lblTabEffect"
                                                               : "lblTabFilter";
     m_tabLabels.value(int(EditTab::Filter))->setText(text(caption));
-    const TVideoItem& v = item->VideoItemInfo();
-    m_MaterialStartTime->SetTime(v.nStartTimeLine / 1000);
-    m_MaterialDurationTime->SetTime((v.nEndTimeLine - v.nStartTimeLine) / 1000);
     lbl_MaterialName->setText(item->strDisplayText());
     lbl_MaterialName->adjustSize();
     for (const char* tip : {"lbl_MaterialNameTips", "lbl_StartTimeTips", "lbl_DurationTimeTips"})
@@ -376,6 +399,7 @@ void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
             l->setText(text(tip));
             l->adjustSize();
         }
+    m_otherRows->open(item);
     pnEdit_Video->hide();
     pnEdit_OtherMaterial->show();
 }
@@ -406,6 +430,12 @@ QWidget* TClipEditPanel::pageOf(EditTab tab) const {
         return m_keyFramePage;
     case EditTab::ChromaKey:
         return m_chromaKeyPage;
+    case EditTab::Blend:
+        return m_blendPage;
+    case EditTab::Mask:
+        return m_maskPage;
+    case EditTab::MediaAnimation:
+        return m_animationPage;
     default:
         return nullptr;
     }
@@ -479,9 +509,10 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
     for (EditTab t : m_visibleTabs)
         m_tabLabels.value(int(t))->setStyleSheet(t == tab ? QStringLiteral("color:#FFFFFF;")
                                                           : QStringLiteral("color:#9AA0AA;"));
-    for (QWidget* page :
-         {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio,
-          static_cast<QWidget*>(m_keyFramePage), static_cast<QWidget*>(m_chromaKeyPage)})
+    for (QWidget* page : {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty,
+                          pnEdit_Video_TabAudio, static_cast<QWidget*>(m_keyFramePage),
+                          static_cast<QWidget*>(m_chromaKeyPage), static_cast<QWidget*>(m_blendPage),
+                          static_cast<QWidget*>(m_maskPage), static_cast<QWidget*>(m_animationPage)})
         page->hide();
     int contentH = 0;
     auto showPage = [&](QWidget* page) {
@@ -490,6 +521,8 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
     };
     if (QWidget* page = pageOf(tab))
         showPage(page);
+    if (tab == EditTab::MediaAnimation)
+        m_animationPage->tabShown();
     if (m_session.musicItem()) { // music: the speed row and the Audio page together
         showPage(pnEdit_Video_TabVideo);
         showPage(pnEdit_Video_TabAudio);
@@ -501,6 +534,7 @@ void TClipEditPanel::SorterViewItemSelect(EditTab tab) {
 void TClipEditPanel::btnEditVideo_OKClick() {
     if (!m_bIsInEditStatus)
         return;
+    m_otherRows->commit();
     m_session.commit(m_hooks.editor ? m_hooks.editor() : nullptr);
     CloseVideoEditCtrl();
 }
@@ -509,6 +543,7 @@ void TClipEditPanel::btnEditVideo_CancelClick() {
     if (!m_bIsInEditStatus)
         return;
     m_audioRows->restoreEqualizer(); // the curve lives on the item, outside its record
+    m_otherRows->cancel();
     m_session.cancel();
     CloseVideoEditCtrl();
 }
@@ -573,6 +608,10 @@ void TClipEditPanel::CloseVideoEditCtrl() {
     m_bIsInEditStatus = false;
     m_nEditType = -1;
     m_session.clear();
+    m_otherRows->forget();
+    m_blendPage->clearSelection();
+    m_maskPage->clearSelection();
+    m_animationPage->clearSelection();
     m_refreshTimer->stop();
     hide();
     if (m_hooks.editStateChanged)

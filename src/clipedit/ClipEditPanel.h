@@ -26,6 +26,9 @@ namespace ce {
 
 class ChromaKeyPage;
 class KeyFramePage;
+class MediaAnimationPage;
+class MediaTilePage;
+class OtherMaterialRows;
 class SliderRow;
 class VideoPageRows;
 class AudioPageRows;
@@ -44,6 +47,9 @@ public:
         // The reversed copy a library tile of a material remembers, and telling it of a new one.
         std::function<QString(const QString& material)> tileReversePath;
         std::function<void(const QString& material, const QString& reversed)> rememberReverseTile;
+        // The media animation tab's tile grid (kind 23) on a parent, and the tab being shown.
+        std::function<QWidget*(QWidget* parent)> makeAnimationTiles;
+        std::function<void()> animationTabShown;
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;
@@ -75,6 +81,10 @@ public:
     // btnKeyFrame_DelClick, SetKeyFrameBtnState) for the selected item.
     KeyFramePage* keyFramePage() const { return m_keyFramePage; }
     ChromaKeyPage* chromaKeyPage() const { return m_chromaKeyPage; }
+    MediaTilePage* blendPage() const { return m_blendPage; }
+    MediaTilePage* maskPage() const { return m_maskPage; }
+    MediaAnimationPage* mediaAnimationPage() const { return m_animationPage; }
+    OtherMaterialRows* otherMaterialRows() const { return m_otherRows; }
     void btnKeyFrameClick();
     void btnKeyFrame_DelClick();
     void SetKeyFrameBtnState(int64_t nTime);
@@ -121,6 +131,9 @@ private:
     QWidget* pnEdit_Video_TabAudio = nullptr;
     KeyFramePage* m_keyFramePage = nullptr;
     ChromaKeyPage* m_chromaKeyPage = nullptr;
+    MediaTilePage* m_blendPage = nullptr;
+    MediaTilePage* m_maskPage = nullptr;
+    MediaAnimationPage* m_animationPage = nullptr;
     QMap<int, SliderRow*> m_rows; // by Member
     QMap<int, QLabel*> m_tips;    // by Member
     TRdImageButton* btnEditVideo_Reset = nullptr;
@@ -130,11 +143,12 @@ private:
     QLabel* lbl_MaterialName = nullptr;
     TNewDateTime* m_MaterialStartTime = nullptr;
     TNewDateTime* m_MaterialDurationTime = nullptr;
-    QTimer* m_refreshTimer = nullptr;     // one preview refresh for a burst of slider changes
-    QString m_picturesDir;                // the skin folder the pictures were loaded from
-    VideoPageRows* m_videoRows = nullptr; // reverse, turns, flips, background
-    AudioPageRows* m_audioRows = nullptr; // voice effect, equalizer, noise suppression
-    PipScaleRows* m_pipRows = nullptr;    // scale, position and keep aspect of a picture over the video
+    OtherMaterialRows* m_otherRows = nullptr; // transition length, start and length fields
+    QTimer* m_refreshTimer = nullptr;         // one preview refresh for a burst of slider changes
+    QString m_picturesDir;                    // the skin folder the pictures were loaded from
+    VideoPageRows* m_videoRows = nullptr;     // reverse, turns, flips, background
+    AudioPageRows* m_audioRows = nullptr;     // voice effect, equalizer, noise suppression
+    PipScaleRows* m_pipRows = nullptr;        // scale, position and keep aspect of a picture over the video
 };
 
 } // namespace ce

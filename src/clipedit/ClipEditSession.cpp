@@ -4,6 +4,7 @@
 #include "clipedit/ClipVideoActions.h"
 #include "clipedit/EditTabs.h"
 #include "clipedit/KeyFrameRules.h"
+#include "clipedit/MediaTileLists.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
@@ -46,6 +47,9 @@ void ClipEditSession::begin(TImageVideo* item) {
     m_values = m_loaded = LoadPanelValues(*e);
     m_keyFramesAtOpen = item->KeyFramesCopy();
     m_chromaKey = m_chromaKeyAtOpen = e->ChromaKeyInfo;
+    m_blend = m_blendAtOpen = e->nMediaBlend;
+    m_mask = m_maskAtOpen = e->strMediaMask;
+    m_animation = m_animationAtOpen = e->MediaAnimationInfo;
     m_changed = false;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
@@ -122,6 +126,36 @@ int ClipEditSession::applyMember(Member m, int p) {
     }
 }
 
+int ClipEditSession::SetMediaBlend(int code) {
+    m_blend = code;
+    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
+    return h ? checked(rdVESetMediaBlendMode(h, code), "rdVESetMediaBlendMode") : VE_RESULT_OK;
+}
+
+int ClipEditSession::SetMediaMask(const QString& path) {
+    m_mask = path;
+    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
+    if (!h)
+        return VE_RESULT_OK;
+    // The "none" tile takes any mask away.
+    const QByteArray utf8 = path.toUtf8();
+    const bool none = path.isEmpty() || IsNoneMaskFile(path);
+    return checked(rdVESetMediaMaskImg(h, none ? nullptr : utf8.constData()), "rdVESetMediaMaskImg");
+}
+
+int ClipEditSession::SetMediaAnimation(const TMediaAnimationInfo& animation) {
+    m_animation = animation;
+    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
+    if (!h)
+        return VE_RESULT_OK;
+    const QByteArray utf8 = animation.strConfig.toUtf8();
+    if (animation.strConfig.isEmpty() || animation.nDuration <= 0)
+        return checked(rdVESetMediaAnimation(h, nullptr, 0, 0, 0), "rdVESetMediaAnimation");
+    return checked(
+        rdVESetMediaAnimation(h, utf8.constData(), animation.nEndAnimation, 0, animation.nDuration),
+        "rdVESetMediaAnimation");
+}
+
 void ClipEditSession::SendKeyFrames() {
     // An item that never had keyframes keeps its plain rotation and opacity.
     if (!m_item || (m_item->KeyFrameItemNum() == 0 && m_keyFramesAtOpen.empty()))
@@ -145,11 +179,21 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     const SLIDE_RECT rect = item->rcMediaPos(), rectBefore = item->rcMediaPosBack();
     const bool rectChanged = rect.Left != rectBefore.Left || rect.Top != rectBefore.Top ||
                              rect.Right != rectBefore.Right || rect.Bottom != rectBefore.Bottom;
-    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged || rectChanged) {
+    const TMediaAnimationInfo& a = m_animation;
+    const TMediaAnimationInfo& b = m_animationAtOpen;
+    const bool tilesChanged = m_blend != m_blendAtOpen || m_mask != m_maskAtOpen ||
+                              a.nEndAnimation != b.nEndAnimation || a.nStartTime != b.nStartTime ||
+                              a.nDuration != b.nDuration || a.strConfig != b.strConfig ||
+                              a.strConver != b.strConver;
+    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged || tilesChanged ||
+        rectChanged) {
         TVideoEditInfo info;
         CopyVideoEditInfo(item->VideoEditInfo(), &info);
         StorePanelValues(m_values, &info);
         info.ChromaKeyInfo = m_chromaKey;
+        info.nMediaBlend = m_blend;
+        info.strMediaMask = m_mask;
+        info.MediaAnimationInfo = m_animation;
         // The undo step holds the record, the timing and the keyframes as they were when the
         // panel opened; the editor re-times the item for the new speed and takes the (mirrored)
         // cut from the record.

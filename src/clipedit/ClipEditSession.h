@@ -39,6 +39,16 @@ public:
     // The chroma key of the edited item as the tab holds it (written into the record at OK).
     TChromaKeyInfo& chromaKey() { return m_chromaKey; }
 
+    // The blend, mask and media animation of the edited item as their tabs hold them (written into
+    // the record at OK), and their engine calls for the item's media: 1 when sent or when there is
+    // no media, else the engine's result (logged).
+    int mediaBlend() const { return m_blend; }
+    const QString& mediaMask() const { return m_mask; }
+    const TMediaAnimationInfo& mediaAnimation() const { return m_animation; }
+    int SetMediaBlend(int code);
+    int SetMediaMask(const QString& path);
+    int SetMediaAnimation(const TMediaAnimationInfo& animation);
+
     // GetListToInterface for the edited item: its keyframes with the panel's rotation and opacity.
     void SendKeyFrames();
 
@@ -58,6 +68,9 @@ private:
     ClipPanelValues m_loaded; // the values at opening
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
     TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
+    int m_blend = 0, m_blendAtOpen = 0;
+    QString m_mask, m_maskAtOpen;
+    TMediaAnimationInfo m_animation, m_animationAtOpen;
     bool m_changed = false;
 };
 

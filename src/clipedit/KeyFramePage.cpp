@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <cmath>
+#include <tuple>
 
 namespace ce {
 namespace {
@@ -30,6 +31,16 @@ TRdImageButton* makeButton(QWidget* parent, const char* name, int size) {
 void pausePreview() {
     if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
         transport->PauseMaterial(false, false);
+}
+
+// A position box's number: its text, else its last accepted value (the hint), else 0.
+double positionBoxValue(const QLineEdit* box) {
+    bool ok = false;
+    const double value = box->text().toDouble(&ok);
+    if (ok)
+        return value;
+    const double hint = box->toolTip().toDouble(&ok);
+    return ok ? hint : 0;
 }
 
 } // namespace
@@ -82,12 +93,30 @@ KeyFramePage::KeyFramePage(QWidget* parent, ClipEditSession& session, Hooks hook
     auto [capY, y] = box("edtKeyFrameVideoY", "Y");
     edtKeyFrameVideoX = x;
     edtKeyFrameVideoY = y;
+    // Each box has its ±1 px buttons stacked at its right.
+    auto steps = [this](QLineEdit* e, const char* up, const char* down, bool isY) {
+        auto* u = new TRdImageButton(pnEditVideo_KeyFrameLocal);
+        auto* d = new TRdImageButton(pnEditVideo_KeyFrameLocal);
+        u->setObjectName(QString::fromLatin1(up));
+        d->setObjectName(QString::fromLatin1(down));
+        for (TRdImageButton* b : {u, d}) {
+            b->SetStretch(true);
+            b->resize(ScaleByDpi(14), ScaleByDpi(10));
+        }
+        u->move(e->geometry().right() + 1 + ScaleByDpi(4), ScaleByDpi(2));
+        d->move(u->x(), u->geometry().bottom() + 1);
+        connect(u, &TRdImageButton::OnClick, this, [this, isY] { positionStep(isY, 1); });
+        connect(d, &TRdImageButton::OnClick, this, [this, isY] { positionStep(isY, -1); });
+        return std::pair{u, d};
+    };
     capX->move(ScaleByDpi(15), ScaleByDpi(4));
     x->move(ScaleByDpi(35), 0);
-    capY->move(x->geometry().right() + ScaleByDpi(30), ScaleByDpi(4));
+    std::tie(btnPosXValueUp, btnPosXValueDown) = steps(x, "btnPosXValueUp", "btnPosXValueDown", false);
+    capY->move(btnPosXValueUp->geometry().right() + ScaleByDpi(24), ScaleByDpi(4));
     y->move(capY->x() + ScaleByDpi(20), 0);
+    std::tie(btnPosYValueUp, btnPosYValueDown) = steps(y, "btnPosYValueUp", "btnPosYValueDown", true);
     btnLocalReset = makeButton(pnEditVideo_KeyFrameLocal, "btnLocalReset", 16);
-    btnLocalReset->move(y->geometry().right() + ScaleByDpi(16), ScaleByDpi(4));
+    btnLocalReset->move(btnPosYValueUp->geometry().right() + ScaleByDpi(16), ScaleByDpi(4));
     pnEditVideo_KeyFrameLocal->resize(btnLocalReset->geometry().right() + 1, ScaleByDpi(24));
     connect(x, &QLineEdit::editingFinished, this, [this] { positionEntered(false); });
     connect(y, &QLineEdit::editingFinished, this, [this] { positionEntered(true); });
@@ -163,6 +192,8 @@ void KeyFramePage::KeyFrameViewManage() {
         r->SetRowEnabled(on);
     edtKeyFrameVideoX->setEnabled(on);
     edtKeyFrameVideoY->setEnabled(on);
+    for (TRdImageButton* b : {btnPosXValueUp, btnPosXValueDown, btnPosYValueUp, btnPosYValueDown})
+        b->SetEnabled(on);
     btnLocalReset->SetEnabled(on);
     btnKeyFrame_Add->SetEnabled(it != nullptr);
     if (!on) {
@@ -280,13 +311,7 @@ void KeyFramePage::positionEntered(bool y) {
     QLineEdit* box = y ? edtKeyFrameVideoY : edtKeyFrameVideoX;
     if (m_filling || !item() || box->text().isEmpty())
         return;
-    // Text that is no number falls back to the last accepted value, then to 0.
-    bool ok = false;
-    double value = box->text().toDouble(&ok);
-    if (!ok)
-        value = box->toolTip().toDouble(&ok);
-    if (!ok)
-        value = 0;
+    const double value = positionBoxValue(box);
     box->setText(QString::number(value, 'f', 0));
     box->setToolTip(box->text());
     box->setCursorPosition(box->text().size());
@@ -297,6 +322,24 @@ void KeyFramePage::positionEntered(bool y) {
     } else {
         AddKeyFrameItemToLineTime(source, int(value));
     }
+}
+
+void KeyFramePage::positionStep(bool y, int delta) {
+    QLineEdit* box = y ? edtKeyFrameVideoY : edtKeyFrameVideoX;
+    if (m_filling || !item())
+        return;
+    // The box's number moved by one pixel, then committed as Enter commits it.
+    box->setText(QString::number(std::lround(positionBoxValue(box)) + delta));
+    positionEntered(y);
+}
+
+void KeyFramePage::loadPictures() {
+    for (SliderRow* r : {m_rotate, m_trans, m_scale})
+        r->loadPictures();
+    LoadValueButtonPictures(btnPosXValueUp, true);
+    LoadValueButtonPictures(btnPosYValueUp, true);
+    LoadValueButtonPictures(btnPosXValueDown, false);
+    LoadValueButtonPictures(btnPosYValueDown, false);
 }
 
 void KeyFramePage::btnLocalResetClick() {

@@ -44,6 +44,10 @@ public:
     // The panel opened for an item: the tab shows its selected keyframe or the defaults.
     void fill();
     void btnLocalResetClick();
+    // A position box's ±1 px button (btnPosXValueUp, ...): the box's value moved and committed.
+    void positionStep(bool y, int delta);
+    // The skin pictures of the rows and the position boxes' buttons.
+    void loadPictures();
 
     SliderRow* row(Member m) const;
     QLineEdit* positionBox(bool y) const { return y ? edtKeyFrameVideoY : edtKeyFrameVideoX; }
@@ -74,6 +78,8 @@ private:
     QLineEdit* edtKeyFrameVideoX = nullptr;
     QLineEdit* edtKeyFrameVideoY = nullptr;
     TRdImageButton* btnLocalReset = nullptr;
+    TRdImageButton *btnPosXValueUp = nullptr, *btnPosXValueDown = nullptr;
+    TRdImageButton *btnPosYValueUp = nullptr, *btnPosYValueDown = nullptr;
 };
 
 } // namespace ce

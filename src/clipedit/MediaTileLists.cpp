@@ -77,4 +77,29 @@ int64_t MediaAnimationDurationFromText(const QString& text, int64_t itemLength) 
     return d;
 }
 
+int64_t MediaAnimationDurationOnSelect(bool hadPrevious, const QString& previousCategory,
+                                       const QString& category, int64_t current, int64_t itemLength) {
+    const QString whole = QStringLiteral("57");
+    if (!hadPrevious)
+        return category == whole ? itemLength : 1000000;
+    if (previousCategory == category)
+        return current;
+    if (previousCategory == whole)
+        return 1000000;
+    return category == whole ? itemLength : current;
+}
+
+int64_t MediaAnimationSeekTime(bool exit, int64_t itemStart, int64_t itemEnd, int64_t d) {
+    return exit ? std::max(itemEnd - d, itemStart) : itemStart;
+}
+
+int64_t MediaAnimationDurationStep(const QString& text, int64_t delta, int64_t itemLength) {
+    QString t = text;
+    t.remove(QLatin1Char('s'));
+    bool ok = false;
+    const double seconds = t.trimmed().toDouble(&ok);
+    const int64_t d = (ok ? std::llround(seconds * 1000000.0) : 1000000) + delta;
+    return std::clamp<int64_t>(d, 0, std::max<int64_t>(0, itemLength));
+}
+
 } // namespace ce

@@ -38,4 +38,17 @@ int MediaAnimationDurationPos(int64_t duration, int64_t itemLength);
 // that is not a number; a negative one becomes 1 s; above the item's length, the length.
 int64_t MediaAnimationDurationFromText(const QString& text, int64_t itemLength);
 
+// The duration an animation tile brings when it becomes the selected one. Tiles of the
+// whole-length category ("57") last the item's length; leaving that category for another gives
+// 1 s; between two other categories the duration in force stays. Without a previous tile: the
+// item's length for "57", else 1 s.
+int64_t MediaAnimationDurationOnSelect(bool hadPrevious, const QString& previousCategory,
+                                       const QString& category, int64_t current, int64_t itemLength);
+// Where the preview goes to show an animation of d µs: an entrance from the item's start, an exit
+// (category "55") from d before the item's end, never before its start.
+int64_t MediaAnimationSeekTime(bool exit, int64_t itemStart, int64_t itemEnd, int64_t d);
+// A step button: the box's seconds (1 s when it holds no number) moved by delta µs, kept within
+// 0 … the item's length.
+int64_t MediaAnimationDurationStep(const QString& text, int64_t delta, int64_t itemLength);
+
 } // namespace ce

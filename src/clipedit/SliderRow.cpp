@@ -150,10 +150,15 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     placeThumb();
 }
 
+void LoadValueButtonPictures(TRdImageButton* button, bool up) {
+    loadButton(button, up ? QStringLiteral("btnSetValueUp") : QStringLiteral("btnSetValueDown"),
+               button->width(), button->height(), false);
+}
+
 void SliderRow::loadPictures() {
     loadButton(m_thumb, QStringLiteral("btnSlip"), m_thumb->width(), m_thumb->height(), true);
-    loadButton(m_up, QStringLiteral("btnSetValueUp"), m_up->width(), m_up->height(), false);
-    loadButton(m_down, QStringLiteral("btnSetValueDown"), m_down->width(), m_down->height(), false);
+    LoadValueButtonPictures(m_up, true);
+    LoadValueButtonPictures(m_down, false);
     loadButton(m_reset, QStringLiteral("btnReset"), m_reset->width(), m_reset->height(), true);
     m_editBk->setPixmap(skin(QStringLiteral("imgEditBK.png"), m_editBk->width(), m_editBk->height()));
     m_btnBk->setPixmap(skin(QStringLiteral("btnUpAndDownBKImg.png"), m_btnBk->width(), m_btnBk->height()));
@@ -197,10 +202,10 @@ void SliderRow::commitBox() {
 
 void SliderRow::commitText(bool leaving) {
     const int current = m_tb->value();
-    const BoxCommit c =
-        m_info.kind == BoxKind::Decimal
-            ? EditChangeTBFloat(m_box->text(), m_info.min, m_info.max, current, m_info.scale, current)
-            : EditChangeTB(m_box->text(), m_info.min, m_info.max, current, current);
+    const BoxCommit c = m_info.kind == BoxKind::Decimal
+                            ? EditChangeTBFloat(m_box->text(), m_tb->minimum(), m_tb->maximum(), current,
+                                                m_info.scale, current)
+                            : EditChangeTB(m_box->text(), m_tb->minimum(), m_tb->maximum(), current, current);
     m_box->setText(c.text);
     m_box->setCursorPosition(c.text.size());
     if (c.changed)

@@ -79,4 +79,7 @@ private:
     bool m_selectOnClick = true;
 };
 
+// The skin pictures of a number box's up or down button (btnSetValueUp / btnSetValueDown).
+void LoadValueButtonPictures(TRdImageButton* button, bool up);
+
 } // namespace ce

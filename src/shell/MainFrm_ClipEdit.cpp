@@ -3,10 +3,13 @@
 #include "shell/MainFrm.h"
 
 #include "clipedit/ClipEditPanel.h"
+#include "clipedit/MediaAnimationPage.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
@@ -54,6 +57,30 @@ void TfrmMain::createClipEditPanel() {
     hooks.rememberReverseTile = [this](const QString& material, const QString& reversed) {
         if (TImageEx* tile = sbVideoList ? sbVideoList->FindMaterialTileByPath(material) : nullptr)
             tile->FstrReversePath = reversed;
+    };
+    // The media animation tab shows the catalogue's tiles of kind 23; a click on one that is on
+    // disk chooses it for the edited item.
+    hooks.makeAnimationTiles = [this](QWidget* parent) -> QWidget* {
+        auto* tiles = new TNetMaterialPanel(m_netMaterials, md::kTileKindMediaAnimation, parent);
+        connect(tiles, &TNetMaterialPanel::tileClicked, this, [this](int kind, int index) {
+            const TNetMaterialTile* rec = m_netMaterials->Tile(kind, index);
+            if (!rec || !m_clipEdit || !m_clipEdit->mediaAnimationPage())
+                return;
+            ce::MediaAnimationChoice choice;
+            choice.id = rec->info.strID;
+            choice.config = rec->strMaterialPath;
+            choice.cover = rec->info.strLocalCover;
+            choice.category = rec->info.strCategory;
+            // The "none" tile has no file and is always at hand.
+            choice.available = rec->strMaterialPath.isEmpty() || m_netMaterials->IsAvailable(kind, index);
+            m_clipEdit->mediaAnimationPage()->MediaAnimationDblClick(choice);
+        });
+        return tiles;
+    };
+    hooks.animationTabShown = [this] {
+        const int kind = md::kTileKindMediaAnimation;
+        if (m_netMaterials->Tiles(kind).isEmpty() && !m_netMaterials->IsKindLoading(kind))
+            m_netMaterials->StartMaterialLoader(kind, false, 0);
     };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);

@@ -448,6 +448,9 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             edited();
         return;
     case Command::FreezeFrame:
+        // An open clip panel keeps its changes first: the clip it edits is about to be split.
+        if (m_clipEdit)
+            m_clipEdit->CloseEdit(true);
         if (sbOption && sbOption->popOption_FreezeFrameClick())
             edited();
         return;
@@ -603,13 +606,21 @@ void TfrmMain::btnSetTimeClick() {
     // The selected item's start and length typed as time codes (milliseconds in the dialog);
     // main-track clips stay packed, so there only the length. The editor applies them, each
     // as its own undo step, within the source's limits.
+    if (m_clipEdit)
+        m_clipEdit->CloseEdit(true);
     TImageVideo* item = g_SelectVideoTimeLineItem;
     if (!sbOption || !item || !item->TimeLineItem())
         return;
     const TVideoItem v = item->VideoItemInfo();
     const bool onlyLength = item->TimeLineItem()->nType == Material_TYPE_VIDEO;
+    const bool trans = item->MaterialType() == Material_TYPE_TRANS;
+    // A clip's longest length is what is left of its source at its speed.
+    const double speed = item->VideoEditInfo()->fSpeed > 0 ? item->VideoEditInfo()->fSpeed : 1.0;
     const int64_t maxMs =
-        item->HasSourceLength() ? std::max<int64_t>(0, v.nTotalTime - v.nStartCutTime) / 1000 : 0;
+        trans ? item->GetMaxTransDuration() / 1000
+        : item->HasSourceLength()
+            ? int64_t(double(std::max<int64_t>(0, v.nTotalTime - v.nStartCutTime)) / speed) / 1000
+            : 0;
     TfrmSetTime dialog(this);
     dialog.SetTimeType(onlyLength, v.nStartTimeLine / 1000, (v.nEndTimeLine - v.nStartTimeLine) / 1000,
                        maxMs);
@@ -617,6 +628,11 @@ void TfrmMain::btnSetTimeClick() {
     if (!dialog.m_bRet || !TfrmSetTime::AcceptsLength(dialog.m_LengthTime->GetTime()))
         return;
     tl::TimelineEditor& editor = sbOption->editor();
+    if (trans) { // centred on its cut, as the panel's slider places it
+        editor.SetTransDuration(item, dialog.m_LengthTime->GetTime() * 1000);
+        SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
+        return;
+    }
     int64_t start = v.nStartTimeLine;
     if (!onlyLength && dialog.m_StartLineTime && dialog.m_StartLineTime->GetTime() * 1000 != start) {
         start = dialog.m_StartLineTime->GetTime() * 1000;

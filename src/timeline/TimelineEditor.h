@@ -159,6 +159,9 @@ public:
     TImageVideo* AddTransToLineTime_ByInfo(const QString& strTransFile, const QString& strTransCover,
                                            const QString& strDisplayText, const QString& strMaterialType,
                                            int64_t nStart, int64_t nEnd, TImageVideo* DestVideo);
+    // A transition's new length, at most the longest its clips allow and centred on their cut,
+    // as one undo step; false when the length stays as it was.
+    bool SetTransDuration(TImageVideo* trans, int64_t nDuration);
     // A copy of a transition item for another clip (paste).
     TImageVideo* CopyTransToLineTime(TImageVideo* imgTrans, TImageVideo* DestVideo);
     // A zoom item on the clip (times relative to the clip). With bRePos (the zoom command) it is

@@ -69,6 +69,25 @@ TImageVideo* TimelineEditor::buildTrans(const MaterialTile& img, TImageVideo* cl
     return made;
 }
 
+bool TimelineEditor::SetTransDuration(TImageVideo* trans, int64_t nDuration) {
+    TImageVideo* clip = trans ? trans->imgTransParent() : nullptr;
+    if (!clip || clip->imgTrans() != trans || !clip->TimeLineItem() || clip->TimeLineItem()->bLock)
+        return false;
+    const int64_t d = std::clamp<int64_t>(nDuration, 1, trans->GetMaxTransDuration());
+    if (d == trans->Duration())
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(clip); // its full cell keeps the transition as it was
+    trans->SetTransDuration(d);
+    TVideoItem v = trans->VideoItemInfo();
+    v.nEndCutTime = v.nTotalTime = d;
+    trans->RefreshVideoInfo(v);
+    clip->RefreshTransTimeLine();
+    txn.commit();
+    finish(clip->TimeLineItem());
+    return true;
+}
+
 TImageVideo* TimelineEditor::AddTransToLineTime(const MaterialTile* img, TImageVideo* DestVideo) {
     if (!img || !DestVideo || !DestVideo->TimeLineItem())
         return nullptr;

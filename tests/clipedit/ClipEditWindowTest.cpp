@@ -100,8 +100,8 @@ TEST_F(ClipEditWindow, AClickOpensThePanelAndOkStoresOneUndoStep) {
     EXPECT_EQ(panel()->EditType(), 0);
     EXPECT_EQ(panel()->EditedItem(), clip);
     EXPECT_EQ(panel()->visibleTabs(),
-              (QList<EditTab>{EditTab::Video, EditTab::ColorMix, EditTab::Beauty, EditTab::ChromaKey,
-                              EditTab::Audio, EditTab::KeyFrame}));
+              (QList<EditTab>{EditTab::Video, EditTab::ColorMix, EditTab::Beauty, EditTab::MediaAnimation,
+                              EditTab::ChromaKey, EditTab::Audio, EditTab::KeyFrame}));
     EXPECT_EQ(panel()->currentTab(), EditTab::Video);
     EXPECT_FALSE(w->ProjectInfoPanel()->isVisible()) << "the panel takes the project information's place";
     EXPECT_TRUE(panel()->slider(Member::Speed)->isVisible());

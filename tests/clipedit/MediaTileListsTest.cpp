@@ -103,3 +103,32 @@ TEST(MediaTileLists, AnimationDurationSliderAndBox) {
     for (const Case& c : cases)
         EXPECT_EQ(MediaAnimationDurationFromText(c.text, 10000000), c.expected) << c.text;
 }
+
+TEST(MediaTileLists, AnimationTileDurationSeekAndSteps) {
+    constexpr int64_t len = 10000000;
+    struct Case {
+        bool hadPrevious;
+        const char *previous, *category;
+        int64_t expected;
+    } cases[] = {
+        {false, "", "56", 1000000},  // a first entrance: 1 s
+        {false, "", "57", len},      // a first whole-length tile: the item's length
+        {true, "57", "56", 1000000}, // leaving the whole-length category
+        {true, "56", "57", len},     // entering it
+        {true, "56", "55", 2500000}, // between two others the duration stays
+        {true, "57", "57", 2500000}, // the same category keeps it too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MediaAnimationDurationOnSelect(c.hadPrevious, c.previous, c.category, 2500000, len),
+                  c.expected)
+            << c.previous << " -> " << c.category;
+    // An exit of 1.5 s on a 10 s item at 20 s starts at 28.5 s; on a 1 s item at its start.
+    EXPECT_EQ(MediaAnimationSeekTime(true, 20000000, 30000000, 1500000), 28500000);
+    EXPECT_EQ(MediaAnimationSeekTime(true, 20000000, 21000000, 1500000), 20000000);
+    EXPECT_EQ(MediaAnimationSeekTime(false, 20000000, 30000000, 1500000), 20000000);
+    // Steps of 0.01 s stay within 0 … the length; a box without a number counts as 1 s.
+    EXPECT_EQ(MediaAnimationDurationStep("0.00s", -10000, len), 0);
+    EXPECT_EQ(MediaAnimationDurationStep("1.00s", 10000, len), 1010000);
+    EXPECT_EQ(MediaAnimationDurationStep("10.00s", 10000, len), len);
+    EXPECT_EQ(MediaAnimationDurationStep("", -10000, len), 990000);
+}

@@ -1,0 +1,410 @@
+// The blend and mask tiles, the transition's duration slider, the time fields of a filter, the
+// set-time command on a transition and the keyframe position buttons, driven from the real main
+// window: a tile click shows in the player at once, OK stores the choice as one undo step and the
+// composition that preview and export are built from carries it.
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/KeyFramePage.h"
+#include "clipedit/MediaAnimationPage.h"
+#include "clipedit/MediaTilePage.h"
+#include "clipedit/OtherMaterialRows.h"
+#include "clipedit/SliderRow.h"
+#include "engine/Composition.h"
+#include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
+#include "shell/EditingWindow.h"
+#include "timeline/SetTimeFrm.h"
+#include "timeline/TimelineEngine.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/DateTime2009.h"
+#include "widgets/RdImageButton.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <cmath>
+
+using namespace editing;
+using ce::EditTab;
+using ce::Member;
+
+namespace {
+
+struct TileRowsWindow : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    void seek(int64_t t) {
+        g_nSeekTime = t;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, t);
+    }
+    // Mean difference of two frames over their colours (255 at most).
+    static double difference(const QImage& a, const QImage& b) {
+        if (a.isNull() || b.isNull() || a.size() != b.size())
+            return 255;
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < a.height(); y += 3)
+            for (int x = 0; x < a.width(); x += 3, ++n) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                        std::abs(qBlue(p) - qBlue(q))) /
+                       3.0;
+            }
+        return n ? sum / n : 255;
+    }
+    // The frame once the player shows something and it has settled.
+    QImage settledFrame() {
+        QImage last;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage f = player()->frame();
+                const bool same = !f.isNull() && !last.isNull() && difference(f, last) < 0.5;
+                last = f;
+                return same;
+            },
+            5000));
+        return last;
+    }
+    void openTab(TImageVideo* item, EditTab tab) {
+        TimelineHost::instance()->OpenEditPanel(item);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
+        ASSERT_TRUE(label && label->isVisible()) << ce::EditTabLabelName(tab).toStdString();
+        QTest::mouseClick(label, Qt::LeftButton);
+        ASSERT_EQ(panel()->currentTab(), tab);
+    }
+    void ok() {
+        QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")),
+                          Qt::LeftButton);
+    }
+    ce::MediaTile* tile(ce::MediaTilePage* page, const char* base) const {
+        return page->findChild<ce::MediaTile*>(QStringLiteral("tile_") + QLatin1String(base));
+    }
+    // The edit record of the picture-in-video item as the composition carries it.
+    static TVideoEditInfo composedPip() {
+        const eb::Composition c = eb::TakeComposition(g_ListItem, {});
+        for (const eb::CompItem& i : c.items)
+            if (i.nRowType == Material_TYPE_PICTUREINVIDEO)
+                return i.edit;
+        ADD_FAILURE() << "no picture-in-video item in the composition";
+        return {};
+    }
+    // A red picture over the pattern clip, the player paused on both.
+    TImageVideo* pictureOverClip() {
+        g_nSeekTime = 0;
+        add(fileTile(media().clip, 2 * S, false, false));
+        g_nSeekTime = 0;
+        TImageVideo* pip = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+        EXPECT_TRUE(pip && pip->hMedia());
+        seek(S);
+        return pip;
+    }
+};
+
+} // namespace
+
+TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
+    TImageVideo* pip = pictureOverClip();
+    ASSERT_TRUE(pip);
+    const QImage plain = settledFrame();
+    openTab(pip, EditTab::Blend);
+    ce::MediaTilePage* page = panel()->blendPage();
+    ASSERT_EQ(page->tiles().size(), 13) << "every entry of the shipped list has its picture";
+    EXPECT_EQ(tile(page, "normal"), page->selected()) << "the stored blend shows selected";
+    ce::MediaTile* multiply = tile(page, "multiply");
+    ASSERT_TRUE(multiply && multiply->isVisible());
+    EXPECT_EQ(multiply->entry().index, 1);
+    EXPECT_NE(multiply->caption(), QStringLiteral("multiply")) << "the language file names it";
+    EXPECT_FALSE(multiply->caption().isEmpty());
+    QTest::mouseClick(multiply, Qt::LeftButton);
+    EXPECT_TRUE(multiply->isSelected());
+    EXPECT_FALSE(tile(page, "normal")->isSelected());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 3; }, 5000))
+        << "the player shows the blend at once";
+    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0) << "stored at OK";
+
+    const size_t steps = editor().g_ListAction.size();
+    ok();
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "OK records the blend as one step";
+    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 1);
+    EXPECT_EQ(composedPip().nMediaBlend, 1) << "preview and export are built with it";
+    EXPECT_EQ(page->selected(), nullptr) << "closing the panel clears the selection";
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0);
+    EXPECT_EQ(composedPip().nMediaBlend, 0);
+
+    // Cancel drops a choice: the record and the player keep the normal blend.
+    openTab(pip, EditTab::Blend);
+    QTest::mouseClick(tile(page, "screen"), Qt::LeftButton);
+    panel()->btnEditVideo_CancelClick();
+    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0);
+}
+
+TEST_F(TileRowsWindow, MaskTileCutsThePictureAndTheNoneTileTakesItAway) {
+    TImageVideo* pip = pictureOverClip();
+    ASSERT_TRUE(pip);
+    const QImage plain = settledFrame();
+    openTab(pip, EditTab::Mask);
+    ce::MediaTilePage* page = panel()->maskPage();
+    ce::MediaTile* circle = tile(page, "circle");
+    ce::MediaTile* none = tile(page, "none");
+    ASSERT_TRUE(circle && none);
+    EXPECT_EQ(page->selected(), nullptr) << "no stored mask";
+    QTest::mouseClick(circle, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 0.2; }, 5000))
+        << "the mask reaches the player: " << difference(player()->frame(), plain);
+    EXPECT_TRUE(circle->isSelected());
+    QTest::mouseClick(none, Qt::LeftButton);
+    EXPECT_TRUE(none->isSelected());
+    EXPECT_TRUE(panel()->session().mediaMask().endsWith(QLatin1String("detail/none.png")));
+    QTest::mouseClick(circle, Qt::LeftButton);
+    ok();
+    EXPECT_TRUE(pip->VideoEditInfo()->strMediaMask.endsWith(QLatin1String("detail/circle.png")));
+    EXPECT_EQ(composedPip().strMediaMask, pip->VideoEditInfo()->strMediaMask);
+    // Opened again, the stored mask shows selected.
+    openTab(pip, EditTab::Mask);
+    EXPECT_EQ(page->selected(), circle);
+    EXPECT_TRUE(circle->isSelected());
+    panel()->btnEditVideo_CancelClick();
+}
+
+TEST_F(TileRowsWindow, TransitionSliderKeepsToTheLongestAllowedAndOkIsOneUndoStep) {
+    g_nSeekTime = 0;
+    TImageVideo* first = add(fileTile(media().clip, 2400000, false, false));
+    g_nSeekTime = g_nTotalTime;
+    TImageVideo* second = add(fileTile(media().clip, 3 * S, false, false));
+    ASSERT_TRUE(first && second);
+    QFile shader(QString::fromStdString(media().dir.file("fade.glsl")));
+    ASSERT_TRUE(shader.open(QIODevice::WriteOnly));
+    shader.write("void main() {}\n");
+    shader.close();
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_TRANS;
+    t.strMaterialPath = shader.fileName();
+    t.strMaterialType = QStringLiteral("shader");
+    t.FAddVideoInfo.nTotalTime = S;
+    t.FstrDisplayText = QStringLiteral("fade");
+    TImageVideo* trans = editor().AddTransToDestVideo(&t, first, false);
+    ASSERT_TRUE(trans);
+    const int64_t cut = first->VideoItemInfo().nEndTimeLine;
+    ASSERT_EQ(trans->GetMaxTransDuration(), 1200000);
+
+    TimelineHost::instance()->OpenEditPanel(trans);
+    ce::SliderRow* row = panel()->otherMaterialRows()->durationRow();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_EQ(row->trackBar()->maximum(), 12);
+    EXPECT_EQ(row->position(), 10);
+    // "3" is longer than the clips allow: 1.2 s, centred on the cut.
+    row->valueBox()->setFocus();
+    row->valueBox()->selectAll();
+    QTest::keyClicks(row->valueBox(), QStringLiteral("3"));
+    QTest::keyClick(row->valueBox(), Qt::Key_Return);
+    EXPECT_EQ(row->position(), 12);
+    EXPECT_EQ(row->valueBox()->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(trans->Duration(), 1200000);
+    EXPECT_EQ(trans->VideoItemInfo().nStartTimeLine, cut - 600000);
+
+    const size_t steps = editor().g_ListAction.size();
+    ok();
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "OK records the new length";
+    EXPECT_EQ(first->imgTrans()->Duration(), 1200000);
+    ASSERT_TRUE(editor().btnRebackClick());
+    ASSERT_TRUE(first->imgTrans());
+    EXPECT_EQ(first->imgTrans()->Duration(), S);
+
+    // Cancel puts the opening length back and records nothing.
+    trans = first->imgTrans();
+    TimelineHost::instance()->OpenEditPanel(trans);
+    row->setPosition(5);
+    EXPECT_EQ(trans->Duration(), 500000);
+    const size_t before = editor().g_ListAction.size();
+    panel()->btnEditVideo_CancelClick();
+    EXPECT_EQ(trans->Duration(), S);
+    EXPECT_EQ(editor().g_ListAction.size(), before);
+
+    // The set-time command on the transition: the typed length, centred on the cut, one step.
+    trans->SetSelected(true);
+    g_SelectVideoTimeLineItem = trans;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        dialog->m_LengthTime->SetTime(800);
+        dialog->btnOKClick();
+    });
+    w->btnSetTimeClick(); // the tool bar's set-time button
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(trans->Duration(), 800000);
+    EXPECT_EQ(trans->VideoItemInfo().nStartTimeLine, cut - 400000);
+    EXPECT_EQ(editor().g_ListAction.size(), before + 1);
+}
+
+TEST_F(TileRowsWindow, KeyframePositionButtonsStepOnePixel) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    seek(S);
+    QTest::mouseClick(w->findChild<TRdImageButton*>(QStringLiteral("btnKeyFrame")), Qt::LeftButton);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    ce::KeyFramePage* page = panel()->keyFramePage();
+    auto* up = page->findChild<TRdImageButton*>(QStringLiteral("btnPosXValueUp"));
+    auto* down = page->findChild<TRdImageButton*>(QStringLiteral("btnPosYValueDown"));
+    ASSERT_TRUE(up && down && up->isVisible() && up->Enabled());
+    const double width = w->pnPlay->width(), height = w->pnPlay->height();
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(page->positionBox(false)->text(), QStringLiteral("2"));
+    EXPECT_EQ(page->positionBox(true)->text(), QStringLiteral("-1"));
+    EXPECT_NEAR(clip->m_KeyMainDataList[0]->fKeyFrameLeft, 2 / width, 1e-9);
+    EXPECT_NEAR(clip->m_KeyMainDataList[0]->fKeyFrameTop, -1 / height, 1e-9);
+    // Without a keyframe the buttons are out of use.
+    QTest::mouseClick(w->findChild<TRdImageButton*>(QStringLiteral("btn_DelKeyFrame")), Qt::LeftButton);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 0);
+    EXPECT_FALSE(up->Enabled());
+}
+
+// Off for now: offline, the catalogue lists the starter set's animation tiles but finds none of
+// their files on disk, and starting their download does not bring them either, so no tile can be
+// chosen here yet.
+TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresThem) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    openTab(clip, EditTab::MediaAnimation);
+    ce::MediaAnimationPage* page = panel()->mediaAnimationPage();
+    auto* grid = qobject_cast<TNetMaterialPanel*>(page->tiles());
+    ASSERT_TRUE(grid && grid->isVisible()) << "the catalogue's animation tiles fill the tab";
+    EXPECT_FALSE(page->durationBox()->isEnabled()) << "no animation yet";
+    // The starter set's exit animations, once the catalogue has them.
+    constexpr int kind = 23;
+    int exitTile = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto tiles = w->m_netMaterials->Tiles(kind);
+            for (int i = 0; i < tiles.size(); ++i)
+                if (tiles[i].info.strCategory == QLatin1String("55")) {
+                    if (w->m_netMaterials->IsAvailable(kind, i)) {
+                        exitTile = i;
+                        return true;
+                    }
+                    // What a press on the tile's download box does.
+                    if (!w->m_netMaterials->IsDownloading(kind, i))
+                        w->m_netMaterials->StartDownload(kind, i);
+                }
+            return false;
+        },
+        15000))
+        << [&] {
+               std::string out;
+               const auto tiles = w->m_netMaterials->Tiles(kind);
+               for (int i = 0; i < tiles.size(); ++i)
+                   out += tiles[i].info.strCategory.toStdString() + " " +
+                          (w->m_netMaterials->IsAvailable(kind, i) ? "on disk " : "missing ") +
+                          tiles[i].strMaterialPath.toStdString() + "\n";
+               return out;
+           }();
+    const QString config = w->m_netMaterials->Tile(kind, exitTile)->strMaterialPath;
+    if (!grid->ShownTiles().contains(exitTile)) // the exit animations' category label
+        grid->SelectCategory(QStringLiteral("55"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->ShownTiles().contains(exitTile); }, 5000));
+    QTest::mouseClick(grid->Grid()->viewport(), Qt::LeftButton, {}, grid->TileRect(exitTile).center());
+    ASSERT_TRUE(page->hasSelection());
+    const TMediaAnimationInfo& chosen = panel()->session().mediaAnimation();
+    EXPECT_EQ(chosen.strConfig, config);
+    EXPECT_EQ(chosen.nEndAnimation, 1);
+    EXPECT_EQ(chosen.nDuration, S) << "a first exit animation lasts 1 s";
+    EXPECT_EQ(page->durationBox()->text(), QStringLiteral("1.00s"));
+    EXPECT_EQ(page->durationBar()->value(), 250) << "half of the 2 s clip";
+    EXPECT_TRUE(page->durationBox()->isEnabled());
+    if (tl::TransportPort* transport = tl::transport())
+        transport->PauseMaterial(false, false);
+    // A typed duration longer than the clip becomes the clip's length.
+    page->durationBox()->setFocus();
+    page->durationBox()->selectAll();
+    QTest::keyClicks(page->durationBox(), QStringLiteral("12.5s"));
+    QTest::keyClick(page->durationBox(), Qt::Key_Return);
+    EXPECT_EQ(panel()->session().mediaAnimation().nDuration, 2 * S);
+    EXPECT_EQ(page->durationBar()->value(), 500);
+    QTest::mouseClick(page->stepButton(false), Qt::LeftButton);
+    EXPECT_EQ(panel()->session().mediaAnimation().nDuration, 2 * S - 10000);
+    if (tl::TransportPort* transport = tl::transport())
+        transport->PauseMaterial(false, false);
+
+    const size_t steps = editor().g_ListAction.size();
+    ok();
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+    const TMediaAnimationInfo& stored = clip->VideoEditInfo()->MediaAnimationInfo;
+    EXPECT_EQ(stored.strConfig, config);
+    EXPECT_EQ(stored.nEndAnimation, 1);
+    EXPECT_EQ(stored.nDuration, 2 * S - 10000);
+    QString composed;
+    for (const eb::CompItem& i : eb::TakeComposition(g_ListItem, {}).items)
+        if (i.nRowType == Material_TYPE_VIDEO)
+            composed = i.edit.MediaAnimationInfo.strConfig;
+    EXPECT_EQ(composed, config) << "preview and export are built with it";
+    // Opened again, the stored duration shows and the controls are in use.
+    openTab(clip, EditTab::MediaAnimation);
+    EXPECT_EQ(page->durationBox()->text(), QStringLiteral("1.99s"));
+    EXPECT_TRUE(page->durationBox()->isEnabled());
+    panel()->btnEditVideo_CancelClick();
+}
+
+// The freeze frame of the tool bar while the clip's panel is open: the panel keeps its changes
+// first, then the clip is split at the play-head around a 4 s still, all undone in one step.
+TEST_F(TileRowsWindow, FreezeFrameFromTheOpenPanelKeepsItsChangesFirst) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    seek(S);
+    TimelineHost::instance()->OpenEditPanel(clip);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    panel()->slider(Member::Contrast)->setPosition(40);
+    const size_t steps = editor().g_ListAction.size();
+    TimelineHost::instance()->SetOptionBtnStatus();
+    ASSERT_TRUE(w->btnFreezeFrame->Enabled());
+    QTest::mouseClick(w->btnFreezeFrame, Qt::LeftButton);
+    const QList<TImageVideo*> main = itemsOf(Material_TYPE_VIDEO);
+    ASSERT_EQ(main.size(), 3) << "the clip, the still and the clip's rest";
+    EXPECT_EQ(main[1]->Duration(), 4 * S);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "the panel's step, then the freeze frame's";
+    EXPECT_EQ(main[0]->VideoEditInfo()->nContrast, 40);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
+}
+
+// The start and length fields of a filter's panel move and stretch it, each change one undo step.
+TEST_F(TileRowsWindow, FilterTimeFieldsMoveAndStretchIt) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    tl::MaterialTile t = fileTile(media().picture, S, false, true);
+    t.FnType = Material_TYPE_FILTER;
+    g_nSeekTime = 500000;
+    TImageVideo* filter = add(t);
+    ASSERT_TRUE(filter);
+    TimelineHost::instance()->OpenEditPanel(filter);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    const QList<TNewDateTime*> fields = panel()->findChildren<TNewDateTime*>();
+    ASSERT_EQ(fields.size(), 2);
+    TNewDateTime *start = fields[0], *length = fields[1];
+    ASSERT_TRUE(start->Enabled() && start->Visible());
+    EXPECT_EQ(start->GetTime(), 500);
+    EXPECT_EQ(length->GetTime(), 1000);
+    EXPECT_FALSE(panel()->otherMaterialRows()->durationRow()->isVisible()) << "only transitions";
+    const size_t steps = editor().g_ListAction.size();
+    start->SetTime(1500);
+    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 1500000);
+    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 2500000);
+    length->SetTime(2000);
+    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 3500000);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 2);
+    ok();
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "OK adds nothing for a filter";
+    ASSERT_TRUE(editor().btnRebackClick());
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 500000);
+    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 1500000);
+}
