@@ -110,12 +110,18 @@ void TTextEditPanel::selectEffectTile(int tile) {
         m_effectTiles[m_selectedEffect]->setSelected(true);
 }
 
-void TTextEditPanel::TextEffectMouseDown(int tile) {
+bool TTextEditPanel::takeEffectTile(int tile) {
     if (tile < 0 || tile >= m_effectTiles.size())
-        return;
+        return false;
     selectEffectTile(tile);
     if (isVisible() && sbTextEffect->isVisible())
         sbTextEffect->setFocus();
+    return true;
+}
+
+void TTextEditPanel::TextEffectMouseDown(int tile) {
+    if (!takeEffectTile(tile))
+        return;
     TImageVideo* item = EditedItem();
     if (!hEditTextWnd || !item || g_nEditTextIndex < 0 || g_nEditTextIndex >= item->TextCount())
         return;
@@ -125,11 +131,8 @@ void TTextEditPanel::TextEffectMouseDown(int tile) {
 }
 
 void TTextEditPanel::TextEffectDblClick(int tile) {
-    if (tile < 0 || tile >= m_effectTiles.size())
+    if (!takeEffectTile(tile))
         return;
-    selectEffectTile(tile);
-    if (isVisible() && sbTextEffect->isVisible())
-        sbTextEffect->setFocus();
     TImageVideo* item = EditedItem();
     // The first tile is "no effect": nothing to preview.
     if (tile >= 1 && hEditTextWnd && item && m_hooks.previewEffect)

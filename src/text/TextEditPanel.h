@@ -133,6 +133,8 @@ private:
                    TextProp prop, QSlider*& slider, QLineEdit*& box);
     void sliderMoved(QSlider* slider, QLineEdit* box, TextProp prop, int resetTo, QWidget* reset);
     void selectEffectTile(int tile);
+    // A pressed tile becomes the selected one and the list takes the focus; false for no tile.
+    bool takeEffectTile(int tile);
     void commitSliderBox(QSlider* slider, QLineEdit* box);
     // A press on a row panel: the pending typed values are committed and the focus leaves.
     void rowPanelPressed(QWidget* row);

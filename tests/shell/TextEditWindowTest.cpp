@@ -15,6 +15,7 @@
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -289,6 +290,13 @@ TEST_F(TextEditWindow, FontNamesInTheirOwnFaceAndOnlyTheFirstClickIntoAFieldSele
     EXPECT_EQ(textctrl::ParamFontName(focusedParam()), last.left(63));
     EXPECT_EQ(fonts->font().family(), last);
     EXPECT_EQ(panel()->TempActions().size(), steps + 1);
+    // Grabs for a person to look at when VANTELO_TEXT_SHOTS names a folder.
+    if (const QByteArray shots = qgetenv("VANTELO_TEXT_SHOTS"); !shots.isEmpty()) {
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text_panel.png"));
+        fonts->showPopup();
+        fonts->view()->window()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/font_list.png"));
+        fonts->hidePopup();
+    }
 
     auto* size = child<TMySpinEdit>("edFontSize");
     QTest::mouseClick(size, Qt::LeftButton);

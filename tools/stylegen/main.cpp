@@ -3,11 +3,11 @@
 // Each value of [Data] in the style folder's Setting.ini names a style file "<base>.json"; its
 // tile is "<base>.png" (106 x 82) and "<base>@2X.png" (212 x 164) in the out folder: a sample
 // word in the style on a dark tile. A style file that cannot be read fails the build.
+#include "core/OrderedIni.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextStyleFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -21,18 +21,9 @@ constexpr int kTileW = 106, kTileH = 82;
 // The values of [Data] in file order.
 QStringList dataValues(const QString& settings) {
     QStringList out;
-    QFile f(settings);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    bool inside = false;
-    for (QString line : QString::fromUtf8(f.readAll()).split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('['))
-            inside = line.compare("[Data]", Qt::CaseInsensitive) == 0;
-        else if (inside && !line.startsWith(';') && line.contains('='))
-            if (const QString v = line.section('=', 1).trimmed(); !v.isEmpty())
-                out << v;
-    }
+    for (const OrderedIniEntry& e : ReadOrderedIniSection(settings, QStringLiteral("Data")))
+        if (!e.value.isEmpty())
+            out << e.value;
     return out;
 }
 
