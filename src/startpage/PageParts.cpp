@@ -60,12 +60,10 @@ QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& text, 
 
 TTitleButtons MakeTitleButtons(QWidget* parent, int size) {
     TTitleButtons t;
-    t.more = MakePictureButton(parent, "btnShowMore", QStringLiteral("btnShowMore_Normal.png"),
-                               QStringLiteral("btnShowMore_On.png"), QStringLiteral("btnShowMore_Down.png"));
-    t.min = MakePictureButton(parent, "btnMin", QStringLiteral("btnMinApp_Normal.png"),
-                              QStringLiteral("btnMinApp_On.png"), QStringLiteral("btnMinApp_Down.png"));
-    t.close = MakePictureButton(parent, "btnFrmClose", QStringLiteral("btnCloseApp_Normal.png"),
-                                QStringLiteral("btnCloseApp_On.png"), QStringLiteral("btnCloseApp_Down.png"));
+    t.more = MakePictureButton(parent, "btnShowMore", QString());
+    t.min = MakePictureButton(parent, "btnMin", QString());
+    t.close = MakePictureButton(parent, "btnFrmClose", QString());
+    LoadTitleButtonPictures(t);
     for (TRdImageButton* b : {t.more, t.min, t.close})
         b->resize(size, size);
     const auto hint = [](const char* key) { return FormText(QStringLiteral("frmMain"), QLatin1String(key)); };
@@ -73,6 +71,19 @@ TTitleButtons MakeTitleButtons(QWidget* parent, int size) {
     t.min->setToolTip(hint("btnMin_Hint"));
     t.close->setToolTip(hint("btnFrmClose_Hint"));
     return t;
+}
+
+void LoadTitleButtonPictures(const TTitleButtons& buttons) {
+    const auto load = [](TRdImageButton* b, const QString& base) {
+        if (!b)
+            return;
+        b->SetPicNormal(SkinPixmap(base + QStringLiteral("_Normal.png")));
+        b->SetPicMouseOn(SkinPixmap(base + QStringLiteral("_On.png")));
+        b->SetPicMouseDown(SkinPixmap(base + QStringLiteral("_Down.png")));
+    };
+    load(buttons.more, QStringLiteral("btnShowMore"));
+    load(buttons.min, QStringLiteral("btnMinApp"));
+    load(buttons.close, QStringLiteral("btnCloseApp"));
 }
 
 } // namespace sp

@@ -27,6 +27,8 @@ struct TTitleButtons {
     TRdImageButton* close = nullptr;
 };
 TTitleButtons MakeTitleButtons(QWidget* parent, int size);
+// The title buttons' three pictures each, for the present scale (the "@2x" files above 1).
+void LoadTitleButtonPictures(const TTitleButtons& buttons);
 
 } // namespace sp
 
@@ -37,6 +39,7 @@ public:
     TToolTileButton(QWidget* parent, const QString& objectName, int code);
     void SetPictures(const QPixmap& normal, const QPixmap& hover = QPixmap());
     void SetCaption(const QString& caption);
+    const QPixmap& Picture() const { return m_normal; }
     QString Caption() const { return m_caption; }
     int code() const { return m_code; }
 

@@ -77,16 +77,7 @@ TfrmStartGuide::TfrmStartGuide(QWidget* owner, TStartPageContext context)
                                 QColor(0xDA, 0xDA, 0xDA), true);
     title->move(S(60), S(20));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const sp::TTitleButtons tb = sp::MakeTitleButtons(this, S(16));
-    btnShowMore = tb.more;
-    btnMin = tb.min;
-    btnFrmClose = tb.close;
-    connect(btnFrmClose, &TRdImageButton::OnClick, this, &QDialog::reject);
-    connect(btnMin, &TRdImageButton::OnClick, this, &QWidget::showMinimized);
-    connect(btnShowMore, &TRdImageButton::OnClick, this, [this] {
-        if (showMore)
-            showMore(btnShowMore);
-    });
+    MakeTitleButtons(S(16));
 
     imgCreateNewProject = sp::MakePictureButton(this, "imgCreateNewProject",
                                                 QStringLiteral("StartGuide/2.9.0.0/newproject.png"));
@@ -130,14 +121,13 @@ TfrmStartGuide::TfrmStartGuide(QWidget* owner, TStartPageContext context)
     cardPanel->addWidget(cardWorks);
     for (const sp::TToolTile& t : sp::ClassicToolTiles()) {
         auto* tile = new TToolTileButton(cardVideoTool, QLatin1String(t.name), t.code);
-        if (*t.picture)
-            tile->SetPictures(sp::SkinPixmap(QLatin1String(t.picture)));
         connect(tile, &TToolTileButton::clicked, this, [this](int code) {
             if (runTool)
                 runTool(code);
         });
         toolTiles << tile;
     }
+    LoadToolTilePictures();
     draftBox = makeListBox(cardDraft, "draftBox");
     worksBox = makeListBox(cardWorks, "worksBox");
     edtSetDraftProjectName = makeRenameBox(draftBox->widget(), "edtSetDraftProjectName");
@@ -287,6 +277,14 @@ void TfrmStartGuide::resizeEvent(QResizeEvent* event) {
 void TfrmStartGuide::showEvent(QShowEvent* event) {
     TStartPage::showEvent(event);
     FormShow();
+}
+
+void TfrmStartGuide::LoadToolTilePictures() {
+    // The text-to-video tile shows its own animation (TimerGifTimer).
+    const QList<sp::TToolTile>& tiles = sp::ClassicToolTiles();
+    for (int i = 0; i < toolTiles.size() && i < tiles.size(); ++i)
+        if (*tiles[i].picture)
+            toolTiles[i]->SetPictures(sp::SkinPixmap(QLatin1String(tiles[i].picture)));
 }
 
 void TfrmStartGuide::FormShow() {

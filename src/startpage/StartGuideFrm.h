@@ -47,14 +47,12 @@ public:
     int tabClicks() const { return m_tabClicks; }
 
     QLabel* imgLogo46 = nullptr;
-    TRdImageButton *btnShowMore = nullptr, *btnMin = nullptr, *btnFrmClose = nullptr;
     TRdImageButton *imgCreateNewProject = nullptr, *imgOpenProject = nullptr;
     TRdImageButton *imgSetSaveDirIcon = nullptr, *btnSetProjectSaveDir = nullptr;
     TRdImageButton *btnVideoTool = nullptr, *btnDraft = nullptr, *btnWorks = nullptr;
     QWidget* spToolBtn = nullptr;
     QStackedWidget* cardPanel = nullptr;
     QWidget *cardVideoTool = nullptr, *cardDraft = nullptr, *cardWorks = nullptr;
-    QList<TToolTileButton*> toolTiles;
     QWidget* panelHeader = nullptr;
     TRdImageButton* cbCheckAll = nullptr;
     QWidget* hdrPanelClear = nullptr;
@@ -69,6 +67,7 @@ public:
     TImageHistory* g_SelectImageHistory = nullptr;
 
 protected:
+    void LoadToolTilePictures() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -56,16 +56,7 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
                              QColor(0xDA, 0xDA, 0xDA), true);
     lblTitle->move(S(50), S(16));
     lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const sp::TTitleButtons tb = sp::MakeTitleButtons(this, S(14));
-    btnShowMore = tb.more;
-    btnMin = tb.min;
-    btnFrmClose = tb.close;
-    connect(btnFrmClose, &TRdImageButton::OnClick, this, &QDialog::reject);
-    connect(btnMin, &TRdImageButton::OnClick, this, &QWidget::showMinimized);
-    connect(btnShowMore, &TRdImageButton::OnClick, this, [this] {
-        if (showMore)
-            showMore(btnShowMore);
-    });
+    MakeTitleButtons(S(14));
 
     btnEdit = sp::MakePictureButton(this, "btnEdit", QStringLiteral("StartGuide/imgEdit.png"));
     btnTools = sp::MakePictureButton(this, "btnTools", QStringLiteral("StartGuide/imgTools.png"));
@@ -161,15 +152,13 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
 
     for (const sp::TToolTile& t : sp::TabbedToolTiles()) {
         auto* tile = new TToolTileButton(pnVideoTools, QLatin1String(t.name), t.code);
-        const QString base = QLatin1String(t.picture);
-        tile->SetPictures(sp::SkinPixmap(base + QStringLiteral("_Normal.png")),
-                          sp::SkinPixmap(base + QStringLiteral("_On.png")));
         connect(tile, &TToolTileButton::clicked, this, [this](int code) {
             if (runTool)
                 runTool(code);
         });
         toolTiles << tile;
     }
+    LoadToolTilePictures();
 
     TimerAnimation = new QTimer(this);
     TimerAnimation->setInterval(10);
@@ -181,6 +170,15 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
 }
 
 TfrmStartGuideWithTools::~TfrmStartGuideWithTools() = default;
+
+void TfrmStartGuideWithTools::LoadToolTilePictures() {
+    const QList<sp::TToolTile>& tiles = sp::TabbedToolTiles();
+    for (int i = 0; i < toolTiles.size() && i < tiles.size(); ++i) {
+        const QString base = QLatin1String(tiles[i].picture);
+        toolTiles[i]->SetPictures(sp::SkinPixmap(base + QStringLiteral("_Normal.png")),
+                                  sp::SkinPixmap(base + QStringLiteral("_On.png")));
+    }
+}
 
 void TfrmStartGuideWithTools::LoadLang() {
     lblFunction_VideoEdit->setText(Text("lblFunction_VideoEdit"));

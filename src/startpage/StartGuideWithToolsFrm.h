@@ -35,7 +35,6 @@ public:
 
     QLabel* imgBK = nullptr;
     QLabel *imgLogo46 = nullptr, *lblTitle = nullptr;
-    TRdImageButton *btnShowMore = nullptr, *btnMin = nullptr, *btnFrmClose = nullptr;
     TRdImageButton *btnEdit = nullptr, *btnTools = nullptr;
     QLabel *lblFunction_VideoEdit = nullptr, *lblFunction_Tools = nullptr;
     QLabel *imgEditTip = nullptr, *imgToolsTip = nullptr;
@@ -49,11 +48,11 @@ public:
     TRdImageButton *btnClearAll = nullptr, *btnOpenPorject = nullptr;
     QLabel *imageNoFile = nullptr, *lblNoFile = nullptr;
     QScrollArea* sScrollBoxHistory = nullptr;
-    QList<TToolTileButton*> toolTiles;
     QList<TImageHistory*> g_ListRecentHistoryWithTools;
     QTimer* TimerAnimation = nullptr;
 
 protected:
+    void LoadToolTilePictures() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

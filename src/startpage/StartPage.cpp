@@ -7,9 +7,11 @@
 #include "project/RecentLists.h"
 #include "startpage/HistoryCommands.h"
 #include "startpage/ImageHistory.h"
+#include "startpage/PageParts.h"
 #include "startpage/StartPageRules.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 
 #include <QApplication>
@@ -157,12 +159,31 @@ void TStartPage::DisplayChanged() {
     if (!s)
         return;
     // The program-wide factor follows the page's display, as the main window's does.
-    g_fDPI = std::max(1.0, s->logicalDotsPerInch() / 96.0);
-    const QRect target = sp::DisplayChangeGeometry(s->availableGeometry(), g_fDPI, geometry());
+    ApplyDisplay(s->availableGeometry(), std::max(1.0, s->logicalDotsPerInch() / 96.0));
+}
+
+void TStartPage::ApplyDisplay(const QRect& workArea, double dpi) {
+    g_fDPI = dpi;
+    const QRect target = sp::DisplayChangeGeometry(workArea, g_fDPI, geometry());
     if (target != geometry())
         setGeometry(target); // the resize lays the page out
     placeShadow();
+    sp::LoadTitleButtonPictures({btnShowMore, btnMin, btnFrmClose});
+    LoadToolTilePictures();
     RebuildLists();
+}
+
+void TStartPage::MakeTitleButtons(int size) {
+    const sp::TTitleButtons tb = sp::MakeTitleButtons(this, size);
+    btnShowMore = tb.more;
+    btnMin = tb.min;
+    btnFrmClose = tb.close;
+    connect(btnFrmClose, &TRdImageButton::OnClick, this, &QDialog::reject);
+    connect(btnMin, &TRdImageButton::OnClick, this, &QWidget::showMinimized);
+    connect(btnShowMore, &TRdImageButton::OnClick, this, [this] {
+        if (showMore)
+            showMore(btnShowMore);
+    });
 }
 
 void TStartPage::moveEvent(QMoveEvent* event) {

@@ -10,6 +10,8 @@
 #include <functional>
 
 class TImageHistory;
+class TRdImageButton;
+class TToolTileButton;
 class TfrmShadow;
 
 // The files and folders a start page works with; the shell fills it in.
@@ -42,9 +44,17 @@ public:
     void OpenHandedProject(const QString& path);
     // The works and drafts lists are read again.
     virtual void RebuildLists() = 0;
-    // The display the page is on changed (work area, density, or another screen): the page is
-    // sized and centred anew, which lays it out again, and its lists are rebuilt.
+    // The display the page is on changed (work area, density, or another screen): ApplyDisplay
+    // with that display's work area and scale.
     void DisplayChanged();
+    // The program-wide scale becomes dpi; the page is sized and centred anew in workArea, which
+    // lays it out again, its title buttons and tool tiles load their pictures for the new scale
+    // and its lists are rebuilt.
+    void ApplyDisplay(const QRect& workArea, double dpi);
+
+    // The title row ("more", minimise, close) and the tool tiles, made by each page.
+    TRdImageButton *btnShowMore = nullptr, *btnMin = nullptr, *btnFrmClose = nullptr;
+    QList<TToolTileButton*> toolTiles;
 
     // Chooses a new project of the given aspect (the new-project tiles).
     void ChooseNewProject(int aspect);
@@ -63,6 +73,10 @@ public:
     static QString Text(const char* key);
 
 protected:
+    // Makes the title row's buttons at size × size and wires them to "more", minimise and close.
+    void MakeTitleButtons(int size);
+    // The tool tiles' pictures for the present scale (at creation and after a display change).
+    virtual void LoadToolTilePictures() = 0;
     // On the program's first run: the sample project into the save folder and the works list.
     void InstallSampleOnFirstRun();
     void showEvent(QShowEvent* event) override;

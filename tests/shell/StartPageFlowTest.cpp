@@ -11,6 +11,7 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "startpage/ImageHistory.h"
+#include "startpage/PageParts.h"
 #include "startpage/StartGuideFrm.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
@@ -373,4 +374,36 @@ TEST_F(StartPageFlow, TheStartPageFollowsADisplayChange) {
     EXPECT_EQ(after, expected);
     EXPECT_EQ(rowsBefore, 0);
     EXPECT_EQ(rowsAfter, 1);
+}
+
+// A display change to a denser display loads the "@2x" pictures of the title buttons and the tool
+// tiles; a change back loads the plain ones again.
+TEST_F(StartPageFlow, ADisplayChangeLoadsThePicturesForTheNewScale) {
+    struct Seen {
+        qreal close = 0, tile = 0;
+    } plain, dense, back;
+    const auto look = [](TStartPage* page) {
+        return Seen{page->btnFrmClose->PicNormal().devicePixelRatio(),
+                    page->toolTiles.first()->Picture().devicePixelRatio()};
+    };
+    int tiles = 0;
+    driver.onPage = [&](TStartPage* page) {
+        const QRect area = page->windowHandle()->screen()->availableGeometry();
+        tiles = page->toolTiles.size();
+        plain = look(page);
+        page->ApplyDisplay(area, 2.0);
+        dense = look(page);
+        page->ApplyDisplay(area, 1.0);
+        back = look(page);
+        page->ChooseNewProject(0);
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_GT(tiles, 0);
+    EXPECT_EQ(plain.close, 1.0);
+    EXPECT_EQ(plain.tile, 1.0);
+    EXPECT_EQ(dense.close, 2.0);
+    EXPECT_EQ(dense.tile, 2.0);
+    EXPECT_EQ(back.close, 1.0);
+    EXPECT_EQ(back.tile, 1.0);
 }

@@ -3,8 +3,15 @@
 # media made once per suite, is made once, and the start of a sanitized Qt process is paid once per
 # fixture instead of once per case). A failure names its case in the output. The list is made
 # again only when the executable is newer than it.
-#   vantelo_discover_fixtures(<executable> <ctest name prefix> <list file> <working directory>)
+#   vantelo_discover_fixtures(<executable> <ctest name prefix> <list file> <working directory>
+#                             [<launcher>])
+# A launcher, when given, runs each fixture's command (the sanitized build's retry of a crashed
+# leak scan, tests/sanitizer/retry-after-tracer-crash.sh).
 function(vantelo_discover_fixtures exe prefix list_file work_dir)
+  set(launcher "")
+  if(ARGC GREATER 4)
+    set(launcher "\"${ARGV4}\" ")
+  endif()
   if(NOT EXISTS "${exe}")
     add_test("${prefix}NOT_BUILT" "${exe}")
     return()
@@ -24,7 +31,7 @@ function(vantelo_discover_fixtures exe prefix list_file work_dir)
           set(fixture "${CMAKE_MATCH_1}")
           string(REGEX REPLACE "\\.$" "" name "${fixture}")
           string(APPEND content
-            "add_test([==[${prefix}${name}]==] \"${exe}\" [==[--gtest_filter=${fixture}*]==])\n"
+            "add_test([==[${prefix}${name}]==] ${launcher}\"${exe}\" [==[--gtest_filter=${fixture}*]==])\n"
             "set_tests_properties([==[${prefix}${name}]==] PROPERTIES WORKING_DIRECTORY "
             "\"${work_dir}\" ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 1500)\n")
         endif()
