@@ -275,6 +275,7 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
 }
 
 TEST_F(Subtitles, ThePresetStyleTilesShowTheirPicturesAndApplyTheirStyle) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
     QTest::keyClick(w->sbOption, Qt::Key_T);
     TSubtitlePanel* panel = w->SubtitlePanel();
     ASSERT_TRUE(panel->isVisible() && w->hSubtitleWnd);

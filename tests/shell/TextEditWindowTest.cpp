@@ -294,7 +294,8 @@ TEST_F(TextEditWindow, FontNamesInTheirOwnFaceAndOnlyTheFirstClickIntoAFieldSele
     if (const QByteArray shots = qgetenv("VANTELO_TEXT_SHOTS"); !shots.isEmpty()) {
         w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text_panel.png"));
         fonts->showPopup();
-        fonts->view()->window()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/font_list.png"));
+        fonts->view()->window()->grab().save(QString::fromLocal8Bit(shots) +
+                                             QStringLiteral("/font_list.png"));
         fonts->hidePopup();
     }
 
@@ -358,8 +359,15 @@ TEST_F(TextEditWindow, UndoAndRedoWhileOpenPutTheTextsBackIntoTheWindowsAndTheFi
     typeSize(QStringLiteral("7"));
     ASSERT_EQ(focusedParam().nFontSize, 7);
     auto* size = child<TMySpinEdit>("edFontSize");
-    auto undo = [&] { QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier); };
-    auto redo = [&] { QTest::keyClick(w->sbOption, Qt::Key_Y, Qt::ControlModifier); };
+    // From the timeline: a focused field keeps Ctrl+Z and Ctrl+Y for its own text.
+    auto undo = [&] {
+        w->sbOption->setFocus();
+        QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
+    };
+    auto redo = [&] {
+        w->sbOption->setFocus();
+        QTest::keyClick(w->sbOption, Qt::Key_Y, Qt::ControlModifier);
+    };
 
     undo(); // the size
     EXPECT_TRUE(panel()->IsInEditStatus());
