@@ -65,6 +65,7 @@ class TNetMaterialLoaders;
 class TNetMaterialPanel;
 class TSubtitlePanel;
 struct TNewSubtitleItem;
+struct SubtitleStyleTile;
 struct TTimeLineItem;
 struct TAddVideoInfo;
 class TImageVideo;
@@ -363,6 +364,10 @@ public:
     void DeleteUserSubtitleStyle(int tileIndex);
     void edSubtitlePosChange(QPoint centre);
     void btnResetSubtitlePosClick();
+    // The position fields show the centre of the item's subtitle (its window's while it is open).
+    void UpdateSubtitleXYCenterToCtrl(TImageVideo* item);
+    // The subtitle window's four handlers, with the row as their user pointer (MainFrm_Text.cpp).
+    void SetSubtitleWndEvents(TNewSubtitleItem* row);
     // The name of a style being saved as a preset (null: cancelled); a dialog by default.
     std::function<QString()> subtitleStyleName;
     int g_nEditTextIndex = -1;
@@ -473,9 +478,9 @@ private:
     TImageVideo* AddSubtitleToTimeLine(const QString& styleTile, TTimeLineItem* track, int64_t nTotalTime,
                                        int64_t nStartTime, const QString& words);
     void CreateSubtitleEditCtrl(TNewSubtitleItem* row);
-    void UpdateSubtitleXYCenterToCtrl(TImageVideo* item);
     void placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RECT&)>& place);
     void LoadSubtitleStyleTiles();
+    void RefreshTextStyleLanguage(QList<SubtitleStyleTile>& tiles) const;
     void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
     void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
     void runMaterialChange(int mode);

@@ -17,6 +17,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "widgets/TextMeasure.h"
@@ -125,6 +126,11 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
     if (m_textEdit) { // the effect hints and the panel's captions in the new language
         m_textEdit->RefreshTextEffectHints();
         m_textEdit->InitTextEditUIPosition();
+    }
+    if (m_subtitlePanel) { // the preset style tiles' names
+        QList<SubtitleStyleTile> tiles = m_subtitlePanel->StyleTiles();
+        RefreshTextStyleLanguage(tiles);
+        m_subtitlePanel->SetStyleTiles(tiles);
     }
     ReposAllCtrlWhenChangeLang();
 }

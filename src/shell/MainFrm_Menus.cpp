@@ -26,6 +26,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShortcutText.h"
 #include "startpage/StartPage.h"
+#include "text/TextEditPanel.h"
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/MenuRules.h"
@@ -402,7 +403,10 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
     case Command::Redo:
         if (!editor)
             return;
-        command == Command::Undo ? editor->btnRebackClick() : editor->btnRecoverClick();
+        if (m_textEdit && m_textEdit->IsInEditStatus()) // the open text panel follows the step
+            m_textEdit->UndoRedo(command == Command::Undo);
+        else
+            command == Command::Undo ? editor->btnRebackClick() : editor->btnRecoverClick();
         edited();
         return;
     case Command::Copy:

@@ -5,7 +5,9 @@
 
 #include "clipedit/ClipEditPanel.h"
 #include "core/DataPaths.h"
+#include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/FoundationGlobals.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "engine/EngineBridge.h"
@@ -19,6 +21,7 @@
 #include "text/SubtitleRules.h"
 #include "text/SubtitleStyles.h"
 #include "text/TextImages.h"
+#include "text/TextTileLists.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -361,6 +364,7 @@ void TfrmMain::CreateSubtitleEditCtrl(PNewSubtitleItem row) {
     }
     if (!item->ArrTextInfo.isEmpty())
         TextWndSetFocusStatus(hSubtitleWnd, 0, 1);
+    SetSubtitleWndEvents(row);
 }
 
 void TfrmMain::SaveSubtitleInfo(TImageVideo* item) {
@@ -478,21 +482,26 @@ void TfrmMain::btnResetSubtitlePosClick() {
 // ---- styles -------------------------------------------------------------------------------
 
 void TfrmMain::LoadSubtitleStyleTiles() {
+    // The presets of the style folder's settings file, then the user's own styles.
     QList<SubtitleStyleTile> tiles;
-    const QDir presets(ProgramDataDir() + QStringLiteral("TextStyle"));
-    for (const QFileInfo& f :
-         presets.entryInfoList({QStringLiteral("TextStyle*.json")}, QDir::Files, QDir::Name)) {
-        SubtitleStyleTile t;
-        t.file = f.absoluteFilePath();
-        t.picture = f.absolutePath() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".png");
-        t.name = f.completeBaseName();
-        tiles.append(t);
-    }
+    const QString presets = ProgramDataDir() + QStringLiteral("TextStyle");
+    const QList<tx::TextStyleTile> shipped = tx::ReadTextStyleTiles(presets, g_fDPI);
+    for (const tx::TextStyleTile& t : shipped)
+        tiles.append({t.styleFile, t.picture, t.name, false});
     m_userStyles =
-        sub::ReadUserStyleList(userStyleFolder(), presets.filePath(QStringLiteral("TextStyle1.png")));
+        sub::ReadUserStyleList(userStyleFolder(), shipped.isEmpty() ? QString() : shipped.first().picture);
     for (const sub::UserStyle& s : m_userStyles)
         tiles.append({s.file, s.thumb, s.name, true});
+    RefreshTextStyleLanguage(tiles);
     m_subtitlePanel->SetStyleTiles(tiles);
+}
+
+void TfrmMain::RefreshTextStyleLanguage(QList<SubtitleStyleTile>& tiles) const {
+    // The first four tiles are named in the current language once the list holds more than three.
+    if (!QFileInfo::exists(g_strLangFile) || tiles.size() <= 3)
+        return;
+    for (int i = 0; i < 4; ++i)
+        tiles[i].name = tr2(QStringLiteral("frmMain"), QStringLiteral("TextStyle%1").arg(i + 1));
 }
 
 void TfrmMain::SubtitleStyleClicked(int index) {
@@ -645,7 +654,10 @@ bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, b
         if (!item)
             return false;
         TSubtitleList* list = m_subtitlePanel->List();
+        WriteLog(QStringLiteral("Load Subtitle:%1").arg(cue.nIndex - 1));
         const int at = needRepos ? sub::FindSubtitleIndexByTime(list->RowStarts(), start) : -1;
+        if (needRepos)
+            WriteLog(QStringLiteral("FindSubtitleIndex:%1").arg(at));
         if (PNewSubtitleItem row = list->AddSubtitleRow(style, item, at))
             row->strDisplayText = item->GetText();
         return true;
@@ -663,7 +675,8 @@ bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, b
                     tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel")), hooks);
     frm.m_strSRTFile = file;
     frm.m_nStartTimeLine = nStartTimeLine;
-    frm.SetTip(tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip")));
+    frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
+    frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
     if (frm.Ret() == 0) {
         // Said, never silent: the file gave no subtitle.

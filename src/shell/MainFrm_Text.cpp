@@ -9,6 +9,8 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellGlobals.h"
+#include "text/SubtitleList.h"
+#include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "text/TextImageRules.h"
 #include "text/TextImages.h"
@@ -141,7 +143,62 @@ void OnTextWndMouse(int32_t, uint8_t event, int32_t, int32_t, void*) {
             layer->ShowAllAlignment(false);
 }
 
+// The subtitle set's row while the subtitle panel is open, the row is current and its item is
+// the selected one; null otherwise (the row pointer is compared before it is read).
+PNewSubtitleItem liveSubtitleRow(void* user) {
+    TSubtitlePanel* panel = frmMain ? frmMain->SubtitlePanel() : nullptr;
+    auto* row = static_cast<PNewSubtitleItem>(user);
+    if (!panel || !panel->isVisible() || !row || row != panel->List()->CurrentRow())
+        return nullptr;
+    return row->imgText && row->imgText == g_SelectVideoTimeLineItem ? row : nullptr;
+}
+
+void OnSubtitleWndFocus(int32_t, void*) {
+    // A focus change inside the subtitle window changes nothing.
+}
+
+void OnSubtitleWndTextChange(int32_t, const char16_t* text, void* user) {
+    PNewSubtitleItem row = liveSubtitleRow(user);
+    if (!row || !text)
+        return;
+    // The row shows the words typed into the window.
+    frmMain->SubtitlePanel()->List()->RefreshText(row, QString::fromUtf16(text));
+}
+
+int32_t OnSubtitleWndChange(int32_t i, uint8_t moved, double l, double t, double r, double b, void* user) {
+    PNewSubtitleItem row = liveSubtitleRow(user);
+    if (!row || !moved || !frmMain->hSubtitleWnd)
+        return 1; // this panel has no size field to follow a resize
+    const SLIDE_RECT rc{float(l), float(t), float(r), float(b)};
+    SLIDE_RECT snapped;
+    const bool snappedOnce = snapRect(rc, snapped);
+    const SLIDE_RECT placed = snappedOnce ? snapped : rc;
+    TImageVideo* item = row->imgText;
+    if (!item->ArrTextInfo.isEmpty())
+        item->ArrTextInfo[0].rcPos = placed;
+    TextWndSetShowRect(frmMain->hSubtitleWnd, i, placed.Left, placed.Top, placed.Right, placed.Bottom);
+    frmMain->UpdateSubtitleXYCenterToCtrl(item);
+    showShape(placed);
+    return snappedOnce ? 0 : 1;
+}
+
+void OnSubtitleWndMouse(int32_t, uint8_t event, int32_t, int32_t, void* user) {
+    TSubtitlePanel* panel = frmMain ? frmMain->SubtitlePanel() : nullptr;
+    if (event == 1 && user && panel && panel->isVisible())
+        if (TfrmPlayerUpLayer* layer = upLayer())
+            layer->ShowAllAlignment(false);
+}
+
 } // namespace
+
+void TfrmMain::SetSubtitleWndEvents(TNewSubtitleItem* row) {
+    if (!hSubtitleWnd)
+        return;
+    TextWndSetFocusEventFun(hSubtitleWnd, OnSubtitleWndFocus, row);
+    TextWndSetTextChangeEventFun(hSubtitleWnd, OnSubtitleWndTextChange, row);
+    TextWndSetChangeEventFun(hSubtitleWnd, OnSubtitleWndChange, row);
+    TextWndSetMouseEventFun(hSubtitleWnd, OnSubtitleWndMouse, row);
+}
 
 QSize TfrmMain::GetFullScreenSizeByRatio() const {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();

@@ -8,6 +8,7 @@
 #include "engine/SinglePreview.h"
 #include "engine/TextPictures.h"
 #include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/FontList.h"
 #include "shell/MainTimelineHost.h"
@@ -94,6 +95,13 @@ void TfrmMain::createTextEditPanel() {
             return false;
         colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
         return true;
+    };
+    hooks.hideGuideLines = [this] {
+        if (m_playerPanel && m_playerPanel->frmPlayerUpLayer())
+            m_playerPanel->frmPlayerUpLayer()->ShowAllAlignment(false);
+    };
+    hooks.pushTextsToWindows = [this](const TArrTextInfo& texts) {
+        UpdateArrTextInfoToEditCtrl(hEditTextWnd, texts);
     };
     m_textEdit = new tx::TTextEditPanel(pnEdit, hEditTextWnd, g_nEditTextIndex, hooks);
     m_timelineHost->setTextEditPanel(m_textEdit);

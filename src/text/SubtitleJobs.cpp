@@ -69,6 +69,10 @@ void TSubtitleProgressFrm::SetTip(const QString& tip) {
     lblTip->setText(tip);
 }
 
+QString TSubtitleProgressFrm::Tip() const {
+    return lblTip->text();
+}
+
 void TSubtitleProgressFrm::reject() {
     // The job stops after the piece in hand and closes the window itself.
     if (!m_cancel) {
@@ -115,6 +119,7 @@ void TfrmLoadSRT::parsed() {
         return;
     }
     SetPbPosition(5);
+    SetTip(QString(m_strTip).remove(QLatin1String("%s")));
     QTimer::singleShot(0, this, &TfrmLoadSRT::nextCue);
 }
 
@@ -124,6 +129,9 @@ void TfrmLoadSRT::nextCue() {
         return;
     }
     const TSRTSubtitleInfo& cue = m_cues.at(m_next);
+    QString words = cue.SubtitleText;
+    SetTip(QString(m_strTip).replace(QLatin1String("%s"),
+                                     words.replace(QLatin1String("\r\n"), QLatin1String(" "))));
     const int64_t start = m_nStartTimeLine + cue.startTime * 1000;
     const int64_t end = m_nStartTimeLine + cue.endTime * 1000;
     if (m_hooks.addCue && m_hooks.addCue(cue, start, end)) {

@@ -26,6 +26,7 @@ public:
     // Percent above 100 shows 100; "%.1f%" when fraction, else whole.
     void SetPbPosition(double percent, bool fraction = false);
     void SetTip(const QString& tip);
+    QString Tip() const;
     bool CancelRequested() const { return m_cancel; }
     double Percent() const { return m_percent; }
 signals:
@@ -74,7 +75,9 @@ public:
 
     QString m_strSRTFile;
     int64_t m_nStartTimeLine = 0; // µs where the file's time 0 lands
-    int m_nDelayMs = 500;         // the window shows this long before the job starts
+    // The tip shown while each cue comes in; a "%s" in it takes the cue's words.
+    QString m_strTip;
+    int m_nDelayMs = 500; // the window shows this long before the job starts
 
     // -1 imported, 0 not; Error() says why when nothing was imported.
     int Ret() const { return m_nRet; }

@@ -61,6 +61,9 @@ public:
         std::function<QStringList()> fonts;
         // The colour dialog, opened with colour; false when cancelled.
         std::function<bool(uint32_t& colour)> pickColour;
+        std::function<void()> hideGuideLines; // the player overlay's alignment guide lines
+        // UpdateArrTextInfoToEditCtrl: the texts pushed into the open windows.
+        std::function<void(const TArrTextInfo&)> pushTextsToWindows;
     };
     // windows and editIndex: the main window's hEditTextWnd and g_nEditTextIndex.
     TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editIndex, Hooks hooks);
@@ -86,6 +89,10 @@ public:
     // An undo step of the item as the windows show it now, kept until the panel closes.
     void AddTextEditTempAction();
     void ClearTextEditTempActionList();
+    // Undo (or redo) while the panel is open: the edit's steps so far join the undo list, the step
+    // is applied, and the windows and the fields show the texts it put back. False when nothing
+    // was applied.
+    bool UndoRedo(bool undo);
 
     // The window set's events, passed on by its handlers.
     void TextWndFocused(int i);
@@ -126,6 +133,12 @@ private:
                    TextProp prop, QSlider*& slider, QLineEdit*& box);
     void sliderMoved(QSlider* slider, QLineEdit* box, TextProp prop, int resetTo, QWidget* reset);
     void selectEffectTile(int tile);
+    // A pressed tile becomes the selected one and the list takes the focus; false for no tile.
+    bool takeEffectTile(int tile);
+    void commitSliderBox(QSlider* slider, QLineEdit* box);
+    // A press on a row panel: the pending typed values are committed and the focus leaves.
+    void rowPanelPressed(QWidget* row);
+    void refillFromWindows();
     void memoMouseDown();
     void memoExit();
     bool focusedText(TTextInfo& out) const;

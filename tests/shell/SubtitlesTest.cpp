@@ -5,15 +5,19 @@
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
 #include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
+#include "text/SubtitleRules.h"
 #include "textctrl/TextRender.h"
+#include "textctrl/TextWndOverlay.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -209,6 +213,93 @@ TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
     EXPECT_GT(t.rcPos.Right - t.rcPos.Left, before.Right - before.Left) << "the box grew with the font";
     EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
     EXPECT_TRUE(t.hCap);
+}
+
+TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    ASSERT_TRUE(panel->isVisible());
+    PNewSubtitleItem row = panel->List()->CurrentRow();
+    ASSERT_TRUE(row && row->imgText && w->hSubtitleWnd);
+    TImageVideo* item = row->imgText;
+    textctrl::TextWndOverlay* overlay = w->hSubtitleWnd->Overlay();
+    ASSERT_TRUE(overlay);
+    const int W = overlay->width(), H = overlay->height();
+    ASSERT_GT(W, 0);
+    TfrmPlayerUpLayer* layer = w->m_playerPanel->frmPlayerUpLayer();
+    auto centreOf = [&] {
+        double l, t, r, b;
+        EXPECT_TRUE(TextWndGetShowRect(w->hSubtitleWnd, 0, &l, &t, &r, &b));
+        return QPointF((l + r) / 2 * W, (t + b) / 2 * H);
+    };
+    auto drag = [&](QPoint by) {
+        const QPoint from = centreOf().toPoint();
+        QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(overlay, from + by * i / 4);
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, from + by);
+    };
+
+    // A drag a little off the centre line snaps onto it; text 0 and the position fields follow.
+    const QPointF before = centreOf();
+    drag(QPoint(3, -H / 5));
+    SLIDE_RECT rc = item->ArrTextInfo.first().rcPos;
+    EXPECT_NEAR((rc.Left + rc.Right) / 2 * W, W / 2.0, 1.0) << "snapped to the centre line";
+    EXPECT_LT((rc.Top + rc.Bottom) / 2 * H, before.y() - H / 10) << "moved up";
+    EXPECT_NEAR(centreOf().x(), W / 2.0, 1.0) << "the window stands where the text goes";
+    EXPECT_NEAR(centreOf().y(), (rc.Top + rc.Bottom) / 2 * H, 0.5);
+    const QPoint fields = sub::CentreInPixels(rc, w->pnPlay->width(), w->pnPlay->height());
+    EXPECT_EQ(panel->Position(), fields);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(layer->lineVisible(i)) << "the release hides guide line " << i;
+
+    // Dragged on, text 0 keeps following the window (a snap moves it by a few pixels at most).
+    const int dx = W / 6;
+    drag(QPoint(dx, 0));
+    rc = item->ArrTextInfo.first().rcPos;
+    const double movedTo = (rc.Left + rc.Right) / 2 * W;
+    EXPECT_GT(movedTo, W / 2.0 + dx / 2.0);
+    EXPECT_NEAR(centreOf().x(), movedTo, 0.5);
+    EXPECT_EQ(panel->Position(), sub::CentreInPixels(rc, w->pnPlay->width(), w->pnPlay->height()));
+
+    // Typing into the window shows in the row.
+    overlay->setFocus();
+    QTest::keyClicks(overlay, QStringLiteral("Hey"));
+    EXPECT_TRUE(row->strDisplayText.endsWith(QStringLiteral("Hey"))) << row->strDisplayText.toStdString();
+    EXPECT_TRUE(panel->List()->Editor()->toPlainText().endsWith(QStringLiteral("Hey")));
+
+    // Once another row is current, the old window's events are gone with it; the new one works.
+    panel->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitleInEdit"))->click();
+    ASSERT_NE(panel->List()->CurrentRow(), row);
+    const SLIDE_RECT kept = item->ArrTextInfo.first().rcPos;
+    EXPECT_NEAR((kept.Left + kept.Right) / 2 * W, movedTo, 0.5) << "saved when the row closed";
+}
+
+TEST_F(Subtitles, ThePresetStyleTilesShowTheirPicturesAndApplyTheirStyle) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    ASSERT_TRUE(panel->isVisible() && w->hSubtitleWnd);
+    const QList<SubtitleStyleTile>& tiles = panel->StyleTiles();
+    ASSERT_GE(tiles.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(tiles.at(i).user);
+        const QImage picture(tiles.at(i).picture);
+        EXPECT_EQ(picture.size(), QSize(106, 82)) << tiles.at(i).picture.toStdString();
+        EXPECT_FALSE(tiles.at(i).name.isEmpty());
+    }
+    EXPECT_NE(QImage(tiles.at(0).picture), QImage(tiles.at(1).picture)) << "each tile shows its own style";
+    panel->ShowStyleTab();
+    auto* list = panel->findChild<QListWidget*>(QStringLiteral("sbSubtitleStyle"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    RD_VE_TEXT_PARAM p{};
+    ASSERT_TRUE(TextWndGetTextParam(w->hSubtitleWnd, 0, &p));
+    EXPECT_EQ(p.clrText, 0x00D6FFu) << "the yellow preset";
+    EXPECT_EQ(panel->SelectedStyle(), 1);
+    if (const QByteArray shots = qgetenv("VANTELO_SUBTITLE_SHOTS"); !shots.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/subtitle_tiles.png"));
 }
 
 TEST(SubtitleFiles, WriterAndReaderRoundTrip) {

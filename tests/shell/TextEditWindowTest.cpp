@@ -4,6 +4,8 @@
 // values.
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
+#include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
 #include "text/TextEditPanel.h"
@@ -13,7 +15,10 @@
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>
@@ -82,6 +87,17 @@ struct TextEditWindow : EditingWindow {
         for (int i = 1; i <= 4; ++i)
             QTest::mouseMove(s, knob - QPoint(dx * i / 4, 0));
         QTest::mouseRelease(s, Qt::LeftButton, {}, knob - QPoint(dx, 0));
+    }
+    // Opens the item with its third text ("Second", size 40) focused.
+    TImageVideo* openSecondText() {
+        TImageVideo* item = addTextItem(style);
+        if (!item)
+            return nullptr;
+        item->FSelectedTextIndex = 2;
+        clickItem(item);
+        if (!QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000) || w->g_nEditTextIndex != 2)
+            return nullptr;
+        return item;
     }
     QString style;
 };
@@ -258,4 +274,119 @@ TEST_F(TextEditWindow, EffectTilesSelectTheAnimationOfTheirKeyAndAPanelWithoutWi
     EXPECT_TRUE(panel()->TempActions().empty());
     QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
     EXPECT_EQ(orphan->TextCount(), 3) << "OK keeps the texts as they were";
+}
+
+TEST_F(TextEditWindow, FontNamesInTheirOwnFaceAndOnlyTheFirstClickIntoAFieldSelectsAll) {
+    ASSERT_TRUE(openSecondText());
+    auto* fonts = child<QComboBox>("cmbTextFont");
+    ASSERT_GT(fonts->count(), 1);
+    for (int i : {0, int(fonts->count()) - 1})
+        EXPECT_EQ(fonts->itemData(i, Qt::FontRole).value<QFont>().family(), fonts->itemText(i));
+    // Choosing an entry by the keyboard: the window takes it (one step), the list shows it in its face.
+    const size_t steps = panel()->TempActions().size();
+    fonts->setFocus();
+    QTest::keyClick(fonts, Qt::Key_End);
+    const QString last = fonts->itemText(fonts->count() - 1);
+    EXPECT_EQ(textctrl::ParamFontName(focusedParam()), last.left(63));
+    EXPECT_EQ(fonts->font().family(), last);
+    EXPECT_EQ(panel()->TempActions().size(), steps + 1);
+    // Grabs for a person to look at when VANTELO_TEXT_SHOTS names a folder.
+    if (const QByteArray shots = qgetenv("VANTELO_TEXT_SHOTS"); !shots.isEmpty()) {
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text_panel.png"));
+        fonts->showPopup();
+        fonts->view()->window()->grab().save(QString::fromLocal8Bit(shots) +
+                                             QStringLiteral("/font_list.png"));
+        fonts->hidePopup();
+    }
+
+    auto* size = child<TMySpinEdit>("edFontSize");
+    QTest::mouseClick(size, Qt::LeftButton);
+    EXPECT_EQ(size->selectedText(), QStringLiteral("40"));
+    QTest::mouseClick(size, Qt::LeftButton, {}, QPoint(size->width() - 4, size->height() / 2));
+    EXPECT_TRUE(size->selectedText().isEmpty()) << "a second click places the caret";
+    // Emptied and left: the text it had comes back, and the window keeps its size.
+    size->selectAll();
+    QTest::keyClick(size, Qt::Key_Backspace);
+    ASSERT_TRUE(size->text().isEmpty());
+    child<TMySpinEdit>("edStrokeSize")->setFocus();
+    EXPECT_EQ(size->text(), QStringLiteral("40"));
+    EXPECT_EQ(focusedParam().nFontSize, 40);
+    // After leaving, the next first click selects all again; the opacity box does the same.
+    QTest::mouseClick(size, Qt::LeftButton);
+    EXPECT_EQ(size->selectedText(), QStringLiteral("40"));
+    auto* opacity = child<QLineEdit>("editTextTrans");
+    QTest::mouseClick(opacity, Qt::LeftButton);
+    EXPECT_EQ(opacity->selectedText(), opacity->text());
+}
+
+TEST_F(TextEditWindow, ARowClickCommitsTypedValuesAndASizeChangeHidesTheGuideLines) {
+    ASSERT_TRUE(openSecondText());
+    TfrmPlayerUpLayer* layer = w->m_playerPanel->frmPlayerUpLayer();
+    ASSERT_TRUE(layer);
+    layer->ShowAllAlignment(true);
+    typeSize(QStringLiteral("52"));
+    EXPECT_EQ(focusedParam().nFontSize, 52);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(layer->lineVisible(i)) << "guide line " << i;
+
+    // A typed opacity waits for its commit; a press on its row commits it.
+    auto* opacityBox = child<QLineEdit>("editTextTrans");
+    QTest::mouseClick(opacityBox, Qt::LeftButton);
+    QTest::keyClicks(opacityBox, QStringLiteral("40"));
+    EXPECT_NEAR(focusedParam().dbTranspancy, 1.0, 1e-9);
+    QTest::mouseClick(child<QWidget>("pnTextTrans"), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(child<QSlider>("tbTextTrans")->value(), 40);
+    EXPECT_NEAR(focusedParam().dbTranspancy, 0.4, 1e-9);
+    EXPECT_FALSE(opacityBox->hasFocus()) << "the press takes the focus away";
+
+    // A typed angle is committed by a press on the parameter panel.
+    auto* rotateBox = child<QLineEdit>("editRotateText");
+    QTest::mouseClick(rotateBox, Qt::LeftButton);
+    QTest::keyClicks(rotateBox, QStringLiteral("90"));
+    auto* params = child<QWidget>("pnTextParam");
+    QTest::mouseClick(params, Qt::LeftButton, {}, QPoint(params->width() - 3, 3));
+    EXPECT_EQ(child<QSlider>("tbRotateText")->value(), 90);
+    EXPECT_NEAR(TextWndGetAngle(w->hEditTextWnd, 2), 90.0, 1e-9);
+    EXPECT_EQ(rotateBox->text(), QStringLiteral("90°"));
+}
+
+TEST_F(TextEditWindow, UndoAndRedoWhileOpenPutTheTextsBackIntoTheWindowsAndTheFields) {
+    TImageVideo* item = openSecondText();
+    ASSERT_TRUE(item);
+    auto* bold = child<TRdImageButton>("btnBold");
+    QTest::mouseClick(bold, Qt::LeftButton);
+    ASSERT_EQ(focusedParam().nBold, 1);
+    typeSize(QStringLiteral("7"));
+    ASSERT_EQ(focusedParam().nFontSize, 7);
+    auto* size = child<TMySpinEdit>("edFontSize");
+    // From the timeline: a focused field keeps Ctrl+Z and Ctrl+Y for its own text.
+    auto undo = [&] {
+        w->sbOption->setFocus();
+        QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
+    };
+    auto redo = [&] {
+        w->sbOption->setFocus();
+        QTest::keyClick(w->sbOption, Qt::Key_Y, Qt::ControlModifier);
+    };
+
+    undo(); // the size
+    EXPECT_TRUE(panel()->IsInEditStatus());
+    EXPECT_EQ(focusedParam().nFontSize, 40);
+    EXPECT_EQ(size->text(), QStringLiteral("40"));
+    EXPECT_EQ(focusedParam().nBold, 1);
+    undo(); // the bold
+    EXPECT_EQ(focusedParam().nBold, 0);
+    EXPECT_EQ(bold->property("Tag").toInt(), 0);
+    redo();
+    EXPECT_EQ(focusedParam().nBold, 1);
+    EXPECT_EQ(bold->property("Tag").toInt(), 1);
+    redo();
+    EXPECT_EQ(size->text(), QStringLiteral("7"));
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 7);
+
+    // The steps stay once the edit is kept.
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 7);
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 40);
 }
