@@ -18,7 +18,10 @@ class ClipEditSession {
 public:
     // Takes the item's backups and loads its values (SetVideoEditInfo's data part).
     void begin(TImageVideo* item);
-    void clear() { m_item = nullptr; }
+    void clear();
+    // The timeline's editor: clips after the edited one follow its speed while it is dragged.
+    void setEditor(tl::TimelineEditor* editor) { m_editor = editor; }
+    tl::TimelineEditor* editor() const { return m_editor; }
     TImageVideo* item() const { return m_item; }
     bool active() const { return m_item != nullptr; }
     int editType() const { return m_editType; }
@@ -56,6 +59,7 @@ private:
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
     TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
     bool m_changed = false;
+    tl::TimelineEditor* m_editor = nullptr;
 };
 
 } // namespace ce
