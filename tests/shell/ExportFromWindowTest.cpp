@@ -124,7 +124,13 @@ TEST_F(ExportFromWindow, TheExportedFileShowsWhatThePlayerShows) {
     ASSERT_TRUE(info.opened);
     EXPECT_NEAR(info.duration, 4.0, 0.1) << "the project's length";
 
-    for (const int64_t t : {500000, 1500000, 2800000, 3700000}) {
+    // The picture-in-video item ends at 3.5 s. The file's frames fall on its own frame grid, so
+    // its end is checked at the file's last frame before it and the first frame after it: a
+    // time between two frames compares the file's earlier frame with a picture drawn later.
+    ASSERT_GT(info.fps, 0);
+    const int64_t lastWith = int64_t(std::ceil(3.5 * info.fps) - 1) * S / int64_t(std::lround(info.fps));
+    const int64_t firstWithout = int64_t(std::ceil(3.5 * info.fps)) * S / int64_t(std::lround(info.fps));
+    for (const int64_t t : {int64_t(500000), int64_t(1500000), int64_t(2800000), lastWith, firstWithout}) {
         const QImage shownAt = playerAt(player, t);
         int fw = 0, fh = 0;
         const std::vector<uint8_t> bgra = vetest::pictureAt(file, double(t) / S, fw, fh);
