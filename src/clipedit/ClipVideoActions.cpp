@@ -82,10 +82,10 @@ bool RefreshTimeLineWhenChangeSpeed(ClipEditSession& session, int position) {
     TVideoItem retimed = v;
     retimed.nEndTimeLine = retimed.nStartTimeLine + N;
     item->RefreshVideoInfo(retimed);
-    if (editor) // the clips after it and the items on them follow now, recorded only at OK
-        editor->LiveRetime(item);
     session.values()[Member::Speed] = position;
     item->VideoEditInfo()->fSpeed = speed;
+    if (editor) // the clips after it and the items on them follow now, recorded only at OK
+        editor->LiveRetime(item);
     for (KEYFRAME_DATA* k : item->m_KeyMainDataList)
         k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
     StorePanelValues(session.values(), item->VideoEditInfo());
