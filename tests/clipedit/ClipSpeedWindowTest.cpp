@@ -15,6 +15,7 @@
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
