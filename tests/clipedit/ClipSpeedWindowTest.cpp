@@ -12,6 +12,7 @@
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
 #include "support/MediaFixtures.h"
+#include "timeline/TimelineEngine.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -339,6 +340,8 @@ TEST_F(ClipPagesWindow, FadeOutDarkensTheClipsLastPictures) {
     open(clip);
     // Near the end the pattern's left half is nearly white.
     g_nSeekTime = 1800000;
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SeekToTime(true, g_nSeekTime);
     ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000)) << leftHalfGrey();
     clickTab(EditTab::Audio);
     typeInto(Member::FadeOut, "1");
