@@ -57,6 +57,10 @@ void TfrmMain::layoutMediaSubTabs(const QRect& area) {
     head->move((area.width() - head->width()) / 2, top);
     subTabButton(m_mediaSubTabBar, 0)->move(head->x() - 1 - head->width(), top);
     subTabButton(m_mediaSubTabBar, 2)->move(head->x() + head->width() + 1, top);
+    // The captions in the language in force (the layout runs again after a language change).
+    for (int n = 0; n < 3; ++n)
+        subTabButton(m_mediaSubTabBar, n)
+            ->SetCaption(tr2(QStringLiteral("frmMain"), QString::fromLatin1(kSubTabButtons[n])));
     const QRect below(area.x(), area.y() + barH, area.width(), std::max(0, area.height() - barH));
     sbVideoList->setGeometry(below);
     for (TNetMaterialPanel* panel : m_mediaNetPanels)
