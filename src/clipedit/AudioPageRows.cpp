@@ -3,6 +3,7 @@
 #include "clipedit/AudioEqualizerFrm.h"
 #include "clipedit/ClipEditSession.h"
 #include "clipedit/ClipVideoActions.h"
+#include "clipedit/RowSkin.h"
 #include "core/DpiScale.h"
 #include "timeline/ImageVideo.h"
 
@@ -148,7 +149,11 @@ int AudioPageRows::layoutRows(int top) {
     btnCustom->setText(m_text("btnCustom"));
     btnCustom->adjustSize();
     rdUseNsLevel->setText(m_text("lblUseNsLevel"));
+    SkinRowCheckBox(rdUseNsLevel);
     rdUseNsLevel->adjustSize();
+    // The equalizer's picture buttons: the custom curve and the reset.
+    SkinRowButton(btnCustom, QStringLiteral("btnCustom"), QSize(ScaleByDpi(16), ScaleByDpi(16)));
+    SkinRowButton(btnAudioTypeReset, QStringLiteral("btnReset"), QSize(ScaleByDpi(16), ScaleByDpi(16)));
     const int left = ScaleByDpi(30), controls = ScaleByDpi(125), comboW = ScaleByDpi(150);
     cmbAudioEffect->resize(comboW, ScaleByDpi(26));
     cmbAudioType->resize(comboW, ScaleByDpi(26));

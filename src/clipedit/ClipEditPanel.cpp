@@ -324,6 +324,7 @@ void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     if (!item)
         return;
     ScopedFlag filling(m_bIsSettingCtrlValue);
+    m_session.setEditor(m_hooks.editor ? m_hooks.editor() : nullptr);
     m_session.begin(item);
     m_nEditType = m_session.editType() == 3 ? 3 : 0;
     const ClipPanelValues values = m_session.values();

@@ -37,6 +37,7 @@ bool onTimeline(const TImageVideo* item) {
 } // namespace
 
 void ClipEditSession::begin(TImageVideo* item) {
+    clear();
     m_item = item;
     if (!item)
         return;
@@ -52,6 +53,12 @@ void ClipEditSession::begin(TImageVideo* item) {
     m_animation = m_animationAtOpen = e->MediaAnimationInfo;
     m_changed = false;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
+}
+
+void ClipEditSession::clear() {
+    if (m_editor)
+        m_editor->DropLiveRetime();
+    m_item = nullptr;
 }
 
 int ClipEditSession::rowType() const {
@@ -170,6 +177,8 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
         item->MaterialType() == Material_TYPE_SCALE)
         return false;
+    if (editor)
+        editor->EndLiveRetime(); // the step below moves the clips after it again, recorded
     bool recorded = false;
     const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
     const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
@@ -227,6 +236,8 @@ void ClipEditSession::cancel() {
     if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
         item->MaterialType() == Material_TYPE_SCALE)
         return;
+    if (m_editor)
+        m_editor->EndLiveRetime();
     item->RestoreVideoItem();
     item->RestoreVideoEdit();
     if (!SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen))

@@ -18,7 +18,10 @@ class ClipEditSession {
 public:
     // Takes the item's backups and loads its values (SetVideoEditInfo's data part).
     void begin(TImageVideo* item);
-    void clear() { m_item = nullptr; }
+    void clear();
+    // The timeline's editor: clips after the edited one follow its speed while it is dragged.
+    void setEditor(tl::TimelineEditor* editor) { m_editor = editor; }
+    tl::TimelineEditor* editor() const { return m_editor; }
     TImageVideo* item() const { return m_item; }
     bool active() const { return m_item != nullptr; }
     int editType() const { return m_editType; }
@@ -72,6 +75,7 @@ private:
     QString m_mask, m_maskAtOpen;
     TMediaAnimationInfo m_animation, m_animationAtOpen;
     bool m_changed = false;
+    tl::TimelineEditor* m_editor = nullptr;
 };
 
 } // namespace ce

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -15,13 +16,14 @@
 namespace ce {
 namespace {
 
-void refresh(TImageVideo* item, bool retime) {
+// allRows: items of other rows moved with the item too.
+void refresh(TImageVideo* item, bool retime, bool allRows = false) {
     tl::CompositionPort* composition = tl::composition();
     if (!composition || !item)
         return;
     composition->RefreshScene(item, false);
     if (retime)
-        composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
+        composition->UpdateAllSceneTimeline(nullptr, allRows ? nullptr : item->TimeLineItem(), true, true);
 }
 
 // Pauses a playing preview for the lifetime of the guard and plays it again afterwards.
@@ -74,15 +76,20 @@ bool RefreshTimeLineWhenChangeSpeed(ClipEditSession& session, int position) {
     if (L <= 0)
         return false;
     const int64_t N = SpeedRetimedLength(L, position);
+    tl::TimelineEditor* editor = session.editor();
+    if (editor)
+        editor->BeginLiveRetime(item);
     TVideoItem retimed = v;
     retimed.nEndTimeLine = retimed.nStartTimeLine + N;
     item->RefreshVideoInfo(retimed);
     session.values()[Member::Speed] = position;
     item->VideoEditInfo()->fSpeed = speed;
+    if (editor) // the clips after it and the items on them follow now, recorded only at OK
+        editor->LiveRetime(item);
     for (KEYFRAME_DATA* k : item->m_KeyMainDataList)
         k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
     StorePanelValues(session.values(), item->VideoEditInfo());
-    refresh(item, true);
+    refresh(item, true, editor != nullptr);
     item->ReDraw();
     if (TimelineHost* host = TimelineHost::instance())
         host->DisplayVideoItemImage(0, true);

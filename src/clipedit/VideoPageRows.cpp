@@ -3,6 +3,7 @@
 #include "clipedit/ClipEditSession.h"
 #include "clipedit/ClipVideoRules.h"
 #include "clipedit/ReverseConvertFrm.h"
+#include "clipedit/RowSkin.h"
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
@@ -152,6 +153,13 @@ int VideoPageRows::layoutRows(int top) {
     for (QPushButton* b :
          {btnRotateLeft, btnRotateRight, btnHFlip, btnVFlip, rdBKColor, rdBKGAUSS, rdBKImage})
         b->adjustSize();
+    // The turn and flip buttons show their skin pictures; their names become their hints.
+    const QSize turnSize(ScaleByDpi(32), ScaleByDpi(32));
+    SkinRowButton(btnRotateLeft, QStringLiteral("btnRotateLeft"), turnSize);
+    SkinRowButton(btnRotateRight, QStringLiteral("btnRotateRight"), turnSize);
+    SkinRowButton(btnHFlip, QStringLiteral("btnHFlip"), turnSize);
+    SkinRowButton(btnVFlip, QStringLiteral("btnVFlip"), turnSize);
+    SkinRowCheckBox(btnReversePlay);
     const int left = ScaleByDpi(30), controls = ScaleByDpi(110), gap = ScaleByDpi(8);
     int y = ScaleByDpi(8);
     auto row = [&](QLabel* label, std::initializer_list<QWidget*> ws) {

@@ -319,7 +319,9 @@ bool TNetMaterialLoaders::IsAvailable(int kind, int index) const {
 }
 
 bool TNetMaterialLoaders::StartDownload(int kind, int index) {
-    const TNetMaterialTile* t = Tile(kind, index);
+    if (!Tile(kind, index) || (m_downloadGate && !m_downloadGate()))
+        return false;
+    const TNetMaterialTile* t = Tile(kind, index); // the gate's notice may have let events run
     if (!t || IsDownloading(kind, index) || t->info.strUrlFile.isEmpty() || t->info.strLocalFile.isEmpty())
         return false;
     m_tiles[kind][index].bForceUseIdHttp = false;

@@ -69,7 +69,11 @@ public:
     void SaveAllFavorites();
 
     // ---- downloads
-    // Starts the tile's download unless it runs or the tile has no address; false then.
+    // Asked before every download: false gives the download up (no connection, and the user's
+    // notice did not get one). Unset lets every download start.
+    void SetDownloadGate(std::function<bool()> gate) { m_downloadGate = std::move(gate); }
+    // Starts the tile's download unless the gate refuses, it runs or the tile has no address;
+    // false then.
     bool StartDownload(int kind, int index);
     bool IsDownloading(int kind, int index) const;
     double DownloadPercent(int kind, int index) const;
@@ -125,6 +129,7 @@ private:
 
     std::function<TNetMaterialConfig()> m_configSource;
     std::function<bool()> m_isOnline;
+    std::function<bool()> m_downloadGate;
     QHash<int, TThreadGetMaterialFromNet*> m_slots;
     TThreadGetAllMaterial* m_allThread = nullptr;
     mutable QMutex m_slotLock; // guards m_loadingKinds

@@ -73,6 +73,7 @@ struct ProjectItem {
     QString displayText;
     QString materialTypeText; // "sub" marks a subtitle item
     QVector<float> eqGains;   // equalizer gains 31 Hz .. 16 kHz; empty: none yet
+    QString eqPresetName;     // the chosen preset's name (equalizer entries 2 on); "" for others
     QList<ProjectKeyFrame> keyFrames;
     std::optional<ProjectTransition> trans; // only a visible transition
     QList<ProjectScale> scales;

@@ -406,6 +406,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     getInt(o, "bkColor", e.nBkColor);
     getInt(o, "AudioEffect", e.nAudioEffect);
     getInt(o, "AudioEQType", e.nAudioEQType);
+    if (e.nAudioEQType >= 2) // files from before the name was kept have only the index
+        getText(o, "AudioEQName", item.eqPresetName);
 
     item.eqGains = QVector<float>(32, 0.0f);
     const QJsonObject eq = o.value(QLatin1String("AudioEQData")).toObject();

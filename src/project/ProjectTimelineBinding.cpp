@@ -26,6 +26,8 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     it.displayText = v.FstrDisplayText;
     it.materialTypeText = v.FstrMaterialType;
     it.eqGains = v.m_ArrayAudioEQData;
+    if (it.edit.nAudioEQType >= 2)
+        it.eqPresetName = v.m_NowTypeName;
     it.fromNet = v.IsFromNet();
     for (const KEYFRAME_DATA* k : v.m_KeyMainDataList) {
         if (!k)
@@ -72,6 +74,7 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
     v->FstrDisplayText = it.displayText;
     v->FstrMaterialType = it.materialTypeText;
     v->m_ArrayAudioEQData = it.eqGains;
+    v->m_NowTypeName = it.eqPresetName;
     if (it.edit.nAudioEQType == 1)
         v->m_ArrayCustomData = QVector<float>(it.eqGains.mid(0, 10)) + QVector<float>(22, 0.0f);
     v->SetTimeLineItem(row);

@@ -100,6 +100,9 @@ void writeItem(JsonWriter& w, const ProjectItem& item, int trackType, const Path
     w.memberText("bkImage", e.strBKImage);
     w.member("AudioEffect", e.nAudioEffect);
     w.member("AudioEQType", e.nAudioEQType);
+    // A preset is found again by its name: the list's order follows the preset folder.
+    if (e.nAudioEQType >= 2 && !item.eqPresetName.isEmpty())
+        w.memberText("AudioEQName", item.eqPresetName);
     static const char* const kBands[10] = {"Custom31",   "Custom63",   "Custom125",  "Custom250",
                                            "Custom500",  "Custom1000", "Custom2000", "Custom4000",
                                            "Custom8000", "Custom16000"};

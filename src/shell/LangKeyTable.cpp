@@ -316,6 +316,8 @@ strOpenGLVerionIsOld
 strOpenGLVerionIsOld_WithParam
 strStopRecordAudio
 strNoNetwork
+lblNoNetworkTip = -
+btnRefreshNetWork = -
 strSaveProjectFailed
 strConvert
 strDblClick

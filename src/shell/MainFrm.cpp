@@ -5,6 +5,7 @@
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/NoNetworkTipFrm.h"
 #include "media/StarterMaterials.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
@@ -114,6 +115,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
     connect(m_TimerSaveDraft, &QTimer::timeout, this, &TfrmMain::TimerSaveDraftTimer);
     m_netMaterials = new TNetMaterialLoaders(this);
     m_netMaterials->SetOnlineCheck(&IsNetworkConnected);
+    m_networkCheck = &IsNetworkConnected;
+    // A download without a connection first shows the notice, whose refresh may find one.
+    m_netMaterials->SetDownloadGate([this] {
+        return EnsureNetworkWithNotice(this, m_networkCheck, tr2("frmMain", "lblNoNetworkTip"),
+                                       tr2("frmMain", "btnRefreshNetWork"));
+    });
     FormCreate();
 }
 

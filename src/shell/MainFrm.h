@@ -222,6 +222,15 @@ public:
     void btnRandomTransClick();
     // Starts the download of every tile of the current tab that is not on disk.
     void btnDownloadAllClick();
+    // The media tab's sub-tabs (MainFrm_MediaTabs.cpp): 0 local files, 1 openings, 2 backgrounds;
+    // the online ones load their kind the first time they are chosen.
+    void btnTabLocalVideoClick();
+    void btnTabVideoHeadClick();
+    void btnTabBackGroundClick();
+    int MediaSubTab() const { return m_nMediaSubTab; }
+    // The check that asks whether there is an internet connection before a download (the
+    // system's by default); without one the no-network notice is shown first.
+    void SetNetworkCheck(std::function<bool()> check) { m_networkCheck = std::move(check); }
     // Renames the online labels and tiles for the current language.
     void ReloadNetMaterialLang();
     void RefreshMaterialFromNetWhenChangLang();
@@ -502,6 +511,15 @@ private:
     void refreshTimelineAfterAdd();
     bool m_bRandomTransRunning = false;
     QWidget* m_libraryPanels[kLibraryTabCount] = {};
+    // The media tab's sub-tab buttons and its openings and backgrounds panels.
+    void createMediaSubTabs();
+    void chooseMediaSubTab(int nSubTab);
+    void layoutMediaSubTabs(const QRect& area);
+    int m_nMediaSubTab = 0;
+    QWidget* m_mediaSubTabBar = nullptr;
+    TNetMaterialPanel* m_mediaNetPanels[2] = {}; // openings, backgrounds
+    TNetMaterialPanel* makeNetMaterialPanel(int kind, const QString& name);
+    std::function<bool()> m_networkCheck;
     void createRecordAudio(); // MainFrm_Record.cpp
     // Closes the recording window and its dimming layer without asking (the take has ended).
     void closeRecordAudioWindow();

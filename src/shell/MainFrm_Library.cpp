@@ -145,24 +145,29 @@ private:
 
 } // namespace
 
+TNetMaterialPanel* TfrmMain::makeNetMaterialPanel(int kind, const QString& name) {
+    auto* panel = new TNetMaterialPanel(m_netMaterials, kind, pnMaterial);
+    panel->setObjectName(name);
+    panel->hide();
+    connect(panel, &TNetMaterialPanel::addRequested, this,
+            [this](int kind, int index) { AddNetMaterialToTimeLine(kind, index); });
+    connect(panel, &TNetMaterialPanel::tileClicked, this,
+            [this](int kind, int index) { PreviewNetMaterial(kind, index); });
+    panel->SetDragDataHandler([this](QMimeData* mime, int kind, int index) {
+        const TNetMaterialTile* rec = m_netMaterials->Tile(kind, index);
+        if (rec && m_netMaterials->IsAvailable(kind, index))
+            mime->setData(QLatin1String(tl::kMaterialMimeType),
+                          tl::encodeMaterialDrag({timelineTile(*rec, kind)}));
+    });
+    return panel;
+}
+
 void TfrmMain::createLibraryTabs() {
     m_libraryPanels[0] = sbVideoList;
-    for (int t = 1; t < kLibraryTabCount; ++t) {
-        auto* panel = new TNetMaterialPanel(m_netMaterials, kLibraryTabs[t].kind, pnMaterial);
-        panel->setObjectName(QString::fromLatin1(kLibraryTabs[t].panel));
-        panel->hide();
-        connect(panel, &TNetMaterialPanel::addRequested, this,
-                [this](int kind, int index) { AddNetMaterialToTimeLine(kind, index); });
-        connect(panel, &TNetMaterialPanel::tileClicked, this,
-                [this](int kind, int index) { PreviewNetMaterial(kind, index); });
-        panel->SetDragDataHandler([this](QMimeData* mime, int kind, int index) {
-            const TNetMaterialTile* rec = m_netMaterials->Tile(kind, index);
-            if (rec && m_netMaterials->IsAvailable(kind, index))
-                mime->setData(QLatin1String(tl::kMaterialMimeType),
-                              tl::encodeMaterialDrag({timelineTile(*rec, kind)}));
-        });
-        m_libraryPanels[t] = panel;
-    }
+    for (int t = 1; t < kLibraryTabCount; ++t)
+        m_libraryPanels[t] =
+            makeNetMaterialPanel(kLibraryTabs[t].kind, QString::fromLatin1(kLibraryTabs[t].panel));
+    createMediaSubTabs();
     // Transitions: the random-transition button beside the category labels.
     if (auto* trans = NetMaterialPanel(NET_KIND_TRANSITION)) {
         auto* button = new QPushButton(tr2(QStringLiteral("frmMain"), QStringLiteral("btnRandomTrans")));
@@ -201,6 +206,7 @@ void TfrmMain::createLibraryTabs() {
                 w->setCursor(Qt::PointingHandCursor);
         }
     m_nTabIndex = 0;
+    chooseMediaSubTab(0);
     paintLibraryTabStrip();
 }
 
@@ -216,12 +222,14 @@ TNetMaterialPanel* TfrmMain::NetMaterialPanel(int kind) const {
 }
 
 void TfrmMain::layoutLibraryTabs() {
-    if (!sbVideoList)
+    if (!sbVideoList || !pnMaterial_Left)
         return;
-    const QRect area = sbVideoList->geometry();
+    const int left = pnMaterial_Left->width();
+    const QRect area(left, 0, std::max(0, pnMaterial->width() - left), pnMaterial->height());
     for (int t = 1; t < kLibraryTabCount; ++t)
         if (m_libraryPanels[t])
             m_libraryPanels[t]->setGeometry(area);
+    layoutMediaSubTabs(area);
 }
 
 void TfrmMain::btnTabVideoClick(QObject* Sender) {
@@ -242,7 +250,16 @@ void TfrmMain::ChooseLibraryTab(int nTab) {
     for (int t = 0; t < kLibraryTabCount; ++t)
         if (m_libraryPanels[t] && t != nTab)
             m_libraryPanels[t]->hide();
-    if (QWidget* panel = m_libraryPanels[nTab]) {
+    if (m_mediaSubTabBar)
+        m_mediaSubTabBar->setVisible(nTab == 0);
+    if (nTab == 0) {
+        chooseMediaSubTab(m_nMediaSubTab); // the sub-tab's list shows, the others hide
+    } else {
+        for (TNetMaterialPanel* p : m_mediaNetPanels)
+            if (p)
+                p->hide();
+    }
+    if (QWidget* panel = nTab == 0 ? nullptr : m_libraryPanels[nTab]) {
         panel->show();
         panel->raise();
         if (auto* net = qobject_cast<TNetMaterialPanel*>(panel)) {
@@ -376,6 +393,10 @@ void TfrmMain::ReloadNetMaterialLang() {
             panel->RefreshNames();
             panel->ReposCategoryLabels();
         }
+    for (TNetMaterialPanel* panel : m_mediaNetPanels)
+        if (panel)
+            panel->RefreshNames();
+    chooseMediaSubTab(m_nMediaSubTab); // the sub-tabs' captions, and the labels' rule
     if (auto* button = findChild<QPushButton*>(QStringLiteral("btnRandomTrans"))) {
         button->setText(tr2(QStringLiteral("frmMain"), QStringLiteral("btnRandomTrans")));
         button->adjustSize();

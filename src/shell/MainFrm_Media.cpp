@@ -100,6 +100,7 @@ void TfrmMain::ImportMediaFiles(const QStringList& files) {
     if (!sbVideoList || files.isEmpty())
         return;
     ChooseLibraryTab(0);
+    btnTabLocalVideoClick(); // imports show in the local list
     sbVideoList->ImportFiles(files);
 }
 
@@ -108,6 +109,7 @@ void TfrmMain::HandleDropFiles(const QStringList& paths) {
         return;
     // Dropped files show up in the media tab.
     ChooseLibraryTab(0);
+    btnTabLocalVideoClick();
     sbVideoList->HandleDropFiles(paths);
 }
 

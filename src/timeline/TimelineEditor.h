@@ -11,6 +11,7 @@
 #include "timeline/TrackRows.h"
 #include "timeline/UndoStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <functional>
@@ -190,6 +191,17 @@ public:
     // given, replace the item's keyframes in the same step.
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info,
                   const std::vector<KEYFRAME_DATA>* keyFrames = nullptr);
+    // A main-row clip whose speed is being dragged in its edit panel. BeginLiveRetime, before
+    // the first change of its length, notes the places; after each change LiveRetime packs the
+    // row again and moves the items on the clips after it as EditItem does, recording nothing.
+    // EndLiveRetime puts every item moved so back (the clip's own times are left to its panel),
+    // so that OK records the whole change as one step and Cancel leaves the timeline as it was.
+    // A clip on another row or on a locked main row moves nothing.
+    void BeginLiveRetime(TImageVideo* item);
+    void LiveRetime(TImageVideo* item);
+    void EndLiveRetime();
+    // Forgets the noted places without moving anything (the timeline changed under the panel).
+    void DropLiveRetime() { m_live = {}; }
     // An edit made on the player (the overlay moved, resized or turned the picture): one undo
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).
@@ -297,6 +309,12 @@ private:
     QList<Copied> m_copied;
     std::unique_ptr<TTimeLineItem> m_previewRow; // the animation row of an animation's preview item
     std::unique_ptr<TImageVideo> m_preview;      // the in-place preview item (on no row list)
+    struct LiveRetimeState {
+        uint64_t serial = 0; // the clip whose speed is dragged; 0: none
+        Followers followers;
+        QHash<uint64_t, std::pair<int64_t, int64_t>> before; // serial -> start, end
+    };
+    LiveRetimeState m_live;
     std::mt19937 m_random{std::random_device{}()};
     bool m_bRandomRunning = false; // one random job at a time
 };

@@ -12,9 +12,11 @@
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
 #include "support/MediaFixtures.h"
+#include "timeline/TimelineEngine.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace editing;
@@ -135,8 +138,8 @@ struct ClipPagesWindow : EditingWindow {
 
 } // namespace
 
-// Typing 2 into the speed box halves the 2 s clip at once and the engine packs the next clip
-// after it; OK records one step that moves the next clip on the timeline; undo takes it back.
+// Typing 2 into the speed box halves the 2 s clip at once and the next clip follows it on the
+// timeline and in the engine; OK records it as one step; undo takes it back.
 TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
@@ -148,6 +151,7 @@ TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
     typeInto(Member::Speed, "2");
     EXPECT_EQ(panel()->slider(Member::Speed)->position(), 20);
     EXPECT_EQ(clip->Duration(), S) << "re-timed while the panel is open";
+    EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, S) << "the next clip follows at once";
     EXPECT_DOUBLE_EQ(stateOf(clip->hMedia()).speed, 2.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return g_nTotalTime == 3 * S; }, 5000)) << g_nTotalTime;
 
@@ -212,6 +216,10 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
     open(clip);
+    for (const char* name : {"btnRotateLeft", "btnRotateRight", "btnHFlip", "btnVFlip"}) {
+        EXPECT_FALSE(find<QPushButton>(name)->icon().isNull()) << name << ": the skin's picture";
+        EXPECT_TRUE(find<QPushButton>(name)->text().isEmpty()) << name;
+    }
     click(find<QPushButton>("btnRotateLeft"));
     EXPECT_EQ(panel()->slider(Member::Rotation)->position(), 270);
     click(find<QPushButton>("btnRotateRight"));
@@ -322,4 +330,102 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     EXPECT_TRUE(stateOf(clip->hMedia()).audio.equalizer.isFlat());
     EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 0);
     EXPECT_EQ(clip->VideoEditInfo()->nAudioEffect, 0);
+}
+
+// The fade-out typed into the Audio page darkens the clip's last pictures in the player at once;
+// Cancel takes it away again.
+TEST_F(ClipPagesWindow, FadeOutDarkensTheClipsLastPictures) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    // Near the end the pattern's left half is nearly white.
+    g_nSeekTime = 1800000;
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SeekToTime(true, g_nSeekTime);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000)) << leftHalfGrey();
+    clickTab(EditTab::Audio);
+    typeInto(Member::FadeOut, "1");
+    EXPECT_EQ(stateOf(clip->hMedia()).audio.fadeOut, S);
+    // 0.2 s before the end of a 1 s fade: a fifth of the picture's light.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() >= 0 && leftHalfGrey() < 80; }, 5000))
+        << "the player does not show the fade: " << leftHalfGrey();
+    panel()->CloseEdit(false);
+    EXPECT_EQ(clip->VideoEditInfo()->fFadeOut, 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000)) << leftHalfGrey();
+}
+
+// Dragging the speed thumb moves the next clip while the thumb is still held; Cancel puts it
+// back and records nothing.
+TEST_F(ClipPagesWindow, SpeedDragMovesTheNextClipLiveAndCancelPutsItBack) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    g_nSeekTime = 2 * S;
+    TImageVideo* next = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(next);
+    open(clip);
+    const size_t steps = editor().g_ListAction.size();
+    ce::SliderRow* speed = panel()->slider(Member::Speed);
+    QWidget* thumb = speed->thumb();
+    ASSERT_TRUE(thumb->isVisible());
+    const QPoint mid(thumb->width() / 2, thumb->height() / 2);
+    QTest::mousePress(thumb, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(thumb, mid - QPoint(2000, 0)); // far past the slowest speed
+    ASSERT_TRUE(speed->isDragging());
+    EXPECT_EQ(speed->position(), 1);
+    EXPECT_EQ(clip->Duration(), 20 * S);
+    EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, 20 * S) << "the next clip follows during the drag";
+    EXPECT_EQ(next->VideoItemInfo().nEndTimeLine, 22 * S);
+    QTest::mouseRelease(thumb, Qt::LeftButton, {}, mid - QPoint(2000, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g_nTotalTime == 22 * S; }, 5000)) << g_nTotalTime;
+
+    panel()->CloseEdit(false);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
+    EXPECT_EQ(clip->Duration(), 2 * S);
+    EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_EQ(next->VideoItemInfo().nEndTimeLine, 4 * S);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g_nTotalTime == 4 * S; }, 5000)) << g_nTotalTime;
+}
+
+// The chosen preset's name is saved with the project and found again after opening it, also
+// when the preset list has another order then; a file without the name keeps its index.
+TEST_F(ClipPagesWindow, EqualizerPresetNameIsSavedWithTheProject) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    clickTab(EditTab::Audio);
+    QComboBox* eq = panel()->audioRows()->equalizerList();
+    ASSERT_GE(eq->count(), 4) << "two presets at least";
+    choose(eq, 3);
+    const QString name = eq->itemText(3);
+    panel()->CloseEdit(true);
+    ASSERT_EQ(clip->VideoEditInfo()->nAudioEQType, 3);
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("eq.pve")),
+                  moved = dir.filePath(QStringLiteral("moved.pve"));
+    ASSERT_TRUE(w->SaveProjectAs(saved));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    EXPECT_TRUE(text.contains("\"AudioEQName\":")) << "the name is kept beside the index";
+
+    // The file says the preset is entry 2 (the folder listed another order): its name still
+    // finds entry 3.
+    ASSERT_TRUE(text.contains("\"AudioEQType\":3"));
+    text.replace("\"AudioEQType\":3", "\"AudioEQType\":2");
+    QFile out(moved);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    ASSERT_TRUE(w->OpenProjectFile(moved));
+    PTimeLineItem main = editor().rows().FindTimeLineByType(Material_TYPE_VIDEO);
+    ASSERT_TRUE(main && main->lstItem && !main->lstItem->isEmpty());
+    TImageVideo* loaded = main->lstItem->at(0);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->m_NowTypeName, name);
+    open(loaded);
+    clickTab(EditTab::Audio);
+    EXPECT_EQ(panel()->audioRows()->equalizerList()->currentIndex(), 3);
+    panel()->CloseEdit(false);
 }

@@ -278,3 +278,34 @@ TEST(ProjectFormat, CommaDecimalLocaleChangesNothing) {
     EXPECT_DOUBLE_EQ(r.doc.tracks[7].items[0].edit.fVolume, 0.12346);
     EXPECT_TRUE(reread.contains("\"Volume\":0.12346"));
 }
+
+// A chosen equalizer preset's name goes beside its index, and only for a preset; a file written
+// before the name was kept loads with the index alone.
+TEST(ProjectFormat, EqualizerPresetNameBesideItsIndex) {
+    const struct {
+        int type;
+        QString name;
+        bool written;
+    } cases[] = {{3, "Rock", true}, {1, "Rock", false}, {2, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ProjectDocument d;
+        ProjectTrack t;
+        ProjectItem it;
+        it.video.nEndTimeLine = 1000000;
+        it.edit.nAudioEQType = c.type;
+        it.eqPresetName = c.name;
+        t.items = {it};
+        d.tracks = {t};
+        const QByteArray bytes = WriteProjectBytes(d, {}, false);
+        EXPECT_EQ(bytes.contains("\"AudioEQName\":"), c.written);
+        const LoadResult back = ReadProjectDocument(ParseProjectText(bytes, nullptr), LoadEnvironment{});
+        ASSERT_EQ(back.status, LoadStatus::Loaded);
+        QList<ProjectItem> items;
+        for (const ProjectTrack& track : back.doc.tracks)
+            items += track.items;
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].edit.nAudioEQType, c.type);
+        EXPECT_EQ(items[0].eqPresetName, c.written ? c.name : QString());
+    }
+}

@@ -9,14 +9,17 @@
 #include "media/NetMaterialCache.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
+#include "media/NoNetworkTipFrm.h"
 #include "media/ZipMaker.h"
 #include "shell/EditingWindow.h"
+#include "widgets/RdImageButton.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace editing;
 using testsupport::HttpReply;
@@ -73,6 +76,13 @@ struct LibraryWindow : EditingWindow {
              {"Star", "Heart"},
              [](const QString& f, const QString&) { put(f + "s.png", pictureBytes(Qt::yellow)); }},
             {24, {"Shake", "Glow"}, [](const QString& f, const QString&) { put(f + "config.json", "{}"); }},
+            // Openings and backgrounds: a picture named after the material.
+            {22,
+             {"Dawn", "Dusk"},
+             [](const QString& f, const QString& n) { put(f + n + ".png", pictureBytes(Qt::blue)); }},
+            {21,
+             {"Sky", "Sea"},
+             [](const QString& f, const QString& n) { put(f + n + ".png", pictureBytes(Qt::cyan)); }},
         };
         for (const KindFiles& k : kinds) {
             const QString folder = MaterialCacheFolder(root, k.kind);
@@ -96,7 +106,10 @@ struct LibraryWindow : EditingWindow {
         server.setFile("/p/Wipe.zip", "application/zip",
                        mdtest::makeZip({{"Wipe.frag", QByteArray(30000, ' ') + shader}}).toStdString());
         EditingWindow::SetUp();
+        // The tests' own connection: downloads reach the server on 127.0.0.1.
+        w->SetNetworkCheck([this] { return online; });
     }
+    bool online = true;
 
     QLabel* tabLabel(const char* name) { return w->pnMaterial_Left->findChild<QLabel*>(name); }
     TNetMaterialPanel* panel(int kind) { return w->NetMaterialPanel(kind); }
@@ -274,5 +287,96 @@ TEST_F(LibraryWindow, DownloadAllFetchesTheMissingMaterialsOfTheTab) {
     downloadAll->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_EQ(finished.at(0).at(1).toInt(), wipe) << "only the missing one";
+    EXPECT_TRUE(w->m_netMaterials->IsAvailable(7, wipe));
+}
+
+// The media tab's sub-tabs: openings and backgrounds load their cached tiles when first chosen,
+// a single category shows no labels, a background tile goes onto the main row, and the local
+// sub-tab brings the local list back; another library tab hides them all.
+TEST_F(LibraryWindow, MediaSubTabsShowOpeningsAndBackgrounds) {
+    auto* bar = w->findChild<QWidget*>("pnMediaSubTabs");
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(w->MediaSubTab(), 0);
+    EXPECT_TRUE(w->sbVideoList->isVisible());
+    auto* heads = w->findChild<TNetMaterialPanel*>("sbVideoHead");
+    auto* backs = w->findChild<TNetMaterialPanel*>("sbVideoBackGround");
+    ASSERT_TRUE(heads && backs);
+    EXPECT_FALSE(heads->isVisible());
+
+    QTest::mouseClick(bar->findChild<QWidget*>("btnTabVideoHead"), Qt::LeftButton);
+    EXPECT_EQ(w->MediaSubTab(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heads->ShownTiles().size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->m_netMaterials->IsKindLoading(22); }, 15000));
+    EXPECT_TRUE(heads->isVisible());
+    EXPECT_FALSE(w->sbVideoList->isVisible());
+    EXPECT_EQ(w->m_nTabIndex, 0);
+    for (QLabel* label : heads->CategoryLabels())
+        EXPECT_FALSE(label->isVisible()) << "one category: " << label->text().toStdString();
+    auto* chosen = bar->findChild<TRdImageButton*>("btnTabVideoHead");
+    EXPECT_EQ(chosen->FontColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->findChild<TRdImageButton*>("btnTabLocalVideo")->FontColor(), QColor(153, 153, 153));
+
+    QTest::mouseClick(bar->findChild<QWidget*>("btnTabBackGround"), Qt::LeftButton);
+    EXPECT_EQ(w->MediaSubTab(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backs->ShownTiles().size() == 2; }, 15000));
+    EXPECT_TRUE(backs->isVisible());
+    EXPECT_FALSE(heads->isVisible());
+    const int sky = tileNamed(21, "Sky");
+    ASSERT_TRUE(w->m_netMaterials->IsAvailable(21, sky));
+    QTest::mouseDClick(backs->Grid()->viewport(), Qt::LeftButton, {}, backs->TileRect(sky).center());
+    const QList<TImageVideo*> clips = itemsOf(Material_TYPE_VIDEO);
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_TRUE(clips[0]->strMaterialPath().endsWith("Sky.png"));
+
+    clickTab("lblTabFilter", 1, 2, 2);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(backs->isVisible());
+    QTest::mouseClick(tabLabel("lblTabVideo"), Qt::LeftButton);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(backs->isVisible()) << "the media tab comes back on its sub-tab";
+    QTest::mouseClick(bar->findChild<QWidget*>("btnTabLocalVideo"), Qt::LeftButton);
+    EXPECT_TRUE(w->sbVideoList->isVisible());
+    EXPECT_FALSE(backs->isVisible());
+}
+
+// A download without a connection shows the no-network notice first: closing it gives the
+// download up; its refresh button stays for another try while offline and, once the connection
+// is back, closes the notice and the download runs.
+TEST_F(LibraryWindow, DownloadWithoutNetworkShowsTheNoticeFirst) {
+    clickTab("lblTabTrans", 4, 7, 2);
+    TNetMaterialPanel* trans = panel(7);
+    const int wipe = tileNamed(7, "Wipe");
+    QSignalSpy finished(w->m_netMaterials, &TNetMaterialLoaders::DownloadFinished);
+    online = false;
+    int notices = 0;
+    auto answer = [&](bool comeOnline) {
+        QTimer::singleShot(0, [&, comeOnline] {
+            auto* notice = qobject_cast<TfrmNoNetworkTip*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(notice);
+            ++notices;
+            EXPECT_FALSE(notice->lblTip->text().isEmpty());
+            QTest::mouseClick(notice->btnRefresh, Qt::LeftButton, {}, notice->btnRefresh->rect().center());
+            EXPECT_TRUE(notice->isVisible()) << "still offline: the notice stays";
+            EXPECT_TRUE(notice->btnRefresh->Enabled()) << "ready for another try";
+            if (comeOnline) {
+                online = true;
+                QTest::mouseClick(notice->btnRefresh, Qt::LeftButton, {},
+                                  notice->btnRefresh->rect().center());
+            } else {
+                QTest::mouseClick(notice->btnFrmClose, Qt::LeftButton, {},
+                                  notice->btnFrmClose->rect().center());
+            }
+        });
+    };
+    answer(false);
+    QTest::mouseClick(trans->Grid()->viewport(), Qt::LeftButton, {}, trans->DownloadBoxRect(wipe).center());
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(w->m_netMaterials->IsDownloading(7, wipe)) << "given up";
+    EXPECT_EQ(w->m_netMaterials->RunningDownloads(), 0);
+
+    answer(true);
+    QTest::mouseClick(trans->Grid()->viewport(), Qt::LeftButton, {}, trans->DownloadBoxRect(wipe).center());
+    EXPECT_EQ(notices, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_TRUE(w->m_netMaterials->IsAvailable(7, wipe));
 }

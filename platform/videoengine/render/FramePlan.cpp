@@ -37,6 +37,16 @@ bool activeZoom(const Media& media, int64_t local, SLIDE_RECT& region, double& w
     return false;
 }
 
+// How far a fade-in or fade-out over [start, end) has come at t: 1 outside both fades.
+double fadeFactor(int64_t t, int64_t start, int64_t end, int64_t fadeIn, int64_t fadeOut) {
+    double factor = 1;
+    if (fadeIn > 0 && t - start < fadeIn)
+        factor = std::min(factor, static_cast<double>(t - start) / static_cast<double>(fadeIn));
+    if (fadeOut > 0 && end - t < fadeOut)
+        factor = std::min(factor, static_cast<double>(end - t) / static_cast<double>(fadeOut));
+    return std::clamp(factor, 0.0, 1.0);
+}
+
 // The next layer of a list being rebuilt: a layer of the previous frame reused in place, or a new one.
 LayerPlan& nextLayer(std::vector<LayerPlan>& list, size_t& used) {
     if (used == list.size())
@@ -60,6 +70,11 @@ void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vect
         layer.sourceKey = media->id();
         layer.path = media->path;
         mediaGeometry(*media, scene.start, t, frameAspect, layer);
+        // The clip's fades take its picture in from and out to what lies below (black on the
+        // main track), as they take its sound in and out.
+        int64_t start = 0, end = 0;
+        mediaTimelineSpan(*media, scene.start, scene.end, start, end);
+        layer.opacity *= fadeFactor(t, start, end, media->audio.fadeIn, media->audio.fadeOut);
         layer.animation = media->effects.animation;
         layer.sceneLocal = t - scene.start;
         layer.sceneLength = scene.end - scene.start;
@@ -229,12 +244,7 @@ void buildFramePlan(const VirtualVideo& vv, int64_t t, int width, int height, Fr
             layer.top = caption->rect.Top;
             layer.right = caption->rect.Right;
             layer.bottom = caption->rect.Bottom;
-            double opacity = 1;
-            if (caption->fadeIn > 0 && t - caption->start < caption->fadeIn)
-                opacity = std::min(opacity, static_cast<double>(t - caption->start) / caption->fadeIn);
-            if (caption->fadeOut > 0 && caption->end - t < caption->fadeOut)
-                opacity = std::min(opacity, static_cast<double>(caption->end - t) / caption->fadeOut);
-            layer.opacity = std::clamp(opacity, 0.0, 1.0);
+            layer.opacity = fadeFactor(t, caption->start, caption->end, caption->fadeIn, caption->fadeOut);
             applyCaptionAnimation(*caption, t, layer);
         }
     };

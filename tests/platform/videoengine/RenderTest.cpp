@@ -238,6 +238,29 @@ TEST_F(RenderTest, CaptionFadesIn) {
     EXPECT_RGB_NEAR(at(0.5, 0.5), kYellow, 2);
 }
 
+// A clip's fades take its picture in from black and out to black on the main track, and show
+// the picture below through a picture-in-picture clip; a second's fades fit a 1 s scene.
+TEST_F(RenderTest, MediaFadesTakeThePictureInAndOut) {
+    HSCENE main = addScene(0, 1000000);
+    HMEDIA base = addMedia(main, "red.ppm");
+    ASSERT_EQ(rdVESetMediaFadeTime(base, 400000, 200000), VE_RESULT_OK);
+    const struct {
+        int64_t t;
+        Rgb shown;
+    } cases[] = {{0, kBlack}, {200000, {128, 0, 0}}, {500000, kRed}, {900000, {128, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        render(c.t);
+        EXPECT_RGB_NEAR(at(0.5, 0.5), c.shown, 4);
+    }
+    HSCENE pip = addScene(0, 1000000, true);
+    HMEDIA over = addMedia(pip, "blue.ppm");
+    ASSERT_EQ(rdVESetMediaFadeTime(base, 0, 0), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetMediaFadeTime(over, 400000, 0), VE_RESULT_OK);
+    render(100000);
+    EXPECT_RGB_NEAR(at(0.5, 0.5), (Rgb{191, 0, 64}), 4);
+}
+
 TEST_F(RenderTest, TransitionsAtTheirMidpoint) {
     HSCENE first = addScene(0, 1000000);
     addMedia(first, "red.ppm");

@@ -1,0 +1,60 @@
+#include "clipedit/RowSkin.h"
+
+#include "core/DpiScale.h"
+#include "widgets/PictureUtils.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QIcon>
+
+namespace ce {
+
+QString RowSkinFile(const QString& set, const char* state) {
+    const QString name = set + QLatin1String(state) + QStringLiteral(".png");
+    if (UseHighDensityPictures()) {
+        QString high = name;
+        high.insert(high.lastIndexOf(u'.'), QStringLiteral("@2x"));
+        if (QFileInfo::exists(g_strImagesDir + high))
+            return g_strImagesDir + high;
+    }
+    return QFileInfo::exists(g_strImagesDir + name) ? g_strImagesDir + name : QString();
+}
+
+bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size) {
+    const QString normal = RowSkinFile(set, "_Normal");
+    if (!button || normal.isEmpty())
+        return false;
+    const QString on = RowSkinFile(set, "_On"), down = RowSkinFile(set, "_Down");
+    QIcon icon;
+    icon.addFile(normal, size, QIcon::Normal, QIcon::Off);
+    icon.addFile(on.isEmpty() ? normal : on, size, QIcon::Active, QIcon::Off);
+    icon.addFile(down.isEmpty() ? normal : down, size, QIcon::Normal, QIcon::On);
+    icon.addFile(down.isEmpty() ? normal : down, size, QIcon::Active, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(size);
+    if (!button->text().isEmpty())
+        button->setToolTip(button->text());
+    button->setText(QString());
+    button->setFixedSize(size);
+    button->setStyleSheet(QStringLiteral("QAbstractButton{border:none;background:transparent;padding:0;}"));
+    return true;
+}
+
+bool SkinRowCheckBox(QCheckBox* box) {
+    const QString off = RowSkinFile(QStringLiteral("chk_NoCheck"), ""),
+                  on = RowSkinFile(QStringLiteral("chk_Check"), "");
+    if (!box || off.isEmpty() || on.isEmpty())
+        return false;
+    const int side = ScaleByDpi(14);
+    box->setStyleSheet(QStringLiteral("QCheckBox{color:#D0D3DA;background:transparent;spacing:%1px;}"
+                                      "QCheckBox::indicator{width:%2px;height:%2px;}"
+                                      "QCheckBox::indicator:unchecked{image:url(%3);}"
+                                      "QCheckBox::indicator:checked{image:url(%4);}")
+                           .arg(ScaleByDpi(8))
+                           .arg(side)
+                           .arg(off, on));
+    return true;
+}
+
+} // namespace ce

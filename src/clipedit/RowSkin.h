@@ -1,0 +1,21 @@
+#pragma once
+// The skin's pictures on the Video and Audio pages' own buttons and check boxes, so that they
+// look like the rest of the panel: a picture button shows its set's "_Normal", "_On" (hover) and
+// "_Down" (pressed or checked) pictures and keeps its caption as its hint; a check box shows
+// "chk_NoCheck.png" and "chk_Check.png". A set whose pictures are missing leaves the control's
+// plain look.
+#include <QSize>
+#include <QString>
+
+class QAbstractButton;
+class QCheckBox;
+
+namespace ce {
+
+// The picture file of a skin set's state, "" when the skin has none.
+QString RowSkinFile(const QString& set, const char* state);
+// Returns whether the pictures were found and put on the button.
+bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size);
+bool SkinRowCheckBox(QCheckBox* box);
+
+} // namespace ce
