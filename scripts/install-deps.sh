@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-wqy-microhei locales
   ffmpeg 7zip
   espeak-ng libavdevice-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
 )
 
 missing=()
