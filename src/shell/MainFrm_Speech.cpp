@@ -14,6 +14,7 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
+#include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
 #include "export/SoundExtraction.h"
 #include "media/ProbeMediaInfo.h"

@@ -6,7 +6,9 @@
 #include "EditingWindow.h"
 #include "ToolFolder.h"
 
+#include "core/ProductInfo.h"
 #include "project/ProjectWriter.h"
+#include "shell/NeighbourServices.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolCommands.h"
@@ -15,6 +17,7 @@
 #include "text/SubtitleJobs.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 
 #include <QDir>
 #include <QFileInfo>
