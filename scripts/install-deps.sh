@@ -14,6 +14,7 @@ PACKAGES=(
   ffmpeg 7zip
   espeak-ng libavdevice-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
 )
 
 missing=()

@@ -25,6 +25,7 @@
 class TStartPage;
 class TToolLauncher;
 class TThreadRunSubFunction;
+class TVoiceToTextRun;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -111,7 +112,10 @@ public:
 
     // Services of neighbouring subsystems, at their least until those subsystems land.
     bool ShowStartGuide();
-    void ReturnToStartGuide(int, int, const QString&);
+    // Closes the project and shows the start page; it starts the screen recorder or the converter
+    // (with strFileToConvert) at once when asked.
+    void ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoConvert,
+                            const QString& strFileToConvert);
     bool GetLastIsExceptExit();
     bool IsCanLoadNewProject(bool bSave);
     // The waiting window (over a dimmed window) while a large project is saved or freed; it
@@ -332,8 +336,23 @@ public:
     void RunStartPageTool(TStartPage* page, int code, bool tabbed);
     void btnRecordClick();
     void btnVideoConvertClick();
-    QPushButton *btnRecord = nullptr, *btnVideoConvert = nullptr;
-    QLabel *lblRecord = nullptr, *lblVideoConvert = nullptr;
+    QPushButton *btnRecord = nullptr, *btnVideoConvert = nullptr, *btnText2Video = nullptr;
+    QLabel *lblRecord = nullptr, *lblVideoConvert = nullptr, *lblText2Video = nullptr;
+
+    // Speech and text hand-offs (MainFrm_Speech.cpp). Voice to text recognises the selected
+    // clip's sound and imports the cues at the clip's start; text to voice and text to video run
+    // their tools and take the audio file, or the project, they make.
+    void btnVoiceToTextClick();
+    void btnTextToVoiceClick();
+    void StartTextToVoice(const QString& words);
+    QString GetTextToVoiceSrcFile(const QString& words);
+    void btnText2VideoClick();
+    void WMFINISHTEXTTOVOICE();
+    void WMFINISHTEXTTOVIDEO();
+    void WMCLOSESTARTTEXTTOVOICE(bool collapse);
+    bool isRunningTextToVoice() const { return m_bRunTextToVoice; }
+    bool isRunningTextToVideo() const { return m_bRunTextToVideo; }
+    TRdImageButton *btnVoiceToText = nullptr, *btnTextToVoice = nullptr;
 
     // Text windows over the player and text captions (MainFrm_Text.cpp).
     QSize GetFullScreenSizeByRatio() const;
@@ -548,6 +567,13 @@ private:
     bool m_bPageToolEnded = false;
     int m_pageToolOutcome = 0;
     QString m_strText2VideoResultIni; // the start page's text-to-video result file
+    // The main window's text-to-voice and text-to-video runs (MainFrm_Speech.cpp).
+    void showToolHost(int code);
+    void closeToolHost();
+    QString m_strText2VoiceResultIni, m_strMainText2VideoResultIni;
+    bool m_bRunTextToVoice = false, m_bRunTextToVideo = false;
+    QPointer<TfrmLoadProject> m_frmToolHost; // the waiting window while such a tool runs
+    QPointer<TVoiceToTextRun> m_voiceToText; // the running voice-to-text run
 
     QStringList m_arguments;
     QTimer *m_TimerStartDragFile = nullptr, *m_TimerReLoad = nullptr, *m_TimerLoadOther = nullptr,

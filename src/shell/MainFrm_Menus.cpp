@@ -573,6 +573,8 @@ void TfrmMain::createOptionButtons() {
         {&btnRecordAudio, "btnRecordAudio", menus::Command::None},
         {&btnKeyFrame, "btnKeyFrame", menus::Command::None},
         {&btn_DelKeyFrame, "btn_DelKeyFrame", menus::Command::None},
+        {&btnVoiceToText, "btnVoiceToText", menus::Command::None},
+        {&btnTextToVoice, "btnTextToVoice", menus::Command::None},
     };
     for (const Def& d : defs) {
         auto* b = new TRdImageButton(pnOptionBtn);
@@ -602,6 +604,8 @@ void TfrmMain::createOptionButtons() {
             m_clipEdit->btnKeyFrame_DelClick();
     });
     btn_DelKeyFrame->hide();
+    connect(btnVoiceToText, &TRdImageButton::OnClick, this, &TfrmMain::btnVoiceToTextClick);
+    connect(btnTextToVoice, &TRdImageButton::OnClick, this, &TfrmMain::btnTextToVoiceClick);
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
 }
@@ -672,6 +676,8 @@ void TfrmMain::SetOptionButtonHints() {
     hint(btnRecordAudio, tr2("frmMain", "btnRecordAudio_Hint"), 0);
     hint(btnKeyFrame, tr2("frmMain", "lblFunctionKeyFrame"), 0);
     hint(btn_DelKeyFrame, tr2("frmMain", "lblFunctionDelKeyFrame"), 0x2E);
+    hint(btnVoiceToText, tr2("frmMain", "btnVoiceToText_Hint"), 0);
+    hint(btnTextToVoice, tr2("frmStartGuide", "lblFunctionText2Voice"), 0);
 }
 
 void TfrmMain::layoutOptionButtons() {
@@ -679,8 +685,9 @@ void TfrmMain::layoutOptionButtons() {
         return;
     // After the zoom controls, s(14) apart, a wider gap after the undo group.
     int x = pnZoom->geometry().right() + ScaleByDpi(30);
-    for (TRdImageButton* b : {btnReback, btnRecover, btnRemove, btnEdit, btnSplit, btnCrop, btnScale,
-                              btnMosaic, btnFreezeFrame, btnSetTime, btnRecordAudio, btnKeyFrame}) {
+    for (TRdImageButton* b :
+         {btnReback, btnRecover, btnRemove, btnEdit, btnSplit, btnCrop, btnScale, btnMosaic, btnFreezeFrame,
+          btnSetTime, btnRecordAudio, btnKeyFrame, btnVoiceToText, btnTextToVoice}) {
         b->move(x, (pnOptionBtn->height() - b->height()) / 2);
         x += b->width() + ScaleByDpi(b == btnRemove || b == btnSplit ? 28 : 14);
     }

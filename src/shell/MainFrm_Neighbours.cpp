@@ -7,6 +7,7 @@
 #include "engine/SinglePreview.h"
 
 #include "engine/EngineBridge.h"
+#include "media/AddFileFailedFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -48,6 +49,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
+#include <utility>
 
 TStartPage* TfrmMain::startPage() const {
     return m_startPage;
@@ -74,6 +76,16 @@ bool TfrmMain::ShowStartGuide() {
     m_startPage = page.get();
     const bool tabbed = !sp::UseClassicStartPage(type);
     page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
+    // A return from the editor may ask for the recorder or (classic page) the converter at once.
+    const bool restartRecord = std::exchange(g_bRestartScreenRecord, false);
+    const bool restartConvert = std::exchange(g_bRestartVideoConvert, false) && !tabbed;
+    if (restartRecord || restartConvert)
+        QTimer::singleShot(0, page.get(), [p = page.get(), restartRecord] {
+            if (p->runTool)
+                p->runTool(restartRecord ? sp::kToolScreenRecord : sp::kToolConvert);
+            if (!restartRecord)
+                g_strFileToConvert.clear();
+        });
     for (;;) {
         page->setProperty("hiddenForTool", false);
         page->exec();
@@ -114,7 +126,8 @@ bool TfrmMain::ShowStartGuide() {
     return true;
 }
 
-void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
+void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoConvert,
+                                  const QString& strFileToConvert) {
     m_bClosingToStart = true;
     bool saved = false;
     {
@@ -143,6 +156,10 @@ void TfrmMain::ReturnToStartGuide(int, int, const QString&) {
     // The library shows all its kinds again when the editor comes back.
     if (sbVideoList)
         sbVideoList->ResetTypeFilter();
+    // The start page starts the recorder or the converter as soon as it shows.
+    g_bRestartScreenRecord = bRestartScreenRecord != 0;
+    g_bRestartVideoConvert = bRestartVideoConvert != 0;
+    g_strFileToConvert = strFileToConvert;
     hide();
     m_TimerReLoad->start();
 }

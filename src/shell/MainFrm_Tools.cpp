@@ -13,6 +13,8 @@
 #include "export/ThreadConvertToAudio.h"
 #include "media/AddFileFailedFrm.h"
 #include "media/LocalMediaList.h"
+#include "project/LoadProjectFrm.h"
+#include "shell/MenuCommands.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
@@ -82,18 +84,23 @@ void TfrmMain::createToolButtons() {
     };
     btnRecord = button("btnRecord", QStringLiteral("●"));
     btnVideoConvert = button("btnVideoConvert", QStringLiteral("⇄"));
+    btnText2Video = button("btnText2Video", QStringLiteral("✎"));
     lblRecord = new QLabel(pnTitle);
     lblRecord->setObjectName(QStringLiteral("lblScreenRecord"));
     lblVideoConvert = new QLabel(pnTitle);
     lblVideoConvert->setObjectName(QStringLiteral("lblVideoConvert"));
-    for (QLabel* l : {lblRecord, lblVideoConvert}) {
+    lblText2Video = new QLabel(pnTitle);
+    lblText2Video->setObjectName(QStringLiteral("lblText2Video"));
+    for (QLabel* l : {lblRecord, lblVideoConvert, lblText2Video}) {
         l->setStyleSheet(QStringLiteral("color:#C5C5C5;font-size:12px;"));
         l->setCursor(Qt::PointingHandCursor);
     }
     connect(btnRecord, &QPushButton::clicked, this, &TfrmMain::btnRecordClick);
     connect(btnVideoConvert, &QPushButton::clicked, this, &TfrmMain::btnVideoConvertClick);
+    connect(btnText2Video, &QPushButton::clicked, this, &TfrmMain::btnText2VideoClick);
     // A click on a caption runs its button.
-    for (auto [l, b] : {std::pair{lblRecord, btnRecord}, std::pair{lblVideoConvert, btnVideoConvert}}) {
+    for (auto [l, b] : {std::pair{lblRecord, btnRecord}, std::pair{lblVideoConvert, btnVideoConvert},
+                        std::pair{lblText2Video, btnText2Video}}) {
         auto* overlay = new QPushButton(l);
         overlay->setFlat(true);
         overlay->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
@@ -108,6 +115,14 @@ void TfrmMain::createToolButtons() {
     connect(
         m_toolLauncher, &TToolLauncher::afterRun, this,
         [this](TThreadRunSubFunction* run, sp::TToolOutcome outcome) { toolAfterRun(run, int(outcome)); });
+    connect(m_toolLauncher, &TToolLauncher::hostCollapse, this, &TfrmMain::WMCLOSESTARTTEXTTOVOICE);
+    // The timeline item menu's text to voice: the selected text item's words.
+    QPointer<TfrmMain> self(this);
+    SetMenuCommand(menus::Command::TextToVoice, [self](const QVariant&) {
+        const TImageVideo* item = g_SelectVideoTimeLineItem;
+        if (self && item && item->MaterialType() == Material_TYPE_TEXT)
+            self->StartTextToVoice(item->GetText());
+    });
 }
 
 void TfrmMain::layoutToolButtons() {
@@ -115,9 +130,13 @@ void TfrmMain::layoutToolButtons() {
         return;
     lblRecord->setText(FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunction_ScreenRecord")));
     lblVideoConvert->setText(FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunctionConvert")));
+    lblText2Video->setText(
+        FormText(QStringLiteral("frmStartGuide"), QStringLiteral("lblFunctionText2Video")));
+    btnText2Video->setToolTip(lblText2Video->text());
     const int h = pnTitle->height();
     int right = btnReturnHome->x() - ScaleByDpi(18);
-    for (auto [b, l] : {std::pair{btnVideoConvert, lblVideoConvert}, std::pair{btnRecord, lblRecord}}) {
+    for (auto [b, l] : {std::pair{btnText2Video, lblText2Video}, std::pair{btnVideoConvert, lblVideoConvert},
+                        std::pair{btnRecord, lblRecord}}) {
         l->adjustSize();
         for (QPushButton* overlay : l->findChildren<QPushButton*>())
             overlay->setGeometry(l->rect());
@@ -277,12 +296,15 @@ void TfrmMain::toolBeforeRun(TThreadRunSubFunction* run) {
         m_toolPage->setProperty("hiddenForTool", true);
         m_toolPage->hide();
     }
+    if (!run->startGuid() && (m_bRunTextToVoice || m_bRunTextToVideo))
+        showToolHost(run->startFunction());
 }
 
 void TfrmMain::toolReady(TThreadRunSubFunction* run) {
     CloseToast(true);
-    // The editor steps aside while the tool's window is up.
-    if (!run->startGuid())
+    // The editor steps aside while the tool's window is up; text to voice and text to video keep
+    // it in place behind their waiting window (MainFrm_Speech.cpp).
+    if (!run->startGuid() && !m_bRunTextToVoice && !m_bRunTextToVideo)
         hide();
 }
 
@@ -292,6 +314,13 @@ void TfrmMain::toolAfterRun(TThreadRunSubFunction* run, int outcomeValue) {
         m_pageToolOutcome = outcomeValue;
         m_bPageToolEnded = true;
         return; // ShowStartGuide goes on
+    }
+    if (m_bRunTextToVoice || m_bRunTextToVideo) {
+        // The result is read once the launcher has let the run go.
+        closeToolHost();
+        const bool voice = m_bRunTextToVoice;
+        QTimer::singleShot(0, this, [this, voice] { voice ? WMFINISHTEXTTOVOICE() : WMFINISHTEXTTOVIDEO(); });
+        return;
     }
     switch (outcome) {
     case sp::TToolOutcome::Close:

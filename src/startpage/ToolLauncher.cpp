@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 QString g_strExtractAudioFile;
+bool g_bRestartScreenRecord = false;
+bool g_bRestartVideoConvert = false;
 
 TToolLauncher::TToolLauncher(QObject* parent) : QObject(parent) {}
 

@@ -14,6 +14,10 @@
 
 // The temporary file a timeline item's sound is written to before the converter starts.
 extern QString g_strExtractAudioFile;
+// Set by the editor's return to the start page: the page starts the screen recorder, or the
+// converter (with g_strFileToConvert), as soon as it shows.
+extern bool g_bRestartScreenRecord;
+extern bool g_bRestartVideoConvert;
 
 class TToolLauncher : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // folder: the converter button, a tool asking to go back to the start page, the sound extraction
 // of a music item (its sound written first, an existing file kept), and a start-page tile.
 #include "EditingWindow.h"
+#include "ToolFolder.h"
 
 #include "core/ProductInfo.h"
 #include "startpage/StartPageRules.h"
@@ -16,34 +17,6 @@
 using namespace editing;
 
 namespace {
-
-struct ToolFolder {
-    QTemporaryDir dir;
-    QList<QByteArray> env;
-    explicit ToolFolder(const QString& name) {
-        QFile::link(QStringLiteral(VANTELO_FAKE_TOOL), dir.filePath(name));
-        set("FAKE_TOOL_LOG", log().toUtf8());
-        set("FAKE_TOOL_READY", "1");
-        set("FAKE_TOOL_WAIT_FILE", release().toUtf8());
-    }
-    ~ToolFolder() {
-        for (const QByteArray& n : env)
-            qunsetenv(n.constData());
-    }
-    void set(const char* name, const QByteArray& value) {
-        qputenv(name, value);
-        env << name;
-    }
-    QString log() const { return dir.filePath(QStringLiteral("log.txt")); }
-    QString release() const { return dir.filePath(QStringLiteral("release")); }
-    void releaseTool() const { QFile(release()).open(QIODevice::WriteOnly); }
-    QStringList args() const {
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-};
 
 QString lang() {
     return QString::fromLatin1(g_strLanguageCode);
@@ -115,6 +88,25 @@ TEST_F(ToolButtons, MusicSoundGoesToAKeptTemporaryFileBeforeTheConverterStarts) 
     EXPECT_EQ(old.readAll(), "earlier");
     tool.releaseTool();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy() && w->isVisible(); }, 10000));
+}
+
+TEST_F(ToolButtons, ReturnToTheStartPageCanRestartTheScreenRecorder) {
+    ToolFolder tool(QStringLiteral("tavrel"));
+    tool.releaseTool();
+    w->toolLauncher()->SetProgramDir(tool.dir.path());
+    const int pagesBefore = answerer->shown;
+    w->ReturnToStartGuide(1, 0, QString());
+    // The page starts the recorder as it shows; after the run it shows again and the answerer
+    // chooses a new project.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->shown > pagesBefore && w->isEditing(); }, 20000));
+    ASSERT_FALSE(tool.args().isEmpty());
+    EXPECT_EQ(tool.args().value(0), lang());
+    EXPECT_FALSE(g_bRestartScreenRecord);
+    // Once only: the next return shows the page without a tool.
+    QFile::remove(tool.log());
+    w->ReturnToStartGuide(0, 0, QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing() && !w->toolLauncher()->busy(); }, 20000));
+    EXPECT_TRUE(tool.args().isEmpty());
 }
 
 TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {

@@ -2,6 +2,9 @@
 // FAKE_TOOL_LOG (its arguments, one a line, and "cancel" when asked to cancel), FAKE_TOOL_READY
 // (tell the editor it is up), FAKE_TOOL_WAIT_CANCEL (stay until cancelled), FAKE_TOOL_WAIT_FILE
 // (stay until that file exists), FAKE_TOOL_CRASH (abort), FAKE_TOOL_EXIT (the exit status).
+// A result: FAKE_TOOL_RESULT_ARG names the argument (1 = the first) holding the result file's
+// path; FAKE_TOOL_RESULT_KEYS ("key=value" lines) are set in its [Result] section, or
+// FAKE_TOOL_RESULT_TEXT is written as the whole file.
 #include "ToolSupport.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,20 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsSet("FAKE_TOOL_CRASH"))
         std::abort();
+    if (const int at = qEnvironmentVariableIntValue("FAKE_TOOL_RESULT_ARG"); at > 0) {
+        const QString result = tool::ArgumentPath(app.arguments().value(at));
+        if (qEnvironmentVariableIsSet("FAKE_TOOL_RESULT_TEXT")) {
+            QFile out(result);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(qgetenv("FAKE_TOOL_RESULT_TEXT"));
+        } else {
+            QList<QPair<QString, QString>> keys;
+            for (const QString& line : qEnvironmentVariable("FAKE_TOOL_RESULT_KEYS").split(QLatin1Char('\n')))
+                if (const qsizetype eq = line.indexOf(QLatin1Char('=')); eq > 0)
+                    keys.append({line.left(eq), line.mid(eq + 1)});
+            tool::WriteResultKeys(result, keys);
+        }
+    }
     const int status = qEnvironmentVariableIntValue("FAKE_TOOL_EXIT");
     tool::TEditorLine line;
     QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] {

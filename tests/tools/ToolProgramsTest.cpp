@@ -1,17 +1,23 @@
 // Our tool programs run as the editor runs them, on media made by the test: the converter's
 // jobs, text to voice, the screen recorder under a virtual X server, and the tools that are not
 // part of this build telling the editor they are up.
+#include "Recognise.h"
 #include "ToolSupport.h"
+#include "project/ProjectReader.h"
 #include "startpage/ToolChannel.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,4 +233,157 @@ TEST(ToolsNotBuilt, SayTheyAreUpAndEndWhenCancelled) {
         EXPECT_TRUE(ready) << name;
         EXPECT_EQ(p.exitCode(), 0) << name;
     }
+}
+
+namespace {
+
+// A copy of a 16-bit PCM WAV file with seconds of silence before its sound.
+bool prependSilence(const QString& in, const QString& out, double seconds) {
+    QFile f(in);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    auto u32 = [&bytes](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF"))
+        return false;
+    const quint32 byteRate = u32(28);
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size() && bytes.mid(at, 4) != "data")
+        at += 8 + u32(at + 4);
+    if (at + 8 > bytes.size())
+        return false;
+    const QByteArray silence(qsizetype(byteRate * seconds) & ~qsizetype(1), '\0');
+    bytes.insert(at + 8, silence);
+    qToLittleEndian<quint32>(u32(at + 4) + quint32(silence.size()), bytes.data() + at + 4);
+    qToLittleEndian<quint32>(quint32(bytes.size() - 8), bytes.data() + 4);
+    QFile o(out);
+    return o.open(QIODevice::WriteOnly) && o.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(VoiceToText, GroupsWordsIntoCuesByPauseCountAndLength) {
+    using v2t::TWord;
+    const QList<TWord> words = {{0, 300, "one"},       {350, 600, "two"},     {1500, 1800, "three"},
+                                {1850, 2000, "four"},  {2050, 2300, "five"},  {2350, 2600, "six"},
+                                {2650, 2900, "seven"}, {2950, 3100, "eight"}, {3150, 3400, "nine"},
+                                {3450, 3600, "ten"}};
+    const QList<v2t::TCue> cues = v2t::GroupWordsIntoCues(words, 600, 8, 5000);
+    ASSERT_EQ(cues.size(), 2);
+    EXPECT_EQ(cues[0].text, "one two");
+    EXPECT_EQ(cues[0].endMs, 600);
+    EXPECT_EQ(cues[1].startMs, 1500); // a pause of 900 ms starts a cue
+    // At most eight words a cue; a cue stays within its length.
+    EXPECT_EQ(v2t::GroupWordsIntoCues(words, 5000, 8, 100000).size(), 2);
+    EXPECT_EQ(v2t::GroupWordsIntoCues(words, 5000, 100, 1000).size(), 4);
+    EXPECT_TRUE(v2t::GroupWordsIntoCues({}).isEmpty());
+    EXPECT_EQ(v2t::SubRipText({{3723004, 3724500, "hi"}}), "1\n01:02:03,004 --> 01:02:04,500\nhi\n\n");
+}
+
+TEST(VoiceToText, RecognisesASpokenEnglishPhraseWithItsTiming) {
+    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
+        GTEST_SKIP() << "espeak-ng is not installed";
+    QTemporaryDir dir;
+    const QString spoken = dir.filePath(QStringLiteral("spoken.wav"));
+    const QString sound = dir.filePath(QStringLiteral("sound with 'quote.wav"));
+    QProcess speak;
+    speak.start(QStringLiteral("espeak-ng"),
+                {"-v", "en", "-w", spoken, "Hello world. This is a simple test of speech recognition."});
+    ASSERT_TRUE(speak.waitForFinished(60000));
+    ASSERT_TRUE(prependSilence(spoken, sound, 1.0));
+    const double length = vetest::probeOutput(s(sound)).audioDuration;
+    ASSERT_GT(length, 2.5);
+
+    const QString result = dir.filePath(QStringLiteral("VoiceToText.txt"));
+    ASSERT_EQ(run(program("tarn"), {"voicetotext", "en-US", sound, result}, 120000), 0);
+    QFile f(result);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    // The cues start after the silence and end within the sound.
+    static const QRegularExpression timeLine(
+        QStringLiteral("(\\d+):(\\d\\d):(\\d\\d),(\\d{3}) --> (\\d+):(\\d\\d):(\\d\\d),(\\d{3})"));
+    QList<double> starts, ends;
+    for (auto it = timeLine.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        auto secs = [&m](int g) {
+            return m.captured(g).toInt() * 3600 + m.captured(g + 1).toInt() * 60 + m.captured(g + 2).toInt() +
+                   m.captured(g + 3).toInt() / 1000.0;
+        };
+        starts << secs(1);
+        ends << secs(5);
+    }
+    ASSERT_FALSE(starts.isEmpty()) << s(text);
+    EXPECT_GE(starts.first(), 0.9) << s(text);
+    EXPECT_LE(starts.first(), 1.7) << s(text);
+    EXPECT_LE(ends.last(), length + 0.1);
+    EXPECT_GE(ends.last(), length - 1.0);
+    // The synthetic voice is far from the model's speakers: a few of its words are heard right.
+    int right = 0;
+    for (const char* word : {"this", "is", "simple", "test", "speech", "recognition", "hello", "world"})
+        right += text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(word))));
+    EXPECT_GE(right, 1) << s(text);
+    EXPECT_GE(text.split(QLatin1Char(' ')).size(), 4) << s(text);
+}
+
+TEST(VoiceToText, SaysWhenItCannotWork) {
+    QTemporaryDir dir;
+    const QString result = dir.filePath(QStringLiteral("r.txt"));
+    const QString tone = QString::fromStdString(sources().wav);
+    // No model for the language; a file without sound; bad arguments. No result is written.
+    EXPECT_EQ(run(program("tarn"), {"voicetotext", "zh-CN", tone, result}), 3);
+    EXPECT_EQ(run(program("tarn"), {"voicetotext", "en", QString::fromStdString(sources().noise), result}),
+              1);
+    EXPECT_EQ(run(program("tarn"), {"voicetotext", "en", tone}), 2);
+    EXPECT_FALSE(QFileInfo::exists(result));
+}
+
+TEST(Converter, TextToVideoMakesAProjectOfCardsAndSpeech) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("words.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("The first sentence. And a second one!\n");
+    f.close();
+    const QString result = dir.filePath(QStringLiteral("r_Text2VideoResult.ini"));
+    const QString saveDir = dir.filePath(QStringLiteral("out/文字转视频_1/"));
+    ASSERT_TRUE(tool::WriteResultKeys(
+        result, {{"SaveDir", saveDir}, {"TextSaveFile", text}, {"TextTitle", "My/title"}}));
+    ASSERT_EQ(run(program("brennick"), {"--text2video", result, "en-US"}, 120000), 0);
+    const QString made = tool::ReadResultKey(result, QStringLiteral("PVESave"));
+    ASSERT_TRUE(QFileInfo(made).isFile()) << s(made);
+    EXPECT_EQ(QFileInfo(made).absolutePath(), QDir(saveDir).absolutePath()) << "inside the run's own folder";
+    pj::LoadEnvironment env;
+    const pj::LoadResult loaded = pj::ReadProjectFile(made, env);
+    ASSERT_EQ(loaded.status, pj::LoadStatus::Loaded);
+    const pj::ProjectDocument& doc = loaded.doc;
+    EXPECT_EQ(doc.settings.textToVideoTitle, "My/title");
+    const pj::ProjectTrack* cards = nullptr;
+    const pj::ProjectTrack* voices = nullptr;
+    for (const pj::ProjectTrack& t : doc.tracks) {
+        if (t.type == pj::kTypeVideo)
+            cards = &t;
+        if (t.type == pj::kTypeMusic)
+            voices = &t;
+    }
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->items.size(), 2);
+    // The cards follow each other; each lasts at least as long as its speech.
+    EXPECT_EQ(cards->items[0].video.nStartTimeLine, 0);
+    EXPECT_EQ(cards->items[1].video.nStartTimeLine, cards->items[0].video.nEndTimeLine);
+    EXPECT_TRUE(QImage(cards->items[0].media.strPath).size() == QSize(1280, 720));
+    if (!QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty()) {
+        ASSERT_TRUE(voices);
+        ASSERT_EQ(voices->items.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(voices->items[i].video.nStartTimeLine, cards->items[i].video.nStartTimeLine);
+            EXPECT_LE(voices->items[i].video.nEndTimeLine, cards->items[i].video.nEndTimeLine);
+            EXPECT_GT(vetest::probeOutput(s(voices->items[i].media.strPath)).audioDuration, 0.3);
+        }
+    }
+    // No text: nothing is made and the result names nothing.
+    const QString empty = dir.filePath(QStringLiteral("empty_Result.ini"));
+    const QString none = dir.filePath(QStringLiteral("none.txt"));
+    ASSERT_TRUE(tool::WriteResultKeys(empty, {{"SaveDir", saveDir + "x/"}, {"TextSaveFile", none}}));
+    EXPECT_EQ(run(program("brennick"), {"--text2video", empty}), 1);
+    EXPECT_TRUE(tool::ReadResultKey(empty, QStringLiteral("PVESave")).isEmpty());
 }

@@ -139,7 +139,7 @@ bool RunJob(const TJob& job, QString& error) {
         return false;
     }
     if (job.op == TOperation::Text2Video) {
-        error = QStringLiteral("text to video is made by the editor's project writer, not here");
+        error = QStringLiteral("text to video is made from the editor's result file (--text2video)");
         return false;
     }
     QList<TMediaInfo> infos;

@@ -5,14 +5,25 @@
 // For scripts and tests it also runs one job without a window:
 //   brennick --run OPERATION --out OUTPUT [--start S] [--end S] [--rect L:T:R:B]
 //            [--picture PNG] INPUT...
+//   brennick --text2video RESULT [LANG]   (text to video from the editor's result file)
+// Text to video (code 2 from the main window, 3 from the start page) with a result file opens
+// the text window: the project it makes is named back in the result's PVESave.
 // The pindrel (join) and calvex (split) programs are this one under another name.
 #include "ConvertJob.h"
 #include "ConvertWindow.h"
+#include "TextToVideo.h"
 #include "ToolSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
@@ -61,9 +72,67 @@ int runBatch(const QStringList& args) {
     return 0;
 }
 
+// The text window of text to video: the words and the title, kept in the editor's files, and
+// the project made from them.
+int runTextToVideoWindow(QApplication& app, const QString& resultFile, const QString& lang) {
+    const QString textFile = tool::ReadResultKey(resultFile, QStringLiteral("TextSaveFile"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vantelo-文字转视频"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* title = new QLineEdit(tool::ReadResultKey(resultFile, QStringLiteral("TextTitle")), &window);
+    title->setPlaceholderText(QStringLiteral("Title"));
+    auto* words = new QPlainTextEdit(&window);
+    QFile text(textFile);
+    if (text.open(QIODevice::ReadOnly))
+        words->setPlainText(QString::fromUtf8(text.readAll()));
+    text.close();
+    auto* make = new QPushButton(QStringLiteral("Make the video project"), &window);
+    auto* status = new QLabel(&window);
+    layout->addWidget(title);
+    layout->addWidget(words);
+    layout->addWidget(make);
+    layout->addWidget(status);
+    QObject::connect(make, &QPushButton::clicked, &window, [&] {
+        QFile out(textFile);
+        if (textFile.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(words->toPlainText().toUtf8()) < 0) {
+            status->setText(QStringLiteral("The text cannot be kept."));
+            return;
+        }
+        out.close();
+        tool::WriteResultKeys(resultFile, {{QStringLiteral("TextTitle"), title->text()}});
+        make->setEnabled(false);
+        status->setText(QStringLiteral("Working…"));
+        QString error;
+        if (!conv::RunTextToVideoResult(resultFile, lang, error)) {
+            status->setText(QStringLiteral("Failed: ") + error);
+            make->setEnabled(true);
+            return;
+        }
+        app.exit(0);
+    });
+    tool::TEditorLine line;
+    QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] { app.exit(0); });
+    window.resize(560, 420);
+    window.show();
+    line.SendReady();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("--text2video")) {
+        QGuiApplication app(argc, argv); // the cards are drawn with fonts
+        QString error;
+        const QStringList args = app.arguments();
+        if (!conv::RunTextToVideoResult(tool::ArgumentPath(args[2]), args.value(3, QStringLiteral("en")),
+                                        error)) {
+            std::fprintf(stderr, "brennick: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--run")) {
             QCoreApplication app(argc, argv);
@@ -80,6 +149,8 @@ int main(int argc, char** argv) {
     else if (self == QLatin1String("calvex"))
         op = conv::TOperation::Split;
     const QString file = args.size() > 2 ? tool::ArgumentPath(args[2]) : QString();
+    if (op == conv::TOperation::Text2Video && QFileInfo(file).isFile())
+        return runTextToVideoWindow(app, file, args.value(1));
     tool::TEditorLine line;
     TConvertWindow window(op, file);
     QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] {
