@@ -346,14 +346,8 @@ bool PipScaleRows::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        QChar c;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            c = QLatin1Char('\r');
-        else if (key->key() == Qt::Key_Backspace)
-            c = QLatin1Char('\b');
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            c = key->text().at(0);
-        else
+        const QChar c = BoxKeyChar(key->key(), key->text());
+        if (c.isNull())
             return false;
         switch (BoxKeyVerdict(memberInfo(Member::PictureInVideoPos), box->text(), c)) {
         case KeyVerdict::Accept:

@@ -219,14 +219,8 @@ bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            QChar c;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                c = QLatin1Char('\r');
-            else if (key->key() == Qt::Key_Backspace)
-                c = QLatin1Char('\b');
-            else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-                c = key->text().at(0);
-            else
+            const QChar c = BoxKeyChar(key->key(), key->text());
+            if (c.isNull())
                 return false; // caret keys, Delete, Tab: the box's own handling
             switch (BoxKeyVerdict(m_info, m_box->text(), c)) {
             case KeyVerdict::Accept:

@@ -1,6 +1,7 @@
 #include "clipedit/ValueBox.h"
 
 #include <QLocale>
+#include <Qt>
 #include <cmath>
 #include <limits>
 
@@ -102,6 +103,16 @@ KeyVerdict BoxKeyVerdict(const MemberInfo& info, const QString& text, QChar key)
         (info.kind == BoxKind::Integer || info.kind == BoxKind::Position))
         return text.contains(QLatin1Char('-')) ? KeyVerdict::Refuse : KeyVerdict::Accept;
     return KeyVerdict::Refuse;
+}
+
+QChar BoxKeyChar(int key, const QString& text) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return QLatin1Char('\r');
+    if (key == Qt::Key_Backspace)
+        return QLatin1Char('\b');
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return text.at(0);
+    return {};
 }
 
 } // namespace ce

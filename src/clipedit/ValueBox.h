@@ -32,6 +32,9 @@ enum class KeyVerdict {
     Refuse, // dropped with a beep
     Commit, // Enter: the box is committed and keeps the focus
 };
+// The character a key press gives a box's rules (Backspace '\b', Enter '\r', else the printable
+// character typed); null for keys the box handles itself (caret keys, Delete, Tab).
+QChar BoxKeyChar(int key, const QString& text);
 // The verdict on a typed character (Backspace is '\b', Enter '\r') for a member's box holding text.
 KeyVerdict BoxKeyVerdict(const MemberInfo& info, const QString& text, QChar key);
 

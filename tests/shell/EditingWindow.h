@@ -13,16 +13,35 @@
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
+#include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace editing {
+
+// Answers the program's message boxes with their first button and keeps their texts.
+struct MessageBoxAnswerer {
+    MessageBoxAnswerer() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TfrmMessageTip*>(QApplication::activeModalWidget());
+                box && box->isVisible()) {
+                texts << box->lblInfo->text();
+                box->btnYesClick();
+            }
+        });
+        timer.start();
+    }
+    QStringList texts;
+    QTimer timer;
+};
 
 constexpr int64_t S = 1000000;
 

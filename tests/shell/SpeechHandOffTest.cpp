@@ -32,23 +32,6 @@ QString lang() {
     return QString::fromLatin1(g_strLanguageCode);
 }
 
-// Answers every message box with its first button and keeps the texts.
-struct Boxes {
-    Boxes() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<TfrmMessageTip*>(QApplication::activeModalWidget());
-                box && box->isVisible()) {
-                texts << box->lblInfo->text();
-                box->btnYesClick();
-            }
-        });
-        timer.start();
-    }
-    QStringList texts;
-    QTimer timer;
-};
-
 const QByteArray kCues = "1\n00:00:00,500 --> 00:00:01,200\nhello there\n\n"
                          "2\n00:00:01,500 --> 00:00:02,400\ngeneral words\n\n";
 
@@ -78,7 +61,7 @@ struct SpeechHandOff : EditingWindow {
 } // namespace
 
 TEST_F(SpeechHandOff, VoiceToTextImportsTheCuesAtTheItemStartAndNothingStale) {
-    Boxes boxes;
+    MessageBoxAnswerer boxes;
     ToolFolder tool(QStringLiteral("tarn"));
     tool.releaseTool();
     tool.set("FAKE_TOOL_RESULT_ARG", "4");
@@ -171,7 +154,7 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
 }
 
 TEST_F(SpeechHandOff, TextToVideoOpensTheMadeProjectAsTheCurrentOne) {
-    Boxes boxes;
+    MessageBoxAnswerer boxes;
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
     const QString old = folders.path() + QStringLiteral("/mine.pve");
     g_strProjectFile = old;

@@ -32,23 +32,6 @@ const QByteArray kSrt = "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst words\r\n\r
                         "2\r\n00:00:03,000 --> 00:00:04,000\r\n2019\r\n\r\n"
                         "3\r\n00:00:06,000 --> 00:00:07,000\r\nthird\r\nline two\r\n";
 
-// Answers message boxes with their first button and keeps their texts.
-struct BoxAnswerer {
-    BoxAnswerer() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<TfrmMessageTip*>(QApplication::activeModalWidget());
-                box && box->isVisible()) {
-                texts << box->lblInfo->text();
-                box->btnYesClick();
-            }
-        });
-        timer.start();
-    }
-    QStringList texts;
-    QTimer timer;
-};
-
 struct Subtitles : EditingWindow {
     QString srt(const QString& name, const QByteArray& bytes) {
         const QString path = folders.path() + '/' + name;
@@ -140,7 +123,7 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
 }
 
 TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
-    BoxAnswerer boxes;
+    MessageBoxAnswerer boxes;
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
     const QString file = srt(QStringLiteral("cues.srt"), kSrt);
     ASSERT_TRUE(w->sbVideoList->ImportFilesQuietly({file}));
