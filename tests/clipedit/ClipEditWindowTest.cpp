@@ -7,6 +7,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
 #include "shell/MainMenus.h"
+#include "support/ClipPanelDriver.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
@@ -32,21 +33,8 @@ struct ClipEditWindow : EditingWindow {
         const QPoint p = at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
     }
-    void clickTab(EditTab tab) {
-        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
-        ASSERT_TRUE(label && label->isVisible()) << ce::EditTabLabelName(tab).toStdString();
-        QTest::mouseClick(label, Qt::LeftButton);
-        ASSERT_EQ(panel()->currentTab(), tab);
-    }
-    // Types into a member's value box and presses Enter.
-    void typeInto(Member m, const QString& text) {
-        QLineEdit* box = panel()->slider(m)->valueBox();
-        ASSERT_TRUE(box->isVisible());
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    void clickTab(EditTab tab) { paneltest::clickPanelTab(panel(), tab); }
+    void typeInto(Member m, const QString& text) { paneltest::typeIntoRow(panel(), m, text); }
     // The average of blue, green and red over a square of the player's frame.
     static double mean(const QImage& f, int cx, int cy, int r) {
         double sum = 0;

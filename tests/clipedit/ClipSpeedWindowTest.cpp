@@ -11,6 +11,7 @@
 #include "clipedit/SliderRow.h"
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
+#include "support/ClipPanelDriver.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/model/Handles.h"
@@ -69,19 +70,8 @@ struct ClipPagesWindow : EditingWindow {
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
         ASSERT_EQ(panel()->EditedItem(), item);
     }
-    void clickTab(EditTab tab) {
-        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
-        ASSERT_TRUE(label && label->isVisible());
-        QTest::mouseClick(label, Qt::LeftButton);
-    }
-    void typeInto(Member m, const QString& text) {
-        QLineEdit* box = panel()->slider(m)->valueBox();
-        ASSERT_TRUE(box->isVisible());
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    void clickTab(EditTab tab) { paneltest::clickPanelTab(panel(), tab); }
+    void typeInto(Member m, const QString& text) { paneltest::typeIntoRow(panel(), m, text); }
     // Chooses an entry of a drop-down list as the user does: its list opened and the entry clicked
     // (keys would go to the main window's shortcuts first).
     void choose(QComboBox* combo, int index) {

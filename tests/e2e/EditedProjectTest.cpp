@@ -20,6 +20,7 @@
 #include "shell/Satellites.h"
 #include "startpage/ImageHistory.h"
 #include "startpage/StartGuideWithToolsFrm.h"
+#include "support/ClipPanelDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/ShellTestSupport.h"
@@ -136,21 +137,8 @@ protected:
     ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
     tl::TimelineEditor& editor() { return w->sbOption->editor(); }
     PTimeLineItem mainRow() const { return rowOfType(Material_TYPE_VIDEO); }
-    void clickTab(EditTab tab) {
-        auto* label = panel()->findChild<QLabel*>(ce::EditTabLabelName(tab));
-        ASSERT_TRUE(label && label->isVisible()) << ce::EditTabLabelName(tab).toStdString();
-        QTest::mouseClick(label, Qt::LeftButton);
-        ASSERT_EQ(panel()->currentTab(), tab);
-    }
-    // Types into a row's value box and presses Enter, as the user does.
-    void typeInto(Member m, const QString& text) {
-        QLineEdit* box = panel()->slider(m)->valueBox();
-        ASSERT_TRUE(box->isVisible());
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    void clickTab(EditTab tab) { paneltest::clickPanelTab(panel(), tab); }
+    void typeInto(Member m, const QString& text) { paneltest::typeIntoRow(panel(), m, text); }
     void doubleClickTile(const QString& path) {
         TLocalMediaList* list = w->sbVideoList;
         TImageEx* tile = tileOf(list, path);

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -80,6 +81,15 @@ inline tl::MaterialTile fileTile(const QString& path, int64_t length, bool audio
     t.FAddVideoInfo.bHasAudioTrack = image ? 0 : -1;
     t.FstrDisplayText = path.section('/', -1);
     return t;
+}
+
+// The items' timeline starts, in increasing order.
+inline QList<int64_t> startTimes(const QList<TImageVideo*>& items) {
+    QList<int64_t> out;
+    for (const TImageVideo* i : items)
+        out << i->VideoItemInfo().nStartTimeLine;
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 struct EditingWindow : ::testing::Test {

@@ -49,13 +49,6 @@ struct SpeechHandOff : EditingWindow {
         g_SelectVideoTimeLineItem = item;
         return item;
     }
-    static QList<int64_t> starts(const QList<TImageVideo*>& items) {
-        QList<int64_t> out;
-        for (TImageVideo* i : items)
-            out << i->VideoItemInfo().nStartTimeLine;
-        std::sort(out.begin(), out.end());
-        return out;
-    }
 };
 
 } // namespace
@@ -80,7 +73,7 @@ TEST_F(SpeechHandOff, VoiceToTextImportsTheCuesAtTheItemStartAndNothingStale) {
     EXPECT_TRUE(args[3].endsWith("_VoiceToText.txt")) << args[3].toStdString();
     QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 2) << boxes.texts.join('|').toStdString();
-    EXPECT_EQ(starts(subs), (QList<int64_t>{2 * S + 500000, 2 * S + 1500000}));
+    EXPECT_EQ(startTimes(subs), (QList<int64_t>{2 * S + 500000, 2 * S + 1500000}));
     EXPECT_TRUE(boxes.texts.isEmpty());
     // The run's own files are gone with it.
     EXPECT_FALSE(QFileInfo::exists(args[2]));

@@ -44,13 +44,6 @@ struct Subtitles : EditingWindow {
             out << (i->ArrTextInfo.isEmpty() ? QString() : TextParamText(i->ArrTextInfo.first().TextParam));
         return out;
     }
-    static QList<int64_t> starts(const QList<TImageVideo*>& items) {
-        QList<int64_t> out;
-        for (TImageVideo* i : items)
-            out << i->VideoItemInfo().nStartTimeLine;
-        std::sort(out.begin(), out.end());
-        return out;
-    }
 };
 
 } // namespace
@@ -86,7 +79,7 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     insert->click();
     subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 2);
-    EXPECT_EQ(starts(subs), (QList<int64_t>{S, 6 * S}));
+    EXPECT_EQ(startTimes(subs), (QList<int64_t>{S, 6 * S}));
     ASSERT_EQ(panel->List()->Rows().size(), 2);
     EXPECT_EQ(panel->List()->Rows().first()->imgText, first);
     EXPECT_EQ(panel->List()->Rows().first()->strDisplayText, QStringLiteral("Hello there"));
@@ -138,7 +131,7 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
                        w->sbVideoList->TileViewportRect(tile).center());
     QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 3);
-    EXPECT_EQ(starts(subs), (QList<int64_t>{S / 2 + S, S / 2 + 3 * S, S / 2 + 6 * S}));
+    EXPECT_EQ(startTimes(subs), (QList<int64_t>{S / 2 + S, S / 2 + 3 * S, S / 2 + 6 * S}));
     QStringList got = words(subs);
     got.sort();
     EXPECT_EQ(got, (QStringList{QStringLiteral("2019"), QStringLiteral("First words"),
@@ -153,7 +146,7 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
     ASSERT_TRUE(dropTile(dragged, at(20 * S, track)));
     subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 6);
-    const QList<int64_t> s = starts(subs);
+    const QList<int64_t> s = startTimes(subs);
     EXPECT_NEAR(double(s.at(3)), double(21 * S), 0.2 * S);
     QList<int64_t> rowStarts = w->SubtitlePanel()->List()->RowStarts();
     EXPECT_TRUE(std::is_sorted(rowStarts.begin(), rowStarts.end()));
