@@ -120,19 +120,10 @@ protected:
         EnsureTestApp();
         g_strLangFile.clear();
         ASSERT_TRUE(media.make()) << "the test's media could not be made with ffmpeg";
-        saveFolder = QString::fromStdString(media.dir.path()) + "/Projects";
-        QDir().mkpath(saveFolder);
-        exportFolder = QString::fromStdString(media.dir.path()) + "/Exports/";
-        QDir().mkpath(exportFolder);
+        makeRunFolders(media.dir.path(), saveFolder, exportFolder);
         answerer.saveAsPath = saveFolder + "/holiday.pve";
     }
-    void TearDown() override {
-        if (w) {
-            if (w->isEditing())
-                w->popFile_ExitAppClick(nullptr);
-            delete w;
-        }
-    }
+    void TearDown() override { closeMainWindow(w); }
 
     ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
     tl::TimelineEditor& editor() { return w->sbOption->editor(); }

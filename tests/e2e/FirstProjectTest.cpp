@@ -164,19 +164,10 @@ protected:
         EnsureTestApp();
         g_strLangFile.clear();
         ASSERT_TRUE(media.make()) << "the test's media could not be made with ffmpeg";
-        saveFolder = QString::fromStdString(media.dir.path()) + "/Projects";
-        QDir().mkpath(saveFolder);
-        exportFolder = QString::fromStdString(media.dir.path()) + "/Exports/";
-        QDir().mkpath(exportFolder);
+        makeRunFolders(media.dir.path(), saveFolder, exportFolder);
         answerer.saveAsPath = saveFolder + "/first.pve";
     }
-    void TearDown() override {
-        if (w) {
-            if (w->isEditing())
-                w->popFile_ExitAppClick(nullptr);
-            delete w;
-        }
-    }
+    void TearDown() override { closeMainWindow(w); }
 
     // Starts the program's main window as main() does and waits until the editor is up.
     void startProgram(const QStringList& arguments = {}) {

@@ -4,6 +4,7 @@
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
 #include "media/AddFileFailedFrm.h"
+#include "shell/MainFrm.h"
 #include "startpage/StartPage.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -200,5 +201,23 @@ private:
     QPointer<QFileDialog> m_answeredDialog;
     int m_steadyTicks = 0; // timer ticks the save dialog has shown the wanted name
 };
+
+// The run's projects and exports folders under its media folder (the exports one ends in '/').
+inline void makeRunFolders(const std::string& root, QString& projects, QString& exports) {
+    projects = QString::fromStdString(root) + "/Projects";
+    QDir().mkpath(projects);
+    exports = QString::fromStdString(root) + "/Exports/";
+    QDir().mkpath(exports);
+}
+
+// Ends the program as the user's exit does, when the editor is still up, and frees its window.
+inline void closeMainWindow(TfrmMain*& w) {
+    if (!w)
+        return;
+    if (w->isEditing())
+        w->popFile_ExitAppClick(nullptr);
+    delete w;
+    w = nullptr;
+}
 
 } // namespace e2e
