@@ -169,7 +169,10 @@ void TfrmMessageTip::SetShowIconAndClose(bool showIcon, bool showClose) {
     btnFrmClose->setVisible(showClose);
     if (showClose)
         LoadSkinButtonSet(btnFrmClose, QStringLiteral("btnCloseFrm"), false);
-    lblTitle->move(ScaleByDpi(10), lblTitle->y());
+    // The title starts at the left edge, or right of the logo when that is shown (at the edge it
+    // would run under the logo).
+    lblTitle->move(showIcon ? imgLogo->x() + imgLogo->width() + ScaleByDpi(6) : ScaleByDpi(10),
+                   lblTitle->y());
 }
 
 void TfrmMessageTip::finish(int result) {
