@@ -172,6 +172,10 @@ void ClipEditSession::SendKeyFrames() {
                                        m_editType == 3 ? (100 - m_values[Member::Opacity]) / 100.0 : 1.0);
 }
 
+bool ClipEditSession::retimedHere() const {
+    return m_values[Member::Speed] != m_loaded[Member::Speed];
+}
+
 bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     TImageVideo* item = m_item;
     if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
@@ -207,7 +211,8 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
         // panel opened; the editor re-times the item for the new speed and takes the (mirrored)
         // cut from the record.
         item->RestoreVideoEdit();
-        item->RefreshVideoInfo(item->BackVideoItem());
+        if (retimedHere())
+            item->RefreshVideoInfo(item->BackVideoItem());
         if (keyFramesChanged)
             item->SetKeyFrames(m_keyFramesAtOpen);
         item->SetrcMediaPos(rectBefore);
@@ -238,7 +243,12 @@ void ClipEditSession::cancel() {
         return;
     if (m_editor)
         m_editor->EndLiveRetime();
+    // A trim or move made on the timeline while the panel was open is its own undo step and stays;
+    // only a timing the panel's speed made is put back.
+    const TVideoItem timing = item->VideoItemInfo();
     item->RestoreVideoItem();
+    if (!retimedHere())
+        item->RefreshVideoInfo(timing);
     item->RestoreVideoEdit();
     if (!SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen))
         item->SetKeyFrames(m_keyFramesAtOpen);

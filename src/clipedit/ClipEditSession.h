@@ -61,10 +61,13 @@ public:
     // and closing a panel keeps the redo steps). Returns whether a step was recorded.
     bool commit(tl::TimelineEditor* editor);
     // Cancel: the item back to its state at opening, its engine objects with it; the media is made
-    // again when the panel's reverse state differs from the restored one.
+    // again when the panel's reverse state differs from the restored one. A trim or move made on
+    // the timeline meanwhile (an undo step of its own) stays.
     void cancel();
 
 private:
+    // Whether the panel's speed changed the item's timing (the only timing the panel makes).
+    bool retimedHere() const;
     TImageVideo* m_item = nullptr;
     int m_editType = -1;
     ClipPanelValues m_values;

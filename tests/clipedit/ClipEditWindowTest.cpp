@@ -266,3 +266,45 @@ TEST_F(ClipEditWindow, AClickOnAnotherItemCommitsAndOpensItsPanel) {
         QTest::qWaitFor([&] { return panel()->IsInEditStatus() && panel()->EditedItem() == music; }, 5000))
         << "and back to the music";
 }
+
+// A clip trimmed on the timeline while its panel is open keeps its new length when the panel
+// closes with an edit (OK) and when it is cancelled: the trim is an undo step of its own.
+TEST_F(ClipEditWindow, ATrimWhileThePanelIsOpenStays) {
+    TImageVideo* clip = nullptr;
+    const auto trimEndBy = [&](int64_t by) {
+        const TVideoItem& v = clip->VideoItemInfo();
+        const QPoint edge = at(v.nEndTimeLine, clip->TimeLineItem()) - QPoint(2, 0);
+        const QPoint to = at(v.nEndTimeLine - by, clip->TimeLineItem()) - QPoint(2, 0);
+        QWidget* vp = view->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = edge + (to - edge) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &move);
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    };
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        clip = add(fileTile(media().clip, 2 * S, false, false)); // each case on a clip of its own
+        ASSERT_TRUE(clip);
+        view->ReposeTimeLineItem();
+        clickItem(clip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
+        const int64_t before = clip->Duration();
+        trimEndBy(S / 2);
+        const int64_t trimmed = clip->Duration();
+        ASSERT_LT(trimmed, before - S / 4) << "the drag trims the clip";
+        ASSERT_EQ(panel()->EditedItem(), clip) << "the panel stays open on it";
+        clickTab(EditTab::ColorMix);
+        typeInto(Member::Brightness, "30");
+        if (ok)
+            clickClose();
+        else
+            panel()->CloseEdit(false); // a close that drops the edit
+        EXPECT_FALSE(panel()->IsInEditStatus());
+        EXPECT_EQ(clip->Duration(), trimmed) << "the trim stays";
+        EXPECT_EQ(clip->VideoEditInfo()->nBrightness > 0, ok) << "the edit is kept only by OK";
+    }
+}
