@@ -65,6 +65,8 @@ public:
     void cancel();
 
 private:
+    int applyAudioMember(Member m, int position);
+
     TImageVideo* m_item = nullptr;
     int m_editType = -1;
     ClipPanelValues m_values;
