@@ -31,7 +31,8 @@ struct SpeechCaptions : EditingWindow {
         QApplication::sendEvent(w, &e);
     }
     static void press(QWidget* w) { QTest::mousePress(w, Qt::LeftButton, {}, QPoint(2, 2)); }
-    static void release(QWidget* w) { QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(2, 2)); }
+    // The button let go outside the widget: no click.
+    static void releaseOutside(QWidget* w) { QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(-5, -5)); }
 };
 
 } // namespace
@@ -68,6 +69,7 @@ TEST_F(SpeechCaptions, CaptionsTakeTheButtonsTextsAndFollowThePointer) {
         EXPECT_EQ(colour(c.label), QColor(0xB1, 0xD4, 0xFF));
         press(c.button);
         EXPECT_EQ(colour(c.label), QColor(0x62, 0xA8, 0xFF));
+        releaseOutside(c.button);
         leave(c.button);
         EXPECT_EQ(colour(c.label), QColor(0x9C, 0x9C, 0x9C));
 
@@ -83,7 +85,7 @@ TEST_F(SpeechCaptions, CaptionsTakeTheButtonsTextsAndFollowThePointer) {
         if (!UseHighDensityPictures()) {
             EXPECT_EQ(c.button->PicNormal().toImage(), QPixmap(tl::skinFile(c.normal)).toImage());
         }
-        release(c.label); // outside the caption's press: no click
+        releaseOutside(c.label);
 
         c.button->SetEnabled(false);
         enter(c.button);
@@ -133,6 +135,7 @@ TEST_F(SpeechCaptions, TheNewMarkSitsOnTheTextToVideoButtonAndItsClickRunsIt) {
         << "over the button's upper right corner";
 
     mark->show();
+    MessageBoxAnswerer boxes;
     ToolFolder tool(QStringLiteral("brennick"));
     tool.releaseTool();
     w->toolLauncher()->SetProgramDir(tool.dir.path());
