@@ -6,6 +6,7 @@
 #include "clipedit/KeyFrameRules.h"
 #include "clipedit/MediaTileLists.h"
 #include "core/Log.h"
+#include "engine/ClipFades.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineEditor.h"
@@ -74,8 +75,10 @@ int ClipEditSession::applyMember(Member m, int p) {
     m_values[m] = p;
     if (m == Member::Speed && m_item && onTimeline(m_item)) // re-timed at once, music too
         return RefreshTimeLineWhenChangeSpeed(*this, p) ? VE_RESULT_OK : VE_RESULT_FAILED;
-    if (!m_item || musicItem() || !onTimeline(m_item))
-        return VE_RESULT_OK; // music keeps its values for OK (its audio media is re-applied then)
+    if (!m_item || !onTimeline(m_item))
+        return VE_RESULT_OK;
+    if (musicItem())
+        return applyAudioMember(m, p);
     HMEDIA h = m_item->hMedia();
     if (!h)
         return VE_RESULT_OK;
@@ -130,6 +133,47 @@ int ClipEditSession::applyMember(Member m, int p) {
                        "rdVESetMediaFadeTime");
     default:
         return VE_RESULT_OK; // speed and the rest are applied when the panel is committed
+    }
+}
+
+int ClipEditSession::applyAudioMember(Member m, int p) {
+    // Music and recorded sound are audio media of their own: volume and fades reach them at once,
+    // so that a playing preview follows the thumb. The record takes the value too (the waveform
+    // is drawn from it); Cancel puts the record back and rebuilds the media from it.
+    TVideoEditInfo* e = m_item->VideoEditInfo();
+    HAUDIOMEDIA audio = m_item->hScenes();
+    switch (m) {
+    case Member::Volume: {
+        // A muted item or row stays silent; its volume is kept for when it is heard again.
+        const bool muted = e->bMute || (m_item->TimeLineItem() && m_item->TimeLineItem()->bMute);
+        if (audio && !muted) {
+            const int r = checked(rdVESetAudioMediaVolFactor(audio, p / 100.0), "rdVESetAudioMediaVolFactor");
+            if (r != VE_RESULT_OK)
+                return r;
+        }
+        e->fVolume = p / 100.0;
+        m_item->RefreshWaveBmp();
+        m_item->ReDraw();
+        return VE_RESULT_OK;
+    }
+    case Member::FadeIn:
+    case Member::FadeOut: {
+        if (audio) {
+            // Both times together, fitted into the item as the built composition fits them.
+            int64_t fadeIn = int64_t(m_values[Member::FadeIn]) * 10000;
+            int64_t fadeOut = int64_t(m_values[Member::FadeOut]) * 10000;
+            eb::FitFadesToLength(fadeIn, fadeOut, m_item->Duration());
+            const int r =
+                checked(rdVESetAudioMediaFadeTime(audio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
+            if (r != VE_RESULT_OK)
+                return r;
+        }
+        (m == Member::FadeIn ? e->fFadeIn : e->fFadeOut) = p / 100.0;
+        m_item->ReDraw();
+        return VE_RESULT_OK;
+    }
+    default:
+        return VE_RESULT_OK; // the rest reach the audio media when the panel is committed
     }
 }
 

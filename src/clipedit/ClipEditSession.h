@@ -68,6 +68,8 @@ public:
 private:
     // Whether the panel's speed changed the item's timing (the only timing the panel makes).
     bool retimedHere() const;
+    int applyAudioMember(Member m, int position);
+
     TImageVideo* m_item = nullptr;
     int m_editType = -1;
     ClipPanelValues m_values;

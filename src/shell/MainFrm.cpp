@@ -264,6 +264,8 @@ void TfrmMain::TimerStartDragFileTimer() {
     if (!pnPlay_SingleMeterial)
         RecreateSinglePlayCtrl();
     m_bThumbnailThread = true;
+    if (imgNewCorner) // the settings' "clicked" flag has no say in it
+        imgNewCorner->hide();
     GetConfigSetting();
     // Writes cut short by a kill in an earlier run left their temporary files: ours go.
     RemoveStaleSaveTemps(GetConfigDir(), g_strSaveDir);

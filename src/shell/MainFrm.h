@@ -338,6 +338,8 @@ public:
     void btnVideoConvertClick();
     QPushButton *btnRecord = nullptr, *btnVideoConvert = nullptr, *btnText2Video = nullptr;
     QLabel *lblRecord = nullptr, *lblVideoConvert = nullptr, *lblText2Video = nullptr;
+    // The "new" corner mark on the text-to-video button; the deferred start-up hides it.
+    QLabel* imgNewCorner = nullptr;
 
     // Speech and text hand-offs (MainFrm_Speech.cpp). Voice to text recognises the selected
     // clip's sound and imports the cues at the clip's start; text to voice and text to video run
@@ -353,6 +355,9 @@ public:
     bool isRunningTextToVoice() const { return m_bRunTextToVoice; }
     bool isRunningTextToVideo() const { return m_bRunTextToVideo; }
     TRdImageButton *btnVoiceToText = nullptr, *btnTextToVoice = nullptr;
+    // Their hidden captions beside them in the tool strip; the pointer on a button or its caption
+    // colours the caption, a click on a caption runs its enabled button.
+    QLabel *lblVoiceToText = nullptr, *lblTextToVoice = nullptr;
 
     // Text windows over the player and text captions (MainFrm_Text.cpp).
     QSize GetFullScreenSizeByRatio() const;

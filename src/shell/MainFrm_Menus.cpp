@@ -35,6 +35,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
+#include "timeline/ToolBarLabel.h"
 #include "timeline/ZoomPanel.h"
 #include "widgets/DateTime2009.h"
 #include "widgets/HalfTransLayerFrm.h"
@@ -44,6 +45,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHash>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -606,6 +608,28 @@ void TfrmMain::createOptionButtons() {
     btn_DelKeyFrame->hide();
     connect(btnVoiceToText, &TRdImageButton::OnClick, this, &TfrmMain::btnVoiceToTextClick);
     connect(btnTextToVoice, &TRdImageButton::OnClick, this, &TfrmMain::btnTextToVoiceClick);
+    auto caption = [this](TRdImageButton* button, const char* name, const QString& pictures,
+                          void (TfrmMain::*click)()) {
+        auto* l = new QLabel(pnOptionBtn);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setCursor(Qt::PointingHandCursor);
+        l->hide();
+        const QString normal = pictures.arg(QLatin1String("normal")),
+                      hover = pictures.arg(QLatin1String("hover"));
+        auto* c = new TToolBarLabel(
+            button, l,
+            [normal, hover](tl::ToolLabelEvent e, bool on) {
+                return tl::speechLabelLook(e, on, normal, hover);
+            },
+            [this, click] { (this->*click)(); });
+        c->FollowButton(&tl::speechButtonLook);
+        c->SetColour(tl::kToolLabelNormal);
+        return l;
+    };
+    lblVoiceToText = caption(btnVoiceToText, "lblVoiceToText",
+                             QStringLiteral("VoiceToText/voice_text_%1.png"), &TfrmMain::btnVoiceToTextClick);
+    lblTextToVoice = caption(btnTextToVoice, "lblTextToVoice",
+                             QStringLiteral("VoiceToText/text_voice_%1.png"), &TfrmMain::btnTextToVoiceClick);
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
 }
@@ -678,6 +702,13 @@ void TfrmMain::SetOptionButtonHints() {
     hint(btn_DelKeyFrame, tr2("frmMain", "lblFunctionDelKeyFrame"), 0x2E);
     hint(btnVoiceToText, tr2("frmMain", "btnVoiceToText_Hint"), 0);
     hint(btnTextToVoice, tr2("frmStartGuide", "lblFunctionText2Voice"), 0);
+    // The captions show the buttons' texts and take their hints.
+    for (auto [label, button] :
+         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice}}) {
+        label->setText(button->toolTip());
+        label->setToolTip(button->toolTip());
+        label->adjustSize();
+    }
 }
 
 void TfrmMain::layoutOptionButtons() {
@@ -692,6 +723,10 @@ void TfrmMain::layoutOptionButtons() {
         x += b->width() + ScaleByDpi(b == btnRemove || b == btnSplit ? 28 : 14);
     }
     btn_DelKeyFrame->move(btnKeyFrame->pos()); // the pair shares one place
+    for (auto [label, button] :
+         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice}})
+        label->move(button->geometry().right() + 1 + ScaleByDpi(4),
+                    button->y() + (button->height() - label->height()) / 2);
 }
 
 void TfrmMain::SetOptionBtnStatus() {
@@ -725,6 +760,8 @@ void TfrmMain::SetOptionBtnStatus() {
         if (unowned.contains(command))
             button->SetEnabled(false);
     btnSplit->SetEnabled(s.splitButtons.split);
+    if (lblVoiceToText) // the caption shows its button's state
+        tl::SetToolLabelColour(lblVoiceToText, tl::toolLabelStateColour(btnVoiceToText->Enabled()));
 }
 
 void TfrmMain::SetbtnSplitStatus(int64_t nTime) {

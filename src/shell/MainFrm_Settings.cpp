@@ -6,6 +6,8 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 
+#include <QLabel>
+
 void TfrmMain::GetConfigSetting() {
     TCommonSettings s;
     s.strExportSaveName = g_ExportDialogFields.edSaveName;
@@ -37,8 +39,7 @@ void TfrmMain::SaveConfigSetting() {
     s.strSaveCompressDir = g_strSaveCompressDir;
     s.bSaveLineCount = g_bSaveLineCount;
     std::copy(std::begin(g_arrTimeLineColor), std::end(g_arrTimeLineColor), s.arrTimeLineColor);
-    // The "new" corner mark is hidden by the first start-up and never shown again.
-    s.bClickNewCorner = m_bShownOnce;
+    s.bClickNewCorner = !imgNewCorner || imgNewCorner->isHidden();
     WriteCommonSettings(SettingFilePath(GetConfigDir()), s);
     g_strSaveDir = SaveDirFromDialog(g_ExportDialogFields.edSaveDir);
 }

@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -219,6 +220,8 @@ void TfrmMain::btnText2VideoClick() {
         return;
     if (m_engine && m_engine->IsPreviewPlaying())
         m_engine->PauseMaterial(true, false);
+    if (imgNewCorner)
+        imgNewCorner->hide();
     const QString textFile = m_ProjectSession.settings.textToVideoFile;
     const QString title = m_ProjectSession.settings.textToVideoTitle;
     if (sbOption && !sbOption->rows().IsAllTimeLineEmpty(-1)) {

@@ -95,12 +95,18 @@ void TfrmMain::createToolButtons() {
         l->setStyleSheet(QStringLiteral("color:#C5C5C5;font-size:12px;"));
         l->setCursor(Qt::PointingHandCursor);
     }
+    // The "new" mark on the text-to-video button's corner; its picture comes with the skin.
+    imgNewCorner = new QLabel(pnTitle);
+    imgNewCorner->setObjectName(QStringLiteral("imgNewCorner"));
+    imgNewCorner->setScaledContents(true);
+    imgNewCorner->setCursor(Qt::PointingHandCursor);
+    imgNewCorner->resize(ScaleByDpi(22), ScaleByDpi(11));
     connect(btnRecord, &QPushButton::clicked, this, &TfrmMain::btnRecordClick);
     connect(btnVideoConvert, &QPushButton::clicked, this, &TfrmMain::btnVideoConvertClick);
     connect(btnText2Video, &QPushButton::clicked, this, &TfrmMain::btnText2VideoClick);
     // A click on a caption runs its button.
     for (auto [l, b] : {std::pair{lblRecord, btnRecord}, std::pair{lblVideoConvert, btnVideoConvert},
-                        std::pair{lblText2Video, btnText2Video}}) {
+                        std::pair{lblText2Video, btnText2Video}, std::pair{imgNewCorner, btnText2Video}}) {
         auto* overlay = new QPushButton(l);
         overlay->setFlat(true);
         overlay->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
@@ -147,6 +153,12 @@ void TfrmMain::layoutToolButtons() {
         b->move(right, (h - b->height()) / 2);
         right -= ScaleByDpi(16);
     }
+    // Over the button's upper right corner, inside the title bar.
+    for (QPushButton* overlay : imgNewCorner->findChildren<QPushButton*>())
+        overlay->setGeometry(imgNewCorner->rect());
+    imgNewCorner->move(btnText2Video->geometry().right() + 1 - imgNewCorner->width() / 2,
+                       std::max(0, btnText2Video->y() - imgNewCorner->height() / 2));
+    imgNewCorner->raise();
 }
 
 QString TfrmMain::toolDisplayFlag() const {
