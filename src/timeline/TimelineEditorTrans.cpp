@@ -88,6 +88,34 @@ bool TimelineEditor::SetTransDuration(TImageVideo* trans, int64_t nDuration) {
     return true;
 }
 
+int TimelineEditor::SetAllTransDuration(int64_t nDuration) {
+    PTimeLineItem main = mainRow();
+    if (!main || !main->lstItem || main->bLock || nDuration <= 0)
+        return 0;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    int changed = 0;
+    for (TImageVideo* clip : *main->lstItem) {
+        TImageVideo* trans = clip->imgTrans();
+        if (!trans)
+            continue;
+        const int64_t d = std::clamp<int64_t>(nDuration, 1, trans->GetMaxTransDuration());
+        if (d == trans->Duration())
+            continue;
+        txn.touch(clip); // its full cell keeps the transition as it was
+        trans->SetTransDuration(d);
+        TVideoItem v = trans->VideoItemInfo();
+        v.nEndCutTime = v.nTotalTime = d;
+        trans->RefreshVideoInfo(v);
+        clip->RefreshTransTimeLine();
+        ++changed;
+    }
+    if (!changed)
+        return 0;
+    txn.commit();
+    finish(main);
+    return changed;
+}
+
 TImageVideo* TimelineEditor::AddTransToLineTime(const MaterialTile* img, TImageVideo* DestVideo) {
     if (!img || !DestVideo || !DestVideo->TimeLineItem())
         return nullptr;
