@@ -589,6 +589,13 @@ void TClipEditPanel::PictureEditedOnPlayer(TImageVideo* item) {
         m_pipRows->PictureEditedOnPlayer();
 }
 
+void TClipEditPanel::RefreshTransTimeWhenEdit(TImageVideo* trans) {
+    // The panel stays open when another item is pressed on the timeline: it follows the
+    // transition it edits, whichever item is selected now.
+    if (m_bIsInEditStatus)
+        m_otherRows->showTransDuration(trans);
+}
+
 void TClipEditPanel::CloseEdit(bool bSave) {
     if (!m_bIsInEditStatus)
         return;
