@@ -10,7 +10,7 @@
 #   (and 02-import-failures.png, the import's failure window; 07-start-page-again.png, the start
 #   window after the project was closed)
 # Usage: scripts/first-project-shots.sh OUTPUT_FOLDER
-# Environment: BUILD_DIR (default build), SHOTS_DISPLAY (default 82; an Xvfb is started there
+# Environment: BUILD_DIR (default build; relative to the repository or absolute), SHOTS_DISPLAY (default 82; an Xvfb is started there
 # unless one runs), KEEP_WORK=1 keeps the temporary home and media.
 # The screen is 1600 x 1000 and the program maximises itself: the clicks below are placed for that.
 set -euo pipefail
@@ -18,7 +18,9 @@ cd "$(dirname "$0")/.."
 OUT=${1:?usage: $0 OUTPUT_FOLDER}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
-PROGRAM=$(pwd)/${BUILD_DIR:-build}/vantelo
+BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$(pwd)/$BUILD_DIR ;; esac
+PROGRAM=$BUILD_DIR/vantelo
 [ -x "$PROGRAM" ] || { echo "no program at $PROGRAM: build it first" >&2; exit 1; }
 for tool in Xvfb xdotool import ffmpeg; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }

@@ -177,6 +177,7 @@ void EditedProject::stepStart() {
     answerer.onStartPage = [](TStartPage* page) {
         auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
         ASSERT_TRUE(tabbed) << "the tabbed start page";
+        stepShot("start-page");
         QTest::mouseClick(tabbed->aspectTiles[1], Qt::LeftButton, {},
                           tabbed->aspectTiles[1]->rect().center()); // 9:16
     };
@@ -216,6 +217,7 @@ void EditedProject::stepImport() {
         << "the music is on the music track";
     EXPECT_EQ(itemAt(rowOfType(Material_TYPE_MUSIC), 0)->VideoItemInfo().nStartTimeLine, 2 * S)
         << "at the play head";
+    stepShot("imported");
 }
 
 // 3. The first clip in the property panel: brightness, speed 2×, volume 50 % with a 1 s fade in;
@@ -249,6 +251,7 @@ void EditedProject::stepEditFirstClip() {
     ASSERT_NO_FATAL_FAILURE(typeInto(Member::FadeIn, "1"));
     auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
     ASSERT_TRUE(close && close->isVisible());
+    stepShot("clip-panel");
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_FALSE(panel()->IsInEditStatus());
     EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "one undo step";
@@ -259,6 +262,7 @@ void EditedProject::stepEditFirstClip() {
     EXPECT_NEAR(edited.fadeIn, 1.0, 1e-6);
     EXPECT_GT(edited.brightness, 0);
     EXPECT_EQ(itemAt(mainRow(), 1)->VideoItemInfo().nStartTimeLine, 2 * S) << "the next clip follows";
+    stepShot("edited");
 }
 
 // 4. Undo takes the edits back together, redo brings them again (the tool bar's buttons).
@@ -289,6 +293,7 @@ void EditedProject::stepSaveAndReopen() {
         auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
         ASSERT_TRUE(tabbed);
         ASSERT_FALSE(tabbed->g_ListRecentHistoryWithTools.isEmpty()) << "the project is listed";
+        stepShot("recent-works");
         TImageHistory* tile = tabbed->g_ListRecentHistoryWithTools.first();
         listed = tile->strHistoryFilePath;
         QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
@@ -307,6 +312,7 @@ void EditedProject::stepSaveAndReopen() {
     w->btnRestoreClick(nullptr);
     w->setGeometry(QRect(0, 0, 1600, 1000));
     QApplication::processEvents();
+    stepShot("reopened");
 }
 
 // 6. Exported to MP4 at 360 × 640: the length follows the speed; the wide clip keeps its shape and
@@ -321,6 +327,7 @@ void EditedProject::stepExport() {
         g_VideoParam.szFrame = {360, 640}; // the project's shape, small enough to be quick
         frm->edSaveDir->setText(exportFolder);
         frm->edSaveName->setText("holiday");
+        stepShot("export-settings");
     };
     clickWidget(w->btnExport);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.exportDialogClosed; }, 10 * kWait))

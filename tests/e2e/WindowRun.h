@@ -15,11 +15,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -203,6 +205,21 @@ private:
 };
 
 // The run's projects and exports folders under its media folder (the exports one ends in '/').
+// A picture of the whole screen at a named moment, for the walk-through scripts: only when
+// VANTELO_SHOTS_DIR names a folder (scripts/edited-project-shots.sh sets it). The files are
+// numbered in the order taken: 01-start-page.png, 02-imported.png, ...
+inline void stepShot(const char* name) {
+    static int taken = 0;
+    const QString folder = qEnvironmentVariable("VANTELO_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    const QString file =
+        QStringLiteral("%1-%2.png").arg(++taken, 2, 10, QLatin1Char('0')).arg(QLatin1String(name));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(folder).filePath(file));
+}
+
 inline void makeRunFolders(const std::string& root, QString& projects, QString& exports) {
     projects = QString::fromStdString(root) + "/Projects";
     QDir().mkpath(projects);
