@@ -590,8 +590,7 @@ void TClipEditPanel::PictureEditedOnPlayer(TImageVideo* item) {
 }
 
 void TClipEditPanel::RefreshTransTimeWhenEdit(TImageVideo* trans) {
-    // The panel stays open when another item is pressed on the timeline: it follows the
-    // transition it edits, whichever item is selected now.
+    // The panel's item is the selected one (selecting another item opens its panel instead).
     if (m_bIsInEditStatus)
         m_otherRows->showTransDuration(trans);
 }
