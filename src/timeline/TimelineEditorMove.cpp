@@ -104,6 +104,23 @@ bool TimelineEditor::MoveMainClip(TImageVideo* clip, int nNewIndex) {
     return true;
 }
 
+namespace {
+
+// An item's times as a trim starts from them.
+TrimInput trimInputOf(const TImageVideo* item) {
+    const TVideoItem& v = item->VideoItemInfo();
+    TrimInput in;
+    in.start = v.nStartTimeLine;
+    in.end = v.nEndTimeLine;
+    in.startCut = v.nStartCutTime;
+    in.endCut = v.nEndCutTime;
+    in.total = v.nTotalTime;
+    in.speed = item->VideoEditInfo()->fSpeed;
+    return in;
+}
+
+} // namespace
+
 bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTime) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
         item->TimeLineItem()->bLock)
@@ -111,14 +128,8 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     PTimeLineItem row = item->TimeLineItem();
     const bool onMain = row->nType == Material_TYPE_VIDEO;
     const TVideoItem& v = item->VideoItemInfo();
-    TrimInput in;
+    TrimInput in = trimInputOf(item);
     in.leftEdge = bLeftEdge;
-    in.start = v.nStartTimeLine;
-    in.end = v.nEndTimeLine;
-    in.startCut = v.nStartCutTime;
-    in.endCut = v.nEndCutTime;
-    in.total = v.nTotalTime;
-    in.speed = item->VideoEditInfo()->fSpeed;
     in.hasSource = item->HasSourceLength() && row->nType != Material_TYPE_PICTUREINVIDEO &&
                    row->nType != Material_TYPE_ANIMATION;
     in.keepStart = onMain;
@@ -181,14 +192,8 @@ int TimelineEditor::SetAllPictureLength(int64_t nLength) {
     // The items over the main-row clips move with their clips.
     const Followers followers = collectMainFollowers(txn, 0);
     for (TImageVideo* c : pictures) {
-        TrimInput in;
         const TVideoItem& v = c->VideoItemInfo();
-        in.start = v.nStartTimeLine;
-        in.end = v.nEndTimeLine;
-        in.startCut = v.nStartCutTime;
-        in.endCut = v.nEndCutTime;
-        in.total = v.nTotalTime;
-        in.speed = c->VideoEditInfo()->fSpeed;
+        TrimInput in = trimInputOf(c);
         in.keepStart = true;
         in.newEdge = v.nStartTimeLine + nLength;
         const TrimResult r = trimTimes(in);

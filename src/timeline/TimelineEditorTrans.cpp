@@ -29,6 +29,15 @@ bool isTextClip(const TImageVideo* c) {
     return c->MaterialType() == Material_TYPE_TEXT;
 }
 
+// The transition takes a length centred on its cut, and its clip's scene follows.
+void setTransLength(TImageVideo* clip, TImageVideo* trans, int64_t d) {
+    trans->SetTransDuration(d);
+    TVideoItem v = trans->VideoItemInfo();
+    v.nEndCutTime = v.nTotalTime = d;
+    trans->RefreshVideoInfo(v);
+    clip->RefreshTransTimeLine();
+}
+
 } // namespace
 
 TImageVideo* TimelineEditor::buildTrans(const MaterialTile& img, TImageVideo* clip) {
@@ -78,11 +87,7 @@ bool TimelineEditor::SetTransDuration(TImageVideo* trans, int64_t nDuration) {
         return false;
     Transaction txn(*this, ACTION_TYPE_EDIT);
     txn.touch(clip); // its full cell keeps the transition as it was
-    trans->SetTransDuration(d);
-    TVideoItem v = trans->VideoItemInfo();
-    v.nEndCutTime = v.nTotalTime = d;
-    trans->RefreshVideoInfo(v);
-    clip->RefreshTransTimeLine();
+    setTransLength(clip, trans, d);
     txn.commit();
     finish(clip->TimeLineItem());
     return true;
@@ -102,11 +107,7 @@ int TimelineEditor::SetAllTransDuration(int64_t nDuration) {
         if (d == trans->Duration())
             continue;
         txn.touch(clip); // its full cell keeps the transition as it was
-        trans->SetTransDuration(d);
-        TVideoItem v = trans->VideoItemInfo();
-        v.nEndCutTime = v.nTotalTime = d;
-        trans->RefreshVideoInfo(v);
-        clip->RefreshTransTimeLine();
+        setTransLength(clip, trans, d);
         ++changed;
     }
     if (!changed)
