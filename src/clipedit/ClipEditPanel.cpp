@@ -589,6 +589,12 @@ void TClipEditPanel::PictureEditedOnPlayer(TImageVideo* item) {
         m_pipRows->PictureEditedOnPlayer();
 }
 
+void TClipEditPanel::RefreshTransTimeWhenEdit(TImageVideo* trans) {
+    // The panel's item is the selected one (selecting another item opens its panel instead).
+    if (m_bIsInEditStatus)
+        m_otherRows->showTransDuration(trans);
+}
+
 void TClipEditPanel::CloseEdit(bool bSave) {
     if (!m_bIsInEditStatus)
         return;

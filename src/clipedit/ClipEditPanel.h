@@ -73,6 +73,9 @@ public:
     PipScaleRows* pipRows() const { return m_pipRows; }
     // The player's frame moved or resized the edited picture: the panel's rows follow it.
     void PictureEditedOnPlayer(TImageVideo* item);
+    // The transition's length changed on the timeline: when its panel is open, the duration
+    // slider shows the new length without applying it.
+    void RefreshTransTimeWhenEdit(TImageVideo* trans);
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <cmath>
@@ -145,6 +146,11 @@ void MediaAnimationPage::tabShown() {
     if (m_hooks.shown)
         m_hooks.shown();
     m_tiles->setFocus();
+}
+
+void MediaAnimationPage::mousePressEvent(QMouseEvent* e) {
+    m_tiles->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(e);
 }
 
 void MediaAnimationPage::MediaAnimationDblClick(const MediaAnimationChoice& tile) {

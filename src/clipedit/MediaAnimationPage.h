@@ -64,6 +64,11 @@ public:
     TRdImageButton* stepButton(bool up) const { return up ? btnDurationValueUp : btnDurationValueDown; }
     QWidget* tiles() const { return m_tiles; }
 
+protected:
+    // A press on the tab's background or on the duration label (which passes presses on) gives
+    // the focus to the tiles; a duration typed in the box is committed as the box loses it.
+    void mousePressEvent(QMouseEvent* e) override;
+
 private:
     int64_t itemLength() const;
     void commitBox();

@@ -81,6 +81,15 @@ void OtherMaterialRows::open(TImageVideo* item) {
     m_duration->setPosition(int(std::clamp<int64_t>(m_durationAtOpen / kTenth, 1, max)));
 }
 
+void OtherMaterialRows::showTransDuration(TImageVideo* trans) {
+    // Compared before anything is read: the item edited may be gone from the timeline by now.
+    if (!trans || trans != m_item || !transition())
+        return;
+    ScopedFlag filling(m_filling);
+    m_duration->setPosition(
+        int(std::clamp<int64_t>(trans->Duration() / kTenth, 1, m_duration->trackBar()->maximum())));
+}
+
 void OtherMaterialRows::tbTransDurationChange(int position) {
     TImageVideo* trans = transition();
     if (m_filling || !trans)

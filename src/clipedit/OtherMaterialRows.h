@@ -39,6 +39,9 @@ public:
     // The panel closed: the rows let go of the item.
     void forget() { m_item = nullptr; }
 
+    // The slider shows the transition's length as it is now, without applying it.
+    void showTransDuration(TImageVideo* trans);
+
     SliderRow* durationRow() const { return m_duration; }
 
 private:

@@ -432,6 +432,8 @@ lblLength
 btnOK
 btnCancel
 btnFrmClose_Hint
+strApplyToAll_Image
+strApplyToAll_Trans
 [frmMoveTime]
 lblTitle
 lblPreTime

@@ -450,13 +450,15 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             edited();
         return;
     case Command::Split:
-        if (sbOption && sbOption->popOption_SplitClick())
-            edited();
-        return;
     case Command::FreezeFrame:
         // An open clip panel keeps its changes first: the clip it edits is about to be split.
         if (m_clipEdit)
             m_clipEdit->CloseEdit(true);
+        if (command == Command::Split) {
+            if (sbOption && sbOption->popOption_SplitClick())
+                edited();
+            return;
+        }
         if (sbOption && sbOption->popOption_FreezeFrameClick())
             edited();
         return;
@@ -653,13 +655,29 @@ void TfrmMain::btnSetTimeClick() {
         : item->HasSourceLength()
             ? int64_t(double(std::max<int64_t>(0, v.nTotalTime - v.nStartCutTime)) / speed) / 1000
             : 0;
+    // On the main track a transition or a picture (not a text) may pass its length to all
+    // others of its kind.
+    const bool picture = onlyLength && item->MaterialType() == Material_TYPE_VIDEO && v.bImage;
     TfrmSetTime dialog(this);
     dialog.SetTimeType(onlyLength, v.nStartTimeLine / 1000, (v.nEndTimeLine - v.nStartTimeLine) / 1000,
                        maxMs);
+    if (trans || picture)
+        dialog.SetApplyToAllType(trans ? 1 : 0);
     dialog.exec();
     if (!dialog.m_bRet || !TfrmSetTime::AcceptsLength(dialog.m_LengthTime->GetTime()))
         return;
     tl::TimelineEditor& editor = sbOption->editor();
+    if (dialog.chkApplyToAllTag == 1 && dialog.m_nApplytoAllType >= 0) {
+        const int64_t length = dialog.m_LengthTime->GetTime() * 1000;
+        if (dialog.m_nApplytoAllType == 1)
+            editor.SetAllTransDuration(length);
+        else
+            editor.SetAllPictureLength(length);
+        SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
+        SetOptionBtnStatus();
+        sbOption->viewport()->update();
+        return;
+    }
     if (trans) { // centred on its cut, as the panel's slider places it
         editor.SetTransDuration(item, dialog.m_LengthTime->GetTime() * 1000);
         SetUndoRedoState(editor.CanUndo(), editor.CanRedo());

@@ -52,6 +52,11 @@ bool TMainTimelineHost::IsSplitEnabled() {
     return w && w->btnSplit && w->btnSplit->Enabled();
 }
 
+void TMainTimelineHost::btnSplitClick() {
+    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
+        w->OnMenuCommand(menus::Command::Split);
+}
+
 void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
     if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
         w->SetUndoRedoState(bCanUndo, bCanRedo);
@@ -103,6 +108,11 @@ void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
 void TMainTimelineHost::PictureEditedOnPlayer(TImageVideo* item, bool) {
     if (m_clipEdit)
         m_clipEdit->PictureEditedOnPlayer(item);
+}
+
+void TMainTimelineHost::RefreshTransTimeWhenEdit(TImageVideo* trans) {
+    if (m_clipEdit)
+        m_clipEdit->RefreshTransTimeWhenEdit(trans);
 }
 
 void TMainTimelineHost::DeleteSubtitleRow(void* row) {

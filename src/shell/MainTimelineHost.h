@@ -29,6 +29,8 @@ public:
     void SetOptionBtnStatus() override;
     void SetbtnSplitStatus(int64_t nTime) override;
     bool IsSplitEnabled() override;
+    // The split command of the main window (a click on the play-head knob).
+    void btnSplitClick() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
     void SetTextStatus(TImageVideo* item, bool bUse) override;
     void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
@@ -42,6 +44,7 @@ public:
     int EditType() override;
     void SetKeyFrameBtnState(int64_t nTime) override;
     void PictureEditedOnPlayer(TImageVideo* item, bool bDone) override;
+    void RefreshTransTimeWhenEdit(TImageVideo* trans) override;
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;

@@ -277,6 +277,11 @@ void TimelineEditor::finish(PTimeLineItem row) {
     if (tl::CompositionPort* e = tl::composition())
         e->UpdateAllSceneTimeline(nullptr, row, false, true);
     TimelineHost* host = TimelineHost::instance();
+    // Clip lengths, undo and redo may have changed a transition under its open panel.
+    if (PTimeLineItem main = mainRow(); main && main->lstItem)
+        for (TImageVideo* clip : *main->lstItem)
+            if (TImageVideo* trans = clip->imgTrans())
+                host->RefreshTransTimeWhenEdit(trans);
     host->SetProjectChanged();
     host->SetUndoRedoState(CanUndo(), CanRedo());
     host->SetOptionBtnStatus();

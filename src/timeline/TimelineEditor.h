@@ -163,6 +163,13 @@ public:
     // A transition's new length, at most the longest its clips allow and centred on their cut,
     // as one undo step; false when the length stays as it was.
     bool SetTransDuration(TImageVideo* trans, int64_t nDuration);
+    // Every main-row transition takes the length (each limited and centred as above), as one
+    // undo step; returns how many changed.
+    int SetAllTransDuration(int64_t nDuration);
+    // Every main-row picture (not a text) takes the length from its start, as one undo step; the
+    // row is packed again, the items over its clips move with them and transitions are kept
+    // within what the new lengths allow. Returns how many changed.
+    int SetAllPictureLength(int64_t nLength);
     // A copy of a transition item for another clip (paste).
     TImageVideo* CopyTransToLineTime(TImageVideo* imgTrans, TImageVideo* DestVideo);
     // A zoom item on the clip (times relative to the clip). With bRePos (the zoom command) it is

@@ -104,6 +104,23 @@ bool TimelineEditor::MoveMainClip(TImageVideo* clip, int nNewIndex) {
     return true;
 }
 
+namespace {
+
+// An item's times as a trim starts from them.
+TrimInput trimInputOf(const TImageVideo* item) {
+    const TVideoItem& v = item->VideoItemInfo();
+    TrimInput in;
+    in.start = v.nStartTimeLine;
+    in.end = v.nEndTimeLine;
+    in.startCut = v.nStartCutTime;
+    in.endCut = v.nEndCutTime;
+    in.total = v.nTotalTime;
+    in.speed = item->VideoEditInfo()->fSpeed;
+    return in;
+}
+
+} // namespace
+
 bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTime) {
     if (!item || !item->TimeLineItem() || !onRowList(item->TimeLineItem(), item) ||
         item->TimeLineItem()->bLock)
@@ -111,14 +128,8 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     PTimeLineItem row = item->TimeLineItem();
     const bool onMain = row->nType == Material_TYPE_VIDEO;
     const TVideoItem& v = item->VideoItemInfo();
-    TrimInput in;
+    TrimInput in = trimInputOf(item);
     in.leftEdge = bLeftEdge;
-    in.start = v.nStartTimeLine;
-    in.end = v.nEndTimeLine;
-    in.startCut = v.nStartCutTime;
-    in.endCut = v.nEndCutTime;
-    in.total = v.nTotalTime;
-    in.speed = item->VideoEditInfo()->fSpeed;
     in.hasSource = item->HasSourceLength() && row->nType != Material_TYPE_PICTUREINVIDEO &&
                    row->nType != Material_TYPE_ANIMATION;
     in.keepStart = onMain;
@@ -161,6 +172,45 @@ bool TimelineEditor::TrimItem(TImageVideo* item, bool bLeftEdge, int64_t nEdgeTi
     txn.commit();
     finish(row);
     return true;
+}
+
+int TimelineEditor::SetAllPictureLength(int64_t nLength) {
+    PTimeLineItem main = mainRow();
+    if (!main || !main->lstItem || main->bLock || nLength <= 0)
+        return 0;
+    QList<TImageVideo*> pictures;
+    for (TImageVideo* c : *main->lstItem)
+        if (c->MaterialType() == Material_TYPE_VIDEO && c->VideoItemInfo().bImage && c->Duration() != nLength)
+            pictures << c;
+    if (pictures.isEmpty())
+        return 0;
+    Transaction txn(*this, ACTION_TYPE_MOVE);
+    for (TImageVideo* c : *main->lstItem)
+        if (pictures.contains(c) || c->imgTrans())
+            txn.touch(c); // full cells: their settings and transitions may change as well
+    txn.touchMainRow();
+    // The items over the main-row clips move with their clips.
+    const Followers followers = collectMainFollowers(txn, 0);
+    for (TImageVideo* c : pictures) {
+        const TVideoItem& v = c->VideoItemInfo();
+        TrimInput in = trimInputOf(c);
+        in.keepStart = true;
+        in.newEdge = v.nStartTimeLine + nLength;
+        const TrimResult r = trimTimes(in);
+        TVideoItem nv = v;
+        nv.nEndTimeLine = r.end;
+        nv.nEndCutTime = r.endCut;
+        c->RefreshVideoInfo(nv);
+        c->VideoEditInfo()->nCutStartTime = r.startCut;
+        c->VideoEditInfo()->nCutEndTime = r.endCut;
+        c->CheckFrameKey();
+        c->ReDraw();
+    }
+    repackMain();
+    followMainClips(followers, {});
+    txn.commit();
+    finish(main); // transitions longer than their clips now allow are shortened there
+    return int(pictures.size());
 }
 
 bool TimelineEditor::MoveSelectMaterial(const QList<TImageVideo*>& items, int64_t nOffset) {

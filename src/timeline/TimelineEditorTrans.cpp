@@ -29,6 +29,15 @@ bool isTextClip(const TImageVideo* c) {
     return c->MaterialType() == Material_TYPE_TEXT;
 }
 
+// The transition takes a length centred on its cut, and its clip's scene follows.
+void setTransLength(TImageVideo* clip, TImageVideo* trans, int64_t d) {
+    trans->SetTransDuration(d);
+    TVideoItem v = trans->VideoItemInfo();
+    v.nEndCutTime = v.nTotalTime = d;
+    trans->RefreshVideoInfo(v);
+    clip->RefreshTransTimeLine();
+}
+
 } // namespace
 
 TImageVideo* TimelineEditor::buildTrans(const MaterialTile& img, TImageVideo* clip) {
@@ -78,14 +87,34 @@ bool TimelineEditor::SetTransDuration(TImageVideo* trans, int64_t nDuration) {
         return false;
     Transaction txn(*this, ACTION_TYPE_EDIT);
     txn.touch(clip); // its full cell keeps the transition as it was
-    trans->SetTransDuration(d);
-    TVideoItem v = trans->VideoItemInfo();
-    v.nEndCutTime = v.nTotalTime = d;
-    trans->RefreshVideoInfo(v);
-    clip->RefreshTransTimeLine();
+    setTransLength(clip, trans, d);
     txn.commit();
     finish(clip->TimeLineItem());
     return true;
+}
+
+int TimelineEditor::SetAllTransDuration(int64_t nDuration) {
+    PTimeLineItem main = mainRow();
+    if (!main || !main->lstItem || main->bLock || nDuration <= 0)
+        return 0;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    int changed = 0;
+    for (TImageVideo* clip : *main->lstItem) {
+        TImageVideo* trans = clip->imgTrans();
+        if (!trans)
+            continue;
+        const int64_t d = std::clamp<int64_t>(nDuration, 1, trans->GetMaxTransDuration());
+        if (d == trans->Duration())
+            continue;
+        txn.touch(clip); // its full cell keeps the transition as it was
+        setTransLength(clip, trans, d);
+        ++changed;
+    }
+    if (!changed)
+        return 0;
+    txn.commit();
+    finish(main);
+    return changed;
 }
 
 TImageVideo* TimelineEditor::AddTransToLineTime(const MaterialTile* img, TImageVideo* DestVideo) {

@@ -189,6 +189,8 @@ public:
     virtual void ClearVideoItemImage() {}
     virtual void OpenEditPanel(TImageVideo* item) { (void)item; } // btnEditClick
     virtual void btnSplitClick() {}
+    // A transition's length changed on the timeline: an open panel of it shows the new length.
+    virtual void RefreshTransTimeWhenEdit(TImageVideo* trans) { (void)trans; }
     virtual bool IsSplitEnabled() { return false; }
     // Subtitle list rows and media files of other panels.
     virtual void DeleteSubtitleRow(void* row) { (void)row; }

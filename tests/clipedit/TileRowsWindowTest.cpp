@@ -13,6 +13,7 @@
 #include "media/NetMaterialPanel.h"
 #include "shell/EditingWindow.h"
 #include "timeline/SetTimeFrm.h"
+#include "timeline/SlipFrm.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/DateTime2009.h"
@@ -24,6 +25,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 using namespace editing;
 using ce::EditTab;
@@ -91,6 +93,52 @@ struct TileRowsWindow : EditingWindow {
         ADD_FAILURE() << "no picture-in-video item in the composition";
         return {};
     }
+    // A shader transition of the given length on a main-track clip.
+    TImageVideo* addTransition(TImageVideo* clip, int64_t length) {
+        const QString file = QString::fromStdString(media().dir.file("fade.glsl"));
+        if (!QFile::exists(file)) {
+            QFile shader(file);
+            EXPECT_TRUE(shader.open(QIODevice::WriteOnly));
+            shader.write("void main() {}\n");
+        }
+        tl::MaterialTile t;
+        t.FnType = Material_TYPE_TRANS;
+        t.strMaterialPath = file;
+        t.strMaterialType = QStringLiteral("shader");
+        t.FAddVideoInfo.nTotalTime = length;
+        t.FstrDisplayText = QStringLiteral("fade");
+        return editor().AddTransToDestVideo(&t, clip, false);
+    }
+    // Main-track items one after the other, from the tiles.
+    QList<TImageVideo*> mainTrack(const QList<tl::MaterialTile>& tiles) {
+        QList<TImageVideo*> out;
+        for (const tl::MaterialTile& t : tiles) {
+            g_nSeekTime = g_nTotalTime;
+            out << add(t);
+        }
+        return out;
+    }
+    // Runs the tool bar's set-time command on the selected item and answers its dialog.
+    void setTime(TImageVideo* item, const std::function<void(TfrmSetTime*)>& answer) {
+        editor().UnSelectedVideoTimeLineItem(item);
+        item->SetSelected(true);
+        g_SelectVideoTimeLineItem = item;
+        if (panel()->IsInEditStatus()) // selecting opened the item's panel: closed by its OK
+            ok();
+        TimelineHost::instance()->SetOptionBtnStatus();
+        ASSERT_TRUE(w->btnSetTime->Enabled());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            seen = true;
+            answer(dialog);
+            if (dialog->isVisible())
+                dialog->btnOKClick();
+        });
+        QTest::mouseClick(w->btnSetTime, Qt::LeftButton);
+        ASSERT_TRUE(seen);
+    }
     // A red picture over the pattern clip, the player paused on both.
     TImageVideo* pictureOverClip() {
         g_nSeekTime = 0;
@@ -135,11 +183,22 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
     EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0);
     EXPECT_EQ(composedPip().nMediaBlend, 0);
 
-    // Cancel drops a choice: the record and the player keep the normal blend.
+    // Cancel drops a choice: the record keeps the normal blend and the paused player shows it
+    // (the picture's own red where it lies over the grey pattern).
+    auto redOverGrey = [&] {
+        const QImage f = player()->frame();
+        return f.isNull() ? QColor() : f.pixelColor(int(f.width() * 0.4), f.height() / 2);
+    };
+    auto isPlainRed = [](const QColor& c) {
+        return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
+    };
     openTab(pip, EditTab::Blend);
     QTest::mouseClick(tile(page, "screen"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redOverGrey().green() > 80; }, 5000)) << "screen lightens";
     panel()->btnEditVideo_CancelClick();
     EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000))
+        << "the player still shows the dropped blend: " << redOverGrey().name().toStdString();
 }
 
 TEST_F(TileRowsWindow, MaskTileCutsThePictureAndTheNoneTileTakesItAway) {
@@ -176,17 +235,7 @@ TEST_F(TileRowsWindow, TransitionSliderKeepsToTheLongestAllowedAndOkIsOneUndoSte
     g_nSeekTime = g_nTotalTime;
     TImageVideo* second = add(fileTile(media().clip, 3 * S, false, false));
     ASSERT_TRUE(first && second);
-    QFile shader(QString::fromStdString(media().dir.file("fade.glsl")));
-    ASSERT_TRUE(shader.open(QIODevice::WriteOnly));
-    shader.write("void main() {}\n");
-    shader.close();
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_TRANS;
-    t.strMaterialPath = shader.fileName();
-    t.strMaterialType = QStringLiteral("shader");
-    t.FAddVideoInfo.nTotalTime = S;
-    t.FstrDisplayText = QStringLiteral("fade");
-    TImageVideo* trans = editor().AddTransToDestVideo(&t, first, false);
+    TImageVideo* trans = addTransition(first, S);
     ASSERT_TRUE(trans);
     const int64_t cut = first->VideoItemInfo().nEndTimeLine;
     ASSERT_EQ(trans->GetMaxTransDuration(), 1200000);
@@ -268,10 +317,8 @@ TEST_F(TileRowsWindow, KeyframePositionButtonsStepOnePixel) {
     EXPECT_FALSE(up->Enabled());
 }
 
-// Off for now: offline, the catalogue lists the starter set's animation tiles but finds none of
-// their files on disk, and starting their download does not bring them either, so no tile can be
-// chosen here yet.
-TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresThem) {
+// The starter set's animations are on disk with the program, so this runs offline.
+TEST_F(TileRowsWindow, AnimationTileAndDurationReachTheClipAndOkStoresThem) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
     openTab(clip, EditTab::MediaAnimation);
@@ -279,21 +326,18 @@ TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresT
     auto* grid = qobject_cast<TNetMaterialPanel*>(page->tiles());
     ASSERT_TRUE(grid && grid->isVisible()) << "the catalogue's animation tiles fill the tab";
     EXPECT_FALSE(page->durationBox()->isEnabled()) << "no animation yet";
-    // The starter set's exit animations, once the catalogue has them.
+    EXPECT_TRUE(page->tiles()->hasFocus()) << "the tab hands the focus to its tiles";
+    // The starter set's exit animations, on disk without a download.
     constexpr int kind = 23;
     int exitTile = -1;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto tiles = w->m_netMaterials->Tiles(kind);
             for (int i = 0; i < tiles.size(); ++i)
-                if (tiles[i].info.strCategory == QLatin1String("55")) {
-                    if (w->m_netMaterials->IsAvailable(kind, i)) {
-                        exitTile = i;
-                        return true;
-                    }
-                    // What a press on the tile's download box does.
-                    if (!w->m_netMaterials->IsDownloading(kind, i))
-                        w->m_netMaterials->StartDownload(kind, i);
+                if (tiles[i].info.strCategory == QLatin1String("55") &&
+                    w->m_netMaterials->IsAvailable(kind, i)) {
+                    exitTile = i;
+                    return true;
                 }
             return false;
         },
@@ -329,8 +373,23 @@ TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresT
     QTest::keyClick(page->durationBox(), Qt::Key_Return);
     EXPECT_EQ(panel()->session().mediaAnimation().nDuration, 2 * S);
     EXPECT_EQ(page->durationBar()->value(), 500);
+    // A press on the tab's background or its duration label takes the focus to the tiles, and
+    // the typed duration goes with the box's focus.
+    for (const bool onLabel : {false, true}) {
+        page->durationBox()->setFocus();
+        page->durationBox()->selectAll();
+        QTest::keyClicks(page->durationBox(), onLabel ? QStringLiteral("1.5") : QStringLiteral("0.5"));
+        auto* label = page->findChild<QLabel*>(QStringLiteral("lblMediaAnimationDuration"));
+        ASSERT_TRUE(label && label->isVisible());
+        if (onLabel)
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+        else
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(2, page->height() - 2));
+        EXPECT_TRUE(page->tiles()->hasFocus()) << onLabel;
+        EXPECT_EQ(panel()->session().mediaAnimation().nDuration, onLabel ? 1500000 : 500000) << onLabel;
+    }
     QTest::mouseClick(page->stepButton(false), Qt::LeftButton);
-    EXPECT_EQ(panel()->session().mediaAnimation().nDuration, 2 * S - 10000);
+    EXPECT_EQ(panel()->session().mediaAnimation().nDuration, 1490000);
     if (tl::TransportPort* transport = tl::transport())
         transport->PauseMaterial(false, false);
 
@@ -340,7 +399,7 @@ TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresT
     const TMediaAnimationInfo& stored = clip->VideoEditInfo()->MediaAnimationInfo;
     EXPECT_EQ(stored.strConfig, config);
     EXPECT_EQ(stored.nEndAnimation, 1);
-    EXPECT_EQ(stored.nDuration, 2 * S - 10000);
+    EXPECT_EQ(stored.nDuration, 1490000);
     QString composed;
     for (const eb::CompItem& i : eb::TakeComposition(g_ListItem, {}).items)
         if (i.nRowType == Material_TYPE_VIDEO)
@@ -348,33 +407,176 @@ TEST_F(TileRowsWindow, DISABLED_AnimationTileAndDurationReachTheClipAndOkStoresT
     EXPECT_EQ(composed, config) << "preview and export are built with it";
     // Opened again, the stored duration shows and the controls are in use.
     openTab(clip, EditTab::MediaAnimation);
-    EXPECT_EQ(page->durationBox()->text(), QStringLiteral("1.99s"));
+    EXPECT_EQ(page->durationBox()->text(), QStringLiteral("1.49s"));
     EXPECT_TRUE(page->durationBox()->isEnabled());
     panel()->btnEditVideo_CancelClick();
 }
 
-// The freeze frame of the tool bar while the clip's panel is open: the panel keeps its changes
-// first, then the clip is split at the play-head around a 4 s still, all undone in one step.
-TEST_F(TileRowsWindow, FreezeFrameFromTheOpenPanelKeepsItsChangesFirst) {
-    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
-    ASSERT_TRUE(clip);
-    clip->SetSelected(true);
-    g_SelectVideoTimeLineItem = clip;
-    seek(S);
-    TimelineHost::instance()->OpenEditPanel(clip);
-    ASSERT_TRUE(panel()->IsInEditStatus());
-    panel()->slider(Member::Contrast)->setPosition(40);
+// Freeze frame and split while the clip's panel is open, from the tool bar and from a click on
+// the play-head knob: the panel keeps its changes first (its own undo step), then the clip is
+// cut at the play-head, and both parts carry the changes.
+TEST_F(TileRowsWindow, FreezeFrameAndSplitFromTheOpenPanelKeepItsChangesFirst) {
+    const struct {
+        const char* how;
+        int parts; // main-track items after the command
+    } cases[] = {{"freeze frame button", 3}, {"split button", 2}, {"play-head knob", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString how = QLatin1String(c.how);
+        TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+        ASSERT_TRUE(clip);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        seek(S);
+        const int contrast = clip->VideoEditInfo()->nContrast;
+        ASSERT_NE(contrast, 40);
+        TimelineHost::instance()->OpenEditPanel(clip);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        panel()->slider(Member::Contrast)->setPosition(40);
+        const size_t steps = editor().g_ListAction.size();
+        TimelineHost::instance()->SetOptionBtnStatus();
+        if (how.startsWith(QLatin1String("freeze"))) {
+            ASSERT_TRUE(w->btnFreezeFrame->Enabled());
+            QTest::mouseClick(w->btnFreezeFrame, Qt::LeftButton);
+        } else if (how.startsWith(QLatin1String("split"))) {
+            ASSERT_TRUE(w->btnSplit->Enabled());
+            QTest::mouseClick(w->btnSplit, Qt::LeftButton);
+        } else {
+            view->SetBtnSlipPos(g_nSeekTime, false, true);
+            auto* knob = view->findChild<TfrmSlip*>();
+            ASSERT_TRUE(knob && knob->isVisible());
+            QTest::mouseClick(knob, Qt::LeftButton, {}, QPoint(knob->width() / 2, knob->height() / 2));
+        }
+        const QList<TImageVideo*> main = itemsOf(Material_TYPE_VIDEO);
+        ASSERT_EQ(main.size(), c.parts);
+        if (c.parts == 3)
+            EXPECT_EQ(main[1]->Duration(), 4 * S) << "the still";
+        EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "the panel's step, then the command's";
+        EXPECT_EQ(main.first()->VideoEditInfo()->nContrast, 40);
+        EXPECT_EQ(main.last()->VideoEditInfo()->nContrast, 40);
+        // The part selected after the command has its panel open; it goes before the undo.
+        TimelineHost::instance()->CloseEdit(false);
+        ASSERT_TRUE(editor().btnRebackClick());
+        ASSERT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
+        ASSERT_TRUE(editor().btnRebackClick());
+        EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).first()->VideoEditInfo()->nContrast, contrast)
+            << "the panel's step comes off on its own";
+        ASSERT_TRUE(editor().DeleteItems(itemsOf(Material_TYPE_VIDEO)));
+        ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
+    }
+}
+
+// The set-time dialog of a main-track transition passes its length to every transition when
+// its apply-to-all box is ticked: each within what its clips allow, all in one undo step.
+TEST_F(TileRowsWindow, SetTimeAppliesATransitionsLengthToAllTransitions) {
+    const QList<TImageVideo*> main = mainTrack(
+        {fileTile(media().picture, 3 * S, false, true), fileTile(media().clip, 2 * S, false, false),
+         fileTile(media().picture, 3 * S, false, true), fileTile(media().picture, 3 * S, false, true)});
+    ASSERT_EQ(main.size(), 4);
+    TImageVideo* a = addTransition(main[0], 500000);
+    TImageVideo* b = addTransition(main[1], 500000);
+    TImageVideo* c = addTransition(main[2], 500000);
+    ASSERT_TRUE(a && b && c);
     const size_t steps = editor().g_ListAction.size();
-    TimelineHost::instance()->SetOptionBtnStatus();
-    ASSERT_TRUE(w->btnFreezeFrame->Enabled());
-    QTest::mouseClick(w->btnFreezeFrame, Qt::LeftButton);
-    const QList<TImageVideo*> main = itemsOf(Material_TYPE_VIDEO);
-    ASSERT_EQ(main.size(), 3) << "the clip, the still and the clip's rest";
-    EXPECT_EQ(main[1]->Duration(), 4 * S);
-    EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "the panel's step, then the freeze frame's";
-    EXPECT_EQ(main[0]->VideoEditInfo()->nContrast, 40);
+    // The dialog keeps the typed length within what the chosen transition allows (1.5 s here).
+    setTime(c, [](TfrmSetTime* dialog) {
+        ASSERT_TRUE(dialog->chkApplyToAll->isVisible());
+        EXPECT_EQ(dialog->m_nApplytoAllType, 1);
+        EXPECT_FALSE(dialog->lblApplyToAll->text().contains(QLatin1String("???"))) << "its caption is named";
+        dialog->m_LengthTime->SetTime(1400);
+        QTest::mouseClick(dialog->chkApplyToAll, Qt::LeftButton);
+        EXPECT_EQ(dialog->chkApplyToAllTag, 1);
+    });
+    EXPECT_EQ(main[0]->imgTrans()->Duration(), S) << "half the 2 s clip after it at most";
+    EXPECT_EQ(main[1]->imgTrans()->Duration(), S);
+    EXPECT_EQ(main[2]->imgTrans()->Duration(), 1400000);
+    EXPECT_EQ(main[2]->imgTrans()->VideoItemInfo().nStartTimeLine,
+              main[2]->VideoItemInfo().nEndTimeLine - 700000)
+        << "centred on the cut";
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
     ASSERT_TRUE(editor().btnRebackClick());
-    EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
+    for (TImageVideo* clip : {main[0], main[1], main[2]})
+        EXPECT_EQ(clip->imgTrans()->Duration(), 500000);
+
+    // Without the tick only the chosen transition changes.
+    setTime(main[1]->imgTrans(), [](TfrmSetTime* dialog) { dialog->m_LengthTime->SetTime(800); });
+    EXPECT_EQ(main[1]->imgTrans()->Duration(), 800000);
+    EXPECT_EQ(main[0]->imgTrans()->Duration(), 500000);
+    EXPECT_EQ(main[2]->imgTrans()->Duration(), 500000);
+}
+
+// The set-time dialog of a main-track picture passes its length to every picture (video clips
+// keep theirs); the track stays packed, a filter over a picture moves with it, transitions
+// stay within the new lengths, and one undo step brings everything back.
+TEST_F(TileRowsWindow, SetTimeAppliesAPicturesLengthToAllPictures) {
+    const QList<TImageVideo*> main =
+        mainTrack({fileTile(media().picture, 3 * S, false, true), fileTile(media().clip, 2 * S, false, false),
+                   fileTile(media().picture, 3 * S, false, true)});
+    ASSERT_EQ(main.size(), 3);
+    ASSERT_TRUE(addTransition(main[0], S));
+    tl::MaterialTile filterTile = fileTile(media().picture, S, false, true);
+    filterTile.FnType = Material_TYPE_FILTER;
+    g_nSeekTime = main[2]->VideoItemInfo().nStartTimeLine; // 5 s
+    TImageVideo* filter = add(filterTile);
+    ASSERT_TRUE(filter);
+    ASSERT_EQ(filter->VideoItemInfo().nStartTimeLine, 5 * S);
+
+    // A video clip offers no apply-to-all.
+    setTime(main[1], [](TfrmSetTime* dialog) {
+        EXPECT_FALSE(dialog->chkApplyToAll->isVisible());
+        dialog->btnCancelClick();
+    });
+    const size_t steps = editor().g_ListAction.size();
+    setTime(main[2], [](TfrmSetTime* dialog) {
+        ASSERT_TRUE(dialog->chkApplyToAll->isVisible());
+        EXPECT_EQ(dialog->m_nApplytoAllType, 0);
+        dialog->m_LengthTime->SetTime(1500);
+        QTest::mouseClick(dialog->lblApplyToAll, Qt::LeftButton); // the caption ticks it too
+    });
+    EXPECT_EQ(main[0]->Duration(), 1500000);
+    EXPECT_EQ(main[0]->VideoEditInfo()->nCutEndTime - main[0]->VideoEditInfo()->nCutStartTime, 1500000);
+    EXPECT_EQ(main[1]->Duration(), 2 * S) << "video clips keep their length";
+    EXPECT_EQ(main[2]->Duration(), 1500000);
+    EXPECT_EQ(main[1]->VideoItemInfo().nStartTimeLine, 1500000) << "the track stays packed";
+    EXPECT_EQ(main[2]->VideoItemInfo().nStartTimeLine, 3500000);
+    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 3500000) << "the filter over the picture follows it";
+    EXPECT_EQ(main[0]->imgTrans()->Duration(), 750000) << "half the shortened picture";
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(main[0]->Duration(), 3 * S);
+    EXPECT_EQ(main[2]->Duration(), 3 * S);
+    EXPECT_EQ(main[2]->VideoItemInfo().nStartTimeLine, 5 * S);
+    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 5 * S);
+    EXPECT_EQ(main[0]->imgTrans()->Duration(), S);
+}
+
+// With a transition's panel open, a shorter clip beside it shortens the transition, and the
+// panel's slider shows the new length without applying anything itself. (On the timeline a
+// press on another item opens that item's panel, so the edit goes through the editor here.)
+TEST_F(TileRowsWindow, TransitionSliderFollowsALengthChangedOnTheTimeline) {
+    const QList<TImageVideo*> main = mainTrack(
+        {fileTile(media().picture, 4 * S, false, true), fileTile(media().picture, 4 * S, false, true)});
+    ASSERT_EQ(main.size(), 2);
+    TImageVideo* trans = addTransition(main[0], 1500000);
+    ASSERT_TRUE(trans);
+    TimelineHost::instance()->OpenEditPanel(trans);
+    ce::SliderRow* row = panel()->otherMaterialRows()->durationRow();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_EQ(row->position(), 15);
+    // The second picture trimmed to 2 s: the transition may be 1 s at most.
+    TImageVideo* second = main[1];
+    const size_t steps = editor().g_ListAction.size();
+    ASSERT_TRUE(editor().TrimItem(second, false, second->VideoItemInfo().nStartTimeLine + 2 * S));
+    ASSERT_EQ(second->Duration(), 2 * S);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the trim only";
+    EXPECT_EQ(trans->Duration(), second->Duration() / 2);
+    EXPECT_TRUE(panel()->IsInEditStatus());
+    EXPECT_EQ(row->position(), int(trans->Duration() / 100000)) << "the slider follows";
+    EXPECT_EQ(row->valueBox()->text(), QString::number(double(row->position()) / 10, 'f', 1));
+    EXPECT_EQ(trans->Duration(), second->Duration() / 2) << "showing it applies nothing";
+    ok();
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "OK finds nothing of its own to record";
 }
 
 // The start and length fields of a filter's panel move and stretch it, each change one undo step.

@@ -37,6 +37,10 @@ TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
         SCOPED_TRACE(k.kind);
         EXPECT_GE(w->m_netMaterials->Tiles(k.kind).size(), k.atLeast);
     }
+    // Every starter animation is usable offline: its file lies where the catalogue looks for it.
+    const auto animations = w->m_netMaterials->Tiles(23);
+    for (int i = 0; i < animations.size(); ++i)
+        EXPECT_TRUE(w->m_netMaterials->IsAvailable(23, i)) << animations[i].info.strName.toStdString();
     const QString cache = GetConfigDir() + "Net Materials/";
     EXPECT_TRUE(QFileInfo(cache + "Transition/wipe_right/wipe_right.frag").isFile());
     EXPECT_TRUE(QFileInfo(cache + "VideoEffect/9241_dream/config.json").isFile());
