@@ -5,6 +5,7 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/SkinButtonSet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,28 +15,6 @@ namespace {
 
 int s(int n) {
     return ScaleSize(n);
-}
-
-// A skin picture fitted to size: the "@2x" file at high density.
-QPixmap skinPicture(const QString& name, QSize size) {
-    QPixmap pixmap;
-    if (UseHighDensityPictures()) {
-        QString high = name;
-        high.insert(high.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        if (LoadScaledPicture(pixmap, size.width(), size.height(), g_strImagesDir + high))
-            return pixmap;
-    }
-    LoadScaledPicture(pixmap, size.width(), size.height(), g_strImagesDir + name);
-    return pixmap;
-}
-
-void loadButtonSet(TRdImageButton* button, const QString& set, bool withDisabled) {
-    const QSize size = button->size();
-    button->SetPicNormal(skinPicture(set + QStringLiteral("_Normal.png"), size));
-    button->SetPicMouseOn(skinPicture(set + QStringLiteral("_On.png"), size));
-    button->SetPicMouseDown(skinPicture(set + QStringLiteral("_Down.png"), size));
-    if (withDisabled)
-        button->SetPicDisabled(skinPicture(set + QStringLiteral("_Disable.png"), size));
 }
 
 } // namespace
@@ -54,7 +33,7 @@ TfrmNoNetworkTip::TfrmNoNetworkTip(QWidget* owner, std::function<bool()> isOnlin
     imgNoNetwork = new QLabel(this);
     imgNoNetwork->setObjectName(QStringLiteral("imgNoNetwork"));
     imgNoNetwork->setGeometry(s(75), s(61), s(170), s(170));
-    imgNoNetwork->setPixmap(skinPicture(QStringLiteral("imgNoNetwork.png"), imgNoNetwork->size()));
+    imgNoNetwork->setPixmap(FittedSkinPicture(QStringLiteral("imgNoNetwork.png"), imgNoNetwork->size()));
 
     lblTip = new QLabel(tip, this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
@@ -69,14 +48,14 @@ TfrmNoNetworkTip::TfrmNoNetworkTip(QWidget* owner, std::function<bool()> isOnlin
     btnRefresh->SetStretch(true);
     btnRefresh->SetCaption(refresh);
     btnRefresh->SetCaptionAlign(taCenter);
-    loadButtonSet(btnRefresh, QStringLiteral("btnOK"), true);
+    LoadSkinButtonSet(btnRefresh, QStringLiteral("btnOK"), true);
     connect(btnRefresh, &TRdImageButton::OnClick, this, &TfrmNoNetworkTip::btnRefreshClick);
 
     btnFrmClose = new TRdImageButton(this);
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     btnFrmClose->setGeometry(s(298), s(8), s(14), s(14));
     btnFrmClose->SetStretch(true);
-    loadButtonSet(btnFrmClose, QStringLiteral("btnCloseApp"), false);
+    LoadSkinButtonSet(btnFrmClose, QStringLiteral("btnCloseApp"), false);
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmNoNetworkTip::btnFrmCloseClick);
 
     m_shadow = new TfrmShadow(this);

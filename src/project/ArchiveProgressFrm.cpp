@@ -9,6 +9,7 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
 
 #include <QApplication>
@@ -36,26 +37,6 @@ int s(int n) {
 
 QString text(const QString& key) {
     return FormText(kSection, key);
-}
-
-QPixmap skinPicture(const QString& name, QSize size) {
-    QPixmap pixmap;
-    if (UseHighDensityPictures()) {
-        QString high = name;
-        high.insert(high.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        if (LoadScaledPicture(pixmap, size.width(), size.height(), g_strImagesDir + high))
-            return pixmap;
-    }
-    return QPixmap::fromImage(SkinImage(name));
-}
-
-void loadButtonSet(TRdImageButton* button, const QString& set, bool withDisabled) {
-    const QSize size = button->size();
-    button->SetPicNormal(skinPicture(set + QStringLiteral("_Normal.png"), size));
-    button->SetPicMouseOn(skinPicture(set + QStringLiteral("_On.png"), size));
-    button->SetPicMouseDown(skinPicture(set + QStringLiteral("_Down.png"), size));
-    if (withDisabled)
-        button->SetPicDisabled(skinPicture(set + QStringLiteral("_Disable.png"), size));
 }
 
 // A solid piece of the progress bar: left cap, stretched middle, right cap.
@@ -86,7 +67,7 @@ TfrmCompressProject::TfrmCompressProject(QWidget* owner, WorkerFactory factory)
     imgBK = new QLabel(this);
     imgBK->setGeometry(rect());
     imgBK->setScaledContents(true);
-    imgBK->setPixmap(skinPicture(QStringLiteral("ConvertBK.png"), size()));
+    imgBK->setPixmap(FittedSkinPicture(QStringLiteral("ConvertBK.png"), size()));
     imgBK->installEventFilter(this);
 
     lblTitle = label(this, s(16), QStringLiteral("#E6E8EC"));
@@ -97,7 +78,7 @@ TfrmCompressProject::TfrmCompressProject(QWidget* owner, WorkerFactory factory)
     btnFrmClose = new TRdImageButton(this);
     btnFrmClose->setGeometry(width() - s(40), s(6), s(30), s(30));
     btnFrmClose->SetStretch(true);
-    loadButtonSet(btnFrmClose, QStringLiteral("btnCloseApp"), false);
+    LoadSkinButtonSet(btnFrmClose, QStringLiteral("btnCloseApp"), false);
 
     lblTip = label(this, s(14), QStringLiteral("#C5C9D2"));
     lblTip->setGeometry(s(40), s(60), s(480), s(44));
@@ -133,7 +114,7 @@ TfrmCompressProject::TfrmCompressProject(QWidget* owner, WorkerFactory factory)
         auto* b = new TRdImageButton(this);
         b->resize(s(100), s(32));
         b->SetStretch(true);
-        loadButtonSet(b, set, true);
+        LoadSkinButtonSet(b, set, true);
         b->SetFont(YaHeiFont(s(14)), QColor(0xFFFFFF));
         b->SetCaption(text(key));
         b->SetCaptionAlign(taCenter);

@@ -7,6 +7,7 @@
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
 
 #include <QGuiApplication>
@@ -32,27 +33,6 @@ void setColors(QWidget* w, TColor text, int background = -1) {
     w->setPalette(p);
 }
 
-// A skin picture at the given size: the "@2x" file resized at high density.
-QPixmap skinPicture(const QString& name, QSize size) {
-    QPixmap pixmap;
-    if (UseHighDensityPictures()) {
-        QString high = name;
-        high.insert(high.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        if (LoadScaledPicture(pixmap, size.width(), size.height(), g_strImagesDir + high))
-            return pixmap;
-    }
-    pixmap = QPixmap::fromImage(SkinImage(name));
-    return pixmap;
-}
-
-void loadButtonSet(TRdImageButton* button, const QString& set, bool withDisabled) {
-    const QSize size = button->size();
-    button->SetPicNormal(skinPicture(set + QStringLiteral("_Normal.png"), size));
-    button->SetPicMouseOn(skinPicture(set + QStringLiteral("_On.png"), size));
-    button->SetPicMouseDown(skinPicture(set + QStringLiteral("_Down.png"), size));
-    if (withDisabled)
-        button->SetPicDisabled(skinPicture(set + QStringLiteral("_Disable.png"), size));
-}
 } // namespace
 
 TfrmMessageTip::TfrmMessageTip(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -121,14 +101,15 @@ void TfrmMessageTip::FormCreate() {
     imgInformation->setScaledContents(true);
     imgInformation->resize(s(50), s(50));
     imgInformation->move((width() - imgInformation->width()) / 2, 0);
-    imgInformation->setPixmap(skinPicture(QStringLiteral("icon_Information.png"), imgInformation->size()));
+    imgInformation->setPixmap(
+        FittedSkinPicture(QStringLiteral("icon_Information.png"), imgInformation->size()));
     imgInformation->hide();
 
     auto makeButton = [this](QRect r, const QString& key, const QString& set) {
         auto* b = new TRdImageButton(this);
         b->setGeometry(r);
         b->SetStretch(true);
-        loadButtonSet(b, set, true);
+        LoadSkinButtonSet(b, set, true);
         b->SetCaption(FormText(QStringLiteral("frmMessageTip"), key));
         return b;
     };
@@ -187,8 +168,11 @@ void TfrmMessageTip::SetShowIconAndClose(bool showIcon, bool showClose) {
     imgLogo->setVisible(showIcon);
     btnFrmClose->setVisible(showClose);
     if (showClose)
-        loadButtonSet(btnFrmClose, QStringLiteral("btnCloseFrm"), false);
-    lblTitle->move(ScaleByDpi(10), lblTitle->y());
+        LoadSkinButtonSet(btnFrmClose, QStringLiteral("btnCloseFrm"), false);
+    // The title starts at the left edge, or right of the logo when that is shown (at the edge it
+    // would run under the logo).
+    lblTitle->move(showIcon ? imgLogo->x() + imgLogo->width() + ScaleByDpi(6) : ScaleByDpi(10),
+                   lblTitle->y());
 }
 
 void TfrmMessageTip::finish(int result) {

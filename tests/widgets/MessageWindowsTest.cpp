@@ -119,6 +119,20 @@ TEST_F(MessageTip, CaptionsComeFromTheLanguageFileForEveryType) {
     EXPECT_FALSE(ok.btnNo->isVisibleTo(&ok));
 }
 
+TEST_F(MessageTip, TheTitleNeverRunsUnderTheLogo) {
+    for (const bool icon : {true, false}) {
+        TfrmMessageTip box(nullptr);
+        box.SetCaption("Really?", "A title");
+        box.SetShowIconAndClose(icon, true);
+        EXPECT_EQ(box.imgLogo->isVisibleTo(&box), icon);
+        if (icon)
+            EXPECT_GE(box.lblTitle->x(), box.imgLogo->geometry().right())
+                << "the title starts right of the logo";
+        else
+            EXPECT_EQ(box.lblTitle->x(), 10) << "without the logo the title starts at the edge";
+    }
+}
+
 TEST_F(MessageTip, ButtonsAt150Percent) {
     g_fDPI = 1.5;
     TfrmMessageTip box(nullptr);

@@ -379,7 +379,9 @@ ReverseResult Reverser::run() {
     }
     if (m_muxer.isGif())
         m_writeAudio = false;
-    m_bgra.assign(size_t(m_width) * m_height * 4, 0);
+    // The scaler's fast converters write whole groups of pixels: a row whose width is not a multiple
+    // of 16 can be overrun at its end, so the last one needs room behind it.
+    m_bgra.assign(size_t(m_width) * m_height * 4 + 64, 0);
     const std::vector<Piece> pieces = makePieces();
     m_picturesTotal = m_pts.size() * (m_muxer.isGif() ? 2 : 1);
 
