@@ -189,6 +189,9 @@ public:
     void stepExportSubtitles();
     void checkSecondClipEdits(const QImage& frame);
     void checkSound(const std::string& file);
+    void exportAs(std::function<QPushButton*(TfrmExport*)> tab,
+                  std::function<QList<ex::FormatEntry>(TfrmExport*)> formats, const QString& name,
+                  QSize frame = {});
 
 protected:
     IsolatedUserFolders folders;
@@ -727,14 +730,20 @@ void EditedProject::checkSound(const std::string& file) {
     EXPECT_LT(toneLevel(out, rate, 1000, 3.7, 4.0), voice / 5) << "not after its end";
 }
 
-// 7. The GIF: 180 × 320, as long as the project, its frames those of the MP4.
-void EditedProject::stepExportGif() {
-    nextExport(answerer, [&](TfrmExport* frm) {
-        const QList<ex::FormatEntry>& list = frm->formats().videos;
+// One more export from the tool bar's button: the dialog's tab (null: the videos), the format
+// named, the frame size when given, saved as holiday in the exports folder.
+void EditedProject::exportAs(std::function<QPushButton*(TfrmExport*)> tab,
+                             std::function<QList<ex::FormatEntry>(TfrmExport*)> formats, const QString& name,
+                             QSize frame) {
+    nextExport(answerer, [=, this](TfrmExport* frm) {
+        if (tab)
+            QTest::mouseClick(tab(frm), Qt::LeftButton);
+        const QList<ex::FormatEntry> list = formats(frm);
         for (int i = 0; i < list.size(); ++i)
-            if (list[i].strName == "GIF")
+            if (list[i].strName.compare(name, Qt::CaseInsensitive) == 0)
                 frm->SelectFormat(i);
-        g_VideoParam.szFrame = {180, 320};
+        if (frame.isValid())
+            g_VideoParam.szFrame = {frame.width(), frame.height()};
         frm->edSaveDir->setText(exportFolder);
         frm->edSaveName->setText("holiday");
     });
@@ -742,6 +751,12 @@ void EditedProject::stepExportGif() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.exportDialogClosed; }, 10 * kWait))
         << "the export ends";
     ASSERT_EQ(answerer.convertResult, 1) << answerer.exportDialogMessages.join("; ").toStdString();
+}
+
+// 7. The GIF: 180 × 320, as long as the project, its frames those of the MP4.
+void EditedProject::stepExportGif() {
+    ASSERT_NO_FATAL_FAILURE(exportAs(
+        nullptr, [](TfrmExport* frm) { return frm->formats().videos; }, "GIF", QSize(180, 320)));
     const std::string gif = (exportFolder + "holiday.gif").toStdString();
     const vetest::OutputInfo info = vetest::probeOutput(gif);
     ASSERT_TRUE(info.opened) << gif;
@@ -760,19 +775,8 @@ void EditedProject::stepExportGif() {
 // 7. The sound extracted: the export dialog's audio tab, WAV; as long as the project, with the
 // volume, fade and narration of the MP4.
 void EditedProject::stepExtractSound() {
-    nextExport(answerer, [&](TfrmExport* frm) {
-        QTest::mouseClick(frm->lblAudios, Qt::LeftButton);
-        const QList<ex::FormatEntry>& list = frm->formats().audios;
-        for (int i = 0; i < list.size(); ++i)
-            if (list[i].strName == "WAV")
-                frm->SelectFormat(i);
-        frm->edSaveDir->setText(exportFolder);
-        frm->edSaveName->setText("holiday");
-    });
-    clickWidget(w->btnExport);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.exportDialogClosed; }, 10 * kWait))
-        << "the export ends";
-    ASSERT_EQ(answerer.convertResult, 1) << answerer.exportDialogMessages.join("; ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(exportAs([](TfrmExport* frm) { return frm->lblAudios; },
+                                     [](TfrmExport* frm) { return frm->formats().audios; }, "WAV"));
     const std::string wav = (exportFolder + "holiday.wav").toStdString();
     const vetest::OutputInfo info = vetest::probeOutput(wav);
     ASSERT_TRUE(info.opened) << wav;
@@ -783,19 +787,8 @@ void EditedProject::stepExtractSound() {
 // 7. The subtitles to SRT: the export dialog's subtitle tab; the file gives back the imported
 // cues (times and words, read right from GBK).
 void EditedProject::stepExportSubtitles() {
-    nextExport(answerer, [&](TfrmExport* frm) {
-        QTest::mouseClick(frm->lblSubtitle, Qt::LeftButton);
-        const QList<ex::FormatEntry>& list = frm->formats().subtitles;
-        for (int i = 0; i < list.size(); ++i)
-            if (list[i].strName.compare("srt", Qt::CaseInsensitive) == 0)
-                frm->SelectFormat(i);
-        frm->edSaveDir->setText(exportFolder);
-        frm->edSaveName->setText("holiday");
-    });
-    clickWidget(w->btnExport);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.exportDialogClosed; }, 10 * kWait))
-        << "the export ends";
-    ASSERT_EQ(answerer.convertResult, 1) << answerer.exportDialogMessages.join("; ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(exportAs([](TfrmExport* frm) { return frm->lblSubtitle; },
+                                     [](TfrmExport* frm) { return frm->formats().subtitles; }, "srt"));
     QList<TSRTSubtitleInfo> back;
     ASSERT_EQ(ReadSrtFile(exportFolder + "holiday.srt", back), SrtReadResult::Ok);
     const QList<LegacyCue> cues = legacyCues();
