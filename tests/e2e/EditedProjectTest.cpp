@@ -2,16 +2,27 @@
 // offscreen platform and a fresh home folder: the tabbed start page and a 9:16 project; an
 // anamorphic clip, a portrait clip with a rotation tag, a picture and music imported and put on
 // the timeline; the first clip edited in the property panel (brightness, speed 2×, volume 50 %
-// with a fade in); undo and redo across the edits; save, back to the start page and reopened from
-// its recent works; exported to MP4. The checks are made on the files: the export's length, shape,
-// picture and sound follow the edits. Every failure names its step.
+// with a fade in, a key frame that moves it) and cropped; a mosaic on the second clip and the
+// picture chroma-keyed over it; subtitles from a GBK file restyled all at once; narration recorded
+// from a test microphone; undo and redo across the edits; save, back to the start page and
+// reopened from its recent works; exported to MP4 and GIF, the sound and the subtitles extracted.
+// The checks are made on the files: the exports' length, shape, picture and sound follow the
+// edits, and the subtitle file gives back the imported cues. Every failure names its step.
+#include "audiorec/AudioCapture.h"
+#include "clipedit/ChromaKeyPage.h"
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/EditTabs.h"
+#include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
+#include "core/ColorConvert.h"
 #include "core/FoundationGlobals.h"
 #include "core/OutputGlobals.h"
+#include "e2e/ClipEdits.h"
 #include "e2e/UserDriver.h"
 #include "e2e/WindowRun.h"
+#include "media/AudioRecordFrm.h"
+#include "media/AudioRecorder.h"
+#include "media/CutdownFrm.h"
 #include "player/PlayerPanel.h"
 #include "project/ProjectCommands.h"
 #include "shell/MainFrm.h"
@@ -23,13 +34,21 @@
 #include "support/ClipPanelDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
+#include "support/PcmFileCapture.h"
 #include "support/ShellTestSupport.h"
+#include "text/SrtCues.h"
+#include "text/SubtitlePanel.h"
 #include "timeline/TimelineEditor.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/ColorPaletteFrm.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace e2e;
@@ -96,7 +115,7 @@ struct Media {
                                   "-shortest", tallPlain}) &&
                vetest::runFfmpeg(
                    {"-i", tallPlain, "-c", "copy", "-metadata:s:v:0", "rotate=90", tall.toStdString()}) &&
-               vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=0x10C810:s=320x180:d=1", "-frames:v", "1",
+               vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=0x44BC47:s=320x180:d=1", "-frames:v", "1",
                                   "-update", "1", picture.toStdString()}) &&
                vetest::makeTone(music.toStdString(), 2, 0.3, 0);
     }
@@ -158,9 +177,21 @@ public:
     void stepStart();
     void stepImport();
     void stepEditFirstClip();
+    void stepMosaicOnSecondClip();
+    void stepPictureKeyedOverSecondClip();
+    void stepSubtitles();
+    void stepNarration();
     void stepUndoRedo();
     void stepSaveAndReopen();
     void stepExport();
+    void stepExportGif();
+    void stepExtractSound();
+    void stepExportSubtitles();
+    void checkSecondClipEdits(const QImage& frame);
+    void checkSound(const std::string& file);
+    void exportAs(std::function<QPushButton*(TfrmExport*)> tab,
+                  std::function<QList<ex::FormatEntry>(TfrmExport*)> formats, const QString& name,
+                  QSize frame = {});
 
 protected:
     IsolatedUserFolders folders;
@@ -170,6 +201,8 @@ protected:
     TfrmMain* w = nullptr;
     ClipState edited;
     QList<ItemRecord> savedTimeline;
+    EditsRecord savedEdits;
+    QList<QImage> mp4Frames; // the MP4's frames at 1.5 s and 3 s
 };
 
 // 1. The tabbed start page; a new 9:16 project from its aspect tile.
@@ -249,6 +282,21 @@ void EditedProject::stepEditFirstClip() {
     ASSERT_NO_FATAL_FAILURE(clickTab(EditTab::Audio));
     ASSERT_NO_FATAL_FAILURE(typeInto(Member::Volume, "50"));
     ASSERT_NO_FATAL_FAILURE(typeInto(Member::FadeIn, "1"));
+    // One key frame at 0.5 s that moves the picture down by a quarter of the player's height:
+    // the play head into the clip, the keyframe tab's add button, the position typed.
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
+    ASSERT_NO_FATAL_FAILURE(clickTab(EditTab::KeyFrame));
+    ce::KeyFramePage* keys = panel()->keyFramePage();
+    ASSERT_TRUE(keys->button("btnKeyFrame_Add")->isVisible());
+    clickWidget(keys->button("btnKeyFrame_Add"));
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1) << "a key frame at the play head";
+    QLineEdit* down = keys->positionBox(true);
+    ASSERT_TRUE(down->isVisible() && down->isEnabled());
+    down->setFocus();
+    down->selectAll();
+    QTest::keyClicks(down, QString::number(w->pnPlay->height() / 4));
+    QTest::keyClick(down, Qt::Key_Return);
+    EXPECT_NEAR(clip->m_KeyMainDataList[0]->fKeyFrameTop, 0.25, 0.02);
     auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
     ASSERT_TRUE(close && close->isVisible());
     stepShot("clip-panel");
@@ -262,27 +310,274 @@ void EditedProject::stepEditFirstClip() {
     EXPECT_NEAR(edited.fadeIn, 1.0, 1e-6);
     EXPECT_GT(edited.brightness, 0);
     EXPECT_EQ(itemAt(mainRow(), 1)->VideoItemInfo().nStartTimeLine, 2 * S) << "the next clip follows";
+
+    // The crop from the tool bar: the rectangle's bottom edge dragged up to the middle keeps the
+    // top half (the white square's upper half at the bottom of what is kept).
+    ASSERT_EQ(g_SelectVideoTimeLineItem, clip);
+    ASSERT_TRUE(w->btnCrop->isEnabled());
+    bool cropShown = false;
+    whenMaterialChangeShows(w, [&](ce::TfrmMaterialChange* win) {
+        cropShown = true;
+        ce::TSelectCrop* crop = win->selectCrop();
+        ASSERT_TRUE(crop->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, kWait));
+        const int W = crop->width(), H = crop->height();
+        QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(W / 2, H - 2));
+        QTest::mouseMove(crop, QPoint(W / 2, H / 2));
+        QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(W / 2, H / 2));
+        stepShot("crop");
+        QTest::mouseClick(win->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+    ASSERT_TRUE(cropShown) << "the crop window did not open";
+    const SLIDE_RECT crop = clip->VideoEditInfo()->rcCrop;
+    EXPECT_NEAR(crop.Bottom, 0.5, 0.02);
+    EXPECT_NEAR(crop.Top, 0, 1e-6);
+    EXPECT_GT(crop.Right - crop.Left, 0.2f);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "the crop is a step of its own";
     stepShot("edited");
+}
+
+// 3. A mosaic rectangle on the second clip: the clip selected (its panel closed again), the tool
+// bar's mosaic button, a rectangle added and dragged up and to the left over the white strip's
+// edge, OK.
+void EditedProject::stepMosaicOnSecondClip() {
+    TImageVideo* second = itemAt(mainRow(), 1);
+    ASSERT_TRUE(second);
+    w->sbOption->ReposeTimeLineItem();
+    clickItem(w->sbOption, second, 0.5);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel()->IsInEditStatus() && panel()->EditedItem() == second; }, kWait));
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    ASSERT_EQ(g_SelectVideoTimeLineItem, second);
+    const size_t steps = editor().g_ListAction.size();
+    bool shown = false;
+    whenMaterialChangeShows(w, [&](ce::TfrmMaterialChange* win) {
+        shown = true;
+        QTest::mouseClick(win->findChild<QPushButton*>(QStringLiteral("btnAddMosaic")), Qt::LeftButton);
+        ASSERT_EQ(win->shapes(ce::MosaicLists::List::Mosaic).size(), 1);
+        ce::TShapeCrop* shape = win->shapes(ce::MosaicLists::List::Mosaic).at(0);
+        const QSize picture = shape->parentWidget()->size();
+        const QPoint from = shape->rect().center();
+        const QPoint to = from - QPoint(picture.width() / 5, picture.height() / 5);
+        QTest::mousePress(shape, Qt::LeftButton, {}, from);
+        QTest::mouseMove(shape, to);
+        QTest::mouseRelease(shape, Qt::LeftButton, {}, to);
+        stepShot("mosaic");
+        QTest::mouseClick(win->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    ASSERT_TRUE(shown) << "the mosaic window did not open";
+    const QList<SLIDE_RECT>& mosaics = second->VideoEditInfo()->arrRcMosaic;
+    ASSERT_EQ(mosaics.size(), 1);
+    EXPECT_LT(mosaics[0].Right - mosaics[0].Left, 0.5) << "a rectangle, not the whole picture";
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "one undo step";
+    stepShot("mosaic-set");
+}
+
+// 3. The picture over the second clip: dragged from the library onto the main track's upper edge
+// at 2 s (a picture-in-video track), its end dragged to the project's end at 4 s; in its panel
+// the chroma-key tab, the palette's green: the picture is keyed away.
+void EditedProject::stepPictureKeyedOverSecondClip() {
+    TTimelineView* view = w->sbOption;
+    view->ReposeTimeLineItem();
+    TImageEx* tile = tileOf(w->sbVideoList, media.picture);
+    ASSERT_TRUE(tile);
+    bool dropped = false;
+    for (int dy = -6; dy <= 6 && !dropped; ++dy)
+        dropped = dropTileOnTimeline(view, tile,
+                                     timeInViewport(view, 2 * S, mainRow()->nTop + dy) + QPoint(2, 0)) &&
+                  itemCount(rowOfType(Material_TYPE_PICTUREINVIDEO)) == 1;
+    ASSERT_TRUE(dropped) << "the picture lands on a picture-in-video track";
+    TImageVideo* pip = itemAt(rowOfType(Material_TYPE_PICTUREINVIDEO), 0);
+    const int64_t pixel = int64_t(view->TimeRatio() * 1000);
+    EXPECT_NEAR(double(pip->VideoItemInfo().nStartTimeLine), double(2 * S), double(3 * pixel));
+    view->ReposeTimeLineItem();
+    clickItem(view, pip, 0.5);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel()->IsInEditStatus() && panel()->EditedItem() == pip; }, kWait));
+    ASSERT_NO_FATAL_FAILURE(clickTab(EditTab::ChromaKey));
+    QTest::mouseClick(panel()->chromaKeyPage()->swatch(), Qt::LeftButton);
+    ASSERT_TRUE(frmColorPalette && frmColorPalette->isVisible()) << "the palette opens";
+    // The palette's square nearest the picture's green.
+    const QColor green(0x44, 0xBC, 0x47);
+    PaletteSquare* nearest = nullptr;
+    int best = 1 << 30;
+    for (PaletteSquare* square : frmColorPalette->m_arrShape) {
+        const QColor c = ColorRefToQColor(square->color());
+        const int d = std::abs(c.red() - green.red()) + std::abs(c.green() - green.green()) +
+                      std::abs(c.blue() - green.blue());
+        if (d < best)
+            best = d, nearest = square;
+    }
+    ASSERT_TRUE(nearest);
+    stepShot("palette");
+    QTest::mouseClick(nearest, Qt::LeftButton);
+    const size_t steps = editor().g_ListAction.size();
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1);
+    const TChromaKeyInfo& key = pip->VideoEditInfo()->ChromaKeyInfo;
+    EXPECT_NE(key.bEnabled, 0) << "the picture is keyed";
+    EXPECT_EQ(key.clrChromaKey, nearest->color());
+    view->ReposeTimeLineItem();
+    const QPoint edge = itemPoint(view, pip, 1.0) - QPoint(2, 0);
+    dragInView(view, edge, timeInViewport(view, 4 * S, edge.y() + view->verticalScrollBar()->value()));
+    pip = itemAt(rowOfType(Material_TYPE_PICTUREINVIDEO), 0);
+    ASSERT_TRUE(pip);
+    EXPECT_NE(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0);
+    EXPECT_NEAR(double(pip->VideoItemInfo().nEndTimeLine), double(4 * S), double(3 * pixel))
+        << "the picture ends with the project";
+
+    stepShot("keyed");
+}
+
+// 4. Subtitles from a file in a legacy code page: imported from the menu into the library, put on
+// the timeline at the start from its tile; the subtitle panel (T, which also inserts a subtitle:
+// deleted again), the yellow preset of the Style tab applied to all subtitles.
+void EditedProject::stepSubtitles() {
+    const QString srt = QString::fromStdString(media.dir.file("captions.srt"));
+    ASSERT_TRUE(writeLegacySrt(srt));
+    const QString saveAs = answerer.saveAsPath;
+    answerer.saveAsPath = srt;
+    w->OnMenuCommand(menus::Command::ImportSubtitle);
+    answerer.saveAsPath = saveAs;
+    TLocalMediaList* list = w->sbVideoList;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tileOf(list, srt) && !list->IsLoading(); }, kWait))
+        << "the subtitle file is listed";
+    w->m_playerPanel->transport().JumpTo(0);
+    ASSERT_NO_FATAL_FAILURE(doubleClickTile(srt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemCount(rowOfType(Material_TYPE_TEXT_AUDIO)) == 2; }, kWait))
+        << "both cues are on the subtitle track";
+    const QList<LegacyCue> cues = legacyCues();
+    for (int i = 0; i < cues.size(); ++i) {
+        const TImageVideo* sub = itemAt(rowOfType(Material_TYPE_TEXT_AUDIO), i);
+        EXPECT_EQ(sub->GetText(), cues[i].text) << "decoded from GBK";
+        EXPECT_EQ(sub->VideoItemInfo().nStartTimeLine, cues[i].startMs * 1000);
+        EXPECT_EQ(sub->VideoItemInfo().nEndTimeLine, cues[i].endMs * 1000);
+    }
+
+    // T with the play head between the cues opens the panel with a new subtitle there.
+    w->m_playerPanel->transport().SeekToTime(2 * S, true);
+    w->sbOption->setFocus();
+    // The main window in front again, as the user's click on it brings it after the dialogs.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    TSubtitlePanel* subs = w->SubtitlePanel();
+    ASSERT_TRUE(subs->isVisible());
+    PTimeLineItem track = rowOfType(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(itemCount(track), 3);
+    // It went after the last cue, beyond the project's end: selected on the timeline and deleted
+    // with the tool bar's button.
+    TImageVideo* inserted = itemAt(track, 2);
+    ASSERT_TRUE(inserted->GetText() != cues[1].text);
+    w->sbOption->ReposeTimeLineItem();
+    clickItem(w->sbOption, inserted, 0.5);
+    ASSERT_EQ(g_SelectVideoTimeLineItem, inserted);
+    stepShot("subtitle-inserted");
+    clickWidget(w->btnRemove);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemCount(rowOfType(Material_TYPE_TEXT_AUDIO)) == 2; }, kWait));
+    EXPECT_LE(g_nTotalTime, 4 * S + S / 10) << ::testing::PrintToString(timelineRecords());
+    ASSERT_EQ(subs->List()->Rows().size(), 2);
+    // The first cue's row made current with a click.
+    QTest::mouseClick(subs->List()->viewport(), Qt::LeftButton, {}, subs->List()->RowRect(0).center());
+    ASSERT_TRUE(subs->List()->CurrentRow());
+    stepShot("subtitles");
+
+    // The Style tab: the second preset (yellow) and "apply to all".
+    QTest::mouseClick(subs->findChild<QPushButton*>(QStringLiteral("lblNewSubtitle_TabStyle")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(subs->IsStyleTab());
+    auto* styles = subs->findChild<QListWidget*>(QStringLiteral("sbSubtitleStyle"));
+    ASSERT_TRUE(styles && styles->count() > 1);
+    QTest::mouseClick(styles->viewport(), Qt::LeftButton, {},
+                      styles->visualItemRect(styles->item(1)).center());
+    ASSERT_EQ(subs->SelectedStyle(), 1);
+    QPushButton* all = subs->ApplyToAllButton();
+    ASSERT_TRUE(all->isVisible() && all->isEnabled());
+    QTest::mouseClick(all, Qt::LeftButton);
+    stepShot("subtitle-style");
+    QTest::mouseClick(subs->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitle_OK")), Qt::LeftButton);
+    ASSERT_FALSE(subs->isVisible());
+    track = rowOfType(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(itemCount(track), 2);
+    for (TImageVideo* sub : *track->lstItem) {
+        ASSERT_FALSE(sub->ArrTextInfo.isEmpty());
+        EXPECT_EQ(sub->ArrTextInfo.first().TextParam.clrText, 0x00D6FFu)
+            << "the yellow preset on " << sub->GetText().toStdString();
+    }
+    for (int i = 0; i < cues.size(); ++i)
+        EXPECT_EQ(itemAt(track, i)->GetText(), cues[i].text) << "the words stay";
+}
+
+// 5. Three seconds of narration from the test microphone (a 1 kHz tone), at 0.5 s: the tool bar's
+// record button, start, the countdown, stop once three seconds are in, the window closed.
+void EditedProject::stepNarration() {
+    const QString voice = QString::fromStdString(media.dir.file("voice.wav"));
+    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=5",
+                                   "-ac", "2", "-c:a", "pcm_s16le", voice.toStdString()}));
+    audiorec::SetCaptureBackend(
+        std::make_shared<vetest::PcmFileCapture>(QStringList{"Test microphone"}, voice, 1.0, 0));
+    const auto restore = qScopeGuard([] { audiorec::SetCaptureBackend(nullptr); });
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
+    clickWidget(w->btnRecordAudio);
+    ASSERT_TRUE(frmAudioRecord && frmAudioRecord->isVisible()) << "the recording window opens";
+    clickWidget(frmAudioRecord->btnStartRecordAudio);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frmCutdown && g_bRecording; }, kWait)) << "the recording starts";
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_nRecordTime >= 3000; }, kWait));
+    stepShot("recording");
+    clickWidget(frmAudioRecord->btnStopRecordAudio);
+    ASSERT_FALSE(g_bRecording);
+    const TImageVideo* take = nullptr;
+    for (PTimeLineItem row : *g_ListItem)
+        if (row->nType == Material_TYPE_MUSIC && row->lstItem)
+            for (TImageVideo* item : *row->lstItem)
+                if (QFileInfo(item->VideoItemInfo().strPath).fileName().startsWith(QLatin1String("Rec_")))
+                    take = item;
+    ASSERT_TRUE(take) << "the take is on a music track";
+    EXPECT_NEAR(double(take->VideoItemInfo().nStartTimeLine), 0.5 * S, 0.05 * S) << "at the play head";
+    EXPECT_NEAR(double(take->Duration()), 3.0 * S, 0.3 * S);
+    clickWidget(frmAudioRecord->btnClose_RecordAudio);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frmAudioRecord || !frmAudioRecord->isVisible(); }, kWait));
+    EXPECT_LE(g_nTotalTime, 4 * S + S / 10) << "the edits keep the project's length";
+    stepShot("narration");
 }
 
 // 4. Undo takes the edits back together, redo brings them again (the tool bar's buttons).
 void EditedProject::stepUndoRedo() {
-    ASSERT_TRUE(w->btnReback->Enabled());
-    clickWidget(w->btnReback);
+    const QList<ItemRecord> before = timelineRecords();
+    const EditsRecord edits = editsRecord();
+    // Undo step by step back to before the panel's edits (the later edits go first).
+    int undos = 0;
+    do {
+        ASSERT_TRUE(w->btnReback->Enabled()) << "after " << undos << " undos";
+        clickWidget(w->btnReback);
+        ++undos;
+    } while (firstClip().speed != 1.0 && undos < 12);
     const ClipState undone = firstClip();
+    const EditsRecord undoneEdits = editsRecord();
+    EXPECT_TRUE(undoneEdits.mosaics.isEmpty() && !undoneEdits.keyed && undoneEdits.keyFrames.isEmpty() &&
+                undoneEdits.crop.Bottom == 0)
+        << "the later edits are undone: " << undoneEdits;
     EXPECT_DOUBLE_EQ(undone.speed, 1.0);
     EXPECT_EQ(undone.length, 4 * S);
     EXPECT_EQ(itemAt(mainRow(), 1)->VideoItemInfo().nStartTimeLine, 4 * S);
-    ASSERT_TRUE(w->btnRecover->Enabled());
-    clickWidget(w->btnRecover);
+    for (int i = 0; i < undos; ++i) {
+        ASSERT_TRUE(w->btnRecover->Enabled()) << "redo " << i + 1 << " of " << undos;
+        clickWidget(w->btnRecover);
+    }
+    EXPECT_FALSE(w->btnRecover->Enabled());
     EXPECT_EQ(firstClip(), edited) << "redo brings every edit back";
     EXPECT_EQ(itemAt(mainRow(), 1)->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_EQ(timelineRecords(), before);
+    EXPECT_EQ(editsRecord(), edits);
 }
 
 // 5. Saved as holiday.pve; back to the start page; reopened from its recent works: the timeline
 // and the edits come back.
 void EditedProject::stepSaveAndReopen() {
     savedTimeline = timelineRecords();
+    savedEdits = editsRecord();
     w->OnMenuCommand(menus::Command::SaveAs);
     const QString path = answerer.saveAsPath;
     ASSERT_TRUE(QFileInfo::exists(path)) << "holiday.pve is written";
@@ -308,6 +603,7 @@ void EditedProject::stepSaveAndReopen() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemCount(mainRow()) == 2; }, kWait));
     EXPECT_EQ(timelineRecords(), savedTimeline) << "the timeline comes back item by item";
     EXPECT_EQ(firstClip(), edited) << "the first clip's edits come back";
+    EXPECT_EQ(editsRecord(), savedEdits) << "crop, key frame, mosaic, key, subtitles and narration come back";
     EXPECT_EQ(w->m_nAspectRatio, 1) << "still 9:16";
     w->btnRestoreClick(nullptr);
     w->setGeometry(QRect(0, 0, 1600, 1000));
@@ -349,10 +645,30 @@ void EditedProject::stepExport() {
     ASSERT_FALSE(wideAt.isNull());
     const QRect shown = litBox(wideAt);
     ASSERT_FALSE(shown.isEmpty()) << "the wide clip shows";
-    EXPECT_NEAR(double(shown.width()) / shown.height(), 16.0 / 9.0, 0.06)
-        << "stored 3:2 with pixels 32:27 wide, shown 16:9: " << shown.width() << "x" << shown.height();
+    // Stored 3:2 with pixels 32:27 wide (shown 16:9), its top half kept (and as much of its width as
+    // the crop window kept).
+    const SLIDE_RECT crop = itemAt(mainRow(), 0)->VideoEditInfo()->rcCrop;
+    const double cropped = (crop.Right - crop.Left) * 360 * 32 / 27 / ((crop.Bottom - crop.Top) * 240);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), cropped, cropped * 0.04)
+        << "the crop at its shape: " << shown.width() << "x" << shown.height();
     const QColor ground = wideAt.pixelColor(shown.left() + 6, shown.top() + 6);
     EXPECT_GT(ground.red(), kGrey.red() + 20) << "brighter than the source: " << describe(ground);
+    // The crop kept the top half: the white square's upper half at the bottom of what shows (the
+    // brighter ground is light grey, the square pure white).
+    const QPoint mid = shown.center();
+    auto pureWhite = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
+    EXPECT_TRUE(pureWhite(wideAt.pixelColor(mid.x(), shown.top() + shown.height() * 3 / 4)))
+        << describe(wideAt.pixelColor(mid.x(), shown.top() + shown.height() * 3 / 4));
+    EXPECT_FALSE(pureWhite(wideAt.pixelColor(mid.x(), shown.top() + shown.height() / 5)));
+    EXPECT_NEAR(mid.x(), fw / 2, 4);
+    // The key frame at 0.5 s holds the picture a quarter of the frame lower; from there it goes
+    // back towards its place by the clip's end (2 s): lower than the middle at 1.5 s, by less.
+    const QImage atKey = fromBgra(vetest::pictureAt(mp4, 0.5, fw, fh), fw, fh);
+    ASSERT_FALSE(atKey.isNull());
+    const int topAtKey = litBox(atKey.copy(0, 0, 40, fh)).top(); // beside any subtitle
+    EXPECT_NEAR(topAtKey, fh * 3 / 4 - shown.height() / 2, 10) << "at the key frame";
+    EXPECT_GT(shown.top(), fh / 2 - shown.height() / 2 + 10) << "still lower than the middle at 1.5 s";
+    EXPECT_LT(shown.top(), topAtKey - 10) << "on its way back";
 
     const std::vector<uint8_t> tallBgra = vetest::pictureAt(mp4, 3.0, fw, fh);
     const QImage tallAt = fromBgra(tallBgra, fw, fh);
@@ -363,13 +679,125 @@ void EditedProject::stepExport() {
         << "the stored top is shown on the left: " << describe(pixelAt(tallAt, 0.1, 0.5));
     EXPECT_FALSE(white(pixelAt(tallAt, 0.9, 0.5))) << describe(pixelAt(tallAt, 0.9, 0.5));
     EXPECT_GT(pixelAt(tallAt, 0.9, 0.03).blue(), 40) << "the upright clip fills the frame to its top";
+    ASSERT_NO_FATAL_FAILURE(checkSecondClipEdits(tallAt));
+    mp4Frames = {wideAt, tallAt};
+    if (const QString shots = qEnvironmentVariable("VANTELO_SHOTS_DIR"); !shots.isEmpty()) {
+        wideAt.save(QDir(shots).filePath("export-1.5s.png"));
+        tallAt.save(QDir(shots).filePath("export-3s.png"));
+    }
 
-    const double source = vetest::soundLevel(media.wide.toStdString(), 2.4, 3.8);
-    const double faded = vetest::soundLevel(mp4, 0.0, 0.2);
-    const double after = vetest::soundLevel(mp4, 1.2, 1.9);
-    ASSERT_GT(source, 0.01);
-    EXPECT_NEAR(after / source, 0.5, 0.12) << "half volume after the fade in";
+    // The first clip's tone (440 Hz) at half level after its fade in; the narration's (1 kHz) from
+    // 0.5 s to 3.5 s.
+    ASSERT_NO_FATAL_FAILURE(checkSound(mp4));
+}
+
+// The second clip's edits in a frame of it: the keyed picture shows none of its green, the
+// second clip shows through it, and the mosaic blurs the edge of the white strip where it lies.
+void EditedProject::checkSecondClipEdits(const QImage& frame) {
+    const TImageVideo* pip = itemAt(rowOfType(Material_TYPE_PICTUREINVIDEO), 0);
+    ASSERT_TRUE(pip);
+    const SLIDE_RECT r = pip->rcMediaPos();
+    const QRectF area(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    ASSERT_GT(area.width() * area.height(), 0.01) << "the picture covers part of the frame";
+    EXPECT_LT(greenPixels(frame, area),
+              int(area.width() * frame.width() * area.height() * frame.height() / 100))
+        << "the chroma key takes the picture's green away";
+    EXPECT_GT(pixelAt(frame, 0.8, (r.Top + r.Bottom) / 2).blue(), 40) << "the second clip shows through";
+
+    const SLIDE_RECT m = itemAt(mainRow(), 1)->VideoEditInfo()->arrRcMosaic.value(0);
+    const int inside = int((m.Top + m.Bottom) / 2 * frame.height());
+    const int outside = int(0.7 * frame.height());
+    EXPECT_GE(widestBlend(frame, inside), 6) << "mosaic blocks over the strip's edge at row " << inside;
+    EXPECT_LE(widestBlend(frame, outside), 3) << "a sharp edge below the mosaic at row " << outside;
+}
+
+// The sound of an export: the first clip's tone at half level after its fade in, the narration
+// audible from 0.5 s to 3.5 s and not before or after.
+void EditedProject::checkSound(const std::string& file) {
+    int rate = 0, sourceRate = 0;
+    const std::vector<float> out = vetest::soundSamples(file, rate);
+    const std::vector<float> source = vetest::soundSamples(media.wide.toStdString(), sourceRate);
+    ASSERT_GT(rate, 0);
+    const double original = toneLevel(source, sourceRate, 440, 2.4, 3.8);
+    const double faded = toneLevel(out, rate, 440, 0.0, 0.2);
+    const double after = toneLevel(out, rate, 440, 1.2, 1.9);
+    ASSERT_GT(original, 0.01);
+    EXPECT_NEAR(after / original, 0.5, 0.12) << "half volume after the fade in";
     EXPECT_LT(faded, after * 0.5) << "the fade in starts quiet";
+    const double voice = toneLevel(out, rate, 1000, 1.0, 3.0);
+    EXPECT_GT(voice, 0.004) << "the narration is in the export";
+    EXPECT_LT(toneLevel(out, rate, 1000, 0.0, 0.4), voice / 5) << "not before it was recorded";
+    EXPECT_LT(toneLevel(out, rate, 1000, 3.7, 4.0), voice / 5) << "not after its end";
+}
+
+// One more export from the tool bar's button: the dialog's tab (null: the videos), the format
+// named, the frame size when given, saved as holiday in the exports folder.
+void EditedProject::exportAs(std::function<QPushButton*(TfrmExport*)> tab,
+                             std::function<QList<ex::FormatEntry>(TfrmExport*)> formats, const QString& name,
+                             QSize frame) {
+    nextExport(answerer, [=, this](TfrmExport* frm) {
+        if (tab)
+            QTest::mouseClick(tab(frm), Qt::LeftButton);
+        const QList<ex::FormatEntry> list = formats(frm);
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].strName.compare(name, Qt::CaseInsensitive) == 0)
+                frm->SelectFormat(i);
+        if (frame.isValid())
+            g_VideoParam.szFrame = {frame.width(), frame.height()};
+        frm->edSaveDir->setText(exportFolder);
+        frm->edSaveName->setText("holiday");
+    });
+    clickWidget(w->btnExport);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.exportDialogClosed; }, 10 * kWait))
+        << "the export ends";
+    ASSERT_EQ(answerer.convertResult, 1) << answerer.exportDialogMessages.join("; ").toStdString();
+}
+
+// 7. The GIF: 180 × 320, as long as the project, its frames those of the MP4.
+void EditedProject::stepExportGif() {
+    ASSERT_NO_FATAL_FAILURE(exportAs(
+        nullptr, [](TfrmExport* frm) { return frm->formats().videos; }, "GIF", QSize(180, 320)));
+    const std::string gif = (exportFolder + "holiday.gif").toStdString();
+    const vetest::OutputInfo info = vetest::probeOutput(gif);
+    ASSERT_TRUE(info.opened) << gif;
+    EXPECT_EQ(info.width, 180);
+    EXPECT_EQ(info.height, 320);
+    EXPECT_NEAR(info.duration, 4.0, 0.2) << "the project's length";
+    ASSERT_EQ(mp4Frames.size(), 2);
+    const double times[] = {1.5, 3.0};
+    for (int i = 0; i < 2; ++i) {
+        const QImage frame = gifFrameAt(QString::fromStdString(gif), times[i]);
+        ASSERT_FALSE(frame.isNull()) << times[i];
+        EXPECT_LT(coarseDifference(frame, mp4Frames[i]), 14) << "the GIF's frame at " << times[i] << " s";
+    }
+}
+
+// 7. The sound extracted: the export dialog's audio tab, WAV; as long as the project, with the
+// volume, fade and narration of the MP4.
+void EditedProject::stepExtractSound() {
+    ASSERT_NO_FATAL_FAILURE(exportAs([](TfrmExport* frm) { return frm->lblAudios; },
+                                     [](TfrmExport* frm) { return frm->formats().audios; }, "WAV"));
+    const std::string wav = (exportFolder + "holiday.wav").toStdString();
+    const vetest::OutputInfo info = vetest::probeOutput(wav);
+    ASSERT_TRUE(info.opened) << wav;
+    EXPECT_NEAR(info.duration, 4.0, 0.1) << "2 s of the sped-up clip, 2 s of the tall one";
+    ASSERT_NO_FATAL_FAILURE(checkSound(wav));
+}
+
+// 7. The subtitles to SRT: the export dialog's subtitle tab; the file gives back the imported
+// cues (times and words, read right from GBK).
+void EditedProject::stepExportSubtitles() {
+    ASSERT_NO_FATAL_FAILURE(exportAs([](TfrmExport* frm) { return frm->lblSubtitle; },
+                                     [](TfrmExport* frm) { return frm->formats().subtitles; }, "srt"));
+    QList<TSRTSubtitleInfo> back;
+    ASSERT_EQ(ReadSrtFile(exportFolder + "holiday.srt", back), SrtReadResult::Ok);
+    const QList<LegacyCue> cues = legacyCues();
+    ASSERT_EQ(back.size(), cues.size());
+    for (int i = 0; i < cues.size(); ++i) {
+        EXPECT_EQ(back[i].SubtitleText, cues[i].text);
+        EXPECT_EQ(back[i].startTime, cues[i].startMs);
+        EXPECT_EQ(back[i].endTime, cues[i].endMs);
+    }
 }
 
 } // namespace
@@ -386,6 +814,22 @@ TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
         ASSERT_NO_FATAL_FAILURE(stepEditFirstClip());
     }
     {
+        SCOPED_TRACE("3. a mosaic on the second clip");
+        ASSERT_NO_FATAL_FAILURE(stepMosaicOnSecondClip());
+    }
+    {
+        SCOPED_TRACE("3. the picture keyed over the second clip");
+        ASSERT_NO_FATAL_FAILURE(stepPictureKeyedOverSecondClip());
+    }
+    {
+        SCOPED_TRACE("4. subtitles from a legacy file, one style for all");
+        ASSERT_NO_FATAL_FAILURE(stepSubtitles());
+    }
+    {
+        SCOPED_TRACE("5. narration");
+        ASSERT_NO_FATAL_FAILURE(stepNarration());
+    }
+    {
         SCOPED_TRACE("4. undo and redo");
         ASSERT_NO_FATAL_FAILURE(stepUndoRedo());
     }
@@ -396,5 +840,17 @@ TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
     {
         SCOPED_TRACE("6. export");
         ASSERT_NO_FATAL_FAILURE(stepExport());
+    }
+    {
+        SCOPED_TRACE("7. export to GIF");
+        ASSERT_NO_FATAL_FAILURE(stepExportGif());
+    }
+    {
+        SCOPED_TRACE("7. extract the sound");
+        ASSERT_NO_FATAL_FAILURE(stepExtractSound());
+    }
+    {
+        SCOPED_TRACE("7. export the subtitles");
+        ASSERT_NO_FATAL_FAILURE(stepExportSubtitles());
     }
 }
