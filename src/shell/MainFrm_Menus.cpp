@@ -405,10 +405,15 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
     case Command::Redo:
         if (!editor)
             return;
-        if (m_textEdit && m_textEdit->IsInEditStatus()) // the open text panel follows the step
+        if (m_textEdit && m_textEdit->IsInEditStatus()) { // the open text panel follows the step
             m_textEdit->UndoRedo(command == Command::Undo);
-        else
+        } else {
+            // An open clip panel keeps its changes as a step first: the step applied next may
+            // take its item off the timeline, and the panel must not go on editing it.
+            if (m_clipEdit)
+                m_clipEdit->CloseEdit(true);
             command == Command::Undo ? editor->btnRebackClick() : editor->btnRecoverClick();
+        }
         edited();
         return;
     case Command::Copy:
@@ -418,6 +423,8 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         }
         return;
     case Command::Cut:
+        if (m_clipEdit) // the clip it edits may be about to leave the timeline
+            m_clipEdit->CloseEdit(true);
         if (editor && sbOption->popOption_CutClick())
             edited();
         return;
@@ -426,6 +433,8 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             edited();
         return;
     case Command::Delete:
+        if (m_clipEdit) // the clip it edits may be about to leave the timeline
+            m_clipEdit->CloseEdit(true);
         if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(), this))
             edited();
         return;

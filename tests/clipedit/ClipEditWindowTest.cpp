@@ -308,3 +308,30 @@ TEST_F(ClipEditWindow, ATrimWhileThePanelIsOpenStays) {
         EXPECT_EQ(clip->VideoEditInfo()->nBrightness > 0, ok) << "the edit is kept only by OK";
     }
 }
+
+// Undo and Delete from the tool bar while a clip's panel is open: the panel keeps its changes as
+// a step and closes first, so it never goes on editing an item the step takes away.
+TEST_F(ClipEditWindow, UndoAndDeleteCloseAnOpenPanelFirst) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    const auto openAndBrighten = [&] {
+        view->ReposeTimeLineItem();
+        clickItem(clip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
+        clickTab(EditTab::ColorMix);
+        typeInto(Member::Brightness, "30");
+    };
+    ASSERT_NO_FATAL_FAILURE(openAndBrighten());
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_FALSE(panel()->IsInEditStatus()) << "undo closes the panel";
+    EXPECT_EQ(clip->VideoEditInfo()->nBrightness, 0) << "and takes back its edit";
+
+    ASSERT_NO_FATAL_FAILURE(openAndBrighten());
+    QTest::mouseClick(w->btnRemove, Qt::LeftButton, {}, w->btnRemove->rect().center());
+    EXPECT_FALSE(panel()->IsInEditStatus()) << "delete closes the panel";
+    EXPECT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty()) << "the clip is deleted";
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    const QList<TImageVideo*> back = itemsOf(Material_TYPE_VIDEO);
+    ASSERT_EQ(back.size(), 1) << "undo brings the clip back";
+    EXPECT_GT(back.first()->VideoEditInfo()->nBrightness, 0) << "with the edit made before the delete";
+}
