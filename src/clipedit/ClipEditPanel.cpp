@@ -589,6 +589,14 @@ void TClipEditPanel::PictureEditedOnPlayer(TImageVideo* item) {
         m_pipRows->PictureEditedOnPlayer();
 }
 
+bool TClipEditPanel::RotatedOnPlayer(TImageVideo* item, int nAngle) {
+    SliderRow* rotation = slider(Member::Rotation);
+    if (!m_bIsInEditStatus || !item || item != m_session.item() || !rotation || rotation->isHidden())
+        return false;
+    rotation->setPosition(nAngle);
+    return true;
+}
+
 void TClipEditPanel::CloseEdit(bool bSave) {
     if (!m_bIsInEditStatus)
         return;

@@ -73,6 +73,9 @@ public:
     PipScaleRows* pipRows() const { return m_pipRows; }
     // The player's frame moved or resized the edited picture: the panel's rows follow it.
     void PictureEditedOnPlayer(TImageVideo* item);
+    // The player's handle turned the edited item: the rotation row takes the angle and its apply
+    // step turns the picture. False when the panel does not edit the item or has no rotation row.
+    bool RotatedOnPlayer(TImageVideo* item, int nAngle);
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }

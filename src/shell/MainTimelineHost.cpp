@@ -105,6 +105,10 @@ void TMainTimelineHost::PictureEditedOnPlayer(TImageVideo* item, bool) {
         m_clipEdit->PictureEditedOnPlayer(item);
 }
 
+bool TMainTimelineHost::RotatedOnPlayer(TImageVideo* item, int nAngle) {
+    return m_clipEdit && m_clipEdit->RotatedOnPlayer(item, nAngle);
+}
+
 void TMainTimelineHost::DeleteSubtitleRow(void* row) {
     if (subtitleRows.deleteRow)
         subtitleRows.deleteRow(row);

@@ -42,6 +42,7 @@ public:
     int EditType() override;
     void SetKeyFrameBtnState(int64_t nTime) override;
     void PictureEditedOnPlayer(TImageVideo* item, bool bDone) override;
+    bool RotatedOnPlayer(TImageVideo* item, int nAngle) override;
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;
