@@ -595,6 +595,14 @@ void TClipEditPanel::RefreshTransTimeWhenEdit(TImageVideo* trans) {
         m_otherRows->showTransDuration(trans);
 }
 
+bool TClipEditPanel::RotatedOnPlayer(TImageVideo* item, int nAngle) {
+    SliderRow* rotation = slider(Member::Rotation);
+    if (!m_bIsInEditStatus || !item || item != m_session.item() || !rotation || rotation->isHidden())
+        return false;
+    rotation->setPosition(nAngle);
+    return true;
+}
+
 void TClipEditPanel::CloseEdit(bool bSave) {
     if (!m_bIsInEditStatus)
         return;

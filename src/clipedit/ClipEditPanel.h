@@ -76,6 +76,9 @@ public:
     // The transition's length changed on the timeline: when its panel is open, the duration
     // slider shows the new length without applying it.
     void RefreshTransTimeWhenEdit(TImageVideo* trans);
+    // The player's handle turned the edited item: the rotation row takes the angle and its apply
+    // step turns the picture. False when the panel does not edit the item or has no rotation row.
+    bool RotatedOnPlayer(TImageVideo* item, int nAngle);
     // The tab labels shown, in display order, and the current one.
     QList<EditTab> visibleTabs() const { return m_visibleTabs; }
     EditTab currentTab() const { return m_currentTab; }

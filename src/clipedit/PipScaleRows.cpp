@@ -3,6 +3,7 @@
 #include "clipedit/ClipEditSession.h"
 #include "clipedit/CropGeometry.h"
 #include "clipedit/PageParts.h"
+#include "clipedit/RowSkin.h"
 #include "clipedit/ScopedFlag.h"
 #include "clipedit/SliderRow.h"
 #include "clipedit/ValueBox.h"
@@ -188,6 +189,7 @@ int PipScaleRows::layoutRows(int top) {
     lblPictureInVideoScaleTip->setText(m_hooks.text("lblPictureInVideoScaleTip"));
     lblPictureInVideoPosTip->setText(m_hooks.text("lblPictureInVideoPosTip"));
     chkKeepAspect_PictureInVideo->setText(m_hooks.text("lblKeepAspect"));
+    SkinRowCheckBox(chkKeepAspect_PictureInVideo); // the skin's check pictures, "@2x" on dense screens
     for (QWidget* w : std::initializer_list<QWidget*>{lblPictureInVideoScaleTip, lblPictureInVideoPosTip,
                                                       chkKeepAspect_PictureInVideo})
         w->adjustSize();

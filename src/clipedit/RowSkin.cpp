@@ -49,8 +49,9 @@ bool SkinRowCheckBox(QCheckBox* box) {
     const int side = ScaleByDpi(14);
     box->setStyleSheet(QStringLiteral("QCheckBox{color:#D0D3DA;background:transparent;spacing:%1px;}"
                                       "QCheckBox::indicator{width:%2px;height:%2px;}"
-                                      "QCheckBox::indicator:unchecked{image:url(%3);}"
-                                      "QCheckBox::indicator:checked{image:url(%4);}")
+                                      // Quoted: the style sheet parser refuses an "@" in a bare url.
+                                      "QCheckBox::indicator:unchecked{image:url(\"%3\");}"
+                                      "QCheckBox::indicator:checked{image:url(\"%4\");}")
                            .arg(ScaleByDpi(8))
                            .arg(side)
                            .arg(off, on));

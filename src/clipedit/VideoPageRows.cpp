@@ -116,6 +116,7 @@ void VideoPageRows::load() {
     const bool music = m_session.musicItem();
     const bool picture = item->VideoItemInfo().bImage != 0;
     const bool main = m_session.rowType() == Material_TYPE_VIDEO;
+    const bool overVideo = m_session.editType() == 3; // a picture over the video plays forwards only
     btnReversePlay->setChecked(e->bReversePlay != 0);
     g_bEditHFlip = e->bHFlip != 0;
     g_bEditVFlip = e->bVFlip != 0;
@@ -127,7 +128,7 @@ void VideoPageRows::load() {
     SetVideoBkType(m_bkType);
     SetVideoBkImage(g_strEditBKImage);
     for (QWidget* w : std::initializer_list<QWidget*>{lblReversePlay, btnReversePlay})
-        w->setVisible(!music && !picture);
+        w->setVisible(!music && !picture && !overVideo);
     for (QWidget* w :
          std::initializer_list<QWidget*>{lblFlipTip, btnRotateLeft, btnRotateRight, btnHFlip, btnVFlip})
         w->setVisible(!music);

@@ -383,11 +383,15 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
             TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
         } else {
             const int angle = normalised(n - m_nAngleKeyFrame);
-            S->VideoEditInfo()->nAngle = angle;
-            if (S->hMedia() && setMediaAngle)
-                setMediaAngle(S->hMedia(), angle);
-            if (editPanelOpen())
-                TimelineHost::instance()->PictureEditedOnPlayer(S, false);
+            // An open panel turns the item through its rotation row, which keeps the angle it
+            // stores at OK; otherwise the overlay turns it itself.
+            if (!editPanelOpen() || !TimelineHost::instance()->RotatedOnPlayer(S, angle)) {
+                S->VideoEditInfo()->nAngle = angle;
+                if (S->hMedia() && setMediaAngle)
+                    setMediaAngle(S->hMedia(), angle);
+                if (editPanelOpen())
+                    TimelineHost::instance()->PictureEditedOnPlayer(S, false);
+            }
         }
         // The frame turns about the picture's centre; its size before turning stays.
         const SLIDE_RECT straight = m_spImage->rcPos();

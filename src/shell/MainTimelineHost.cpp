@@ -115,6 +115,10 @@ void TMainTimelineHost::RefreshTransTimeWhenEdit(TImageVideo* trans) {
         m_clipEdit->RefreshTransTimeWhenEdit(trans);
 }
 
+bool TMainTimelineHost::RotatedOnPlayer(TImageVideo* item, int nAngle) {
+    return m_clipEdit && m_clipEdit->RotatedOnPlayer(item, nAngle);
+}
+
 void TMainTimelineHost::DeleteSubtitleRow(void* row) {
     if (subtitleRows.deleteRow)
         subtitleRows.deleteRow(row);

@@ -45,6 +45,7 @@ public:
     void SetKeyFrameBtnState(int64_t nTime) override;
     void PictureEditedOnPlayer(TImageVideo* item, bool bDone) override;
     void RefreshTransTimeWhenEdit(TImageVideo* trans) override;
+    bool RotatedOnPlayer(TImageVideo* item, int nAngle) override;
     // A microphone recording runs; the recording window is open (selecting opens no edit panel).
     bool IsRecording() override;
     bool IsRecordPanelOpen() override;

@@ -220,6 +220,9 @@ public:
     // The overlay moved, resized or turned the item's picture while its edit panel is open: the
     // panel shows the new position, scale (at the end of a gesture, bDone) and angle.
     virtual void PictureEditedOnPlayer(TImageVideo* item, bool bDone) { (void)item, (void)bDone; }
+    // The overlay's handle turned the item while its edit panel is open: the panel's rotation row
+    // takes the angle and applies it to the item. False when no open panel edits the item.
+    virtual bool RotatedOnPlayer(TImageVideo* item, int nAngle) { return (void)item, (void)nAngle, false; }
 
     static TimelineHost* instance(); // never null: a default host answers until one is set
     static void setInstance(TimelineHost* host);

@@ -6,9 +6,13 @@
 #include "clipedit/PipScaleRows.h"
 #include "clipedit/SliderRow.h"
 #include "core/DataPaths.h"
+#include "core/DpiScale.h"
 #include "export/ExportPlan.h"
 #include "export/FormatParamModel.h"
 #include "export/ThreadExport.h"
+#include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
+#include "player/ShapeEx.h"
 #include "shell/EditingWindow.h"
 #include "support/OutputProbe.h"
 #include "timeline/TimelineEngine.h"
@@ -16,6 +20,7 @@
 #include "widgets/RdImageButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace editing;
@@ -78,6 +83,39 @@ struct PipScaleWindow : EditingWindow {
     static std::string describe(const QRectF& b) {
         return QString::asprintf("%.3f,%.3f .. %.3f,%.3f", b.left(), b.top(), b.right(), b.bottom())
             .toStdString();
+    }
+    vp::TPlayerPanel* playerPanel() const { return w->m_playerPanel; }
+    QCheckBox* reverseBox() const { return panel()->findChild<QCheckBox*>(QStringLiteral("btnReversePlay")); }
+    // The frame's handle dragged on the player, from where it stands to a point of the overlay.
+    static void dragHandle(TfrmPlayerUpLayer* up, QPoint to) {
+        QWidget* hand = up->imgHand();
+        const QPoint from = hand->rect().center(), local = hand->mapFrom(up, to);
+        QTest::mousePress(hand, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(hand->mapToGlobal(local)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hand, &move);
+        QTest::mouseRelease(hand, Qt::LeftButton, {}, local);
+    }
+    // Turns the edited picture a quarter with the player's handle: from below the frame's centre
+    // to its left. Returns the angle the overlay reached.
+    int quarterTurnOnPlayer() {
+        TfrmPlayerUpLayer* up = playerPanel()->frmPlayerUpLayer();
+        const QRect frame = up->spImage()->geometry();
+        const QPoint centre(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
+        const QPoint hand = up->imgHand()->geometry().center();
+        dragHandle(up, centre + QPoint(-(hand.y() - centre.y()), 0));
+        return up->spImage()->Angle();
+    }
+    // Width over height of the red picture the player shows, in pixels.
+    bool showsAspect(double aspect) {
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF b = shownBox();
+                const QImage f = player()->frame();
+                return !b.isEmpty() &&
+                       std::abs(b.width() * f.width() / (b.height() * f.height()) - aspect) < 0.04 * aspect;
+            },
+            5000);
     }
     TImageVideo* addPicture() {
         g_nSeekTime = 0;
@@ -252,4 +290,135 @@ TEST_F(PipScaleWindow, StoredRectangleTurnAndCropAndCancel) {
     panel()->CloseEdit(false);
     EXPECT_NEAR(pic->rcMediaPos().Right, before.Right, kEps);
     EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
+}
+
+// A picture over the video plays forwards only: its panel has no reverse-play row, while a
+// main-track clip's panel keeps it. The keep-aspect box wears the skin's check pictures, the
+// "@2x" ones on a dense screen.
+TEST_F(PipScaleWindow, NoReverseRowOverTheVideoAndKeepAspectWearsTheSkin) {
+    TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(main);
+    open(main);
+    ASSERT_TRUE(reverseBox());
+    EXPECT_TRUE(reverseBox()->isVisible()) << "a main-track clip plays backwards on request";
+    panel()->CloseEdit(true);
+
+    g_nSeekTime = 0;
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+    ASSERT_EQ(clip->VideoItemInfo().bImage, 0) << "a video, which has a reverse row elsewhere";
+    const double keptDpi = g_fDPI;
+    struct RestoreDpi {
+        double dpi;
+        ~RestoreDpi() { g_fDPI = dpi; }
+    } restore{keptDpi};
+    for (const double dpi : {1.0, 2.0}) {
+        SCOPED_TRACE(dpi);
+        g_fDPI = dpi;
+        open(clip);
+        ASSERT_EQ(panel()->EditType(), 3);
+        EXPECT_FALSE(reverseBox()->isVisible());
+        QCheckBox* keep = rows()->keepAspectBox();
+        ASSERT_TRUE(keep->isVisible());
+        const QString style = keep->styleSheet(), twin = dpi > 1 ? "@2x" : "";
+        EXPECT_TRUE(style.contains("chk_Check" + twin + ".png")) << style.toStdString();
+        EXPECT_TRUE(style.contains("chk_NoCheck" + twin + ".png")) << style.toStdString();
+        // The pictures are what shows: the ticked box carries the skin's accent, the empty one not.
+        auto accent = [keep] {
+            const QImage look = keep->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.height() && x < look.width(); ++x) {
+                    const QColor c = look.pixelColor(x, y);
+                    n += c.blue() > 200 && c.red() < 120;
+                }
+            return n;
+        };
+        const bool was = keep->isChecked();
+        const int before = accent();
+        QTest::mouseClick(keep, Qt::LeftButton);
+        ASSERT_NE(keep->isChecked(), was);
+        const int after = accent();
+        EXPECT_GT(keep->isChecked() ? after : before, 4 * std::max(1, keep->isChecked() ? before : after))
+            << before << " accent pixels before, " << after << " after";
+        panel()->CloseEdit(false);
+    }
+}
+
+// Turning a picture with the handle on the player's frame turns it through the panel's rotation
+// row: the row shows the angle at once, OK keeps it as one undo step, Cancel puts the picture
+// back straight.
+TEST_F(PipScaleWindow, TheRotationRowFollowsATurnOnThePlayer) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    open(pic);
+    ASSERT_EQ(panel()->EditType(), 3);
+    ce::SliderRow* rotation = panel()->slider(Member::Rotation);
+    ASSERT_TRUE(rotation->isVisible());
+    ASSERT_EQ(rotation->position(), 0);
+    if (!playerPanel()->IsOverlayVisible())
+        playerPanel()->ShowPictureInVideoUpLayer(pic, g_nSeekTime);
+    ASSERT_TRUE(playerPanel()->IsOverlayVisible());
+    ASSERT_TRUE(showsAspect(160.0 / 120.0)) << describe(shownBox());
+    const size_t steps = editor().g_ListAction.size();
+
+    const int angle = quarterTurnOnPlayer();
+    ASSERT_NEAR(angle, 90, 3) << "a quarter turn on the player";
+    EXPECT_EQ(rotation->position(), angle);
+    EXPECT_EQ(rotation->valueBox()->text(), QString::number(angle) + "°");
+    EXPECT_TRUE(rotation->resetButton()->isVisible());
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, angle);
+    EXPECT_TRUE(showsAspect(120.0 / 160.0))
+        << "the player shows the picture turned: " << describe(shownBox());
+    EXPECT_TRUE(panel()->IsInEditStatus()) << "the turn leaves the panel open";
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "the panel keeps its own undo step";
+
+    // OK keeps the angle as one step; undo turns the picture back.
+    auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1);
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, angle);
+    EXPECT_TRUE(showsAspect(120.0 / 160.0)) << describe(shownBox());
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, 0);
+    EXPECT_TRUE(showsAspect(160.0 / 120.0)) << "undo: " << describe(shownBox());
+
+    // Cancel drops a turn made on the player.
+    open(pic);
+    EXPECT_EQ(rotation->position(), 0);
+    if (!playerPanel()->IsOverlayVisible())
+        playerPanel()->ShowPictureInVideoUpLayer(pic, g_nSeekTime);
+    ASSERT_NEAR(quarterTurnOnPlayer(), 90, 3);
+    EXPECT_EQ(rotation->position(), pic->VideoEditInfo()->nAngle);
+    EXPECT_TRUE(showsAspect(120.0 / 160.0)) << describe(shownBox());
+    const size_t before = editor().g_ListAction.size();
+    panel()->CloseEdit(false);
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, 0);
+    EXPECT_EQ(editor().g_ListAction.size(), before);
+    EXPECT_TRUE(showsAspect(160.0 / 120.0)) << "after Cancel: " << describe(shownBox());
+
+    // A main-track clip's panel follows a turn on the player the same way.
+    g_nSeekTime = 4 * S;
+    TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(main);
+    playerPanel()->transport().SeekToTime(main->VideoItemInfo().nStartTimeLine + S / 2, true);
+    open(main);
+    ASSERT_EQ(panel()->EditType(), 0);
+    if (!playerPanel()->IsOverlayVisible())
+        playerPanel()->ShowPictureInVideoUpLayer(main, g_nSeekTime);
+    ASSERT_TRUE(playerPanel()->IsOverlayVisible());
+    // The frame fills the player's height, its handle lies below the player: turned by its own steps.
+    TfrmPlayerUpLayer* up = playerPanel()->frmPlayerUpLayer();
+    const QPoint hand = up->imgHand()->geometry().center();
+    up->imgHandMouseDown(hand);
+    up->imgHandMouseMove(hand + QPoint(-120, -120));
+    up->imgHandMouseUp();
+    const int turned = up->spImage()->Angle();
+    EXPECT_NE(turned, 0);
+    EXPECT_EQ(rotation->position(), turned);
+    EXPECT_EQ(main->VideoEditInfo()->nAngle, turned);
+    panel()->CloseEdit(true);
+    EXPECT_EQ(main->VideoEditInfo()->nAngle, turned) << "OK keeps the turn";
 }
