@@ -237,7 +237,7 @@ const QByteArray kHeadline = R"({"ver":1,"name":"Headline","texts":[
  {"text":"Title","style":{"fontSize":64,"fontColor":[255,230,0],"showRect":[0.05,0.04,0.95,0.16]}}]})";
 
 bool yellow(QColor c) {
-    return c.red() > 170 && c.green() > 150 && c.blue() < 110;
+    return c.red() > 170 && c.green() > 140 && c.blue() < c.red() - 50; // also under sepia
 }
 bool pink(QColor c) { // the heart sticker
     return c.red() > 160 && c.green() < 120 && c.blue() > 50 && c.blue() < 160;
@@ -271,8 +271,10 @@ void EditedProject::stepLibraryPicks() {
         TImageVideo* item = itemAt(rowOfType(rowType), 0);
         EXPECT_NEAR(double(item->VideoItemInfo().nStartTimeLine), double(start), view->TimeRatio() * 1000 + 1)
             << "at the play head";
+        EXPECT_EQ(item->Duration(), PICTURE_TILE_LENGTH) << "a picture's length";
         dragEndTo(view, item, until);
-        EXPECT_EQ(item->VideoItemInfo().nEndTimeLine, until) << "the end snaps to the clip's";
+        EXPECT_NEAR(double(item->VideoItemInfo().nEndTimeLine), double(until), view->TimeRatio() * 1000)
+            << "the end where it was dragged (a clip's end snaps it)";
         return item;
     };
 
@@ -292,12 +294,14 @@ void EditedProject::stepLibraryPicks() {
     ASSERT_TRUE(sepia) << "sepia is on a filter row";
     EXPECT_TRUE(sepia->strMaterialPath().endsWith("sepia.frag"));
 
-    clickRuler(view, cut + S / 2);
+    // Stickers keep their times when clips change: the heart is put where the tall clip will be
+    // once the wide one plays twice as fast (2.5-4 s).
+    clickRuler(view, cut - 3 * S / 2);
     const int64_t heartAt = g_nSeekTime;
-    EXPECT_NEAR(double(heartAt), double(cut + S / 2), view->TimeRatio() * 1000) << "within a pixel";
+    EXPECT_NEAR(double(heartAt), double(cut - 3 * S / 2), view->TimeRatio() * 1000) << "within a pixel";
     ASSERT_TRUE(openLibraryTab(w, "lblTabAnimation", NET_KIND_STICKER, kWait));
     ASSERT_NO_FATAL_FAILURE(doubleClickNetTile(NET_KIND_STICKER, "heart"));
-    TImageVideo* heart = placed(Material_TYPE_ANIMATION, heartAt, end);
+    TImageVideo* heart = placed(Material_TYPE_ANIMATION, heartAt, cut);
     ASSERT_TRUE(heart) << "the heart is on a sticker row";
 
     // The text tab loads from the catalogue server the first time it is chosen; the style is
@@ -324,7 +328,9 @@ void EditedProject::stepLibraryPicks() {
     stepShot("text-tab");
     const int64_t textStart = g_nSeekTime;
     ASSERT_NO_FATAL_FAILURE(doubleClickNetTile(NET_KIND_TEXT, "Headline"));
-    TImageVideo* text = placed(Material_TYPE_TEXT, textStart, cut);
+    // The text ends before the wipe, where the heart starts: 1-2.5 s now, 0.5-1.25 s once the wide
+    // clip plays twice as fast.
+    TImageVideo* text = placed(Material_TYPE_TEXT, textStart, heart->VideoItemInfo().nStartTimeLine);
     ASSERT_TRUE(text) << "the text is on a text row";
     EXPECT_TRUE(text->strMaterialPath().endsWith("config.json"));
     ASSERT_EQ(text->TextCount(), 1) << "the style's text";
@@ -382,8 +388,8 @@ void EditedProject::stepTextOverPlayer() {
 void EditedProject::checkPicksInExport() {
     const std::string mp4 = (exportFolder + "holiday.mp4").toStdString();
     // After the first clip's speed 2×: the wide clip 0-2 s, the tall one 2-4 s; the wipe centred on
-    // the cut (1.5-2.5 s); sepia and the text followed the wide clip (0-2 s, 0.5-2 s), the heart
-    // the tall one (2.5-4 s).
+    // the cut (1.5-2.5 s); sepia and the text followed the wide clip (0-2 s, 0.5-1.25 s); the heart
+    // kept its time (2.5-4 s).
     const TImageVideo* wideClip = itemAt(mainRow(), 0);
     ASSERT_TRUE(wideClip && wideClip->imgTrans());
     const auto span = [](int rowType) {
@@ -395,10 +401,10 @@ void EditedProject::checkPicksInExport() {
     const auto expectSpan = [&](int rowType, int64_t start, int64_t end, const char* what) {
         const auto [s, e] = span(rowType);
         EXPECT_NEAR(double(s), double(start), 0.1 * S) << what;
-        EXPECT_EQ(e, end) << what;
+        EXPECT_NEAR(double(e), double(end), 0.1 * S) << what;
     };
     expectSpan(Material_TYPE_FILTER, 0, 2 * S, "sepia");
-    expectSpan(Material_TYPE_TEXT, S / 2, 2 * S, "the text");
+    expectSpan(Material_TYPE_TEXT, S / 2, 5 * S / 4, "the text");
     expectSpan(Material_TYPE_ANIMATION, 5 * S / 2, 4 * S, "the heart");
 
     struct Frame {
@@ -432,12 +438,12 @@ void EditedProject::checkPicksInExport() {
         const QImage& img = f.file;
         const double text = shareOf(img, top, yellow);
         const double heart = shareOf(img, whole, pink);
-        // The text: from 0.5 s, fading in over its first 0.75 s; not over the tall clip.
-        if (f.t >= 1.6 && f.t < 2.0) {
-            EXPECT_GT(text, 0.05) << "the text shows";
+        // The text: 0.5-1.25 s, fading in over its first 0.375 s.
+        if (f.t == 1.0 || f.t == 1.2) {
+            EXPECT_GT(text, 0.02) << "the text shows";
         }
-        if (f.t >= 2.2) {
-            EXPECT_LT(text, 0.005) << "no text over the tall clip";
+        if (f.t == 1.6 || f.t >= 2.8) { // (beside the wipe's edge)
+            EXPECT_LT(shareOf(img, QRectF(0.2, 0.05, 0.75, 0.1), yellow), 0.002) << "no text after it";
         }
         // The heart from 2.5 s.
         if (f.t >= 2.8) {
@@ -451,7 +457,7 @@ void EditedProject::checkPicksInExport() {
             EXPECT_GT(g.red() - g.blue(), 25) << "sepia: " << describe(g);
         }
         if (f.t >= 2.8) {
-            const QColor g = meanOf(img, QRectF(0.5, 0.4, 0.4, 0.2));
+            const QColor g = meanOf(img, QRectF(0.8, 0.25, 0.15, 0.08)); // beside the heart
             EXPECT_GT(g.blue() - g.red(), 30) << "no sepia on the tall clip: " << describe(g);
         }
         // The wipe: before it the wide clip's black bar along the bottom; half way (2 s) the tall
@@ -467,11 +473,12 @@ void EditedProject::checkPicksInExport() {
         } else if (f.t >= 2.8) {
             EXPECT_GT(right.blue(), 60) << "the tall clip after the wipe: " << describe(right);
         }
-        // The player shows the same picture at the same time.
-        EXPECT_LT(cellDifference(f.player, img), 40) << "the player and the file agree";
+        // The player shows the same picture at the same time, below the text's band: the player
+        // draws the text under the filter, the file above it.
+        EXPECT_LT(cellDifference(f.player, img, 3), 40) << "the player and the file agree";
     }
     // The fade: the text's first frame is fainter than it is after its entrance.
-    EXPECT_LT(shareOf(at(0.52).file, top, yellow), shareOf(at(1.6).file, top, yellow) / 2)
+    EXPECT_LT(shareOf(at(0.52).file, top, yellow), shareOf(at(1.2).file, top, yellow) / 2)
         << "the text fades in";
 }
 

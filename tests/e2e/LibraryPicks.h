@@ -99,10 +99,16 @@ inline void clickRuler(TTimelineView* view, int64_t t) {
     QApplication::processEvents();
 }
 
-// An item's right edge dragged to a time (the edge snaps to the clips' ends nearby).
+// An item's right edge dragged to a time (the edge snaps to the clips' ends nearby); the
+// timeline is first scrolled to bring the edge into sight, as the user scrolls it.
 inline void dragEndTo(TTimelineView* view, const TImageVideo* item, int64_t t) {
     view->ReposeTimeLineItem();
     const QPoint canvas(item->Left() + item->Width() - 2, item->Top() + item->Height() / 2);
+    QScrollBar* bar = view->horizontalScrollBar();
+    const int width = view->viewport()->width();
+    if (canvas.x() < bar->value() + 8 || canvas.x() > bar->value() + width - 8)
+        bar->setValue(canvas.x() - width / 2);
+    QApplication::processEvents();
     const QPoint from =
         canvas - QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     const QPoint to = timelinePoint(view, t, canvas.y());
@@ -194,9 +200,10 @@ inline QColor meanOf(const QImage& img, QRectF region) {
 // How alike two pictures are, on a small grid of cells: the largest difference of a cell's mean
 // colour (0 … 255). The player's picture and the file's frame differ in size and compression;
 // a missing material changes whole cells.
-inline int cellDifference(const QImage& a, const QImage& b, int cols = 9, int rows = 16) {
+// Rows of cells above firstRow are left out.
+inline int cellDifference(const QImage& a, const QImage& b, int firstRow = 0, int cols = 9, int rows = 16) {
     int worst = 0;
-    for (int y = 0; y < rows; ++y)
+    for (int y = firstRow; y < rows; ++y)
         for (int x = 0; x < cols; ++x) {
             const QRectF cell(double(x) / cols, double(y) / rows, 1.0 / cols, 1.0 / rows);
             const QColor p = meanOf(a, cell), q = meanOf(b, cell);

@@ -68,13 +68,17 @@ bool decodeAll(const std::string& path, AVMediaType type,
 }
 
 std::vector<uint8_t> toBgra(const AVFrame* frame) {
-    std::vector<uint8_t> out(size_t(frame->width) * frame->height * 4);
+    const size_t size = size_t(frame->width) * frame->height * 4;
+    // The converter's vector code writes whole blocks of pixels: a width that is no multiple of
+    // its block (360) runs past the last line's end, so the buffer has room beyond it.
+    std::vector<uint8_t> out(size + 64 * 4);
     SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                      frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     uint8_t* dst[] = {out.data()};
     const int stride[] = {frame->width * 4};
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
     sws_freeContext(sws);
+    out.resize(size);
     return out;
 }
 
