@@ -78,6 +78,8 @@ bool IsNetMaterialAvailable(int kind, const TMaterialNetInfo& info, const QStrin
 
 TAddVideoInfo NetTileVideoInfo(int kind, const TMaterialNetInfo& info, const QString& mainFile,
                                const TProbeResult& probe) {
+    // A still picture probes as one frame: it takes a picture's length, as an imported one does.
+    const int64_t moving = probe.nTotalTime >= 50000 ? probe.nTotalTime : 0;
     TAddVideoInfo v;
     v.nVolume = 100;
     v.nTotalTime = PICTURE_TILE_LENGTH;
@@ -95,8 +97,8 @@ TAddVideoInfo NetTileVideoInfo(int kind, const TMaterialNetInfo& info, const QSt
         break;
     case NET_KIND_OVERLAY:
         v.bImage = 1;
-        if (probe.nTotalTime > 0)
-            v.nTotalTime = probe.nTotalTime;
+        if (moving > 0)
+            v.nTotalTime = moving;
         break;
     case NET_KIND_TRANSITION:
         v.bImage = 1;
@@ -104,12 +106,12 @@ TAddVideoInfo NetTileVideoInfo(int kind, const TMaterialNetInfo& info, const QSt
         v.strPath.clear();
         break;
     case NET_KIND_STICKER:
-        v.nTotalTime = probe.nTotalTime > 0 ? probe.nTotalTime : PICTURE_TILE_LENGTH;
+        v.nTotalTime = moving > 0 ? moving : PICTURE_TILE_LENGTH;
         break;
     case NET_KIND_BACKDROP:
     case NET_KIND_OPENING:
-        if (probe.nTotalTime > 0)
-            v.nTotalTime = probe.nTotalTime;
+        if (moving > 0)
+            v.nTotalTime = moving;
         else if (!mainFile.isEmpty())
             v.bImage = 1;
         break;

@@ -104,6 +104,12 @@ void TfrmMain::createTextEditPanel() {
         UpdateArrTextInfoToEditCtrl(hEditTextWnd, texts);
     };
     m_textEdit = new tx::TTextEditPanel(pnEdit, hEditTextWnd, g_nEditTextIndex, hooks);
+    // A text style from the library goes onto the timeline with its style's texts and their
+    // pictures; its captions are made as it is added.
+    sbOption->editor().readNewTexts = [this](TImageVideo* item) {
+        if (GetTextDefaultImage(item))
+            RefreshTextInTimeLine(item, false, false);
+    };
     m_timelineHost->setTextEditPanel(m_textEdit);
     if (m_singlePreview) // the windows come back when an effect preview ends
         m_singlePreview->hooks.textPreviewEnded = [this] { SetTextWndVisible(hEditTextWnd, true); };

@@ -121,6 +121,10 @@ TImageVideo* TimelineEditor::addTileOnRow(const MaterialTile& img, PTimeLineItem
     TImageVideo* item = AddTimeLineTiem(start, img, row, index);
     if (!item)
         return nullptr;
+    // Subtitles read theirs once their words are set (TfrmMain::AddSubtitleToTimeLine).
+    if (readNewTexts && item->MaterialType() == Material_TYPE_TEXT &&
+        item->strMaterialType() != QLatin1String("sub"))
+        readNewTexts(item);
     tl::CompositionPort* e = tl::composition();
     if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
         dropRefused(item);

@@ -255,6 +255,9 @@ public:
     // Called for each item whose settings undo or redo put back (the picture's place and angle
     // then reach the engine).
     std::function<void(TImageVideo*)> onItemRestored;
+    // Called for a text item put on a row from a library tile, before its captions are made: it
+    // reads the item's texts from its style file (a tile carries none of its own).
+    std::function<void(TImageVideo*)> readNewTexts;
 
 private:
     class Transaction;

@@ -1,7 +1,9 @@
 // A user's edited project, end to end, through the real main window with the real engine on the
 // offscreen platform and a fresh home folder: the tabbed start page and a 9:16 project; an
 // anamorphic clip, a portrait clip with a rotation tag, a picture and music imported and put on
-// the timeline; the first clip edited in the property panel (brightness, speed 2×, volume 50 %
+// the timeline; a transition, a filter, a sticker and a text style downloaded from a catalogue
+// server on 127.0.0.1 taken from the library tabs; a text over the player with a style and an
+// effect; the first clip edited in the property panel (brightness, speed 2×, volume 50 %
 // with a fade in, a key frame that moves it) and cropped; a mosaic on the second clip and the
 // picture chroma-keyed over it; subtitles from a GBK file restyled all at once; narration recorded
 // from a test microphone; undo and redo across the edits; save, back to the start page and
@@ -17,12 +19,15 @@
 #include "core/ColorConvert.h"
 #include "core/FoundationGlobals.h"
 #include "core/OutputGlobals.h"
+#include "core/UIStructAndFunction.h"
 #include "e2e/ClipEdits.h"
+#include "e2e/LibraryPicks.h"
 #include "e2e/UserDriver.h"
 #include "e2e/WindowRun.h"
 #include "media/AudioRecordFrm.h"
 #include "media/AudioRecorder.h"
 #include "media/CutdownFrm.h"
+#include "media/NetMaterialProtocol.h"
 #include "player/PlayerPanel.h"
 #include "project/ProjectCommands.h"
 #include "shell/MainFrm.h"
@@ -38,9 +43,12 @@
 #include "support/ShellTestSupport.h"
 #include "text/SrtCues.h"
 #include "text/SubtitlePanel.h"
+#include "text/TextEditPanel.h"
 #include "timeline/TimelineEditor.h"
+#include "videoengine/render/GpuShader.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/ColorPaletteFrm.h"
+#include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
@@ -50,6 +58,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace e2e;
 using ce::EditTab;
@@ -176,6 +185,9 @@ protected:
 public:
     void stepStart();
     void stepImport();
+    void stepLibraryPicks();
+    void stepTextOverPlayer();
+    void checkPicksInExport();
     void stepEditFirstClip();
     void stepMosaicOnSecondClip();
     void stepPictureKeyedOverSecondClip();
@@ -202,7 +214,8 @@ protected:
     ClipState edited;
     QList<ItemRecord> savedTimeline;
     EditsRecord savedEdits;
-    QList<QImage> mp4Frames; // the MP4's frames at 1.5 s and 3 s
+    QList<QImage> mp4Frames;                       // the MP4's frames at 1.5 s and 3 s
+    std::unique_ptr<TextStyleCatalogue> catalogue; // the server of the downloaded text style
 };
 
 // 1. The tabbed start page; a new 9:16 project from its aspect tile.
@@ -251,6 +264,256 @@ void EditedProject::stepImport() {
     EXPECT_EQ(itemAt(rowOfType(Material_TYPE_MUSIC), 0)->VideoItemInfo().nStartTimeLine, 2 * S)
         << "at the play head";
     stepShot("imported");
+}
+
+// The text style served by the catalogue: one yellow text across the top of the frame.
+const QByteArray kHeadline = R"({"ver":1,"name":"Headline","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,230,0],"showRect":[0.05,0.04,0.95,0.16]}}]})";
+
+bool yellow(QColor c) {
+    return c.red() > 170 && c.green() > 140 && c.blue() < c.red() - 50; // also under sepia
+}
+bool pink(QColor c) { // the heart sticker
+    return c.red() > 160 && c.green() < 120 && c.blue() > 50 && c.blue() < 160;
+}
+
+// 2b. From the library's tabs: a wipe dragged onto the cut between the clips; sepia over the wide
+// clip and a heart sticker over the tall one, each put at the play head by a double click and its
+// end dragged to its clip's end; the text style "Headline" downloaded from the catalogue server
+// and put over the wide clip the same way.
+void EditedProject::stepLibraryPicks() {
+    TTimelineView* view = w->sbOption;
+    PTimeLineItem main = mainRow();
+    view->ReposeTimeLineItem();
+    TImageVideo* wide = itemAt(main, 0);
+    TImageVideo* tall = itemAt(main, 1);
+    ASSERT_TRUE(wide && tall);
+    const int64_t cut = wide->VideoItemInfo().nEndTimeLine, end = tall->VideoItemInfo().nEndTimeLine;
+    auto doubleClickNetTile = [&](int kind, const QString& name) {
+        const int index = netTileNamed(w, kind, name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        TNetMaterialPanel* panel = w->NetMaterialPanel(kind);
+        const QPoint at = tileCentre(panel, index);
+        ASSERT_FALSE(at.isNull()) << name.toStdString() << " is in sight";
+        QTest::mouseDClick(panel->Grid()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    // The new item of a row kind, at the play head, its end dragged to a clip's end.
+    auto placed = [&](int rowType, int64_t start, int64_t until) -> TImageVideo* {
+        if (!QTest::qWaitFor([&] { return itemCount(rowOfType(rowType)) == 1; }, kWait))
+            return nullptr;
+        TImageVideo* item = itemAt(rowOfType(rowType), 0);
+        EXPECT_NEAR(double(item->VideoItemInfo().nStartTimeLine), double(start), view->TimeRatio() * 1000 + 1)
+            << "at the play head";
+        EXPECT_EQ(item->Duration(), PICTURE_TILE_LENGTH) << "a picture's length";
+        dragEndTo(view, item, until);
+        EXPECT_NEAR(double(item->VideoItemInfo().nEndTimeLine), double(until), view->TimeRatio() * 1000)
+            << "the end where it was dragged (a clip's end snaps it)";
+        return item;
+    };
+
+    ASSERT_TRUE(openLibraryTab(w, "lblTabTrans", NET_KIND_TRANSITION, kWait)) << "the starter transitions";
+    const int wipe = netTileNamed(w, NET_KIND_TRANSITION, "wipe_right");
+    ASSERT_GE(wipe, 0);
+    ASSERT_TRUE(dropNetTile(w, NET_KIND_TRANSITION, wipe,
+                            timelinePoint(view, cut - S / 10, main->nTop + main->nHeight / 2)));
+    ASSERT_TRUE(wide->imgTrans()) << "the wipe lies on the cut";
+    EXPECT_TRUE(wide->imgTrans()->strMaterialPath().endsWith("wipe_right.frag"));
+    EXPECT_FALSE(tall->imgTrans());
+
+    clickRuler(view, 0);
+    ASSERT_TRUE(openLibraryTab(w, "lblTabFilter", NET_KIND_FILTER, kWait));
+    ASSERT_NO_FATAL_FAILURE(doubleClickNetTile(NET_KIND_FILTER, "sepia"));
+    TImageVideo* sepia = placed(Material_TYPE_FILTER, 0, cut);
+    ASSERT_TRUE(sepia) << "sepia is on a filter row";
+    EXPECT_TRUE(sepia->strMaterialPath().endsWith("sepia.frag"));
+
+    // Stickers keep their times when clips change: the heart is put where the tall clip will be
+    // once the wide one plays twice as fast (2.5-4 s).
+    clickRuler(view, cut - 3 * S / 2);
+    const int64_t heartAt = g_nSeekTime;
+    EXPECT_NEAR(double(heartAt), double(cut - 3 * S / 2), view->TimeRatio() * 1000) << "within a pixel";
+    ASSERT_TRUE(openLibraryTab(w, "lblTabAnimation", NET_KIND_STICKER, kWait));
+    ASSERT_NO_FATAL_FAILURE(doubleClickNetTile(NET_KIND_STICKER, "heart"));
+    TImageVideo* heart = placed(Material_TYPE_ANIMATION, heartAt, cut);
+    ASSERT_TRUE(heart) << "the heart is on a sticker row";
+
+    // The text tab loads from the catalogue server the first time it is chosen; the style is
+    // downloaded by its tile's download box.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->m_netMaterials->IsKindLoading(NET_KIND_TEXT); }, kWait))
+        << "the start-up's look into the cache has ended";
+    ASSERT_TRUE(w->m_netMaterials->Tiles(NET_KIND_TEXT).isEmpty()) << "no text styles in the starter set";
+    catalogue = std::make_unique<TextStyleCatalogue>(saveFolder, kHeadline);
+    w->m_netMaterials->SetOnlineCheck([] { return true; }); // the loopback server counts as online
+    w->SetNetworkCheck([] { return true; });
+    clickRuler(view, S);
+    ASSERT_TRUE(openLibraryTab(w, "lblTabText", NET_KIND_TEXT, kWait)) << "the catalogue's text styles";
+    const int headline = netTileNamed(w, NET_KIND_TEXT, "Headline");
+    ASSERT_GE(headline, 0);
+    EXPECT_FALSE(catalogue->server.requestsTo("/api/v2/material").empty());
+    TNetMaterialPanel* texts = w->NetMaterialPanel(NET_KIND_TEXT);
+    const QRect box = texts->DownloadBoxRect(headline);
+    ASSERT_FALSE(box.isNull()) << "not yet on disk";
+    QTest::mouseClick(texts->Grid()->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->m_netMaterials->IsAvailable(NET_KIND_TEXT, headline); }, kWait))
+        << "the style is downloaded";
+    EXPECT_EQ(catalogue->server.requestsTo("/p/Headline.zip").size(), 1u);
+    stepShot("text-tab");
+    const int64_t textStart = g_nSeekTime;
+    ASSERT_NO_FATAL_FAILURE(doubleClickNetTile(NET_KIND_TEXT, "Headline"));
+    // The text ends before the wipe, where the heart starts: 1-2.5 s now, 0.5-1.25 s once the wide
+    // clip plays twice as fast.
+    TImageVideo* text = placed(Material_TYPE_TEXT, textStart, heart->VideoItemInfo().nStartTimeLine);
+    ASSERT_TRUE(text) << "the text is on a text row";
+    EXPECT_TRUE(text->strMaterialPath().endsWith("config.json"));
+    ASSERT_EQ(text->TextCount(), 1) << "the style's text";
+    EXPECT_EQ(TextParamText(text->ArrTextInfo[0].TextParam), QStringLiteral("Title"));
+    EXPECT_EQ(g_nTotalTime, end) << "the picks end with the clips";
+    stepShot("library-picks");
+}
+
+// 4a. The text over the player in the text panel: a click on its item opens the panel with the
+// text's window over the player; the words typed, a larger size on the style tab, the fade on
+// the effect tab; OK keeps them.
+void EditedProject::stepTextOverPlayer() {
+    TImageVideo* text = itemAt(rowOfType(Material_TYPE_TEXT), 0);
+    ASSERT_TRUE(text);
+    tx::TTextEditPanel* textPanel = w->TextEditPanel();
+    w->sbOption->ReposeTimeLineItem();
+    clickItem(w->sbOption, text, 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textPanel->IsInEditStatus(); }, kWait))
+        << "the text panel opens";
+    ASSERT_TRUE(w->hEditTextWnd) << "the text's window over the player";
+    auto* memo = textPanel->findChild<QPlainTextEdit*>(QStringLiteral("mmText"));
+    ASSERT_TRUE(memo && memo->isVisible());
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Holiday"));
+    auto* size = textPanel->findChild<TMySpinEdit*>(QStringLiteral("edFontSize"));
+    ASSERT_TRUE(size && size->isVisible());
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("80"));
+    auto* effectTab = textPanel->findChild<QLabel*>(QStringLiteral("lblEditText_TabEffect"));
+    ASSERT_TRUE(effectTab);
+    QTest::mouseClick(effectTab, Qt::LeftButton);
+    ASSERT_TRUE(textPanel->EffectTabShown());
+    QWidget* fade = textPanel->findChild<QWidget*>(QStringLiteral("TextEffectTile1"));
+    ASSERT_TRUE(fade && fade->isVisible()) << "the fade's tile";
+    QTest::mouseClick(fade, Qt::LeftButton);
+    stepShot("text-panel");
+    auto* ok = textPanel->findChild<TRdImageButton*>(QStringLiteral("btnEditText_OK"));
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_FALSE(textPanel->IsInEditStatus());
+    ASSERT_EQ(text->TextCount(), 1);
+    const TTextInfo& t = text->ArrTextInfo[0];
+    EXPECT_EQ(TextParamText(t.TextParam), QStringLiteral("Holiday"));
+    EXPECT_EQ(t.TextParam.nFontSize, 80);
+    EXPECT_EQ(t.nAnimation, 1) << "the fade";
+    EXPECT_TRUE(t.hCap) << "the caption is made again";
+    clickRuler(w->sbOption, 2 * S); // the play head back where the import left it
+    stepShot("text-over-player");
+}
+
+// 6b. The picks in the exported frames, where they belong and nowhere else, as the player shows
+// them at the same times.
+void EditedProject::checkPicksInExport() {
+    const std::string mp4 = (exportFolder + "holiday.mp4").toStdString();
+    // After the first clip's speed 2×: the wide clip 0-2 s, the tall one 2-4 s; the wipe centred on
+    // the cut (1.5-2.5 s); sepia and the text followed the wide clip (0-2 s, 0.5-1.25 s); the heart
+    // kept its time (2.5-4 s).
+    const TImageVideo* wideClip = itemAt(mainRow(), 0);
+    ASSERT_TRUE(wideClip && wideClip->imgTrans());
+    const auto span = [](int rowType) {
+        const TImageVideo* i = itemAt(rowOfType(rowType), 0);
+        return i ? std::pair(i->VideoItemInfo().nStartTimeLine, i->VideoItemInfo().nEndTimeLine)
+                 : std::pair<int64_t, int64_t>(-1, -1);
+    };
+    // (The play head was set on the ruler: to within a pixel.)
+    const auto expectSpan = [&](int rowType, int64_t start, int64_t end, const char* what) {
+        const auto [s, e] = span(rowType);
+        EXPECT_NEAR(double(s), double(start), 0.1 * S) << what;
+        EXPECT_NEAR(double(e), double(end), 0.1 * S) << what;
+    };
+    expectSpan(Material_TYPE_FILTER, 0, 2 * S, "sepia");
+    expectSpan(Material_TYPE_TEXT, S / 2, 5 * S / 4, "the text");
+    expectSpan(Material_TYPE_ANIMATION, 5 * S / 2, 4 * S, "the heart");
+
+    struct Frame {
+        double t;
+        QImage file, player;
+    };
+    std::vector<Frame> frames;
+    for (double t : {0.52, 1.0, 1.2, 1.6, 2.0, 2.2, 2.8, 3.2}) {
+        int fw = 0, fh = 0;
+        const std::vector<uint8_t> bgra = vetest::pictureAt(mp4, t, fw, fh);
+        frames.push_back({t, fromBgra(bgra, fw, fh), playerFrameAt(w, int64_t(std::llround(t * S)), kWait)});
+        ASSERT_FALSE(frames.back().file.isNull()) << "the file's frame at " << t;
+        ASSERT_FALSE(frames.back().player.isNull()) << "the player's frame at " << t;
+    }
+    const auto at = [&](double t) -> const Frame& {
+        for (const Frame& f : frames)
+            if (f.t == t)
+                return f;
+        return frames.front();
+    };
+    const QRectF top(0.05, 0.05, 0.9, 0.1), bottomLeft(0.03, 0.85, 0.2, 0.1),
+        bottomRight(0.72, 0.85, 0.25, 0.1);
+    const QRectF wideGround(0.03, 0.4, 0.2, 0.2), whole(0, 0, 1, 1);
+    // Without an OpenGL ES context a shader filter passes the frame through and a shader
+    // transition crossfades: the player and the file still agree.
+    const bool shaders = ve::gpuShadersAvailable();
+    if (!shaders)
+        std::cerr << "no OpenGL ES context: sepia and the wipe are not looked for\n";
+    for (const Frame& f : frames) {
+        SCOPED_TRACE("at " + std::to_string(f.t) + " s");
+        const QImage& img = f.file;
+        const double text = shareOf(img, top, yellow);
+        const double heart = shareOf(img, whole, pink);
+        // The text: 0.5-1.25 s, fading in over its first 0.375 s.
+        if (f.t == 1.0 || f.t == 1.2) {
+            EXPECT_GT(text, 0.02) << "the text shows";
+        }
+        if (f.t == 1.6 || f.t >= 2.8) { // (beside the wipe's edge)
+            EXPECT_LT(shareOf(img, QRectF(0.2, 0.05, 0.75, 0.1), yellow), 0.002) << "no text after it";
+        }
+        // The heart from 2.5 s.
+        if (f.t >= 2.8) {
+            EXPECT_GT(heart, 0.005) << "the heart shows";
+        } else {
+            EXPECT_LT(heart, 0.0005) << "no heart before 2.5 s";
+        }
+        // Sepia over the wide clip: its grey ground turns warm; the tall clip stays blue.
+        if (shaders && f.t <= 1.2) {
+            const QColor g = meanOf(img, wideGround);
+            EXPECT_GT(g.red() - g.blue(), 25) << "sepia: " << describe(g);
+        }
+        if (f.t >= 2.8) {
+            const QColor g = meanOf(img, QRectF(0.8, 0.25, 0.15, 0.08)); // beside the heart
+            EXPECT_GT(g.blue() - g.red(), 30) << "no sepia on the tall clip: " << describe(g);
+        }
+        // The wipe: before it the wide clip's black bar along the bottom; half way (2 s) the tall
+        // clip has come in on the left and not yet on the right; after it the tall clip fills.
+        const QColor left = meanOf(img, bottomLeft), right = meanOf(img, bottomRight);
+        if (f.t <= 1.2) {
+            EXPECT_LT(left.blue() + left.red(), 40) << describe(left);
+            EXPECT_LT(right.blue() + right.red(), 40) << describe(right);
+        } else if (shaders && f.t == 2.0) {
+            EXPECT_TRUE(white(left)) << "the tall clip comes in from the left: " << describe(left);
+            EXPECT_LT(right.blue() + right.red(), 40)
+                << "the wide clip still on the right: " << describe(right);
+        } else if (f.t >= 2.8) {
+            EXPECT_GT(right.blue(), 60) << "the tall clip after the wipe: " << describe(right);
+        }
+        // The player shows the same picture at the same time, below the text's band: the player
+        // draws the text under the filter, the file above it.
+        EXPECT_LT(cellDifference(f.player, img, 3), 40) << "the player and the file agree";
+    }
+    // The fade: the text's first frame is fainter than it is after its entrance.
+    EXPECT_LT(shareOf(at(0.52).file, top, yellow), shareOf(at(1.2).file, top, yellow) / 2)
+        << "the text fades in";
 }
 
 // 3. The first clip in the property panel: brightness, speed 2×, volume 50 % with a 1 s fade in;
@@ -810,6 +1073,14 @@ TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
         ASSERT_NO_FATAL_FAILURE(stepImport());
     }
     {
+        SCOPED_TRACE("2. library picks");
+        ASSERT_NO_FATAL_FAILURE(stepLibraryPicks());
+    }
+    {
+        SCOPED_TRACE("4. a text over the player");
+        ASSERT_NO_FATAL_FAILURE(stepTextOverPlayer());
+    }
+    {
         SCOPED_TRACE("3. edit the first clip");
         ASSERT_NO_FATAL_FAILURE(stepEditFirstClip());
     }
@@ -830,16 +1101,20 @@ TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
         ASSERT_NO_FATAL_FAILURE(stepNarration());
     }
     {
-        SCOPED_TRACE("4. undo and redo");
+        SCOPED_TRACE("6. undo and redo");
         ASSERT_NO_FATAL_FAILURE(stepUndoRedo());
     }
     {
-        SCOPED_TRACE("5. save and reopen");
+        SCOPED_TRACE("6. save and reopen");
         ASSERT_NO_FATAL_FAILURE(stepSaveAndReopen());
     }
     {
-        SCOPED_TRACE("6. export");
+        SCOPED_TRACE("7. export to MP4");
         ASSERT_NO_FATAL_FAILURE(stepExport());
+    }
+    {
+        SCOPED_TRACE("7. the library picks in the MP4");
+        ASSERT_NO_FATAL_FAILURE(checkPicksInExport());
     }
     {
         SCOPED_TRACE("7. export to GIF");

@@ -47,10 +47,7 @@ struct TextEditWindow : EditingWindow {
         t.strMaterialPath = styleFile;
         t.FAddVideoInfo.nTotalTime = 3 * S;
         t.FstrDisplayText = QStringLiteral("title");
-        TImageVideo* item = add(t);
-        if (item && w->GetTextDefaultImage(item))
-            w->RefreshTextInTimeLine(item, true, false);
-        return item;
+        return add(t); // the item reads its texts and makes their captions as it is added
     }
     void clickItem(TImageVideo* item) {
         const TVideoItem& v = item->VideoItemInfo();

@@ -60,12 +60,10 @@ struct TextWindows : EditingWindow {
 
 TEST_F(TextWindows, TextItemGetsPicturesAndCaptionsTimedAsTheExportTimesThem) {
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    // Put on the timeline, the item reads its style's texts and makes their pictures and captions.
     TImageVideo* item = addTextItem();
     ASSERT_TRUE(item);
-    ASSERT_TRUE(w->GetTextDefaultImage(item));
     ASSERT_EQ(item->ArrTextInfo.size(), 2);
-
-    w->RefreshTextInTimeLine(item, true, false);
     const QSize reference = w->GetFullScreenSizeByRatio();
     for (const TTextInfo& t : item->ArrTextInfo) {
         EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
@@ -108,7 +106,7 @@ TEST_F(TextWindows, TextItemGetsPicturesAndCaptionsTimedAsTheExportTimesThem) {
 
 TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen) {
     TImageVideo* item = addTextItem();
-    ASSERT_TRUE(item && w->GetTextDefaultImage(item));
+    ASSERT_TRUE(item && item->ArrTextInfo.size() == 2);
     ASSERT_TRUE(w->CreateEditTextWnd(item));
     HTEXTWND h = w->hEditTextWnd;
     ASSERT_EQ(TextWndGetWindowCount(h), 2);
