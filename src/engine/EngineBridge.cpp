@@ -70,6 +70,8 @@ bool EngineBridge::CreateVirualVideo(ve::FrameSink* sink, float fRatio) {
         return false;
     }
     m_hVirualVideo = vv;
+    // Captions above filters and overlays, as the export draws them.
+    ::rdSetCaptionShowTopMost(vv, 1);
     SetPlayStatus(PLAY_STATUS_STOP);
     return true;
 }

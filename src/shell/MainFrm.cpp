@@ -389,6 +389,9 @@ void TfrmMain::ResetTimelineForSession() {
     sbOption->editor().FreeActionSteps();
     sbOption->editor().ClearCopyList();
     g_SelectVideoTimeLineItem = nullptr;
+    // The subtitle rows name items of the rows freed next (freeing the steps above brings the rows
+    // in line with the tracks, so this comes after it).
+    ForgetSubtitleRows();
     // Free every row, then build the fixed rows of an empty project.
     sbOption->rows().FreeTimeLineItem();
     m_ProjectSession.settings = pj::ProjectSettings();

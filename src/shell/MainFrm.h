@@ -504,6 +504,9 @@ private:
     TSubtitlePanel* m_subtitlePanel = nullptr;
     QList<sub::UserStyle> m_userStyles;
     void SyncSubtitleRows();
+    // Drops every subtitle row (and the open subtitle window) while the items they name still exist:
+    // before a project's items are freed.
+    void ForgetSubtitleRows();
     void UpdateApplyToAllState();
     TTimeLineItem* SubtitleTrack(bool bCreate);
     QString DefaultSubtitleStyleTile() const;

@@ -188,6 +188,16 @@ void TfrmMain::SyncSubtitleRows() {
     UpdateApplyToAllState();
 }
 
+void TfrmMain::ForgetSubtitleRows() {
+    if (!m_subtitlePanel)
+        return;
+    if (hSubtitleWnd) {
+        DestoryTextWnd(hSubtitleWnd);
+        hSubtitleWnd = nullptr;
+    }
+    m_subtitlePanel->List()->FreeAllSubtitleItems();
+}
+
 void TfrmMain::UpdateApplyToAllState() {
     PNewSubtitleItem row = m_subtitlePanel ? m_subtitlePanel->List()->CurrentRow() : nullptr;
     PTimeLineItem track = row && row->imgText ? row->imgText->TimeLineItem() : nullptr;

@@ -303,6 +303,9 @@ void TimelineEditor::push(std::unique_ptr<TActionStep> step) {
 }
 
 void TimelineEditor::FreeActionSteps() {
+    // The steps own the items they took off the timeline. The host hears of the empty stacks
+    // while those items still exist, so that what names them (a subtitle's row) lets go first.
+    const TActionList actions = std::move(g_ListAction), recovers = std::move(g_ListRecover);
     g_ListAction.clear();
     g_ListRecover.clear();
     TimelineHost::instance()->SetUndoRedoState(false, false);

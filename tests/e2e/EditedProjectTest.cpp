@@ -461,7 +461,7 @@ void EditedProject::checkPicksInExport() {
     };
     const QRectF top(0.05, 0.05, 0.9, 0.1), bottomLeft(0.03, 0.85, 0.2, 0.1),
         bottomRight(0.72, 0.85, 0.25, 0.1);
-    const QRectF wideGround(0.03, 0.4, 0.2, 0.2), whole(0, 0, 1, 1);
+    const QRectF whole(0, 0, 1, 1);
     // Without an OpenGL ES context a shader filter passes the frame through and a shader
     // transition crossfades: the player and the file still agree.
     const bool shaders = ve::gpuShadersAvailable();
@@ -487,8 +487,15 @@ void EditedProject::checkPicksInExport() {
         }
         // Sepia over the wide clip: its grey ground turns warm; the tall clip stays blue.
         if (shaders && f.t <= 1.2) {
-            const QColor g = meanOf(img, wideGround);
-            EXPECT_GT(g.red() - g.blue(), 25) << "sepia: " << describe(g);
+            // Where the clip shows (its key frame and crop move and shape it): its upper left
+            // corner, away from the white square.
+            const int bandTop = img.height() / 5; // below the text, above the subtitles
+            const QRect box =
+                litBox(img.copy(0, bandTop, img.width(), img.height() * 3 / 5)).translated(0, bandTop);
+            ASSERT_FALSE(box.isEmpty());
+            const QColor g = meanOf(img, QRectF(double(box.left()) / img.width() + 0.02,
+                                                double(box.top()) / img.height() + 0.01, 0.1, 0.03));
+            EXPECT_GT(g.red() - g.blue(), 15) << "sepia: " << describe(g);
         }
         if (f.t >= 2.8) {
             const QColor g = meanOf(img, QRectF(0.8, 0.25, 0.15, 0.08)); // beside the heart
@@ -497,7 +504,7 @@ void EditedProject::checkPicksInExport() {
         // The wipe: before it the wide clip's black bar along the bottom; half way (2 s) the tall
         // clip has come in on the left and not yet on the right; after it the tall clip fills.
         const QColor left = meanOf(img, bottomLeft), right = meanOf(img, bottomRight);
-        if (f.t <= 1.2) {
+        if (f.t >= 1.0 && f.t <= 1.2) { // (at 0.52 s the key frame holds the clip lower)
             EXPECT_LT(left.blue() + left.red(), 40) << describe(left);
             EXPECT_LT(right.blue() + right.red(), 40) << describe(right);
         } else if (shaders && f.t == 2.0) {
@@ -507,9 +514,8 @@ void EditedProject::checkPicksInExport() {
         } else if (f.t >= 2.8) {
             EXPECT_GT(right.blue(), 60) << "the tall clip after the wipe: " << describe(right);
         }
-        // The player shows the same picture at the same time, below the text's band: the player
-        // draws the text under the filter, the file above it.
-        EXPECT_LT(cellDifference(f.player, img, 3), 40) << "the player and the file agree";
+        // The player shows the same picture at the same time, the text above the filter in both.
+        EXPECT_LT(cellDifference(f.player, img), 40) << "the player and the file agree";
     }
     // The fade: the text's first frame is fainter than it is after its entrance.
     EXPECT_LT(shareOf(at(0.52).file, top, yellow), shareOf(at(1.2).file, top, yellow) / 2)
@@ -919,7 +925,8 @@ void EditedProject::stepExport() {
     // The crop kept the top half: the white square's upper half at the bottom of what shows (the
     // brighter ground is light grey, the square pure white).
     const QPoint mid = shown.center();
-    auto pureWhite = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
+    // (sepia, on the first clip until 2 s, warms the white: its blue drops a little)
+    auto pureWhite = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 220; };
     EXPECT_TRUE(pureWhite(wideAt.pixelColor(mid.x(), shown.top() + shown.height() * 3 / 4)))
         << describe(wideAt.pixelColor(mid.x(), shown.top() + shown.height() * 3 / 4));
     EXPECT_FALSE(pureWhite(wideAt.pixelColor(mid.x(), shown.top() + shown.height() / 5)));
