@@ -45,36 +45,6 @@ inline void whenMaterialChangeShows(QObject* owner, std::function<void(ce::TfrmM
     poll->start();
 }
 
-// Drags a library tile onto the timeline as the user does: the tile's drag data enter the
-// timeline's viewport, move over it and drop. (A real drag runs a blocking system loop that the
-// offscreen platform cannot drive; the events are the ones that loop would deliver.)
-inline bool dropTileOnTimeline(TTimelineView* view, TImageEx* tile, QPoint vpPos) {
-    tl::MaterialTile t;
-    t.FnType = Material_TYPE_VIDEO;
-    t.FAddVideoInfo = tile->VideoInfo();
-    t.FstrDisplayText = QFileInfo(t.FAddVideoInfo.strPath).fileName();
-    t.strMaterialPath = t.FAddVideoInfo.strPath;
-    QMimeData mime;
-    mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
-    QWidget* vp = view->viewport();
-    QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &enter);
-    QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &drop);
-    QApplication::processEvents();
-    return true;
-}
-
-// The viewport point of a time on the timeline at a height of its canvas.
-inline QPoint timeInViewport(TTimelineView* view, int64_t t, int canvasY) {
-    const int x = int(std::lround(double(t) / 1000.0 / view->TimeRatio()));
-    return QPoint(x - view->horizontalScrollBar()->value(), canvasY - view->verticalScrollBar()->value());
-}
-
 // ---------------------------------------------------------------- the subtitle file
 
 // Two cues in GBK, the code page such files come in from older tools: "你好世界" and "字幕测试".

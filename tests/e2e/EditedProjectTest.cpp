@@ -316,7 +316,7 @@ void EditedProject::stepLibraryPicks() {
     const int wipe = netTileNamed(w, NET_KIND_TRANSITION, "wipe_right");
     ASSERT_GE(wipe, 0);
     ASSERT_TRUE(dropNetTile(w, NET_KIND_TRANSITION, wipe,
-                            timelinePoint(view, cut - S / 10, main->nTop + main->nHeight / 2)));
+                            timeInViewport(view, cut - S / 10, main->nTop + main->nHeight / 2)));
     ASSERT_TRUE(wide->imgTrans()) << "the wipe lies on the cut";
     EXPECT_TRUE(wide->imgTrans()->strMaterialPath().endsWith("wipe_right.frag"));
     EXPECT_FALSE(tall->imgTrans());

@@ -203,34 +203,8 @@ protected:
             return {};
         return p->frame();
     }
-    // Drags a library tile onto the timeline as the user does: the tile's drag data enter the
-    // timeline's viewport, move over it and drop. (A real drag runs a blocking system loop that the
-    // offscreen platform cannot drive; the events are the ones that loop would deliver.)
-    bool dropTileAt(TImageEx* tile, QPoint vpPos) {
-        tl::MaterialTile t;
-        t.FnType = Material_TYPE_VIDEO;
-        t.FAddVideoInfo = tile->VideoInfo();
-        t.FstrDisplayText = QFileInfo(t.FAddVideoInfo.strPath).fileName();
-        t.strMaterialPath = t.FAddVideoInfo.strPath;
-        QMimeData mime;
-        mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
-        QWidget* vp = w->sbOption->viewport();
-        QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &enter);
-        QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &drop);
-        QApplication::processEvents();
-        return true;
-    }
-    QPoint timeToViewport(int64_t t, int canvasY) const {
-        const int x = int(double(t) / 1000.0 / w->sbOption->TimeRatio());
-        return QPoint(x - w->sbOption->horizontalScrollBar()->value(),
-                      canvasY - w->sbOption->verticalScrollBar()->value());
-    }
+    bool dropTileAt(TImageEx* tile, QPoint vpPos) { return dropTileOnTimeline(w->sbOption, tile, vpPos); }
+    QPoint timeToViewport(int64_t t, int canvasY) const { return timeInViewport(w->sbOption, t, canvasY); }
 
 public:
     void stepStart();

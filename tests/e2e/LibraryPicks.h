@@ -68,32 +68,14 @@ inline QPoint tileCentre(TNetMaterialPanel* panel, int index) {
 inline bool dropNetTile(TfrmMain* w, int kind, int index, QPoint at) {
     QMimeData mime;
     w->NetMaterialPanel(kind)->DragDataHandler()(&mime, kind, index);
-    if (!mime.hasFormat(QLatin1String(tl::kMaterialMimeType)))
-        return false;
-    QWidget* vp = w->sbOption->viewport();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &drop);
-    QApplication::processEvents();
-    return drop.isAccepted();
+    return mime.hasFormat(QLatin1String(tl::kMaterialMimeType)) && dropOnTimeline(w->sbOption, mime, at);
 }
 
 // ---------------------------------------------------------------- the timeline
 
-// A time on a row's line of the timeline, in its viewport.
-inline QPoint timelinePoint(TTimelineView* view, int64_t t, int canvasY) {
-    const int x = int(std::lround(double(t) / 1000.0 / view->TimeRatio()));
-    return {x - view->horizontalScrollBar()->value(), canvasY - view->verticalScrollBar()->value()};
-}
-
 // The play head set by a click on the ruler (the ruler strip hands its presses to the view).
 inline void clickRuler(TTimelineView* view, int64_t t) {
-    const QPoint at(timelinePoint(view, t, 0).x(), 5);
+    const QPoint at(timeInViewport(view, t, 0).x(), 5);
     view->rulerPress(at, view->mapToGlobal(at));
     view->rulerRelease(at, view->mapToGlobal(at));
     QApplication::processEvents();
@@ -111,7 +93,7 @@ inline void dragEndTo(TTimelineView* view, const TImageVideo* item, int64_t t) {
     QApplication::processEvents();
     const QPoint from =
         canvas - QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-    const QPoint to = timelinePoint(view, t, canvas.y());
+    const QPoint to = timeInViewport(view, t, canvas.y());
     QWidget* vp = view->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 8; ++i) {

@@ -4,15 +4,20 @@
 // Shared by the test and its child process.
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "timeline/DropRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 namespace e2e {
 
@@ -28,6 +33,42 @@ inline PTimeLineItem rowOfType(int type) {
 
 inline int itemCount(PTimeLineItem row) {
     return row && row->lstItem ? int(row->lstItem->size()) : 0;
+}
+
+// The viewport point of a time on the timeline at a height of its canvas.
+inline QPoint timeInViewport(TTimelineView* view, int64_t t, int canvasY) {
+    const int x = int(std::lround(double(t) / 1000.0 / view->TimeRatio()));
+    return QPoint(x - view->horizontalScrollBar()->value(), canvasY - view->verticalScrollBar()->value());
+}
+
+// Drag data dropped on the timeline at a point of its viewport: the events a real drag delivers
+// (its blocking system loop cannot run on the offscreen platform). True when the timeline took it.
+inline bool dropOnTimeline(TTimelineView* view, const QMimeData& mime, QPoint vpPos) {
+    QWidget* vp = view->viewport();
+    QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
+}
+
+// A local file's library tile dragged onto the timeline, with the drag data the library gives it.
+inline bool dropTileOnTimeline(TTimelineView* view, TImageEx* tile, QPoint vpPos) {
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.FAddVideoInfo = tile->VideoInfo();
+    t.FstrDisplayText = QFileInfo(t.FAddVideoInfo.strPath).fileName();
+    t.strMaterialPath = t.FAddVideoInfo.strPath;
+    QMimeData mime;
+    mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
+    return dropOnTimeline(view, mime, vpPos);
 }
 
 inline TImageVideo* itemAt(PTimeLineItem row, int index) {
