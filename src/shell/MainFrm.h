@@ -358,6 +358,7 @@ public:
     // Their hidden captions beside them in the tool strip; the pointer on a button or its caption
     // colours the caption, a click on a caption runs its enabled button.
     QLabel *lblVoiceToText = nullptr, *lblTextToVoice = nullptr;
+    QLabel* lblSplitText = nullptr; // the split button's hidden caption (lights it, splits on a click)
 
     // Text windows over the player and text captions (MainFrm_Text.cpp).
     QSize GetFullScreenSizeByRatio() const;

@@ -31,6 +31,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/MenuRules.h"
 #include "timeline/SetTimeFrm.h"
+#include "timeline/SplitLabel.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -641,6 +642,11 @@ void TfrmMain::createOptionButtons() {
                              QStringLiteral("VoiceToText/voice_text_%1.png"), &TfrmMain::btnVoiceToTextClick);
     lblTextToVoice = caption(btnTextToVoice, "lblTextToVoice",
                              QStringLiteral("VoiceToText/text_voice_%1.png"), &TfrmMain::btnTextToVoiceClick);
+    lblSplitText = new QLabel(pnOptionBtn);
+    lblSplitText->setObjectName(QStringLiteral("lblSplitText"));
+    lblSplitText->setCursor(Qt::PointingHandCursor);
+    lblSplitText->hide();
+    new TSplitLabel(btnSplit, lblSplitText, [this] { OnMenuCommand(menus::Command::Split); });
     SetUndoRedoState(false, false);
     SetOptionBtnStatus();
 }
@@ -730,9 +736,12 @@ void TfrmMain::SetOptionButtonHints() {
     hint(btnVoiceToText, tr2("frmMain", "btnVoiceToText_Hint"), 0);
     hint(btnTextToVoice, tr2("frmStartGuide", "lblFunctionText2Voice"), 0);
     // The captions show the buttons' texts and take their hints.
+    lblSplitText->setText(tr2("frmMain", "btnSplit_Hint"));
     for (auto [label, button] :
-         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice}}) {
-        label->setText(button->toolTip());
+         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice},
+          std::pair{lblSplitText, btnSplit}}) {
+        if (label != lblSplitText)
+            label->setText(button->toolTip());
         label->setToolTip(button->toolTip());
         label->adjustSize();
     }
@@ -751,7 +760,8 @@ void TfrmMain::layoutOptionButtons() {
     }
     btn_DelKeyFrame->move(btnKeyFrame->pos()); // the pair shares one place
     for (auto [label, button] :
-         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice}})
+         {std::pair{lblVoiceToText, btnVoiceToText}, std::pair{lblTextToVoice, btnTextToVoice},
+          std::pair{lblSplitText, btnSplit}})
         label->move(button->geometry().right() + 1 + ScaleByDpi(4),
                     button->y() + (button->height() - label->height()) / 2);
 }

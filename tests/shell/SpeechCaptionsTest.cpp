@@ -147,3 +147,23 @@ TEST_F(SpeechCaptions, TheNewMarkSitsOnTheTextToVideoButtonAndItsClickRunsIt) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !w->toolLauncher()->busy() && !w->isRunningTextToVideo(); }, 10000));
 }
+
+// The split button's caption sits beside it with its hint's text; a click on it splits the
+// selected clip at the play head, not while the button is disabled.
+TEST_F(SpeechCaptions, TheSplitCaptionSplitsTheSelectedClip) {
+    ASSERT_TRUE(w->lblSplitText);
+    EXPECT_FALSE(w->lblSplitText->isVisibleTo(w)) << "hidden, as the other tool captions";
+    EXPECT_EQ(w->lblSplitText->text(), FormText("frmMain", "btnSplit_Hint"));
+    EXPECT_GT(w->lblSplitText->x(), w->btnSplit->geometry().right());
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    w->btnSplit->SetEnabled(false);
+    QTest::mouseClick(w->lblSplitText, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1) << "nothing while the button is disabled";
+    g_SelectVideoTimeLineItem = clip;
+    g_nSeekTime = S;
+    w->SetbtnSplitStatus(S);
+    ASSERT_TRUE(w->btnSplit->Enabled());
+    QTest::mouseClick(w->lblSplitText, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 2) << "the clip is split in two";
+}
