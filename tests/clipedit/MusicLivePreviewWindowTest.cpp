@@ -99,7 +99,8 @@ struct MusicLivePreview : EditingWindow {
     }
     // The loudness of the tone as the player gives it at the item's own volume.
     static double toneLevel() {
-        QTest::qWaitFor([] { return g_peak > 0.25 * kToneLevel; }, 5000);
+        // (the callers compare the level: a wait that runs out shows there as a low level)
+        (void)QTest::qWaitFor([] { return g_peak > 0.25 * kToneLevel; }, 5000);
         return g_peak;
     }
     // The thumb of a row pressed and moved by dx; the button stays down.
