@@ -7,6 +7,7 @@
 #include "clipedit/RegionRectWidgets.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
+#include "support/MaterialChangeDriver.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
@@ -38,22 +39,9 @@ struct MaterialChangeWindow : EditingWindow {
         if (tl::TransportPort* transport = tl::transport())
             transport->SeekToTime(true, t);
     }
-    // Runs `act` on the window once it shows (the command waits in the window's own loop); the
-    // window is closed with Cancel should `act` leave it open.
+    // Runs `act` on the window once it shows; the window is cancelled should `act` leave it open.
     void whenShown(std::function<void(TfrmMaterialChange*)> act) {
-        auto* poll = new QTimer(w);
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            TfrmMaterialChange* win = ce::ActiveMaterialChange();
-            if (!win || !win->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            act(win);
-            if (win->isVisible())
-                win->btnFrmCloseClick();
-        });
-        poll->start();
+        paneltest::whenMaterialChangeShows(w, std::move(act));
     }
     static QPushButton* buttonOf(TfrmMaterialChange* win, const char* name) {
         return win->findChild<QPushButton*>(QLatin1String(name));

@@ -9,6 +9,7 @@
 #include "e2e/UserDriver.h"
 #include "e2e/WindowRun.h"
 #include "media/ImageEx.h"
+#include "support/MaterialChangeDriver.h"
 #include "timeline/DropRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
@@ -27,23 +28,7 @@
 
 namespace e2e {
 
-// Runs `act` on the crop, scale or mosaic window once it shows (its command waits in the window's
-// own loop); the window is cancelled should `act` leave it open.
-inline void whenMaterialChangeShows(QObject* owner, std::function<void(ce::TfrmMaterialChange*)> act) {
-    auto* poll = new QTimer(owner);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        ce::TfrmMaterialChange* win = ce::ActiveMaterialChange();
-        if (!win || !win->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(win);
-        if (win->isVisible())
-            win->btnFrmCloseClick();
-    });
-    poll->start();
-}
+using paneltest::whenMaterialChangeShows;
 
 // ---------------------------------------------------------------- the subtitle file
 
