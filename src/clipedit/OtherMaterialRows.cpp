@@ -86,8 +86,12 @@ void OtherMaterialRows::showTransDuration(TImageVideo* trans) {
     if (!trans || trans != m_item || !transition())
         return;
     ScopedFlag filling(m_filling);
-    m_duration->setPosition(
-        int(std::clamp<int64_t>(trans->Duration() / kTenth, 1, m_duration->trackBar()->maximum())));
+    // The change came from the timeline and is its own undo step: OK and Cancel start from it,
+    // and the slider reaches as far as the clips now allow.
+    m_durationAtOpen = trans->Duration();
+    const int max = int(std::max<int64_t>(1, trans->GetMaxTransDuration() / kTenth));
+    m_duration->trackBar()->setMaximum(max);
+    m_duration->setPosition(int(std::clamp<int64_t>(m_durationAtOpen / kTenth, 1, max)));
 }
 
 void OtherMaterialRows::tbTransDurationChange(int position) {

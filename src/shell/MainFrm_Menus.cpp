@@ -436,7 +436,7 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
     case Command::Delete:
         if (m_clipEdit) // the clip it edits may be about to leave the timeline
             m_clipEdit->CloseEdit(true);
-        if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(), this))
+        if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(true), this))
             edited();
         return;
     case Command::SelectAll:
@@ -693,8 +693,14 @@ void TfrmMain::btnSetTimeClick() {
         sbOption->viewport()->update();
         return;
     }
-    if (trans) { // centred on its cut, as the panel's slider places it
-        editor.SetTransDuration(item, dialog.m_LengthTime->GetTime() * 1000);
+    if (trans || item->MaterialType() == Material_TYPE_SCALE) {
+        // A transition stays centred on its cut, as the panel's slider places it; a zoom item
+        // keeps its start within its clip.
+        const int64_t length = dialog.m_LengthTime->GetTime() * 1000;
+        if (trans)
+            editor.SetTransDuration(item, length);
+        else
+            editor.SetScaleTime(item, v.nStartTimeLine, length);
         SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
         return;
     }

@@ -135,4 +135,9 @@ std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, in
     return right ? right : left;
 }
 
+int64_t transTrimWidth(int64_t pressWidth, int64_t dx, bool leftEdge, int64_t maxWidth) {
+    const int64_t w = pressWidth + (leftEdge ? -dx : dx);
+    return std::clamp<int64_t>(w, 2, std::max<int64_t>(2, maxWidth));
+}
+
 } // namespace tl

@@ -67,4 +67,12 @@ std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, in
 // Whether [start, start + len) overlaps no span (touching is fine).
 bool isFree(const QVector<Span>& spans, int64_t start, int64_t len);
 
+// A transition trimmed by either edge keeps its middle on its cut: the width (pixels) that the
+// pointer's travel dx gives from the width at the press, between 2 and maxWidth, and the left
+// edge of that width on the cut at x (an odd width leans right).
+int64_t transTrimWidth(int64_t pressWidth, int64_t dx, bool leftEdge, int64_t maxWidth);
+inline int64_t transLeft(int64_t cut, int64_t width) {
+    return cut - width / 2;
+}
+
 } // namespace tl

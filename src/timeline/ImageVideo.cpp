@@ -405,6 +405,14 @@ TImageVideo* TImageVideo::GetNextMainClip(TImageVideo* clip) const {
     return i >= 0 && i + 1 < l.size() ? l.at(i + 1) : nullptr;
 }
 
+TImageVideo* TImageVideo::HangsOn() const {
+    if (FnType == Material_TYPE_TRANS && FimgTransParent && FimgTransParent->imgTrans() == this)
+        return FimgTransParent;
+    if (FnType == Material_TYPE_SCALE && FimgScaleParent && FimgScaleParent->ListScale.contains(this))
+        return FimgScaleParent;
+    return nullptr;
+}
+
 int64_t TImageVideo::GetMaxTransDuration() const {
     TImageVideo* clip = FimgTransParent;
     if (!clip)

@@ -106,6 +106,8 @@ public:
     void SetimgTransParent(TImageVideo* v) { FimgTransParent = v; }
     TImageVideo* imgScaleParent() const { return FimgScaleParent; }
     void SetimgScaleParent(TImageVideo* v) { FimgScaleParent = v; }
+    // The clip a transition or zoom item hangs on while it still holds it; null for any other item.
+    TImageVideo* HangsOn() const;
     void* PSubtitleItem() const { return FPNewSubtitleItem; }
     void SetPSubtitleItem(void* p) { FPNewSubtitleItem = p; }
     int64_t PreviewLeft() const { return FnPreviewLeft; }

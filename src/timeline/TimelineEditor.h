@@ -126,6 +126,8 @@ public:
                                           const QSet<const TImageVideo*>& ignore = {}) const;
 
     // ---- editing; each returns false and changes nothing when it cannot be done
+    // Transitions and zoom items among them leave their clips (with a clip of the list they
+    // leave anyway).
     bool DeleteItems(const QList<TImageVideo*>& items);
     // Moves an item off the main row to a start on a row of its type (same length).
     bool MoveItem(TImageVideo* item, PTimeLineItem toRow, int64_t nNewStart);
@@ -177,6 +179,9 @@ public:
     // length is left.
     TImageVideo* AddScaleToLineTime(TImageVideo* DestVideo, int64_t nStartTime, int64_t nLength,
                                     const SLIDE_RECT& rcMediaPos, bool bRePos);
+    // A zoom item moved or stretched within its clip (start relative to the clip, at least the
+    // shortest item's length), as one undo step; false when nothing changed.
+    bool SetScaleTime(TImageVideo* scale, int64_t nStart, int64_t nLength);
     // Transitions show only between main-row clips; none on picture-in-video rows.
     void RefreshMainVideoTransWhenChange();
     void RefreshPIPVideoTransWhenChange();
@@ -235,7 +240,9 @@ public:
     bool CutItems(const QList<TImageVideo*>& items);
 
     // ---- selection
-    QList<TImageVideo*> SelectedItems() const;
+    // The selected items of the rows; withChildren adds selected transitions and zoom items, each
+    // before the clip it hangs on.
+    QList<TImageVideo*> SelectedItems(bool withChildren = false) const;
     void UnSelectedVideoTimeLineItem(TImageVideo* imgIgnore);
     void SelectedAllVideoTimeLineItem();
     // Selects the items of unlocked rows whose bounds meet the band (canvas pixels).
@@ -269,6 +276,8 @@ private:
     void push(std::unique_ptr<TActionStep> step);
     // Takes an item off its row and the engine; the caller owns it then.
     std::unique_ptr<TImageVideo> takeOff(TImageVideo* item);
+    // A transition or zoom item off its clip, freed (the clip's full undo cell brings it back).
+    void detachChild(TImageVideo* child);
     // The engine, the selection and the row link let go of an item already out of its row's list.
     void detach(TImageVideo* item);
     // Puts the item into the row's list at index (-1: appended); false when the engine refused

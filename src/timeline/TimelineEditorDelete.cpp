@@ -12,18 +12,32 @@
 namespace tl {
 
 bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
-    QList<TImageVideo*> doomed;
+    QList<TImageVideo*> doomed, children;
     bool mainTouched = false;
     for (TImageVideo* i : items) {
-        if (!i || doomed.contains(i) || !i->TimeLineItem() || !m_rows.IsTimeLineExists(i->TimeLineItem()) ||
+        if (!i || doomed.contains(i) || children.contains(i))
+            continue;
+        if (TImageVideo* clip = i->HangsOn()) {
+            if (clip->TimeLineItem() && onRowList(clip->TimeLineItem(), clip) && !clip->TimeLineItem()->bLock)
+                children << i;
+            continue;
+        }
+        if (!i->TimeLineItem() || !m_rows.IsTimeLineExists(i->TimeLineItem()) ||
             !onRowList(i->TimeLineItem(), i) || i->TimeLineItem()->bLock)
             continue;
         doomed << i;
         mainTouched |= i->TimeLineItem()->nType == Material_TYPE_VIDEO;
     }
-    if (doomed.isEmpty())
+    // A transition or zoom item of a deleted clip leaves with it.
+    children.removeIf([&](TImageVideo* c) { return doomed.contains(c->HangsOn()); });
+    if (doomed.isEmpty() && children.isEmpty())
         return false;
     Transaction txn(*this, ACTION_TYPE_DELETE);
+    // The clips' full cells, taken first, keep what hung on them.
+    for (TImageVideo* c : children)
+        txn.touch(c->HangsOn());
+    for (TImageVideo* c : children)
+        detachChild(c);
     Followers followers;
     if (mainTouched) {
         int from = INT_MAX;
@@ -49,6 +63,18 @@ bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
     txn.commit();
     finish(nullptr);
     return true;
+}
+
+void TimelineEditor::detachChild(TImageVideo* child) {
+    TImageVideo* clip = child->HangsOn();
+    if (child->MaterialType() == Material_TYPE_TRANS) {
+        const std::unique_ptr<TImageVideo> gone = clip->RemoveTrans();
+        if (tl::CompositionPort* e = tl::composition())
+            e->AddTrans(clip); // the clip's scene loses its transition too
+    } else {
+        const std::unique_ptr<TImageVideo> gone = clip->DeleteScale(child);
+        clip->RefreshScalePos();
+    }
 }
 
 } // namespace tl

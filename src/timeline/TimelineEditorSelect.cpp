@@ -4,14 +4,22 @@
 
 namespace tl {
 
-QList<TImageVideo*> TimelineEditor::SelectedItems() const {
+QList<TImageVideo*> TimelineEditor::SelectedItems(bool withChildren) const {
     QList<TImageVideo*> out;
     if (m_rows.list())
         for (PTimeLineItem r : *m_rows.list())
             if (r->lstItem)
-                for (TImageVideo* i : *r->lstItem)
+                for (TImageVideo* i : *r->lstItem) {
+                    if (withChildren) {
+                        if (i->imgTrans() && i->imgTrans()->Selected())
+                            out << i->imgTrans();
+                        for (TImageVideo* s : i->ListScale)
+                            if (s->Selected())
+                                out << s;
+                    }
                     if (i->Selected())
                         out << i;
+                }
     return out;
 }
 

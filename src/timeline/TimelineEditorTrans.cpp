@@ -3,6 +3,7 @@
 // keep what hung on them.
 #include "core/DpiScale.h"
 #include "core/Log.h"
+#include "timeline/EditMath.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
@@ -292,6 +293,32 @@ TImageVideo* TimelineEditor::AddScaleToLineTime(TImageVideo* DestVideo, int64_t 
     txn.commit();
     finish(DestVideo->TimeLineItem());
     return made;
+}
+
+bool TimelineEditor::SetScaleTime(TImageVideo* scale, int64_t nStart, int64_t nLength) {
+    TImageVideo* clip = scale ? scale->HangsOn() : nullptr;
+    if (!clip || scale->MaterialType() != Material_TYPE_SCALE || !clip->TimeLineItem() ||
+        clip->TimeLineItem()->bLock)
+        return false;
+    const int64_t room = clip->Duration();
+    const int64_t len = std::clamp<int64_t>(nLength, std::min(kShortestItem, room), room);
+    const int64_t start = std::clamp<int64_t>(nStart, 0, room - len);
+    TVideoItem v = scale->VideoItemInfo();
+    if (start == v.nStartTimeLine && start + len == v.nEndTimeLine)
+        return false;
+    Transaction txn(*this, ACTION_TYPE_EDIT);
+    txn.touch(clip); // its full cell keeps its zoom items as they were
+    v.nStartTimeLine = start;
+    v.nEndTimeLine = start + len;
+    v.nStartCutTime = 0;
+    v.nEndCutTime = v.nTotalTime = len;
+    scale->RefreshVideoInfo(v);
+    SortScaleListByTime(clip->ListScale);
+    clip->UpdateScale(scale);
+    clip->RefreshScalePos();
+    txn.commit();
+    finish(clip->TimeLineItem());
+    return true;
 }
 
 void TimelineEditor::RefreshMainVideoTransWhenChange() {

@@ -184,6 +184,8 @@ private:
     void layOutInsertionGap(int index, int width);
     // Item drag onto another row (picture-in-video and main row, a new row at the line).
     bool itemDragToRow(TImageVideo* item, PTimeLineItem under, int64_t dropX);
+    // A transition or zoom item's drag: within its clip, the change on release.
+    void childMove(TImageVideo* item, int dx);
     void showToastForRow(PTimeLineItem row, const QString& key);
     int64_t projectEndX() const;
     int64_t scrollPos() const;
@@ -198,10 +200,12 @@ private:
         QPoint press;                   // canvas
         QPoint now;                     // canvas
         bool moved = false;             // past the 4 px hand-off threshold
+        QRect pressRect;                // the item's bounds at the press (canvas)
         QRect ghost;                    // where the item would go (canvas)
         std::optional<int64_t> guide;   // x of the edge it snapped to
         PTimeLineItem target = nullptr; // the row a single moved item would land on
     } m_drag;
+    void childRelease(const ItemDrag& d);
     uint64_t m_hoveredSerial = 0; // the item whose keyframe marks show hover
     // One library tile drag from enter to drop or leave.
     struct TileDrag {

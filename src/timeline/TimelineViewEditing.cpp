@@ -51,6 +51,19 @@ TImageVideo* TTimelineView::itemAt(const QPoint& canvas, PTimeLineItem* rowOut) 
             continue;
         if (rowOut)
             *rowOut = row;
+        // Transitions and zoom items are painted above the row's items, the latest raised on top.
+        TImageVideo* child = nullptr;
+        for (TImageVideo* item : *row->lstItem) {
+            auto consider = [&](TImageVideo* c) {
+                if (c && c->HitTest(canvas) && (!child || c->ZOrder() > child->ZOrder()))
+                    child = c;
+            };
+            consider(item->imgTrans());
+            for (TImageVideo* s : item->ListScale)
+                consider(s);
+        }
+        if (child)
+            return child;
         // The topmost (last painted) item under the point.
         for (int i = row->lstItem->size() - 1; i >= 0; --i)
             if (row->lstItem->at(i)->HitTest(canvas))
@@ -116,7 +129,7 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
         m_drag.mode = ItemDrag::Move;
     m_drag.item = item;
     m_drag.press = m_drag.now = canvas;
-    m_drag.ghost = item->BoundsRect();
+    m_drag.ghost = m_drag.pressRect = item->BoundsRect();
     viewport()->update();
 }
 
@@ -176,6 +189,11 @@ void TTimelineView::itemMove(const QPoint& canvas) {
     const int dx = canvas.x() - m_drag.press.x();
     if (!m_drag.moved && std::abs(dx) < kHandOff)
         return;
+    if (item->HangsOn()) {
+        childMove(item, dx);
+        viewport()->update();
+        return;
+    }
     m_drag.moved = true;
     if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
@@ -266,7 +284,7 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
     if (!d.moved) {
         // A click: a pressed keyframe brings the preview there; the item's edit panel opens
         // when it is the only selection.
-        if (m_editor.SelectedItems().size() == 1) {
+        if (m_editor.SelectedItems(true).size() == 1) {
             const int k = item->m_DownKeyFrameNum;
             if (k >= 0 && k < item->m_KeyMainDataList.size())
                 if (tl::TransportPort* e = tl::transport())
@@ -275,6 +293,10 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
             if (!host->IsInEditStatus())
                 host->OpenEditPanel(item);
         }
+        return;
+    }
+    if (item->HangsOn()) {
+        childRelease(d);
         return;
     }
     PTimeLineItem row = item->TimeLineItem();
@@ -323,6 +345,75 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
     }
     m_rows.betweenLineTop.reset();
     SetBtnSlipPos(g_nSeekTime, false, true);
+}
+
+void TTimelineView::childMove(TImageVideo* item, int dx) {
+    TImageVideo* clip = item->HangsOn();
+    const QRect b = item->BoundsRect();
+    const int64_t clipLeft = clip->Left(), clipRight = int64_t(clip->Left()) + clip->Width();
+    bool snapped = false;
+    m_drag.guide.reset();
+    if (item->MaterialType() == Material_TYPE_TRANS) {
+        // A transition is only trimmed, by either edge, and stays centred on its cut.
+        if (m_drag.mode == ItemDrag::Move)
+            return;
+        const int64_t most = lengthToWidth(item->GetMaxTransDuration(), m_fTimeRatio);
+        const int64_t w =
+            transTrimWidth(m_drag.pressRect.width(), dx, m_drag.mode == ItemDrag::TrimLeft, most);
+        m_drag.moved = true;
+        m_drag.ghost = QRect(int(transLeft(clipRight, w)), b.top(), int(w), b.height());
+        return;
+    }
+    // A zoom item stays inside its clip.
+    m_drag.moved = true;
+    const QRect p = m_drag.pressRect;
+    int64_t left = p.left(), right = int64_t(p.left()) + p.width();
+    switch (m_drag.mode) {
+    case ItemDrag::Move:
+        left = std::clamp<int64_t>(snapX(left + dx, p.width(), item, &snapped), clipLeft,
+                                   std::max(clipLeft, clipRight - p.width()));
+        right = left + p.width();
+        break;
+    case ItemDrag::TrimLeft:
+        left = std::clamp<int64_t>(snapX(left + dx, 0, item, &snapped), clipLeft, right - 2);
+        break;
+    case ItemDrag::TrimRight:
+        right = std::clamp<int64_t>(snapX(right + dx, 0, item, &snapped), left + 2, clipRight);
+        break;
+    default:
+        return;
+    }
+    if (snapped)
+        m_drag.guide = m_drag.mode == ItemDrag::TrimRight ? right : left;
+    m_drag.ghost = QRect(int(left), b.top(), int(right - left), b.height());
+}
+
+void TTimelineView::childRelease(const ItemDrag& d) {
+    TImageVideo* item = d.item;
+    TImageVideo* clip = item->HangsOn();
+    if (item->MaterialType() == Material_TYPE_TRANS) {
+        // The editor keeps it within what both clips allow; the open panel's slider follows.
+        m_editor.SetTransDuration(item, std::max(kShortestItem, xToTime(d.ghost.width(), m_fTimeRatio)));
+        return;
+    }
+    const TVideoItem& v = item->VideoItemInfo();
+    const int64_t x = int64_t(d.ghost.left()) - clip->Left();
+    int64_t start = v.nStartTimeLine, end = v.nEndTimeLine;
+    if (d.mode == ItemDrag::Move) {
+        start = xToTime(x, m_fTimeRatio);
+        end = start + (v.nEndTimeLine - v.nStartTimeLine);
+    } else if (d.mode == ItemDrag::TrimLeft) {
+        start = xToTime(x, m_fTimeRatio);
+    } else {
+        end = xToTime(x + d.ghost.width(), m_fTimeRatio);
+    }
+    if (m_editor.SetScaleTime(item, start, std::max(kShortestItem, end - start))) {
+        // The preview shows the zoom item's start, or the trimmed edge.
+        g_nSeekTime = clip->VideoItemInfo().nStartTimeLine + (d.mode == ItemDrag::TrimRight
+                                                                  ? item->VideoItemInfo().nEndTimeLine
+                                                                  : item->VideoItemInfo().nStartTimeLine);
+        SetBtnSlipPos(g_nSeekTime, true, true);
+    }
 }
 
 bool TTimelineView::itemDragToRow(TImageVideo* item, PTimeLineItem under, int64_t dropX) {

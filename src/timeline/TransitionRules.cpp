@@ -4,6 +4,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
 #include "timeline/TimeScale.h"
+#include "timeline/TimelineEngine.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -121,6 +122,8 @@ void applyTransState(TImageVideo* clip, const TTransState& state) {
     if (!same) {
         if (!state.bHas) {
             clip->SetimgTrans(nullptr);
+            if (tl::CompositionPort* e = tl::composition())
+                e->AddTrans(clip); // the clip's scene loses the transition too
             return;
         }
         auto t = std::make_unique<TImageVideo>();

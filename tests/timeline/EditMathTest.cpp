@@ -106,3 +106,22 @@ TEST(Gaps, NearestFreePlaceNeverBeforeZero) {
     EXPECT_TRUE(isFree(spans, 100, 50)); // touching is free
     EXPECT_FALSE(isFree(spans, 99, 2));
 }
+
+TEST(TransitionTrim, EitherEdgeStretchesAboutTheCutWithinItsLimits) {
+    struct Case {
+        int64_t pressWidth, dx;
+        bool left;
+        int64_t max, want;
+    } cases[] = {
+        {60, 20, false, 200, 80},   // right edge outwards
+        {60, -20, true, 200, 80},   // left edge outwards
+        {60, 20, true, 200, 40},    // left edge inwards
+        {60, 500, false, 200, 200}, // held at the longest the clips allow
+        {60, -500, false, 200, 2},  // never under two pixels
+        {60, 10, false, 0, 2},      // clips too short for any: two pixels
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tl::transTrimWidth(c.pressWidth, c.dx, c.left, c.max), c.want) << c.dx << " " << c.left;
+    EXPECT_EQ(tl::transLeft(100, 40), 80);
+    EXPECT_EQ(tl::transLeft(100, 41), 80) << "an odd width leans right";
+}

@@ -1,6 +1,7 @@
 // Transitions (their target rules, replace, hiding on the last clip, random ones) and zoom
 // items (push and clamp), with undo.
 #include "EditorOnMedia.h"
+#include "timeline/EditMath.h"
 #include "timeline/StripMath.h"
 #include "timeline/TransitionRules.h"
 
@@ -200,6 +201,65 @@ TEST_F(Transitions, ZoomItemsArePushedClampedAndUndone) {
     // No room left: nothing, and no step.
     const size_t steps = ed.g_ListAction.size();
     EXPECT_FALSE(ed.AddScaleToLineTime(a, 4 * S, 4 * S, none, true));
+    EXPECT_EQ(ed.g_ListAction.size(), steps);
+}
+
+TEST_F(Transitions, TransitionsAndZoomItemsLeaveTheirClipsAsOneStepEach) {
+    TImageVideo* a = addClip(4 * S);
+    TImageVideo* b = addClip(4 * S);
+    addClip(4 * S);
+    const MaterialTile t = transTile(S);
+    ASSERT_TRUE(ed.AddTransToDestVideo(&t, a, false));
+    ASSERT_TRUE(ed.AddTransToDestVideo(&t, b, false));
+    const SLIDE_RECT none = {0, 0, 0, 0};
+    ASSERT_TRUE(ed.AddScaleToLineTime(a, S, S, none, true));
+    ASSERT_TRUE(ed.AddScaleToLineTime(a, 3 * S, S, none, true));
+
+    // Delete with a transition selected: the clips stay, the clip's scene loses it.
+    engine.calls.clear();
+    roundTrip("transition", [&] { return ed.DeleteItems({a->imgTrans()}); });
+    EXPECT_FALSE(a->imgTrans());
+    EXPECT_EQ(mainRow()->lstItem->size(), 3);
+    EXPECT_TRUE(engine.calls.contains("AddTrans")) << "the engine is told on delete and on undo";
+    // One of two zoom items; the other keeps its place.
+    roundTrip("zoom item", [&] { return ed.DeleteItems({a->ListScale.at(0)}); });
+    ASSERT_EQ(a->ListScale.size(), 1);
+    EXPECT_EQ(a->ListScale.at(0)->VideoItemInfo().nStartTimeLine, 3 * S);
+    // A clip with its own selected transition: one delete, the transition leaving with the clip.
+    roundTrip("clip and its transition", [&] { return ed.DeleteItems({b->imgTrans(), b}); });
+    EXPECT_EQ(mainRow()->lstItem->size(), 2);
+    EXPECT_FALSE(mainRow()->lstItem->at(0)->imgTrans());
+    // The selection with its transitions and zoom items, each before its clip.
+    TImageVideo* z = a->ListScale.at(0);
+    z->SetSelected(true);
+    a->SetSelected(true);
+    EXPECT_EQ(ed.SelectedItems(true), (QList<TImageVideo*>{z, a}));
+    EXPECT_EQ(ed.SelectedItems(), (QList<TImageVideo*>{a}));
+}
+
+TEST_F(Transitions, AZoomItemIsRetimedWithinItsClip) {
+    TImageVideo* a = addClip(4 * S);
+    const SLIDE_RECT none = {0, 0, 0, 0};
+    TImageVideo* z = ed.AddScaleToLineTime(a, S, S, none, true);
+    ASSERT_TRUE(z);
+    roundTrip("move", [&] { return ed.SetScaleTime(z, 2 * S, S); });
+    EXPECT_EQ(z->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_EQ(z->VideoItemInfo().nEndTimeLine, 3 * S);
+    struct Case {
+        int64_t start, length, wantStart, wantEnd;
+    } cases[] = {
+        {3500000, S, 3 * S, 4 * S},   // past the clip's end: kept inside, length kept
+        {-S, S, 0, S},                // before its start
+        {0, 9 * S, 0, 4 * S},         // longer than the clip: the whole clip
+        {S, 10, S, S + kShortestItem} // the shortest item at least
+    };
+    for (const Case& c : cases) {
+        ed.SetScaleTime(z, c.start, c.length);
+        EXPECT_EQ(z->VideoItemInfo().nStartTimeLine, c.wantStart) << c.start << " " << c.length;
+        EXPECT_EQ(z->VideoItemInfo().nEndTimeLine, c.wantEnd) << c.start << " " << c.length;
+    }
+    const size_t steps = ed.g_ListAction.size();
+    EXPECT_FALSE(ed.SetScaleTime(z, S, kShortestItem)) << "no change, no step";
     EXPECT_EQ(ed.g_ListAction.size(), steps);
 }
 
