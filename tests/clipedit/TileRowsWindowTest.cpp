@@ -81,6 +81,11 @@ struct TileRowsWindow : EditingWindow {
     static bool isPlainRed(const QColor& c) {
         return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
     }
+    // The settled frame of pictureOverClip once the picture shows (the player starts black).
+    QImage plainFrame() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000)) << "the picture shows";
+        return settledFrame();
+    }
     void openTab(TImageVideo* item, EditTab tab) {
         TimelineHost::instance()->OpenEditPanel(item);
         ASSERT_TRUE(panel()->IsInEditStatus());
@@ -168,7 +173,7 @@ struct TileRowsWindow : EditingWindow {
 TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
-    const QImage plain = settledFrame();
+    const QImage plain = plainFrame();
     openTab(pip, EditTab::Blend);
     ce::MediaTilePage* page = panel()->blendPage();
     ASSERT_EQ(page->tiles().size(), 13) << "every entry of the shipped list has its picture";
@@ -212,8 +217,7 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
 TEST_F(TileRowsWindow, UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000)) << "the picture shows";
-    const QImage plain = settledFrame();
+    const QImage plain = plainFrame();
     const TVideoEditInfo* e = pip->VideoEditInfo();
     auto clickTile = [&](ce::MediaTilePage* page, const char* name) {
         ce::MediaTile* t = tile(page, name);
@@ -274,7 +278,7 @@ TEST_F(TileRowsWindow, UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
 TEST_F(TileRowsWindow, MaskTileCutsThePictureAndTheNoneTileTakesItAway) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
-    const QImage plain = settledFrame();
+    const QImage plain = plainFrame();
     openTab(pip, EditTab::Mask);
     ce::MediaTilePage* page = panel()->maskPage();
     ce::MediaTile* circle = tile(page, "circle");
