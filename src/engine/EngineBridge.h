@@ -125,7 +125,7 @@ public:
     bool AddTrans(TImageVideo* item) override;
     void RemoveScene(TImageVideo* item, bool bUpdate) override;
     void RecreateMedia(TImageVideo* item) override;
-    bool RefreshScene(TImageVideo* item, bool bSetReversePlay) override;
+    bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) override;
     void SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) override;
     void UpdateTextSceneTimeline(TImageVideo* item) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,

@@ -197,7 +197,7 @@ void EngineBridge::RecreateMedia(TImageVideo* item) {
     item->SethMedia(m);
 }
 
-bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay) {
+bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw) {
     if (!item)
         return false;
     const int rowType = rowTypeOf(item, -1);
@@ -214,7 +214,7 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay) {
         return false;
     if (isTextRow(rowType))
         TimelineHost::instance()->SetTextStatus(item, row->bUse);
-    else if (item->hScenes() && !isAudioKind(rowType))
+    else if (bRedraw && item->hScenes() && !isAudioKind(rowType))
         rdVEPreviewRefresh();
     return false;
 }

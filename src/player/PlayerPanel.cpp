@@ -183,6 +183,7 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
     if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {
             // Undo and redo put a picture's place and angle back: the engine shows them again.
+            // The step's closing seek redraws the player once for all its items.
             if (item->hMedia() && !IsSlideRectEmpty(item->rcMediaPos()))
                 rdVESetMediaShowRect(static_cast<HMEDIA>(item->hMedia()), item->rcMediaPos());
             if (item->hMedia())
@@ -190,7 +191,6 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
                                            item->VideoEditInfo()->nAngle);
             if (item == g_SelectVideoTimeLineItem && IsOverlayVisible())
                 ShowPictureInVideoUpLayer(item, g_nSeekTime);
-            redrawStillPicture();
         };
 }
 

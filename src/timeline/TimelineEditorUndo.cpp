@@ -15,6 +15,29 @@
 
 namespace tl {
 
+namespace {
+
+// An edit step put an item's edit record back: its engine objects take it again.
+void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
+    CompositionPort* engine = composition();
+    // Texts have their captions' own path; an item without engine objects has nothing to update.
+    if (!engine || !item->hScenes() || item->MaterialType() == Material_TYPE_TEXT ||
+        item->TimeLineItem()->nType == Material_TYPE_TEXT ||
+        item->TimeLineItem()->nType == Material_TYPE_TEXT_AUDIO)
+        return;
+    // The media is made again only when the step turns reverse play on or off; the clip's zooms
+    // go onto the new media.
+    if ((before.EditInfo.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0)) {
+        item->CloseAllScale(false);
+        engine->RecreateMedia(item);
+        item->ShowAllScale();
+    }
+    // The step's closing seek redraws the player once for all its items.
+    engine->RefreshScene(item, false, false);
+}
+
+} // namespace
+
 void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     auto inv = std::make_unique<TActionStep>();
     inv->nAction = InverseActionCode(step.nAction);
@@ -118,15 +141,23 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     }
     // Restored edit settings reach the engine: mute, volume and split-off sound; the
     // clip's transition and zoom items come back as they were.
-    for (const TActionCell& c : cells)
-        if (c.isFull() && c.bOnTimeLine)
-            if (TImageVideo* it = TImageVideo::FindBySerial(c.serial); it && it->TimeLineItem()) {
-                ApplyItemVolume(it->TimeLineItem(), it);
-                applyTransState(it, c.settings->Trans);
-                applyScaleStates(it, c.settings->Scales);
-                if (onItemRestored)
-                    onItemRestored(it);
-            }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TActionCell& c = cells[i];
+        if (!c.isFull() || !c.bOnTimeLine)
+            continue;
+        TImageVideo* it = TImageVideo::FindBySerial(c.serial);
+        if (!it || !it->TimeLineItem())
+            continue;
+        // An item that stayed on its kind of row kept its engine objects: an edit step's record
+        // goes to them again (one put back on the timeline was built with it).
+        if (step.nAction == ACTION_TYPE_EDIT && wasOn[i] && wasType[i] == c.nLineType)
+            reapplyEditRecord(it, *inv->arrImgVideo[invIndex[i]].settings);
+        ApplyItemVolume(it->TimeLineItem(), it);
+        applyTransState(it, c.settings->Trans);
+        applyScaleStates(it, c.settings->Scales);
+        if (onItemRestored)
+            onItemRestored(it);
+    }
     // Items the step takes off are now owned by the inverse cells that put them back.
     for (size_t i = 0; i < cells.size(); ++i)
         if (held[i])

@@ -62,8 +62,10 @@ public:
     virtual void RemoveScene(TImageVideo* item, bool bUpdate) = 0;
     // A new media in the item's scene for its current (possibly reversed) file.
     virtual void RecreateMedia(TImageVideo* item) = 0;
-    // Re-applies the item's edit settings and its row's visibility to its engine objects.
-    virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay) = 0;
+    // Re-applies the item's edit settings and its row's visibility to its engine objects; the
+    // paused preview shows them at once unless bRedraw is false (a caller refreshing many items
+    // redraws once after the last).
+    virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) = 0;
     // GetListToInterface: the item's keyframe array (built with the clip rotation nAngle and
     // opacity fTransparency in force) to its media; nothing without one.
     virtual void SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {

@@ -2,6 +2,7 @@
 // set-time command on a transition and the keyframe position buttons, driven from the real main
 // window: a tile click shows in the player at once, OK stores the choice as one undo step and the
 // composition that preview and export are built from carries it.
+#include "clipedit/ChromaKeyPage.h"
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/MediaAnimationPage.h"
@@ -12,10 +13,13 @@
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
 #include "shell/EditingWindow.h"
+#include "shell/Satellites.h"
+#include "support/ClipPanelDriver.h"
 #include "timeline/SetTimeFrm.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/ColorPaletteFrm.h"
 #include "widgets/DateTime2009.h"
 #include "widgets/RdImageButton.h"
 
@@ -68,6 +72,19 @@ struct TileRowsWindow : EditingWindow {
             },
             5000));
         return last;
+    }
+    // The picture's colour where it lies over the grey pattern (pictureOverClip).
+    QColor redOverGrey() const {
+        const QImage f = player()->frame();
+        return f.isNull() ? QColor() : f.pixelColor(int(f.width() * 0.4), f.height() / 2);
+    }
+    static bool isPlainRed(const QColor& c) {
+        return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
+    }
+    // The settled frame of pictureOverClip once the picture shows (the player starts black).
+    QImage plainFrame() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000)) << "the picture shows";
+        return settledFrame();
     }
     void openTab(TImageVideo* item, EditTab tab) {
         TimelineHost::instance()->OpenEditPanel(item);
@@ -156,7 +173,7 @@ struct TileRowsWindow : EditingWindow {
 TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
-    const QImage plain = settledFrame();
+    const QImage plain = plainFrame();
     openTab(pip, EditTab::Blend);
     ce::MediaTilePage* page = panel()->blendPage();
     ASSERT_EQ(page->tiles().size(), 13) << "every entry of the shipped list has its picture";
@@ -185,13 +202,6 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
 
     // Cancel drops a choice: the record keeps the normal blend and the paused player shows it
     // (the picture's own red where it lies over the grey pattern).
-    auto redOverGrey = [&] {
-        const QImage f = player()->frame();
-        return f.isNull() ? QColor() : f.pixelColor(int(f.width() * 0.4), f.height() / 2);
-    };
-    auto isPlainRed = [](const QColor& c) {
-        return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
-    };
     openTab(pip, EditTab::Blend);
     QTest::mouseClick(tile(page, "screen"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return redOverGrey().green() > 80; }, 5000)) << "screen lightens";
@@ -201,10 +211,74 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
         << "the player still shows the dropped blend: " << redOverGrey().name().toStdString();
 }
 
+// Undo and redo from the tool bar of a panel's edit reach the player at once, not only the record
+// the export is built from: the paused (or stopped) player goes back to the plain picture and
+// shows the edit again.
+TEST_F(TileRowsWindow, UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
+    TImageVideo* pip = pictureOverClip();
+    ASSERT_TRUE(pip);
+    const QImage plain = plainFrame();
+    const TVideoEditInfo* e = pip->VideoEditInfo();
+    auto clickTile = [&](ce::MediaTilePage* page, const char* name) {
+        ce::MediaTile* t = tile(page, name);
+        ASSERT_TRUE(t && t->isVisible()) << name;
+        QTest::mouseClick(t, Qt::LeftButton);
+    };
+    struct Case {
+        const char* name;
+        EditTab tab;
+        std::function<void()> edit;
+        std::function<bool()> stored;
+        bool stopped; // undo and redo with the preview stopped instead of paused
+    } cases[] = {
+        {"multiply blend", EditTab::Blend, [&] { clickTile(panel()->blendPage(), "multiply"); },
+         [&] { return e->nMediaBlend == 1; }, false},
+        {"brightness", EditTab::ColorMix, [&] { paneltest::typeIntoRow(panel(), Member::Brightness, "60"); },
+         [&] { return e->nBrightness > 0; }, false},
+        {"circle mask", EditTab::Mask, [&] { clickTile(panel()->maskPage(), "circle"); },
+         [&] { return e->strMediaMask.endsWith(QLatin1String("circle.png")); }, false},
+        {"red chroma key", EditTab::ChromaKey,
+         [&] {
+             QTest::mouseClick(panel()->chromaKeyPage()->swatch(), Qt::LeftButton);
+             MainChromaKeyHost()->SetChromaKey(0x1010E0); // the picture's own red
+             if (frmColorPalette)
+                 frmColorPalette->hide();
+         },
+         [&] { return e->ChromaKeyInfo.bEnabled != 0; }, false},
+        {"brightness, stopped", EditTab::ColorMix,
+         [&] { paneltest::typeIntoRow(panel(), Member::Brightness, "60"); },
+         [&] { return e->nBrightness > 0; }, true},
+    };
+    auto press = [](TRdImageButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); };
+    auto shows = [&](const QImage& want) {
+        return QTest::qWaitFor([&] { return difference(player()->frame(), want) < 0.5; }, 5000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openTab(pip, c.tab));
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        ok();
+        ASSERT_TRUE(c.stored()) << "OK stores the edit";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 1; }, 5000))
+            << "the edit shows: " << difference(player()->frame(), plain);
+        const QImage edited = settledFrame();
+        if (c.stopped)
+            tl::transport()->ClosePreview();
+        press(w->btnReback);
+        EXPECT_FALSE(c.stored());
+        EXPECT_TRUE(shows(plain)) << "undo shows the plain picture: " << difference(player()->frame(), plain);
+        press(w->btnRecover);
+        EXPECT_TRUE(c.stored());
+        EXPECT_TRUE(shows(edited)) << "redo shows the edit: " << difference(player()->frame(), edited);
+        press(w->btnReback);
+        ASSERT_TRUE(shows(plain)) << "plain again for the next case";
+    }
+}
+
 TEST_F(TileRowsWindow, MaskTileCutsThePictureAndTheNoneTileTakesItAway) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
-    const QImage plain = settledFrame();
+    const QImage plain = plainFrame();
     openTab(pip, EditTab::Mask);
     ce::MediaTilePage* page = panel()->maskPage();
     ce::MediaTile* circle = tile(page, "circle");

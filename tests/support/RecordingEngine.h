@@ -130,8 +130,8 @@ public:
         return true;
     }
     void RecreateMedia(TImageVideo*) override { calls << "RecreateMedia"; }
-    bool RefreshScene(TImageVideo*, bool b) override {
-        calls << QString("RefreshScene %1").arg(b);
+    bool RefreshScene(TImageVideo*, bool b, bool bRedraw = true) override {
+        calls << QString("RefreshScene %1").arg(b) + (bRedraw ? QString() : QStringLiteral(" quiet"));
         return false;
     }
     void UpdateTextSceneTimeline(TImageVideo*) override { calls << "RetimeText"; }

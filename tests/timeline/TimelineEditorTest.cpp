@@ -356,6 +356,71 @@ TEST_F(Editor, EditsOfItemsWithKeyframesAreRecorded) {
     EXPECT_EQ(a->VideoEditInfo()->nAngle, 0);
 }
 
+// Undo and redo of an edit give the restored record to the item's engine objects, so the player
+// shows it at once: a media is made again only when reverse play turns, an item without engine
+// objects is left alone, and the step's one closing seek redraws the player (no redraw per item).
+TEST_F(Editor, UndoOfAnEditGivesTheRecordToTheEngineAndRedrawsOnce) {
+    TImageVideo* clip = add(0, 4 * S);
+    TImageVideo* music = add(Material_TYPE_MUSIC, 3 * S, 0, true);
+    TImageVideo* pip = add(0, 2 * S, 0, false, Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(clip && music && pip);
+    clip->SethScenes(reinterpret_cast<HSCENE>(0x10));
+    music->SethScenes(reinterpret_cast<HSCENE>(0x20)); // the picture got no engine objects
+    // The calls on the edited item's engine objects, and whether one seek after them redraws.
+    auto undoRedo = [&](const char* name, bool undo, const QStringList& want) {
+        engine.calls.clear();
+        ASSERT_TRUE(undo ? ed.btnRebackClick() : ed.btnRecoverClick()) << name;
+        QStringList got;
+        qsizetype lastRefresh = -1, seek = -1;
+        int seeks = 0;
+        for (qsizetype i = 0; i < engine.calls.size(); ++i) {
+            const QString& call = engine.calls[i];
+            if (call.startsWith("RefreshScene") || call == "RecreateMedia") {
+                got << call;
+                lastRefresh = i;
+            } else if (call.startsWith("SeekToTime") || call.startsWith("PreviewSeek")) {
+                ++seeks;
+                seek = i;
+            }
+        }
+        EXPECT_EQ(got, want) << name << (undo ? " undo" : " redo");
+        EXPECT_FALSE(engine.calls.contains("PreviewRefresh")) << name;
+        EXPECT_EQ(seeks, 1) << name;
+        EXPECT_GT(seek, lastRefresh) << name << ": " << engine.calls.join(", ").toStdString();
+    };
+    struct Case {
+        const char* name;
+        TImageVideo* item;
+        std::function<void(TVideoEditInfo&)> change;
+        QStringList engine;
+    } cases[] = {
+        {"brightness", clip, [](TVideoEditInfo& e) { e.nBrightness = 80; }, {"RefreshScene 0 quiet"}},
+        {"blend", clip, [](TVideoEditInfo& e) { e.nMediaBlend = 1; }, {"RefreshScene 0 quiet"}},
+        {"reverse play",
+         clip,
+         [](TVideoEditInfo& e) { e.bReversePlay = -1; },
+         {"RecreateMedia", "RefreshScene 0 quiet"}},
+        {"sound fade", music, [](TVideoEditInfo& e) { e.fFadeIn = 1; }, {"RefreshScene 0 quiet"}},
+        {"no engine objects", pip, [](TVideoEditInfo& e) { e.nMediaBlend = 1; }, {}},
+    };
+    for (const Case& c : cases) {
+        TVideoEditInfo e = *c.item->VideoEditInfo();
+        c.change(e);
+        ASSERT_TRUE(ed.EditItem(c.item, e)) << c.name;
+        undoRedo(c.name, true, c.engine);
+        undoRedo(c.name, false, c.engine);
+        ASSERT_TRUE(ed.btnRebackClick()); // plain again for the next case
+    }
+    // A reversed clip keeps its media through the undo of a later edit.
+    TVideoEditInfo e = *clip->VideoEditInfo();
+    e.bReversePlay = -1;
+    ASSERT_TRUE(ed.EditItem(clip, e));
+    e.nContrast = 40;
+    ASSERT_TRUE(ed.EditItem(clip, e));
+    undoRedo("contrast of a reversed clip", true, {"RefreshScene 0 quiet"});
+    EXPECT_NE(clip->VideoEditInfo()->bReversePlay, 0);
+}
+
 // ------------------------------------------------------------------ editing rules
 
 TEST_F(Editor, MovesKeepTheLengthAndNeverOverlap) {
