@@ -4,6 +4,7 @@
 // Shared by the test and its child process.
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "support/TimelineDrop.h"
 #include "timeline/DropRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -11,8 +12,6 @@
 #include "timeline/TimelineView.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
@@ -41,23 +40,7 @@ inline QPoint timeInViewport(TTimelineView* view, int64_t t, int canvasY) {
     return QPoint(x - view->horizontalScrollBar()->value(), canvasY - view->verticalScrollBar()->value());
 }
 
-// Drag data dropped on the timeline at a point of its viewport: the events a real drag delivers
-// (its blocking system loop cannot run on the offscreen platform). True when the timeline took it.
-inline bool dropOnTimeline(TTimelineView* view, const QMimeData& mime, QPoint vpPos) {
-    QWidget* vp = view->viewport();
-    QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(vp, &drop);
-    QApplication::processEvents();
-    return drop.isAccepted();
-}
+using vetest::dropOnTimeline;
 
 // A local file's library tile dragged onto the timeline, with the drag data the library gives it.
 inline bool dropTileOnTimeline(TTimelineView* view, TImageEx* tile, QPoint vpPos) {

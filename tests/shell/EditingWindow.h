@@ -8,6 +8,7 @@
 #include "shell/StartWindowAnswerer.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
+#include "support/TimelineDrop.h"
 #include "timeline/DropRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -134,17 +135,7 @@ struct EditingWindow : ::testing::Test {
     bool dropTile(const tl::MaterialTile& t, QPoint vpPos) {
         QMimeData mime;
         mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
-        QWidget* vp = view->viewport();
-        QDragEnterEvent enter(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDragMoveEvent move(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &move);
-        QDropEvent drop(vpPos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &drop);
-        QApplication::processEvents();
-        return drop.isAccepted();
+        return vetest::dropOnTimeline(view, mime, vpPos);
     }
     static QList<TImageVideo*> itemsOf(int rowType) {
         QList<TImageVideo*> out;
