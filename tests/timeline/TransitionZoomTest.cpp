@@ -243,6 +243,7 @@ TEST_F(Transitions, AZoomItemIsRetimedWithinItsClip) {
     TImageVideo* z = ed.AddScaleToLineTime(a, S, S, none, true);
     ASSERT_TRUE(z);
     roundTrip("move", [&] { return ed.SetScaleTime(z, 2 * S, S); });
+    z = a->ListScale.at(0); // undo and redo made the clip's zoom items anew
     EXPECT_EQ(z->VideoItemInfo().nStartTimeLine, 2 * S);
     EXPECT_EQ(z->VideoItemInfo().nEndTimeLine, 3 * S);
     struct Case {
