@@ -18,6 +18,7 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "startpage/StartPage.h"
+#include "support/FileDialogAnswer.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
@@ -105,9 +106,9 @@ public:
                 if (dialogAnswer.isEmpty()) {
                     dialog->reject();
                 } else {
-                    dialog->selectFile(dialogAnswer);
+                    const QString file = dialogAnswer;
                     dialogAnswer.clear();
-                    static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+                    vetest::answerFileDialog(dialog, file);
                 }
             }
         });

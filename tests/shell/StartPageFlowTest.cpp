@@ -16,6 +16,7 @@
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/WorksHistory.h"
+#include "support/FileDialogAnswer.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
@@ -55,9 +56,9 @@ private:
             if (fileAnswer.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->selectFile(fileAnswer);
+                const QString file = fileAnswer;
                 fileAnswer.clear();
-                static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+                vetest::answerFileDialog(dialog, file);
             }
         } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page != m_lastPage) {
             m_lastPage = page;
