@@ -274,16 +274,7 @@ TEST_F(ClipEditWindow, ATrimWhileThePanelIsOpenStays) {
     const auto trimEndBy = [&](int64_t by) {
         const TVideoItem& v = clip->VideoItemInfo();
         const QPoint edge = at(v.nEndTimeLine, clip->TimeLineItem()) - QPoint(2, 0);
-        const QPoint to = at(v.nEndTimeLine - by, clip->TimeLineItem()) - QPoint(2, 0);
-        QWidget* vp = view->viewport();
-        QTest::mousePress(vp, Qt::LeftButton, {}, edge);
-        for (int i = 1; i <= 8; ++i) {
-            const QPoint p = edge + (to - edge) * i / 8;
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(vp, &move);
-        }
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-        QApplication::processEvents();
+        vetest::dragOnTimeline(view, edge, at(v.nEndTimeLine - by, clip->TimeLineItem()) - QPoint(2, 0));
     };
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");

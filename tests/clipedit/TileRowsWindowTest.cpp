@@ -15,6 +15,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
+#include "support/SetTimeAnswer.h"
 #include "timeline/SetTimeFrm.h"
 #include "timeline/SlipFrm.h"
 #include "timeline/TimelineEngine.h"
@@ -144,17 +145,7 @@ struct TileRowsWindow : EditingWindow {
             ok();
         TimelineHost::instance()->SetOptionBtnStatus();
         ASSERT_TRUE(w->btnSetTime->Enabled());
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            seen = true;
-            answer(dialog);
-            if (dialog->isVisible())
-                dialog->btnOKClick();
-        });
-        QTest::mouseClick(w->btnSetTime, Qt::LeftButton);
-        ASSERT_TRUE(seen);
+        ASSERT_TRUE(vetest::answerSetTime(w->btnSetTime, answer));
     }
     // A red picture over the pattern clip, the player paused on both.
     TImageVideo* pictureOverClip() {

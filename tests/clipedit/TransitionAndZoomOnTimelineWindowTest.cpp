@@ -6,7 +6,7 @@
 #include "clipedit/OtherMaterialRows.h"
 #include "clipedit/SliderRow.h"
 #include "shell/EditingWindow.h"
-#include "timeline/SetTimeFrm.h"
+#include "support/SetTimeAnswer.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -64,18 +64,7 @@ struct TimelineChildren : EditingWindow {
         QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")),
                           Qt::LeftButton);
     }
-    // A press at from, eight moves and a release at to, as a hand drags (viewport points).
-    void drag(QPoint from, QPoint to) {
-        QWidget* vp = view->viewport();
-        QTest::mousePress(vp, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 8; ++i) {
-            const QPoint p = from + (to - from) * i / 8;
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(vp, &move);
-        }
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-        QApplication::processEvents();
-    }
+    void drag(QPoint from, QPoint to) { vetest::dragOnTimeline(view, from, to); }
     // Viewport points of an item's body (a third of the way in) and of a spot just inside either
     // edge. The timeline scrolls to show the item first.
     QPoint bodyOf(const TImageVideo* i) {
@@ -227,16 +216,7 @@ TEST_F(TimelineChildren, AZoomItemMovesAndStretchesInsideItsClipAndIsDeleted) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bodyOf(zoom));
     w->SetOptionBtnStatus();
     ASSERT_TRUE(w->btnSetTime->Enabled());
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        seen = true;
-        dialog->m_LengthTime->SetTime(500);
-        dialog->btnOKClick();
-    });
-    QTest::mouseClick(w->btnSetTime, Qt::LeftButton);
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(vetest::answerSetTime(w->btnSetTime, [](TfrmSetTime* d) { d->m_LengthTime->SetTime(500); }));
     EXPECT_EQ(zoom->VideoItemInfo().nStartTimeLine, 0);
     EXPECT_EQ(zoom->Duration(), 500000);
 

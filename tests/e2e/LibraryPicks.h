@@ -11,6 +11,7 @@
 #include "player/PlayerPanel.h"
 #include "shell/MainFrm.h"
 #include "support/ShellTestSupport.h"
+#include "support/TimelineDrop.h"
 #include "timeline/DropRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
@@ -93,16 +94,7 @@ inline void dragEndTo(TTimelineView* view, const TImageVideo* item, int64_t t) {
     QApplication::processEvents();
     const QPoint from =
         canvas - QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-    const QPoint to = timeInViewport(view, t, canvas.y());
-    QWidget* vp = view->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 8; ++i) {
-        const QPoint p = from + (to - from) * i / 8;
-        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(vp, &move);
-    }
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-    QApplication::processEvents();
+    vetest::dragOnTimeline(view, from, timeInViewport(view, t, canvas.y()));
 }
 
 // ---------------------------------------------------------------- the catalogue server
