@@ -15,13 +15,27 @@ void EnsureGlobalInit() {
 
 namespace {
 
-size_t appendToString(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
+// Where the body goes, and how much of it may come.
+struct BodySink {
+    std::string* text = nullptr;
+    FILE* file = nullptr;
+    int64_t maxBytes = 0;
+    int64_t taken = 0;
+    bool tooLarge = false;
+};
 
-size_t appendToFile(char* data, size_t size, size_t count, void* user) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
+size_t takeBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    if (sink->maxBytes > 0 && sink->taken + int64_t(n) > sink->maxBytes) {
+        sink->tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    sink->taken += int64_t(n);
+    if (sink->file)
+        return std::fwrite(data, 1, n, sink->file);
+    sink->text->append(data, n);
+    return n;
 }
 
 int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
@@ -53,6 +67,13 @@ HttpResult perform(const std::string& url, const std::string* post, const HttpOp
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     if (options.timeoutMs > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+    if (options.lowSpeedBytes > 0 && options.lowSpeedSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    }
+    // A reply announcing more than the limit is refused before its body comes.
+    if (options.maxBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
     if (options.cookies)
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     if (!options.userAgent.empty())
@@ -68,13 +89,12 @@ HttpResult perform(const std::string& url, const std::string* post, const HttpOp
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post->size()));
     }
-    if (file) {
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, text);
-    }
+    BodySink sink;
+    sink.text = text;
+    sink.file = file;
+    sink.maxBytes = options.maxBytes;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, takeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options);
@@ -90,8 +110,13 @@ HttpResult perform(const std::string& url, const std::string* post, const HttpOp
     curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
     result.announcedLength = int64_t(announced);
     result.receivedLength = int64_t(received);
-    if (code != CURLE_OK)
+    if (code == CURLE_FILESIZE_EXCEEDED || sink.tooLarge) {
+        result.tooLarge = true;
+        result.curlCode = int(CURLE_FILESIZE_EXCEEDED);
+        result.error = "the reply is larger than " + std::to_string(options.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
         result.error = errorText[0] ? errorText : curl_easy_strerror(code);
+    }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return result;

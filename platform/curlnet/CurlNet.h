@@ -14,6 +14,13 @@ namespace curlnet {
 struct HttpOptions {
     long connectTimeoutMs = 5000; // 0: libcurl's default
     long timeoutMs = 10000;       // the whole transfer; 0: none
+    // A server that holds the connection open without sending ends the transfer: fewer than
+    // lowSpeedBytes per second for lowSpeedSeconds in a row (either 0: no such limit).
+    long lowSpeedBytes = 100;
+    long lowSpeedSeconds = 30;
+    // The most body bytes taken; the transfer stops past it (also at once when the reply
+    // announces more). 0: no limit.
+    int64_t maxBytes = 0;
     bool followRedirects = true;
     bool cookies = false; // keep cookies between the redirects of one call
     std::string userAgent;
@@ -33,6 +40,7 @@ struct HttpResult {
     std::string error;
     int64_t announcedLength = -1; // Content-Length of the reply; -1 when none was sent
     int64_t receivedLength = 0;   // body bytes received
+    bool tooLarge = false;        // stopped past HttpOptions::maxBytes
     bool ok() const { return curlCode == 0 && status >= 200 && status < 300; }
 };
 

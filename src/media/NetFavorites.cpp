@@ -91,3 +91,26 @@ int MatchFavorite(const TFavoriteEntry& entry, const QList<TMaterialNetInfo>& ti
     }
     return -1;
 }
+
+QList<int> LoadFavorites(const QString& file, const QList<TMaterialNetInfo>& tiles,
+                         QList<TFavoriteEntry>* unmatched) {
+    QList<int> found;
+    for (const TFavoriteEntry& entry : ReadFavorites(file)) {
+        const int i = MatchFavorite(entry, tiles);
+        if (i >= 0)
+            found.append(i);
+        else if (unmatched)
+            unmatched->append(entry);
+    }
+    return found;
+}
+
+TMaterialNetInfo FavoriteEntryInfo(const TFavoriteEntry& entry) {
+    TMaterialNetInfo info;
+    info.nType = entry.nType;
+    info.strID = entry.strID;
+    info.strName = entry.strName;
+    info.strAudioType = entry.strAudioType;
+    info.strCategory = entry.strCategory;
+    return info;
+}

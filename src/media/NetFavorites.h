@@ -31,3 +31,10 @@ bool SaveFavorites(const QString& file, const QList<TMaterialNetInfo>& favorites
 QList<TFavoriteEntry> ReadFavorites(const QString& file);
 // The index of the first tile an entry names, or -1.
 int MatchFavorite(const TFavoriteEntry& entry, const QList<TMaterialNetInfo>& tiles);
+// Reads a favourites file against a kind's tiles: the indexes of the tiles it names, in file
+// order (an entry given twice names its tile twice); the entries that name no tile go to
+// unmatched, in file order, so that the caller can keep those it cannot judge.
+QList<int> LoadFavorites(const QString& file, const QList<TMaterialNetInfo>& tiles,
+                         QList<TFavoriteEntry>* unmatched = nullptr);
+// The record a favourites entry is written back from.
+TMaterialNetInfo FavoriteEntryInfo(const TFavoriteEntry& entry);

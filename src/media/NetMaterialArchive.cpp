@@ -2,9 +2,11 @@
 
 #include "core/IconvDecode.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <archive.h>
 #include <archive_entry.h>
@@ -52,11 +54,72 @@ QString SafeEntryPath(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
+namespace {
+
+constexpr QLatin1StringView kUnpackFolderPrefix(".unpacking-");
+
+// Removes what an unpacking killed midway left in the folder.
+void removeStaleUnpackFolders(const QString& folder) {
+    const QStringList stale = QDir(folder).entryList({kUnpackFolderPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : stale)
+        QDir(folder + QLatin1Char('/') + name).removeRecursively();
+}
+
+// Moves every entry of the unpacked folder into the destination, replacing an entry of the same
+// name (a material's earlier files). Renames within one file system: each entry arrives whole.
+bool moveUnpackedInto(const QString& unpacked, const QString& dest, QString& error) {
+    const QFileInfoList entries =
+        QDir(unpacked).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString target = dest + QLatin1Char('/') + entry.fileName();
+        const QFileInfo old(target);
+        if (old.isDir() && !old.isSymLink())
+            QDir(target).removeRecursively();
+        else if (old.exists() || old.isSymLink())
+            QFile::remove(target);
+        if (!QDir().rename(entry.absoluteFilePath(), target)) {
+            error = QStringLiteral("cannot move %1 into place").arg(entry.fileName());
+            return false;
+        }
+    }
+    return true;
+}
+
+TUnpackResult unpackInto(const QString& package, const QString& root, const TUnpackLimits& limits,
+                         const QString& stripTopFolder);
+
+} // namespace
+
 TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destFolder,
                                     const TUnpackLimits& limits, const QString& stripTopFolder) {
+    // The package is unpacked into a hidden folder beside the material's files and moved in only
+    // when every entry was accepted and written: a refused package leaves nothing (no folders
+    // either), and a kill midway leaves no half-written material file (the hidden folder goes
+    // at the next unpacking).
+    const QString dest = QDir::cleanPath(QFileInfo(destFolder).absoluteFilePath());
+    QDir().mkpath(dest);
+    removeStaleUnpackFolders(dest);
+    const QString work = dest + QLatin1Char('/') + kUnpackFolderPrefix +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                         QString::number(QRandomGenerator::global()->generate(), 16);
+    if (!QDir().mkpath(work)) {
+        TUnpackResult failed;
+        failed.strError = QStringLiteral("cannot write into %1").arg(dest);
+        return failed;
+    }
+    TUnpackResult result = unpackInto(package, work, limits, stripTopFolder);
+    if (result.bOk && !moveUnpackedInto(work, dest, result.strError))
+        result.bOk = false;
+    QDir(work).removeRecursively();
+    return result;
+}
+
+namespace {
+
+TUnpackResult unpackInto(const QString& package, const QString& root, const TUnpackLimits& limits,
+                         const QString& stripTopFolder) {
     TUnpackResult result;
-    const QString root = QDir::cleanPath(QFileInfo(destFolder).absoluteFilePath());
-    QDir().mkpath(root);
     const int64_t packageSize = QFileInfo(package).size();
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     archive_read_support_format_zip(a.get());
@@ -66,10 +129,8 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
                               .arg(QString::fromUtf8(archive_error_string(a.get())));
         return result;
     }
-    QStringList written;
+    // What was written stays in the work folder, which the caller removes.
     auto fail = [&](const QString& why) {
-        for (const QString& f : std::as_const(written))
-            QFile::remove(f);
         result.bOk = false;
         result.strError = why;
         return result;
@@ -122,7 +183,6 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write %1").arg(rel));
-        written.append(target);
         char buffer[64 * 1024];
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
@@ -144,3 +204,5 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
     result.bOk = true;
     return result;
 }
+
+} // namespace

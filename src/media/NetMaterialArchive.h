@@ -1,7 +1,9 @@
 #pragma once
 // Unpacking a downloaded material package (ZIP) into its material folder, safely: an entry whose
-// name is absolute, holds a ".." component or is a link is refused (the whole package fails and
-// what was written of it is removed), so nothing is ever written outside the folder. Names that
+// name is absolute, holds a ".." component or is a link is refused (the whole package fails), so
+// nothing is ever written outside the folder. The entries are written into a hidden work folder
+// inside the destination and moved into place only when the whole package was accepted: a
+// refused package leaves no files or folders, a kill midway no half-written material. Names that
 // are not UTF-8 are read as code page 936 (GBK), as the catalogue's packages were made. Limits on
 // the number of entries, the unpacked size and the ratio to the package size stop archive bombs.
 //

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/WindowMessages.h"
 #include "curlnet/CurlNet.h"
+#include "media/NetCatalogueNames.h"
 #include "media/NetFavorites.h"
 #include "media/NetMaterialTileInfo.h"
 #include "media/ThreadDownloadMaterial.h"
@@ -26,6 +27,10 @@ void TNetMaterialLoaders::SetConfigSource(std::function<TNetMaterialConfig()> so
 
 void TNetMaterialLoaders::SetOnlineCheck(std::function<bool()> isOnline) {
     m_isOnline = std::move(isOnline);
+}
+
+bool TNetMaterialLoaders::HasCatalogueServer() const {
+    return !currentConfig().strBaseUrl.isEmpty();
 }
 
 TNetMaterialConfig TNetMaterialLoaders::currentConfig() const {
@@ -107,6 +112,12 @@ void TNetMaterialLoaders::RequestLanguageRefresh() {
 
 QList<TNetCategoryInfo> TNetMaterialLoaders::Labels(int kind, const QString& audioType) const {
     return m_labels.value(labelKey(kind, audioType));
+}
+
+void TNetMaterialLoaders::RefreshAllCategoryLabelNames(const QString& languageCode) {
+    const TNetMaterialConfig config = currentConfig();
+    for (QList<TNetCategoryInfo>& labels : m_labels)
+        RefreshCategoryLabelNames(labels, languageCode, config.strAllCaption, config.strFavoritesCaption);
 }
 
 QString TNetMaterialLoaders::SelectedCategory(int kind, const QString& audioType) const {
@@ -217,7 +228,8 @@ QList<int> TNetMaterialLoaders::Favorites(int kind, const QString& audioType) co
     return m_favorites.value(labelKey(kind, audioType));
 }
 
-void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType) {
+void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType,
+                                         const QStringList& loadedCategories) {
     // Each kind's file is read once, until the library is freed.
     const QString key = labelKey(kind, audioType);
     if (FavoritesFileName(kind, audioType).isEmpty())
@@ -231,13 +243,22 @@ void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType) {
     for (const TNetMaterialTile& t : std::as_const(tiles))
         infos.append(t.info);
     QList<int>& favorites = m_favorites[key];
-    for (const TFavoriteEntry& entry : ReadFavorites(FavoritesFile(kind, audioType))) {
-        const int i = MatchFavorite(entry, infos);
-        if (i < 0)
-            continue;
+    QList<TFavoriteEntry> unmatched;
+    for (int i : LoadFavorites(FavoritesFile(kind, audioType), infos, &unmatched)) {
         tiles[i].bIsFavorites = true;
         favorites.append(i);
     }
+    // A favourite that names no tile is dropped when its category was read (the server no longer
+    // lists it) and kept as it was when it was not: a failed or cut reply must not cost the user
+    // the favourites of a whole category.
+    QSet<QString> loaded(loadedCategories.begin(), loadedCategories.end());
+    for (const TMaterialNetInfo& info : std::as_const(infos))
+        loaded.insert(info.strCategory);
+    QList<TFavoriteEntry>& kept = m_keptFavorites[key];
+    kept.clear();
+    for (const TFavoriteEntry& entry : std::as_const(unmatched))
+        if (!loaded.contains(entry.strCategory))
+            kept.append(entry);
     refreshFavoritesLabel(kind, audioType);
     emit FavoritesChanged(kind, audioType);
 }
@@ -263,8 +284,14 @@ void TNetMaterialLoaders::saveFavorites(int kind, const QString& audioType) {
     for (int i : m_favorites.value(key))
         if (i >= 0 && i < tiles.size())
             infos.append(tiles[i].info);
+    for (const TFavoriteEntry& entry : m_keptFavorites.value(key))
+        infos.append(FavoriteEntryInfo(entry));
     if (!SaveFavorites(FavoritesFile(kind, audioType), infos, m_strAppVersion))
         WriteLog(QStringLiteral("favourites: cannot write %1").arg(FavoritesFile(kind, audioType)));
+}
+
+QList<TFavoriteEntry> TNetMaterialLoaders::KeptFavorites(int kind, const QString& audioType) const {
+    return m_keptFavorites.value(labelKey(kind, audioType));
 }
 
 void TNetMaterialLoaders::SaveAllFavorites() {
@@ -328,6 +355,20 @@ bool TNetMaterialLoaders::StartDownload(int kind, int index) {
     return startDownloadThread(kind, index, false);
 }
 
+bool TNetMaterialLoaders::RetryDownloadWithIdHttp(int kind, int index) {
+    const TNetMaterialTile* t = Tile(kind, index);
+    if (!t || t->bForceUseIdHttp || IsDownloading(kind, index))
+        return false;
+    m_tiles[kind][index].bForceUseIdHttp = true;
+    return startDownloadThread(kind, index, true);
+}
+
+void TNetMaterialLoaders::StopDownload(int kind, int index) {
+    // The thread ends at its next progress report and reports through DownloadFinish.
+    if (TThreadDownloadMaterial* thread = m_downloads.value(qMakePair(kind, index)))
+        thread->StopDownload();
+}
+
 bool TNetMaterialLoaders::startDownloadThread(int kind, int index, bool bUseIdHttp) {
     const TNetMaterialTile* t = Tile(kind, index);
     if (!t)
@@ -363,13 +404,13 @@ void TNetMaterialLoaders::DownloadFinish(TThreadDownloadMaterial* thread, int ki
         if (outcome.bProbed)
             tile.probe = outcome.probe;
     }
-    tile.strError = outcome.strError;
+    // The user's cancel is no fault: the tile goes back to its download box without one.
+    tile.strError = outcome.bStopped ? QString() : outcome.strError;
     // Arrived but unusable (file gone, no main file): one more try through the fallback client.
-    if (outcome.bSuccess && !outcome.bAvailable && !tile.bForceUseIdHttp) {
-        tile.bForceUseIdHttp = true;
+    if (outcome.bSuccess && !outcome.bAvailable && !outcome.bStopped && !tile.bForceUseIdHttp) {
         WriteLog(QStringLiteral("download of %1 unusable (%2): one retry")
                      .arg(tile.info.strName, outcome.strError));
-        startDownloadThread(kind, index, true);
+        RetryDownloadWithIdHttp(kind, index);
         return;
     }
     emit DownloadFinished(kind, index, outcome.bSuccess && outcome.bAvailable);
@@ -390,6 +431,7 @@ void TNetMaterialLoaders::FreeAllMaterialCtrl() {
     SaveAllFavorites();
     ++m_generation;
     m_favorites.clear();
+    m_keptFavorites.clear();
     m_tiles.clear();
     m_labels.clear();
     m_selected.clear();

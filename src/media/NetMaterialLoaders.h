@@ -12,6 +12,7 @@
 // Threads: everything here runs on the GUI thread except IsKindLoading, which the all-kinds
 // pass reads under a lock. StopAll (also run by the destructor) stops every loader and every
 // download and joins them before anything they use goes away.
+#include "media/NetFavorites.h"
 #include "media/NetMaterialProtocol.h"
 #include "media/ThreadGetAllMaterial.h"
 #include "media/ThreadGetMaterialFromNet.h"
@@ -34,6 +35,8 @@ public:
     // DefaultNetMaterialConfig with the online check below).
     void SetConfigSource(std::function<TNetMaterialConfig()> source);
     void SetOnlineCheck(std::function<bool()> isOnline);
+    // Whether a catalogue server is named at all (without one the kinds show their caches only).
+    bool HasCatalogueServer() const;
 
     // Starts the kind's loader unless one runs; false when one runs already.
     bool StartMaterialLoader(int kind, bool bForceReget, int nDelayTime);
@@ -51,6 +54,8 @@ public:
     QList<TNetMaterialTile> Tiles(int kind) const { return m_tiles.value(kind); }
     // Labels in their order (kind 4: of one audio type).
     QList<TNetCategoryInfo> Labels(int kind, const QString& audioType = QString()) const;
+    // A language change: every label list named in the language (RefreshCategoryLabelNames).
+    void RefreshAllCategoryLabelNames(const QString& languageCode);
     QString SelectedCategory(int kind, const QString& audioType = QString()) const;
     void SetSelectedCategory(int kind, const QString& audioType, const QString& category);
     const TNetMaterialTile* Tile(int kind, int index) const;
@@ -67,6 +72,9 @@ public:
     void SetFavorite(int kind, int index, bool bFavorite);
     // Writes every kind's favourites file that was read or changed.
     void SaveAllFavorites();
+    // Favourites of the file whose category did not load this time (a failed or cut reply): they
+    // name no tile now and are written back as they were.
+    QList<TFavoriteEntry> KeptFavorites(int kind, const QString& audioType = QString()) const;
 
     // ---- downloads
     // Asked before every download: false gives the download up (no connection, and the user's
@@ -75,12 +83,21 @@ public:
     // Starts the tile's download unless the gate refuses, it runs or the tile has no address;
     // false then.
     bool StartDownload(int kind, int index);
+    // The one retry of a download whose file arrived unusable, through the fallback client (the
+    // whole reply in memory); false when the tile had its retry already.
+    bool RetryDownloadWithIdHttp(int kind, int index);
+    // The user's cancel of a running download: it ends as not available, without a fault.
+    void StopDownload(int kind, int index);
     bool IsDownloading(int kind, int index) const;
     double DownloadPercent(int kind, int index) const;
     bool IsAvailable(int kind, int index) const;
     int RunningDownloads() const { return int(m_downloads.size()); }
     // Stops every download and waits for its thread.
     void StopAllDownloads();
+    // Whether a fresh download is used at once, as a click on its tile would (not while a
+    // project loads or random transitions are put). Unset: always.
+    void SetFreshDownloadClickGate(std::function<bool()> gate) { m_clickGate = std::move(gate); }
+    bool PlaysClickOnFreshDownload() const { return !m_clickGate || m_clickGate(); }
     // Unpack limits and time-outs of the next downloads (tests).
     void SetDownloadTuning(std::function<void(TThreadDownloadMaterial*)> tune) {
         m_tuneDownload = std::move(tune);
@@ -112,7 +129,7 @@ private:
     void SwapFirstCategoryLabels(int kind) override;
     void UpdateCategoryLabels(int kind, const QString& audioType) override;
     void CreateNetMaterialTile(const TNetMaterialTile& tile) override;
-    void MergeFavorites(int kind, const QString& audioType) override;
+    void MergeFavorites(int kind, const QString& audioType, const QStringList& loadedCategories) override;
     // TAllMaterialHost
     bool StartKindForAllPass(int kind, bool bForceReget) override;
     void ReloadNetMaterialLang() override;
@@ -139,9 +156,11 @@ private:
     QHash<QString, QString> m_selected;
     // Favourites by labelKey; a key is present once the kind's file was read.
     QHash<QString, QList<int>> m_favorites;
+    QHash<QString, QList<TFavoriteEntry>> m_keptFavorites; // by labelKey (KeptFavorites)
     QString m_strFavoritesDir;
     QString m_strAppVersion;
     QHash<QPair<int, int>, TThreadDownloadMaterial*> m_downloads;
     int m_generation = 0; // counts FreeAllMaterialCtrl: a finish of an older tile list is dropped
     std::function<void(TThreadDownloadMaterial*)> m_tuneDownload;
+    std::function<bool()> m_clickGate;
 };

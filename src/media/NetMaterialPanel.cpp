@@ -4,6 +4,7 @@
 #include "core/ProductInfo.h"
 #include "media/ImageEx.h"
 #include "media/MediaGridRules.h"
+#include "media/NetCatalogueNames.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialTileInfo.h"
 #include "media/TileRules.h"
@@ -36,10 +37,12 @@ QString labelStyle(const QColor& c, bool underline, bool bold) {
              bold ? QStringLiteral("font-weight:bold;") : QString());
 }
 
-QString nameForLanguage(const QString& aliasJson, const QString& code) {
-    if (aliasJson.isEmpty())
-        return {};
-    return QJsonDocument::fromJson(aliasJson.toUtf8()).object().value(code).toString();
+TNetTileHintTexts hintTexts() {
+    const QString section = QStringLiteral("frmMain");
+    return {FormText(section, QStringLiteral("strClickToDownload")),
+            FormText(section, QStringLiteral("strClickToApply")),
+            FormText(section, QStringLiteral("strDragToTimeLine")),
+            FormText(section, QStringLiteral("strDownloadFailed"))};
 }
 
 } // namespace
@@ -233,6 +236,11 @@ protected:
             viewport()->update();
             return;
         }
+        // A press on a running download cancels it (a stalled server would hold it forever).
+        if (loaders->IsDownloading(kind, i)) {
+            loaders->StopDownload(kind, i);
+            return;
+        }
         if (!loaders->IsAvailable(kind, i)) {
             if (downloadBox(i).contains(pos))
                 loaders->StartDownload(kind, i);
@@ -260,13 +268,13 @@ protected:
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             const int i = tileAt(help->pos());
-            const TNetMaterialTile* rec = m_panel->m_loaders->Tile(m_panel->m_nKind, i);
-            if (rec) {
-                QString tip = rec->info.strNickName.isEmpty() ? rec->info.strName : rec->info.strNickName;
-                if (!rec->strError.isEmpty())
-                    tip += QStringLiteral("\n") + rec->strError;
-                setToolTip(tip);
-            }
+            TNetMaterialLoaders* loaders = m_panel->m_loaders;
+            const int kind = m_panel->m_nKind;
+            const TNetMaterialTile* rec = loaders->Tile(kind, i);
+            const TImageEx* tile = m_panel->TileObject(i);
+            setToolTip(rec && tile ? NetTileHint(kind, tile->FstrDisplayText, loaders->IsAvailable(kind, i),
+                                                 rec->strError, tile->FAddVideoInfo, hintTexts())
+                                   : QString());
         }
         return QAbstractScrollArea::viewportEvent(e);
     }
@@ -297,7 +305,16 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
     m_grid = new TNetTileGrid(this);
     m_animation = new QTimer(this);
     m_animation->setInterval(100);
-    connect(m_animation, &QTimer::timeout, this, [this] { updateAnimation(); });
+    connect(m_animation, &QTimer::timeout, this, [this] { m_grid->viewport()->update(); });
+    // Shown over an empty grid when no catalogue server is named.
+    m_noCatalogue =
+        new QLabel(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")), this);
+    m_noCatalogue->setObjectName(QStringLiteral("lblNoCatalogue"));
+    m_noCatalogue->setWordWrap(true);
+    m_noCatalogue->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noCatalogue->setStyleSheet(QStringLiteral("color:rgb(149,156,162);background:transparent;"));
+    m_noCatalogue->setFont(YaHeiFont(ScaleByDpi(12)));
+    m_noCatalogue->hide();
     if (kind == NET_KIND_AUDIO) {
         m_strAudioType = kAudioTypeMusic;
         btnMusic = new QPushButton(FormText(QStringLiteral("frmMain"), QStringLiteral("btnMusic")), this);
@@ -330,9 +347,12 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
         ReposCategoryLabels();
         ReposTiles();
     });
-    connect(loaders, &TNetMaterialLoaders::DownloadStarted, this, &TNetMaterialPanel::downloadStateChanged);
-    connect(loaders, &TNetMaterialLoaders::DownloadFinished, this,
-            [this](int k, int i, bool) { downloadStateChanged(k, i); });
+    connect(loaders, &TNetMaterialLoaders::DownloadStarted, this, [this](int k, int i) {
+        downloadStateChanged(k, i);
+        if (k == m_nKind)
+            StartDownloadAnimation();
+    });
+    connect(loaders, &TNetMaterialLoaders::DownloadFinished, this, &TNetMaterialPanel::DownloadFinish);
     connect(loaders, &TNetMaterialLoaders::MaterialsFreed, this, &TNetMaterialPanel::FreeAll);
     // Tiles the state already holds (a panel made after a load).
     const QList<TNetMaterialTile> tiles = loaders->Tiles(kind);
@@ -556,7 +576,22 @@ void TNetMaterialPanel::ReposTiles() {
         }
     }
     m_grid->layout(shown);
-    updateAnimation();
+    StartDownloadAnimation();
+    StopDownloadAnimation();
+    updateNoCatalogueNote();
+}
+
+void TNetMaterialPanel::updateNoCatalogueNote() {
+    const bool show =
+        m_grid->shown.isEmpty() && !m_loaders->IsKindLoading(m_nKind) && !m_loaders->HasCatalogueServer();
+    if (show) {
+        const QRect area = m_grid->geometry();
+        const int margin = ScaleByDpi(20);
+        m_noCatalogue->setGeometry(area.left() + margin, area.top() + margin,
+                                   std::max(0, area.width() - 2 * margin), ScaleByDpi(80));
+        m_noCatalogue->raise();
+    }
+    m_noCatalogue->setVisible(show);
 }
 
 void TNetMaterialPanel::SelectCategory(const QString& category) {
@@ -600,17 +635,36 @@ void TNetMaterialPanel::downloadStateChanged(int kind, int index) {
     if (kind != m_nKind)
         return;
     syncTile(index);
-    updateAnimation();
     m_grid->viewport()->update();
 }
 
-void TNetMaterialPanel::updateAnimation() {
-    bool any = false;
+void TNetMaterialPanel::DownloadFinish(int kind, int index, bool bAvailable) {
+    if (kind != m_nKind)
+        return;
+    downloadStateChanged(kind, index);
+    StopDownloadAnimation();
+    // A fresh material is used at once: a click is played on its tile, and the owner's handler
+    // applies or previews it as it would for the user's click.
+    if (bAvailable && m_loaders->PlaysClickOnFreshDownload())
+        emit tileClicked(kind, index);
+}
+
+bool TNetMaterialPanel::anyShownDownloading() const {
     for (int i : std::as_const(m_grid->shown))
-        any = any || m_loaders->IsDownloading(m_nKind, i);
-    if (any && !m_animation->isActive())
+        if (m_loaders->IsDownloading(m_nKind, i))
+            return true;
+    return false;
+}
+
+void TNetMaterialPanel::StartDownloadAnimation() {
+    if (anyShownDownloading() && !m_animation->isActive())
         m_animation->start();
-    else if (!any)
+    m_grid->viewport()->update();
+}
+
+void TNetMaterialPanel::StopDownloadAnimation() {
+    // One timer drives every running download of the panel: it stops with the last of them.
+    if (!anyShownDownloading())
         m_animation->stop();
     m_grid->viewport()->update();
 }
@@ -621,20 +675,15 @@ void TNetMaterialPanel::RefreshNames() {
         const TNetMaterialTile* rec = m_loaders->Tile(m_nKind, i);
         if (!rec)
             continue;
-        const QString name = nameForLanguage(rec->info.strNickNameListJson, code);
+        const QString name = PickNameByLanguage(code, rec->info.strNickNameListJson);
         if (!name.isEmpty()) {
             m_tiles[i]->FstrDisplayText = name;
             m_tiles[i]->ReDraw();
         }
     }
-    const QList<TNetCategoryInfo> infos = m_loaders->Labels(m_nKind, labelAudioType());
-    for (int i = 0; i < infos.size() && i < m_labels.size(); ++i) {
-        const QString name = nameForLanguage(infos[i].strNickNameListJson, code);
-        if (!name.isEmpty()) {
-            m_labels[i]->setText(QStringLiteral("%1(%2)").arg(name).arg(infos[i].nMaterialCount));
-            m_labels[i]->adjustSize();
-        }
-    }
+    // The labels' texts were renamed in the catalogue state (RefreshCategoryLabelNames).
+    ReposCategoryLabels();
+    m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")));
     m_grid->viewport()->update();
 }
 

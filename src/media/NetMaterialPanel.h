@@ -5,10 +5,11 @@
 // (TNetMaterialLoaders) holds and follows its signals; it owns only the widgets.
 //
 // A tile that is not on disk shows a download box: a press on it starts the download, which runs
-// on its own thread while the tile shows its progress; the heart at the tile's top left adds it
-// to or removes it from the kind's favourites. A click on an available tile asks for its preview
-// (tileClicked), a double click or its add icon for the timeline (addRequested), and it can be
-// dragged (the drag's data comes from the drag data handler).
+// on its own thread while the tile shows its progress, and a press on the running download
+// cancels it; once the material is on disk a click is played on its tile. The heart at the
+// tile's top left adds it to or removes it from the kind's favourites. A click on an available
+// tile asks for its preview (tileClicked), a double click or its add icon for the timeline
+// (addRequested), and it can be dragged (the drag's data comes from the drag data handler).
 //
 // Threads: GUI thread only.
 #include <QAbstractScrollArea>
@@ -62,8 +63,17 @@ public:
     void SetDragDataHandler(std::function<void(QMimeData*, int kind, int index)> handler);
     std::function<void(QMimeData*, int, int)> DragDataHandler() const { return m_dragData; }
 
-    // The current language's names of tiles and labels (after a language change).
+    // The current language's names of tiles and labels (after a language change; the labels'
+    // texts come from the catalogue state, renamed first).
     void RefreshNames();
+    // The grid's download animation runs while a shown tile downloads.
+    void StartDownloadAnimation();
+    void StopDownloadAnimation();
+    // The end of a tile's download: a fresh material gets a played click (tileClicked) unless
+    // the catalogue state holds such clicks back.
+    void DownloadFinish(int kind, int index, bool bAvailable);
+    // The line over an empty grid saying that no catalogue server is configured.
+    QLabel* NoCatalogueNote() const { return m_noCatalogue; }
     // Frees the tile objects and labels (the catalogue state was freed).
     void FreeAll();
 
@@ -83,7 +93,8 @@ private:
     QString labelAudioType() const;
     void styleLabel(QLabel* label, bool hover);
     void downloadStateChanged(int kind, int index);
-    void updateAnimation();
+    bool anyShownDownloading() const;
+    void updateNoCatalogueNote();
 
     TNetMaterialLoaders* m_loaders;
     const int m_nKind;
@@ -94,5 +105,6 @@ private:
     TNetTileGrid* m_grid = nullptr;
     QList<TImageEx*> m_tiles; // parallel to the kind's tile list
     QTimer* m_animation = nullptr;
+    QLabel* m_noCatalogue = nullptr;
     std::function<void(QMimeData*, int, int)> m_dragData;
 };

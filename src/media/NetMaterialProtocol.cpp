@@ -212,6 +212,7 @@ QByteArray TNetMaterialClient::PostRequest(const QString& address, const QByteAr
     curlnet::HttpOptions primary;
     primary.connectTimeoutMs = m_config.nConnectTimeoutMs;
     primary.timeoutMs = m_config.nPrimaryTimeoutMs;
+    primary.maxBytes = m_config.nMaxReplyBytes;
     primary.cancel = m_cancel;
     primary.headers = curlnet::SplitHeaderText(BuildRequestHeader(m_config).toStdString());
     const std::string url = address.toStdString();
@@ -221,11 +222,18 @@ QByteArray TNetMaterialClient::PostRequest(const QString& address, const QByteAr
         return QByteArray::fromStdString(r.body);
     if (m_cancel && m_cancel->load())
         return {};
+    // An oversized reply is the server's answer: asking again brings the same.
+    if (r.tooLarge) {
+        WriteLog(
+            QStringLiteral("catalogue request %1 refused: %2").arg(address, QString::fromStdString(r.error)));
+        return {};
+    }
     // The fallback names the catalogue host in X-Domain also for the audio addresses.
     const TNetHttpClient client = CreateHttpClient(m_config.strBaseUrl, m_config);
     curlnet::HttpOptions fallback;
     fallback.connectTimeoutMs = client.nConnectTimeoutMs;
     fallback.timeoutMs = m_config.nReadTimeoutMs;
+    fallback.maxBytes = m_config.nMaxReplyBytes;
     fallback.followRedirects = client.bFollowRedirects;
     fallback.cookies = client.bCookies;
     fallback.cancel = m_cancel;
@@ -272,6 +280,7 @@ bool TNetMaterialClient::DownloadWebFile(const QString& address, const QString& 
     curlnet::HttpOptions o;
     o.connectTimeoutMs = m_config.nConnectTimeoutMs;
     o.timeoutMs = m_config.nFileTimeoutMs;
+    o.maxBytes = m_config.nMaxThumbnailBytes;
     o.cancel = m_cancel;
     const curlnet::HttpResult r = curlnet::Download(address.toStdString(), file.toStdString(), o);
     if (!r.ok())

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 // Kind codes of the online catalogue.
@@ -30,6 +31,13 @@ constexpr int NET_KIND_VIDEO_EFFECT = 24;
 inline const QString kAudioTypeMusic = QStringLiteral("cloud_music");
 inline const QString kAudioTypeSound = QStringLiteral("audio");
 
+// The most the catalogue may send of each kind of file; a transfer stops past its limit, so an
+// endless or oversized reply fills neither the memory nor the disk. A JSON reply (categories or
+// a material list) is held in memory; thumbnails, packages and music files go to disk.
+constexpr int64_t kMaxCatalogueReplyBytes = int64_t(16) << 20; // 16 MiB
+constexpr int64_t kMaxThumbnailBytes = int64_t(8) << 20;       // 8 MiB
+constexpr int64_t kMaxPackageBytes = int64_t(512) << 20;       // 512 MiB: a package or a music file
+
 // What the catalogue client needs to know; copied into every loader when it starts.
 struct TNetMaterialConfig {
     QString strBaseUrl;       // scheme and host, no trailing '/'; empty: no server configured
@@ -38,9 +46,11 @@ struct TNetMaterialConfig {
     QString strCredits;       // X-Credits
     QString strLanguageCode;  // the interface language code
     int nConnectTimeoutMs = 5000;
-    int nPrimaryTimeoutMs = 10000;  // whole exchange of the primary client
-    int nReadTimeoutMs = 5000;      // whole exchange of the fallback client's JSON requests
-    int nFileTimeoutMs = 10000;     // thumbnails
+    int nPrimaryTimeoutMs = 10000; // whole exchange of the primary client
+    int nReadTimeoutMs = 5000;     // whole exchange of the fallback client's JSON requests
+    int nFileTimeoutMs = 10000;    // thumbnails
+    int64_t nMaxReplyBytes = kMaxCatalogueReplyBytes;
+    int64_t nMaxThumbnailBytes = kMaxThumbnailBytes;
     std::function<bool()> isOnline; // unset counts as online
     // The cache root ("<config folder>/Net Materials/") and the program's pictures folder.
     QString strCacheRoot;

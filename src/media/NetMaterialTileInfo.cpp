@@ -1,5 +1,8 @@
 #include "media/NetMaterialTileInfo.h"
 
+#include "core/SizeText.h"
+#include "core/TimeText.h"
+
 #include "media/NetMaterialCache.h"
 #include "media/NetMaterialProtocol.h"
 
@@ -173,4 +176,29 @@ QList<QPoint> LayoutCategoryLabels(int panelWidth, const QList<QSize>& sizes, co
         x += s.width() + 30;
     }
     return places;
+}
+
+QString NetTileHint(int kind, const QString& caption, bool available, const QString& failure,
+                    const TAddVideoInfo& info, const TNetTileHintTexts& texts) {
+    const QString nl = QStringLiteral("\r\n");
+    if (!available) {
+        QString hint = caption + nl + texts.clickToDownload;
+        if (!failure.isEmpty())
+            hint += nl + texts.downloadFailed + QLatin1Char(' ') + failure;
+        return hint;
+    }
+    switch (kind) {
+    case NET_KIND_AUDIO:
+        return caption + nl + FormatByteSize(info.nFileSize) + nl +
+               FormatTimeMsHMSCenti(info.nTotalTime / 1000);
+    case NET_KIND_STICKER:
+    case NET_KIND_BACKDROP:
+    case NET_KIND_OPENING:
+        return caption + nl + FormatByteSize(info.nFileSize) + nl +
+               FormatTimeSecHMS(int32_t(info.nTotalTime / 1000000));
+    case NET_KIND_MEDIA_ANIMATION:
+        return caption + nl + texts.clickToApply;
+    default:
+        return caption + nl + texts.dragToTimeLine;
+    }
 }

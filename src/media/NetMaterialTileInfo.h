@@ -28,6 +28,21 @@ bool IsNetMaterialAvailable(int kind, const TMaterialNetInfo& info, const QStrin
 // size as the timeline takes the kind's materials.
 TAddVideoInfo NetTileVideoInfo(int kind, const TMaterialNetInfo& info, const QString& mainFile,
                                const TProbeResult& probe);
+// The language texts of an online tile's hint.
+struct TNetTileHintTexts {
+    QString clickToDownload; // [frmMain] strClickToDownload
+    QString clickToApply;    // [frmMain] strClickToApply
+    QString dragToTimeLine;  // [frmMain] strDragToTimeLine
+    QString downloadFailed;  // [frmMain] strDownloadFailed
+};
+// The hint of an online tile, lines joined by "\r\n". Not on disk: the name, then that a click
+// downloads it, and after a failed download the failure with its reason. On disk: music and
+// sound effects the name, size and length (HH:MM:SS.cc); stickers, openings and backgrounds the
+// name, size and length (HH:MM:SS); media animations the name and "click to apply"; the others
+// the name and "drag to the timeline".
+QString NetTileHint(int kind, const QString& caption, bool available, const QString& failure,
+                    const TAddVideoInfo& info, const TNetTileHintTexts& texts);
+
 // Whether a package of the kind unpacks into the material folder without its own top folder
 // (transitions, media animations, video effects); the others hold a top folder named like the
 // material folder, which is dropped when unpacking.

@@ -29,6 +29,9 @@ bool TThreadDownloadMaterial::transfer(const QString& tmp) {
     curlnet::HttpOptions options;
     options.connectTimeoutMs = m_connectMs;
     options.timeoutMs = m_transferMs;
+    options.lowSpeedBytes = m_lowSpeedBytes;
+    options.lowSpeedSeconds = m_lowSpeedSeconds;
+    options.maxBytes = m_maxBytes;
     options.cancel = &m_stop;
     options.progress = [this](int64_t now, int64_t total) {
         if (total > 0)
@@ -127,6 +130,7 @@ void TThreadDownloadMaterial::run() {
     }
     if (m_outcome.bSuccess && !m_stop)
         finishOnThread();
+    m_outcome.bStopped = m_stop;
     // The end always reaches the receiver (unless it is gone).
     if (QObject* receiver = m_receiver.data())
         QMetaObject::invokeMethod(

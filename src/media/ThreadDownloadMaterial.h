@@ -8,9 +8,11 @@
 //
 // The primary transfer streams to the file with progress; the fallback (a retry) holds the reply
 // in memory and writes it in one go. Both refuse a reply whose length differs from the announced
-// one.
+// one, stop past the package size limit (kMaxPackageBytes) and give up on a server that holds
+// the connection without sending (libcurl's connect and low-speed limits): every download ends.
 #include "core/UIStructAndFunction.h"
 #include "media/NetMaterialArchive.h"
+#include "media/NetMaterialProtocol.h"
 #include "media/ProbeMediaInfo.h"
 
 #include <QPointer>
@@ -22,6 +24,7 @@ struct TDownloadOutcome {
     bool bSuccess = false;   // the file arrived complete and replaced the local file
     bool bAvailable = false; // … and the material's main file is there
     QString strError;        // for the log and the tile's hint
+    bool bStopped = false;   // ended by StopDownload (the user's cancel), not by a fault
     QString strMainFile;
     bool bProbed = false;
     TProbeResult probe;
@@ -51,6 +54,12 @@ public:
         m_connectMs = connectMs;
         m_transferMs = transferMs;
     }
+    // Fewer than bytes per second for seconds in a row ends the transfer.
+    void SetLowSpeedLimit(long bytes, long seconds) {
+        m_lowSpeedBytes = bytes;
+        m_lowSpeedSeconds = seconds;
+    }
+    void SetMaxBytes(int64_t maxBytes) { m_maxBytes = maxBytes; }
 
 protected:
     void run() override;
@@ -66,7 +75,10 @@ private:
     std::atomic<bool> m_stop{false};
     TUnpackLimits m_limits;
     long m_connectMs = 10000;
-    long m_transferMs = 0; // a large package may take long; a stop ends it
+    long m_transferMs = 0; // a large package may take long; a stall or a stop ends it
+    long m_lowSpeedBytes = 100;
+    long m_lowSpeedSeconds = 30;
+    int64_t m_maxBytes = kMaxPackageBytes;
     TDownloadOutcome m_outcome;
     QPointer<QObject> m_receiver;
     std::function<void(TThreadDownloadMaterial*)> m_finished;

@@ -273,6 +273,7 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
     }
     int allIndex = -1;
     int sum = 0;
+    m_loadedCategories.clear();
     for (int i = 0; i < m_categories.size() && !m_stop.IsRequested(); ++i) {
         TNetCategoryInfo& category = m_categories[i];
         if (category.strCategory == kCategoryAll) {
@@ -304,7 +305,9 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
         Synchronize([sink = m_sink, all] { sink->UpdateCategoryLabel(all); });
     }
     if (hasFavoritesLabel(FnGetType))
-        Synchronize([sink = m_sink, kind = FnGetType] { sink->MergeFavorites(kind, QString()); });
+        Synchronize([sink = m_sink, kind = FnGetType, loaded = m_loadedCategories] {
+            sink->MergeFavorites(kind, QString(), loaded);
+        });
     Synchronize([sink = m_sink, kind = FnGetType] { sink->UpdateCategoryLabels(kind, QString()); });
 }
 
@@ -312,6 +315,7 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
     QList<TNetCategoryInfo>& categories = categoriesOf(audioType);
     int allIndex = -1;
     int sum = 0;
+    m_loadedCategories.clear();
     for (int i = 0; i < categories.size() && !m_stop.IsRequested(); ++i) {
         const TNetCategoryInfo& category = categories[i];
         if (category.strCategory == kCategoryAll) {
@@ -333,7 +337,9 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
     }
     if (m_stop.IsRequested())
         return;
-    Synchronize([sink = m_sink, audioType] { sink->MergeFavorites(NET_KIND_AUDIO, audioType); });
+    Synchronize([sink = m_sink, audioType, loaded = m_loadedCategories] {
+        sink->MergeFavorites(NET_KIND_AUDIO, audioType, loaded);
+    });
     Synchronize([sink = m_sink, audioType] { sink->UpdateCategoryLabels(NET_KIND_AUDIO, audioType); });
 }
 
@@ -381,6 +387,7 @@ int TThreadGetMaterialFromNet::ParseMaterialList(const QByteArray& response,
     QJsonArray data;
     if (!ParseCatalogueResponse(text, &data))
         return 0;
+    m_loadedCategories.append(category.strCategory);
     for (const QJsonValue& value : data) {
         if (!beginEntry(category))
             break;
@@ -422,6 +429,7 @@ int TThreadGetMaterialFromNet::ParseAudioList(const QString& audioType, const QB
     QJsonArray data;
     if (!ParseCatalogueResponse(text, &data))
         return 0;
+    m_loadedCategories.append(category.strCategory);
     const QString cover =
         m_config.strImagesDir + (audioType == kAudioTypeMusic ? QStringLiteral("imgMusic@2x.png")
                                                               : QStringLiteral("imgSoundEffect@2x.png"));

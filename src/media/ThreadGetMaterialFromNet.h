@@ -67,7 +67,9 @@ public:
     virtual void SwapFirstCategoryLabels(int kind) = 0;
     virtual void UpdateCategoryLabels(int kind, const QString& audioType) = 0;
     virtual void CreateNetMaterialTile(const TNetMaterialTile& tile) = 0;
-    virtual void MergeFavorites(int kind, const QString& audioType) = 0;
+    // loadedCategories: the categories whose material list was read this time (reply or cache);
+    // a favourite of another category cannot be judged and is kept as it is.
+    virtual void MergeFavorites(int kind, const QString& audioType, const QStringList& loadedCategories) = 0;
 };
 
 class TThreadGetMaterialFromNet : public QThread {
@@ -124,6 +126,7 @@ private:
     QList<TNetCategoryInfo> m_categories; // kinds other than 4
     QList<TNetCategoryInfo> m_musicCategories;
     QList<TNetCategoryInfo> m_soundCategories;
+    QStringList m_loadedCategories; // of the lists being read (ParseMaterialList, ParseAudioList)
 
     TNetLoaderStop m_stop; // before the client, which watches it
     TNetMaterialConfig m_config;

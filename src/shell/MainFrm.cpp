@@ -115,6 +115,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(pare
     connect(m_TimerSaveDraft, &QTimer::timeout, this, &TfrmMain::TimerSaveDraftTimer);
     m_netMaterials = new TNetMaterialLoaders(this);
     m_netMaterials->SetOnlineCheck(&IsNetworkConnected);
+    m_netMaterials->SetAppVersion(g_strProductVersion);
     m_networkCheck = &IsNetworkConnected;
     // A download without a connection first shows the notice, whose refresh may find one.
     m_netMaterials->SetDownloadGate([this] {

@@ -65,7 +65,7 @@ public:
     void FreeVirualVideo() override { f->FreeVirualVideo(); }
     void CloseSingleMaterialPreview() override { f->CloseSingleMaterialPreview(); }
     void SaveFavorites(const QString& fileName) override { ::SaveFavorites(fileName); }
-    void FreeAllMaterialCtrl() override {}
+    void FreeAllMaterialCtrl() override { f->FreeAllMaterialCtrl(); }
     void FreeTimeLineItem() override {}
     void FreePlayers() override {
         delete f->pnPlay;

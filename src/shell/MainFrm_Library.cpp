@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/ProductInfo.h"
 #include "engine/SinglePreview.h"
+#include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
@@ -180,13 +181,11 @@ void TfrmMain::createLibraryTabs() {
         connect(button, &QPushButton::clicked, this, [this] { btnRandomTransClick(); });
         trans->SetHeaderButtons({button});
     }
-    // A fresh download is used at once, as a click on its tile would (not while a project loads
-    // or random transitions are being put).
-    connect(m_netMaterials, &TNetMaterialLoaders::DownloadFinished, this,
-            [this](int kind, int index, bool ok) {
-                if (ok && !g_bIsLoadingProject && !m_bRandomTransRunning && kind == NET_KIND_AUDIO)
-                    PreviewNetMaterial(kind, index);
-            });
+    // A fresh download is used at once: its panel plays a click on the tile, which previews or
+    // applies it as the user's click would (not while a project loads or random transitions are
+    // being put).
+    m_netMaterials->SetFreshDownloadClickGate(
+        [this] { return !g_bIsLoadingProject && !m_bRandomTransRunning; });
     // Downloading every missing material of the current tab: the window keeps the button hidden
     // at the left of the timeline's button row; the command is reached through it.
     if (pnOptionBtn) {
@@ -388,6 +387,7 @@ void TfrmMain::btnDownloadAllClick() {
 }
 
 void TfrmMain::ReloadNetMaterialLang() {
+    m_netMaterials->RefreshAllCategoryLabelNames(QString::fromLatin1(g_strLanguageCode));
     for (int t = 1; t < kLibraryTabCount; ++t)
         if (auto* panel = qobject_cast<TNetMaterialPanel*>(m_libraryPanels[t])) {
             panel->RefreshNames();
@@ -408,5 +408,9 @@ void TfrmMain::RefreshMaterialFromNetWhenChangLang() {
 }
 
 void TfrmMain::FreeAllMaterialCtrl() {
+    // Loaders and downloads stop (a stalled one too), the favourites are written, and every
+    // online tile, label and selected category goes; each kind loads anew when it is next needed
+    // (the start-up's all-kinds pass, or its tab).
     m_netMaterials->FreeAllMaterialCtrl();
+    FreeTilePictures();
 }

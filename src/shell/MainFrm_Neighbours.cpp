@@ -143,6 +143,8 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
     DelKeyBoardHook();
     m_bKeyHookInstalled = false;
     m_netMaterials->TerminateAllMaterialThreads();
+    // Nothing of the library carries over to the next session: it is loaded anew.
+    FreeAllMaterialCtrl();
     SaveConfigSetting();
     m_TimerSaveDraft->stop();
     FreeVirualVideo();

@@ -28,6 +28,7 @@
 #include "timeline/TimelineView.h"
 #include "timeline/TrackRows.h"
 #include "widgets/FormSupport.h"
+#include "widgets/MessageTipFrm.h"
 #include "widgets/WindowsToastFrm.h"
 
 #include <QDir>
@@ -63,6 +64,16 @@ QString newExtractionFile(const QString& folder, const QString& displayText) {
             return file.fileName();
     }
     return QString();
+}
+
+// A tool whose program is not in the program folder cannot start: the user is told which file
+// is missing instead of a click that does nothing.
+void tellToolMissing(QWidget* owner, const TToolLauncher* launcher, const QString& exe) {
+    const QString path = QDir(launcher->programDir()).filePath(exe);
+    WriteLog(QStringLiteral("tool program missing: %1").arg(path));
+    QString text = FormText(QStringLiteral("frmMain"), QStringLiteral("strToolMissing"));
+    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
+    ShowMessageTip(owner, text, MSGTIP_TYPE_OK);
 }
 
 // The longest the converter waits for the clip's sound before it starts without it.
@@ -224,8 +235,10 @@ void TfrmMain::btnRecordClick() {
     if (!RecordingAllowsCommand())
         return;
     const QString exe = sp::ToolExecutable(sp::kToolScreenRecord);
-    if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
+    if (!m_toolLauncher || m_toolLauncher->busy())
         return;
+    if (m_toolLauncher->ToolPath(exe).isEmpty())
+        return tellToolMissing(this, m_toolLauncher, exe);
     prepareForTool(QStringLiteral("ScreenRecord"));
     StartupSoftwareWithThread(exe, {languageCode()}, sp::kToolScreenRecord);
 }
@@ -234,8 +247,10 @@ void TfrmMain::btnVideoConvertClick() {
     if (!RecordingAllowsCommand())
         return;
     const QString exe = sp::ToolExecutable(sp::kToolConvert);
-    if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
+    if (!m_toolLauncher || m_toolLauncher->busy())
         return;
+    if (m_toolLauncher->ToolPath(exe).isEmpty())
+        return tellToolMissing(this, m_toolLauncher, exe);
     prepareForTool(QStringLiteral("Convert"));
     StartupSoftwareWithThread(exe, sp::LanguageAndFileArgs(languageCode(), g_strFileToConvert),
                               sp::kToolConvert);
@@ -292,7 +307,7 @@ void TfrmMain::RunStartPageTool(TStartPage* page, int code, bool tabbed) {
         request.args = sp::StartPageToolArgs(code, languageCode(), g_strFileToConvert, result);
     }
     if (m_toolLauncher->ToolPath(request.exe).isEmpty())
-        return;
+        return tellToolMissing(page, m_toolLauncher, request.exe);
     TrackTask(QStringLiteral("StartPageTool"), request.exe);
     CloseToast(true);
     m_toolPage = page;

@@ -156,3 +156,24 @@ TEST(NetPackage, GridAndLabelArithmetic) {
     // A label wider than the panel still starts on the first row.
     EXPECT_EQ(LayoutCategoryLabels(100, {QSize(200, 16)}, {true}, 30), (QList<QPoint>{{20, 50}}));
 }
+
+// A package is written into a hidden work folder and moved in only when it was accepted: a
+// refused one leaves none of its folders, an accepted one replaces the material's earlier
+// files, and a work folder that a killed unpacking left is removed by the next one.
+TEST(NetPackage, UnpackingMovesInOnlyAWholePackage) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/mat/";
+    QDir().mkpath(folder + ".unpacking-stale/half");
+    ASSERT_TRUE(writeZip(dir.path() + "/bad.zip", {{"deep/er/a.txt", "a"}, {"deep/../../out.txt", "x"}}));
+    EXPECT_FALSE(UnpackMaterialPackage(dir.path() + "/bad.zip", folder).bOk);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    QDir().mkpath(folder + "deep");
+    QFile old(folder + "deep/old.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(writeZip(dir.path() + "/good.zip", {{"deep/er/a.txt", "a"}, {"b.txt", "b"}}));
+    const TUnpackResult r = UnpackMaterialPackage(dir.path() + "/good.zip", folder);
+    ASSERT_TRUE(r.bOk) << r.strError.toStdString();
+    EXPECT_EQ(filesBelow(folder), QStringList({"b.txt", "deep/er/a.txt"}));
+}

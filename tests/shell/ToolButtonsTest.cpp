@@ -5,6 +5,7 @@
 #include "ToolFolder.h"
 
 #include "core/ProductInfo.h"
+#include "shell/LanguageFiles.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolLauncher.h"
@@ -109,6 +110,26 @@ TEST_F(ToolButtons, ReturnToTheStartPageCanRestartTheScreenRecorder) {
     EXPECT_TRUE(tool.args().isEmpty());
 }
 
+// A program missing from the program folder: each button says which file is missing instead of
+// doing nothing, and nothing starts.
+TEST_F(ToolButtons, AButtonWhoseProgramIsMissingTellsTheUser) {
+    g_strLangFile = LanguageDir() + "English.ini";
+    QTemporaryDir empty;
+    w->toolLauncher()->SetProgramDir(empty.path());
+    MessageBoxAnswerer boxes;
+    for (auto [button, exe] : {std::pair{w->btnRecord, sp::ToolExecutable(sp::kToolScreenRecord)},
+                               std::pair{w->btnVideoConvert, sp::ToolExecutable(sp::kToolConvert)}}) {
+        SCOPED_TRACE(exe.toStdString());
+        const qsizetype before = boxes.texts.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts.size(), before + 1);
+        EXPECT_TRUE(boxes.texts.last().contains(QDir(empty.path()).filePath(exe)))
+            << boxes.texts.last().toStdString();
+        EXPECT_FALSE(w->toolLauncher()->busy());
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
 TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {
     EnsureTestApp();
     IsolatedUserFolders folders;
@@ -138,6 +159,48 @@ TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(tool.args(), QStringList({lang()}));
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+}
+
+// A start-page tile whose program is missing tells the user on the page, and the page stays.
+TEST(ToolTiles, AStartPageTileWhoseProgramIsMissingTellsTheUser) {
+    EnsureTestApp();
+    IsolatedUserFolders folders;
+    g_strLangFile = LanguageDir() + "English.ini";
+    QTemporaryDir empty;
+    QStringList told;
+    int shown = 0;
+    TfrmMain* w = nullptr;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
+            told << box->lblInfo->text();
+            box->btnYesClick();
+            return;
+        }
+        auto* page = qobject_cast<TStartPage*>(modal);
+        if (!page || !page->isVisible() || !w)
+            return;
+        if (shown++ == 0) {
+            w->toolLauncher()->SetProgramDir(empty.path());
+            page->runTool(sp::kToolSplit);
+            EXPECT_TRUE(page->isVisible()) << "the page stays";
+        }
+        page->ChooseNewProject(0);
+    });
+    answer.start();
+    w = new TfrmMain(QStringList());
+    CreateSatelliteWindows(w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
+    ASSERT_EQ(told.size(), 1);
+    // The default (tabbed) page runs the split tool under its own name.
+    EXPECT_TRUE(told[0].contains(QDir(empty.path()).filePath(sp::TabbedToolExecutable(sp::kToolSplit))))
+        << told[0].toStdString();
+    EXPECT_FALSE(w->toolLauncher()->busy());
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -225,6 +226,28 @@ void LoopbackHttpServer::serve(int fd) {
         while (!m_stopping) {
             if (waitReadable(fd, 20) && ::recv(fd, buffer, sizeof(buffer), 0) <= 0)
                 break;
+        }
+        ::close(fd);
+        return;
+    }
+    if (reply.endless) {
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
+        head += "Content-Type: " + reply.contentType + "\r\nConnection: close\r\n\r\n";
+        sendAll(fd, head);
+        const std::string chunk = reply.body.empty() ? std::string(64 * 1024, 'x') : reply.body;
+        while (!m_stopping) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (p.revents & (POLLERR | POLLHUP))
+                break;
+            const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n <= 0)
+                break;
+            if (reply.sent)
+                *reply.sent += n;
         }
         ::close(fd);
         return;

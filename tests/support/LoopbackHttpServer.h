@@ -3,7 +3,8 @@
 // port, answers each request through the handler and records every request byte-exact (method,
 // target, header lines as sent, body). One thread accepts, one thread serves each connection;
 // the server closes every connection after its reply. A reply may stall: the server then holds
-// the connection without answering until the client gives up or the server stops.
+// the connection without answering until the client gives up or the server stops; it may also
+// send a body without end.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -36,6 +37,11 @@ struct HttpReply {
     std::shared_ptr<std::atomic<bool>> release{};
     // Content-Length to announce instead of the body's size (a reply cut short); -1: the size.
     long announcedLength = -1;
+    // Sends the head without a length, then the body over and over until the client closes the
+    // connection or the server stops: a reply without end. The bytes of body sent are counted
+    // in *sent when given.
+    bool endless = false;
+    std::shared_ptr<std::atomic<long long>> sent{};
 };
 
 class LoopbackHttpServer {

@@ -144,3 +144,60 @@ TEST(CurlNet, DownloadWritesOnlySuccessfulReplies) {
         CURL_GetWebFileW((server.baseUrl() + "/x").c_str(), (dir.path / "no/such/dir/f").c_str());
     EXPECT_NE(got, 0);
 }
+
+// A reply without end stops at the size limit, in memory and on disk (no file is left), and a
+// reply announcing more than the limit is refused as such.
+TEST(CurlNet, RepliesStopAtTheirSizeLimit) {
+    auto sent = std::make_shared<std::atomic<long long>>(0);
+    LoopbackHttpServer server([sent](const HttpRequest& r) {
+        if (r.target == "/announced") {
+            HttpReply big{200, "application/octet-stream", std::string(4096, 'a')};
+            big.announcedLength = 50 << 20;
+            return big;
+        }
+        HttpReply endless;
+        endless.endless = true;
+        endless.sent = sent;
+        return endless;
+    });
+    curlnet::HttpOptions o;
+    o.timeoutMs = 0;
+    o.maxBytes = 1 << 20;
+    const curlnet::HttpResult got = curlnet::Get(server.baseUrl() + "/endless", o);
+    EXPECT_FALSE(got.ok());
+    EXPECT_TRUE(got.tooLarge);
+    EXPECT_LE(got.body.size(), size_t(1 << 20));
+    EXPECT_LT(sent->load(), 64LL << 20);
+
+    TempDir dir;
+    const std::string file = (dir.path / "f.bin").string();
+    const curlnet::HttpResult down = curlnet::Download(server.baseUrl() + "/endless", file, o);
+    EXPECT_TRUE(down.tooLarge);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+
+    const curlnet::HttpResult announced = curlnet::Get(server.baseUrl() + "/announced", o);
+    EXPECT_TRUE(announced.tooLarge);
+    EXPECT_TRUE(announced.body.empty());
+}
+
+// A server that sends its head and a few bytes and then holds the connection: the low-speed
+// limit ends the transfer though no total time limit is set.
+TEST(CurlNet, AStalledTransferEndsBelowTheSpeedFloor) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    LoopbackHttpServer server([release](const HttpRequest&) {
+        HttpReply r{200, "application/octet-stream", std::string(1000, 'b')};
+        r.holdAfter = 10;
+        r.release = release;
+        return r;
+    });
+    curlnet::HttpOptions o;
+    o.timeoutMs = 0;
+    o.lowSpeedBytes = 100;
+    o.lowSpeedSeconds = 1;
+    const curlnet::HttpResult r = curlnet::Get(server.baseUrl() + "/held", o);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.curlCode, 28) << r.error; // CURLE_OPERATION_TIMEDOUT
+    EXPECT_FALSE(r.tooLarge);
+    *release = true;
+}
