@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
+#include <limits>
 
 namespace textctrl {
 
@@ -18,16 +20,40 @@ uint32_t colorOf(const QJsonValue& v, uint32_t fallback) {
            uint32_t(a[2].toInt() & 0xFF) << 16;
 }
 
+// Set while a style file is read: a number beyond its field makes the file refused (a font size
+// of 2^31 is no style of ours), instead of being clamped as ApplyStyleObject alone does.
+thread_local bool* t_outOfRange = nullptr;
+
 // The readers return the new value rather than write through a reference: the text record is a
 // packed struct, whose fields may sit at addresses a reference must not point to.
+//
+// The program's readers take their numbers through core/JsonNumber.h; this library lies below
+// core and cannot include it, so it keeps this copy of the two cases it needs (the same rules:
+// a value beyond the type is clamped, never cast, and said to be).
 int32_t intOr(const QJsonObject& o, const char* key, int32_t fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? int32_t(v.toDouble()) : fallback;
+    if (!v.isDouble() || std::isnan(v.toDouble()))
+        return fallback;
+    const double d = v.toDouble();
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (d < lo || d > hi) {
+        if (t_outOfRange)
+            *t_outOfRange = true;
+        return d < lo ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    }
+    return int32_t(d);
 }
 
 double realOr(const QJsonObject& o, const char* key, double fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toDouble() : fallback;
+    if (!v.isDouble() || std::isnan(v.toDouble()))
+        return fallback;
+    if (std::isinf(v.toDouble())) {
+        if (t_outOfRange)
+            *t_outOfRange = true;
+        return v.toDouble() > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    }
+    return v.toDouble();
 }
 
 uint32_t colorOr(const QJsonObject& o, const char* key, uint32_t fallback) {
@@ -45,6 +71,8 @@ TextWndRecord recordOf(const QJsonObject& window, const QJsonObject& style) {
     r.angle = realOr(window, "angle", r.angle);
     return r;
 }
+
+bool readStyleDocument(const QJsonDocument& doc, QList<TextWndRecord>& out);
 
 } // namespace
 
@@ -100,6 +128,18 @@ bool ReadTextStyleFile(const QString& path, QList<TextWndRecord>& out) {
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     if (!doc.isObject())
         return false;
+    bool outOfRange = false;
+    t_outOfRange = &outOfRange;
+    const bool read = readStyleDocument(doc, out);
+    t_outOfRange = nullptr;
+    if (outOfRange)
+        out.clear();
+    return read && !outOfRange;
+}
+
+namespace {
+
+bool readStyleDocument(const QJsonDocument& doc, QList<TextWndRecord>& out) {
     const QJsonObject root = doc.object();
     const QJsonArray texts = root.value(QLatin1String("texts")).toArray();
     if (texts.isEmpty()) {
@@ -116,5 +156,7 @@ bool ReadTextStyleFile(const QString& path, QList<TextWndRecord>& out) {
         out[i].param.nIndex = i;
     return true;
 }
+
+} // namespace
 
 } // namespace textctrl

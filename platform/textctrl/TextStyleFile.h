@@ -23,9 +23,11 @@ struct TextWndRecord {
 
 // A record with the defaults of a new window: white, opaque, 36 pixels, centred.
 TextWndRecord DefaultTextWnd();
-// The keys of a "style" object that are present, onto param (and rect for "showRect").
+// The keys of a "style" object that are present, onto param (and rect for "showRect"); numbers
+// beyond their field are clamped to its range.
 void ApplyStyleObject(const QJsonObject& style, RD_VE_TEXT_PARAM& param, QRectF* rect);
-// The windows a style file describes; false when it is missing, does not parse or has no window.
+// The windows a style file describes; false (and no window) when it is missing, does not parse,
+// has no window or holds a number beyond its field's type.
 bool ReadTextStyleFile(const QString& path, QList<TextWndRecord>& out);
 
 } // namespace textctrl

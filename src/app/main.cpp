@@ -71,7 +71,10 @@ int runAddFile(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     EnsureUtf8Locale();
     // The name's own bytes: one that is not UTF-8 is refused, not decoded into another name.
-    return RunAddFileCommand(argc > 2 ? QByteArray(argv[2]) : QByteArray(), g_strProductVersion);
+    // A running editor is told, so that it keeps the entry when it next writes its own list.
+    return RunAddFileCommand(
+        argc > 2 ? QByteArray(argv[2]) : QByteArray(), g_strProductVersion,
+        [](const QString& file) { NotifyInstanceMediaAdded(InstanceServerName(g_strProductTitle), file); });
 }
 
 } // namespace

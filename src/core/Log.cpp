@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -61,8 +62,17 @@ bool AppendLogLine(const QString& path, const QString& message) {
     return ok;
 }
 
+// The developer's trace (every message while file logging is off): shown on stderr only when
+// this category is switched on for debug messages (QT_LOGGING_RULES="vantelo.trace.debug=true").
+// Warnings and errors (qWarning, qCritical) reach the terminal as ever.
+Q_LOGGING_CATEGORY(lcTrace, "vantelo.trace", QtWarningMsg)
+
 void OutputLog(const QString& message) {
     if (!g_bWriteLog.load() || g_strLogFile.isEmpty()) {
+        // The trace is for a developer at a debugger, not for the user's terminal: it is shown
+        // only when the category is switched on (QT_LOGGING_RULES="vantelo.trace.debug=true").
+        if (!lcTrace().isDebugEnabled())
+            return;
         const QByteArray line = message.toUtf8() + '\n';
         std::lock_guard<std::mutex> lock(logMutex());
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);

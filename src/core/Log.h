@@ -2,7 +2,10 @@
 // The program's one log writer, safe from any thread.
 //
 // Until the main window switches logging on (g_bWriteLog with g_strLogFile set),
-// and whenever it is off, messages go unchanged to stderr. When it is on, each
+// and whenever it is off, messages are the developer's trace: unchanged on stderr
+// only with the logging category "vantelo.trace" on for debug messages
+// (QT_LOGGING_RULES="vantelo.trace.debug=true"), nowhere otherwise; warnings and
+// errors (qWarning, qCritical) reach the terminal as ever. When it is on, each
 // message becomes one line "YYYY/MM/DD HH:MM:SS:ZZZ: message" appended to the
 // log file as UTF-8 with CR LF. The lock that keeps lines whole lives as long as
 // the process, so workers may log during and after shutdown.

@@ -34,8 +34,9 @@ struct InstanceState {
     QPointer<QObject> mainWindow;
     std::function<void()> raiseMainWindow; // brings the window to the front; set by the program
     QString serverName;
-    std::unique_ptr<QLocalSocket> peer; // set while a second start talks to the first
-    std::unique_ptr<QLockFile> lock;    // held by the first instance until release
+    std::unique_ptr<QLocalSocket> peer;             // set while a second start talks to the first
+    std::unique_ptr<QLockFile> lock;                // held by the first instance until release
+    std::function<void(const QString&)> mediaAdded; // told of "/addfile" runs
 };
 
 InstanceState& state() {
@@ -54,8 +55,18 @@ void receiveFrom(QLocalSocket* socket) {
         TInstanceShareData incoming;
         std::memcpy(&incoming, buffer->constData(), sizeof incoming);
         incoming.szPath[kInstancePathMaxChars] = 0; // never trust the terminator of a peer
-        std::memset(s.view.szPath, 0, sizeof s.view.szPath);
         const QString path = InstancePath(incoming);
+        if (incoming.hMainWnd == kInstanceMediaAddedTag) {
+            // An "/addfile" run put a file into the media list: no window comes forward and
+            // nothing opens; the editor takes the file into its own list.
+            if (s.mediaAdded && !path.isEmpty() && QFileInfo(path).isFile())
+                s.mediaAdded(path);
+            socket->write("ok", 2);
+            socket->flush();
+            socket->disconnectFromServer();
+            return;
+        }
+        std::memset(s.view.szPath, 0, sizeof s.view.szPath);
         if (!path.isEmpty() && QFileInfo(path).isFile())
             StoreInstancePath(s.view, path);
         if (s.mainWindow && s.raiseMainWindow)
@@ -203,6 +214,28 @@ bool SingleInstanceCheck(const QString& argument, const QString& serverName) {
     s.peer->disconnectFromServer();
     s.peer.reset();
     return true;
+}
+
+bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path) {
+    // Only a listening first instance is told; this run never becomes one (no lock is taken).
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    TInstanceShareData block{};
+    block.hMainWnd = kInstanceMediaAddedTag;
+    if (!StoreInstancePath(block, path))
+        return false;
+    socket.write(reinterpret_cast<const char*>(&block), sizeof block);
+    socket.flush();
+    socket.waitForBytesWritten(kIoTimeoutMs);
+    const bool answered = socket.waitForReadyRead(kIoTimeoutMs) && socket.readAll().startsWith("ok");
+    socket.disconnectFromServer();
+    return answered;
+}
+
+void SetInstanceMediaAddedHandler(std::function<void(const QString& path)> handler) {
+    state().mediaAdded = std::move(handler);
 }
 
 void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise) {

@@ -23,6 +23,9 @@ struct TInstanceShareData {
 static_assert(sizeof(TInstanceShareData) == 2052, "the block keeps its historic size");
 
 constexpr int kInstancePathMaxChars = 1023;
+// In hMainWnd of a block: the path is a file that an "/addfile" run put into the media list
+// (a second start's block holds 0 there).
+constexpr uint32_t kInstanceMediaAddedTag = 0x41444446u;
 
 // Copies path into the block's path area; false (and an empty path area) when it does not fit.
 bool StoreInstancePath(TInstanceShareData& data, const QString& path);
@@ -39,6 +42,13 @@ bool OpenInstanceMapping(const QString& serverName);
 // The main block's check: with another instance running, hands over argument when it names an
 // existing file (otherwise only wakes that instance) and returns true.
 bool SingleInstanceCheck(const QString& argument, const QString& serverName);
+
+// The "/addfile" run's word to a running editor: path is now in the media list file. False when
+// no instance listens on serverName or it did not answer. Never becomes the first instance.
+bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path);
+// What the first instance does with such a word (the editor merges the file into its list, so
+// that its next write of the list keeps the entry). Runs on the thread that owns the channel.
+void SetInstanceMediaAddedHandler(std::function<void(const QString& path)> handler);
 
 // Stores the main window that receives WM_OPENPROJECT (offset 0 of the block) and how to bring it
 // to the front when a second start wakes it (core knows no widgets: the program passes that in).

@@ -5,6 +5,7 @@
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -51,7 +52,8 @@ QString AddFileOutcomeText(AddFileOutcome outcome) {
     return QString();
 }
 
-int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion) {
+int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
+                      const std::function<void(const QString& file)>& added) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString file = utf8.decode(rawFile);
     AddFileOutcome outcome =
@@ -59,7 +61,16 @@ int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion) {
     // The name as it arrived: bytes that are not UTF-8 are shown as escapes, never guessed at.
     const QString shown =
         outcome == AddFileOutcome::NameNotUtf8 ? QString::fromLatin1(rawFile.toPercentEncoding("/ ")) : file;
-    WriteLog(QStringLiteral("/addfile \"%1\": %2").arg(shown, AddFileOutcomeText(outcome)));
+    // The command's one line of output: its answer to the user, not a trace (a refusal is a
+    // warning), so it reaches the terminal whatever the trace setting.
+    const QString line = QStringLiteral("/addfile \"%1\": %2").arg(shown, AddFileOutcomeText(outcome));
+    const bool inList = outcome == AddFileOutcome::AddedToList || outcome == AddFileOutcome::ListCreated;
+    if (inList)
+        qInfo().noquote() << line;
+    else
+        qWarning().noquote() << line;
+    if (inList && added)
+        added(QFileInfo(file).absoluteFilePath());
     return AddFileExitCode(outcome == AddFileOutcome::AddedToList);
 }
 

@@ -4,6 +4,7 @@
 // every other outcome; the log line says which outcome it was.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 enum class AddFileOutcome {
     AddedToList,    // exit code 1
@@ -23,8 +24,11 @@ AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion
 QString AddFileOutcomeText(AddFileOutcome outcome);
 
 // The whole command for the file argument as its bytes arrived: refuses a name that is not UTF-8,
-// adds the file, logs the outcome and returns the exit code (1 or 0).
-int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion);
+// adds the file, says the outcome on stderr and returns the exit code (1 or 0). added is told the
+// file's absolute path once it is in the list (the program tells a running editor, which would
+// otherwise write its own list over the entry).
+int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
+                      const std::function<void(const QString& file)>& added = {});
 
 // True only when the file went into an existing list.
 bool AddFilesFromCommandLine(const QString& file, const QString& appVersion = QStringLiteral("1.1.0.0"));

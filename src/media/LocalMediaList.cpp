@@ -14,6 +14,7 @@
 #include "media/ImportRules.h"
 #include "media/LoadFileFrm.h"
 #include "media/MediaListFile.h"
+#include "media/ProbeMediaInfo.h"
 #include "media/ThreadMaterialList.h"
 #include "media/TileRules.h"
 #include "widgets/FormSupport.h"
@@ -312,6 +313,23 @@ bool TLocalMediaList::SaveMaterialList() {
     QDir().mkpath(m_strConfigDir);
     return WriteMediaListFile(
         ListFile(), records, g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion);
+}
+
+bool TLocalMediaList::MergeAddedFile(const QString& path) {
+    if (FindMaterialTileByPath(path))
+        return true;
+    // Probed here as the run probed it: the list file may already have lost the entry to a write
+    // of ours made between that run's write and its word to us.
+    TAddVideoInfo info;
+    if (!BuildImportRecord(path, info))
+        return false;
+    const QImage picture = md::BuildTilePicture(info, m_strConfigDir);
+    AddMaterialTile(info, picture, true);
+    LayoutMaterialTiles();
+    btnVideoType->setEnabled(true);
+    RefreshLocalMaterialCount();
+    SaveMaterialList();
+    return true;
 }
 
 void TLocalMediaList::StartLoadMaterialList() {

@@ -77,6 +77,10 @@ public:
     void FreeTileList();
     // Writes the list file (deferred while the list is still loading). False when it failed.
     bool SaveMaterialList();
+    // A file that another process (an "/addfile" run) put at the top of the list file: it becomes
+    // the first tile unless it has one, and the list is written with it. False when the file
+    // cannot be used.
+    bool MergeAddedFile(const QString& path);
     void StartLoadMaterialList();
     bool IsLoading() const;
     // Blocks until the loader has ended and its tiles are in (start-up ordering, tests).

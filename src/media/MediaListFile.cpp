@@ -1,6 +1,7 @@
 #include "media/MediaListFile.h"
 
 #include "core/FolderUtils.h"
+#include "core/JsonNumber.h"
 #include "core/Log.h"
 
 #include "media/ProbeMediaInfo.h"
@@ -123,10 +124,19 @@ bool MediaRecordFromJson(const QJsonObject& o, MediaListElement& element) {
         else if (v.isDouble())
             field = v.toDouble() != 0 ? kTrue : 0;
     };
-    auto integer = [&o](const char* key, auto& field) {
+    // A number beyond its field makes the element no record of ours: it is refused with the
+    // reason (the file is probed anew when added again); the rest of the list loads.
+    QString outOfRange;
+    auto integer = [&o, &outOfRange](const char* key, auto& field) {
+        using Field = std::remove_reference_t<decltype(field)>;
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isDouble())
-            field = static_cast<std::remove_reference_t<decltype(field)>>(v.toInteger(qint64(v.toDouble())));
+        std::conditional_t<(sizeof(Field) > 4), int64_t, int32_t> value = 0;
+        const jsonnum::Fit fit = jsonnum::ReadJsonNumber(v, value);
+        if (fit == jsonnum::Fit::NotANumber)
+            return;
+        if (fit == jsonnum::Fit::Clamped && outOfRange.isEmpty())
+            outOfRange = jsonnum::NumberRangeReason(QLatin1String(key), v);
+        field = static_cast<Field>(value);
     };
     flag("IsImage", info.bImage);
     flag("IsAudio", info.bAudio);
@@ -135,10 +145,8 @@ bool MediaRecordFromJson(const QJsonObject& o, MediaListElement& element) {
         element.bHasAudioTrackKey = true;
         flag("HasAudioTrack", info.bHasAudioTrack);
     }
-    if (o.value("VideoAspect").isDouble()) {
+    if (jsonnum::ReadJsonNumber(o.value("VideoAspect"), info.dbAspect) != jsonnum::Fit::NotANumber)
         element.bVideoAspectKey = true;
-        info.dbAspect = o.value("VideoAspect").toDouble();
-    }
     integer("Volume", info.nVolume);
     integer("StartTime", info.nStartTime);
     integer("EndTime", info.nEndTime);
@@ -148,10 +156,16 @@ bool MediaRecordFromJson(const QJsonObject& o, MediaListElement& element) {
     integer("Width", info.nWidth);
     integer("Height", info.nHeight);
     integer("VideoRate", info.nVideoRate);
-    if (o.value("FrameRate").isDouble())
-        info.fFrameRate = static_cast<float>(o.value("FrameRate").toDouble());
+    const QJsonValue rate = o.value("FrameRate");
+    if (jsonnum::ReadJsonNumber(rate, info.fFrameRate) == jsonnum::Fit::Clamped && outOfRange.isEmpty())
+        outOfRange = jsonnum::NumberRangeReason(QStringLiteral("FrameRate"), rate);
     if (o.value("Cover").isString())
         info.strCover = o.value("Cover").toString();
+    if (!outOfRange.isEmpty()) {
+        WriteLog(QStringLiteral("media list entry %1 refused: %2").arg(info.strPath, outOfRange));
+        element = MediaListElement{};
+        return false;
+    }
     return true;
 }
 

@@ -40,7 +40,8 @@ MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoIn
 // existing list.
 bool InsertIntoMediaListFile(const QString& listFile, const TAddVideoInfo& info, const QString& appVersion);
 
-// The record of one list element; false when the element has no "FilePath". Keys that are
+// The record of one list element; false when the element has no "FilePath" or holds a number
+// beyond its field's type (logged with the reason). Keys that are
 // missing leave the record's zero values; presentKeys tells which of "HasAudioTrack" and
 // "VideoAspect" were there (the loader probes for what is missing).
 struct MediaListElement {
@@ -61,7 +62,7 @@ struct MediaListRead {
     };
     Status status = Status::NoFile;
     QList<MediaListElement> elements;
-    int skipped = 0; // elements that were not objects or had no path
+    int skipped = 0; // elements that were not objects, had no path or held a number beyond its field
     QString backupPath;
     QString error;
 };

@@ -11,8 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSet>
 #include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -22,6 +27,36 @@ namespace pj {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
+// The file in a packing's work folder that names its partial archive.
+constexpr const char* kPartialNote = "partial-archive";
+constexpr const char* kWorkPrefix = "archive-";
+
+// The lock a packing holds on its work folder while it runs: a folder whose lock is held by a
+// live process is no leftover (another instance, or a test beside this one, still packs).
+QString workLock(const QString& workDir) {
+    return workDir + QStringLiteral("/lock");
+}
+
+// One stale work folder: the partial archive it names (only such a file) and the folder.
+// False when a live packing still holds it.
+bool removeArchiveWork(const QString& workDir) {
+    QLockFile lock(workLock(workDir));
+    lock.setStaleLockTime(0); // stale only when its process is gone, however long it ran
+    if (!lock.tryLock(0))
+        return false;
+    QFile note(workDir + QLatin1Char('/') + QLatin1String(kPartialNote));
+    if (note.open(QIODevice::ReadOnly)) {
+        const QString partial = QString::fromUtf8(note.read(64 * 1024));
+        note.close();
+        if (partial.endsWith(QLatin1String(".partial")) && QFileInfo(partial).isFile()) {
+            WriteLog(QStringLiteral("[CompressProject] stale partial archive removed: ") + partial);
+            QFile::remove(partial);
+        }
+    }
+    lock.unlock();
+    QDir(workDir).removeRecursively();
+    return true;
+}
 
 // The entry name for a file: its own name, or name_2.ext, name_3.ext … when an earlier
 // file took it (compared without case: archives are unpacked on Windows too).
@@ -144,6 +179,27 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
     return out;
 }
 
+int RemoveStaleArchiveWork(const QString& tempRoot) {
+    // The work folders sit in a run's own work folder under the temporary root (or in the root
+    // itself when a packing had none); only ours are looked at.
+    int removed = 0;
+    const uint me = ::getuid();
+    auto sweep = [&](const QString& folder) {
+        const QFileInfoList works = QDir(folder).entryInfoList(
+            {QLatin1String(kWorkPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& w : works) {
+            if (w.ownerId() == me && !w.isSymLink() && removeArchiveWork(w.absoluteFilePath()))
+                ++removed;
+        }
+    };
+    sweep(tempRoot);
+    for (const QFileInfo& run :
+         QDir(tempRoot).entryInfoList({QStringLiteral("gs_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (run.ownerId() == me && !run.isSymLink())
+            sweep(run.absoluteFilePath());
+    return removed;
+}
+
 QString ArchiveProjectTitle(const QString& archivePath) {
     const QString title = ::GetCleanFileTitle(archivePath);
     return title.isEmpty() ? QStringLiteral("Project") : title;
@@ -167,12 +223,17 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
     // Its own folder: two archives of one title never share the project copy.
     const QString workDir =
         QDir(tempDir.isEmpty() ? QDir::tempPath() : tempDir)
-            .filePath(QStringLiteral("archive-") + QUuid::createUuid().toString(QUuid::Id128));
+            .filePath(QLatin1String(kWorkPrefix) + QUuid::createUuid().toString(QUuid::Id128));
     const QString projectCopy = workDir + '/' + projectEntry;
     const QString partial = archivePath + QStringLiteral(".partial");
 
+    const QString note = workDir + QLatin1Char('/') + QLatin1String(kPartialNote);
+    QLockFile lock(workLock(workDir));
+    lock.setStaleLockTime(0);
     auto cleanUp = [&] {
         QFile::remove(projectCopy);
+        QFile::remove(note);
+        lock.unlock();
         QDir().rmdir(workDir);
     };
     auto fail = [&](const QString& error) {
@@ -185,6 +246,13 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
         return out;
     };
 
+    // The work folder notes the partial archive: a packing killed midway leaves both, and the
+    // next start-up removes them together (RemoveStaleArchiveWork).
+    if (QDir().mkpath(workDir) && lock.tryLock(0)) {
+        QFile n(note);
+        if (n.open(QIODevice::WriteOnly))
+            n.write(partial.toUtf8());
+    }
     // The archive's document carries its packed paths already: written as it stands.
     const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, false);
     if (!saved.ok)
@@ -221,10 +289,12 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
     if (!ok || control.cancel)
         return fail(error);
 
+    // Renamed over the old archive (the user agreed to replace it in the save dialog) in one
+    // step: the old archive stays until the new one is complete in its place.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return fail(QStringLiteral("\"%1\" cannot be written: %2")
+                        .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     cleanUp();
-    QFile::remove(archivePath); // the user agreed to replace it in the save dialog
-    if (!QFile::rename(partial, archivePath))
-        return fail(QStringLiteral("\"%1\" cannot be written.").arg(archivePath));
     out.status = ArchiveStatus::Written;
     return out;
 }

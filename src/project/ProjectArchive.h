@@ -53,6 +53,10 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
 // The archive's file name without folder and extension, every "?" removed; "Project"
 // when nothing is left.
 QString ArchiveProjectTitle(const QString& archivePath);
+// Start-up: removes what packings killed in an earlier run left: their work folders
+// ("archive-*" in the temporary root or in a run's "gs_*" work folder under it, ours only) and
+// the partial archive each one names beside its target. Returns how many work folders went.
+int RemoveStaleArchiveWork(const QString& tempRoot);
 // "DA Divizod_<n>.7z" with the first n from 1 that does not exist in the folder.
 QString SuggestArchiveName(const QString& folder);
 

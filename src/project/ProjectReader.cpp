@@ -1,6 +1,7 @@
 #include "project/ProjectReader.h"
 
 #include "core/FolderUtils.h"
+#include "core/JsonNumber.h"
 #include "core/Log.h"
 #include "project/ProjectJsonWriter.h"
 #include "project/ProjectPaths.h"
@@ -23,27 +24,31 @@ namespace {
 
 // ---- typed look-ups: a missing key, or one of another JSON type, leaves the value ----
 
-bool getInt(const QJsonObject& o, const char* key, int32_t& out) {
+// The first number of the file that lies beyond its field's type. A file holding one is not
+// ours (our writer never produces it): it is refused with this reason rather than read with
+// values clamped to the ends of their types, which later arithmetic would overflow.
+thread_local QString* t_numberProblem = nullptr;
+
+template <typename T> bool getNumber(const QJsonObject& o, const char* key, T& out) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    out = int32_t(std::clamp(d, double(INT32_MIN), double(INT32_MAX)));
-    return true;
+    const jsonnum::Fit fit = jsonnum::ReadJsonNumber(v, out);
+    if (fit == jsonnum::Fit::Clamped && t_numberProblem && t_numberProblem->isEmpty())
+        *t_numberProblem = jsonnum::NumberRangeReason(QLatin1String(key), v);
+    return fit != jsonnum::Fit::NotANumber;
+}
+
+bool getInt(const QJsonObject& o, const char* key, int32_t& out) {
+    return getNumber(o, key, out);
 }
 bool getColour(const QJsonObject& o, const char* key, uint32_t& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
+    int64_t wide = 0;
+    if (!getNumber(o, key, wide))
         return false;
-    out = uint32_t(v.toInteger(int64_t(v.toDouble())));
+    out = uint32_t(wide); // colours are stored as their 32 bits, negative ones too
     return true;
 }
 bool getTime(const QJsonObject& o, const char* key, int64_t& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return false;
-    out = v.toInteger(int64_t(v.toDouble())); // exact for integers beyond 2^53
-    return true;
+    return getNumber(o, key, out);
 }
 bool getBool(const QJsonObject& o, const char* key, LongBool& out) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -60,18 +65,10 @@ bool getFlag(const QJsonObject& o, const char* key, bool& out) {
     return true;
 }
 bool getReal(const QJsonObject& o, const char* key, double& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return false;
-    out = v.toDouble();
-    return true;
+    return getNumber(o, key, out);
 }
 bool getFloat(const QJsonObject& o, const char* key, float& out) {
-    double d = 0;
-    if (!getReal(o, key, d))
-        return false;
-    out = float(d);
-    return true;
+    return getNumber(o, key, out);
 }
 bool getText(const QJsonObject& o, const char* key, QString& out) {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -608,6 +605,15 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
         r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
         return r;
     }
+    if (f.size() > kMaxProjectFileBytes) {
+        r.status = LoadStatus::TooLarge;
+        r.error =
+            QStringLiteral("The project file \"%1\" is %2 MB; project files of up to %3 MB can be opened.")
+                .arg(file)
+                .arg(f.size() / (1024 * 1024))
+                .arg(kMaxProjectFileBytes / (1024 * 1024));
+        return r;
+    }
     const QByteArray bytes = f.readAll();
     QString error;
     const QJsonDocument json = ParseProjectText(bytes, &error);
@@ -622,7 +628,37 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     return ReadProjectDocument(json, env);
 }
 
+namespace {
+
+int countItems(const QJsonArray& timeline) {
+    qsizetype n = 0;
+    for (const QJsonValue& t : timeline)
+        n += t.toObject().value(QLatin1String("MaterialList")).toArray().size();
+    return int(std::min<qsizetype>(n, INT32_MAX));
+}
+
+LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env);
+
+} // namespace
+
 LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env) {
+    QString problem;
+    t_numberProblem = &problem;
+    LoadResult r = readDocument(json, env);
+    t_numberProblem = nullptr;
+    if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
+        LoadResult refused;
+        refused.status = LoadStatus::Invalid;
+        refused.error =
+            QStringLiteral("The project file holds a number its field cannot take (%1).").arg(problem);
+        return refused;
+    }
+    return r;
+}
+
+namespace {
+
+LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     LoadResult r;
     const QJsonObject root = json.object();
     ProjectSettings& s = r.doc.settings;
@@ -666,6 +702,14 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     if (!timeline.isArray()) {
         r.status = LoadStatus::BadTimeLine;
         r.error = QStringLiteral("The project file holds no track list.");
+        return r;
+    }
+
+    if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
+        r.status = LoadStatus::TooLarge;
+        r.error = QStringLiteral("The project holds %1 items; projects of up to %2 items can be opened.")
+                      .arg(items)
+                      .arg(kMaxProjectItems);
         return r;
     }
 
@@ -740,5 +784,7 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     r.status = LoadStatus::Loaded;
     return r;
 }
+
+} // namespace
 
 } // namespace pj

@@ -14,6 +14,11 @@ namespace pj {
 
 // Most tracks of one type a file may ask for; larger counts and indexes are capped.
 inline constexpr int kMaxTracksPerType = 100;
+// The largest project the loader opens. A project of the editor holds hundreds of items and a
+// few megabytes; past these the reader's memory and time grow without bound (a million items
+// took minutes and gigabytes), so such a file is refused with a message instead.
+inline constexpr qint64 kMaxProjectFileBytes = 64LL * 1024 * 1024;
+inline constexpr int kMaxProjectItems = 20000;
 
 struct LoadEnvironment {
     PathFolders folders;    // projectDir is filled from the file when empty
@@ -34,11 +39,12 @@ enum class LoadStatus {
     NoTimeLine,  // a document without "TimeLine": an empty project
     BadTimeLine, // "TimeLine" is not an array: an empty project
     Cancelled,   // the user cancelled: an empty project
+    TooLarge,    // past kMaxProjectFileBytes or kMaxProjectItems: an empty project
 };
 
 struct LoadResult {
     LoadStatus status = LoadStatus::NoFile;
-    QString error; // a readable reason for Unreadable, Invalid, BadTimeLine
+    QString error; // a readable reason for Unreadable, Invalid, BadTimeLine, TooLarge
     int32_t version = 0;
     ProjectDocument doc;  // settings always; tracks when Loaded
     int offlineItems = 0; // items whose media file is missing

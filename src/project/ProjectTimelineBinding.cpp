@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineEngine.h"
@@ -105,6 +106,7 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         t->FVideoItem.nEndTimeLine = it.trans->end;
         t->SetimgTransParent(v.get());
         t->SetTimeLineItem(row);
+        t->SetTimeRatio(timeRatio);
         v->SetimgTrans(std::move(t));
     }
     for (const ProjectScale& s : it.scales) {
@@ -177,6 +179,16 @@ int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
         ApplyTrackStates(row);
     }
     rows.ReposeTimeLineItem();
+    // The blocks' pictures (a filter's or an overlay's cover, a kind's icon) as the editor gives
+    // them when it adds an item: loaded now that the items have their heights.
+    if (rows.list())
+        for (const PTimeLineItem row : *rows.list())
+            if (row && row->lstItem)
+                for (TImageVideo* item : *row->lstItem)
+                    if (const QString icon =
+                            tl::iconFor(row->nType, item->AddVideoInfo, item->FnType == kTypeText);
+                        !icon.isEmpty())
+                        item->SetIconImage(icon);
     return made;
 }
 

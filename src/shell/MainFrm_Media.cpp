@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "core/Log.h"
+#include "core/SingleInstance.h"
 #include "export/SoundExtraction.h"
 #include "media/FileDropTarget.h"
 #include "media/LocalMediaList.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 namespace {
 // Local files as the timeline takes them: kind "video" (pictures and sound files included;
@@ -38,6 +40,12 @@ QList<tl::MaterialTile> localMaterialTiles(const QList<TAddVideoInfo>& records) 
 
 void TfrmMain::createMediaLibrary() {
     sbVideoList = new TLocalMediaList(pnMaterial);
+    // A file that an "/addfile" run put into the list file while the editor runs: taken into the
+    // list here, or the editor's next write of its own list would drop it.
+    SetInstanceMediaAddedHandler([list = QPointer<TLocalMediaList>(sbVideoList)](const QString& path) {
+        if (list)
+            list->MergeAddedFile(path);
+    });
     connect(sbVideoList, &TLocalMediaList::addToTimelineRequested, this,
             [this](const QList<TAddVideoInfo>& records, int nAddPos) {
                 AddMaterialsToTimeLine(records, nAddPos);

@@ -2,12 +2,14 @@
 
 #include "core/DialogFolders.h"
 #include "core/NewFileWrite.h"
+#include "project/ProjectArchive.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,4 +61,6 @@ void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir) {
     RemoveStaleWriteTemps(configDir,
                           {QStringLiteral("*.ini"), QStringLiteral("*.js"), QStringLiteral("*.json")});
     RemoveStaleWriteTemps(saveDir, {QStringLiteral("*.pve")});
+    // Packings killed midway: their work folders and the partial archives beside their targets.
+    pj::RemoveStaleArchiveWork(QDir::tempPath());
 }

@@ -29,5 +29,6 @@ bool AddToRecentList(const QString& recentFile, const QString& path);
 QString ProjectDialogFolder();
 
 // Start-up: removes the temporary files that writes killed in an earlier run left in the
-// configuration folder (settings, lists, covers, media list) and in the save folder (projects).
+// configuration folder (settings, lists, covers, media list) and in the save folder (projects),
+// and what killed packings left (work folders, partial archives).
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir);

@@ -1,5 +1,6 @@
 #include "startpage/HistoryEntries.h"
 
+#include "core/JsonNumber.h"
 #include "core/PathNames.h"
 #include "core/SizeText.h"
 #include "core/TimeText.h"
@@ -33,9 +34,12 @@ bool ReadProjectTotalTime(const QString& projectFile, qint64& totalTimeUs) {
     const QJsonDocument doc = pj::ParseProjectText(pj::DecodeProjectText(f.readAll()), &error);
     if (!doc.isObject())
         return false;
-    const QJsonValue v = doc.object().value(QLatin1String("TotalTime"));
-    if (v.isDouble())
-        totalTimeUs = v.toInteger(qint64(v.toDouble()));
+    // A length beyond 64 bits is taken as the longest one (shown "99:59:59", or as negative:
+    // no row), as the list shows any length past a hundred hours.
+    int64_t total = 0;
+    if (jsonnum::ReadJsonNumber(doc.object().value(QLatin1String("TotalTime")), total) !=
+        jsonnum::Fit::NotANumber)
+        totalTimeUs = total;
     return true;
 }
 
@@ -77,6 +81,25 @@ QList<THistoryEntry> ReadHistoryEntries(const QString& listFile, const QString& 
             e.bReadable = true;
         }
         out << e;
+    }
+    return out;
+}
+
+QList<TListedEntry> MergeWorksAndDrafts(const QList<THistoryEntry>& works,
+                                        const QList<THistoryEntry>& drafts) {
+    QSet<QString> worksPaths;
+    for (const THistoryEntry& w : works)
+        worksPaths.insert(w.path);
+    QList<THistoryEntry> onlyDrafts;
+    for (const THistoryEntry& d : drafts)
+        if (!worksPaths.contains(d.path))
+            onlyDrafts << d;
+    QList<TListedEntry> out;
+    qsizetype w = 0, d = 0;
+    while (w < works.size() || d < onlyDrafts.size()) {
+        const bool takeDraft =
+            d < onlyDrafts.size() && (w >= works.size() || onlyDrafts[d].written > works[w].written);
+        out << (takeDraft ? TListedEntry{onlyDrafts[d++], true} : TListedEntry{works[w++], false});
     }
     return out;
 }

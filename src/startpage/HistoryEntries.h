@@ -39,6 +39,18 @@ TSampleFiles SampleFiles(const QString& configDir, const QString& saveDir);
 QList<THistoryEntry> ReadHistoryEntries(const QString& listFile, const QString& coverList,
                                         const TSampleFiles& sample = {});
 
+// One card of the tabbed page's history list, which shows the drafts beside the works: that page
+// has no drafts tab, and an untitled project closed back to the start page is kept as a draft.
+struct TListedEntry {
+    THistoryEntry entry;
+    bool bDraft = false;
+};
+// Works and drafts (each newest first, as ReadHistoryEntries gives them) as one list: each keeps
+// its own order, and a draft comes before every work written earlier than it (so the project just
+// closed is on top). A draft that is also listed as a work is shown once, as the work.
+QList<TListedEntry> MergeWorksAndDrafts(const QList<THistoryEntry>& works,
+                                        const QList<THistoryEntry>& drafts);
+
 // The date and time texts of an entry: "yyyy-MM-dd" (the classic page; the tabbed page
 // separates with '/') and "HH:mm".
 QString EntryDateText(const THistoryEntry& e, QChar separator = u'-');

@@ -3,7 +3,9 @@
 #include "core/DpiScale.h"
 #include "widgets/FormSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -211,10 +213,12 @@ void TImageHistory::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     if (bCheck)
         return;
+    // Back under the cursor after a release outside: the icon shows again.
+    const bool shown = nCurrentStatus != 0;
     if (nCurrentStatus != 5)
         nCurrentStatus = 1;
     const bool onIcon = FrcFunction.contains(event->position().toPoint());
-    if (onIcon != ISMouseOnFunctionRC) {
+    if (onIcon != ISMouseOnFunctionRC || !shown) {
         ISMouseOnFunctionRC = onIcon;
         ReDraw();
     }
@@ -223,11 +227,23 @@ void TImageHistory::mouseMoveEvent(QMouseEvent* event) {
 void TImageHistory::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasDown = FbIsMouseDown;
     FbIsMouseDown = false;
-    if (!bCheck && nCurrentStatus != 5)
-        nCurrentStatus = 0;
+    // Released over the card, the card keeps its look under the cursor (icon shown): clearing it
+    // here took the highlight away from every card just clicked. Released elsewhere it ends.
+    if (!bCheck && nCurrentStatus != 5) {
+        nCurrentStatus = rect().contains(event->position().toPoint()) ? 1 : 0;
+        ReDraw();
+    }
     QWidget::mouseReleaseEvent(event);
-    if (wasDown && rect().contains(event->position().toPoint()))
-        emit clicked(this);
+    if (!wasDown || !rect().contains(event->position().toPoint()))
+        return;
+    emit clicked(this);
+    if (!bCheck) {
+        // A press hides every hint, and the card would show none again until the mouse moved and
+        // rested: a click answers with the card's hint at once (its name; a double click opens).
+        RefreshHint();
+        const QPoint at = event->position().toPoint();
+        QCoreApplication::postEvent(this, new QHelpEvent(QEvent::ToolTip, at, mapToGlobal(at)));
+    }
 }
 
 void TImageHistory::mouseDoubleClickEvent(QMouseEvent* event) {

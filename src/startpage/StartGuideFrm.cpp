@@ -387,7 +387,9 @@ void TfrmStartGuide::btnSetProjectSaveDirClick() {
 // ------------------------------------------------------------------ lists
 
 void TfrmStartGuide::RebuildLists() {
+    ClearRecentlyList();
     InitRecentlyFile();
+    ClearDraftList();
     InitDraftFile();
     ShowEmptyPanel(cardPanel->currentWidget() != cardVideoTool && GetCurrentHisList().isEmpty());
 }
@@ -398,6 +400,14 @@ void TfrmStartGuide::InitRecentlyFile() {
 
 void TfrmStartGuide::InitDraftFile() {
     InitList(g_ListDraftHistory, draftBox, draftList(), false);
+}
+
+void TfrmStartGuide::ClearRecentlyList() {
+    ClearList(g_ListRecentHistory);
+}
+
+void TfrmStartGuide::ClearDraftList() {
+    ClearList(g_ListDraftHistory);
 }
 
 void TfrmStartGuide::ClearList(QList<TImageHistory*>& list) {
@@ -555,10 +565,13 @@ void TfrmStartGuide::CopyWorks(TImageHistory* tile) {
         RemoveHistoryFileFromList(tile);
         return;
     }
-    if (isDraftCard())
+    if (isDraftCard()) {
+        ClearDraftList();
         InitDraftFile();
-    else
+    } else {
+        ClearRecentlyList();
         InitRecentlyFile();
+    }
     ShowEmptyPanel(false);
 }
 
@@ -596,7 +609,10 @@ void TfrmStartGuide::ClearListClick() {
         ReportOutcome({sp::TOutcome::ListFailed, currentListFile()});
         return;
     }
-    ClearList(GetCurrentHisList());
+    if (isDraftCard())
+        ClearDraftList();
+    else
+        ClearRecentlyList();
     ReposHistoryFileList();
     ShowEmptyPanel(true);
 }

@@ -24,6 +24,9 @@ public:
     ~TfrmStartGuide() override;
 
     void RebuildLists() override;
+    // Free every card of the works (drafts) list with its row; the list file stays.
+    void ClearRecentlyList();
+    void ClearDraftList();
     void UpdatePos();
 
     // Tabs.

@@ -288,20 +288,36 @@ void TfrmStartGuideWithTools::showEvent(QShowEvent* event) {
 
 void TfrmStartGuideWithTools::RebuildLists() {
     ClearRecentlyList();
+    ClearDraftList();
     InitRecentlyFile();
 }
 
 void TfrmStartGuideWithTools::ClearRecentlyList() {
+    for (TImageHistory* tile : g_ListRecentHistoryWithTools)
+        m_shownHistory.removeOne(tile);
     qDeleteAll(g_ListRecentHistoryWithTools);
     g_ListRecentHistoryWithTools.clear();
 }
 
+void TfrmStartGuideWithTools::ClearDraftList() {
+    for (TImageHistory* tile : g_ListDraftHistoryWithTools)
+        m_shownHistory.removeOne(tile);
+    qDeleteAll(g_ListDraftHistoryWithTools);
+    g_ListDraftHistoryWithTools.clear();
+}
+
 void TfrmStartGuideWithTools::InitRecentlyFile() {
+    // This page has no drafts tab: the drafts are listed with the works, so that an untitled
+    // project closed back to the start page (kept as a draft) can be opened from here.
     const sp::TSampleFiles sample = sp::SampleFiles(m_ctx.configDir, m_ctx.saveDir);
+    const QList<sp::TListedEntry> entries =
+        sp::MergeWorksAndDrafts(sp::ReadHistoryEntries(recentList(), coverList(), sample),
+                                sp::ReadHistoryEntries(draftList(), coverList()));
     QWidget* box = sScrollBoxHistory->widget();
-    for (const sp::THistoryEntry& e : sp::ReadHistoryEntries(recentList(), coverList(), sample)) {
+    for (const sp::TListedEntry& listed : entries) {
+        const sp::THistoryEntry& e = listed.entry;
         auto* tile = new TImageHistory(box);
-        tile->setObjectName(QStringLiteral("tile_") + e.name);
+        tile->setObjectName((listed.bDraft ? QStringLiteral("draft_") : QStringLiteral("tile_")) + e.name);
         tile->strHistoryFilePath = e.path;
         tile->SetstrDisplayText(e.name);
         tile->strDisplayDate = sp::EntryDateText(e, u'/');
@@ -311,21 +327,22 @@ void TfrmStartGuideWithTools::InitRecentlyFile() {
         tile->SetstrCoverPath(e.cover);
         connect(tile, &TImageHistory::doubleClicked, this, &TfrmStartGuideWithTools::HistoryFileDblClick);
         tile->show();
-        g_ListRecentHistoryWithTools << tile;
+        (listed.bDraft ? g_ListDraftHistoryWithTools : g_ListRecentHistoryWithTools) << tile;
+        m_shownHistory << tile;
     }
     ReposHistoryFileList();
 }
 
 void TfrmStartGuideWithTools::ReposHistoryFileList() {
-    const bool empty = g_ListRecentHistoryWithTools.isEmpty();
+    const bool empty = m_shownHistory.isEmpty();
     sScrollBoxHistory->setVisible(!empty);
     btnClearAll->setVisible(!empty);
     imageNoFile->setVisible(empty);
     lblNoFile->setVisible(empty);
     const int width = sScrollBoxHistory->width() - S(10);
     int height = 0;
-    for (int k = 0; k < g_ListRecentHistoryWithTools.size(); ++k) {
-        TImageHistory* tile = g_ListRecentHistoryWithTools[k];
+    for (int k = 0; k < m_shownHistory.size(); ++k) {
+        TImageHistory* tile = m_shownHistory[k];
         const int top = sp::ListItemTop(k, g_nHistoryItemHeight, R(10), 0);
         tile->setGeometry(0, top, width, tile->height());
         height = top + tile->height();
@@ -334,13 +351,15 @@ void TfrmStartGuideWithTools::ReposHistoryFileList() {
 }
 
 void TfrmStartGuideWithTools::HistoryFileDblClick(TImageHistory* tile) {
-    if (!OpenListed(tile, recentList()))
+    const bool draft = g_ListDraftHistoryWithTools.contains(tile);
+    if (!OpenListed(tile, draft ? draftList() : recentList()))
         RemoveHistoryFileFromList(tile);
 }
 
 void TfrmStartGuideWithTools::RemoveHistoryFileFromList(TImageHistory* tile) {
-    if (!g_ListRecentHistoryWithTools.removeOne(tile))
+    if (!g_ListRecentHistoryWithTools.removeOne(tile) && !g_ListDraftHistoryWithTools.removeOne(tile))
         return;
+    m_shownHistory.removeOne(tile);
     // The line is gone already (OpenListed); the project file, if any, stays.
     tile->hide();
     tile->deleteLater();
@@ -348,12 +367,14 @@ void TfrmStartGuideWithTools::RemoveHistoryFileFromList(TImageHistory* tile) {
 }
 
 void TfrmStartGuideWithTools::btnClearAllClick() {
-    // The list only, as on the classic page: every project file stays.
-    if (!sp::ClearProjectList(recentList())) {
-        ReportOutcome({sp::TOutcome::ListFailed, recentList()});
-        return;
-    }
+    // The lists only, as on the classic page: every project file stays.
+    for (const QString& list : {recentList(), draftList()})
+        if (!sp::ClearProjectList(list)) {
+            ReportOutcome({sp::TOutcome::ListFailed, list});
+            return;
+        }
     ClearRecentlyList();
+    ClearDraftList();
     ReposHistoryFileList();
 }
 

@@ -48,7 +48,9 @@ public:
     TRdImageButton *btnClearAll = nullptr, *btnOpenPorject = nullptr;
     QLabel *imageNoFile = nullptr, *lblNoFile = nullptr;
     QScrollArea* sScrollBoxHistory = nullptr;
-    QList<TImageHistory*> g_ListRecentHistoryWithTools;
+    // The works' and the drafts' cards, and all of them in the order the list shows them.
+    QList<TImageHistory*> g_ListRecentHistoryWithTools, g_ListDraftHistoryWithTools;
+    const QList<TImageHistory*>& shownHistory() const { return m_shownHistory; }
     QTimer* TimerAnimation = nullptr;
 
 protected:
@@ -61,6 +63,7 @@ private:
     void UpdatePos();
     void InitRecentlyFile();
     void ClearRecentlyList();
+    void ClearDraftList();
     void ReposHistoryFileList();
     void RemoveHistoryFileFromList(TImageHistory* tile);
     void InitAnimationParam(int type);
@@ -73,4 +76,5 @@ private:
     int m_nAnimationType = 0;
     QImage m_bmpEdit, m_bmpTools;
     QList<QLabel*> m_aspectCaptions;
+    QList<TImageHistory*> m_shownHistory;
 };

@@ -445,7 +445,10 @@ void TImageVideo::RefreshTransPos() {
     if (clamped)
         d = max;
     const int w = std::max(4, int(tl::lengthToWidth(d, ratio())));
-    t->SetBounds(Left() + Width() - w / 2, Top() + (Height() - t->Height()) / 2, w, t->Height());
+    // The marker's height follows its clip's, whoever made the transition (the library, an undo,
+    // a project just read): one made without a height would be invisible and never hit.
+    const int h = std::max(2, Height() - tl::item::dp(30));
+    t->SetBounds(Left() + Width() - w / 2, Top() + (Height() - h) / 2, w, h);
     t->ReDraw();
     t->BringToFront();
     t->FVideoItem.nStartTimeLine = FVideoItem.nEndTimeLine - d / 2;

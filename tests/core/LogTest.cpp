@@ -1,10 +1,12 @@
 #include "core/Log.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -53,21 +55,42 @@ TEST_F(FileLog, OffWritesNoFile) {
     EXPECT_FALSE(QFile::exists(m_path));
 }
 
-TEST_F(FileLog, OffSendsTheMessageUnchangedToStderr) {
-    const QString capture = m_dir.filePath("stderr.txt");
+// What the code writes to stderr while it runs.
+static QByteArray stderrOf(const std::function<void()>& run, const QString& capture) {
     std::fflush(stderr);
     const int saved = ::dup(2);
     const int fd = ::open(QFile::encodeName(capture).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
+    if (fd < 0)
+        return "cannot capture";
     ::dup2(fd, 2);
     ::close(fd);
-    WriteLog(QString::fromUtf8("启动 /addfile"));
+    run();
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
     QFile f(capture);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QString::fromUtf8("启动 /addfile\n").toUtf8());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("cannot read");
+}
+
+TEST_F(FileLog, OffKeepsTheTraceOffTheTerminalButNotTheWarnings) {
+    const QString capture = m_dir.filePath("stderr.txt");
+    const QByteArray quiet = stderrOf(
+        [] {
+            WriteLog(QString::fromUtf8("启动 /addfile"));
+            OutputLog("TimerStartDragFileTimer");
+        },
+        capture);
+    EXPECT_TRUE(quiet.isEmpty()) << "the trace stays off the terminal: " << quiet.toStdString();
+    const QByteArray warned = stderrOf([] { qWarning("the sound server is gone"); }, capture);
+    EXPECT_TRUE(warned.contains("the sound server is gone")) << "warnings still reach the terminal";
+}
+
+TEST_F(FileLog, OffSendsTheTraceUnchangedToStderrWhenItsCategoryIsOn) {
+    QLoggingCategory::setFilterRules(QStringLiteral("vantelo.trace.debug=true"));
+    const QByteArray traced =
+        stderrOf([] { WriteLog(QString::fromUtf8("启动 /addfile")); }, m_dir.filePath("stderr.txt"));
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(traced, QString::fromUtf8("启动 /addfile\n").toUtf8());
 }
 
 TEST_F(FileLog, OnCreatesTheFileAndAppendsStampedUtf8Lines) {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <unistd.h>
 
 using namespace mdtest;
@@ -148,4 +150,25 @@ TEST(MediaListFile, AWriteThatCannotHappenLeavesTheOldFile) {
     QFile f(list);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A number beyond its field refuses that element (no cast, no clamped length that later sums
+// overflow); the other elements load.
+TEST(MediaListFile, AnElementWithANumberBeyondItsFieldIsRefused) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath("MateriaList.json");
+    const char* fields[] = {"\"TotalTime\":1e19", "\"StartTime\":-1e19", "\"FileSize\":9.3e18",
+                            "\"Width\":3e9", "\"FrameRate\":1e39"};
+    QByteArray text = "{\"MaterialList\":[";
+    for (const char* field : fields)
+        text += QByteArray("{\"FilePath\":\"/m/bad.mp4\",") + field + "},";
+    text += "{\"FilePath\":\"/m/good.mp4\",\"TotalTime\":9223372036854775807,\"Width\":2147483647}]}";
+    ASSERT_TRUE(writeBytes(list, text));
+    const MediaListRead read = ReadMediaListFile(list);
+    ASSERT_EQ(read.status, MediaListRead::Status::Loaded);
+    EXPECT_EQ(read.skipped, int(std::size(fields)));
+    ASSERT_EQ(read.elements.size(), 1);
+    EXPECT_EQ(read.elements[0].info.strPath, "/m/good.mp4");
+    EXPECT_EQ(read.elements[0].info.nTotalTime, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(read.elements[0].info.nWidth, std::numeric_limits<int32_t>::max());
 }

@@ -25,8 +25,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QSysInfo>
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace pj;
 
@@ -524,4 +528,99 @@ TEST(ArchiveWindow, TheProgressBarFollowsThePercentage) {
                                      : form.imgPBTop->width();
         EXPECT_EQ(c.filled > 0 ? right : 0, c.filled) << c.pos;
     }
+}
+
+// Packing over an existing archive renames the new one over it in one step: the folder never
+// sees the old archive deleted (a kill at that moment would have left neither).
+TEST_F(Archive, TheNewArchiveIsRenamedOverTheOldOneWithoutDeletingIt) {
+    {
+        QFile old(target());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old archive");
+    }
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(dir.filePath("out")).constData(),
+                                  IN_DELETE | IN_MOVED_TO),
+              0);
+    ArchiveControl control;
+    ASSERT_EQ(
+        WriteProjectArchive(target(), doc, CollectArchiveMedia(doc), folders, QString(), control).status,
+        ArchiveStatus::Written);
+    QStringList deleted, movedTo;
+    alignas(struct inotify_event) char buf[8192];
+    for (ssize_t n; (n = ::read(watcher, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+            const QString name = e->len ? QFile::decodeName(e->name) : QString();
+            (e->mask & IN_DELETE ? deleted : movedTo) << name;
+            p += sizeof(struct inotify_event) + e->len;
+        }
+    ::close(watcher);
+    const QString targetName = QFileInfo(target()).fileName();
+    EXPECT_FALSE(deleted.contains(targetName)) << "the old archive was deleted before the rename";
+    EXPECT_TRUE(movedTo.contains(targetName));
+    EXPECT_EQ(readArchive(target()).size(), 5);
+}
+
+// What a killed packing leaves (its work folder, noting the partial archive beside the target)
+// goes at the next start-up; a folder whose packing still runs stays.
+TEST_F(Archive, StaleWorkFoldersAndPartialArchivesAreRemoved) {
+    QTemporaryDir temp;
+    // A packing that was killed midway: its work folder, lock of a dead process, and partial.
+    const QString runDir = temp.filePath("gs_abc123");
+    const QString work = runDir + "/archive-0001";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString partial = dir.filePath("out/holiday.7z.partial");
+    {
+        QFile p(partial);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("half an archive");
+        QFile note(work + "/partial-archive");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(partial.toUtf8());
+        QProcess gone; // a process id that no longer runs holds the lock
+        gone.start("true");
+        ASSERT_TRUE(gone.waitForFinished());
+        QFile lock(work + "/lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone.processId()) + "\nvantelo\n" +
+                   QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    // One in the temporary root itself, without a lock, naming a file that is no partial archive.
+    const QString bare = temp.filePath("archive-0002");
+    ASSERT_TRUE(QDir().mkpath(bare));
+    const QString keep = dir.filePath("out/keep.7z");
+    {
+        QFile k(keep);
+        ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+        QFile note(bare + "/partial-archive");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(keep.toUtf8());
+    }
+    // A packing of this process that still runs.
+    const QString live = runDir + "/archive-0003";
+    ASSERT_TRUE(QDir().mkpath(live));
+    QLockFile held(live + "/lock");
+    ASSERT_TRUE(held.tryLock(0));
+
+    EXPECT_EQ(RemoveStaleArchiveWork(temp.path()), 2);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_FALSE(QFileInfo::exists(bare));
+    EXPECT_TRUE(QFileInfo::exists(keep)) << "only a noted \".partial\" file is removed";
+    EXPECT_TRUE(QFileInfo::exists(live)) << "a running packing keeps its folder";
+
+    // A real packing leaves nothing behind, and its work folder while it runs carries the note.
+    ArchiveControl control;
+    bool noted = false;
+    control.afterChunk = [&] {
+        for (const QFileInfo& w : QDir(temp.path()).entryInfoList({"archive-*"}, QDir::Dirs))
+            noted = noted || readAll(w.filePath() + "/partial-archive") == (target() + ".partial").toUtf8();
+    };
+    ASSERT_EQ(
+        WriteProjectArchive(target(), doc, CollectArchiveMedia(doc), folders, temp.path(), control).status,
+        ArchiveStatus::Written);
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(QDir(temp.path()).entryList({"archive-*"}, QDir::Dirs).isEmpty());
 }

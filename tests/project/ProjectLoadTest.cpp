@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace pj;
 
@@ -411,4 +412,57 @@ TEST_F(ProjectLoad, ClipsWithoutMediaFactsAreProbed) {
     const ProjectItem& it = firstOf(r.doc, kTypeVideo).items[0];
     EXPECT_NE(it.media.bHasAudioTrack, 0);
     EXPECT_EQ(it.media.nWidth, 1280);
+}
+
+// Numbers beyond their field's type (undefined behaviour if cast) refuse the file with a reason
+// that names the key, wherever they stand.
+TEST_F(ProjectLoad, NumbersBeyondTheirTypeRefuseTheFileWithAReason) {
+    struct Case {
+        QByteArray bytes;
+        const char* key;
+    } cases[] = {
+        {"{\"TotalTime\":1e19,\"TimeLine\":[]}", "TotalTime"},
+        {"{\"SeekTime\":-1e19,\"TimeLine\":[]}", "SeekTime"},
+        {"{\"TotalTime\":1e19}", "TotalTime"}, // also without a track list
+        {"{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[{\"FilePath\":\"/a.mp4\","
+         "\"StartTimeLine\":0,\"EndTimeLine\":9.3e18}]}]}",
+         "EndTimeLine"},
+        {"{\"TimeLine\":[{\"LineType\":1e10,\"MaterialList\":[]}]}", "LineType"},
+        {"{\"TimeLine\":[{\"LineType\":0,\"MaterialList\":[{\"FilePath\":\"/a.mp4\","
+         "\"rcMediaPos\":{\"Left\":1e39}}]}]}",
+         "Left"},
+    };
+    for (const Case& c : cases) {
+        const LoadResult r = ReadProjectFile(writeFile(c.bytes), env());
+        EXPECT_EQ(int(r.status), int(LoadStatus::Invalid)) << c.bytes.toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.key))) << r.error.toStdString();
+        EXPECT_TRUE(r.doc.tracks.isEmpty());
+    }
+    // The largest values of each type are read as they stand.
+    const LoadResult fits = ReadProjectFile(
+        writeFile("{\"TotalTime\":9223372036854775807,\"TimeZoom\":2147483647,\"TimeLine\":[]}"), env());
+    EXPECT_EQ(int(fits.status), int(LoadStatus::Loaded)) << fits.error.toStdString();
+    EXPECT_EQ(fits.doc.settings.totalTime, std::numeric_limits<int64_t>::max());
+}
+
+// Past the stated limits a project is refused at once with a message, before items are built.
+TEST_F(ProjectLoad, ProjectsPastTheSizeLimitsAreRefusedWithAMessage) {
+    QByteArray many = "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[";
+    for (int i = 0; i <= kMaxProjectItems; ++i)
+        many += i ? ",{}" : "{}";
+    many += "]}]}";
+    const LoadResult r = ReadProjectFile(writeFile(many), env());
+    EXPECT_EQ(int(r.status), int(LoadStatus::TooLarge));
+    EXPECT_TRUE(r.error.contains(QString::number(kMaxProjectItems))) << r.error.toStdString();
+    EXPECT_TRUE(r.doc.tracks.isEmpty());
+
+    const QString big = writeFile("{\"TimeLine\":[]}", "proj/big.pve");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(kMaxProjectFileBytes + 1)); // sparse: no disk is used
+    }
+    const LoadResult huge = ReadProjectFile(big, env());
+    EXPECT_EQ(int(huge.status), int(LoadStatus::TooLarge));
+    EXPECT_TRUE(huge.error.contains("MB")) << huge.error.toStdString();
 }

@@ -4,6 +4,8 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
+#include "core/ProductInfo.h"
+#include "core/SingleInstance.h"
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
@@ -11,6 +13,7 @@
 #include "player/PlaySpeed.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
+#include "project/ProjectReader.h"
 #include "project/RecentLists.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
@@ -40,10 +43,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -853,4 +858,97 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1].toObject()["MaterialPath"].toString(), "?Material/../../outside.mp4")
         << "kept as the file had it";
+}
+
+// A project past the loader's limits, or holding a number its field cannot take, is refused when
+// opened from the window, with a message that says why; the editor stays usable and empty.
+TEST_F(ProjectCommands, ProjectsPastTheLimitsOrOutOfRangeAreRefusedWithAMessage) {
+    start();
+    const QString tooMany = saves.filePath("Many.pve"), outOfRange = saves.filePath("Huge.pve");
+    QByteArray items;
+    for (int i = 0; i <= pj::kMaxProjectItems; ++i)
+        items += i ? ",{}" : "{}";
+    writeTextFile(tooMany,
+                  "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[" + items + "]}]}");
+    writeTextFile(outOfRange, "{\"TotalTime\":1e19,\"TimeLine\":[]}");
+    struct Case {
+        QString path;
+        QString said;
+    } cases[] = {{tooMany, QString::number(pj::kMaxProjectItems)}, {outOfRange, "TotalTime"}};
+    for (const Case& c : cases) {
+        answerer.texts.clear();
+        ASSERT_TRUE(w->OpenProjectFile(c.path));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !pj::IsLoadingProject() && !answerer.texts.isEmpty(); }, 20000))
+            << c.path.toStdString();
+        EXPECT_TRUE(answerer.texts.join('|').contains(c.said)) << answerer.texts.join('|').toStdString();
+        EXPECT_EQ(mainClips(w), 0);
+        EXPECT_TRUE(g_strProjectFile.isEmpty());
+        EXPECT_EQ(g_nTotalTime, 0) << "no length of 2^63 reaches the editor";
+        EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(c.path))
+            << "not opened";
+    }
+}
+
+// What a packing killed in an earlier run left (its work folder and the partial archive beside
+// its target) is gone once the program has started.
+TEST_F(ProjectCommands, AKilledPackingsLeftoversGoAtStartUp) {
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString work = tmp.filePath("gs_Ab12Cd/archive-5f0e");
+    QDir().mkpath(work);
+    const QString partial = saves.filePath("Trip.7z.partial");
+    writeTextFile(partial, "half an archive");
+    writeTextFile(work + "/partial-archive", partial.toUtf8());
+    writeTextFile(work + "/Trip.pve", "{}");
+    start();
+    qputenv("TMPDIR", savedTmp);
+    EXPECT_FALSE(QFileInfo::exists(partial)) << "the partial archive goes";
+    EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes";
+}
+
+// "/addfile" run as a real second process while the editor runs: the editor hears of the file
+// through the single-instance channel, shows it, and its own next write of the media list keeps it.
+TEST_F(ProjectCommands, AFileAddedFromTheCommandLineWhileTheEditorRunsIsKept) {
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            SingleInstanceRelease();
+            qputenv("XDG_RUNTIME_DIR", value);
+        }
+    } restore{savedRuntime};
+    // This process is the running editor, as the program's main block makes it.
+    ASSERT_FALSE(OpenInstanceMapping(InstanceServerName(g_strProductTitle)));
+    start();
+    w->sbVideoList->WaitForLoad();
+    ASSERT_TRUE(w->sbVideoList->tiles().isEmpty());
+    const QString picture = media.filePath("added.png");
+    ASSERT_TRUE(vetest::makePicture(picture.toStdString(), 64, 48));
+
+    QProcess run;
+    run.start(VANTELO_PROGRAM, {"/addfile", picture});
+    // The editor answers the word while the run waits: the loop must keep turning meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->sbVideoList->FindMaterialTileByPath(picture) != nullptr; }, 10000))
+        << "the running editor shows the added file";
+    EXPECT_EQ(w->sbVideoList->tiles().first()->strMaterialPath(), picture)
+        << "on top, as the list file has it";
+
+    // The editor writes its list (an import, a removal, the exit): the entry stays in the file.
+    ASSERT_TRUE(w->sbVideoList->SaveMaterialList());
+    const QJsonArray list = QJsonDocument::fromJson(readTextFile(w->sbVideoList->ListFile()))
+                                .object()
+                                .value("MaterialList")
+                                .toArray();
+    QStringList paths;
+    for (const QJsonValue& v : list)
+        paths << v.toObject().value("FilePath").toString();
+    EXPECT_TRUE(paths.contains(picture)) << paths.join('|').toStdString();
 }

@@ -2,8 +2,10 @@
 // page the language asks for, its commands open the editor, the editor's close button returns
 // to a page that lists the project, and the page's row commands act on real project files.
 #include "EditingWindow.h"
+#include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "project/ProjectCommands.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
 #include "shell/LanguageFiles.h"
@@ -26,6 +28,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QWindow>
+#include <ostream>
 
 namespace {
 
@@ -407,4 +410,132 @@ TEST_F(StartPageFlow, ADisplayChangeLoadsThePicturesForTheNewScale) {
     EXPECT_EQ(dense.tile, 2.0);
     EXPECT_EQ(back.close, 1.0);
     EXPECT_EQ(back.tile, 1.0);
+}
+
+// The tabbed page has no drafts tab: an untitled project left for the start page while the works
+// list already exists is kept as a draft, and the page lists it on top, from where it opens.
+TEST_F(StartPageFlow, AnUntitledProjectLeftAsADraftIsOnTheTabbedPage) {
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    start();
+    ASSERT_TRUE(waitEditing());
+    addClip();
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    w->btnFrmCloseClick(nullptr); // the first project: the works list is made with it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    addClip();
+    addClip();
+
+    QStringList shown;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        for (TImageHistory* t : tabbed->shownHistory())
+            shown << t->strHistoryFilePath;
+        ASSERT_FALSE(tabbed->shownHistory().isEmpty());
+        QTest::mouseDClick(tabbed->shownHistory().first(), Qt::LeftButton, {}, QPoint(20, 10));
+    };
+    w->btnFrmCloseClick(nullptr); // the second, untitled: kept as a draft
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 3; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    const QStringList drafts = pj::ReadProjectList(pj::DraftListFile(GetConfigDir()));
+    ASSERT_EQ(drafts.size(), 1) << "the second project is a draft";
+    EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(drafts[0]));
+    ASSERT_EQ(shown.size(), 2) << "the work and the draft";
+    EXPECT_EQ(shown.first(), drafts[0]) << "the project just left is on top";
+    EXPECT_EQ(g_strProjectFile, drafts[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 2; }, 10000)) << "its clips came back";
+}
+
+namespace {
+// What the timeline shows of the first clip's transition and of the filter block.
+struct TimelineLook {
+    bool transShown = false;
+    QRect transRect;
+    int cut = -1;
+    QString filterIcon;
+    bool operator==(const TimelineLook&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TimelineLook& l) {
+    return os << "{transition " << (l.transShown ? "shown " : "hidden ") << l.transRect.x() << ","
+              << l.transRect.y() << " " << l.transRect.width() << "x" << l.transRect.height() << " cut "
+              << l.cut << " filter icon " << l.filterIcon.toStdString() << "}";
+}
+TimelineLook lookOf() {
+    TimelineLook look;
+    for (PTimeLineItem r : *g_ListItem) {
+        if (!r->lstItem || r->lstItem->isEmpty())
+            continue;
+        if (r->nType == Material_TYPE_VIDEO) {
+            TImageVideo* first = r->lstItem->first();
+            look.cut = first->Left() + first->Width();
+            if (TImageVideo* t = first->imgTrans()) {
+                look.transShown = t->Visible() && t->HitTest(t->BoundsRect().center());
+                look.transRect = t->BoundsRect();
+            }
+        } else if (r->nType == Material_TYPE_FILTER) {
+            look.filterIcon = r->lstItem->first()->strIconFile();
+        }
+    }
+    return look;
+}
+} // namespace
+
+// A transition and a filter block look the same in the editor that made them, after the project
+// is opened from the start page's history list, and after it is opened from the File menu's list.
+TEST_F(StartPageFlow, EveryWayOfOpeningAProjectGivesTheSameTimeline) {
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    start();
+    ASSERT_TRUE(waitEditing());
+    addClip();
+    addClip();
+    tl::TimelineEditor& editor = w->sbOption->editor();
+    PTimeLineItem main = g_ListItem->at(w->sbOption->rows().FindVideoTimeLineNum());
+    ASSERT_EQ(main->lstItem->size(), 2);
+    tl::MaterialTile wipe;
+    wipe.FnType = Material_TYPE_TRANS;
+    wipe.strMaterialPath = ProgramDataDir() + "Materials/Transition/wipe_right/wipe_right.frag";
+    wipe.strMaterialType = "shader";
+    wipe.FstrDisplayText = "Wipe";
+    wipe.FAddVideoInfo.strPath = wipe.strMaterialPath;
+    wipe.FAddVideoInfo.nTotalTime = editing::S;
+    ASSERT_TRUE(QFileInfo::exists(wipe.strMaterialPath));
+    ASSERT_TRUE(editor.AddTransToDestVideo(&wipe, main->lstItem->first(), false));
+    QTemporaryDir coverDir;
+    const QString cover = coverDir.filePath("cool.png");
+    ASSERT_TRUE(vetest::makePicture(cover.toStdString(), 80, 45));
+    tl::MaterialTile cool;
+    cool.FnType = Material_TYPE_FILTER;
+    cool.strMaterialPath = ProgramDataDir() + "Materials/Filter/cool/cool.frag";
+    cool.strMaterialType = "shader";
+    cool.FstrDisplayText = "Cool";
+    cool.FAddVideoInfo.strPath = cool.strMaterialPath;
+    cool.FAddVideoInfo.strCover = cover;
+    cool.FAddVideoInfo.nTotalTime = 2 * editing::S;
+    ASSERT_TRUE(editor.AddMaterialToTimeLine(&cool, -1, false, false, nullptr, -1));
+    w->sbOption->ReposeTimeLineItem();
+    const TimelineLook made = lookOf();
+    ASSERT_TRUE(made.transShown) << made;
+    ASSERT_GT(made.transRect.height(), 0) << made;
+    EXPECT_EQ(made.filterIcon, cover) << made;
+
+    QString listed;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        ASSERT_FALSE(tabbed->shownHistory().isEmpty());
+        listed = tabbed->shownHistory().first()->strHistoryFilePath;
+        QTest::mouseDClick(tabbed->shownHistory().first(), Qt::LeftButton, {}, QPoint(20, 10));
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 3 && !pj::IsLoadingProject(); }, 10000));
+    w->sbOption->ReposeTimeLineItem();
+    EXPECT_EQ(lookOf(), made) << "opened from the history list";
+
+    ASSERT_TRUE(w->OpenProjectFile(listed)); // the File menu's recent list opens through here
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipsOnTimeline() == 3 && !pj::IsLoadingProject(); }, 10000));
+    w->sbOption->ReposeTimeLineItem();
+    EXPECT_EQ(lookOf(), made) << "opened from the File menu";
 }

@@ -285,3 +285,43 @@ TEST_F(Folder, SaveFolderMustBeWritable) {
     writeBytes(tmp.filePath("plain"), "x");
     EXPECT_EQ(sp::CheckSaveFolder(tmp.filePath("plain/sub")), sp::TSaveFolderCheck::NotCreatable);
 }
+
+// A "TotalTime" beyond 64 bits is the longest length (or, negative, no row), never a cast.
+TEST_F(Folder, LengthsBeyondSixtyFourBitsAreTheLongestOne) {
+    const QString huge = projects + "huge.pve", negative = projects + "negative.pve";
+    writeBytes(huge, "{\"TotalTime\":1e19,\"TimeLine\":[]}");
+    writeBytes(negative, "{\"TotalTime\":-1e19,\"TimeLine\":[]}");
+    pj::WriteProjectList(list, {negative, huge});
+    const QList<sp::THistoryEntry> entries = sp::ReadHistoryEntries(list, covers);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].path, huge);
+    EXPECT_EQ(entries[0].duration, "99:59:59");
+    EXPECT_TRUE(entries[0].bReadable);
+    EXPECT_EQ(entries[1].path, negative);
+    EXPECT_FALSE(entries[1].bReadable) << "a negative length gets no row";
+}
+
+// The tabbed page's one list: works keep their order, a draft comes before the works written
+// earlier than it, a draft that is also a work is shown once.
+TEST(StartPageRules, WorksAndDraftsMergeByTheirWriteTimes) {
+    const QDateTime t0 = QDateTime(QDate(2026, 1, 1), QTime(10, 0));
+    auto entry = [&](const char* path, int minutes) {
+        sp::THistoryEntry e;
+        e.path = QString::fromLatin1(path);
+        e.written = t0.addSecs(60 * minutes);
+        return e;
+    };
+    // Works newest first by the list; the opened-but-unchanged "w-old" is first, written long ago.
+    const QList<sp::THistoryEntry> works = {entry("w-old", 0), entry("w2", 20), entry("w1", 10)};
+    const QList<sp::THistoryEntry> drafts = {entry("d-new", 30), entry("w2", 20), entry("d-mid", 15),
+                                             entry("d-old", 5)};
+    QStringList order, kinds;
+    for (const sp::TListedEntry& e : sp::MergeWorksAndDrafts(works, drafts)) {
+        order << e.entry.path;
+        kinds << (e.bDraft ? "draft" : "work");
+    }
+    EXPECT_EQ(order, QStringList({"d-new", "d-mid", "d-old", "w-old", "w2", "w1"}));
+    EXPECT_EQ(kinds, QStringList({"draft", "draft", "draft", "work", "work", "work"}));
+    EXPECT_TRUE(sp::MergeWorksAndDrafts({}, {}).isEmpty());
+    EXPECT_EQ(sp::MergeWorksAndDrafts({}, drafts).size(), 4);
+}

@@ -12,6 +12,7 @@
 #include "startpage/WorksHistory.h"
 #include "support/QtTestApp.h"
 #include "support/ShellTestSupport.h"
+#include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
@@ -367,4 +368,92 @@ TEST_F(Pages, FirstRunInstallsTheSampleOnce) {
     ASSERT_EQ(page.g_ListRecentHistoryWithTools.size(), 1);
     EXPECT_EQ(page.g_ListRecentHistoryWithTools.first()->strHistoryFilePath,
               ctx.saveDir + "Sample file/示例.pve");
+}
+
+// The tabbed page's history cards answer the mouse: under the cursor a card shows its function
+// icon (a visible mark, not the ground's colour) and its hint; a single click keeps the mark and
+// shows the hint at once; only a double click opens.
+TEST_F(Pages, HistoryCardsShowHoverAndClick) {
+    InstallHintWindow();
+    const QStringList works = makeProjects(2);
+    pj::WriteProjectList(recent(), works);
+    TfrmStartGuideWithTools page(nullptr, ctx);
+    page.setModal(false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(page.shownHistory().size(), 2);
+    TImageHistory* card = page.shownHistory().first();
+    const QRect icon(card->width() - 20, (card->height() - 16) / 2, 16, 16);
+    auto accentIn = [&](const QImage& img) {
+        int marked = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                marked += c.blue() > 150 && c.blue() > c.red() + 60; // the accent blue
+            }
+        return marked;
+    };
+    const QImage before = card->grab().toImage();
+    EXPECT_EQ(accentIn(before), 0) << "no mark without the cursor";
+
+    QTest::mouseMove(card, QPoint(30, 10));
+    QEnterEvent enter(QPointF(30, 10), card->mapToGlobal(QPointF(30, 10)),
+                      card->mapToGlobal(QPointF(30, 10)));
+    QApplication::sendEvent(card, &enter);
+    const QImage hovered = card->grab().toImage();
+    EXPECT_GT(accentIn(hovered), 20) << "the card under the cursor shows its mark";
+    EXPECT_EQ(card->toolTip(), card->strDisplayText());
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentHintWindow() && CurrentHintWindow()->isVisible(); }, 3000))
+        << "a click shows the card's hint";
+    EXPECT_GT(accentIn(card->grab().toImage()), 20) << "the mark stays after the click";
+    EXPECT_FALSE(page.m_bRet) << "a single click opens nothing";
+    if (const QString shots = qEnvironmentVariable("VANTELO_SHOTS_DIR"); !shots.isEmpty()) {
+        before.save(QDir(shots).filePath("card-normal.png"));
+        hovered.save(QDir(shots).filePath("card-hover.png"));
+        page.grab().save(QDir(shots).filePath("tabbed-page-after-click.png"));
+    }
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_TRUE(page.m_bRet);
+    EXPECT_EQ(page.projectFile, works[1]);
+}
+
+// The tabbed page has no drafts tab: drafts are listed with the works, the one just closed on
+// top; opening a vanished draft drops its line from the drafts list; clearing empties both lists.
+TEST_F(Pages, TabbedPageListsTheDraftsWithTheWorks) {
+    BoxAnswerer boxes;
+    const QStringList works = makeProjects(2);
+    pj::WriteProjectList(recent(), works);
+    QTest::qWait(20); // the drafts are written later than the works
+    const QStringList drafts = makeProjects(2, "untitled");
+    pj::WriteProjectList(pj::DraftListFile(ctx.configDir), QStringList{drafts[0], drafts[1], works[0]});
+    TfrmStartGuideWithTools page(nullptr, ctx);
+    page.setModal(false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStringList shown;
+    for (TImageHistory* t : page.shownHistory())
+        shown << t->strHistoryFilePath;
+    EXPECT_EQ(shown, QStringList({drafts[1], drafts[0], works[1], works[0]}))
+        << "a work listed as draft: once";
+    EXPECT_EQ(page.g_ListDraftHistoryWithTools.size(), 2);
+    EXPECT_EQ(page.g_ListRecentHistoryWithTools.size(), 2);
+    EXPECT_EQ(page.shownHistory().at(1)->y(), 48) << "one list, one card under the other";
+
+    QFile::remove(drafts[1]);
+    QTest::mouseDClick(page.shownHistory().first(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(lines(pj::DraftListFile(ctx.configDir)), QStringList({drafts[0], works[0]}));
+    EXPECT_EQ(page.shownHistory().size(), 3);
+
+    QTest::mouseDClick(page.shownHistory().first(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(page.m_bRet);
+    EXPECT_EQ(page.projectFile, drafts[0]);
+
+    click(page.btnClearAll);
+    EXPECT_FALSE(QFileInfo::exists(recent()));
+    EXPECT_FALSE(QFileInfo::exists(pj::DraftListFile(ctx.configDir)));
+    EXPECT_TRUE(page.shownHistory().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(drafts[0])) << "the projects stay";
 }

@@ -5,7 +5,9 @@
 #include "textctrl/TextFonts.h"
 #include "textctrl/TextStyleFile.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -174,4 +176,27 @@ TEST_F(TextRender, ChineseDefaultFaceIsACjkFontAndMissingFacesAreLogged) {
     ResolveFontFamily(QStringLiteral("No Such Face 4711")); // logged once
     EXPECT_EQ(logged.filter(QStringLiteral("No Such Face 4711")).size(), 1);
     SetFontLog(nullptr);
+}
+
+// A style file with a number beyond its field is refused (no cast of 1e19 to an integer);
+// the largest value of a field is read as it stands.
+TEST(TextStyleFile, NumbersBeyondTheirFieldRefuseTheFile) {
+    QTemporaryDir dir;
+    auto write = [&](const QByteArray& json) {
+        const QString path = dir.filePath("style.json");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(json);
+        return path;
+    };
+    QList<textctrl::TextWndRecord> out;
+    for (const char* field : {"\"fontSize\":1e19", "\"motion\":-3e9", "\"bold\":1e300"}) {
+        const QString path = write(QByteArray(R"({"texts":[{"text":"A","style":{)") + field + "}}]}");
+        EXPECT_FALSE(textctrl::ReadTextStyleFile(path, out)) << field;
+        EXPECT_TRUE(out.isEmpty()) << field;
+    }
+    ASSERT_TRUE(textctrl::ReadTextStyleFile(
+        write(R"({"texts":[{"text":"A","style":{"fontSize":2147483647}}]})"), out));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].param.nFontSize, 2147483647);
 }

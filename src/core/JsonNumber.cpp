@@ -1,0 +1,79 @@
+#include "core/JsonNumber.h"
+
+#include <cmath>
+#include <limits>
+
+namespace jsonnum {
+
+namespace {
+
+// 2^63 as a double: the first value past int64_t's top (INT64_MAX itself is not a double).
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+Fit readInt64(const QJsonValue& v, int64_t& out) {
+    if (!v.isDouble())
+        return Fit::NotANumber;
+    const double d = v.toDouble();
+    if (std::isnan(d))
+        return Fit::NotANumber;
+    if (d >= kTwoTo63) {
+        out = std::numeric_limits<int64_t>::max();
+        return Fit::Clamped;
+    }
+    if (d < -kTwoTo63) {
+        out = std::numeric_limits<int64_t>::min();
+        return Fit::Clamped;
+    }
+    // Within range the cast is defined; an integer written in the file beyond 2^53 is kept
+    // exactly (Qt holds it as an integer then).
+    out = v.toInteger(int64_t(d));
+    return Fit::InRange;
+}
+
+} // namespace
+
+template <> Fit ReadJsonNumber<int64_t>(const QJsonValue& v, int64_t& out) {
+    return readInt64(v, out);
+}
+
+template <> Fit ReadJsonNumber<int32_t>(const QJsonValue& v, int32_t& out) {
+    int64_t wide = 0;
+    const Fit fit = readInt64(v, wide);
+    if (fit == Fit::NotANumber)
+        return fit;
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+    out = int32_t(wide < lo ? lo : wide > hi ? hi : wide);
+    return fit == Fit::Clamped || wide < lo || wide > hi ? Fit::Clamped : Fit::InRange;
+}
+
+template <> Fit ReadJsonNumber<double>(const QJsonValue& v, double& out) {
+    if (!v.isDouble() || std::isnan(v.toDouble()))
+        return Fit::NotANumber;
+    out = v.toDouble();
+    if (std::isinf(out)) {
+        out = out > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+        return Fit::Clamped;
+    }
+    return Fit::InRange;
+}
+
+template <> Fit ReadJsonNumber<float>(const QJsonValue& v, float& out) {
+    double d = 0;
+    const Fit fit = ReadJsonNumber<double>(v, d);
+    if (fit == Fit::NotANumber)
+        return fit;
+    constexpr double hi = std::numeric_limits<float>::max();
+    if (d > hi || d < -hi) {
+        out = d > 0 ? float(hi) : float(-hi);
+        return Fit::Clamped;
+    }
+    out = float(d);
+    return fit;
+}
+
+QString NumberRangeReason(const QString& key, const QJsonValue& v) {
+    return QStringLiteral("\"%1\" = %2 is out of range").arg(key, QString::number(v.toDouble(), 'g', 17));
+}
+
+} // namespace jsonnum
