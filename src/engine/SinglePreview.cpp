@@ -194,8 +194,10 @@ bool SinglePreview::InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoE
     }
     if (tile->FnType == Material_TYPE_TEXT) {
         PaintedTextWindows windows(QSize(m_nWidth, m_nHeight));
-        windows.Add(PaintedTextWindows::CentredText(
-            tile->FstrDisplayText.isEmpty() ? tile->MaterialNetInfo.strName : tile->FstrDisplayText));
+        // The template's own texts from its style file; a file that cannot be read shows its name.
+        if (!windows.AddStyleFile(tile->strMaterialPath))
+            windows.Add(PaintedTextWindows::CentredText(
+                tile->FstrDisplayText.isEmpty() ? tile->MaterialNetInfo.strName : tile->FstrDisplayText));
         InitPlayText(tile, bRebuild || !g_hVirualPlaySingleMeterial, bKeepPlaying, windows);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "core/UIStructAndFunction.h"
 #include "textctrl/TextRender.h"
+#include "textctrl/TextStyleFile.h"
 #include "textctrl/TextWndSet.h"
 
 #include <QImage>
@@ -23,6 +24,20 @@ PaintedTextWindows::Text PaintedTextWindows::CentredText(const QString& text) {
     t.param.nAlignment = 1;
     t.param.dbTranspancy = 1; // opaque
     return t;
+}
+
+bool PaintedTextWindows::AddStyleFile(const QString& styleFile) {
+    QList<textctrl::TextWndRecord> records;
+    if (styleFile.isEmpty() || !textctrl::ReadTextStyleFile(styleFile, records) || records.isEmpty())
+        return false;
+    for (const textctrl::TextWndRecord& r : records) {
+        Text t;
+        t.param = r.param;
+        if (!r.rect.isEmpty())
+            t.rc = {float(r.rect.left()), float(r.rect.top()), float(r.rect.right()), float(r.rect.bottom())};
+        m_texts.append(t);
+    }
+    return true;
 }
 
 bool PaintedTextWindows::ShowRect(int i, SLIDE_RECT& rc) const {

@@ -35,6 +35,9 @@ public:
     void Add(const Text& text) { m_texts.append(text); }
     // One centred text in white (a template previewed by its name).
     static Text CentredText(const QString& text);
+    // Every text a style file describes, each with its own rectangle and record; false (nothing
+    // added) when the file is missing, does not parse or describes no text.
+    bool AddStyleFile(const QString& styleFile);
 
     int Count() const override { return int(m_texts.size()); }
     bool ShowRect(int i, SLIDE_RECT& rc) const override;

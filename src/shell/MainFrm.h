@@ -382,6 +382,10 @@ public:
     // a subtitle at the play head (T), the current subtitle's live window, styles, applying a
     // style to all, and subtitle files coming in.
     TSubtitlePanel* SubtitlePanel() const { return m_subtitlePanel; }
+    // The text library tab's "insert a new subtitle" and "load a subtitle file" (MainFrm_Library.cpp).
+    TRdImageButton *btnAddNewSubtitle = nullptr, *btnLoadSubtitleFile = nullptr;
+    // Their caption font and widths for the current language, then the tab's header again.
+    void fitTextLibraryButtons();
     void btnAddNewSubtitleClick(bool bInsert);
     TImageVideo* btnAddNewSubtitleInEditClick();
     void btnAddNewSubtitle_OKClick();
@@ -516,7 +520,7 @@ private:
                                        int64_t nStartTime, const QString& words);
     void CreateSubtitleEditCtrl(TNewSubtitleItem* row);
     void placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RECT&)>& place);
-    void LoadSubtitleStyleTiles();
+    void LoadTextStyleList();
     void RefreshTextStyleLanguage(QList<SubtitleStyleTile>& tiles) const;
     void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
     void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
@@ -535,6 +539,7 @@ private:
     void PlayLibraryPreview();
     void createMediaLibrary();
     void createLibraryTabs();
+    void createTextLibraryButtons();
     void layoutLibraryTabs();
     void refreshTimelineAfterAdd();
     bool m_bRandomTransRunning = false;

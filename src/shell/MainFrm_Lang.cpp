@@ -132,6 +132,7 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         RefreshTextStyleLanguage(tiles);
         m_subtitlePanel->SetStyleTiles(tiles);
     }
+    fitTextLibraryButtons();
     ReposAllCtrlWhenChangeLang();
 }
 

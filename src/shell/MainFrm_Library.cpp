@@ -5,6 +5,7 @@
 
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/LanguageTables.h"
 #include "core/Log.h"
 #include "core/ProductInfo.h"
 #include "engine/SinglePreview.h"
@@ -15,16 +16,19 @@
 #include "media/NetMaterialTileInfo.h"
 #include "shell/PanelLayout.h"
 #include "shell/ProjectStore.h"
+#include "shell/ShellGlobals.h"
 #include "timeline/DropRules.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/RdImageButton.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -181,11 +185,22 @@ void TfrmMain::createLibraryTabs() {
         connect(button, &QPushButton::clicked, this, [this] { btnRandomTransClick(); });
         trans->SetHeaderButtons({button});
     }
+<<<<<<< HEAD
     // A fresh download is used at once: its panel plays a click on the tile, which previews or
     // applies it as the user's click would (not while a project loads or random transitions are
     // being put).
     m_netMaterials->SetFreshDownloadClickGate(
         [this] { return !g_bIsLoadingProject && !m_bRandomTransRunning; });
+=======
+    createTextLibraryButtons();
+    // A fresh download is used at once, as a click on its tile would (not while a project loads
+    // or random transitions are being put).
+    connect(m_netMaterials, &TNetMaterialLoaders::DownloadFinished, this,
+            [this](int kind, int index, bool ok) {
+                if (ok && !g_bIsLoadingProject && !m_bRandomTransRunning && kind == NET_KIND_AUDIO)
+                    PreviewNetMaterial(kind, index);
+            });
+>>>>>>> h62a
     // Downloading every missing material of the current tab: the window keeps the button hidden
     // at the left of the timeline's button row; the command is reached through it.
     if (pnOptionBtn) {
@@ -207,6 +222,51 @@ void TfrmMain::createLibraryTabs() {
     m_nTabIndex = 0;
     chooseMediaSubTab(0);
     paintLibraryTabStrip();
+}
+
+void TfrmMain::createTextLibraryButtons() {
+    TNetMaterialPanel* texts = NetMaterialPanel(NET_KIND_TEXT);
+    if (!texts)
+        return;
+    // The subtitle commands live beside the text templates, so that a user who does not know the
+    // T key finds them: the skin gives their pictures by name, the language file their captions.
+    auto make = [this](const char* name, int captionLeft) {
+        auto* b = new TRdImageButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setCursor(Qt::PointingHandCursor);
+        b->SetCaptionLeft(ScaleByDpi(captionLeft));
+        b->SetCaptionAlign(taCustom);
+        b->resize(ScaleByDpi(32), ScaleByDpi(32));
+        return b;
+    };
+    btnAddNewSubtitle = make("btnAddNewSubtitle", 35);
+    btnLoadSubtitleFile = make("btnLoadSubtitleFile", 30);
+    connect(btnAddNewSubtitle, &TRdImageButton::OnClick, this, [this] { btnAddNewSubtitleClick(true); });
+    connect(btnLoadSubtitleFile, &TRdImageButton::OnClick, this,
+            [this] { btnLoadSubtitleFileInEditClick(); });
+    texts->SetHeaderButtons({btnAddNewSubtitle, btnLoadSubtitleFile});
+    fitTextLibraryButtons();
+}
+
+void TfrmMain::fitTextLibraryButtons() {
+    if (!btnAddNewSubtitle || !btnLoadSubtitleFile)
+        return;
+    // The captions of the current language: Chinese bold at 12 pixels, others regular at 11; each
+    // button as wide as its picture and caption.
+    const bool chinese = LanguageCodeIndex(g_strUILangCode) < 2;
+    btnAddNewSubtitle->SetCaption(tr2(QStringLiteral("frmMain"), QStringLiteral("btnAddNewSubtitle")));
+    btnLoadSubtitleFile->SetCaption(tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("btnLoadSubtitleFile")));
+    for (TRdImageButton* b : {btnAddNewSubtitle, btnLoadSubtitleFile}) {
+        QFont f = b->Font();
+        f.setPixelSize(ScaleByDpi(chinese ? 12 : 11));
+        f.setBold(chinese);
+        b->SetFont(f, QColor(0xDA, 0xDA, 0xDA));
+        b->SetCaptionTop((b->height() - QFontMetrics(f).height()) / 2);
+        const int captionWidth = b->Caption().isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(b->Caption());
+        b->resize(b->CaptionLeft() + captionWidth + ScaleByDpi(8), b->height());
+    }
+    if (TNetMaterialPanel* texts = NetMaterialPanel(NET_KIND_TEXT))
+        texts->ReposCategoryLabels();
 }
 
 QWidget* TfrmMain::LibraryTabPanel(int nTab) const {
@@ -316,7 +376,9 @@ void TfrmMain::AddNetMaterialToTimeLine(int kind, int index) {
 
 void TfrmMain::PreviewNetMaterial(int kind, int index) {
     const TNetMaterialTile* rec = m_netMaterials->Tile(kind, index);
-    if (!m_singlePreview || !rec || !m_netMaterials->IsAvailable(kind, index) || kind == NET_KIND_TRANSITION)
+    // Every kind previews, transitions too: a new preview is also what takes the previous one's
+    // temporary item off the timeline's engine.
+    if (!m_singlePreview || !rec || !m_netMaterials->IsAvailable(kind, index))
         return;
     const tl::MaterialTile tile = timelineTile(*rec, kind);
     m_singlePreview->skinDir = g_strImagesDir;

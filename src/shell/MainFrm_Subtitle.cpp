@@ -16,6 +16,7 @@
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/ShellGlobals.h"
+#include "text/SetUserSubtitleStyleFrm.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
 #include "text/SubtitleRules.h"
@@ -35,7 +36,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -145,14 +145,13 @@ void TfrmMain::createSubtitlePanel() {
     connect(sbOption, &TTimelineView::subtitleFileDropped, this,
             [this](const QString& file, int64_t at) { ImportSubtitleFile(file, at, false); });
     subtitleStyleName = [this]() -> QString {
-        bool ok = false;
-        const QString name = QInputDialog::getText(
-            this, tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("lblTitle")),
-            tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("lblTip")), QLineEdit::Normal,
-            tr2(QStringLiteral("frmSetUserSubtitleStyle"), QStringLiteral("strDefaultStyleName")), &ok);
-        return ok ? (name.isNull() ? QStringLiteral("") : name) : QString();
+        TfrmSetUserSubtitleStyle frm(this, [this](const QString& key) {
+            const QString text = tr2(QStringLiteral("frmSetUserSubtitleStyle"), key);
+            return text.isEmpty() ? tr2(QStringLiteral("frmMain"), key) : text; // OK and Cancel
+        });
+        return frm.exec() == QDialog::Accepted ? frm.StyleName() : QString();
     };
-    LoadSubtitleStyleTiles();
+    LoadTextStyleList();
 }
 
 // ---- rows and the timeline -----------------------------------------------------------------
@@ -186,6 +185,9 @@ void TfrmMain::SyncSubtitleRows() {
         r->strDisplayText = r->imgText ? r->imgText->GetText() : QString();
     list->ReposSubtitleRows(true, list->CurrentRow());
     UpdateApplyToAllState();
+    // Subtitles that came or went move the project's end.
+    if (m_engine)
+        m_engine->RefreshTotalTime(false);
 }
 
 void TfrmMain::ForgetSubtitleRows() {
@@ -254,6 +256,9 @@ TImageVideo* TfrmMain::AddSubtitleToTimeLine(const QString& styleTile, PTimeLine
                                     (double(place.Top) + place.Bottom) / 2);
     }
     RefreshTextInTimeLine(item, false, true);
+    // The block on the timeline shows the subtitle's words (the placeholder until typed into),
+    // never the style file's name.
+    item->RefreshText();
     return item;
 }
 
@@ -294,6 +299,9 @@ TImageVideo* TfrmMain::btnAddNewSubtitleInEditClick() {
         row = list->AddSubtitleRow(DefaultSubtitleStyleTile(), item);
     row->imgStyle = DefaultSubtitleStyleTile();
     row->strDisplayText = item->GetText();
+    // The total time (and with it the play range and the export's length) takes the new subtitle.
+    if (m_engine)
+        m_engine->RefreshTotalTime(false);
     refreshTimelineAfterAdd();
     g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
     sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
@@ -326,6 +334,7 @@ void TfrmMain::SetCurrentSubtitleItem(PNewSubtitleItem row) {
     if (old && old->imgText) {
         TImageVideo* item = old->imgText;
         SaveSubtitleInfo(item);
+        item->RefreshText();
         list->SetCurrentRow(nullptr);
         list->RefreshText(old, item->GetText());
         RefreshTextInTimeLine(item, true, true);
@@ -407,9 +416,10 @@ void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
         TextWndSetShowRect(hSubtitleWnd, 0, l, t, l + (r2 - l2), t + (b2 - t2));
     if (!row->imgText->ArrTextInfo.isEmpty()) {
         RD_VE_TEXT_PARAM p{};
-        if (TextWndGetTextParam(hSubtitleWnd, 0, &p))
-            row->imgText->ArrTextInfo[0].TextParam = p;
-        SetTextParamText(row->imgText->ArrTextInfo[0].TextParam, words);
+        if (!TextWndGetTextParam(hSubtitleWnd, 0, &p))
+            p = row->imgText->ArrTextInfo[0].TextParam;
+        SetTextParamText(p, words);
+        SetSubtitleItemTextParam(row, p);
     }
     row->imgText->SetDefaultSubtitleText(text);
     sbOption->viewport()->update();
@@ -491,7 +501,7 @@ void TfrmMain::btnResetSubtitlePosClick() {
 
 // ---- styles -------------------------------------------------------------------------------
 
-void TfrmMain::LoadSubtitleStyleTiles() {
+void TfrmMain::LoadTextStyleList() {
     // The presets of the style folder's settings file, then the user's own styles.
     QList<SubtitleStyleTile> tiles;
     const QString presets = ProgramDataDir() + QStringLiteral("TextStyle");
@@ -562,7 +572,7 @@ void TfrmMain::btnSaveSubtitleStyleClick() {
     if (!sub::SaveUserStyle(userStyleFolder(), m_userStyles, name, p, rect,
                             textctrl::RenderText(sample, size)))
         WriteLog(QStringLiteral("subtitle: the style could not be saved"));
-    LoadSubtitleStyleTiles();
+    LoadTextStyleList();
 }
 
 void TfrmMain::DeleteUserSubtitleStyle(int tileIndex) {
@@ -580,7 +590,7 @@ void TfrmMain::DeleteUserSubtitleStyle(int tileIndex) {
             r->imgStyle.clear();
     if (m_subtitlePanel->SelectedStyle() == tileIndex)
         m_subtitlePanel->SelectStyle(-1);
-    LoadSubtitleStyleTiles();
+    LoadTextStyleList();
 }
 
 // ---- apply to all -------------------------------------------------------------------------
@@ -601,10 +611,9 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
     job.windowSize = pnPlay ? pnPlay->size() : QSize();
     job.fullSize = GetFullScreenSizeByRatio();
     job.folder = GetTempWorkDir();
-    TSubtitleProgressFrm frm(this,
-                             tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("lblTitle")),
-                             tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("btnCancel")));
-    frm.setObjectName(QStringLiteral("frmApplyStyleToAllSubtitle"));
+    TfrmApplyStyleToAllSubtitle frm(
+        this, tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("lblTitle")),
+        tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("btnCancel")));
     TThreadApplyToAllSubtitle thread(job);
     PNewSubtitleItem sourceRow = m_subtitlePanel->List()->FindRowOfItem(source);
     const QString tip = tr2(QStringLiteral("frmApplyStyleToAllSubtitle"), QStringLiteral("lblTip"));

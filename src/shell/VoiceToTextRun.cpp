@@ -70,10 +70,10 @@ void TVoiceToTextRun::extracted() {
         end(TOutcome::Failed);
         return;
     }
-    recognise();
+    RunVoiceToText();
 }
 
-void TVoiceToTextRun::recognise() {
+void TVoiceToTextRun::RunVoiceToText() {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {

@@ -40,7 +40,9 @@ signals:
 
 private:
     void extracted();
-    void recognise();
+    // Starts the recogniser on the extracted sound; its exit status says whether the result file
+    // was written.
+    void RunVoiceToText();
     void end(TOutcome outcome);
     void halt();
 

@@ -58,6 +58,12 @@ TSubtitleProgressFrm::TSubtitleProgressFrm(QWidget* parent, const QString& title
     connect(btnCancel, &QPushButton::clicked, this, &TSubtitleProgressFrm::reject);
 }
 
+TfrmApplyStyleToAllSubtitle::TfrmApplyStyleToAllSubtitle(QWidget* parent, const QString& title,
+                                                         const QString& cancel)
+    : TSubtitleProgressFrm(parent, title, cancel) {
+    setObjectName(QStringLiteral("frmApplyStyleToAllSubtitle"));
+}
+
 void TSubtitleProgressFrm::SetPbPosition(double percent, bool fraction) {
     m_percent = std::clamp(percent, 0.0, 100.0);
     pb->setValue(int(m_percent * 10));

@@ -41,6 +41,13 @@ protected:
     double m_percent = 0;
 };
 
+// The progress window of applying the current subtitle's style to all the others.
+class TfrmApplyStyleToAllSubtitle : public TSubtitleProgressFrm {
+    Q_OBJECT
+public:
+    TfrmApplyStyleToAllSubtitle(QWidget* parent, const QString& title, const QString& cancel);
+};
+
 // Reads and parses a subtitle file off the GUI thread.
 class TThreadLoadSRT : public QThread {
     Q_OBJECT

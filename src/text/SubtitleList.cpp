@@ -22,6 +22,11 @@ int scaled(int n) {
 }
 } // namespace
 
+void SetSubtitleItemTextParam(PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param) {
+    if (row && row->imgText && !row->imgText->ArrTextInfo.isEmpty())
+        row->imgText->ArrTextInfo[0].TextParam = param;
+}
+
 TSubtitleList::TSubtitleList(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("sbNewSubtitleList"));
     setFrameShape(QFrame::NoFrame);
@@ -64,10 +69,7 @@ QRect TSubtitleList::ClockRect(PNewSubtitleItem row) const {
     const int i = int(m_rows.indexOf(row));
     if (i < 0)
         return QRect();
-    const QRect r = RowRect(i);
-    const int textRight = scaled(kTextLeft) + fontMetrics().horizontalAdvance(timeText(row));
-    return QRect(r.left() + textRight + scaled(kClockGap), r.top() + scaled(kTimeTop), scaled(kClockSize),
-                 scaled(kClockSize));
+    return TImageSubtitle::SetTimeRect(RowRect(i), fontMetrics().horizontalAdvance(timeText(row)));
 }
 
 int TSubtitleList::RowAt(QPoint pos) const {
@@ -286,30 +288,42 @@ const QImage& TSubtitleList::clockPicture(int state) {
     return m_clock[state];
 }
 
-void TSubtitleList::drawRow(QPainter& p, PNewSubtitleItem row, const QRect& r) {
+QRect TImageSubtitle::SetTimeRect(const QRect& r, int timeWidth) {
+    return QRect(r.left() + scaled(kTextLeft) + timeWidth + scaled(kClockGap), r.top() + scaled(kTimeTop),
+                 scaled(kClockSize), scaled(kClockSize));
+}
+
+void TImageSubtitle::DrawRow(QPainter& p, const QRect& r, const QString& time, const QImage& clock,
+                             const QString& words, bool placeholder, bool editorOpen) {
     p.fillRect(QRect(r.left(), r.top(), r.width(), r.height() / 2), QColor(0x11, 0x11, 0x11));
     p.fillRect(QRect(r.left(), r.top() + r.height() / 2, r.width(), r.height() - r.height() / 2),
                QColor(0x2C, 0x2C, 0x2C));
     p.setPen(Qt::white);
-    const QString time = timeText(row);
-    p.drawText(QRect(r.left() + scaled(kTextLeft), r.top() + scaled(kTimeTop),
-                     fontMetrics().horizontalAdvance(time) + 1, scaled(kTimeHeight)),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, time);
-    const bool hoverClock = m_clockHover && m_hoverRow == row->nIndex;
-    const QImage& clock = clockPicture(hoverClock && m_clockDown ? 2 : hoverClock ? 1 : 0);
+    const int timeWidth = p.fontMetrics().horizontalAdvance(time);
+    p.drawText(
+        QRect(r.left() + scaled(kTextLeft), r.top() + scaled(kTimeTop), timeWidth + 1, scaled(kTimeHeight)),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, time);
     if (!clock.isNull())
-        p.drawImage(ClockRect(row), clock);
-    if (row == m_current && m_editor)
+        p.drawImage(SetTimeRect(r, timeWidth), clock);
+    if (editorOpen)
         return;
-    const bool placeholder = row->strDisplayText.isEmpty() || row->strDisplayText == m_defaultText;
     p.setPen(placeholder ? QColor(0x66, 0x66, 0x66) : QColor(Qt::white));
     const QRect text(r.left() + scaled(kTextLeft), r.top() + r.height() / 2 + scaled(kTimeTop) - 4,
                      r.width() - 2 * scaled(kTextLeft), r.height() / 2 - scaled(kTimeTop) + 4);
     p.drawText(text, Qt::AlignLeft | Qt::AlignTop,
-               fontMetrics().elidedText(
-                   placeholder ? m_defaultText
-                               : QString(row->strDisplayText).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                   Qt::ElideRight, text.width()));
+               p.fontMetrics().elidedText(QString(words).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                          Qt::ElideRight, text.width()));
+}
+
+void TSubtitleList::drawRow(QPainter& p, PNewSubtitleItem row, const QRect& r) {
+    const bool hoverClock = m_clockHover && m_hoverRow == row->nIndex;
+    const bool placeholder = row->strDisplayText.isEmpty() || row->strDisplayText == m_defaultText;
+    TImageSubtitle::DrawRow(p, r, timeText(row),
+                            clockPicture(hoverClock && m_clockDown ? 2
+                                         : hoverClock              ? 1
+                                                                   : 0),
+                            placeholder ? m_defaultText : row->strDisplayText, placeholder,
+                            row == m_current && m_editor);
 }
 
 void TSubtitleList::paintEvent(QPaintEvent*) {

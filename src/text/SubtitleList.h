@@ -3,11 +3,14 @@
 // shows the item's time range, a clock that opens the set-time dialog, and its words; the
 // current row carries an in-place editor whose typing goes to the subtitle at once. Rows are
 // drawn where they show, so a layout is one pass over the list whatever its length.
+#include "videoengine/VideoEngine.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QList>
 #include <memory>
 
+class QPainter;
 class QPlainTextEdit;
 class TImageVideo;
 
@@ -19,6 +22,24 @@ struct TNewSubtitleItem {
     int nIndex = -1;                // display position given by the layout
 };
 using PNewSubtitleItem = TNewSubtitleItem*;
+
+// Text 0 of the row's subtitle takes the whole text record (words and look) of its window; a row
+// without a subtitle, or a subtitle without a text, is left alone.
+void SetSubtitleItemTextParam(PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param);
+
+// The look of one row: the top half holds the time range and the clock that opens the set-time
+// dialog, the bottom half the words (grey while they are the placeholder). A row is not a widget
+// of its own: the list draws each row that shows with this, so a file of many thousand subtitles
+// costs no more than a screenful.
+class TImageSubtitle {
+public:
+    // The clock's rectangle in a row at r, after a time text of timeWidth pixels.
+    static QRect SetTimeRect(const QRect& r, int timeWidth);
+    // clock: the picture of the clock's state (may be null: no clock is drawn); editorOpen: the
+    // row's words are in its in-place editor, which covers their line.
+    static void DrawRow(QPainter& p, const QRect& r, const QString& time, const QImage& clock,
+                        const QString& words, bool placeholder, bool editorOpen);
+};
 
 class TSubtitleList : public QAbstractScrollArea {
     Q_OBJECT

@@ -44,6 +44,10 @@ QIcon tileIcon(const SubtitleStyleTile& t) {
 
 TSubtitlePanel::TSubtitlePanel(QWidget* parent, std::function<QString(const QString&, const QString&)> text)
     : QWidget(parent), m_text(std::move(text)) {
+    InitNewSubtitleUIPosition();
+}
+
+void TSubtitlePanel::InitNewSubtitleUIPosition() {
     setObjectName(QStringLiteral("pnAddNewSubtitle"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kPanelStyle));

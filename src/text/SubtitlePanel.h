@@ -61,6 +61,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Builds the two tabs' controls and their layout, once, at creation.
+    void InitNewSubtitleUIPosition();
     QPushButton* button(const char* name, const QString& caption);
     void applyField(QLineEdit* field);
 

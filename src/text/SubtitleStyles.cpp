@@ -168,7 +168,7 @@ QList<UserStyle> ReadUserStyleList(const QString& folder, const QString& default
     return out;
 }
 
-bool WriteUserStyleList(const QString& folder, const QList<UserStyle>& styles) {
+bool SaveUserSubtitleStyleList(const QString& folder, const QList<UserStyle>& styles) {
     if (!QDir().mkpath(folder))
         return false;
     QJsonArray list;
@@ -211,7 +211,7 @@ bool SaveUserStyle(const QString& folder, QList<UserStyle>& styles, const QStrin
         return false;
     }
     styles.append(s);
-    if (!WriteUserStyleList(folder, styles)) {
+    if (!SaveUserSubtitleStyleList(folder, styles)) {
         styles.removeLast();
         QFile::remove(s.file);
         QFile::remove(s.thumb);
@@ -229,7 +229,7 @@ bool DeleteUserStyle(const QString& folder, QList<UserStyle>& styles, int index)
     QFile::remove(gone.file);
     if (QFileInfo(gone.thumb).absolutePath() == QFileInfo(gone.file).absolutePath())
         QFile::remove(gone.thumb); // never the program's default picture
-    return WriteUserStyleList(folder, styles);
+    return SaveUserSubtitleStyleList(folder, styles);
 }
 
 } // namespace sub

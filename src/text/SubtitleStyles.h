@@ -32,7 +32,7 @@ struct UserStyle {
 // The user's styles of "StyleList.json" in folder: entries whose style file is gone (or that
 // name none) are skipped and the ones after them kept; a missing picture gives defaultThumb.
 QList<UserStyle> ReadUserStyleList(const QString& folder, const QString& defaultThumb);
-bool WriteUserStyleList(const QString& folder, const QList<UserStyle>& styles);
+bool SaveUserSubtitleStyleList(const QString& folder, const QList<UserStyle>& styles);
 
 // Saves a new user style: the style file and its 106 x 82 picture drawn from textPicture, then
 // the list. Refused (false) with ten styles already, or when either file cannot be written, in

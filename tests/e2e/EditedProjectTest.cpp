@@ -342,10 +342,14 @@ void EditedProject::stepLibraryPicks() {
     // downloaded by its tile's download box.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->m_netMaterials->IsKindLoading(NET_KIND_TEXT); }, kWait))
         << "the start-up's look into the cache has ended";
-    ASSERT_TRUE(w->m_netMaterials->Tiles(NET_KIND_TEXT).isEmpty()) << "no text styles in the starter set";
+    EXPECT_FALSE(w->m_netMaterials->Tiles(NET_KIND_TEXT).isEmpty()) << "the starter text templates";
+    EXPECT_LT(netTileNamed(w, NET_KIND_TEXT, "Headline"), 0) << "not one of the starter templates";
     catalogue = std::make_unique<TextStyleCatalogue>(saveFolder, kHeadline);
     w->m_netMaterials->SetOnlineCheck([] { return true; }); // the loopback server counts as online
     w->SetNetworkCheck([] { return true; });
+    // The server came up after the start-up read the caches: the library is read anew, as at the
+    // next start, and each tab asks the server when it is next chosen.
+    w->FreeAllMaterialCtrl();
     clickRuler(view, S);
     ASSERT_TRUE(openLibraryTab(w, "lblTabText", NET_KIND_TEXT, kWait)) << "the catalogue's text styles";
     const int headline = netTileNamed(w, NET_KIND_TEXT, "Headline");

@@ -40,9 +40,9 @@ TEST(StarterMaterials, EveryKindHasTilesWithTheirFilesOffline) {
     const struct {
         int kind;
         int atLeast;
-    } kinds[] = {{NET_KIND_FILTER, 10},        {NET_KIND_TRANSITION, 10}, {NET_KIND_VIDEO_EFFECT, 6},
-                 {NET_KIND_STICKER, 3},        {NET_KIND_OVERLAY, 2},     {NET_KIND_BACKDROP, 3},
-                 {NET_KIND_MEDIA_ANIMATION, 7}};
+    } kinds[] = {{NET_KIND_FILTER, 10},         {NET_KIND_TRANSITION, 10}, {NET_KIND_VIDEO_EFFECT, 6},
+                 {NET_KIND_STICKER, 3},         {NET_KIND_OVERLAY, 2},     {NET_KIND_BACKDROP, 3},
+                 {NET_KIND_MEDIA_ANIMATION, 7}, {NET_KIND_TEXT, 4}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         EXPECT_GE(loadKind(loaders, k.kind), k.atLeast);
@@ -54,6 +54,10 @@ TEST(StarterMaterials, EveryKindHasTilesWithTheirFilesOffline) {
             EXPECT_EQ(QFileInfo(tile.info.strLocalCover).fileName(), "thumb.png") << "its own cover";
         }
     }
+    // A text template is its style file, where the catalogue looks for a text's main file.
+    for (const TNetMaterialTile& tile : loaders.Tiles(NET_KIND_TEXT))
+        EXPECT_EQ(QFileInfo(tile.info.strLocalFile).fileName(), "config.json")
+            << tile.info.strName.toStdString();
     // Grey-image transitions carry their picture; sound effects are in the music folder.
     EXPECT_TRUE(QFileInfo(cache + "Transition/radial/radial.jpeg").isFile());
     ASSERT_GE(loadKind(loaders, NET_KIND_AUDIO), 5);

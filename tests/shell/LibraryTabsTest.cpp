@@ -2,7 +2,9 @@
 // catalogue's cache (no catalogue server), a transition tile dragged between two clips, the
 // random-transition button, a tile downloaded from a real HTTP server on 127.0.0.1 with its
 // progress, and the heart that keeps a favourite.
+#include "engine/InContextPreview.h"
 #include "media/NoNetworkTipFrm.h"
+#include "player/PlayerPanel.h"
 #include "shell/LibraryWindow.h"
 #include "widgets/RdImageButton.h"
 
@@ -256,4 +258,31 @@ TEST_F(LibraryWindow, DownloadWithoutNetworkShowsTheNoticeFirst) {
     EXPECT_EQ(notices, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
     EXPECT_TRUE(w->m_netMaterials->IsAvailable(7, wipe));
+}
+
+// A filter tile's click tries the filter over the clips as a temporary item; a transition tile
+// clicked next takes that item away and tries the transition at the cut instead, so the
+// crossfade never plays through the filter.
+TEST_F(LibraryWindow, ATransitionTilesPreviewTakesTheFiltersTemporaryItemAway) {
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
+    clickTab("lblTabFilter", 1, 2, 2);
+    TNetMaterialPanel* filters = panel(2);
+    const int warm = tileNamed(2, "Warm");
+    QTest::mouseClick(filters->Grid()->viewport(), Qt::LeftButton, {}, filters->TileRect(warm).center());
+    ASSERT_TRUE(w->m_inContext->IsActive()) << "the filter is tried over the clips";
+    ASSERT_TRUE(w->m_inContext->Item());
+    EXPECT_EQ(w->m_inContext->Item()->MaterialType(), Material_TYPE_FILTER);
+
+    clickTab("lblTabTrans", 4, 7, 2);
+    TNetMaterialPanel* trans = panel(7);
+    const int fade = tileNamed(7, "Fade");
+    QTest::mouseClick(trans->Grid()->viewport(), Qt::LeftButton, {}, trans->TileRect(fade).center());
+    ASSERT_TRUE(w->m_inContext->IsActive()) << "the transition is tried at the cut";
+    ASSERT_TRUE(w->m_inContext->Item());
+    EXPECT_NE(w->m_inContext->Item()->MaterialType(), Material_TYPE_FILTER) << "the filter's item is gone";
+    EXPECT_EQ(w->m_inContext->StartTime(), 0) << "the range around the cut at 2 s";
+    EXPECT_EQ(w->m_inContext->EndTime(), 4 * S);
+    EXPECT_TRUE(itemsOf(Material_TYPE_FILTER).isEmpty()) << "nothing stays on the timeline";
 }

@@ -7,9 +7,10 @@
 // catalogue cache; for each material listed there the generator writes what is not text into
 // <out>: its cover ("thumb.png"), the grey picture of a grey-image transition, the picture of a
 // sticker, overlay or backdrop, the sound of a sound effect (named as the cache names downloaded
-// sounds). The text effect tiles named in the Setting.ini are drawn into their folder; the blend
-// tiles and the mask tiles with their mask pictures (detail/<base>.png) into theirs.
-// Everything is drawn from code: no picture or sound is copied from anywhere.
+// sounds), the cover of a text template drawn from its style file. The text effect tiles named in the
+// Setting.ini are drawn into their folder; the blend tiles and the mask tiles with their mask pictures
+// (detail/<base>.png) into theirs. Everything is drawn from code: no picture or sound is copied from
+// anywhere.
 #include "../common/WavFile.h"
 
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -109,6 +111,58 @@ QImage cover(const QString& kind, const QString& name, const QString& title) {
         p.drawRoundedRect(QRectF(55, 14, 50, 40), 6, 6);
     }
     drawLabel(p, r, title);
+    return image;
+}
+
+// A text template's cover: its texts drawn where, and roughly as, its style file places them, over
+// a dim scene (a template's words stand over a picture).
+QColor styleColour(const QJsonValue& v, const QColor& fallback) {
+    const QJsonArray a = v.toArray();
+    return a.size() >= 3 ? QColor(a[0].toInt(), a[1].toInt(), a[2].toInt()) : fallback;
+}
+
+QImage textCover(const QString& config) {
+    QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(0, 0, 160, 90);
+    drawScene(p, r, true);
+    p.fillRect(r, QColor(0, 0, 0, 110));
+    QFile f(config);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "materialgen: cannot read %s\n", qPrintable(config));
+        ++g_errors;
+        return image;
+    }
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value("texts").toArray()) {
+        const QJsonObject text = v.toObject();
+        const QJsonObject style = text.value("style").toObject();
+        const QJsonArray rect = style.value("showRect").toArray();
+        const QRectF box = rect.size() >= 4
+                               ? QRectF(QPointF(rect[0].toDouble() * 160, rect[1].toDouble() * 90),
+                                        QPointF(rect[2].toDouble() * 160, rect[3].toDouble() * 90))
+                               : r.adjusted(16, 30, -16, -30);
+        if (style.value("useBackClr").toInt())
+            p.fillRect(box, styleColour(style.value("backColor"), Qt::black));
+        QFont font = p.font();
+        font.setPixelSize(std::max(7, int(style.value("fontSize").toDouble(36) * 90 / 720 * 1.6)));
+        font.setBold(style.value("bold").toInt() != 0);
+        font.setItalic(style.value("italic").toInt() != 0);
+        p.setFont(font);
+        const QString align = style.value("alignment").toString();
+        const Qt::Alignment h = align == "left"    ? Qt::AlignLeft
+                                : align == "right" ? Qt::AlignRight
+                                                   : Qt::AlignHCenter;
+        const QString words = text.value("text").toString();
+        if (style.value("strokeWidth").toInt() > 0) {
+            p.setPen(styleColour(style.value("strokeColor"), Qt::black));
+            for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+                p.drawText(box.translated(d), int(h | Qt::AlignVCenter), words);
+        }
+        p.setPen(styleColour(style.value("fontColor"), Qt::white));
+        p.drawText(box, int(h | Qt::AlignVCenter), words);
+    }
     return image;
 }
 
@@ -299,7 +353,7 @@ QJsonArray listOf(const QString& file) {
 
 void materials(const QString& lists, const QString& out) {
     const QStringList kinds = {"Filter",  "Transition", "VideoEffect", "MediaAnimation",
-                               "Sticker", "Overlay",    "Background"};
+                               "Sticker", "Overlay",    "Background",  "Text"};
     for (const QString& kind : kinds) {
         for (const QString& listFile : QDir(lists + "/" + kind).entryList({"SaveList_*.json"}, QDir::Files)) {
             const QString category = listFile.mid(9, listFile.size() - 9 - 5);
@@ -311,7 +365,10 @@ void materials(const QString& lists, const QString& out) {
                 const bool prefixed = kind == "VideoEffect" || kind == "MediaAnimation";
                 const QString folder =
                     out + "/" + kind + "/" + (prefixed ? category + "_" : QString()) + name + "/";
-                save(cover(kind, name, title), folder + "thumb.png");
+                if (kind == "Text") // the template's own style file lies beside its cover
+                    save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
+                else
+                    save(cover(kind, name, title), folder + "thumb.png");
                 if (package.endsWith(".jpeg"))
                     save(greyWipe(name), folder + package, "JPEG");
                 else if (kind == "Sticker")
