@@ -32,11 +32,11 @@ Fit readInt64(const QJsonValue& v, int64_t& out) {
 
 } // namespace
 
-template <> Fit ReadJsonNumber<int64_t>(const QJsonValue& v, int64_t& out) {
+Fit ReadJsonNumber(const QJsonValue& v, int64_t& out) {
     return readInt64(v, out);
 }
 
-template <> Fit ReadJsonNumber<int32_t>(const QJsonValue& v, int32_t& out) {
+Fit ReadJsonNumber(const QJsonValue& v, int32_t& out) {
     int64_t wide = 0;
     const Fit fit = readInt64(v, wide);
     if (fit == Fit::NotANumber)
@@ -47,7 +47,7 @@ template <> Fit ReadJsonNumber<int32_t>(const QJsonValue& v, int32_t& out) {
     return fit == Fit::Clamped || wide < lo || wide > hi ? Fit::Clamped : Fit::InRange;
 }
 
-template <> Fit ReadJsonNumber<double>(const QJsonValue& v, double& out) {
+Fit ReadJsonNumber(const QJsonValue& v, double& out) {
     if (!v.isDouble() || std::isnan(v.toDouble()))
         return Fit::NotANumber;
     out = v.toDouble();
@@ -58,9 +58,9 @@ template <> Fit ReadJsonNumber<double>(const QJsonValue& v, double& out) {
     return Fit::InRange;
 }
 
-template <> Fit ReadJsonNumber<float>(const QJsonValue& v, float& out) {
+Fit ReadJsonNumber(const QJsonValue& v, float& out) {
     double d = 0;
-    const Fit fit = ReadJsonNumber<double>(v, d);
+    const Fit fit = ReadJsonNumber(v, d);
     if (fit == Fit::NotANumber)
         return fit;
     constexpr double hi = std::numeric_limits<float>::max();
