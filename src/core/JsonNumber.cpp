@@ -1,5 +1,6 @@
 #include "core/JsonNumber.h"
 
+#include <QVariant>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,12 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 Fit readInt64(const QJsonValue& v, int64_t& out) {
     if (!v.isDouble())
         return Fit::NotANumber;
+    // An integer written in the file that fits 64 bits is held as one: taken exactly, also
+    // beyond 2^53 where a double would round it.
+    if (const QVariant exact = v.toVariant(); exact.typeId() == QMetaType::LongLong) {
+        out = exact.toLongLong();
+        return Fit::InRange;
+    }
     const double d = v.toDouble();
     if (std::isnan(d))
         return Fit::NotANumber;
@@ -24,9 +31,7 @@ Fit readInt64(const QJsonValue& v, int64_t& out) {
         out = std::numeric_limits<int64_t>::min();
         return Fit::Clamped;
     }
-    // Within range the cast is defined; an integer written in the file beyond 2^53 is kept
-    // exactly (Qt holds it as an integer then).
-    out = v.toInteger(int64_t(d));
+    out = int64_t(d); // within range the cast is defined (fractions go toward zero)
     return Fit::InRange;
 }
 
