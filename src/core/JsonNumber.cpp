@@ -1,5 +1,6 @@
 #include "core/JsonNumber.h"
 
+#include <QVariant>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,12 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 Fit readInt64(const QJsonValue& v, int64_t& out) {
     if (!v.isDouble())
         return Fit::NotANumber;
+    // An integer written in the file that fits 64 bits is held as one: taken exactly, also
+    // beyond 2^53 where a double would round it.
+    if (const QVariant exact = v.toVariant(); exact.typeId() == QMetaType::LongLong) {
+        out = exact.toLongLong();
+        return Fit::InRange;
+    }
     const double d = v.toDouble();
     if (std::isnan(d))
         return Fit::NotANumber;
@@ -24,19 +31,17 @@ Fit readInt64(const QJsonValue& v, int64_t& out) {
         out = std::numeric_limits<int64_t>::min();
         return Fit::Clamped;
     }
-    // Within range the cast is defined; an integer written in the file beyond 2^53 is kept
-    // exactly (Qt holds it as an integer then).
-    out = v.toInteger(int64_t(d));
+    out = int64_t(d); // within range the cast is defined (fractions go toward zero)
     return Fit::InRange;
 }
 
 } // namespace
 
-template <> Fit ReadJsonNumber<int64_t>(const QJsonValue& v, int64_t& out) {
+Fit ReadJsonNumber(const QJsonValue& v, int64_t& out) {
     return readInt64(v, out);
 }
 
-template <> Fit ReadJsonNumber<int32_t>(const QJsonValue& v, int32_t& out) {
+Fit ReadJsonNumber(const QJsonValue& v, int32_t& out) {
     int64_t wide = 0;
     const Fit fit = readInt64(v, wide);
     if (fit == Fit::NotANumber)
@@ -47,7 +52,7 @@ template <> Fit ReadJsonNumber<int32_t>(const QJsonValue& v, int32_t& out) {
     return fit == Fit::Clamped || wide < lo || wide > hi ? Fit::Clamped : Fit::InRange;
 }
 
-template <> Fit ReadJsonNumber<double>(const QJsonValue& v, double& out) {
+Fit ReadJsonNumber(const QJsonValue& v, double& out) {
     if (!v.isDouble() || std::isnan(v.toDouble()))
         return Fit::NotANumber;
     out = v.toDouble();
@@ -58,9 +63,9 @@ template <> Fit ReadJsonNumber<double>(const QJsonValue& v, double& out) {
     return Fit::InRange;
 }
 
-template <> Fit ReadJsonNumber<float>(const QJsonValue& v, float& out) {
+Fit ReadJsonNumber(const QJsonValue& v, float& out) {
     double d = 0;
-    const Fit fit = ReadJsonNumber<double>(v, d);
+    const Fit fit = ReadJsonNumber(v, d);
     if (fit == Fit::NotANumber)
         return fit;
     constexpr double hi = std::numeric_limits<float>::max();

@@ -17,8 +17,11 @@ enum class Fit {
     Clamped,    // the value lies beyond the type: out holds the nearest end of its range
 };
 
-// Reads v into out. Defined for int32_t, int64_t, float and double.
-template <typename T> Fit ReadJsonNumber(const QJsonValue& v, T& out);
+// Reads v into out, for each number type our files hold.
+Fit ReadJsonNumber(const QJsonValue& v, int32_t& out);
+Fit ReadJsonNumber(const QJsonValue& v, int64_t& out);
+Fit ReadJsonNumber(const QJsonValue& v, float& out);
+Fit ReadJsonNumber(const QJsonValue& v, double& out);
 
 // "\"TotalTime\" = 1e+19 is out of range": the reason a reader gives for a clamped number.
 QString NumberRangeReason(const QString& key, const QJsonValue& v);

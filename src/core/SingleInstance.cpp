@@ -58,12 +58,13 @@ void receiveFrom(QLocalSocket* socket) {
         const QString path = InstancePath(incoming);
         if (incoming.hMainWnd == kInstanceMediaAddedTag) {
             // An "/addfile" run put a file into the media list: no window comes forward and
-            // nothing opens; the editor takes the file into its own list.
-            if (s.mediaAdded && !path.isEmpty() && QFileInfo(path).isFile())
-                s.mediaAdded(path);
+            // nothing opens; the editor takes the file into its own list. The run is answered
+            // first: probing the file may take longer than the run waits.
             socket->write("ok", 2);
             socket->flush();
             socket->disconnectFromServer();
+            if (s.mediaAdded && !path.isEmpty() && QFileInfo(path).isFile())
+                s.mediaAdded(path);
             return;
         }
         std::memset(s.view.szPath, 0, sizeof s.view.szPath);

@@ -28,7 +28,9 @@ QString FormatProjectDuration(qint64 totalTimeUs) {
 bool ReadProjectTotalTime(const QString& projectFile, qint64& totalTimeUs) {
     totalTimeUs = 0;
     QFile f(projectFile);
-    if (!f.open(QIODevice::ReadOnly))
+    // A file the loader would refuse for its size is not read here either (the list is read at
+    // every show of the start page).
+    if (!f.open(QIODevice::ReadOnly) || f.size() > pj::kMaxProjectFileBytes)
         return false;
     QString error;
     const QJsonDocument doc = pj::ParseProjectText(pj::DecodeProjectText(f.readAll()), &error);

@@ -426,10 +426,11 @@ TEST_F(StartPageFlow, AnUntitledProjectLeftAsADraftIsOnTheTabbedPage) {
     addClip();
     addClip();
 
-    QStringList shown;
+    QStringList shown, works;
     driver.onPage = [&](TStartPage* page) {
         auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
         ASSERT_TRUE(tabbed);
+        works = pj::ReadProjectList(pj::RecentListFile(GetConfigDir()));
         for (TImageHistory* t : tabbed->shownHistory())
             shown << t->strHistoryFilePath;
         ASSERT_FALSE(tabbed->shownHistory().isEmpty());
@@ -440,7 +441,7 @@ TEST_F(StartPageFlow, AnUntitledProjectLeftAsADraftIsOnTheTabbedPage) {
     ASSERT_TRUE(waitEditing());
     const QStringList drafts = pj::ReadProjectList(pj::DraftListFile(GetConfigDir()));
     ASSERT_EQ(drafts.size(), 1) << "the second project is a draft";
-    EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(drafts[0]));
+    EXPECT_FALSE(works.contains(drafts[0])) << "not a work while the page showed";
     ASSERT_EQ(shown.size(), 2) << "the work and the draft";
     EXPECT_EQ(shown.first(), drafts[0]) << "the project just left is on top";
     EXPECT_EQ(g_strProjectFile, drafts[0]);
@@ -452,7 +453,7 @@ namespace {
 struct TimelineLook {
     bool transShown = false;
     QRect transRect;
-    int cut = -1;
+    int cut = -1; // the first clip's right edge
     QString filterIcon;
     bool operator==(const TimelineLook&) const = default;
 };
@@ -471,7 +472,8 @@ TimelineLook lookOf() {
             look.cut = first->Left() + first->Width();
             if (TImageVideo* t = first->imgTrans()) {
                 look.transShown = t->Visible() && t->HitTest(t->BoundsRect().center());
-                look.transRect = t->BoundsRect();
+                // Relative to the clip's cut and top: the rows above it may differ in number.
+                look.transRect = t->BoundsRect().translated(-look.cut, -first->Top());
             }
         } else if (r->nType == Material_TYPE_FILTER) {
             look.filterIcon = r->lstItem->first()->strIconFile();
