@@ -8,7 +8,6 @@
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/RdImageButton.h"
 
 #include <QEvent>
@@ -107,16 +106,9 @@ void ChromaKeyPage::SetChrmaKeyCtrlEnabled(bool on) {
     lblCancelChromaKey->setVisible(on);
 }
 
-void ChromaKeyPage::send(const ChromaKeyArgs& a) {
-    TImageVideo* item = m_session.item();
-    if (!item || !item->hMedia())
-        return;
-    const int32_t r =
-        rdVESetMediaChromaKey(item->hMedia(), a.on, a.red, a.green, a.blue, a.lower, a.upper, a.edge);
-    if (r != VE_RESULT_OK)
-        WriteLog(QStringLiteral("rdVESetMediaChromaKey 失败，返回值:%1").arg(r));
-    if (tl::CompositionPort* c = tl::composition())
-        c->rdVEPreviewRefresh();
+void ChromaKeyPage::send(const TChromaKeyInfo* shown) {
+    if (m_session.item() && m_session.item()->hMedia())
+        m_session.ShowChromaKey(shown);
 }
 
 void ChromaKeyPage::fill() {
@@ -142,7 +134,7 @@ void ChromaKeyPage::SetChromaKey(TColor colour) {
     m_session.chromaKey() = PickedChromaKey(colour, m_edge->isVisibleTo(this));
     setSwatch(colour);
     SetChrmaKeyCtrlEnabled(true);
-    send(ChromaKeyArgsOf(m_session.chromaKey()));
+    send();
 }
 
 void ChromaKeyPage::RecoverChromaKey() {
@@ -151,7 +143,7 @@ void ChromaKeyPage::RecoverChromaKey() {
         return;
     setSwatch(m_session.chromaKey().clrChromaKey);
     if (m_session.chromaKey().bEnabled)
-        send(ChromaKeyArgsOf(m_session.chromaKey()));
+        send();
 }
 
 void ChromaKeyPage::lblCancelChromaKeyClick() {
@@ -166,13 +158,15 @@ void ChromaKeyPage::lblCancelChromaKeyClick() {
     }
     // The key is cleared whether or not the item's engine object exists.
     m_session.chromaKey() = RemovedChromaKey();
-    send({});
+    send();
     SetChrmaKeyCtrlEnabled(false);
 }
 
 void ChromaKeyPage::btnPickColorClick() {
-    if (m_session.item())
-        send({}); // the picker sees the clip's own colours
+    if (m_session.item()) {
+        const TChromaKeyInfo none = RemovedChromaKey();
+        send(&none); // the picker sees the clip's own colours
+    }
     if (m_hooks.startPick)
         m_hooks.startPick();
 }
@@ -183,13 +177,12 @@ void ChromaKeyPage::rowChanged(Member m, int position) {
         return;
     switch (m) {
     case Member::ChromaKeyLower:
-        send(ChromaKeyArgsOf(true, m_swatch, position, m_upper->position(), m_edge->position(),
-                             k.bEdgeSizeMode != 0));
         k.nAlphaLower = position;
+        send();
         break;
     case Member::ChromaKeyEdge:
-        send(ChromaKeyArgsOf(true, m_swatch, m_lower->position(), 0, position, true));
         k.nEdgeSize = position;
+        send();
         break;
     default:
         break; // the upper threshold's row is set only while filling

@@ -50,7 +50,8 @@ protected:
 private:
     void SetChrmaKeyCtrlEnabled(bool bEnabled);
     void setSwatch(TColor colour);
-    void send(const ChromaKeyArgs& args);
+    // The player shows the tab's key, or the one given for the moment.
+    void send(const TChromaKeyInfo* shown = nullptr);
     void rowChanged(Member m, int position);
 
     ClipEditSession& m_session;

@@ -6,25 +6,17 @@
 #include "clipedit/KeyFrameRules.h"
 #include "clipedit/MediaTileLists.h"
 #include "core/Log.h"
-#include "engine/ClipFades.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
-#include "videoengine/VideoEngine.h"
 
 #include <cmath>
 
 namespace ce {
 namespace {
-
-int checked(int32_t result, const char* call) {
-    if (result != VE_RESULT_OK)
-        WriteLog(QString::fromUtf8(call) + QString::fromUtf8(" 失败，返回值:%1").arg(result));
-    return result;
-}
 
 // The item is still on a row: a panel never touches an item the timeline let go of.
 bool onTimeline(const TImageVideo* item) {
@@ -75,136 +67,64 @@ int ClipEditSession::applyMember(Member m, int p) {
     m_values[m] = p;
     if (m == Member::Speed && m_item && onTimeline(m_item)) // re-timed at once, music too
         return RefreshTimeLineWhenChangeSpeed(*this, p) ? VE_RESULT_OK : VE_RESULT_FAILED;
-    if (!m_item || !onTimeline(m_item))
+    if (!showLive())
         return VE_RESULT_OK;
-    if (musicItem())
-        return applyAudioMember(m, p);
-    HMEDIA h = m_item->hMedia();
-    if (!h)
-        return VE_RESULT_OK;
-    switch (m) {
-    case Member::Contrast:
-        return checked(rdVESetMediaContrast(h, p), "rdVESetMediaContrast");
-    case Member::Saturation:
-        return checked(rdVESetMediaSaturation(h, p), "rdVESetMediaSaturation");
-    case Member::Brightness:
-        return checked(rdVESetMediaBright(h, BrightnessToEngine(p)), "rdVESetMediaBright");
-    case Member::WhiteBalance:
-        return checked(rdVESetMediaWhiteBalance(h, p), "rdVESetMediaWhiteBalance");
-    case Member::Sharp:
-        return checked(rdVESetMediaSharp(h, p), "rdVESetMediaSharp");
-    case Member::Vignette:
-        return checked(rdVESetMediaVignette(h, p), "rdVESetMediaVignette");
-    case Member::BeautyBlur:
-        return checked(rdVESetMediaBeautyBlurIntensity(h, p), "rdVESetMediaBeautyBlurIntensity");
-    case Member::BeautyBright:
-        return checked(rdVESetMediaBeautyBrightIntensity(h, p), "rdVESetMediaBeautyBrightIntensity");
-    case Member::BeautyTone:
-        return checked(rdVESetMediaBeautyToneIntensity(h, p), "rdVESetMediaBeautyToneIntensity");
-    case Member::BeautyThinFace:
-        return checked(rdVESetMediaThinFaceIntensity(h, p), "rdVESetMediaThinFaceIntensity");
-    case Member::BeautyBigEye:
-        return checked(rdVESetMediaBigEyeIntensity(h, p), "rdVESetMediaBigEyeIntensity");
-    case Member::Opacity:
-        // Only a picture-in-video clip shows through; a main-track clip stays opaque.
-        if (m_editType != 3)
-            return VE_RESULT_OK;
-        {
-            const int r = checked(rdVESetMediaTransparency(h, (100 - p) / 100.0), "rdVESetMediaTransparency");
-            SendKeyFrames();
-            return r;
-        }
-    case Member::Rotation: {
-        m_item->VideoEditInfo()->nAngle = p; // kept at once, also when the engine refuses it
-        const int r = checked(rdVESetMediaAnimationAngle(h, p), "rdVESetMediaAnimationAngle");
-        SendKeyFrames(); // keyframes carry the clip's rotation
-        return r;
-    }
-    case Member::Volume: {
-        const TVideoEditInfo* e = m_item->VideoEditInfo();
-        if (e->bMute || e->bSplitAudio)
-            return VE_RESULT_OK;
-        return checked(rdVESetMediaFactor(h, float(p / 100.0)), "rdVESetMediaFactor");
-    }
-    case Member::FadeIn:
-    case Member::FadeOut:
-        return checked(rdVESetMediaFadeTime(h, int64_t(m_values[Member::FadeIn]) * 10000,
-                                            int64_t(m_values[Member::FadeOut]) * 10000),
-                       "rdVESetMediaFadeTime");
-    default:
-        return VE_RESULT_OK; // speed and the rest are applied when the panel is committed
-    }
+    if (musicItem() && (m == Member::Volume || m == Member::FadeIn || m == Member::FadeOut))
+        m_item->RefreshWaveBmp(); // the waveform is drawn from the volume and the fades
+    m_item->ReDraw();
+    return VE_RESULT_OK;
 }
 
-int ClipEditSession::applyAudioMember(Member m, int p) {
-    // Music and recorded sound are audio media of their own: volume and fades reach them at once,
-    // so that a playing preview follows the thumb. The record takes the value too (the waveform
-    // is drawn from it); Cancel puts the record back and rebuilds the media from it.
-    TVideoEditInfo* e = m_item->VideoEditInfo();
-    HAUDIOMEDIA audio = m_item->hScenes();
-    switch (m) {
-    case Member::Volume: {
-        // A muted item or row stays silent; its volume is kept for when it is heard again.
-        const bool muted = e->bMute || (m_item->TimeLineItem() && m_item->TimeLineItem()->bMute);
-        if (audio && !muted) {
-            const int r = checked(rdVESetAudioMediaVolFactor(audio, p / 100.0), "rdVESetAudioMediaVolFactor");
-            if (r != VE_RESULT_OK)
-                return r;
-        }
-        e->fVolume = p / 100.0;
-        m_item->RefreshWaveBmp();
-        m_item->ReDraw();
-        return VE_RESULT_OK;
-    }
-    case Member::FadeIn:
-    case Member::FadeOut: {
-        if (audio) {
-            // Both times together, fitted into the item as the built composition fits them.
-            int64_t fadeIn = int64_t(m_values[Member::FadeIn]) * 10000;
-            int64_t fadeOut = int64_t(m_values[Member::FadeOut]) * 10000;
-            eb::FitFadesToLength(fadeIn, fadeOut, m_item->Duration());
-            const int r =
-                checked(rdVESetAudioMediaFadeTime(audio, fadeIn, fadeOut), "rdVESetAudioMediaFadeTime");
-            if (r != VE_RESULT_OK)
-                return r;
-        }
-        (m == Member::FadeIn ? e->fFadeIn : e->fFadeOut) = p / 100.0;
-        m_item->ReDraw();
-        return VE_RESULT_OK;
-    }
-    default:
-        return VE_RESULT_OK; // the rest reach the audio media when the panel is committed
-    }
+bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT* rc) {
+    TImageVideo* item = m_item;
+    // Filters, overlays, video effects, transitions and zoom items keep no panel settings.
+    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
+        item->MaterialType() == Material_TYPE_SCALE)
+        return false;
+    // The one mapping of settings to the engine is the composition's: the record takes the
+    // panel's values and the timeline's editor has the engine mirror the whole record, so that
+    // what the player shows while a control moves is what OK keeps and the export makes.
+    TVideoEditInfo info;
+    CopyVideoEditInfo(item->VideoEditInfo(), &info);
+    StorePanelValues(m_values, &info);
+    info.ChromaKeyInfo = chromaKey ? *chromaKey : m_chromaKey;
+    info.nMediaBlend = m_blend;
+    info.strMediaMask = m_mask;
+    info.MediaAnimationInfo = m_animation;
+    if (m_editor)
+        return m_editor->LiveEditSettings(item, info, rc);
+    item->SetVideoEditInfo(&info);
+    if (rc)
+        item->SetrcMediaPos(*rc);
+    if (tl::CompositionPort* composition = tl::composition())
+        composition->RefreshScene(item, false);
+    return true;
+}
+
+void ClipEditSession::ShowChromaKey(const TChromaKeyInfo* shown) {
+    showLive(shown ? shown : &m_chromaKey);
+}
+
+void ClipEditSession::SetPictureRect(const SLIDE_RECT& rc) {
+    showLive(nullptr, &rc);
 }
 
 int ClipEditSession::SetMediaBlend(int code) {
     m_blend = code;
-    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
-    return h ? checked(rdVESetMediaBlendMode(h, code), "rdVESetMediaBlendMode") : VE_RESULT_OK;
+    showLive();
+    return VE_RESULT_OK;
 }
 
 int ClipEditSession::SetMediaMask(const QString& path) {
     m_mask = path;
-    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
-    if (!h)
-        return VE_RESULT_OK;
-    // The "none" tile takes any mask away.
-    const QByteArray utf8 = path.toUtf8();
-    const bool none = path.isEmpty() || IsNoneMaskFile(path);
-    return checked(rdVESetMediaMaskImg(h, none ? nullptr : utf8.constData()), "rdVESetMediaMaskImg");
+    showLive();
+    return VE_RESULT_OK;
 }
 
 int ClipEditSession::SetMediaAnimation(const TMediaAnimationInfo& animation) {
     m_animation = animation;
-    HMEDIA h = m_item && onTimeline(m_item) ? m_item->hMedia() : nullptr;
-    if (!h)
-        return VE_RESULT_OK;
-    const QByteArray utf8 = animation.strConfig.toUtf8();
-    if (animation.strConfig.isEmpty() || animation.nDuration <= 0)
-        return checked(rdVESetMediaAnimation(h, nullptr, 0, 0, 0), "rdVESetMediaAnimation");
-    return checked(
-        rdVESetMediaAnimation(h, utf8.constData(), animation.nEndAnimation, 0, animation.nDuration),
-        "rdVESetMediaAnimation");
+    showLive();
+    return VE_RESULT_OK;
 }
 
 void ClipEditSession::SendKeyFrames() {
@@ -217,7 +137,8 @@ void ClipEditSession::SendKeyFrames() {
 }
 
 bool ClipEditSession::retimedHere() const {
-    return m_values[Member::Speed] != m_loaded[Member::Speed];
+    // Reverse play mirrors the cut in the source, so it changes the timing as a speed does.
+    return m_values[Member::Speed] != m_loaded[Member::Speed] || m_values.reversePlay != m_loaded.reversePlay;
 }
 
 bool ClipEditSession::commit(tl::TimelineEditor* editor) {
@@ -272,10 +193,8 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
     tl::CompositionPort* composition = tl::composition();
     if (transport && composition) {
         transport->SwithcMainPlay(true);
-        composition->RefreshScene(item, false);
+        composition->RefreshScene(item, false); // redraws the paused player too
         composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, false);
-        if (item->MaterialType() == Material_TYPE_ANIMATION)
-            composition->rdVEPreviewRefresh();
     }
     return recorded;
 }

@@ -35,16 +35,22 @@ public:
     // that opening and closing the panel changes nothing.
     void setLoadedValue(Member m, int position) { m_values[m] = m_loaded[m] = position; }
 
-    // The engine part of a member's apply step for the edited item's media; 1 when sent or when
-    // the member sends nothing for this item, else the engine's result (logged).
+    // A member's row moved: the value goes into the item's record at once and the engine shows
+    // it (speed re-times the clip and the ones after it). 1, or 0 when a new speed could not be
+    // applied.
     int applyMember(Member m, int position);
 
     // The chroma key of the edited item as the tab holds it (written into the record at OK).
     TChromaKeyInfo& chromaKey() { return m_chromaKey; }
 
-    // The blend, mask and media animation of the edited item as their tabs hold them (written into
-    // the record at OK), and their engine calls for the item's media: 1 when sent or when there is
-    // no media, else the engine's result (logged).
+    // The chroma key the player shows: the tab's key (shown null), or another for the moment (none
+    // while a colour is picked from the clip's own picture).
+    void ShowChromaKey(const TChromaKeyInfo* shown = nullptr);
+    // The picture's rectangle over the video, placed by the scale and position rows.
+    void SetPictureRect(const SLIDE_RECT& rc);
+
+    // The blend, mask and media animation of the edited item as their tabs hold them; shown at
+    // once like every other setting. Always 1.
     int mediaBlend() const { return m_blend; }
     const QString& mediaMask() const { return m_mask; }
     const TMediaAnimationInfo& mediaAnimation() const { return m_animation; }
@@ -66,9 +72,13 @@ public:
     void cancel();
 
 private:
-    // Whether the panel's speed changed the item's timing (the only timing the panel makes).
+    // Whether the panel's speed or reverse play changed the item's timing (the only timings the
+    // panel makes).
     bool retimedHere() const;
-    int applyAudioMember(Member m, int position);
+    // The panel's values (with the chroma key and rectangle given) into the item's record through
+    // the timeline's editor, which has the engine mirror them. False for an item that keeps no
+    // panel settings or is no longer on the timeline.
+    bool showLive(const TChromaKeyInfo* chromaKey = nullptr, const SLIDE_RECT* rc = nullptr);
 
     TImageVideo* m_item = nullptr;
     int m_editType = -1;

@@ -176,8 +176,6 @@ void MediaTilePage::tileClicked(MediaTile* tile) {
         m_session.SetMediaBlend(tile->entry().index);
     else
         m_session.SetMediaMask(tile->entry().mask);
-    if (tl::CompositionPort* c = tl::composition())
-        c->rdVEPreviewRefresh();
 }
 
 } // namespace ce

@@ -13,7 +13,6 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
@@ -308,17 +307,12 @@ void PipScaleRows::resetPage() {
 
 void PipScaleRows::setRect(const SLIDE_RECT& rc) {
     TImageVideo* item = m_session.item();
-    item->SetrcMediaPos(rc);
-    if (HMEDIA h = item->hMedia())
-        rdVESetMediaShowRect(h, rc);
-    m_session.SendKeyFrames(); // keyframe rectangles derive from the picture rectangle
+    m_session.SetPictureRect(rc); // keyframe rectangles derive from it and follow
     WriteLog(QStringLiteral("----ShowPictureInVideoUpLayer rcMediaPos:%1 ,%2 ,%3 ,%4")
                  .arg(rc.Left)
                  .arg(rc.Top)
                  .arg(rc.Right)
                  .arg(rc.Bottom));
-    if (tl::CompositionPort* c = tl::composition())
-        c->rdVEPreviewRefresh();
     if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())
         o->ShowPictureInVideoUpLayer(item, g_nSeekTime);
 }

@@ -19,6 +19,12 @@ bool check(int32_t result, const char* call) {
     return false;
 }
 
+// Rows whose pictures lie over the video: they show through (opacity) and take a mask, as the
+// clip panel offers both on them (picture in video and the animation track alike).
+bool overVideoRow(int nLineType) {
+    return nLineType == Material_TYPE_PICTUREINVIDEO || nLineType == Material_TYPE_ANIMATION;
+}
+
 bool isNoneMaskFile(const QString& path) {
     return QFileInfo(path).fileName().compare(QLatin1String("none.png"), Qt::CaseInsensitive) == 0;
 }
@@ -39,7 +45,7 @@ void applyPictureSettings(HMEDIA hMedia, const TVideoEditInfo& e, int nLineType)
             check(rdVESetMediaBkColor(hMedia, 0), "rdVESetMediaBkColor");
         }
     }
-    if (nLineType == Material_TYPE_PICTUREINVIDEO)
+    if (overVideoRow(nLineType))
         check(rdVESetMediaTransparency(hMedia, double(e.fTransparency)), "rdVESetMediaTransparency");
     check(rdVESetMediaFlip(hMedia, flipMode(e.bHFlip, e.bVFlip)), "rdVESetMediaFlip");
 
@@ -57,7 +63,7 @@ void applyPictureSettings(HMEDIA hMedia, const TVideoEditInfo& e, int nLineType)
     check(rdVESetMediaThinFaceIntensity(hMedia, e.nBeautyThinFace), "rdVESetMediaThinFaceIntensity");
 
     check(rdVESetMediaBlendMode(hMedia, e.nMediaBlend), "rdVESetMediaBlendMode");
-    if (nLineType == Material_TYPE_PICTUREINVIDEO) {
+    if (overVideoRow(nLineType)) {
         const bool mask =
             !e.strMediaMask.isEmpty() && QFileInfo::exists(e.strMediaMask) && !isNoneMaskFile(e.strMediaMask);
         const QByteArray path = e.strMediaMask.toUtf8();

@@ -65,6 +65,9 @@ public:
     bool LoadAllScenes();
     // The latest item end on any row (0 for an empty project).
     static int64_t GetTotalTime();
+    // How the preview takes an item into the composition: at player size, texts as their player
+    // pictures, hidden rows built switched off (a fresh build with them shows what the preview does).
+    TakeOptions PreviewTakeOptions() const;
 
     // --- the timeline's port: engine calls ---
     void rdVESetSceneStatus(HSCENE hScene, int nStatus) override;
@@ -177,9 +180,6 @@ private:
     void SetPlayStatus(int32_t nStatus);
     void SetTotalTime(int64_t nTotal);
     int PipLevel(const TTimeLineItem* row) const;
-    // How the preview takes an item into the composition: at player size, texts as their player
-    // pictures, hidden rows built switched off.
-    TakeOptions PreviewTakeOptions() const;
     void buildTextCaptions(TImageVideo* item, CompItem& c);
     static BuiltItem BuiltOf(const TImageVideo* item);
     void RetimeMedia(TImageVideo* item, int rowType);

@@ -182,13 +182,8 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
     };
     if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {
-            // Undo and redo put a picture's place and angle back: the engine shows them again.
-            // The step's closing seek redraws the player once for all its items.
-            if (item->hMedia() && !IsSlideRectEmpty(item->rcMediaPos()))
-                rdVESetMediaShowRect(static_cast<HMEDIA>(item->hMedia()), item->rcMediaPos());
-            if (item->hMedia())
-                rdVESetMediaAnimationAngle(static_cast<HMEDIA>(item->hMedia()),
-                                           item->VideoEditInfo()->nAngle);
+            // Undo and redo put a picture's place and angle back (the engine took them with the
+            // rest of the record): the frame over the selected picture follows.
             if (item == g_SelectVideoTimeLineItem && IsOverlayVisible())
                 ShowPictureInVideoUpLayer(item, g_nSeekTime);
         };

@@ -26,6 +26,8 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShortcutText.h"
 #include "startpage/StartPage.h"
+#include "text/SubtitleList.h"
+#include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
@@ -413,7 +415,14 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
             // take its item off the timeline, and the panel must not go on editing it.
             if (m_clipEdit)
                 m_clipEdit->CloseEdit(true);
+            // The subtitle window shows its row's texts: it hands them over (a step of their own)
+            // before the step changes them, and shows them again after.
+            PNewSubtitleItem row = m_subtitlePanel ? m_subtitlePanel->List()->CurrentRow() : nullptr;
+            if (row)
+                SetCurrentSubtitleItem(nullptr);
             command == Command::Undo ? editor->btnRebackClick() : editor->btnRecoverClick();
+            if (row && m_subtitlePanel->List()->Contains(row) && row->imgText && row->imgText->TimeLineItem())
+                SetCurrentSubtitleItem(row);
         }
         edited();
         return;
@@ -433,12 +442,16 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         if (editor && sbOption->popOption_PasteClick())
             edited();
         return;
-    case Command::Delete:
-        if (m_clipEdit) // the clip it edits may be about to leave the timeline
-            m_clipEdit->CloseEdit(true);
+    case Command::Delete: {
+        const QList<TImageVideo*> doomed = editor ? editor->SelectedItems(true) : QList<TImageVideo*>();
+        // A panel whose own item is deleted is cancelled, so that one undo brings the item back
+        // as it was before the panel opened; a panel on another item keeps its edit.
+        if (m_clipEdit && m_clipEdit->IsInEditStatus())
+            m_clipEdit->CloseEdit(!doomed.contains(m_clipEdit->EditedItem()));
         if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(true), this))
             edited();
         return;
+    }
     case Command::SelectAll:
         if (editor) {
             editor->SelectedAllVideoTimeLineItem();

@@ -29,6 +29,7 @@
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
+#include "project/SavedProjectBook.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
 #include "shell/PanelLayout.h"
@@ -69,21 +70,19 @@ QString rememberedSaveAsFolder() {
     return ini.readString(QStringLiteral("Common"), QStringLiteral("SavePveProjectDir"), QString());
 }
 
-// The cover of a listed project: the first clip of the first main row; a main row without
-// clips clears it; without a main row the cover entry stays as it was.
-void recordProjectCover(const QString& strFile) {
-    if (!g_ListItem)
-        return;
-    for (PTimeLineItem row : *g_ListItem) {
-        if (!row || row->nType != Material_TYPE_VIDEO)
-            continue;
-        const QString list = pj::CoverListFile(GetConfigDir());
-        if (row->lstItem && !row->lstItem->isEmpty())
-            row->lstItem->first()->SaveFristFrame(strFile, list);
-        else
-            pj::SetProjectCover(strFile, QString(), list);
-        return;
-    }
+// The cover the timeline offers: the picture of the first clip of the first main row (none for
+// a main row without clips); without a main row nothing (the cover entry stays as it was).
+pj::TimelineCover timelineCover() {
+    pj::TimelineCover cover;
+    if (g_ListItem)
+        for (PTimeLineItem row : *g_ListItem)
+            if (row && row->nType == Material_TYPE_VIDEO) {
+                cover.hasMainRow = true;
+                if (row->lstItem && !row->lstItem->isEmpty())
+                    cover.picture = row->lstItem->first()->CoverPicture();
+                break;
+            }
+    return cover;
 }
 
 void rememberSaveAsFolder(const QString& folder) {
@@ -429,20 +428,17 @@ void TfrmMain::RefreshMenuRecently() {
 
 void TfrmMain::SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently) {
     WriteLog(QStringLiteral("SaveOpenRecently: %1").arg(strFile));
-    const pj::ListedIn where = pj::ListOpenedProject(GetConfigDir(), strFile, bSaveRecently);
-    if (where == pj::ListedIn::Nothing) {
-        if (!strFile.isEmpty())
-            WriteLog(QStringLiteral("Recent list not written"));
+    const pj::TimelineCover cover = bSaveConver ? timelineCover() : pj::TimelineCover();
+    if (pj::RecordSavedProject(GetConfigDir(), strFile, bSaveRecently, bSaveConver ? &cover : nullptr) ==
+        pj::ListedIn::Nothing)
         return;
-    }
-    if (bSaveConver)
-        recordProjectCover(strFile);
     RefreshMenuRecently();
 }
 
 void TfrmMain::SaveToDraft(const QString& strFile, bool bSaveConver) {
     if (pj::AddToProjectList(pj::DraftListFile(GetConfigDir()), strFile) && bSaveConver)
-        recordProjectCover(strFile);
+        if (const pj::TimelineCover cover = timelineCover(); cover.hasMainRow)
+            pj::RecordProjectCover(GetConfigDir(), strFile, cover.picture);
 }
 
 // ------------------------------------------------------------------ rename

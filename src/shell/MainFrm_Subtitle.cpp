@@ -339,6 +339,7 @@ void TfrmMain::SetCurrentSubtitleItem(PNewSubtitleItem row) {
         list->RefreshText(old, item->GetText());
         RefreshTextInTimeLine(item, true, true);
         SetTextStatus(item, true);
+        sbOption->editor().CloseLiveStep(); // the row's edit is one undo step
     }
     if (hSubtitleWnd) {
         DestoryTextWnd(hSubtitleWnd);
@@ -396,11 +397,11 @@ void TfrmMain::SaveSubtitleInfo(TImageVideo* item) {
     // The read-back keeps the engine captions (they are recreated from the new pictures).
     TArrTextInfo read = texts;
     tx::SaveTextInfo(hSubtitleWnd, read, GetFullScreenSizeByRatio(), GetTempWorkDir());
-    for (int i = 0; i < read.size() && i < texts.size(); ++i) {
+    for (int i = 0; i < read.size() && i < texts.size(); ++i)
         read[i].hCap = texts.at(i).hCap;
-        tx::DeleteSupersededPictures(texts.at(i), read.at(i));
-    }
-    item->ArrTextInfo = read;
+    // The texts change within the editor's live step of the subtitle, so that undo brings them
+    // back; the pictures they had stay on disk for it (they go with the temporary folder).
+    sbOption->editor().LiveEditTexts(item, read);
 }
 
 void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
@@ -415,11 +416,12 @@ void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
     if (hadRect && TextWndGetShowRect(hSubtitleWnd, 0, &l2, &t2, &r2, &b2))
         TextWndSetShowRect(hSubtitleWnd, 0, l, t, l + (r2 - l2), t + (b2 - t2));
     if (!row->imgText->ArrTextInfo.isEmpty()) {
+        TArrTextInfo texts = row->imgText->ArrTextInfo;
         RD_VE_TEXT_PARAM p{};
-        if (!TextWndGetTextParam(hSubtitleWnd, 0, &p))
-            p = row->imgText->ArrTextInfo[0].TextParam;
-        SetTextParamText(p, words);
-        SetSubtitleItemTextParam(row, p);
+        if (TextWndGetTextParam(hSubtitleWnd, 0, &p))
+            texts[0].TextParam = p;
+        SetTextParamText(texts[0].TextParam, words);
+        SetSubtitleItemTextParam(sbOption->editor(), row, texts[0].TextParam); // merged while the user types
     }
     row->imgText->SetDefaultSubtitleText(text);
     sbOption->viewport()->update();
@@ -480,8 +482,11 @@ void TfrmMain::placeSubtitleWindow(const std::function<SLIDE_RECT(const SLIDE_RE
     SaveSubtitleInfo(row->imgText);
     const SLIDE_RECT now = place(SLIDE_RECT{float(l), float(t), float(r), float(b)});
     TextWndSetShowRect(hSubtitleWnd, 0, now.Left, now.Top, now.Right, now.Bottom);
-    if (!row->imgText->ArrTextInfo.isEmpty())
-        row->imgText->ArrTextInfo[0].rcPos = now;
+    if (!row->imgText->ArrTextInfo.isEmpty()) {
+        TArrTextInfo texts = row->imgText->ArrTextInfo;
+        texts[0].rcPos = now;
+        sbOption->editor().LiveEditTexts(row->imgText, texts);
+    }
     m_timelineHost->SetProjectChanged();
 }
 
@@ -532,10 +537,12 @@ void TfrmMain::SubtitleStyleClicked(int index) {
     const SubtitleStyleTile& tile = tiles.at(index);
     SaveSubtitleInfo(row->imgText);
     row->imgStyle = tile.file;
-    TTextInfo& t = row->imgText->ArrTextInfo[0];
+    TArrTextInfo texts = row->imgText->ArrTextInfo;
+    TTextInfo& t = texts[0];
     SLIDE_RECT place{0, 0, 0, 0};
     if (!sub::ReadSubtitleStyle(tile.file, t.TextParam, tile.user ? &place : nullptr, subtitleFontName()))
         return;
+    sbOption->editor().LiveEditTexts(row->imgText, texts);
     if (hSubtitleWnd)
         TextWndUpdateTextParam(hSubtitleWnd, 0, t.TextParam);
     if (tile.user && !IsSlideRectEmpty(place))
@@ -625,10 +632,13 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
                 if (!item || item->ArrTextInfo.isEmpty() || !sbOption->rows().IsVideoInTimeLine(item))
                     return;
                 frm.SetTip(QString(tip).replace(QStringLiteral("%s"), words));
-                const TTextInfo old = item->ArrTextInfo.first();
                 DeleteTextInTimeLine(item);
-                item->ArrTextInfo[0] = change.text;
-                tx::DeleteSupersededPictures(old, change.text);
+                // Every subtitle restyled goes into the one live step of the apply: one undo
+                // brings all of them back (with their pictures, which stay on disk for it).
+                TArrTextInfo texts = item->ArrTextInfo;
+                texts[0] = change.text;
+                texts[0].hCap = nullptr;
+                sbOption->editor().LiveEditTexts(item, texts);
                 RefreshTextInTimeLine(item, false, false); // captions from the new pictures
                 if (PNewSubtitleItem row = m_subtitlePanel->List()->FindRowOfItem(item); row && sourceRow)
                     row->imgStyle = sourceRow->imgStyle;
@@ -643,6 +653,7 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
     thread.Stop();
     thread.wait();
     QCoreApplication::sendPostedEvents(&frm); // results already queued are applied (or dropped with frm)
+    sbOption->editor().CloseLiveStep();
     if (m_engine)
         m_engine->rdVEPreviewRefresh();
     m_timelineHost->SetProjectChanged();

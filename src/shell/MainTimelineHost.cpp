@@ -64,11 +64,6 @@ void TMainTimelineHost::SetUndoRedoState(bool bCanUndo, bool bCanRedo) {
         subtitleRows.edited();
 }
 
-void TMainTimelineHost::SetProjectCover(const QString& project, const QString& file,
-                                        const QString& recentList) {
-    pj::SetProjectCover(project, file, recentList);
-}
-
 void TMainTimelineHost::OpenEditPanel(TImageVideo* item) {
     if (!item || IsRecording() || IsRecordPanelOpen())
         return;

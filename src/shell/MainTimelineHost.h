@@ -33,7 +33,6 @@ public:
     void btnSplitClick() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
     void SetTextStatus(TImageVideo* item, bool bUse) override;
-    void SetProjectCover(const QString& project, const QString& file, const QString& recentList) override;
     // The property panel: opened by a click on a clip, Alt+E and the Edit commands.
     void setClipEditPanel(ce::TClipEditPanel* panel) { m_clipEdit = panel; }
     // Text items open the text panel instead; one panel is open at a time.

@@ -4,6 +4,7 @@
 #include "core/TimeText.h"
 #include "text/SubtitleRules.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 #include "widgets/PictureUtils.h"
 
 #include <QMouseEvent>
@@ -22,9 +23,12 @@ int scaled(int n) {
 }
 } // namespace
 
-void SetSubtitleItemTextParam(PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param) {
-    if (row && row->imgText && !row->imgText->ArrTextInfo.isEmpty())
-        row->imgText->ArrTextInfo[0].TextParam = param;
+void SetSubtitleItemTextParam(TimelineEditor& editor, PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param) {
+    if (!row || !row->imgText || row->imgText->ArrTextInfo.isEmpty())
+        return;
+    TArrTextInfo texts = row->imgText->ArrTextInfo;
+    texts[0].TextParam = param;
+    editor.LiveEditTexts(row->imgText, texts);
 }
 
 TSubtitleList::TSubtitleList(QWidget* parent) : QAbstractScrollArea(parent) {

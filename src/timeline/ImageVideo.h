@@ -176,7 +176,9 @@ public:
     void ClearPreviewImg();
     void ReGetPreviewImg(bool bForceReget);
     void LoadFirstFrame();
-    void SaveFristFrame(const QString& strProjectPath, const QString& strRecentlyJsPath);
+    // The picture a project's cover takes from its first clip: the first frame, else the icon,
+    // else the filmstrip; null when it has none yet.
+    QImage CoverPicture() const;
     // Hit test in canvas coordinates.
     bool HitTest(const QPoint& canvasPoint) const { return m_bVisible && m_rect.contains(canvasPoint); }
     // Process-unique number of the item; undo steps and deferred work find items by it.

@@ -1,12 +1,8 @@
 #include "timeline/ImageVideo.h"
 
-#include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineEngine.h"
-
-#include <QDateTime>
-#include <QDir>
 
 // The item's binding to the engine: zoom ranges of scale items, transitions, caption
 // places, keyframe jumps, and the first frame it shows.
@@ -47,18 +43,8 @@ void TImageVideo::LoadFirstFrame() {
     tl::ThumbnailLoader::instance().request(this, tl::ThumbnailLoader::FirstFrame);
 }
 
-void TImageVideo::SaveFristFrame(const QString& strProjectPath, const QString& strRecentlyJsPath) {
-    const QImage pic = !FbmpFirstFrame.isNull() ? FbmpFirstFrame
-                       : !FbmpIcon.isNull()     ? FbmpIcon
-                                                : FbmpPreview;
-    if (pic.isNull())
-        return;
-    const QString dir = QDir::fromNativeSeparators(GetConfigDir()) + QStringLiteral("ProjectConver/");
-    QDir().mkpath(dir);
-    const QString file = dir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-                         QStringLiteral(".png");
-    if (pic.save(file, "PNG"))
-        TimelineHost::instance()->SetProjectCover(strProjectPath, file, strRecentlyJsPath);
+QImage TImageVideo::CoverPicture() const {
+    return !FbmpFirstFrame.isNull() ? FbmpFirstFrame : !FbmpIcon.isNull() ? FbmpIcon : FbmpPreview;
 }
 
 void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {

@@ -62,10 +62,14 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     }
     c.VideoItem = item->VideoItemInfo();
     c.bUse = item->bUse() ? -1 : 0;
-    if (full)
+    if (full) {
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
                                                  item->KeyFramesCopy()});
+        // Captions are the engine's: a step keeps the texts, and putting them back builds new ones.
+        for (TTextInfo& t : c.settings->arrTextInfo)
+            t.hCap = nullptr;
+    }
     return c;
 }
 
@@ -298,6 +302,7 @@ void TimelineEditor::push(std::unique_ptr<TActionStep> step) {
     // A step that names no item would sit on the stack and do nothing: not recorded.
     if (!step || step->arrImgVideo.empty())
         return;
+    CloseLiveStep(); // a live edit made before this request goes first
     g_ListAction.push_back(std::move(step));
     g_ListRecover.clear();
 }
@@ -305,6 +310,8 @@ void TimelineEditor::push(std::unique_ptr<TActionStep> step) {
 void TimelineEditor::FreeActionSteps() {
     // The steps own the items they took off the timeline. The host hears of the empty stacks
     // while those items still exist, so that what names them (a subtitle's row) lets go first.
+    m_liveStep.reset();
+    m_liveItems.clear();
     const TActionList actions = std::move(g_ListAction), recovers = std::move(g_ListRecover);
     g_ListAction.clear();
     g_ListRecover.clear();

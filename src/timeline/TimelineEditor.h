@@ -214,6 +214,12 @@ public:
     void EndLiveRetime();
     // Forgets the noted places without moving anything (the timeline changed under the panel).
     void DropLiveRetime() { m_live = {}; }
+    // A control of an item's edit panel moved (a slider held, a tile picked, the picture placed):
+    // the item's record takes the panel's settings (and rectangle, when given) at once and the
+    // engine mirrors them through the composition's one settings step, so that the player shows
+    // what OK will keep. Not recorded: the panel's OK records its whole edit as one step and its
+    // Cancel puts the record back. False for an item no longer on its row.
+    bool LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const SLIDE_RECT* rc = nullptr);
     // An edit made on the player (the overlay moved, resized or turned the picture): one undo
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).
@@ -248,10 +254,21 @@ public:
     // Selects the items of unlocked rows whose bounds meet the band (canvas pixels).
     int SelectInRect(const QRect& band);
 
+    // ---- live steps: an edit made while a control moves (a subtitle typed or placed, a style
+    // applied to all subtitles) is one undo step, opened at its first change and merged while it
+    // goes on; it is recorded by CloseLiveStep, or before the next request, undo or redo.
+    // The item's texts take the given ones within the open live step; false when nothing is
+    // recorded (an item not on its row, or texts that look the same: new pictures of them are
+    // kept without a step). The engine's captions are the caller's to rebuild.
+    bool LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts);
+    // Records the open live step; nothing when none is open.
+    void CloseLiveStep();
+    bool LiveStepOpen() const { return m_liveStep != nullptr; }
+
     // ---- undo and redo
     bool btnRebackClick();  // undo
     bool btnRecoverClick(); // redo
-    bool CanUndo() const { return !g_ListAction.empty(); }
+    bool CanUndo() const { return !g_ListAction.empty() || m_liveStep; }
     bool CanRedo() const { return !g_ListRecover.empty(); }
     void FreeActionSteps();    // both stacks (project closed)
     TActionList g_ListAction;  // newest last
@@ -335,7 +352,9 @@ private:
     };
     LiveRetimeState m_live;
     std::mt19937 m_random{std::random_device{}()};
-    bool m_bRandomRunning = false; // one random job at a time
+    bool m_bRandomRunning = false;           // one random job at a time
+    std::unique_ptr<TActionStep> m_liveStep; // the open live step; null: none
+    QSet<uint64_t> m_liveItems;              // the items it holds
 };
 
 } // namespace tl

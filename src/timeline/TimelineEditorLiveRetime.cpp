@@ -1,4 +1,5 @@
-// The main row kept packed while a clip's speed is dragged, unrecorded and undone at the end.
+// Live edits of an open edit panel: the main row kept packed while a clip's speed is dragged,
+// and the panel's settings written and mirrored while a control moves; unrecorded until its OK.
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
@@ -61,6 +62,17 @@ void TimelineEditor::EndLiveRetime() {
     m_rows.ReposeTimeLineItem();
     if (tl::CompositionPort* e = tl::composition())
         e->UpdateAllSceneTimeline(nullptr, nullptr, false, true);
+}
+
+bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const SLIDE_RECT* rc) {
+    if (!onItsRow(item))
+        return false;
+    item->SetVideoEditInfo(&info);
+    if (rc)
+        item->SetrcMediaPos(*rc);
+    if (CompositionPort* e = composition())
+        e->RefreshScene(item, false);
+    return true;
 }
 
 } // namespace tl

@@ -9,6 +9,7 @@
 #include "timeline/TrackSwitches.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tl {
 
@@ -106,6 +107,7 @@ std::unique_ptr<TActionStep> TimelineEditor::EditStepOf(TImageVideo* item) const
 }
 
 void TimelineEditor::AppendSteps(TActionList& steps) {
+    CloseLiveStep();
     bool any = false;
     for (std::unique_ptr<TActionStep>& step : steps)
         if (step && !step->arrImgVideo.empty()) {
@@ -116,6 +118,58 @@ void TimelineEditor::AppendSteps(TActionList& steps) {
     if (any)
         g_ListRecover.clear();
     TimelineHost::instance()->SetUndoRedoState(CanUndo(), CanRedo());
+}
+
+namespace {
+
+// The same texts as the user sees them: their captions and the files their pictures were drawn
+// into (drawn anew on every save) aside.
+bool sameTexts(const TArrTextInfo& a, const TArrTextInfo& b) {
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const TTextInfo &x = a.at(i), &y = b.at(i);
+        if ((x.bEdit != 0) != (y.bEdit != 0) || x.nAnimation != y.nAnimation || x.nAngle != y.nAngle ||
+            std::memcmp(&x.rcPos, &y.rcPos, sizeof x.rcPos) != 0 || x.strDefaultText != y.strDefaultText ||
+            std::memcmp(&x.TextParam, &y.TextParam, sizeof x.TextParam) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts) {
+    if (!onItsRow(item))
+        return false;
+    if (!m_liveItems.contains(item->Serial()) && sameTexts(item->ArrTextInfo, texts)) {
+        item->ArrTextInfo = texts; // new pictures of the same texts: no step of their own
+        return false;
+    }
+    if (!m_liveStep) {
+        m_liveStep = std::make_unique<TActionStep>();
+        m_liveStep->nAction = ACTION_TYPE_EDIT;
+        m_liveStep->nSeekTime = g_nSeekTime;
+    }
+    // The state before the item's first change in this step is what undo brings back.
+    if (!m_liveItems.contains(item->Serial())) {
+        m_liveItems.insert(item->Serial());
+        m_liveStep->arrImgVideo.push_back(snapshot(item, true));
+    }
+    item->ArrTextInfo = texts;
+    TimelineHost* host = TimelineHost::instance();
+    host->SetProjectChanged();
+    host->SetUndoRedoState(CanUndo(), CanRedo());
+    return true;
+}
+
+void TimelineEditor::CloseLiveStep() {
+    if (!m_liveStep)
+        return;
+    std::unique_ptr<TActionStep> step = std::move(m_liveStep);
+    m_liveItems.clear();
+    g_ListAction.push_back(std::move(step));
+    g_ListRecover.clear();
 }
 
 } // namespace tl

@@ -17,7 +17,14 @@ namespace tl {
 
 namespace {
 
-// An edit step put an item's edit record back: its engine objects take it again.
+// Items whose pictures are the engine's captions of their texts.
+bool textItem(const TImageVideo* item, int rowType) {
+    return item->MaterialType() == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT ||
+           rowType == Material_TYPE_TEXT_AUDIO;
+}
+
+// A step put an item's records back while it stayed on its kind of row: its engine objects take
+// them again through the one settings step (the picture's place and angle included).
 void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
     CompositionPort* engine = composition();
     // Texts have their captions' own path; an item without engine objects has nothing to update.
@@ -46,7 +53,8 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<TImageVideo*> items(cells.size(), nullptr);
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
-    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
+    std::vector<int> invIndex(cells.size(), -1);    // the inverse cell of each item
+    std::vector<bool> rebuild(cells.size(), false); // engine objects made anew though it stays
     for (size_t i = 0; i < cells.size(); ++i) {
         TImageVideo* it = cells[i].owned ? cells[i].owned.get() : TImageVideo::FindBySerial(cells[i].serial);
         items[i] = it;
@@ -54,6 +62,9 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             continue;
         TActionCell now = snapshot(it, cells[i].isFull());
         wasOn[i] = now.bOnTimeLine;
+        // A text item whose texts come back gets new captions: the engine lets its own go first.
+        if (cells[i].isFull() && textItem(it, cells[i].nLineType))
+            rebuild[i] = true;
         wasType[i] = now.nLineType;
         invIndex[i] = int(inv->arrImgVideo.size());
         inv->arrImgVideo.push_back(std::move(now));
@@ -83,7 +94,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         if (!wasOn[i]) // neither on the timeline nor ours: another step owns it
             continue;
         TImageVideo* it = items[i];
-        const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i];
+        const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i] || rebuild[i];
         held[i] = std::move(taken[it]);
         if (engineChange)
             detach(it);
@@ -135,7 +146,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
                 }
             row = other ? other : m_rows.AutoAddNewTimeLine(c.nLineType);
         }
-        const bool engineChange = !wasOn[i] || wasType[i] != c.nLineType;
+        const bool engineChange = !wasOn[i] || wasType[i] != c.nLineType || rebuild[i];
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
     }
@@ -148,9 +159,9 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         TImageVideo* it = TImageVideo::FindBySerial(c.serial);
         if (!it || !it->TimeLineItem())
             continue;
-        // An item that stayed on its kind of row kept its engine objects: an edit step's record
-        // goes to them again (one put back on the timeline was built with it).
-        if (step.nAction == ACTION_TYPE_EDIT && wasOn[i] && wasType[i] == c.nLineType)
+        // An item that stayed on its kind of row kept its engine objects: its restored record goes
+        // to them again (one put back on the timeline was built with it).
+        if (wasOn[i] && wasType[i] == c.nLineType && !rebuild[i])
             reapplyEditRecord(it, *inv->arrImgVideo[invIndex[i]].settings);
         ApplyItemVolume(it->TimeLineItem(), it);
         applyTransState(it, c.settings->Trans);
@@ -183,12 +194,14 @@ bool TimelineEditor::applyStep(TActionList& from, TActionList& to) {
 }
 
 bool TimelineEditor::btnRebackClick() {
+    CloseLiveStep(); // a live edit still open is the step undone
     if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     return applyStep(g_ListAction, g_ListRecover);
 }
 
 bool TimelineEditor::btnRecoverClick() {
+    CloseLiveStep(); // a live edit is a new step: there is nothing left to redo
     if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     return applyStep(g_ListRecover, g_ListAction);

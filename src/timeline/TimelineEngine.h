@@ -202,9 +202,6 @@ public:
     virtual QString GetAspectMaterialFile(const QString& folder, int nAspect) {
         return (void)folder, (void)nAspect, QString();
     }
-    virtual void SetProjectCover(const QString& project, const QString& file, const QString& recentList) {
-        (void)project, (void)file, (void)recentList;
-    }
     virtual void CheckResetBtnState() {}
     virtual bool IsRectSelecting() { return false; } // g_bIsRectSelecting
     // An edit changed the project (g_bProjectChanged).

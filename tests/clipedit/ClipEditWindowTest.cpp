@@ -114,7 +114,7 @@ TEST_F(ClipEditWindow, AClickOpensThePanelAndOkStoresOneUndoStep) {
     typeInto(Member::Vignette, "-80");
     EXPECT_EQ(refused.count(), 1);
     EXPECT_EQ(panel()->slider(Member::Vignette)->position(), 80);
-    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0) << "the record is written at OK, not before";
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 100) << "the record follows the panel live";
 
     const size_t steps = editor().g_ListAction.size();
     clickClose();

@@ -157,7 +157,7 @@ TEST_F(KeyFrameWindow, ChromaKeyFromThePaletteIsStoredAtOkAndRemoved) {
     frmColorPalette->hide();
     EXPECT_TRUE(page->row(Member::ChromaKeyLower)->valueBox()->isEnabled());
     EXPECT_EQ(page->row(Member::ChromaKeyEdge)->position(), 50);
-    EXPECT_EQ(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0) << "stored at OK";
+    EXPECT_NE(pip->VideoEditInfo()->ChromaKeyInfo.bEnabled, 0) << "the record follows the panel live";
     const size_t steps = editor().g_ListAction.size();
     QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
     ASSERT_EQ(editor().g_ListAction.size(), steps + 1);

@@ -179,7 +179,7 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
     EXPECT_FALSE(tile(page, "normal")->isSelected());
     EXPECT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 3; }, 5000))
         << "the player shows the blend at once";
-    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 0) << "stored at OK";
+    EXPECT_EQ(pip->VideoEditInfo()->nMediaBlend, 1) << "the record follows the panel live";
 
     const size_t steps = editor().g_ListAction.size();
     ok();

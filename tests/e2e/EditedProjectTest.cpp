@@ -37,6 +37,7 @@
 #include "startpage/ImageHistory.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineState.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/PcmFileCapture.h"
@@ -573,9 +574,15 @@ void EditedProject::stepEditFirstClip() {
     auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
     ASSERT_TRUE(close && close->isVisible());
     stepShot("clip-panel");
+    // What the player shows of the live edit is what OK keeps and what the export builds.
+    auto* bridge = dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance());
+    ASSERT_TRUE(bridge);
+    const std::string live = enginestate::Of(bridge->VirtualVideo());
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_FALSE(panel()->IsInEditStatus());
     EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "one undo step";
+    EXPECT_EQ(enginestate::Of(bridge->VirtualVideo()), live) << "OK changed what the player showed";
+    EXPECT_EQ(enginestate::Fresh(*bridge), live) << "the export builds another picture than the player's";
     edited = firstClip();
     EXPECT_DOUBLE_EQ(edited.speed, 2.0);
     EXPECT_EQ(edited.length, 2 * S) << "half as long at twice the speed";

@@ -1,7 +1,8 @@
 # Fails when a source file includes a header from a layer above its own.
 # Layers, bottom up: platform/ libraries, core, widgets, the subsystems, shell, app. A folder may
 # include its own layer and those below; subsystems may include each other (their targets' links
-# keep that acyclic). Run: cmake -DROOT=<checkout> -P CheckLayering.cmake
+# keep that acyclic). The engine's C interface is reached only through the engine bridge (below).
+# Run: cmake -DROOT=<checkout> -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
@@ -65,7 +66,90 @@ foreach(root_name IN ITEMS src platform)
   endforeach()
 endforeach()
 
+
+# The engine's C interface belongs to the engine bridge: outside src/engine, src/export and
+# src/media (the bridge, the export's own virtual video, the media probes and the audio preview)
+# no file includes an engine header or names an engine routine (rdVE...). The files listed here
+# still do and are to move behind the bridge; the lists only shrink. A file not listed that
+# includes the engine or calls one of its routines fails the check.
+set(ENGINE_FOLDERS engine export media)
+set(ENGINE_INCLUDE_KNOWN
+  src/clipedit/MaterialChangeFrm.cpp
+  src/clipedit/MaterialChangeFrm.h
+  src/clipedit/ReverseConvertFrm.h
+  src/core/UIStructAndFunction.h
+  src/player/PlaySpeed.h
+  src/player/PlayerUpLayerFrm.cpp
+  src/project/ProjectModel.h
+  src/project/ProjectSystemTexts.cpp
+  src/shell/MainFrm_Controls.cpp
+  src/shell/MainFrm_Neighbours.cpp
+  src/shell/MainFrm_Player.cpp
+  src/shell/MainFrm_Subtitle.cpp
+  src/shell/MainFrm_Text.cpp
+  src/shell/NeighbourServices.cpp
+  src/text/SubtitleRules.h
+  src/text/SubtitleStyles.h
+  src/text/TextImageRules.h
+  src/text/TextStyleModel.h
+  src/timeline/DropRules.cpp
+  src/timeline/Keyframes.cpp
+  src/timeline/Keyframes.h
+  src/timeline/RefreshTimeLineThread.cpp
+  src/timeline/TimelineEditorSplit.cpp
+  src/timeline/TimelineEngine.h
+)
+set(ENGINE_ROUTINE_KNOWN
+  src/clipedit/ClipEditPanel.cpp
+  src/clipedit/MaterialChangeFrm.cpp
+  src/clipedit/MaterialCommands.cpp
+  src/clipedit/ReverseConvertFrm.cpp
+  src/player/PlaySpeed.cpp
+  src/player/PlayerPanel.cpp
+  src/player/PlayerUpLayerFrm.cpp
+  src/player/PreviewTransport.cpp
+  src/project/ProjectSystemTexts.cpp
+  src/shell/MainFrm_Export.cpp
+  src/shell/MainFrm_Project.cpp
+  src/shell/MainFrm_Record.cpp
+  src/shell/MainFrm_Subtitle.cpp
+  src/shell/MainFrm_Text.cpp
+  src/shell/MainFrm_Tools.cpp
+  src/shell/NeighbourServices.cpp
+  src/timeline/DropRules.cpp
+  src/timeline/ImageVideoEngine.cpp
+  src/timeline/RefreshTimeLineThread.cpp
+  src/timeline/TimelineEditorAdd.cpp
+  src/timeline/TimelineEditorDrop.cpp
+  src/timeline/TimelineEditorSplit.cpp
+  src/timeline/TimelineEditorTrans.cpp
+  src/timeline/TimelineEngine.h
+  src/timeline/TimelineView.cpp
+  src/timeline/TrackSwitches.cpp
+)
+
+file(GLOB_RECURSE program_sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
+foreach(file IN LISTS program_sources)
+  file(RELATIVE_PATH rel ${ROOT} ${file})
+  string(REGEX REPLACE "^src/([^/]+)/.*" "\\1" folder ${rel})
+  if(folder IN_LIST ENGINE_FOLDERS)
+    continue()
+  endif()
+  file(STRINGS ${file} engine_includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"videoengine/")
+  if(engine_includes AND NOT rel IN_LIST ENGINE_INCLUDE_KNOWN)
+    list(GET engine_includes 0 line)
+    string(STRIP "${line}" line)
+    string(APPEND faults "  ${rel}: ${line} (the engine is the engine bridge's)\n")
+  endif()
+  file(STRINGS ${file} engine_calls REGEX "(^|[^A-Za-z0-9_])rdVE[A-Za-z0-9_]+[ \t]*\\(")
+  if(engine_calls AND NOT rel IN_LIST ENGINE_ROUTINE_KNOWN)
+    list(GET engine_calls 0 line)
+    string(STRIP "${line}" line)
+    string(APPEND faults "  ${rel}: ${line} (an engine routine outside the engine bridge)\n")
+  endif()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "Includes that point up a layer:\n${faults}")
+  message(FATAL_ERROR "Includes that point up a layer or reach the engine outside its bridge:\n${faults}")
 endif()
-message(STATUS "Every include points to its own layer or one below")
+message(STATUS "Every include points to its own layer or one below; the engine stays in its bridge")

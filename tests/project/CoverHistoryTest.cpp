@@ -1,12 +1,15 @@
 // The cover list "RecentlyConver.js": recording, replacing, lookup and the list's bounds.
 #include "project/CoverHistory.h"
+#include "project/SavedProjectBook.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +107,35 @@ TEST(CoverHistory, AnUnparsableListIsNeverOverwritten) {
     EXPECT_EQ(c.bytes(), QByteArray("{\"HistoryList\":[{\"Proj"));
     EXPECT_EQ(pj::GetProjectCover(project, c.list()), QString());
     EXPECT_EQ(pj::GetProjectCover(project, c.dir.filePath("none.js")), QString());
+}
+
+// After a save the project is listed and its cover is the picture the timeline offers, written
+// into the configuration folder; a main track without clips clears the cover, no main track
+// leaves it, and a second save replaces the picture file.
+TEST(CoverHistory, ASavedProjectIsListedWithTheTimelinesCover) {
+    Covers c;
+    const QString config = c.dir.path() + "/";
+    const QString project = c.file("Trip.pve");
+    QImage red(32, 24, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    pj::TimelineCover cover{true, red};
+    ASSERT_EQ(pj::RecordSavedProject(config, project, true, &cover), pj::ListedIn::Recent);
+    const QString first = pj::GetProjectCover(project, pj::CoverListFile(config));
+    ASSERT_TRUE(first.startsWith(config + "ProjectConver/")) << first.toStdString();
+    EXPECT_EQ(QImage(first).pixelColor(5, 5), QColor(Qt::red));
+
+    QTest::qWait(2); // the picture's name holds the time in milliseconds
+    ASSERT_EQ(pj::RecordSavedProject(config, project, true, &cover), pj::ListedIn::Recent);
+    const QString second = pj::GetProjectCover(project, pj::CoverListFile(config));
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the old picture goes";
+
+    const pj::TimelineCover noMainRow;
+    pj::RecordSavedProject(config, project, true, &noMainRow);
+    EXPECT_EQ(pj::GetProjectCover(project, pj::CoverListFile(config)), second);
+    const pj::TimelineCover emptyMainRow{true, QImage()};
+    pj::RecordSavedProject(config, project, true, &emptyMainRow);
+    EXPECT_TRUE(pj::GetProjectCover(project, pj::CoverListFile(config)).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(pj::RecordSavedProject(config, QString(), true, &cover), pj::ListedIn::Nothing);
 }

@@ -7,6 +7,7 @@
 #include "player/PlayerPanel.h"
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
+#include "shell/MainMenuItems.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
 #include "text/SubtitleRules.h"
@@ -189,6 +190,44 @@ TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
     EXPECT_GT(t.rcPos.Right - t.rcPos.Left, before.Right - before.Left) << "the box grew with the font";
     EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
     EXPECT_TRUE(t.hCap);
+}
+
+// A style applied to all subtitles is one undo step from the tool bar: every subtitle gets its
+// own style, place and picture back (and a caption made from it), and redo restyles them again.
+TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
+    const QString file = srt(QStringLiteral("two.srt"), "1\n00:00:01,000 --> 00:00:02,000\nalpha\n\n"
+                                                        "2\n00:00:03,000 --> 00:00:04,000\nbeta gamma\n");
+    ASSERT_TRUE(w->ImportSubtitleFile(file, 0, false));
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    w->btnAddNewSubtitleClick(false);
+    PNewSubtitleItem row = w->SubtitlePanel()->List()->Rows().first();
+    w->SetCurrentSubtitleItem(row);
+    TImageVideo* source = row->imgText;
+    TImageVideo* other = subs.at(0) == source ? subs.at(1) : subs.at(0);
+    const TTextInfo was = other->ArrTextInfo.first();
+    const size_t steps = editor().g_ListAction.size();
+    RD_VE_TEXT_PARAM p{};
+    ASSERT_TRUE(TextWndGetTextParam(w->hSubtitleWnd, 0, &p));
+    p.nFontSize = 2 * p.nFontSize;
+    TextWndUpdateTextParam(w->hSubtitleWnd, 0, p);
+    w->ApplySubtitleInfoToAll(source);
+    ASSERT_EQ(other->ArrTextInfo.first().TextParam.nFontSize, p.nFontSize);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "one step for the whole apply";
+    ASSERT_TRUE(w->btnReback->Enabled()) << "the open step can be undone";
+
+    w->OnMenuCommand(menus::Command::Undo);
+    const TTextInfo& back = other->ArrTextInfo.first();
+    EXPECT_EQ(back.TextParam.nFontSize, was.TextParam.nFontSize);
+    EXPECT_EQ(TextParamText(back.TextParam), QStringLiteral("beta gamma"));
+    EXPECT_EQ(back.strSaveImg, was.strSaveImg);
+    EXPECT_TRUE(QFileInfo::exists(back.strSaveImg)) << "the picture undo brings back is still there";
+    EXPECT_TRUE(back.hCap) << "the subtitle shows again";
+    EXPECT_EQ(source->ArrTextInfo.first().TextParam.nFontSize, was.TextParam.nFontSize);
+
+    w->OnMenuCommand(menus::Command::Redo);
+    EXPECT_EQ(other->ArrTextInfo.first().TextParam.nFontSize, p.nFontSize);
+    EXPECT_TRUE(other->ArrTextInfo.first().hCap);
 }
 
 TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {

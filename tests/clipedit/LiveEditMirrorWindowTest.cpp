@@ -1,0 +1,221 @@
+// The clip panel's live edits from the real main window: whatever a row, a tile or a check box
+// shows in the engine while the panel is open is what OK keeps and what a composition built
+// afresh from the timeline (the export's) makes; OK after reverse play, Cancel, and deleting the
+// edited clip leave undo with the clip exactly as it was before the panel opened.
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/MediaTilePage.h"
+#include "clipedit/SliderRow.h"
+#include "clipedit/VideoPageRows.h"
+#include "shell/EditingWindow.h"
+#include "shell/MainMenuItems.h"
+#include "shell/MainMenus.h"
+#include "support/ClipPanelDriver.h"
+#include "support/EngineState.h"
+#include "timeline/TimelineEngine.h"
+#include "widgets/RdImageButton.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using namespace editing;
+using ce::EditTab;
+using ce::Member;
+
+namespace {
+
+struct Typed {
+    EditTab tab;
+    Member member;
+    const char* text;
+};
+
+struct PanelCase {
+    const char* name;
+    int rowType; // the row the edited item lies on
+    QList<Typed> rows;
+};
+
+struct LiveEditMirror : EditingWindow {
+    ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
+    eb::EngineBridge* bridge() const { return dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance()); }
+    std::string engineState() const { return enginestate::Of(bridge()->VirtualVideo()); }
+    std::string freshState() const { return enginestate::Fresh(*bridge()); }
+    void open(TImageVideo* item) {
+        TimelineHost::instance()->OpenEditPanel(item);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        ASSERT_EQ(panel()->EditedItem(), item);
+    }
+    void ok() {
+        auto* close = panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit"));
+        ASSERT_TRUE(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        ASSERT_FALSE(panel()->IsInEditStatus());
+    }
+    // The edited item of a case: a 2 s clip on the main track, or a picture of the clip over it.
+    TImageVideo* itemOn(int rowType) {
+        g_nSeekTime = 0;
+        TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
+        if (rowType == Material_TYPE_VIDEO)
+            return main;
+        tl::MaterialTile t = fileTile(media().clip, 2 * S, false, false);
+        if (rowType == Material_TYPE_ANIMATION)
+            t.FnType = Material_TYPE_ANIMATION;
+        g_nSeekTime = 0;
+        return add(t, rowType);
+    }
+    // The next case starts on an empty timeline.
+    void clearTimeline() {
+        QList<TImageVideo*> all;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem)
+                for (TImageVideo* i : *r->lstItem)
+                    all << i;
+        editor().DeleteItems(all);
+        editor().FreeActionSteps();
+        g_nSeekTime = 0;
+    }
+    // Selects the clip and runs the main window's Delete command, as its menu entry does.
+    void deleteFromMenu(TImageVideo* item) {
+        editor().UnSelectedVideoTimeLineItem(item);
+        item->SetSelected(true);
+        g_SelectVideoTimeLineItem = item;
+        w->OnMenuCommand(menus::Command::Delete);
+    }
+};
+
+} // namespace
+
+// Every setting of the panel's rows, typed as the user types it: the engine state while the panel
+// is open equals the state after OK, and both equal a composition built afresh from the rows.
+// Fades longer together than the clip are fitted in each of the three.
+TEST_F(LiveEditMirror, EverySettingShowsLiveWhatOkKeepsAndTheExportBuilds) {
+    const QList<PanelCase> cases = {
+        {"colours",
+         Material_TYPE_VIDEO,
+         {{EditTab::ColorMix, Member::Contrast, "40"},
+          {EditTab::ColorMix, Member::Brightness, "30"},
+          {EditTab::ColorMix, Member::Saturation, "-20"},
+          {EditTab::ColorMix, Member::WhiteBalance, "25"},
+          {EditTab::ColorMix, Member::Sharp, "50"},
+          {EditTab::ColorMix, Member::Vignette, "60"}}},
+        {"beauty",
+         Material_TYPE_VIDEO,
+         {{EditTab::Beauty, Member::BeautyBlur, "40"},
+          {EditTab::Beauty, Member::BeautyBright, "30"},
+          {EditTab::Beauty, Member::BeautyTone, "20"},
+          {EditTab::Beauty, Member::BeautyThinFace, "10"},
+          {EditTab::Beauty, Member::BeautyBigEye, "15"}}},
+        {"volume", Material_TYPE_VIDEO, {{EditTab::Audio, Member::Volume, "50"}}},
+        {"fades longer than the clip",
+         Material_TYPE_VIDEO,
+         {{EditTab::Audio, Member::FadeIn, "1.5"}, {EditTab::Audio, Member::FadeOut, "1.5"}}},
+        {"turn", Material_TYPE_VIDEO, {{EditTab::Video, Member::Rotation, "90"}}},
+        {"speed", Material_TYPE_VIDEO, {{EditTab::Video, Member::Speed, "2"}}},
+        {"picture in video opacity",
+         Material_TYPE_PICTUREINVIDEO,
+         {{EditTab::Video, Member::Opacity, "40"}, {EditTab::Video, Member::Rotation, "45"}}},
+        {"animation track opacity", Material_TYPE_ANIMATION, {{EditTab::Video, Member::Opacity, "30"}}},
+    };
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImageVideo* item = itemOn(c.rowType);
+        ASSERT_TRUE(item && item->hMedia());
+        ASSERT_EQ(engineState(), freshState()) << "the preview starts as a fresh build";
+        open(item);
+        for (const Typed& t : c.rows) {
+            paneltest::clickPanelTab(panel(), t.tab);
+            paneltest::typeIntoRow(panel(), t.member, QString::fromLatin1(t.text));
+        }
+        const std::string live = engineState();
+        const std::string before = freshState(); // the record already holds the panel's values
+        ok();
+        EXPECT_EQ(live, engineState()) << "the player showed something else than OK keeps";
+        EXPECT_EQ(engineState(), freshState()) << "the export would build something else";
+        EXPECT_EQ(live, before);
+        ASSERT_TRUE(editor().btnRebackClick());
+        EXPECT_EQ(engineState(), freshState()) << "after undo";
+        clearTimeline();
+    }
+}
+
+// On the animation track the mask and the opacity the panel offers reach a rebuilt composition
+// (and so the export), not only the live player.
+TEST_F(LiveEditMirror, MaskAndOpacityOnTheAnimationTrackReachARebuiltComposition) {
+    TImageVideo* item = itemOn(Material_TYPE_ANIMATION);
+    ASSERT_TRUE(item && item->hMedia());
+    open(item);
+    ASSERT_TRUE(panel()->visibleTabs().contains(EditTab::Mask)) << "the tab table offers a mask here";
+    paneltest::clickPanelTab(panel(), EditTab::Video);
+    paneltest::typeIntoRow(panel(), Member::Opacity, "40");
+    paneltest::clickPanelTab(panel(), EditTab::Mask);
+    ce::MediaTile* circle = panel()->maskPage()->findChild<ce::MediaTile*>(QStringLiteral("tile_circle"));
+    ASSERT_TRUE(circle && circle->isVisible());
+    QTest::mouseClick(circle, Qt::LeftButton);
+    ok();
+    const std::string fresh = freshState();
+    EXPECT_NE(fresh.find("mask=" + item->VideoEditInfo()->strMediaMask.toStdString()), std::string::npos)
+        << fresh;
+    EXPECT_NE(fresh.find("opacity=0.6"), std::string::npos) << fresh;
+    EXPECT_EQ(engineState(), fresh);
+}
+
+// Reverse play on a trimmed clip, OK, then undo: the clip plays its own part forwards again, in
+// the record, the engine and a fresh build. Cancel leaves it so too.
+TEST_F(LiveEditMirror, UndoOfReversePlayOnATrimmedClipPlaysTheSamePartForwards) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "OK then undo" : "Cancel");
+        TImageVideo* clip = itemOn(Material_TYPE_VIDEO);
+        ASSERT_TRUE(clip);
+        ASSERT_TRUE(editor().TrimItem(clip, true, S * 4 / 10));
+        ASSERT_TRUE(editor().TrimItem(clip, false, S * 8 / 10));
+        const TVideoItem cut = clip->VideoItemInfo();
+        ASSERT_EQ(cut.nStartCutTime, S * 4 / 10);
+        ASSERT_EQ(cut.nEndCutTime, S * 12 / 10);
+        const std::string forwards = engineState();
+        open(clip);
+        paneltest::clickPanelTab(panel(), EditTab::Video);
+        auto* reverse = panel()->findChild<QCheckBox*>(QStringLiteral("btnReversePlay"));
+        ASSERT_TRUE(reverse && reverse->isVisible());
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        ASSERT_NE(clip->VideoEditInfo()->bReversePlay, 0);
+        EXPECT_EQ(clip->VideoItemInfo().nStartCutTime, S * 8 / 10) << "the cut mirrored in the source";
+        if (commit) {
+            ok();
+            ASSERT_TRUE(editor().btnRebackClick());
+        } else {
+            panel()->CloseEdit(false);
+        }
+        EXPECT_EQ(clip->VideoEditInfo()->bReversePlay, 0);
+        EXPECT_EQ(clip->VideoItemInfo().nStartCutTime, cut.nStartCutTime);
+        EXPECT_EQ(clip->VideoItemInfo().nEndCutTime, cut.nEndCutTime);
+        EXPECT_EQ(engineState(), forwards);
+        EXPECT_EQ(engineState(), freshState());
+        clearTimeline();
+    }
+}
+
+// Deleting the clip whose panel is open cancels the panel: one undo brings the clip back as it was
+// before the panel opened, and there is nothing more to undo of it.
+TEST_F(LiveEditMirror, DeletingTheEditedClipCancelsItsPanel) {
+    TImageVideo* clip = itemOn(Material_TYPE_VIDEO);
+    ASSERT_TRUE(clip);
+    const uint64_t serial = clip->Serial();
+    const std::string plain = engineState();
+    const size_t steps = editor().g_ListAction.size();
+    open(clip);
+    paneltest::clickPanelTab(panel(), EditTab::ColorMix);
+    paneltest::typeIntoRow(panel(), Member::Contrast, "60");
+    ASSERT_EQ(clip->VideoEditInfo()->nContrast, 60);
+    deleteFromMenu(clip);
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    ASSERT_EQ(TImageVideo::FindBySerial(serial) ? TImageVideo::FindBySerial(serial)->TimeLineItem() : nullptr,
+              nullptr)
+        << "the clip left the timeline";
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the delete alone is a step";
+    ASSERT_TRUE(editor().btnRebackClick());
+    TImageVideo* back = TImageVideo::FindBySerial(serial);
+    ASSERT_TRUE(back && back->TimeLineItem());
+    EXPECT_EQ(back->VideoEditInfo()->nContrast, 0) << "the clip comes back without the panel's edit";
+    EXPECT_EQ(engineState(), plain);
+    EXPECT_EQ(editor().g_ListAction.size(), steps);
+}

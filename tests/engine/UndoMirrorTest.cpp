@@ -1,0 +1,177 @@
+// Undo and redo of every kind of timeline step leave the preview's engine state equal to a
+// composition built afresh from the rows they restored: the engine mirrors the rows, whatever
+// the step touched (settings, timing, transitions, zooms, texts, several subtitles at once).
+#include "support/BridgeFixture.h"
+#include "support/EngineState.h"
+
+#include <QImage>
+#include <functional>
+
+namespace {
+
+struct Step {
+    const char* name;
+    std::function<bool()> run;
+};
+
+class UndoMirror : public Bridge {
+protected:
+    void SetUp() override {
+        clip = dir.file("clip.mp4");
+        ASSERT_TRUE(vetest::makePatternClip(clip));
+        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+        png = QString::fromStdString(dir.file("text.png"));
+        QImage pic(80, 20, QImage::Format_ARGB32);
+        pic.fill(Qt::red);
+        ASSERT_TRUE(pic.save(png));
+        wipe = QString::fromStdString(dir.file("wipe.png"));
+        QImage w(64, 48, QImage::Format_Grayscale8);
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 48; ++y)
+                w.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+        ASSERT_TRUE(w.save(wipe));
+        // A text tile carries no texts: they come from its style file, here one picture each.
+        ed.readNewTexts = [this](TImageVideo* item) {
+            TTextInfo t;
+            t.strSaveImg = png;
+            t.rcPos = {0.1f, 0.1f, 0.6f, 0.3f};
+            t.TextParam.dbDuration = 10;
+            item->ArrTextInfo = {t};
+        };
+    }
+    TImageVideo* addText(int rowType, int64_t start) {
+        MaterialTile t;
+        t.FnType = Material_TYPE_TEXT;
+        t.FAddVideoInfo.nTotalTime = S;
+        t.FstrDisplayText = QStringLiteral("text");
+        g_nSeekTime = start;
+        return ed.AddMaterialToTimeLine(&t, rowType, false, false, nullptr, start);
+    }
+    // Two clips on the main track, a picture in video, a text and two subtitles.
+    void build() {
+        a = addClip(clip, 2 * S);
+        g_nSeekTime = 2 * S;
+        b = addClip(clip, 2 * S);
+        ASSERT_TRUE(a && b);
+        MaterialTile pip = bridgetest::VideoTile(clip, 2 * S);
+        g_nSeekTime = 0;
+        ASSERT_TRUE(ed.AddMaterialToTimeLine(&pip, Material_TYPE_PICTUREINVIDEO, false, false, nullptr, 0));
+        text = addText(Material_TYPE_TEXT, 0);
+        sub1 = addText(Material_TYPE_TEXT_AUDIO, 0);
+        sub2 = addText(Material_TYPE_TEXT_AUDIO, 2 * S);
+        ASSERT_TRUE(text && sub1 && sub2);
+        ed.FreeActionSteps();
+    }
+    void clear() {
+        QList<TImageVideo*> all;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem)
+                for (TImageVideo* i : *r->lstItem)
+                    all << i;
+        ed.DeleteItems(all);
+        ed.FreeActionSteps();
+        g_nSeekTime = 0;
+    }
+    bool retexted(TImageVideo* item, float top) {
+        TArrTextInfo texts = item->ArrTextInfo;
+        texts[0].rcPos = {0.2f, top, 0.7f, top + 0.2f};
+        SetTextParamText(texts[0].TextParam, QStringLiteral("new"));
+        return ed.LiveEditTexts(item, texts);
+    }
+    std::string preview() const { return enginestate::Of(bridge.VirtualVideo()); }
+    std::string fresh() const { return enginestate::Fresh(bridge); }
+
+    std::string clip;
+    QString png, wipe;
+    TImageVideo *a = nullptr, *b = nullptr, *text = nullptr, *sub1 = nullptr, *sub2 = nullptr;
+};
+
+} // namespace
+
+TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
+    auto edited = [&](auto change) {
+        TVideoEditInfo e;
+        CopyVideoEditInfo(a->VideoEditInfo(), &e);
+        e.bEdit = -1;
+        change(e);
+        return ed.EditItem(a, e);
+    };
+    const QList<Step> steps = {
+        {"edit",
+         [&] {
+             return edited([](TVideoEditInfo& e) { e.nContrast = 40, e.fFadeIn = 1.5, e.fFadeOut = 1.5; });
+         }},
+        {"speed", [&] { return edited([](TVideoEditInfo& e) { e.fSpeed = 2; }); }},
+        {"split", [&] { return ed.SplitItem(a, S); }},
+        {"move", [&] { return ed.MoveMainClip(b, 0); }},
+        {"trim", [&] { return ed.TrimItem(a, false, 3 * S / 2); }},
+        {"transition",
+         [&] {
+             MaterialTile t;
+             t.FnType = Material_TYPE_TRANS;
+             t.strMaterialPath = wipe;
+             t.strMaterialType = QStringLiteral("image");
+             t.FAddVideoInfo.nTotalTime = S / 2;
+             return ed.AddTransToDestVideo(&t, a, false) != nullptr;
+         }},
+        {"zoom",
+         [&] {
+             return ed.AddScaleToLineTime(a, 0, S, SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f}, true) != nullptr;
+         }},
+        {"picture placed on the player",
+         [&] {
+             const SLIDE_RECT before = a->rcMediaPos();
+             TVideoEditInfo info;
+             CopyVideoEditInfo(a->VideoEditInfo(), &info);
+             a->SetrcMediaPos(SLIDE_RECT{0.1f, 0.1f, 0.6f, 0.6f});
+             a->VideoEditInfo()->nAngle = 30;
+             bridge.RefreshScene(a, false);
+             return ed.RecordItemEdit(a, before, info);
+         }},
+        {"text edit", [&] { return retexted(text, 0.5f) && (ed.CloseLiveStep(), true); }},
+        {"subtitle typed",
+         [&] { return retexted(sub1, 0.6f) && retexted(sub1, 0.7f) && (ed.CloseLiveStep(), true); }},
+        {"apply to all subtitles",
+         [&] { return retexted(sub1, 0.6f) && retexted(sub2, 0.6f) && (ed.CloseLiveStep(), true); }},
+        {"delete", [&] { return ed.DeleteItems({b}); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        build();
+        ASSERT_EQ(preview(), fresh()) << "the preview is built as a fresh composition";
+        const std::string before = preview();
+        ASSERT_TRUE(s.run());
+        ASSERT_EQ(ed.g_ListAction.size(), 1u) << "one step";
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(preview(), fresh()) << "after undo";
+        EXPECT_EQ(preview(), before) << "undo gives back the engine as it was";
+        ASSERT_TRUE(ed.btnRecoverClick());
+        EXPECT_EQ(preview(), fresh()) << "after redo";
+        clear();
+    }
+}
+
+// A live step is merged while the same edit goes on and recorded once: by another request, by
+// undo, or when it is closed; text that looks the same opens none.
+TEST_F(UndoMirror, ALiveStepIsOneStepRecordedOnce) {
+    build();
+    const TArrTextInfo before = sub1->ArrTextInfo;
+    EXPECT_FALSE(ed.LiveEditTexts(sub1, before)) << "no change, no step";
+    EXPECT_FALSE(ed.CanUndo());
+    ASSERT_TRUE(retexted(sub1, 0.5f));
+    ASSERT_TRUE(retexted(sub1, 0.6f));
+    EXPECT_TRUE(ed.CanUndo()) << "the open step can be undone";
+    EXPECT_TRUE(ed.g_ListAction.empty()) << "not recorded while it goes on";
+    ASSERT_TRUE(ed.SplitItem(a, S)); // another request records the live step first
+    ASSERT_EQ(ed.g_ListAction.size(), 2u);
+    ASSERT_TRUE(ed.btnRebackClick()); // the split
+    ASSERT_TRUE(ed.btnRebackClick()); // both text changes at once
+    EXPECT_FLOAT_EQ(sub1->ArrTextInfo[0].rcPos.Top, before[0].rcPos.Top);
+    EXPECT_EQ(TextParamText(sub1->ArrTextInfo[0].TextParam), TextParamText(before[0].TextParam));
+    EXPECT_EQ(preview(), fresh());
+    ASSERT_TRUE(retexted(sub2, 0.4f));
+    EXPECT_FALSE(ed.btnRecoverClick()) << "a new edit leaves nothing to redo";
+    ASSERT_TRUE(ed.btnRebackClick()) << "undo takes the open step";
+    EXPECT_FALSE(ed.LiveStepOpen());
+    EXPECT_EQ(preview(), fresh());
+}
