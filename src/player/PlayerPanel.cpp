@@ -181,6 +181,19 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
             m_view->SetBtnSlipPos(t, true, true);
     };
     if (view)
+        view->editor().afterEdit = [this] {
+            // Every finished timeline edit (move, trim, delete, undo, ...): the bar's times and
+            // the picture show the play-head and the length the edit left, also where the
+            // play-head stayed (what lies under it may have changed); the timeline stays
+            // scrolled where the user has it. A playing preview moves the bar itself; the
+            // material previews own the bar while they run.
+            if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING || m_bridge.SinglePlayerDrives() ||
+                (m_inContext && m_inContext->IsActive()))
+                return;
+            m_bridge.rdVEPreviewSeek(g_nSeekTime);
+            SetbtnPlaySlipPos(g_nSeekTime);
+        };
+    if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {
             // Undo and redo put a picture's place and angle back (the engine took them with the
             // rest of the record): the frame over the selected picture follows.

@@ -330,6 +330,10 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
     } else if (closeOverlay) {
         closeOverlay();
     }
+    // As after a drag: the key-frame buttons must name what lies at the new time, or the button
+    // that reads "add" would still delete the keyframe left behind.
+    if (!wasPlaying)
+        keyFrameButtonsFollow();
 }
 
 bool PreviewTransport::BeginThumbDrag() {

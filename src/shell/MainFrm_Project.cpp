@@ -636,8 +636,10 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     if (m_engine) {
         m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
+        // The play-head stands at the start: the player shows the first frame there, the one
+        // an export starts with.
         if (m_engine->VirtualVideo())
-            m_engine->rdVEPreviewSeek(g_nSeekTime + 100000);
+            m_engine->rdVEPreviewSeek(g_nSeekTime);
     }
     if (sbOption) {
         sbOption->SetBtnSlipPos(0, false, true);

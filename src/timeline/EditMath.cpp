@@ -108,6 +108,10 @@ bool isFree(const QVector<Span>& spans, int64_t start, int64_t len) {
                         [&](const Span& s) { return s.start < end && start < s.end; });
 }
 
+int64_t effectLengthUnderVideo(int64_t start, int64_t len, int64_t videoEnd) {
+    return std::max<int64_t>(0, std::min(len, videoEnd - std::max<int64_t>(0, start)));
+}
+
 std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, int64_t len, bool rightOnly) {
     if (len <= 0)
         return std::nullopt;

@@ -66,6 +66,10 @@ std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, in
                                   bool rightOnly = false);
 // Whether [start, start + len) overlaps no span (touching is fine).
 bool isFree(const QVector<Span>& spans, int64_t start, int64_t len);
+// A filter or video effect changes the video under it, so it ends with that video (videoEnd:
+// the end of the last clip) and never makes the project longer: its length from start, at most
+// len; 0 when no video lies at start.
+int64_t effectLengthUnderVideo(int64_t start, int64_t len, int64_t videoEnd);
 
 // A transition trimmed by either edge keeps its middle on its cut: the width (pixels) that the
 // pointer's travel dx gives from the width at the press, between 2 and maxWidth, and the left

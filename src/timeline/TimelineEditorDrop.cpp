@@ -1,15 +1,35 @@
 // A library tile dropped onto a row of the timeline: the item goes where it was dropped,
-// never over another one, and the engine must take it or nothing changes.
+// never over another one, and the engine must take it or nothing changes. A filter or video
+// effect ends with the video under it.
 #include "core/Log.h"
+#include "timeline/EditMath.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 
+#include <algorithm>
+
 namespace tl {
 
-TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLineItem row, int64_t nStart,
+namespace {
+
+// The end of the last clip on the main and picture-in-video rows: where the video ends.
+int64_t videoEnd(const QList<PTimeLineItem>* rows) {
+    int64_t end = 0;
+    if (rows)
+        for (PTimeLineItem r : *rows)
+            if ((r->nType == Material_TYPE_VIDEO || r->nType == Material_TYPE_PICTUREINVIDEO) && r->lstItem)
+                for (const TImageVideo* i : *r->lstItem)
+                    end = std::max(end, i->VideoItemInfo().nEndTimeLine);
+    return end;
+}
+
+} // namespace
+
+TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& tile, PTimeLineItem row, int64_t nStart,
                                                int nIndex) {
-    const int64_t len = img.FAddVideoInfo.nTotalTime;
+    MaterialTile img = tile;
+    int64_t len = img.FAddVideoInfo.nTotalTime;
     if (!row || row->bLock || len <= 0 || m_bAdding || !m_rows.IsTimeLineExists(row) ||
         img.FnType == Material_TYPE_TRANS || img.FAddVideoInfo.bSubtitle)
         return nullptr;
@@ -23,10 +43,19 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& img, PTimeLin
                 : count       ? row->lstItem->last()->VideoItemInfo().nEndTimeLine
                               : 0;
     } else {
+        // A filter or video effect is fitted to the end of the video it covers: a material
+        // length of its own past that end would only add black to the project.
+        const bool effect = row->nType == Material_TYPE_FILTER || row->nType == Material_TYPE_VIDEOEFFECT;
+        const int64_t end = effect ? videoEnd(m_rows.list()) : 0;
+        if (effect && (len = effectLengthUnderVideo(start, len, end)) <= 0)
+            return nullptr;
         const std::optional<int64_t> at = FreeStartOnRow(row, start, len);
         if (!at)
             return nullptr;
         start = *at;
+        if (effect && (len = effectLengthUnderVideo(start, len, end)) <= 0)
+            return nullptr; // the only free place lies past the video
+        img.FAddVideoInfo.nTotalTime = len;
     }
     Transaction txn(*this, ACTION_TYPE_ADD);
     Followers followers;

@@ -1,17 +1,23 @@
 // The main window's Export command writes what its player shows: an edited project (a clip
 // cropped, brightened and turned, a second clip, a picture-in-video clip over it) is exported to
 // MP4 through the window's export dialog and progress window, and frames of the file match the
-// player's frames of the same times.
+// player's frames of the same times. Untagged HD clips of known colours show the same frame and
+// the same colours in player and file whether plain, cropped, stored turned or reversed; a mosaic
+// lies on the same grid in the player's small picture and the file's large one.
 #include "EditingWindow.h"
 #include "core/OutputGlobals.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
+#include "media/ProbeMediaInfo.h"
 #include "player/PlayerPanel.h"
 #include "support/OutputProbe.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace editing;
@@ -38,6 +44,103 @@ double psnr(const QImage& a, const QImage& b) {
         }
     const double mse = sum / (kCmpW * kCmpH * 3);
     return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Untagged 1280 × 720 clips (1 s, 25 frames a second) whose samples are known. Bands: the top
+// quarter white with a black bar 25 px wide at x = 25 × frame (which frame it is), then yellow
+// down to 5/8 of the height, then green; the samples are BT.601's for pure yellow and green.
+// An HD source without tags is BT.709 to every player, so both must show the BT.709 reading.
+struct HdMedia {
+    static constexpr int kYellow[3] = {210, 16, 146}, kGreen[3] = {145, 54, 34}; // Y, Cb, Cr
+    vetest::TempDir dir;
+    std::string bands, turned, reversed, stripes;
+    bool ok = false;
+    HdMedia() {
+        bands = dir.file("bands.mp4");
+        turned = dir.file("phone.mp4");
+        reversed = dir.file("bands-reversed.mp4");
+        stripes = dir.file("stripes.mp4");
+        const std::string geq =
+            "format=yuv420p,geq="
+            "lum='if(lt(Y,H/4),if(between(X,25*N,25*N+24),16,235),if(lt(Y,H*5/8),210,145))':"
+            "cb='if(lt(Y,H/4),128,if(lt(Y,H*5/8),16,54))':cr='if(lt(Y,H/4),128,if(lt(Y,H*5/8),146,34))'";
+        const std::vector<std::string> x264 = {"-c:v", "libx264", "-preset", "veryfast", "-crf",
+                                               "10",   "-g",      "25",      "-an"};
+        auto clip = [&](const std::string& filter, const std::string& out) {
+            std::vector<std::string> args = {"-f",  "lavfi", "-i", "color=c=black:s=1280x720:r=25:d=1",
+                                             "-vf", filter};
+            args.insert(args.end(), x264.begin(), x264.end());
+            args.push_back(out);
+            return vetest::runFfmpeg(args);
+        };
+        // Forty upright stripes, alternately black and white, each 1/40 of the width.
+        ok = clip(geq, bands) &&
+             clip("format=yuv420p,geq=lum='if(lt(mod(X,64),32),16,235)':cb=128:cr=128", stripes) &&
+             // A phone's clip: stored landscape, shown turned by its display matrix.
+             vetest::runFfmpeg({"-i", bands, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned});
+        if (ok) { // the engine's reversed copy, as reverse play makes it
+            HMEDIAREVERSE job = rdVEMediaReverseCreate();
+            ok = job && rdVEMediaReverseSetInputFile(job, bands.c_str()) == VE_RESULT_OK &&
+                 rdVEMediaReverseSetOutputPath(job, reversed.c_str()) == VE_RESULT_OK &&
+                 rdVEMediaReverseEncode(job) == VE_RESULT_OK;
+            if (job)
+                rdVEMediaReverseClose(job);
+        }
+    }
+    // The colour a player shows for samples read as limited-range BT.709.
+    static std::array<int, 3> bt709(const int yuv[3]) {
+        const double y = 1.164 * (yuv[0] - 16), cb = yuv[1] - 128, cr = yuv[2] - 128;
+        const auto c = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+        return {c(y + 1.793 * cr), c(y - 0.213 * cb - 0.533 * cr), c(y + 2.112 * cb)};
+    }
+};
+
+const HdMedia& hdMedia() {
+    static const HdMedia m;
+    return m;
+}
+
+// A library tile of a file as the library's import makes it.
+tl::MaterialTile importedTile(const std::string& path) {
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    BuildImportRecord(QString::fromStdString(path), t.FAddVideoInfo);
+    t.strMaterialPath = t.FAddVideoInfo.strPath;
+    t.FstrDisplayText = t.strMaterialPath.section('/', -1);
+    return t;
+}
+
+QImage fileFrameAt(const std::string& file, int64_t t) {
+    int fw = 0, fh = 0;
+    const std::vector<uint8_t> bgra = vetest::pictureAt(file, double(t) / S, fw, fh);
+    return bgra.empty() ? QImage() : QImage(bgra.data(), fw, fh, fw * 4, QImage::Format_ARGB32).copy();
+}
+
+// The colour at a point given in fractions of the picture.
+std::array<int, 3> colourAt(const QImage& image, double fx, double fy) {
+    const QRgb p = image.pixel(std::clamp(int(fx * image.width()), 0, image.width() - 1),
+                               std::clamp(int(fy * image.height()), 0, image.height() - 1));
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+::testing::AssertionResult nearColour(const std::array<int, 3>& got, const std::array<int, 3>& want,
+                                      int tolerance) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(got[c] - want[c]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "(" << got[0] << "," << got[1] << "," << got[2] << ") instead of (" << want[0] << ","
+                   << want[1] << "," << want[2] << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The share of a picture's middle row that is neither dark nor light.
+double greyShare(const QImage& image) {
+    int grey = 0;
+    const int y = image.height() / 2;
+    for (int x = 0; x < image.width(); ++x)
+        if (const int g = qGray(image.pixel(x, y)); g > 70 && g < 185)
+            ++grey;
+    return double(grey) / image.width();
 }
 
 struct ExportFromWindow : EditingWindow {
@@ -143,4 +246,108 @@ TEST_F(ExportFromWindow, TheExportedFileShowsWhatThePlayerShows) {
             fileAt.save(QStringLiteral("%1/file_%2.png").arg(dir).arg(t));
         }
     }
+}
+
+// One colour rule and one frame for every path: a plain, a cropped, a turned (a phone's clip stored
+// landscape with a quarter-turn display matrix) and a reversed HD clip follow each other on the
+// main track; the project is exported at 1280 × 720 (the plain clip's own size, copied straight
+// into the file), and at each clip's first frame and a middle one the player and the file show
+// the same frame and the known colours read as BT.709.
+TEST_F(ExportFromWindow, PlayerAndFileAgreeOnFrameAndColourForEveryKindOfClip) {
+    ASSERT_TRUE(hdMedia().ok);
+    const HdMedia& m = hdMedia();
+    struct Case {
+        const char* name;
+        std::string file;
+        double yellow[2], green[2]; // where the bands show, in fractions of the frame
+    };
+    // A 16:9 frame. Cropped to the middle half of the width and the lower 80 %, the picture is
+    // 640 × 576, set in the middle of the frame's height. Turned, the 720 × 1280 picture stands
+    // in the middle third of the frame, the source's top on its left.
+    const Case cases[] = {{"plain", m.bands, {0.5, 0.44}, {0.5, 0.81}},
+                          {"cropped", m.bands, {0.5, 0.30}, {0.5, 0.77}},
+                          {"turned", m.turned, {0.48, 0.5}, {0.60, 0.5}},
+                          {"reversed", m.bands, {0.5, 0.44}, {0.5, 0.81}}};
+    QList<TImageVideo*> clips;
+    for (const Case& c : cases) {
+        g_nSeekTime = g_nTotalTime;
+        TImageVideo* clip = add(importedTile(c.file));
+        ASSERT_TRUE(clip) << c.name;
+        clips << clip;
+    }
+    TVideoEditInfo e;
+    CopyVideoEditInfo(clips[1]->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.rcCrop = {0.25f, 0.2f, 0.75f, 1.0f};
+    ASSERT_TRUE(editor().EditItem(clips[1], e));
+    w->m_engine->RefreshScene(clips[1], false);
+    CopyVideoEditInfo(clips[3]->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.bReversePlay = -1;
+    e.strReverseFile = QString::fromStdString(m.reversed);
+    ASSERT_TRUE(editor().EditItem(clips[3], e));
+    w->m_engine->RecreateMedia(clips[3]); // reverse play: the media opens the reversed copy
+    w->m_engine->RefreshScene(clips[3], false);
+    w->m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    ASSERT_EQ(g_nTotalTime, 4 * S);
+
+    const QString folder = QString::fromStdString(m.dir.path()) + "/Exports/";
+    QDir().mkpath(folder);
+    ASSERT_EQ(exportFromWindow(folder, "kinds", QSize(1280, 720)), 1) << "the export succeeds";
+    const std::string file = (folder + "kinds.mp4").toStdString();
+    const std::array<int, 3> yellow = HdMedia::bt709(HdMedia::kYellow),
+                             green = HdMedia::bt709(HdMedia::kGreen);
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    for (int k = 0; k < 4; ++k) {
+        const Case& c = cases[k];
+        // The first frame and frame 10, on the frame grids of 25 and 30 frames a second alike.
+        for (const int64_t t : {k * S, k * S + 400000}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << t << " µs");
+            const QImage shown = playerAt(player, t);
+            const QImage written = fileFrameAt(file, t);
+            ASSERT_FALSE(written.isNull());
+            EXPECT_GT(psnr(shown, written), 30.0) << "another frame or another picture";
+            for (const auto& [name, image] : {std::pair{"player", &shown}, std::pair{"file", &written}}) {
+                EXPECT_TRUE(nearColour(colourAt(*image, c.yellow[0], c.yellow[1]), yellow, 8))
+                    << name << ": yellow";
+                EXPECT_TRUE(nearColour(colourAt(*image, c.green[0], c.green[1]), green, 8))
+                    << name << ": green";
+            }
+            if (qEnvironmentVariableIsSet("VANTELO_LOOK_DIR")) {
+                const QString dir = qEnvironmentVariable("VANTELO_LOOK_DIR");
+                shown.save(QStringLiteral("%1/%2_player_%3.png").arg(dir, c.name).arg(t));
+                written.save(QStringLiteral("%1/%2_file_%3.png").arg(dir, c.name).arg(t));
+            }
+        }
+    }
+}
+
+// The mosaic's cells are a fortieth of the picture at any size: over forty stripes each cell
+// covers one stripe in the player's small picture and in the file's large one (a whole-pixel
+// cell size drifts across the stripes and mixes them into greys).
+TEST_F(ExportFromWindow, TheMosaicLiesOnTheSameGridInPlayerAndFile) {
+    ASSERT_TRUE(hdMedia().ok);
+    TImageVideo* clip = add(importedTile(hdMedia().stripes));
+    ASSERT_TRUE(clip);
+    TVideoEditInfo e;
+    CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+    e.bEdit = -1;
+    e.arrRcMosaic = {SLIDE_RECT{0.0f, 0.0f, 1.0f, 1.0f}};
+    ASSERT_TRUE(editor().EditItem(clip, e));
+    w->m_engine->RefreshScene(clip, false);
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    const QImage shown = playerAt(player, 400000);
+    ASSERT_FALSE(shown.isNull());
+    // A width whose fortieth is not whole.
+    const QString folder = QString::fromStdString(hdMedia().dir.path()) + "/Exports/";
+    QDir().mkpath(folder);
+    ASSERT_EQ(exportFromWindow(folder, "mosaic", QSize(1270, 714)), 1);
+    const QImage written = fileFrameAt((folder + "mosaic.mp4").toStdString(), 400000);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_LT(greyShare(shown), 0.15)
+        << "the player's cells straddle the stripes (" << shown.width() << " px)";
+    EXPECT_LT(greyShare(written), 0.15) << "the file's cells straddle the stripes";
+    EXPECT_GT(psnr(shown, written), 20.0);
 }

@@ -1,5 +1,7 @@
 // The player of the main window as the user drives it: the selection frame when the window
-// changes size, the progress thumb in full screen, and the picture after playback ends.
+// changes size, the progress thumb in full screen, the picture after playback ends, the keyframe
+// buttons after a click on the seek bar, and the bar's times and picture after timeline edits.
+#include "core/TimeText.h"
 #include "engine/EngineBridge.h"
 #include "player/PlayBarFrm.h"
 #include "player/PlayOptionBar.h"
@@ -8,7 +10,9 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "player/ShapeEx.h"
 #include "shell/EditingWindow.h"
+#include "shell/NeighbourServices.h"
 #include "videoengine/widget/PlayerWidget.h"
+#include "widgets/RdImageButton.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -19,6 +23,30 @@ namespace {
 
 struct PlayerCommands : EditingWindow {
     vp::TPlayerPanel* panel() const { return w->m_playerPanel; }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    TRdImageButton* toolButton(const char* name) const {
+        return w->findChild<TRdImageButton*>(QString::fromLatin1(name));
+    }
+    QString shownTime() const { return panel()->pnPlayOption()->lblCurrentTime->text(); }
+    QString shownTotal() const { return panel()->pnPlayOption()->lblTotalTime->text(); }
+    static QString timeText(int64_t us) { return FormatTimeMsHMSCenti(us / 1000); }
+    // The mean of red, green and blue over the player's picture (-1 before the first one).
+    double brightness() const {
+        const QImage f = player() ? player()->frame() : QImage();
+        if (f.isNull())
+            return -1;
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < f.height(); y += 4)
+            for (int x = 0; x < f.width(); x += 4, ++n)
+                sum += (qRed(f.pixel(x, y)) + qGreen(f.pixel(x, y)) + qBlue(f.pixel(x, y))) / 3.0;
+        return n ? sum / n : -1;
+    }
+    // The viewport point of an item's middle.
+    QPoint middleOf(const TImageVideo* item) const {
+        const TVideoItem& v = item->VideoItemInfo();
+        return at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem());
+    }
 };
 
 } // namespace
@@ -107,4 +135,101 @@ TEST_F(PlayerCommands, AtTheEndThePlayerShowsTheLastPictureAndStaysPaused) {
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftRed() > 150; }, 5000))
         << "the player shows red " << leftRed() << " at the end";
+}
+
+// A click on the player's seek bar away from the keyframe offers the add button, and that button
+// adds a keyframe there: it no longer deletes the keyframe the play-head left behind.
+TEST_F(PlayerCommands, ASeekBarClickOffersTheAddButtonForTheNewTime) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    editor().UnSelectedVideoTimeLineItem(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    panel()->transport().SeekToTime(0, true);
+    QTest::mouseClick(toolButton("btnKeyFrame"), Qt::LeftButton);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    ASSERT_TRUE(toolButton("btn_DelKeyFrame")->isVisible()) << "at the keyframe the delete button shows";
+
+    vp::BarPart* track = panel()->pnPlayOption()->imgPlaybarBottom;
+    QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(track->width() * 3 / 4, track->height() / 2));
+    ASSERT_NEAR(double(g_nSeekTime), 1.5 * S, 0.05 * S) << "three quarters of the bar";
+    EXPECT_TRUE(toolButton("btnKeyFrame")->isVisible()) << "no keyframe near 1.5 s: the add button";
+    EXPECT_FALSE(toolButton("btn_DelKeyFrame")->isVisible());
+    QTest::mouseClick(toolButton("btnKeyFrame"), Qt::LeftButton);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 2) << "the button added a keyframe";
+    EXPECT_EQ(clip->m_KeyMainDataList[0]->FrameParam.TDateTime, 0);
+    EXPECT_NEAR(double(clip->m_KeyMainDataList[1]->FrameParam.TDateTime), 1.5 * S, 0.05 * S);
+}
+
+// Deleting the only clip leaves the player black, not on the clip's last picture.
+TEST_F(PlayerCommands, DeletingTheOnlyClipLeavesThePlayerBlack) {
+    TImageVideo* red = add(fileTile(media().picture, S, false, true));
+    ASSERT_TRUE(red);
+    panel()->transport().SeekToTime(0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightness() > 40; }, 5000)) << "the red picture shows";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middleOf(red));
+    ASSERT_EQ(g_SelectVideoTimeLineItem, red);
+    TimelineHost::instance()->CloseEdit(true); // the click opened its panel: the tool bar deletes
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness() >= 0 && brightness() < 5; }, 5000))
+        << "the player still shows " << brightness();
+    EXPECT_EQ(shownTotal(), timeText(0));
+}
+
+// An audio clip moved on the timeline to end later lengthens the project: the player's total
+// time says so at once.
+TEST_F(PlayerCommands, TheTotalTimeFollowsAMovedAudioClip) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    g_nSeekTime = 0;
+    TImageVideo* tone = add(fileTile(media().tone, 3 * S, true, false));
+    ASSERT_TRUE(tone);
+    panel()->transport().SeekToTime(0, true);
+    ASSERT_EQ(shownTotal(), timeText(3 * S));
+    const QPoint from = middleOf(tone);
+    vetest::dragOnTimeline(view, from,
+                           from + (at(2 * S, tone->TimeLineItem()) - at(0, tone->TimeLineItem())));
+    ASSERT_GT(tone->VideoItemInfo().nStartTimeLine, S) << "the drag moved the audio clip";
+    ASSERT_EQ(g_nTotalTime, tone->VideoItemInfo().nEndTimeLine);
+    EXPECT_EQ(shownTotal(), timeText(g_nTotalTime));
+}
+
+// A trim moves the play-head to the trimmed edge: the time under the player and its picture go
+// there with the play-head line.
+TEST_F(PlayerCommands, AfterATrimThePlayerShowsThePlayHeadsTimeAndPicture) {
+    TImageVideo* first = add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 2 * S;
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_TRUE(first);
+    panel()->transport().SeekToTime(500000, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->frameTime() == 500000; }, 5000));
+    const QPoint edge = at(2 * S, first->TimeLineItem()) - QPoint(2, 0);
+    vetest::dragOnTimeline(view, edge, at(1500000, first->TimeLineItem()) - QPoint(2, 0));
+    ASSERT_LT(first->Duration(), 1750000) << "the drag trimmed the first clip";
+    const int64_t t = first->VideoItemInfo().nEndTimeLine;
+    ASSERT_EQ(g_nSeekTime, t) << "the play-head stands at the trimmed edge";
+    EXPECT_LE(std::llabs(lineTime() - t), int64_t(view->TimeRatio() * 1000) + 1);
+    EXPECT_EQ(shownTime(), timeText(t));
+    EXPECT_EQ(shownTotal(), timeText(g_nTotalTime));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player()->frameTime() == t; }, 5000))
+        << "the player shows " << player()->frameTime() << " instead of " << t;
+}
+
+// Right after a project is opened, the player at 00:00 shows the clip's first frame, the one an
+// export starts with (not one a tenth of a second in).
+TEST_F(PlayerCommands, AnOpenedProjectShowsItsFirstFrameAtTheStart) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/first")));
+    const QString file = g_strProjectFile;
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
+    EXPECT_EQ(shownTime(), timeText(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->frame().isNull(); }, 5000));
+    QTest::qWait(300); // any later seek has drawn by now
+    EXPECT_EQ(player()->frameTime(), 0) << "the player shows the picture of another time";
+    // The pattern's left half is black in the first frame and lighter in each one after it.
+    const QImage f = player()->frame();
+    const QRgb left = f.pixel(f.width() / 2 - f.height() / 3, f.height() / 2); // the left half
+    EXPECT_NEAR(qGray(left), vetest::PatternClip::leftGrey(0), 4.0) << "not the first frame";
 }

@@ -74,6 +74,13 @@ std::vector<uint8_t> toBgra(const AVFrame* frame) {
     std::vector<uint8_t> out(size + 64);
     SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                      frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // Samples tagged BT.709 are read as BT.709, as a player reads them (the scaler's default is
+    // BT.601).
+    if (sws && frame->colorspace == AVCOL_SPC_BT709) {
+        const int* table = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(sws, table, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, table, 1, 0,
+                                 1 << 16, 1 << 16);
+    }
     uint8_t* dst[] = {out.data()};
     const int stride[] = {frame->width * 4};
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);

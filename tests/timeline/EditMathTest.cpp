@@ -107,6 +107,21 @@ TEST(Gaps, NearestFreePlaceNeverBeforeZero) {
     EXPECT_FALSE(isFree(spans, 99, 2));
 }
 
+TEST(EffectLength, AnEffectEndsWithTheVideoUnderIt) {
+    struct Case {
+        int64_t start, len, videoEnd, expected;
+    };
+    for (const Case c : {Case{9730, 5000, 12990, 3260}, // near the end: cut at the video's end
+                         Case{1000, 5000, 12990, 5000}, // well inside: its own length
+                         Case{7990, 5000, 12990, 5000}, // ends exactly with the video
+                         Case{12990, 5000, 12990, 0},   // at the end: nothing under it
+                         Case{14000, 5000, 12990, 0},   // past the end
+                         Case{0, 5000, 0, 0},           // no video at all
+                         Case{-500, 5000, 3000, 3000}}) // a start before 0 counts from 0
+        EXPECT_EQ(effectLengthUnderVideo(c.start, c.len, c.videoEnd), c.expected)
+            << c.start << " + " << c.len << " over video to " << c.videoEnd;
+}
+
 TEST(TransitionTrim, EitherEdgeStretchesAboutTheCutWithinItsLimits) {
     struct Case {
         int64_t pressWidth, dx;

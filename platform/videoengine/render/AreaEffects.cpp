@@ -13,14 +13,33 @@ bool areaPixels(const SLIDE_RECT& area, int w, int h, int& x0, int& y0, int& x1,
     return x1 > x0 && y1 > y0;
 }
 
-void applyMosaic(ImageView p, const SLIDE_RECT& area, int block) {
+void applyMosaic(ImageView p, const SLIDE_RECT& area, double block) {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!areaPixels(area, p.width, p.height, x0, y0, x1, y1))
         return;
-    block = std::max(1, block);
-    for (int by = y0; by < y1; by += block) {
-        for (int bx = x0; bx < x1; bx += block) {
-            const int ex = std::min(bx + block, x1), ey = std::min(by + block, y1);
+    block = std::max(1.0, block);
+    // The cells lie on a grid of real positions from the area's own corner, each edge rounded to
+    // a pixel: a picture of another size gets the same grid in fractions of the picture, where
+    // whole-pixel cells would drift apart over the width.
+    const double ox = area.Left * double(p.width), oy = area.Top * double(p.height);
+    const auto edge = [block](double origin, long k) {
+        return static_cast<int>(std::lround(origin + k * block));
+    };
+    const auto firstCell = [block](double origin, int from) {
+        return std::max(0L, static_cast<long>(std::floor((from - origin) / block)));
+    };
+    for (long j = firstCell(oy, y0);; ++j) {
+        const int by = std::max(y0, edge(oy, j)), ey = std::min(y1, edge(oy, j + 1));
+        if (by >= y1)
+            break;
+        if (ey <= by)
+            continue;
+        for (long i = firstCell(ox, x0);; ++i) {
+            const int bx = std::max(x0, edge(ox, i)), ex = std::min(x1, edge(ox, i + 1));
+            if (bx >= x1)
+                break;
+            if (ex <= bx)
+                continue;
             int sum[4] = {0, 0, 0, 0};
             for (int y = by; y < ey; ++y)
                 for (int x = bx; x < ex; ++x)

@@ -12,9 +12,10 @@ namespace ve {
 // The pixel rectangle of an area, clipped to the picture; false when nothing of it is inside.
 bool areaPixels(const SLIDE_RECT& area, int width, int height, int& x0, int& y0, int& x1, int& y1);
 
-// Every block of block × block pixels inside the area (counted from its top left corner, the last
-// ones cut at its edges) takes the average of its pixels.
-void applyMosaic(ImageView picture, const SLIDE_RECT& area, int block);
+// Every cell of block × block pixels inside the area (counted from its top left corner, the last
+// ones cut at its edges) takes the average of its pixels. block need not be whole: the cell edges
+// are the nearest pixels to its multiples, so the grid scales with the picture.
+void applyMosaic(ImageView picture, const SLIDE_RECT& area, double block);
 
 // Fills the area from the pixels just outside it: each pixel becomes the inverse-distance mix of
 // the four border pixels on its row and column. Borders that lie beyond the picture's edge take no

@@ -90,7 +90,9 @@ void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, 
         }
     }
     applyChromaKey(p, e.chromaKey, scratch);
-    const int block = std::max(4, p.width / 40);
+    // Forty cells across the picture at any size: the player's small picture and the export's
+    // large one show the same grid.
+    const double block = p.width / 40.0;
     for (const MediaArea& area : e.mosaics)
         applyMosaic(p, area.rect, block);
     for (const MediaArea& area : e.delogos)
