@@ -34,13 +34,16 @@ ChromaKeyPage::ChromaKeyPage(QWidget* parent, ClipEditSession& session, Hooks ho
     imgNoChromaKey->setStyleSheet(QStringLiteral("background:#2B2B2B;color:#999999;"));
     imgNoChromaKey->setGeometry(pnColor_ChromaKey->rect());
     imgNoChromaKey->installEventFilter(this);
+    // The pick button is the skin's eyedropper at its own size; its caption stands beside it (over
+    // the picture it would be hidden) and takes clicks as the button does.
     btnPickColor = new TRdImageButton(this);
     btnPickColor->setObjectName(QStringLiteral("btnPickColor"));
     btnPickColor->SetStretch(true);
-    btnPickColor->resize(ScaleByDpi(80), ScaleByDpi(24));
-    btnPickColor->SetCaptionAlign(taCenter);
-    btnPickColor->SetFont(font(), QColor(0xD0, 0xD3, 0xDA));
+    btnPickColor->resize(ScaleByDpi(24), ScaleByDpi(24));
     connect(btnPickColor, &TRdImageButton::OnClick, this, &ChromaKeyPage::btnPickColorClick);
+    lblPickColor = pageTip(this, "lblPickColorTip", "#D0D3DA");
+    lblPickColor->setCursor(Qt::PointingHandCursor);
+    lblPickColor->installEventFilter(this);
     lblCancelChromaKey = pageTip(this, "lblCancelChromaKey", "#999999");
     lblCancelChromaKey->setCursor(Qt::PointingHandCursor);
     lblCancelChromaKey->installEventFilter(this);
@@ -68,17 +71,20 @@ void ChromaKeyPage::InitChromaKeyUIPosition(int width) {
     auto text = [this](const char* key) {
         return m_hooks.text ? m_hooks.text(key) : QString::fromLatin1(key);
     };
-    for (QLabel* l : {lblChromaKeyColorTip, lblEdgeTip, lblLowerTip, lblCancelChromaKey}) {
+    for (QLabel* l : {lblChromaKeyColorTip, lblPickColor, lblEdgeTip, lblLowerTip, lblCancelChromaKey}) {
         l->setText(text(l->objectName().toLatin1().constData()));
         l->adjustSize();
     }
-    btnPickColor->SetCaption(text("lblPickColorTip"));
     lblChromaKeyColorTip->move(ScaleByDpi(30), ScaleByDpi(37));
     pnColor_ChromaKey->move(ScaleByDpi(130),
                             lblChromaKeyColorTip->y() +
                                 (lblChromaKeyColorTip->height() - pnColor_ChromaKey->height()) / 2);
-    btnPickColor->move(pnColor_ChromaKey->geometry().right() + 1 + ScaleByDpi(16), pnColor_ChromaKey->y());
-    lblCancelChromaKey->move(btnPickColor->geometry().right() + 1 + ScaleByDpi(16),
+    const int middle = pnColor_ChromaKey->y() + pnColor_ChromaKey->height() / 2;
+    btnPickColor->move(pnColor_ChromaKey->geometry().right() + 1 + ScaleByDpi(16),
+                       middle - btnPickColor->height() / 2);
+    lblPickColor->move(btnPickColor->geometry().right() + 1 + ScaleByDpi(6),
+                       middle - lblPickColor->height() / 2);
+    lblCancelChromaKey->move(lblPickColor->geometry().right() + 1 + ScaleByDpi(16),
                              lblChromaKeyColorTip->y());
     int top = lblChromaKeyColorTip->geometry().bottom() + 1 + ScaleByDpi(38);
     for (auto [tip, r] : {std::pair{lblEdgeTip, m_edge}, std::pair{lblLowerTip, m_lower}}) {
@@ -199,6 +205,10 @@ bool ChromaKeyPage::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == lblCancelChromaKey) {
             lblCancelChromaKeyClick();
+            return true;
+        }
+        if (watched == lblPickColor) {
+            btnPickColorClick();
             return true;
         }
     }

@@ -62,6 +62,7 @@ private:
     QWidget* pnColor_ChromaKey = nullptr;
     QLabel* imgNoChromaKey = nullptr;
     TRdImageButton* btnPickColor = nullptr;
+    QLabel* lblPickColor = nullptr; // the pick button's caption
     QLabel* lblCancelChromaKey = nullptr;
     QLabel* lblEdgeTip = nullptr;
     QLabel* lblLowerTip = nullptr;

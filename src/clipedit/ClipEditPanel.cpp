@@ -150,6 +150,23 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     lblNoSettingsTip->hide();
 
     pnEdit_OtherMaterial = PropertyPanel(this, "pnEdit_OtherMaterial");
+    InitEffectUIPosition();
+    pnEdit_OtherMaterial->hide();
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(15);
+    connect(m_refreshTimer, &QTimer::timeout, this, [] {
+        if (tl::CompositionPort* c = tl::composition())
+            c->rdVEPreviewRefresh();
+    });
+
+    hide();
+}
+
+void TClipEditPanel::InitEffectUIPosition() {
+    // The panel of filters, overlays, video effects and transitions: the material's name and its
+    // start and length as time fields, each row's control at 120 px beside its label.
     QLabel* nameTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_MaterialNameTips"));
     QLabel* startTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_StartTimeTips"));
     QLabel* durationTip = PropertyTipLabel(pnEdit_OtherMaterial, QStringLiteral("lbl_DurationTimeTips"));
@@ -181,17 +198,6 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_MaterialDurationTime = timeEdit(durationTip);
     m_otherRows = new OtherMaterialRows(pnEdit_OtherMaterial, m_MaterialStartTime, m_MaterialDurationTime,
                                         {[this](const char* key) { return text(key); }, m_hooks.editor});
-    pnEdit_OtherMaterial->hide();
-
-    m_refreshTimer = new QTimer(this);
-    m_refreshTimer->setSingleShot(true);
-    m_refreshTimer->setInterval(15);
-    connect(m_refreshTimer, &QTimer::timeout, this, [] {
-        if (tl::CompositionPort* c = tl::composition())
-            c->rdVEPreviewRefresh();
-    });
-
-    hide();
 }
 
 TClipEditPanel::~TClipEditPanel() {
@@ -269,6 +275,14 @@ void TClipEditPanel::layoutPage(QWidget* page, const QList<Member>& rows) {
     page->resize(m_pages->width(), bottom + ScaleByDpi(10));
 }
 
+void TClipEditPanel::InitColorMixUIPostion() {
+    layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
+}
+
+void TClipEditPanel::InitBeautyUIPosition() {
+    layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
+}
+
 void TClipEditPanel::memberApplied(Member m, int position) {
     m_session.values()[m] = position;
     if (m_bIsSettingCtrlValue || !m_session.active())
@@ -297,7 +311,11 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
     sbEditVideo->verticalScrollBar()->setValue(0);
     m_bIsInEditStatus = true;
     if (IsClipKind(kind) || kind == Material_TYPE_MUSIC || kind == Material_TYPE_RECORDAUDIO) {
-        SetVideoEditInfo(item);
+        const int rowType = item->TimeLineItem() ? item->TimeLineItem()->nType : -1;
+        if (EditTypeFor(kind, rowType) == 3)
+            SetPictureInVideoEditInfo(item);
+        else
+            SetVideoEditInfo(item);
         pnEdit_OtherMaterial->hide();
         lblNoSettingsTip->hide();
         sbEditVideo->show();
@@ -309,8 +327,9 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
         showNoSettings();
     }
     RefreshSorterView();
+    // A clip opened with one of its keyframes selected (a press on its mark) shows that keyframe.
     if (IsClipKind(kind))
-        SorterViewItemSelect(EditTab::Video);
+        SorterViewItemSelect(m_keyFramePage->KeyFrameSelected() ? EditTab::KeyFrame : EditTab::Video);
     else if (!m_visibleTabs.isEmpty())
         SorterViewItemSelect(m_visibleTabs.front());
     setGeometry(parentWidget()->rect());
@@ -323,10 +342,21 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
 void TClipEditPanel::SetVideoEditInfo(TImageVideo* item) {
     if (!item)
         return;
+    m_nEditType = 0;
+    fillClipPanel(item);
+}
+
+void TClipEditPanel::SetPictureInVideoEditInfo(TImageVideo* item) {
+    if (!item)
+        return;
+    m_nEditType = 3;
+    fillClipPanel(item);
+}
+
+void TClipEditPanel::fillClipPanel(TImageVideo* item) {
     ScopedFlag filling(m_bIsSettingCtrlValue);
     m_session.setEditor(m_hooks.editor ? m_hooks.editor() : nullptr);
     m_session.begin(item);
-    m_nEditType = m_session.editType() == 3 ? 3 : 0;
     const ClipPanelValues values = m_session.values();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
@@ -359,8 +389,8 @@ void TClipEditPanel::layoutClipPanel() {
     const int w = sbEditVideo->viewport()->width();
     m_pages->resize(w, m_pages->height());
     layoutPage(pnEdit_Video_TabVideo, {Member::Speed, Member::Rotation, Member::Opacity});
-    layoutPage(pnEdit_Video_TabColorMix, QList<Member>(std::begin(kColorMixRows), std::end(kColorMixRows)));
-    layoutPage(pnEdit_Video_TabBeauty, QList<Member>(std::begin(kBeautyRows), std::end(kBeautyRows)));
+    InitColorMixUIPostion();
+    InitBeautyUIPosition();
     layoutPage(pnEdit_Video_TabAudio, {Member::Volume, Member::FadeIn, Member::FadeOut});
     m_keyFramePage->InitKeyFrameUIPosition(w);
     m_keyFramePage->move(0, 0);
@@ -552,6 +582,30 @@ void TClipEditPanel::btnEditVideo_CancelClick() {
 void TClipEditPanel::btnEditVideo_ResetClick() {
     if (!m_session.active())
         return;
+    // Reset acts on the tab shown (a music item: its speed row and Audio page together).
+    switch (m_currentTab) {
+    case EditTab::Blend:
+        m_blendPage->resetPage();
+        return;
+    case EditTab::Mask:
+        m_maskPage->resetPage();
+        return;
+    case EditTab::MediaAnimation:
+        m_animationPage->resetPage();
+        return;
+    case EditTab::ChromaKey:
+        m_chromaKeyPage->lblCancelChromaKeyClick();
+        return;
+    case EditTab::KeyFrame:
+        m_keyFramePage->ResetCurrentKeyFrame();
+        m_session.SendKeyFrames();
+        m_session.item()->ReDraw();
+        if (tl::CompositionPort* c = tl::composition())
+            c->rdVEPreviewRefresh();
+        return;
+    default:
+        break;
+    }
     QList<EditPage> pages;
     switch (m_currentTab) {
     case EditTab::Video:
@@ -578,8 +632,10 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setPosition(values[Member(it.key())]);
     m_session.values() = values;
-    if (pages.contains(EditPage::Video))
+    if (pages.contains(EditPage::Video)) {
+        m_videoRows->resetPage();
         m_pipRows->resetPage();
+    }
     if (pages.contains(EditPage::Audio) || m_session.musicItem())
         m_audioRows->showValues(true);
 }

@@ -105,7 +105,16 @@ private:
     QWidget* makePage(const char* name);
     SliderRow* addRow(QWidget* page, Member m);
     void layoutPage(QWidget* page, const QList<Member>& rows);
+    // The colour and beauty pages' rows, laid out each time the panel is filled.
+    void InitColorMixUIPostion();
+    void InitBeautyUIPosition();
+    // The panel of filters, overlays, video effects and transitions, laid out once.
+    void InitEffectUIPosition();
+    // Fills the clip panel from an item of the main track (or a music or recording item), and
+    // from an item over the video (picture-in-video and animation rows).
     void SetVideoEditInfo(TImageVideo* item);
+    void SetPictureInVideoEditInfo(TImageVideo* item);
+    void fillClipPanel(TImageVideo* item);
     void showOtherMaterial(TImageVideo* item);
     void showNoSettings();
     void RefreshSorterView();

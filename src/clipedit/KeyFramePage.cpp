@@ -6,6 +6,7 @@
 #include "clipedit/SliderRow.h"
 #include "core/DpiScale.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/KeyFrameMarks.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "widgets/RdImageButton.h"
@@ -228,6 +229,21 @@ void KeyFramePage::fill() {
     }
 }
 
+bool KeyFramePage::KeyFrameSelected() const {
+    const TImageVideo* it = item();
+    return it && it->KeyFrameItemNum() > 0 && it->m_DownKeyFrameNum >= 0 && it->m_PkeyMainData;
+}
+
+void KeyFramePage::ResetCurrentKeyFrame() {
+    if (KEYFRAME_DATA* k = item() ? item()->m_PkeyMainData : nullptr) {
+        k->KeyFrameScale = 10000;
+        k->fKeyFrameLeft = k->fKeyFrameTop = 0;
+        k->FrameParam.angle = 0;
+        k->FrameParam.alpha = 1;
+    }
+    SendkeyFrameCode(true);
+}
+
 void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
     TImageVideo* it = item();
     if (!it)
@@ -237,8 +253,8 @@ void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
         std::clamp<int64_t>(g_nSeekTime - it->VideoItemInfo().nStartTimeLine, 0, it->Duration());
     const double speed = m_session.values()[Member::Speed] / 10.0;
     auto k = NewKeyFrame(t, speed, it->rcMediaPos(), source, value, player());
-    const double ratio = it->TimeRatio() && *it->TimeRatio() > 0 ? *it->TimeRatio() : 1.0;
-    k->KeyFrameToLeft = int32_t(std::lround(double(t) / 1000.0 / ratio));
+    k->KeyFrameToLeft =
+        tl::GetLeftToKeyFrame(t, it->TimeRatio() && *it->TimeRatio() > 0 ? *it->TimeRatio() : 1.0);
     const int index = AddKeyFrame(it->m_KeyMainDataList, std::move(k));
     it->SelectedFrameKey(index);
     SendkeyFrameCode(false);

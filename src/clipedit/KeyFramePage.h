@@ -43,6 +43,11 @@ public:
     void KeyFrameViewManage();
     // The panel opened for an item: the tab shows its selected keyframe or the defaults.
     void fill();
+    // The edited item has keyframes and one of them is selected.
+    bool KeyFrameSelected() const;
+    // The panel's Reset on this tab: the selected keyframe back to full size, no offset, no turn
+    // and opaque, the tab showing those values; the caller sends the keyframes.
+    void ResetCurrentKeyFrame();
     void btnLocalResetClick();
     // A position box's ±1 px button (btnPosXValueUp, ...): the box's value moved and committed.
     void positionStep(bool y, int delta);

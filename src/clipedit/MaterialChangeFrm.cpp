@@ -285,7 +285,7 @@ void TfrmMaterialChange::buildPreview() {
     logIfFailed(res, "rdVESetDisplayRatio");
     if ((res = rdVESetPreviewWindowsHwnd(vv, m_player)) == VE_RESULT_OK &&
         (res = rdVEPreviewInit(vv)) == VE_RESULT_OK) {
-        rdVESetPreviewPlayFinishCallback(vv, &TfrmMaterialChange::playFinished, m_nId);
+        rdVESetPreviewPlayFinishCallback(vv, &TfrmMaterialChange::MaterialChangePlayFinish, m_nId);
     } else {
         logIfFailed(res, "rdVEPreviewInit");
         rdVESetPreviewWindowsHwnd(vv, nullptr);
@@ -575,7 +575,7 @@ void TfrmMaterialChange::SeekPreview(int64_t time) {
     refreshSnapshot();
 }
 
-void TfrmMaterialChange::playFinished(int32_t user) {
+void TfrmMaterialChange::MaterialChangePlayFinish(int32_t user) {
     QMutexLocker lock(&g_windowsLock);
     QPointer<TfrmMaterialChange> w = g_windows.value(user);
     if (!w)
@@ -637,10 +637,6 @@ void TfrmMaterialChange::loadShapes(MosaicLists::List l, const QList<SLIDE_RECT>
             s->keepHidden(r); // wholly outside the crop: kept as it is
         else
             s->setRcPos(shown);
-        Shape& shape = m_shapes[id];
-        shape.stored = r;
-        shape.shownAt = s->rcPos();
-        shape.loaded = true;
     }
 }
 
@@ -682,21 +678,14 @@ void TfrmMaterialChange::refreshDeleteEnabled() {
 
 void TfrmMaterialChange::GetMosaicDelogoInfo(QList<SLIDE_RECT>& mosaics, QList<SLIDE_RECT>& delogos) const {
     const SLIDE_RECT crop = m_item ? m_item->VideoEditInfo()->rcCrop : SLIDE_RECT{};
-    auto near = [](const SLIDE_RECT& a, const SLIDE_RECT& b) {
-        return std::abs(a.Left - b.Left) < 1e-6f && std::abs(a.Top - b.Top) < 1e-6f &&
-               std::abs(a.Right - b.Right) < 1e-6f && std::abs(a.Bottom - b.Bottom) < 1e-6f;
-    };
     auto collect = [&](MosaicLists::List l, QList<SLIDE_RECT>& out) {
         out.clear();
         for (int id : m_lists.items(l)) {
             const Shape& s = m_shapes[id];
-            if (s.widget->isHidden()) {
-                out.append(s.widget->rcPos()); // the kept rectangle
-            } else if (s.loaded && near(s.widget->rcPos(), s.shownAt)) {
-                out.append(s.stored); // untouched: its whole extent, also beyond the crop
-            } else {
+            if (s.widget->isHidden())
+                out.append(s.widget->rcPos()); // wholly outside the crop: the kept rectangle
+            else // what the user sees: a rectangle reaching beyond the crop is stored cut to it
                 out.append(CroppedToCrop(s.widget->rcPos(), crop));
-            }
         }
     };
     collect(MosaicLists::List::Mosaic, mosaics);
@@ -711,6 +700,14 @@ SLIDE_RECT TfrmMaterialChange::GetScaleRcPos() const {
 
 bool TfrmMaterialChange::KeepAspect() const {
     return m_chkKeepAspect->isChecked();
+}
+
+void TfrmMaterialChange::GetVideoCropInfo(TVideoEditInfo* pEditInfo) const {
+    if (!pEditInfo)
+        return;
+    pEditInfo->bEdit = kTrue;
+    pEditInfo->rcCrop = GetScaleRcPos();
+    pEditInfo->bKeepAspect = KeepAspect() ? kTrue : 0;
 }
 
 void TfrmMaterialChange::imgKeepAspectClick() {

@@ -52,8 +52,10 @@ public:
     // Crop and scale: the rectangle in crop space and the keep-aspect state.
     SLIDE_RECT GetScaleRcPos() const;
     bool KeepAspect() const;
-    // Mosaic: the rectangle lists in crop space (rectangles left as loaded keep their stored
-    // extent, also where they reach beyond the crop).
+    // The crop (or zoom) rectangle and the keep-aspect state into an edit record (bEdit set).
+    void GetVideoCropInfo(TVideoEditInfo* pEditInfo) const;
+    // Mosaic: the rectangle lists in crop space, each as the window shows it: cut to the clip's
+    // crop (a rectangle wholly outside the crop, which the window cannot show, is kept as stored).
     void GetMosaicDelogoInfo(QList<SLIDE_RECT>& mosaics, QList<SLIDE_RECT>& delogos) const;
 
     // --- controls and state (tests and the keyboard handler reach them)
@@ -106,7 +108,9 @@ private:
     void selectShape(MosaicLists::List l, int id);
     void syncSelection();
     void onPlayFinished();
-    static void playFinished(int32_t user);
+    // The engine's play-finished callback of the window's preview (any thread): the window with
+    // that id handles the end on the GUI thread.
+    static void MaterialChangePlayFinish(int32_t user);
 
     Hooks m_hooks;
     MaterialChangeMode m_mode = MaterialChangeMode::Crop;
@@ -144,9 +148,6 @@ private:
     MosaicLists m_lists;
     struct Shape {
         TShapeCrop* widget = nullptr;
-        SLIDE_RECT stored{};  // the rectangle as loaded (crop space); zero for new ones
-        SLIDE_RECT shownAt{}; // its rcPos right after loading
-        bool loaded = false;
     };
     QHash<int, Shape> m_shapes;
 };

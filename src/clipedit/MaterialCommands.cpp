@@ -28,27 +28,28 @@ TfrmMaterialChange* ActiveMaterialChange() {
     return g_frmMaterialChange.data();
 }
 
-bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const SLIDE_RECT& crop, bool keepAspect,
+bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWriter& GetVideoCropInfo,
                      QSize player) {
     if (!item || !item->VideoEditInfo())
         return false;
     TVideoEditInfo info;
     CopyVideoEditInfo(item->VideoEditInfo(), &info);
-    info.bEdit = -1;
-    info.rcCrop = crop;
-    info.bKeepAspect = keepAspect ? -1 : 0;
+    GetVideoCropInfo(&info);
     info.nScalePercent = 10000;
     if (!ed.EditItem(item, info)) // the undo step holds the rectangle and record of before
         return false;
     float w = 0, h = 0;
-    CroppedDisplaySize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()), crop, w, h);
+    CroppedDisplaySize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()), info.rcCrop, w, h);
     item->SetrcMediaPos(FitCentredInPlayer(w, h, float(player.width()), float(player.height())));
     refreshOnEngine(item);
     return true;
 }
 
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
-                              const SLIDE_RECT& zoom, bool keepAspect) {
+                              const CropInfoWriter& GetVideoCropInfo) {
+    TVideoEditInfo result;
+    GetVideoCropInfo(&result);
+    const SLIDE_RECT zoom = result.rcCrop;
     TImageVideo* clip =
         edited && edited->MaterialType() == Material_TYPE_SCALE ? edited->imgScaleParent() : edited;
     const bool onMain = clip && clip->TimeLineItem() && clip->TimeLineItem()->nType == Material_TYPE_VIDEO;
@@ -62,10 +63,7 @@ TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64
     TImageVideo* made = ed.AddScaleToLineTime(clip, start, kZoomLength, zoom, true);
     if (!made)
         return nullptr;
-    TVideoEditInfo* e = made->VideoEditInfo();
-    e->rcCrop = zoom;
-    e->bKeepAspect = keepAspect ? -1 : 0;
-    e->bEdit = -1;
+    GetVideoCropInfo(made->VideoEditInfo());
     // The live preview gets the zoom at once (the export builds it from the item).
     if (tl::CompositionPort* c = tl::composition(); c && clip->hMedia() && !made->hScenes())
         made->SethScenes(c->rdVEMediaAddZoom(clip->hMedia(), made->VideoItemInfo().nStartTimeLine,
@@ -135,12 +133,13 @@ bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hook
     bool changed = false;
     if (w->m_bRet) {
         const QSize player = hooks.playerSize ? hooks.playerSize() : QSize(16, 9);
+        const CropInfoWriter crop = [w](TVideoEditInfo* e) { w->GetVideoCropInfo(e); };
         switch (mode) {
         case MaterialChangeMode::Crop:
-            changed = ApplyCropResult(*ed, shown, w->GetScaleRcPos(), w->KeepAspect(), player);
+            changed = ApplyCropResult(*ed, shown, crop, player);
             break;
         case MaterialChangeMode::Scale:
-            changed = ApplyScaleResult(*ed, item, seek, w->GetScaleRcPos(), w->KeepAspect()) != nullptr;
+            changed = ApplyScaleResult(*ed, item, seek, crop) != nullptr;
             break;
         case MaterialChangeMode::Mosaic: {
             QList<SLIDE_RECT> mosaics, delogos;

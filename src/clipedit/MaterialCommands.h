@@ -32,16 +32,20 @@ bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hook
 // The window of the command that runs (g_frmMaterialChange), null otherwise.
 TfrmMaterialChange* ActiveMaterialChange();
 
+// Writes the window's rectangle and keep-aspect state into an edit record
+// (TfrmMaterialChange::GetVideoCropInfo).
+using CropInfoWriter = std::function<void(TVideoEditInfo*)>;
+
 // Crop after OK: the crop and keep-aspect state into the record (one undo step, taken before any
 // change), the scale back to 100 %, the picture re-fitted into the player and centred, then the
 // engine (the key frames go with the new base rectangle).
-bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const SLIDE_RECT& crop, bool keepAspect,
+bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWriter& GetVideoCropInfo,
                      QSize player);
 // Scale after OK: a zoom item of kZoomLength at the play-head on the clip (the edited main-track
 // clip, or for other items the main-track clip under the play-head), its record holding the
 // rectangle; one undo step. Null when there is no clip.
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
-                              const SLIDE_RECT& zoom, bool keepAspect);
+                              const CropInfoWriter& GetVideoCropInfo);
 // Mosaic after OK: both lists into the record as one undo step, then the engine.
 bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
                        const QList<SLIDE_RECT>& delogos);

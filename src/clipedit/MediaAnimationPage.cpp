@@ -142,6 +142,18 @@ void MediaAnimationPage::clearSelection() {
     m_hasSelection = false;
 }
 
+void MediaAnimationPage::resetPage() {
+    if (!m_session.item())
+        return;
+    clearSelection();
+    SetedMediaAnimationDuration(kSecond);
+    SettbMediaAnimationDurationPos(kSecond);
+    SetMediaAnimationTimeCtrlEnabled(false);
+    m_session.SetMediaAnimation(TMediaAnimationInfo());
+    if (tl::CompositionPort* c = tl::composition())
+        c->rdVEPreviewRefresh();
+}
+
 void MediaAnimationPage::tabShown() {
     if (m_hooks.shown)
         m_hooks.shown();

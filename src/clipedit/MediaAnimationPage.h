@@ -45,6 +45,9 @@ public:
     // exactly when its file exists.
     void fill();
     void clearSelection();
+    // The panel's Reset on this tab: no animation on the edited item, the duration back to 1 s
+    // and its controls out of use.
+    void resetPage();
     void tabShown();
 
     // A tile chosen (MediaAnimationMouseDown / MediaAnimationDblClick).

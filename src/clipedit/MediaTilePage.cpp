@@ -162,6 +162,28 @@ void MediaTilePage::clearSelection() {
     m_selected = nullptr;
 }
 
+void MediaTilePage::resetPage() {
+    if (!m_session.active())
+        return;
+    MediaTile* first = m_kind == Kind::Blend ? FindMediaBlendTileByIndex(0)
+                                             : (m_tiles.isEmpty() ? nullptr : m_tiles.front());
+    if (first) {
+        tileClicked(first);
+        // A mask tile whose picture has gone is not sent by its click; the reset still takes the
+        // item's mask away.
+        if (m_kind == Kind::Mask && !QFileInfo::exists(first->entry().mask))
+            m_session.SetMediaMask(QString());
+        return;
+    }
+    clearSelection();
+    if (m_kind == Kind::Blend)
+        m_session.SetMediaBlend(0);
+    else
+        m_session.SetMediaMask(QString());
+    if (tl::CompositionPort* c = tl::composition())
+        c->rdVEPreviewRefresh();
+}
+
 void MediaTilePage::tileClicked(MediaTile* tile) {
     if (m_selected && m_selected != tile)
         m_selected->setSelected(false);

@@ -63,6 +63,9 @@ public:
     void fill();
     // The panel closed: no tile stays selected.
     void clearSelection();
+    // The panel's Reset on this tab: the blend of code 0 (normal), or the first mask tile (the
+    // "none" tile, which takes any mask away), chosen and sent to the edited item.
+    void resetPage();
 
     // FindMediaBlendTileByIndex: the tile of a blend code, nullptr when none.
     MediaTile* FindMediaBlendTileByIndex(int code) const;

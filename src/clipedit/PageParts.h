@@ -1,6 +1,7 @@
 #pragma once
 // Small parts shared by the property panel's pages.
 #include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,13 @@ inline QLabel* pageTip(QWidget* parent, const char* name, const char* colour) {
     l->setObjectName(QString::fromLatin1(name));
     l->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(colour)));
     return l;
+}
+
+// Leaving a value box blank (blanks only) writes the value it stands for back into it, so that a
+// box never shows nothing.
+inline void UpdateEditExit(QLineEdit* edit, const QString& strDefaultValue) {
+    if (edit && edit->text().trimmed().isEmpty())
+        edit->setText(strDefaultValue);
 }
 
 } // namespace ce

@@ -134,8 +134,28 @@ void PipScaleRows::loadPictures() {
     btnReset_PictureInVideoPos->SetPicMouseDown(down);
 }
 
+bool PipScaleRows::forItem() const {
+    // Every picture the panel edits can be scaled and moved: a picture over the video, and a
+    // main-track clip, which then shows its background around it. Music has no picture.
+    return m_session.item() && !m_session.musicItem() &&
+           (m_session.editType() == 3 || m_session.rowType() == Material_TYPE_VIDEO);
+}
+
 bool PipScaleRows::active() const {
-    return !m_filling && m_session.item() && m_session.editType() == 3;
+    return !m_filling && forItem();
+}
+
+double PipScaleRows::GetPictureInVideoScalePercent(const TImageVideo* item, const SLIDE_RECT& rect,
+                                                   int nAngle) const {
+    if (!item)
+        return 100;
+    // Measured on the picture as the scale slider sizes it (cut to its crop, turned), so that the
+    // slider shows again the scale it gave.
+    float bw = 0, bh = 0;
+    TurnedBaseSize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()),
+                   item->VideoEditInfo()->rcCrop, nAngle % 360, bw, bh);
+    const QSizeF P = player();
+    return ScalePercentOf(rect, bw, bh, float(P.width()), float(P.height()));
 }
 
 QSizeF PipScaleRows::player() const {
@@ -159,22 +179,18 @@ int PipScaleRows::resetTarget() const {
 
 void PipScaleRows::load() {
     TImageVideo* item = m_session.item();
-    const bool pip = item && m_session.editType() == 3;
-    setVisible(pip);
-    if (!pip)
+    setVisible(forItem());
+    if (!forItem())
         return;
+    // Keep aspect belongs to the player's frame of a picture over the video.
+    chkKeepAspect_PictureInVideo->setVisible(m_session.editType() == 3);
     ScopedFlag filling(m_filling);
     const TVideoEditInfo* e = item->VideoEditInfo();
     int scale = e->nScalePercent;
-    if (scale == 0) {
-        // Stored without a scale: the one its rectangle shows.
-        float bw = 0, bh = 0;
-        baseSize(bw, bh);
-        const QSizeF P = player();
-        scale = int(RoundHalfAwayFromZero(
-            ScalePercentOf(item->rcMediaPos(), bw, bh, float(P.width()), float(P.height())) * 100));
-        scale = std::clamp(scale, m_scale->info().min, m_scale->info().max);
-    }
+    if (scale == 0) // stored without a scale: the one its rectangle shows
+        scale = std::clamp(int(RoundHalfAwayFromZero(
+                               GetPictureInVideoScalePercent(item, item->rcMediaPos(), e->nAngle) * 100)),
+                           m_scale->info().min, m_scale->info().max);
     m_session.setLoadedValue(Member::PictureInVideoScale, scale);
     m_scale->setPosition(scale);
     tbPictureInVideoScaleChange(scale); // the box and the reset button, also when unchanged
@@ -202,8 +218,11 @@ int PipScaleRows::layoutRows(int top) {
     };
     row(lblPictureInVideoScaleTip, m_scale);
     row(lblPictureInVideoPosTip, pnPictureInVideoPos);
-    chkKeepAspect_PictureInVideo->move(controls, y - gap + ScaleByDpi(8));
-    const int h = chkKeepAspect_PictureInVideo->geometry().bottom() + 1 + ScaleByDpi(10);
+    int h = y - gap + ScaleByDpi(10);
+    if (chkKeepAspect_PictureInVideo->isVisibleTo(this)) {
+        chkKeepAspect_PictureInVideo->move(controls, y - gap + ScaleByDpi(8));
+        h = chkKeepAspect_PictureInVideo->geometry().bottom() + 1 + ScaleByDpi(10);
+    }
     const int w = parentWidget() ? parentWidget()->width() : width();
     setGeometry(0, top, w, h);
     return top + h;
@@ -279,14 +298,11 @@ void PipScaleRows::chkKeepAspect_PictureInVideoClick() {
 
 void PipScaleRows::PictureEditedOnPlayer() {
     TImageVideo* item = m_session.item();
-    if (!item || m_session.editType() != 3)
+    if (!forItem())
         return;
-    float bw = 0, bh = 0;
-    baseSize(bw, bh);
-    const QSizeF P = player();
     const int scale = std::clamp(
         int(RoundHalfAwayFromZero(
-            ScalePercentOf(item->rcMediaPos(), bw, bh, float(P.width()), float(P.height())) * 100)),
+            GetPictureInVideoScalePercent(item, item->rcMediaPos(), item->VideoEditInfo()->nAngle) * 100)),
         m_scale->info().min, m_scale->info().max);
     {
         ScopedFlag filling(m_filling);
@@ -297,9 +313,9 @@ void PipScaleRows::PictureEditedOnPlayer() {
 }
 
 void PipScaleRows::resetPage() {
-    if (!m_session.item() || m_session.editType() != 3)
+    if (!forItem())
         return;
-    if (!m_session.values().keepAspectPictureInVideo)
+    if (m_session.editType() == 3 && !m_session.values().keepAspectPictureInVideo)
         chkKeepAspect_PictureInVideoClick();
     btnReset_PictureInVideoScaleClick();
     btnReset_PictureInVideoPosClick();
@@ -358,13 +374,11 @@ bool PipScaleRows::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::FocusIn:
-        if (box->text().trimmed().isEmpty()) // a blank box shows the kept value
-            box->setText(box->toolTip());
+        UpdateEditExit(box, box->toolTip()); // a blank box shows the kept value
         return false;
     case QEvent::FocusOut:
         edPictureInVideoPosEnterInput(y);
-        if (box->text().trimmed().isEmpty())
-            box->setText(box->toolTip());
+        UpdateEditExit(box, box->toolTip());
         return false;
     default:
         return false;

@@ -1,10 +1,11 @@
 #pragma once
-// The rows a picture over the video (items of picture-in-video and animation rows) adds to the
-// Video page: the scale slider (hundredths of a percent of the cropped, turned picture fitted into
-// the player), the X/Y position boxes in player pixels with their value buttons and reset, and the
-// keep-aspect check box. Each acts on the edited item at once (its picture rectangle, the engine
-// media's show rectangle, its keyframes and the player's frame); the panel's OK stores the item
-// as one undo step and Cancel restores it.
+// The scale and position rows of the Video page, for every picture the panel edits (a main-track
+// clip or picture, and a picture over the video on picture-in-video and animation rows): the scale
+// slider (hundredths of a percent of the cropped, turned picture fitted into the player), the X/Y
+// position boxes in player pixels with their value buttons and reset, and, over the video only,
+// the keep-aspect check box. Each acts on the edited item at once (its picture rectangle, the
+// engine media's show rectangle, its keyframes and the player's frame); the panel's OK stores the
+// item as one undo step and Cancel restores it.
 #include "core/UIStructAndFunction.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class TImageVideo;
 class TRdImageButton;
 
 namespace ce {
@@ -29,7 +31,7 @@ public:
     };
     PipScaleRows(ClipEditSession& session, Hooks hooks, QWidget* page);
 
-    // Fills the rows from the edited item and shows them for a picture over the video only.
+    // Fills the rows from the edited item and shows them for an item with a picture.
     void load();
     // Places the rows from top (page coordinates); returns the bottom of the last one.
     int layoutRows(int top);
@@ -53,13 +55,19 @@ public:
     void chkKeepAspect_PictureInVideoClick();
     // The player's frame moved or resized the picture: the scale and the boxes follow it.
     void PictureEditedOnPlayer();
-    // The panel's Reset on the Video page: keep aspect on, the scale's reset, the picture centred.
+    // The panel's Reset on the Video page: keep aspect on (over the video), the scale's reset,
+    // the picture centred.
     void resetPage();
+    // The scale in percent a player rectangle shows the item's picture at (turned by nAngle); 100
+    // without an item, and within 0.2 of 100 exactly 100.
+    double GetPictureInVideoScalePercent(const TImageVideo* item, const SLIDE_RECT& rect, int nAngle) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The edited item has these rows.
+    bool forItem() const;
     bool active() const;
     QSizeF player() const;
     void baseSize(float& width, float& height) const;

@@ -24,7 +24,7 @@ const MemberInfo kMembers[kMemberCount] = {
     {M::BeautyThinFace, "tbBeautyThinFace", "editBeautyThinFace", "btnReset_editBeautyThinFace", "lblBeautyThinFaceTip", -100, 100, 0, 1, B::Integer, 1, 4, "", 0, "nBeautyThinFace"},
     {M::BeautyBigEye, "tbBeautyBigEye", "editBeautyBigEye", "btnReset_editBeautyBigEye", "lblBeautyBigEyeTip", -100, 100, 0, 1, B::Integer, 1, 4, "", 0, "nBeautyBigEye"},
     {M::Opacity, "tbEditVideoTransparen", "edEditVideoTransparen", "btnReset_EditVideoTransparen", "lblEditVideoTransparenTip", 0, 100, 0, 1, B::Digits, 1, 3, "", 0, "fTransparency"},
-    {M::Speed, "tbSpeed", "editSpeed", "btnReset_editSpeed", "lblSpeedTip", 1, 100, 10, 1, B::Decimal, 10, 0, "s", 1, "fSpeed"},
+    {M::Speed, "tbSpeed", "editSpeed", "btnReset_editSpeed", "lblSpeedTip", 1, 100, 10, 1, B::Decimal, 10, 0, "x", 1, "fSpeed"},
     {M::Rotation, "tbRotateVideo", "edRotateVideo", "btnReset_RotateVideo", "lblRotateTip", 0, 360, 0, 1, B::Degrees, 1, 5, "°", 0, "nAngle"},
     {M::PictureInVideoScale, "tbPictureInVideoScale", "edPictureInVideoScale", "btnReset_PictureInVideoScale", "lblPictureInVideoScaleTip", 1, 40000, 10000, 10, B::Decimal, 100, 6, "%", 1, "nScalePercent"},
     {M::PictureInVideoPos, "", "edPictureInVideoPos_X", "btnReset_PictureInVideoPos", "lblPictureInVideoPosTip", -100000, 100000, 0, 1, B::Position, 1, 0, "", 0, "rcMediaPos"},

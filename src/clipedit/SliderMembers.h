@@ -61,7 +61,7 @@ struct MemberInfo {
     BoxKind kind;
     int scale;          // decimal boxes: position = value x scale
     int maxLength;      // characters the value box takes (0: unlimited)
-    const char* suffix; // appended to the shown value ("s", "%", "°")
+    const char* suffix; // appended to the shown value ("s", "x", "%", "°")
     int decimals;       // decimal boxes: digits after the point
     const char* field;  // the TVideoEditInfo field (or the record it edits)
 };

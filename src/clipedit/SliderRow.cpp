@@ -1,5 +1,6 @@
 #include "clipedit/SliderRow.h"
 
+#include "clipedit/PageParts.h"
 #include "clipedit/ValueBox.h"
 #include "core/DpiScale.h"
 #include "core/SliderMath.h"
@@ -48,6 +49,14 @@ QWidget* bar(QWidget* parent, const char* name, const char* colour) {
 
 QString named(const char* pattern, const QString& stem) {
     return QString::fromLatin1(pattern).arg(stem);
+}
+
+// The places of a number box's parts around its edit background (the layout of InitImageAndBtnBK).
+void placeNumberBox(QLabel* editBk, QLabel* btnBk, TRdImageButton* up, TRdImageButton* down) {
+    btnBk->move(editBk->geometry().right() + 1 + ScaleByDpi(4), editBk->y());
+    const int upX = btnBk->x() + (btnBk->width() - up->width()) / 2;
+    up->move(upX, btnBk->y() + ScaleByDpi(2));
+    down->move(upX, up->geometry().bottom() + 1);
 }
 
 } // namespace
@@ -100,8 +109,7 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
 
     m_btnBk = new QLabel(this);
     m_btnBk->setObjectName(named("img%1BtnBk", stem));
-    m_btnBk->setGeometry(m_editBk->geometry().right() + 1 + ScaleByDpi(4), 0, ScaleByDpi(kBtnBkW),
-                         m_editBk->height());
+    m_btnBk->resize(ScaleByDpi(kBtnBkW), m_editBk->height());
     m_btnBk->setScaledContents(true);
     m_up = new TRdImageButton(this);
     m_up->setObjectName(named("btn%1ValueUp", stem));
@@ -109,9 +117,7 @@ SliderRow::SliderRow(Member member, QWidget* parent) : QWidget(parent), m_info(m
     m_down = new TRdImageButton(this);
     m_down->setObjectName(named("btn%1ValueDown", stem));
     m_down->resize(ScaleByDpi(kValueBtnW), ScaleByDpi(kValueBtnH));
-    const int upX = m_btnBk->x() + (m_btnBk->width() - m_up->width()) / 2;
-    m_up->move(upX, m_btnBk->y() + ScaleByDpi(2));
-    m_down->move(upX, m_up->geometry().bottom() + 1);
+    placeNumberBox(m_editBk, m_btnBk, m_up, m_down);
     m_up->setVisible(m_info.step > 0);
     m_down->setVisible(m_info.step > 0);
 
@@ -155,13 +161,18 @@ void LoadValueButtonPictures(TRdImageButton* button, bool up) {
                button->width(), button->height(), false);
 }
 
+void InitImageAndBtnBK(QLabel* editBk, QLabel* btnBk, TRdImageButton* up, TRdImageButton* down) {
+    placeNumberBox(editBk, btnBk, up, down);
+    LoadValueButtonPictures(up, true);
+    LoadValueButtonPictures(down, false);
+    editBk->setPixmap(skin(QStringLiteral("imgEditBK.png"), editBk->width(), editBk->height()));
+    btnBk->setPixmap(skin(QStringLiteral("btnUpAndDownBKImg.png"), btnBk->width(), btnBk->height()));
+}
+
 void SliderRow::loadPictures() {
     loadButton(m_thumb, QStringLiteral("btnSlip"), m_thumb->width(), m_thumb->height(), true);
-    LoadValueButtonPictures(m_up, true);
-    LoadValueButtonPictures(m_down, false);
+    InitImageAndBtnBK(m_editBk, m_btnBk, m_up, m_down);
     loadButton(m_reset, QStringLiteral("btnReset"), m_reset->width(), m_reset->height(), true);
-    m_editBk->setPixmap(skin(QStringLiteral("imgEditBK.png"), m_editBk->width(), m_editBk->height()));
-    m_btnBk->setPixmap(skin(QStringLiteral("btnUpAndDownBKImg.png"), m_btnBk->width(), m_btnBk->height()));
 }
 
 void SliderRow::placeThumb() {
@@ -210,8 +221,8 @@ void SliderRow::commitText(bool leaving) {
     m_box->setCursorPosition(c.text.size());
     if (c.changed)
         m_tb->setValue(c.position);
-    if (leaving && m_box->text().trimmed().isEmpty())
-        m_box->setText(MemberDisplayText(m_info, m_tb->value()));
+    if (leaving)
+        UpdateEditExit(m_box, MemberDisplayText(m_info, m_tb->value()));
 }
 
 bool SliderRow::eventFilter(QObject* watched, QEvent* event) {

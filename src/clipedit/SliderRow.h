@@ -82,4 +82,9 @@ private:
 // The skin pictures of a number box's up or down button (btnSetValueUp / btnSetValueDown).
 void LoadValueButtonPictures(TRdImageButton* button, bool up);
 
+// One number box of the property panel: the button background 4 px right of the edit background
+// at its top, the up button centred on it near its top and the down button right below, and the
+// skin pictures of all four ("@2x" files on a dense screen).
+void InitImageAndBtnBK(QLabel* editBk, QLabel* btnBk, TRdImageButton* up, TRdImageButton* down);
+
 } // namespace ce

@@ -8,10 +8,11 @@
 namespace ce {
 namespace {
 
-// The number part of a box's text: leading and trailing blanks and one trailing unit dropped.
+// The number part of a box's text: leading and trailing blanks and one trailing unit (seconds, a
+// speed factor, percent, degrees) dropped.
 QString numberPart(const QString& text) {
     QString t = text.trimmed();
-    for (const char* unit : {"s", "%", "°"}) {
+    for (const char* unit : {"s", "x", "%", "°"}) {
         const QString u = QString::fromUtf8(unit);
         if (t.endsWith(u)) {
             t.chop(u.size());

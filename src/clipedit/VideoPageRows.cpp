@@ -208,6 +208,25 @@ void VideoPageRows::btnHFlipClick(bool horizontal) {
     SetClipFlip(m_session, g_bEditHFlip, g_bEditVFlip);
 }
 
+void VideoPageRows::resetPage() {
+    TImageVideo* item = m_session.item();
+    if (!item || m_session.musicItem())
+        return;
+    if (item->VideoEditInfo()->bReversePlay)
+        btnReversePlayClick();
+    if (g_bEditHFlip || g_bEditVFlip) {
+        g_bEditHFlip = g_bEditVFlip = false;
+        btnHFlip->setChecked(false);
+        btnVFlip->setChecked(false);
+        SetClipFlip(m_session, false, false);
+    }
+    // Only a main-track picture has a background of its own (the row is hidden otherwise).
+    if (m_session.rowType() == Material_TYPE_VIDEO) {
+        m_bkColour = Qt::black;
+        rdBKColorClick(false);
+    }
+}
+
 void VideoPageRows::SetVideoBkType(int nType) {
     m_bkType = nType == 1 || nType == 2 ? nType : 0;
     rdBKColor->setChecked(m_bkType == 0);

@@ -37,6 +37,9 @@ public:
     void rdBKGAUSSClick();
     // rdBKImageClick: bAsk for a click on an already chosen picture kind (opens the file dialog).
     void rdBKImageClick();
+    // The panel's Reset on the Video page: the clip plays forwards again (its cut range mirrored
+    // back), unflipped, on a black background.
+    void resetPage();
 
     int bkType() const { return m_bkType; }
     QColor bkColour() const { return m_bkColour; }

@@ -2,6 +2,7 @@
 
 #include "core/DpiScale.h"
 #include "timeline/ImageVideoParts.h"
+#include "timeline/KeyFrameMarks.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
@@ -311,8 +312,8 @@ void TImageVideo::DrawKeyFrames(QPainter& g) {
         KEYFRAME_DATA* k = l[i];
         KEYFRAME_DATA* next = i + 1 < l.size() ? l[i + 1] : nullptr;
         if (next)
-            next->KeyFrameToLeft = int(tl::timeToX(next->FrameParam.TDateTime, r));
-        k->KeyFrameToLeft = int(tl::timeToX(k->FrameParam.TDateTime, r));
+            next->KeyFrameToLeft = tl::GetLeftToKeyFrame(next->FrameParam.TDateTime, r);
+        k->KeyFrameToLeft = tl::GetLeftToKeyFrame(k->FrameParam.TDateTime, r);
         m_KeyFrameDate = k->FrameParam.TDateTime;
         bool hover = false, pressed = false;
         if (m_bReDraw) {

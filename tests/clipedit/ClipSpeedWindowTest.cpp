@@ -8,14 +8,14 @@
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/ClipVideoRules.h"
 #include "clipedit/EqPresets.h"
+#include "clipedit/PipScaleRows.h"
 #include "clipedit/SliderRow.h"
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
 #include "support/ClipPanelDriver.h"
 #include "support/MediaFixtures.h"
+#include "support/MediaProbe.h"
 #include "timeline/TimelineEngine.h"
-#include "videoengine/model/Handles.h"
-#include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
 
@@ -33,27 +33,9 @@ using namespace editing;
 using ce::EditTab;
 using ce::Member;
 using vetest::PatternClip;
+using vetest::stateOf;
 
 namespace {
-
-struct MediaState {
-    int32_t angle = 0;
-    ve::Flip flip{};
-    ve::DisplayMode mode{};
-    uint32_t colour = 0;
-    double speed = 0;
-    ve::AudioSettings audio;
-    std::string path;
-};
-
-MediaState stateOf(HMEDIA m) {
-    ve::Locked lk(m, ve::Kind::Media);
-    EXPECT_TRUE(static_cast<bool>(lk));
-    if (!lk)
-        return {};
-    const ve::Media& x = lk.as<ve::Media>();
-    return {x.angle, x.flip, x.displayMode, x.backgroundColour, x.speed, x.audio, x.path};
-}
 
 struct ClipPagesWindow : EditingWindow {
     ce::TClipEditPanel* panel() const { return w->ClipEditPanel(); }
@@ -138,8 +120,11 @@ TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
     ASSERT_TRUE(next);
     ASSERT_EQ(next->VideoItemInfo().nStartTimeLine, 2 * S);
     open(clip);
+    // The box shows a factor of the normal speed, not a time.
+    EXPECT_EQ(panel()->slider(Member::Speed)->valueBox()->text(), QStringLiteral("1.0x"));
     typeInto(Member::Speed, "2");
     EXPECT_EQ(panel()->slider(Member::Speed)->position(), 20);
+    EXPECT_EQ(panel()->slider(Member::Speed)->valueBox()->text(), QStringLiteral("2.0x"));
     EXPECT_EQ(clip->Duration(), S) << "re-timed while the panel is open";
     EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, S) << "the next clip follows at once";
     EXPECT_DOUBLE_EQ(stateOf(clip->hMedia()).speed, 2.0);
@@ -262,6 +247,58 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     EXPECT_NE(e->bVFlip, 0);
     EXPECT_EQ(e->nBkType, 2);
     EXPECT_EQ(e->strBKImage, media().picture);
+}
+
+// Reset on the Video tab puts the whole page back: speed, turn, the flips, the background (the
+// black colour), reverse play (the clip's own file again) and the picture's scale; the engine
+// media shows each at once and OK stores them.
+TEST_F(ClipPagesWindow, ResetOnTheVideoTabPutsEveryRowBack) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    click(find<QCheckBox>("btnReversePlay")); // the progress window makes the reversed copy
+    ASSERT_NE(clip->VideoEditInfo()->bReversePlay, 0);
+    typeInto(Member::Speed, "2");
+    click(find<QPushButton>("btnRotateRight"));
+    click(find<QPushButton>("btnHFlip"));
+    click(find<QPushButton>("btnVFlip"));
+    click(find<QPushButton>("rdBKGAUSS"));
+    paneltest::typeIntoBox(panel()->pipRows()->scaleRow()->valueBox(), "50");
+    const vetest::MediaState changed = stateOf(clip->hMedia());
+    ASSERT_EQ(changed.angle, 90);
+    ASSERT_EQ(changed.flip, ve::Flip::Both);
+    ASSERT_EQ(changed.mode, ve::DisplayMode::FitBlurred);
+    ASSERT_EQ(changed.path, clip->VideoEditInfo()->strReverseFile.toStdString());
+    ASSERT_EQ(clip->Duration(), S);
+
+    ASSERT_EQ(panel()->currentTab(), EditTab::Video);
+    paneltest::clickPanelReset(panel());
+    const vetest::MediaState m = stateOf(clip->hMedia());
+    EXPECT_EQ(panel()->slider(Member::Speed)->position(), 10);
+    EXPECT_EQ(clip->Duration(), 2 * S);
+    EXPECT_EQ(m.angle, 0);
+    EXPECT_EQ(m.flip, ve::Flip::None);
+    EXPECT_EQ(m.mode, ve::DisplayMode::FitColour);
+    EXPECT_EQ(m.colour, 0x000000FFu) << "a black background";
+    EXPECT_FALSE(find<QCheckBox>("btnReversePlay")->isChecked());
+    EXPECT_EQ(m.path, media().clip.toStdString()) << "forwards from the clip's own file";
+    EXPECT_EQ(panel()->pipRows()->scaleRow()->position(), 10000);
+    const SLIDE_RECT fitted = tl::composition()->GetAutoMaterialPos(clip), rc = clip->rcMediaPos();
+    EXPECT_NEAR(rc.Left, fitted.Left, 1e-4);
+    EXPECT_NEAR(rc.Top, fitted.Top, 1e-4);
+    EXPECT_NEAR(rc.Right, fitted.Right, 1e-4);
+    EXPECT_NEAR(rc.Bottom, fitted.Bottom, 1e-4);
+
+    panel()->CloseEdit(true);
+    const TVideoEditInfo* e = clip->VideoEditInfo();
+    EXPECT_EQ(e->bReversePlay, 0);
+    EXPECT_DOUBLE_EQ(e->fSpeed, 1.0);
+    EXPECT_EQ(e->nAngle, 0);
+    EXPECT_EQ(e->bHFlip, 0);
+    EXPECT_EQ(e->bVFlip, 0);
+    EXPECT_EQ(e->nBkType, 0);
+    EXPECT_EQ(e->nBkColor, 0);
+    EXPECT_EQ(e->nScalePercent, 10000);
 }
 
 // The audio rows: a voice effect, a preset and the reset, noise suppression with its switch, and

@@ -7,15 +7,20 @@
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
+#include "core/DataPaths.h"
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
+#include "support/ClipPanelDriver.h"
+#include "support/MediaProbe.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/ColorPaletteFrm.h"
+#include "widgets/DisplayPickColorFrm.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace editing;
 using ce::EditTab;
@@ -97,6 +102,43 @@ TEST_F(KeyFrameWindow, ToolBarAddsAKeyframeThatTheTabEditsAndOkRecords) {
     ASSERT_TRUE(editor().btnRecoverClick());
     ASSERT_EQ(clip->KeyFrameItemNum(), 1);
     EXPECT_FLOAT_EQ(clip->m_KeyMainDataList[0]->FrameParam.alpha, 0.0f);
+}
+
+// A press on a keyframe's mark on the timeline selects it and opens the clip's panel on the
+// keyframe tab, showing that keyframe; a press beside the marks opens it on the Video tab.
+TEST_F(KeyFrameWindow, APressOnAKeyframeMarkOpensTheKeyframeTab) {
+    TImageVideo* clip = add(fileTile(media().picture, 10 * S, false, true)); // room beside the mark
+    ASSERT_TRUE(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    seek(S);
+    QTest::mouseClick(toolButton("btnKeyFrame"), Qt::LeftButton);
+    ASSERT_EQ(clip->KeyFrameItemNum(), 1);
+    typeInto(page()->row(Member::KeyFrameOpacity)->valueBox(), "40");
+    panel()->CloseEdit(true);
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    ASSERT_EQ(clip->m_DownKeyFrameNum, -1) << "closing the panel lets go of the keyframe";
+    seek(S / 4);
+
+    // The mark where the timeline draws it.
+    view->viewport()->repaint();
+    const QRect mark = clip->m_KeyMainDataList[0]->KeyFrameRectData;
+    ASSERT_FALSE(mark.isEmpty());
+    const QPoint onMark = clip->BoundsRect().topLeft() + mark.center() -
+                          QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onMark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(clip->m_DownKeyFrameNum, 0);
+    EXPECT_EQ(panel()->currentTab(), EditTab::KeyFrame);
+    EXPECT_TRUE(page()->isVisible());
+    EXPECT_EQ(page()->row(Member::KeyFrameOpacity)->position(), 40) << "the tab shows the pressed keyframe";
+    EXPECT_TRUE(page()->button("btnKeyFrame_Del")->isVisible());
+    panel()->CloseEdit(true);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(6 * S, clip->TimeLineItem()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(clip->m_DownKeyFrameNum, -1);
+    EXPECT_EQ(panel()->currentTab(), EditTab::Video);
 }
 
 TEST_F(KeyFrameWindow, ThePlayHeadSelectsWithin400MsAndDeleteRemoves) {
@@ -184,4 +226,38 @@ TEST_F(KeyFrameWindow, ChromaKeyFromThePaletteIsStoredAtOkAndRemoved) {
     EXPECT_EQ(r.clrChromaKey, 0x00FF00u);
     EXPECT_EQ(r.nAlphaLower, 0);
     EXPECT_EQ(r.nEdgeSize, 0);
+}
+
+// The pick button shows the skin's eyedropper with its caption beside it, not under it; a click on
+// the caption starts the screen pick as the button does, with the clip's own colours unkeyed.
+TEST_F(KeyFrameWindow, ThePickButtonsCaptionStandsBesideItsPicture) {
+    g_strLangFile = ProgramDataDir() + "Lang/English.ini";
+    add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip && pip->hMedia());
+    TimelineHost::instance()->OpenEditPanel(pip);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    paneltest::clickPanelTab(panel(), EditTab::ChromaKey);
+    auto* button = panel()->findChild<TRdImageButton*>(QStringLiteral("btnPickColor"));
+    auto* caption = panel()->findChild<QLabel*>(QStringLiteral("lblPickColorTip"));
+    ASSERT_TRUE(button && button->isVisible());
+    ASSERT_TRUE(caption && caption->isVisible());
+    EXPECT_EQ(caption->text(), QStringLiteral("Pick colour"));
+    EXPECT_FALSE(button->PicNormal().isNull()) << "the skin's eyedropper";
+    EXPECT_FALSE(button->geometry().intersects(caption->geometry())) << "the picture covers the caption";
+    EXPECT_LT(button->x(), caption->x());
+    EXPECT_LT(std::abs(button->geometry().center().y() - caption->geometry().center().y()), 3);
+
+    QTest::mouseClick(panel()->chromaKeyPage()->swatch(), Qt::LeftButton); // a key first, from the palette
+    MainChromaKeyHost()->SetChromaKey(0x00FF00);
+    frmColorPalette->hide();
+    ASSERT_TRUE(vetest::stateOf(pip->hMedia()).effects.chromaKey.enabled);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_TRUE(frmDisplayPickColor && frmDisplayPickColor->isVisible()) << "the picker opens";
+    EXPECT_FALSE(vetest::stateOf(pip->hMedia()).effects.chromaKey.enabled)
+        << "the picker sees the clip's own colours";
+    if (frmDisplayPickColor)
+        frmDisplayPickColor->hide();
+    panel()->btnEditVideo_CancelClick();
 }

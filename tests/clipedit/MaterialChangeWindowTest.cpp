@@ -198,11 +198,21 @@ TEST_F(MaterialChangeWindow, MosaicListsAddSelectDeleteAndOk) {
     EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the mosaic edit is one undo step";
     EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
         << "the logo removal does not show in the player: " << whitePixels();
+    // Undo takes the rectangles off the record and the picture; redo puts them back.
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_TRUE(e->arrRcDelogo.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() > 20; }, 5000))
+        << "undo leaves the logo removal in the player: " << whitePixels();
+    QTest::mouseClick(w->btnRecover, Qt::LeftButton, {}, w->btnRecover->rect().center());
+    ASSERT_EQ(e->arrRcDelogo.size(), 1);
+    EXPECT_NEAR(e->arrRcDelogo[0].Left, 0.5, 0.01);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whitePixels() == 0; }, 5000))
+        << "redo does not show the logo removal again: " << whitePixels();
 }
 
-// A stored rectangle partly outside the crop shows cut to it; left untouched it keeps its whole
-// extent at OK; one wholly outside stays hidden and survives unchanged.
-TEST_F(MaterialChangeWindow, RectanglesBeyondTheCropKeepTheirExtent) {
+// A stored rectangle partly outside the crop shows cut to it and is stored as shown, cut to the
+// crop; one wholly outside stays hidden and survives unchanged.
+TEST_F(MaterialChangeWindow, RectanglesReachingBeyondTheCropAreStoredCutToIt) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     select(clip);
     TVideoEditInfo* e = clip->VideoEditInfo();
@@ -220,8 +230,12 @@ TEST_F(MaterialChangeWindow, RectanglesBeyondTheCropKeepTheirExtent) {
     });
     w->OnMenuCommand(menus::Command::Mosaic);
     ASSERT_EQ(e->arrRcMosaic.size(), 2);
-    EXPECT_NEAR(e->arrRcMosaic[0].Right, 0.6, 1e-6) << "the untouched rectangle keeps its extent";
-    EXPECT_NEAR(e->arrRcMosaic[1].Left, 0.7, 1e-6);
+    EXPECT_NEAR(e->arrRcMosaic[0].Left, 0.4, 1e-6);
+    EXPECT_NEAR(e->arrRcMosaic[0].Right, 0.5, 1e-6) << "stored as shown: cut to the crop";
+    EXPECT_NEAR(e->arrRcMosaic[0].Top, 0.1, 1e-6);
+    EXPECT_NEAR(e->arrRcMosaic[0].Bottom, 0.3, 1e-6);
+    EXPECT_NEAR(e->arrRcMosaic[1].Left, 0.7, 1e-6) << "wholly outside: kept as it was";
+    EXPECT_NEAR(e->arrRcMosaic[1].Right, 0.9, 1e-6);
 }
 
 // The play bar's thumb: a press pauses the playing preview and keeps the player shown; the drag

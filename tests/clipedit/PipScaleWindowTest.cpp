@@ -3,8 +3,10 @@
 // moved, centred and reset; the player shows each step at once, OK stores it as one undo step
 // and an exported file shows the picture where the player did.
 #include "clipedit/ClipEditPanel.h"
+#include "clipedit/KeyFramePage.h"
 #include "clipedit/PipScaleRows.h"
 #include "clipedit/SliderRow.h"
+#include "clipedit/VideoPageRows.h"
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "export/ExportPlan.h"
@@ -14,6 +16,7 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "player/ShapeEx.h"
 #include "shell/EditingWindow.h"
+#include "support/ClipPanelDriver.h"
 #include "support/OutputProbe.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -22,6 +25,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace editing;
 using ce::Member;
@@ -40,13 +44,7 @@ struct PipScaleWindow : EditingWindow {
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000)) << "nothing opened";
         ASSERT_EQ(panel()->EditedItem(), item);
     }
-    static void typeInto(QLineEdit* box, const QString& text) {
-        ASSERT_TRUE(box->isVisible());
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    static void typeInto(QLineEdit* box, const QString& text) { paneltest::typeIntoBox(box, text); }
     // The bounding box of the red picture in a BGRA picture, as fractions of its size.
     static QRectF redBox(const uchar* bits, int stride, int width, int height) {
         int l = width, t = height, r = -1, b = -1;
@@ -116,6 +114,46 @@ struct PipScaleWindow : EditingWindow {
                        std::abs(b.width() * f.width() / (b.height() * f.height()) - aspect) < 0.04 * aspect;
             },
             5000);
+    }
+    // The project exported at 320 x 180: its frame at 1 s.
+    struct Exported {
+        std::vector<uint8_t> bgra;
+        int width = 0, height = 0;
+        QRectF red() const { return redBox(bgra.data(), width * 4, width, height); }
+        QColor at(double fx, double fy) const {
+            const uint8_t* p = bgra.data() + int(fy * height) * width * 4 + int(fx * width) * 4;
+            return QColor(p[2], p[1], p[0]);
+        }
+    };
+    void exportProject(Exported& out) {
+        int32_t aspect = 0, rate = 0, vrate = 0;
+        QSize custom;
+        bool hasCustom = false;
+        TVideoParam param;
+        ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
+        ASSERT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/MP4.pf"));
+        model.SetDefaultParam();
+        model.SaveParamFromeCtrl();
+        param.szFrame = {320, 180};
+        param.fFps = 25;
+        vetest::TempDir dir;
+        const std::string file = dir.file("pip.mp4");
+        {
+            TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(320, 180)), param, TSize{1920, 1080},
+                              QString::fromStdString(file));
+            job.wait();
+            ASSERT_EQ(job.result(), 1);
+        }
+        out.bgra = vetest::pictureAt(file, 1.0, out.width, out.height);
+        ASSERT_EQ(out.width, 320);
+    }
+    // The exported frame shows the red picture at a player rectangle.
+    static void expectRedAt(const Exported& e, const SLIDE_RECT& rc) {
+        const QRectF b = e.red();
+        EXPECT_NEAR(b.left(), std::max(0.0f, rc.Left), 3.0 / e.width) << describe(b);
+        EXPECT_NEAR(b.right(), std::min(1.0f, rc.Right), 3.0 / e.width) << describe(b);
+        EXPECT_NEAR(b.top(), std::max(0.0f, rc.Top), 3.0 / e.height) << describe(b);
+        EXPECT_NEAR(b.bottom(), std::min(1.0f, rc.Bottom), 3.0 / e.height) << describe(b);
     }
     TImageVideo* addPicture() {
         g_nSeekTime = 0;
@@ -222,32 +260,9 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     EXPECT_TRUE(showsAt(rc));
 
     // The exported file shows the picture where the player does.
-    int32_t aspect = 0, rate = 0, vrate = 0;
-    QSize custom;
-    bool hasCustom = false;
-    TVideoParam param;
-    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
-    ASSERT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/MP4.pf"));
-    model.SetDefaultParam();
-    model.SaveParamFromeCtrl();
-    param.szFrame = {320, 180};
-    param.fFps = 25;
-    vetest::TempDir dir;
-    const std::string out = dir.file("pip.mp4");
-    {
-        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(320, 180)), param, TSize{1920, 1080},
-                          QString::fromStdString(out));
-        job.wait();
-        ASSERT_EQ(job.result(), 1);
-    }
-    int ew = 0, eh = 0;
-    const std::vector<uint8_t> frame = vetest::pictureAt(out, 1.0, ew, eh);
-    ASSERT_EQ(ew, 320);
-    const QRectF exported = redBox(frame.data(), ew * 4, ew, eh);
-    EXPECT_NEAR(exported.left(), std::max(0.0f, rc.Left), 3.0 / ew) << describe(exported);
-    EXPECT_NEAR(exported.right(), std::min(1.0f, rc.Right), 3.0 / ew) << describe(exported);
-    EXPECT_NEAR(exported.top(), std::max(0.0f, rc.Top), 3.0 / eh) << describe(exported);
-    EXPECT_NEAR(exported.bottom(), std::min(1.0f, rc.Bottom), 3.0 / eh) << describe(exported);
+    Exported exported;
+    ASSERT_NO_FATAL_FAILURE(exportProject(exported));
+    expectRedAt(exported, rc);
 
     ASSERT_TRUE(editor().btnRebackClick());
     EXPECT_NEAR(pic->rcMediaPos().Left, before.Left, kEps);
@@ -255,17 +270,89 @@ TEST_F(PipScaleWindow, ScaleAndPositionMoveThePictureAndOkRecordsThem) {
     EXPECT_TRUE(showsAt(before)) << "undo puts the picture back: " << describe(shownBox());
 }
 
+// A main-track picture has the scale and position rows too (its keep aspect belongs to pictures
+// over the video): shrunk to half, it shows its background colour around it in the player and in
+// the exported file; OK records it as one undo step, and undo fits it to the player again.
+TEST_F(PipScaleWindow, AMainTrackPictureShrinksOverItsBackground) {
+    g_nSeekTime = 0;
+    TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true));
+    ASSERT_TRUE(pic);
+    ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_VIDEO);
+    g_nSeekTime = S / 2;
+    tl::transport()->SeekToTime(true, g_nSeekTime);
+    open(pic);
+    ASSERT_EQ(panel()->EditType(), 0);
+    ce::SliderRow* scale = rows()->scaleRow();
+    ASSERT_TRUE(scale->isVisible());
+    EXPECT_TRUE(rows()->positionBox(false)->isVisible());
+    EXPECT_FALSE(rows()->keepAspectBox()->isVisible());
+    EXPECT_EQ(scale->valueBox()->text(), "100.0%");
+    EXPECT_FALSE(scale->resetButton()->isVisible()) << "100 % is a main-track picture's own size";
+    const SLIDE_RECT fitted = pic->rcMediaPos();
+    ASSERT_TRUE(showsAt(fitted)) << describe(shownBox());
+
+    // A green background, then half the size about the centre.
+    panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
+    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+    typeInto(scale->valueBox(), "50");
+    const SLIDE_RECT rc = pic->rcMediaPos();
+    EXPECT_NEAR(rc.Right - rc.Left, (fitted.Right - fitted.Left) / 2, kEps);
+    EXPECT_NEAR(rc.Left + rc.Right, fitted.Left + fitted.Right, kEps) << "about its centre";
+    EXPECT_TRUE(showsAt(rc)) << describe(shownBox());
+    auto greenAround = [&] {
+        const QImage f = player()->frame();
+        const QColor c = f.isNull() ? QColor() : f.pixelColor(f.width() / 2, f.height() / 10);
+        return c.green() > 200 && c.red() < 60;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(greenAround, 5000)) << "the background shows above the picture";
+    typeInto(rows()->positionBox(false), "0");
+    EXPECT_NEAR(pic->rcMediaPos().Left, 0, kEps);
+    QTest::mouseClick(rows()->positionReset(), Qt::LeftButton);
+    EXPECT_NEAR(pic->rcMediaPos().Left, rc.Left, kEps) << "centred again";
+
+    const size_t steps = editor().g_ListAction.size();
+    QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")), Qt::LeftButton);
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1);
+    EXPECT_EQ(pic->VideoEditInfo()->nScalePercent, 5000);
+    Exported exported;
+    ASSERT_NO_FATAL_FAILURE(exportProject(exported));
+    expectRedAt(exported, rc);
+    const QColor above = exported.at(0.5, 0.1);
+    EXPECT_TRUE(above.green() > 200 && above.red() < 60)
+        << "the exported background is green, not " << above.name().toStdString();
+
+    ASSERT_TRUE(editor().btnRebackClick());
+    EXPECT_NEAR(pic->rcMediaPos().Left, fitted.Left, kEps);
+    EXPECT_TRUE(showsAt(fitted)) << "undo fits the picture again: " << describe(shownBox());
+}
+
+// The row of a picture over the video that sets how much of it shows through says what it holds:
+// 0 for a picture that covers what lies below, 30 for one that lets 30 % through; the keyframe
+// tab's row says the same.
+TEST_F(PipScaleWindow, TheTransparencyRowsSayWhatTheyHold) {
+    g_strLangFile = ProgramDataDir() + "Lang/English.ini";
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    ASSERT_DOUBLE_EQ(pic->VideoEditInfo()->fTransparency, 1.0) << "a new picture covers the clip";
+    open(pic);
+    auto* tip = panel()->findChild<QLabel*>(QStringLiteral("lblEditVideoTransparenTip"));
+    ASSERT_TRUE(tip && tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("Transparency"));
+    ce::SliderRow* row = panel()->slider(Member::Opacity);
+    EXPECT_EQ(row->valueBox()->text(), QStringLiteral("0"));
+    typeInto(row->valueBox(), "30");
+    paneltest::clickPanelTab(panel(), ce::EditTab::KeyFrame);
+    auto* keyTip = panel()->keyFramePage()->findChild<QLabel*>(QStringLiteral("lblTrans"));
+    ASSERT_TRUE(keyTip && keyTip->isVisible());
+    EXPECT_EQ(keyTip->text(), QStringLiteral("Transparency"));
+    panel()->CloseEdit(true);
+    EXPECT_NEAR(pic->VideoEditInfo()->fTransparency, 0.7, 1e-6) << "30 % shows through";
+}
+
 // A picture stored without a scale opens at the scale its rectangle shows, computed on the
 // cropped, quarter-turned picture; opening and closing records nothing; Cancel puts a scaled
-// picture back. A main-track clip has none of these rows.
+// picture back.
 TEST_F(PipScaleWindow, StoredRectangleTurnAndCropAndCancel) {
-    TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
-    ASSERT_TRUE(main);
-    open(main);
-    EXPECT_EQ(panel()->EditType(), 0);
-    EXPECT_FALSE(rows()->isVisible());
-    panel()->CloseEdit(true);
-
     TImageVideo* pic = addPicture();
     ASSERT_TRUE(pic);
     const double W = playerSize().width(), H = playerSize().height();

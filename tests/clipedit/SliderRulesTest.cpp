@@ -38,7 +38,8 @@ TEST(SliderMembers, TableRowsMatchTheirMembersAndHoldTheirDefaults) {
 
 TEST(SliderMembers, DisplayTexts) {
     EXPECT_EQ(MemberDisplayText(memberInfo(Member::Contrast), -35), "-35");
-    EXPECT_EQ(MemberDisplayText(memberInfo(Member::Speed), 25), "2.5s");
+    // The speed is a factor of the normal speed, not a time.
+    EXPECT_EQ(MemberDisplayText(memberInfo(Member::Speed), 25), "2.5x");
     EXPECT_EQ(MemberDisplayText(memberInfo(Member::FadeIn), 130), "1.30s");
     EXPECT_EQ(MemberDisplayText(memberInfo(Member::PictureInVideoScale), 5050), "50.5%");
     EXPECT_EQ(MemberDisplayText(memberInfo(Member::Rotation), 90), QString::fromUtf8("90°"));
@@ -94,7 +95,8 @@ TEST(EditChangeTBFloat, RoundsHalvesToEvenUnderTheCLocale) {
         {"0.35", 10, "0.35", 4, true},  // 3.5 rounds to 4
         {"20", 10, "10.0", 100, true},  // above the range
         {"0", 10, "0.1", 1, true},      // at or below the minimum
-        {"1.0s", 10, "1.0", 10, false}, // the shown unit is allowed
+        {"1.0x", 10, "1.0", 10, false}, // the shown unit is allowed
+        {"1.5s", 10, "1.5", 15, true},  // so is a unit of seconds
         {"x", 25, "2.5", 25, false},    // not a number: the position
         {"1,5", 10, "1.0", 10, false},  // a comma is no decimal point here
     };

@@ -15,6 +15,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
+#include "support/MediaProbe.h"
 #include "support/SetTimeAnswer.h"
 #include "timeline/SetTimeFrm.h"
 #include "timeline/SlipFrm.h"
@@ -147,6 +148,33 @@ struct TileRowsWindow : EditingWindow {
         ASSERT_TRUE(w->btnSetTime->Enabled());
         ASSERT_TRUE(vetest::answerSetTime(w->btnSetTime, answer));
     }
+    // The first animation tile of a category that is on disk (the starter set has some), once
+    // the catalogue of kind 23 has loaded; -1 when none comes within 15 s.
+    int availableAnimationTile(const QString& category) {
+        constexpr int kind = 23;
+        int found = -1;
+        QTest::qWaitFor(
+            [&] {
+                const auto tiles = w->m_netMaterials->Tiles(kind);
+                for (int i = 0; i < tiles.size(); ++i)
+                    if (tiles[i].info.strCategory == category && w->m_netMaterials->IsAvailable(kind, i)) {
+                        found = i;
+                        return true;
+                    }
+                return false;
+            },
+            15000);
+        return found;
+    }
+    // A click on an animation tile of the open tab's grid, its category shown first.
+    void clickAnimationTile(int index, const QString& category) {
+        auto* grid = qobject_cast<TNetMaterialPanel*>(panel()->mediaAnimationPage()->tiles());
+        ASSERT_TRUE(grid && grid->isVisible());
+        if (!grid->ShownTiles().contains(index))
+            grid->SelectCategory(category);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->ShownTiles().contains(index); }, 5000));
+        QTest::mouseClick(grid->Grid()->viewport(), Qt::LeftButton, {}, grid->TileRect(index).center());
+    }
     // A red picture over the pattern clip, the player paused on both.
     TImageVideo* pictureOverClip() {
         g_nSeekTime = 0;
@@ -263,6 +291,94 @@ TEST_F(TileRowsWindow, UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
         EXPECT_TRUE(shows(edited)) << "redo shows the edit: " << difference(player()->frame(), edited);
         press(w->btnReback);
         ASSERT_TRUE(shows(plain)) << "plain again for the next case";
+    }
+}
+
+// Reset on the Blend, Mask, Media animation, Chroma key and Keyframe tabs takes that tab's setting
+// off the picture at once: the engine media drops it, the player shows the plain picture again,
+// and OK keeps the picture plain.
+TEST_F(TileRowsWindow, ResetOnEachTileTabTakesItsSettingAway) {
+    TImageVideo* pip = pictureOverClip();
+    ASSERT_TRUE(pip);
+    const QImage plain = plainFrame();
+    const TVideoEditInfo* e = pip->VideoEditInfo();
+    auto clickTile = [&](ce::MediaTilePage* page, const char* name) {
+        ce::MediaTile* t = tile(page, name);
+        ASSERT_TRUE(t && t->isVisible()) << name;
+        QTest::mouseClick(t, Qt::LeftButton);
+    };
+    const int animation = availableAnimationTile(QStringLiteral("55"));
+    using Engine = vetest::MediaState;
+    struct Case {
+        const char* name;
+        EditTab tab;
+        std::function<void()> edit;
+        std::function<bool(const Engine&)> sent;
+        std::function<bool()> stored;
+        bool shows; // the setting changes the paused player's picture
+    } cases[] = {
+        {"multiply blend", EditTab::Blend, [&] { clickTile(panel()->blendPage(), "multiply"); },
+         [](const Engine& m) { return m.effects.blendMode != ve::BlendMode::Normal; },
+         [&] { return e->nMediaBlend != 0; }, true},
+        {"circle mask", EditTab::Mask, [&] { clickTile(panel()->maskPage(), "circle"); },
+         [](const Engine& m) { return !m.effects.maskPath.empty(); },
+         [&] { return e->strMediaMask.endsWith(QLatin1String("circle.png")); }, true},
+        {"exit animation", EditTab::MediaAnimation,
+         [&] {
+             ASSERT_GE(animation, 0) << "no exit animation on disk";
+             clickAnimationTile(animation, QStringLiteral("55"));
+             if (tl::TransportPort* transport = tl::transport())
+                 transport->PauseMaterial(false, false);
+             seek(S);
+         },
+         [](const Engine& m) { return !m.effects.animation.configPath.empty(); },
+         [&] { return !e->MediaAnimationInfo.strConfig.isEmpty(); }, false},
+        {"red chroma key", EditTab::ChromaKey,
+         [&] {
+             QTest::mouseClick(panel()->chromaKeyPage()->swatch(), Qt::LeftButton);
+             MainChromaKeyHost()->SetChromaKey(0x1010E0); // the picture's own red
+             if (frmColorPalette)
+                 frmColorPalette->hide();
+         },
+         [](const Engine& m) { return m.effects.chromaKey.enabled; },
+         [&] { return e->ChromaKeyInfo.bEnabled != 0; }, true},
+        {"transparent keyframe", EditTab::KeyFrame,
+         [&] {
+             QTest::mouseClick(panel()->keyFramePage()->button("btnKeyFrame_Add"), Qt::LeftButton);
+             paneltest::typeIntoBox(panel()->keyFramePage()->row(Member::KeyFrameOpacity)->valueBox(), "100");
+         },
+         [](const Engine& m) {
+             for (const VIDEO_KEY_FRAME_PARAM& k : m.keyFrames)
+                 if (k.alpha < 0.99f)
+                     return true;
+             return false;
+         },
+         [&] {
+             for (const KEYFRAME_DATA* k : pip->m_KeyMainDataList)
+                 if (k->FrameParam.alpha < 0.99f)
+                     return true;
+             return false;
+         },
+         true},
+    };
+    auto shows = [&](const QImage& want) {
+        return QTest::qWaitFor([&] { return difference(player()->frame(), want) < 0.5; }, 5000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openTab(pip, c.tab));
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        ASSERT_TRUE(c.sent(vetest::stateOf(pip->hMedia()))) << "the tab sends its setting";
+        if (c.shows)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 1; }, 5000));
+        ASSERT_EQ(panel()->currentTab(), c.tab);
+        paneltest::clickPanelReset(panel());
+        EXPECT_FALSE(c.sent(vetest::stateOf(pip->hMedia()))) << "Reset takes it off the engine media";
+        EXPECT_TRUE(shows(plain)) << "the player shows the plain picture: "
+                                  << difference(player()->frame(), plain);
+        ok();
+        EXPECT_FALSE(c.stored()) << "OK keeps the reset";
+        EXPECT_TRUE(shows(plain));
     }
 }
 
@@ -394,33 +510,18 @@ TEST_F(TileRowsWindow, AnimationTileAndDurationReachTheClipAndOkStoresThem) {
     EXPECT_TRUE(page->tiles()->hasFocus()) << "the tab hands the focus to its tiles";
     // The starter set's exit animations, on disk without a download.
     constexpr int kind = 23;
-    int exitTile = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto tiles = w->m_netMaterials->Tiles(kind);
-            for (int i = 0; i < tiles.size(); ++i)
-                if (tiles[i].info.strCategory == QLatin1String("55") &&
-                    w->m_netMaterials->IsAvailable(kind, i)) {
-                    exitTile = i;
-                    return true;
-                }
-            return false;
-        },
-        15000))
-        << [&] {
-               std::string out;
-               const auto tiles = w->m_netMaterials->Tiles(kind);
-               for (int i = 0; i < tiles.size(); ++i)
-                   out += tiles[i].info.strCategory.toStdString() + " " +
-                          (w->m_netMaterials->IsAvailable(kind, i) ? "on disk " : "missing ") +
-                          tiles[i].strMaterialPath.toStdString() + "\n";
-               return out;
-           }();
+    const int exitTile = availableAnimationTile(QStringLiteral("55"));
+    ASSERT_GE(exitTile, 0) << [&] {
+        std::string out;
+        const auto tiles = w->m_netMaterials->Tiles(kind);
+        for (int i = 0; i < tiles.size(); ++i)
+            out += tiles[i].info.strCategory.toStdString() + " " +
+                   (w->m_netMaterials->IsAvailable(kind, i) ? "on disk " : "missing ") +
+                   tiles[i].strMaterialPath.toStdString() + "\n";
+        return out;
+    }();
     const QString config = w->m_netMaterials->Tile(kind, exitTile)->strMaterialPath;
-    if (!grid->ShownTiles().contains(exitTile)) // the exit animations' category label
-        grid->SelectCategory(QStringLiteral("55"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->ShownTiles().contains(exitTile); }, 5000));
-    QTest::mouseClick(grid->Grid()->viewport(), Qt::LeftButton, {}, grid->TileRect(exitTile).center());
+    ASSERT_NO_FATAL_FAILURE(clickAnimationTile(exitTile, QStringLiteral("55")));
     ASSERT_TRUE(page->hasSelection());
     const TMediaAnimationInfo& chosen = panel()->session().mediaAnimation();
     EXPECT_EQ(chosen.strConfig, config);

@@ -19,14 +19,25 @@ inline void clickPanelTab(ce::TClipEditPanel* panel, ce::EditTab tab) {
     ASSERT_EQ(panel->currentTab(), tab);
 }
 
-// Types into a row's value box and presses Enter, as the user does.
-inline void typeIntoRow(ce::TClipEditPanel* panel, ce::Member m, const QString& text) {
-    QLineEdit* box = panel->slider(m)->valueBox();
-    ASSERT_TRUE(box->isVisible());
+// Types into a value box and presses Enter, as the user does.
+inline void typeIntoBox(QLineEdit* box, const QString& text) {
+    ASSERT_TRUE(box && box->isVisible()) << (box ? box->objectName().toStdString() : "no box");
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Types into a row's value box and presses Enter.
+inline void typeIntoRow(ce::TClipEditPanel* panel, ce::Member m, const QString& text) {
+    typeIntoBox(panel->slider(m)->valueBox(), text);
+}
+
+// The panel's Reset button, clicked.
+inline void clickPanelReset(ce::TClipEditPanel* panel) {
+    auto* reset = panel->findChild<QWidget*>(QStringLiteral("btnEditVideo_Reset"));
+    ASSERT_TRUE(reset && reset->isVisible());
+    QTest::mouseClick(reset, Qt::LeftButton, {}, reset->rect().center());
 }
 
 } // namespace paneltest

@@ -147,17 +147,21 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
         layer.bottom = rect.Bottom;
         return;
     }
-    // Fit the shown part (aspect kept) into the frame, centred.
+    // Fit the shown part (aspect kept) into the show rectangle, centred in it: the whole frame
+    // unless the picture was scaled or moved, which then uncovers the background around it.
     const double regionW = std::max(1e-6, sr - sl), regionH = std::max(1e-6, sb - st);
     const double aspect = sourceAspect(media.info) * regionW / regionH;
-    double w = 1, h = 1;
-    if (aspect > frameAspect)
-        h = frameAspect / aspect;
+    const double boxW = std::max(1e-6, double(rect.Right) - rect.Left);
+    const double boxH = std::max(1e-6, double(rect.Bottom) - rect.Top);
+    const double boxAspect = frameAspect * boxW / boxH;
+    double w = boxW, h = boxH;
+    if (aspect > boxAspect)
+        h = boxH * boxAspect / aspect;
     else
-        w = aspect / frameAspect;
-    layer.left = (1 - w) / 2;
+        w = boxW * aspect / boxAspect;
+    layer.left = rect.Left + (boxW - w) / 2;
     layer.right = layer.left + w;
-    layer.top = (1 - h) / 2;
+    layer.top = rect.Top + (boxH - h) / 2;
     layer.bottom = layer.top + h;
     if (mode == DisplayMode::FitColour) {
         layer.fillColour = true;

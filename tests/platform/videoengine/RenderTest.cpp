@@ -193,6 +193,29 @@ TEST_F(RenderTest, DisplayModesFitOverColourOrBlurredCopy) {
     EXPECT_RGB_NEAR(at(0.2, 0.1), kRed, 8);
 }
 
+// A fitted picture keeps to its show rectangle: shrunk about the frame's centre, it uncovers the
+// background colour around it, and the whole frame as its rectangle fits it as before.
+TEST_F(RenderTest, FittedPictureKeepsToItsShowRectangle) {
+    HSCENE scene = addScene(0, 1000000);
+    HMEDIA media = rdVESceneAddMedia(scene, file("quadwide.ppm").c_str()); // 4:3 in a 2:1 frame
+    ASSERT_EQ(rdVESetMediaDisplayMode(media, 0), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetMediaBkColor(media, (0u << 24) | (255u << 16) | (255u << 8) | 255u),
+              VE_RESULT_OK); // yellow
+    // The fitted place (133 x 100 px, centred) at half its size: x 1/3 .. 2/3, y 1/4 .. 3/4.
+    ASSERT_EQ(rdVESetMediaShowRect(media, {1.0f / 3, 0.25f, 2.0f / 3, 0.75f}), VE_RESULT_OK);
+    render(0, 200, 100);
+    EXPECT_RGB_NEAR(at(0.5, 0.1), kYellow, 2);  // above the picture
+    EXPECT_RGB_NEAR(at(0.25, 0.5), kYellow, 2); // left of it
+    EXPECT_RGB_NEAR(at(0.37, 0.3), kRed, 8);
+    EXPECT_RGB_NEAR(at(0.63, 0.7), kWhite, 8);
+    // A rectangle of another shape: the picture keeps its own, centred in it.
+    ASSERT_EQ(rdVESetMediaShowRect(media, {0, 0, 1, 0.5f}), VE_RESULT_OK);
+    render(0, 200, 100);
+    EXPECT_RGB_NEAR(at(0.25, 0.25), kYellow, 2); // beside the picture in its rectangle
+    EXPECT_RGB_NEAR(at(0.5, 0.75), kYellow, 2);  // below the rectangle
+    EXPECT_RGB_NEAR(at(0.35, 0.1), kRed, 8);
+}
+
 TEST_F(RenderTest, OpacityAndPictureInPictureOrderWithCaptionOnTop) {
     HSCENE main = addScene(0, 1000000);
     HMEDIA base = addMedia(main, "red.ppm");
