@@ -14,6 +14,7 @@
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 
 #include <QFileInfo>
 #include <QLabel>
