@@ -87,6 +87,9 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     connect(&m_transport, &PreviewTransport::progressChanged, this,
             [this](qint64 t) { SetbtnPlaySlipPos(t); });
     connect(&m_transport, &PreviewTransport::playStatusChanged, this, &TPlayerPanel::showPlayState);
+    // The total time shown follows every change of the project's length (a subtitle inserted past
+    // the end, an import), not only the next move of the play head.
+    connect(&m_bridge, &eb::EngineBridge::totalTimeChanged, this, [this] { SetbtnPlaySlipPos(g_nSeekTime); });
 
     // The timeline's calls into the player.
     m_bridge.player.showOverlay = [this](TImageVideo* item, int64_t t) {
