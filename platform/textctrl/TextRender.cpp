@@ -1,5 +1,6 @@
 #include "textctrl/TextRender.h"
 
+#include "textctrl/SubRipMarkup.h"
 #include "textctrl/TextFonts.h"
 
 #include <QFontMetricsF>
@@ -8,6 +9,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -34,98 +36,228 @@ void setFixedText(char16_t* s, int capacity, const QString& text) {
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, s);
 }
 
-// One line shaped by QTextLayout as an outline from x = 0, baseline at its ascent.
-struct LinePath {
+// The outline of some text: the parts in the text's own colour, and parts a markup colour gives.
+struct Outline {
     QPainterPath path;
+    QList<QPair<QColor, QPainterPath>> colored;
+    QPainterPath all() const {
+        QPainterPath out = path;
+        for (const auto& c : colored)
+            out.addPath(c.second);
+        return out;
+    }
+    void add(const Outline& o, const QTransform& t) {
+        path.addPath(t.map(o.path));
+        for (const auto& c : o.colored)
+            colored.append({c.first, t.map(c.second)});
+    }
+};
+
+// One line of text as an outline from x = 0, its top at 0.
+struct LinePath {
+    Outline outline;
     double width = 0, height = 0;
 };
 
-LinePath shapeLine(const QString& text, const QFont& font) {
-    LinePath out;
-    const QFontMetricsF fm(font);
-    out.height = fm.height();
-    if (text.isEmpty())
-        return out;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6); // one line: the text's own newlines split lines, never the width
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+void addRuns(QPainterPath& to, const QList<QGlyphRun>& runs, double dy) {
+    for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> pos = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i)
-            out.path.addPath(raw.pathForGlyph(glyphs[i]).translated(pos[i]));
+            to.addPath(raw.pathForGlyph(glyphs[i]).translated(pos[i].x(), pos[i].y() - dy));
     }
-    out.width = line.naturalTextWidth();
-    out.height = std::max(out.height, line.height());
-    if (font.underline()) {
-        const double y = line.ascent() + fm.underlinePos();
-        out.path.addRect(QRectF(0, y, out.width, std::max(1.0, fm.lineWidth())));
+}
+
+// One paragraph (no line break) in lines no wider than width: broken at word boundaries, inside
+// a word only when the word alone is wider; width <= 0 keeps it on one line. spans style parts of
+// it (offsets within the paragraph).
+QList<LinePath> shapeParagraph(const QString& text, const QList<MarkupSpan>& spans, const QFont& font,
+                               double width) {
+    QList<LinePath> out;
+    const QFontMetricsF fm(font);
+    if (text.isEmpty()) {
+        LinePath empty;
+        empty.height = fm.height();
+        out.append(empty);
+        return out;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const MarkupSpan& sp : spans) {
+        QTextLayout::FormatRange r;
+        r.start = sp.start;
+        r.length = sp.length;
+        if (sp.bold)
+            r.format.setFontWeight(QFont::Bold);
+        if (sp.italic)
+            r.format.setFontItalic(true);
+        formats.append(r);
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width > 0 ? width : 1e6);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    for (int n = 0; n < layout.lineCount(); ++n) {
+        const QTextLine line = layout.lineAt(n);
+        const int from = line.textStart(), to = from + line.textLength();
+        const double top = line.y();
+        LinePath lp;
+        lp.width = line.naturalTextWidth();
+        lp.height = std::max(fm.height(), line.height());
+        // The line in parts of one style each: the glyphs of a coloured part go to its own outline.
+        QList<int> cuts{from, to};
+        for (const MarkupSpan& sp : spans)
+            for (int c : {sp.start, sp.start + sp.length})
+                if (c > from && c < to)
+                    cuts.append(c);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (int k = 0; k + 1 < cuts.size(); ++k) {
+            const int a = cuts[k], b = cuts[k + 1];
+            const MarkupSpan* style = nullptr;
+            for (const MarkupSpan& sp : spans)
+                if (sp.start <= a && a < sp.start + sp.length)
+                    style = &sp;
+            QPainterPath part;
+            addRuns(part, line.glyphRuns(a, b - a), top);
+            if (font.underline() || (style && style->underline)) {
+                const double x0 = line.cursorToX(a), x1 = line.cursorToX(b);
+                part.addRect(QRectF(std::min(x0, x1), line.ascent() + fm.underlinePos(), std::abs(x1 - x0),
+                                    std::max(1.0, fm.lineWidth())));
+            }
+            if (style && style->color.isValid())
+                lp.outline.colored.append({style->color, part});
+            else
+                lp.outline.path.addPath(part);
+        }
+        out.append(lp);
     }
     return out;
 }
 
-// The whole text as one outline inside a box of size w × h, aligned and scaled down to fit.
-// caret (when given) takes the place after the last character: a line across the reading direction.
-QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h,
-                        QLineF* caret = nullptr) {
-    const QStringList lines = ParamText(p).split(QLatin1Char('\n'));
-    const bool vertical = p.nVertical == 1;
-    // Each part is a line (horizontal) or one character cell of a column (vertical).
-    QList<QList<LinePath>> blocks;
-    double along = 0, across = 0; // size of the block in the reading direction and across it
-    for (const QString& line : lines) {
-        QList<LinePath> parts;
-        if (vertical) {
-            double columnHeight = 0, columnWidth = QFontMetricsF(font).height();
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                const int n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-                LinePath c = shapeLine(line.mid(i, n), font);
-                i += n - 1;
-                columnHeight += c.height;
-                columnWidth = std::max(columnWidth, c.width);
-                parts.append(c);
+// The words of a record without their markup, split into paragraphs (each with its spans).
+struct Paragraph {
+    QString text;
+    QList<MarkupSpan> spans;
+};
+QList<Paragraph> paragraphsOf(const RD_VE_TEXT_PARAM& p) {
+    // Words from subtitle files end their lines with CR LF.
+    const MarkedText marked = ParseSubRipMarkup(ParamText(p).remove(QLatin1Char('\r')));
+    QList<Paragraph> out;
+    int start = 0;
+    for (const QString& line : marked.plain.split(QLatin1Char('\n'))) {
+        Paragraph para{line, {}};
+        const int end = start + int(line.size());
+        for (const MarkupSpan& sp : marked.spans) {
+            const int a = std::max(start, sp.start), b = std::min(end, sp.start + sp.length);
+            if (a < b) {
+                MarkupSpan cut = sp;
+                cut.start = a - start;
+                cut.length = b - a;
+                para.spans.append(cut);
             }
-            along = std::max(along, columnHeight);
-            across += columnWidth;
-        } else {
-            parts.append(shapeLine(line, font));
-            along = std::max(along, parts.back().width);
-            across += parts.back().height;
         }
-        blocks.append(parts);
+        out.append(para);
+        start = end + 1;
     }
-    const double blockW = vertical ? across : along, blockH = vertical ? along : across;
-    if (blockW <= 0 || blockH <= 0) {
-        if (caret) {
-            const double fh = QFontMetricsF(font).height(), s = std::min(1.0, h / fh);
-            *caret = vertical ? QLineF(w / 2 - fh * s / 2, 0, w / 2 + fh * s / 2, 0)
-                              : QLineF(w / 2, (h - fh * s) / 2, w / 2, (h + fh * s) / 2);
+    return out;
+}
+
+// Every paragraph's lines, wrapped at width (<= 0: not wrapped).
+QList<LinePath> shapeLines(const QList<Paragraph>& paragraphs, const QFont& font, double width,
+                           double& blockW, double& blockH) {
+    QList<LinePath> lines;
+    blockW = blockH = 0;
+    for (const Paragraph& para : paragraphs)
+        for (const LinePath& l : shapeParagraph(para.text, para.spans, font, width)) {
+            blockW = std::max(blockW, l.width);
+            blockH += l.height;
+            lines.append(l);
         }
-        return {};
-    }
-    const double s = std::min({1.0, w / blockW, h / blockH});
+    return lines;
+}
+
+// The whole text as one outline inside a box of size w × h, aligned, and scaled down only when
+// it cannot fit. Horizontal lines wrap at the box's width first (at a smaller size when the
+// wrapped block is too tall), so a long line never shrinks to a hairline. caret (when given)
+// takes the place after the last character: a line across the reading direction.
+Outline layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h,
+                   QLineF* caret = nullptr) {
+    const QList<Paragraph> paragraphs = paragraphsOf(p);
+    const bool vertical = p.nVertical == 1;
     const int align = std::clamp(int32_t{p.nAlignment}, 0, 2);
-    QPainterPath out;
+    Outline out;
     if (!vertical) {
+        double blockW = 0, blockH = 0;
+        double s = 1.0;
+        QList<LinePath> lines = shapeLines(paragraphs, font, w, blockW, blockH);
+        // Too tall once wrapped: a smaller size gives longer lines and fewer of them.
+        for (int k = 0; k < 8 && blockH > 0 && blockH * s > h * 1.0001; ++k) {
+            s *= std::max(0.5, std::sqrt(h / (blockH * s)));
+            lines = shapeLines(paragraphs, font, w / s, blockW, blockH);
+        }
+        bool anyInk = false;
+        for (const LinePath& l : lines)
+            anyInk = anyInk || l.width > 0;
+        if (!anyInk || blockH <= 0) {
+            if (caret) {
+                const double fh = QFontMetricsF(font).height(), k = std::min(1.0, h / fh);
+                *caret = QLineF(w / 2, (h - fh * k) / 2, w / 2, (h + fh * k) / 2);
+            }
+            return out;
+        }
+        s = std::min({1.0, w / blockW, h / blockH});
         double y = (h - blockH * s) / 2;
-        for (const QList<LinePath>& b : blocks) {
-            const LinePath& l = b.front();
+        for (const LinePath& l : lines) {
             const double lw = l.width * s;
             const double x = align == 0 ? 0 : align == 2 ? w - lw : (w - lw) / 2;
             QTransform t;
             t.translate(x, y);
             t.scale(s, s);
-            out.addPath(t.map(l.path));
+            out.add(l.outline, t);
             if (caret)
                 *caret = QLineF(x + lw, y, x + lw, y + l.height * s);
             y += l.height * s;
         }
         return out;
     }
+    // Vertical text: each character a cell of its column; the markup's tags are left out.
+    QList<QList<LinePath>> blocks;
+    double along = 0, across = 0; // size of the block in the reading direction and across it
+    for (const Paragraph& para : paragraphs) {
+        const QString& line = para.text;
+        QList<LinePath> parts;
+        double columnHeight = 0, columnWidth = QFontMetricsF(font).height();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const int n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            const QList<LinePath> cell = shapeParagraph(line.mid(i, n), {}, font, 0);
+            i += n - 1;
+            columnHeight += cell.front().height;
+            columnWidth = std::max(columnWidth, cell.front().width);
+            parts.append(cell.front());
+        }
+        along = std::max(along, columnHeight);
+        across += columnWidth;
+        blocks.append(parts);
+    }
+    const double blockW = across, blockH = along;
+    if (blockW <= 0 || blockH <= 0) {
+        if (caret) {
+            const double fh = QFontMetricsF(font).height(), s = std::min(1.0, h / fh);
+            *caret = QLineF(w / 2 - fh * s / 2, 0, w / 2 + fh * s / 2, 0);
+        }
+        return out;
+    }
+    const double s = std::min({1.0, w / blockW, h / blockH});
     const double colW = QFontMetricsF(font).height() * s;
     double x = (w + blockW * s) / 2; // columns from the right
     for (const QList<LinePath>& column : blocks) {
@@ -138,7 +270,7 @@ QPainterPath layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, 
             QTransform t;
             t.translate(x + (colW - c.width * s) / 2, y);
             t.scale(s, s);
-            out.addPath(t.map(c.path));
+            out.add(c.outline, t);
             y += c.height * s;
         }
         if (caret)
@@ -208,8 +340,12 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     const QFont font = fontOf(p, px);
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
-    QPainterPath path = layoutText(p, font, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
-    path.translate(margin, margin);
+    Outline text = layoutText(p, font, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
+    QTransform shift;
+    shift.translate(margin, margin);
+    Outline placed;
+    placed.add(text, shift);
+    const QPainterPath path = placed.all();
     // Shadow, outline and fill go to a layer of their own first: with opacity below 1 the outline
     // must not show through the fill.
     QImage layer(W, H, QImage::Format_ARGB32_Premultiplied);
@@ -228,7 +364,9 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
         if (stroke > 0)
             l.strokePath(path, QPen(ColorFromRef(p.clrStroke), stroke * 2, Qt::SolidLine, Qt::RoundCap,
                                     Qt::RoundJoin));
-        l.fillPath(path, ColorFromRef(p.clrText));
+        l.fillPath(placed.path, ColorFromRef(p.clrText));
+        for (const auto& part : placed.colored)
+            l.fillPath(part.second, part.first);
     }
     painter.setOpacity(opacity);
     painter.drawImage(0, 0, layer);

@@ -3,8 +3,10 @@
 // QPainter and QTextLayout, so it may run on any thread once the application object exists.
 //
 // The record's font size is in pixels of the window the text belongs to; a picture for a larger
-// frame passes the ratio as fontScale. Text that does not fit the picture is scaled down as a
-// whole, so nothing is cut. Horizontal text aligns its lines left, centre or right; vertical text
+// frame passes the ratio as fontScale. Horizontal lines wider than the picture wrap at its width
+// (between words where they can); text that still does not fit is scaled down as a whole, so
+// nothing is cut. Subtitle markup (<b>, <i>, <u>, <font color>) styles the words it wraps and is
+// not drawn. Horizontal text aligns its lines left, centre or right; vertical text
 // stacks the characters of each line in a column (columns run right to left) and aligns them to
 // the top, the centre or the bottom.
 #include "videoengine/VideoEngine.h"

@@ -427,7 +427,9 @@ bool TfrmExport::btnExportClick() {
     g_strExportFile = ex::UniqueExportPath(folder, name, ext);
     job.strSavePath = g_strExportFile;
     if (subtitle) {
-        job.cues = ex::CollectSubtitleCues(projectRows);
+        job.cues = ex::CollectSubtitleCues(
+            projectRows,
+            ex::LangText(QStringLiteral("frmMain"), QStringLiteral("strDefaultSubtitle"), QString()));
     } else if (job.nExportType == 1) {
         job.parts = ex::SnapshotParts(projectRows);
     } else {

@@ -22,22 +22,31 @@ QString srtTime(int64_t us) {
 
 } // namespace
 
-QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows) {
+QString SubtitleWords(const TImageVideo* item, const QString& placeholder) {
+    QString text = item->GetText();
+    const QString shown = item->ArrTextInfo.isEmpty() ? QString() : item->ArrTextInfo.first().strDefaultText;
+    if (text.isEmpty())
+        text = shown;
+    // A subtitle never typed into shows the placeholder, which is none of the user's words: the
+    // one it was made with (this run), or the language's (a project opened again).
+    const bool untouched = item->DefaultSubtitleText().isEmpty() && text == shown;
+    if (untouched || (!placeholder.isEmpty() && text == placeholder))
+        return QString();
+    return text;
+}
+
+QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows, const QString& placeholder) {
     QList<SubtitleCue> cues;
     if (!rows)
         return cues;
     for (const TTimeLineItem* row : *rows) {
         if (row->nType != Material_TYPE_TEXT_AUDIO || !row->lstItem)
             continue;
+        // Every subtitle keeps its time; its words as they are, spaces included.
         for (const TImageVideo* item : *row->lstItem) {
-            QString text = item->GetText();
-            if (text.isEmpty() && !item->ArrTextInfo.isEmpty())
-                text = item->ArrTextInfo.first().strDefaultText;
-            text = text.trimmed();
-            if (text.isEmpty())
-                continue;
             const TVideoItem& v = item->VideoItemInfo();
-            cues.append({v.nStartTimeLine, v.nStartTimeLine + item->Duration(), text});
+            cues.append(
+                {v.nStartTimeLine, v.nStartTimeLine + item->Duration(), SubtitleWords(item, placeholder)});
         }
     }
     std::stable_sort(cues.begin(), cues.end(),

@@ -14,8 +14,13 @@ struct SubtitleCue {
     QString strText;
 };
 
-// The subtitle rows' items in time order (empty texts left out).
-QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows);
+// A subtitle's words as the user gave them; empty for one still showing the placeholder (its own,
+// or the language's placeholder text when given).
+QString SubtitleWords(const TImageVideo* item, const QString& placeholder = QString());
+// Every subtitle of the subtitle rows in time order, with its words (empty ones too: a cue
+// without words keeps its time).
+QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows,
+                                       const QString& placeholder = QString());
 // The file's text for the extension ("srt" when not "txt").
 QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext);
 // True when the file was written (by the extension of path).

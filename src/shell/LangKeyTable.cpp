@@ -303,6 +303,8 @@ btnLoadSubtitleFile = C:btnLoadSubtitleFile C:btnLoadSubtitleFileInEdit
 btnExportSubtitle
 strSubtitleFileNoCue
 strSubtitleFileBadText
+strSubtitleCueTooLong
+strCuesOnFurtherTracks
 [frmFileInfo]
 lblFrameSizeTip = C:lbl_RatioTip
 )";

@@ -65,6 +65,7 @@ class TLocalMediaList;
 class TNetMaterialLoaders;
 class TNetMaterialPanel;
 class TSubtitlePanel;
+class TSubtitlePictureJob;
 struct TNewSubtitleItem;
 struct SubtitleStyleTile;
 struct TTimeLineItem;
@@ -390,8 +391,10 @@ public:
     TImageVideo* btnAddNewSubtitleInEditClick();
     void btnAddNewSubtitle_OKClick();
     void btnLoadSubtitleFileInEditClick();
-    // Imports the cues of a subtitle file from nStartTimeLine (µs); false (and said) when none.
-    bool ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList);
+    // Imports the cues of a subtitle file from nStartTimeLine (µs), each at its own time (one that
+    // meets a subtitle goes to a further subtitle track, and the user is told how many did), as
+    // one undo step; false (and said) when nothing came in.
+    bool ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList);
     void SetCurrentSubtitleItem(TNewSubtitleItem* row);
     void SaveSubtitleInfo(TImageVideo* item);
     void ApplySubtitleInfoToAll(TImageVideo* source);
@@ -523,6 +526,11 @@ private:
     void LoadTextStyleList();
     void RefreshTextStyleLanguage(QList<SubtitleStyleTile>& tiles) const;
     void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
+    // The texts a new subtitle of the style tile starts with (its words left to the caller).
+    TArrTextInfo subtitleTemplateTexts(const QString& styleTile);
+    void applySubtitleStyleTile(TTextInfo& text, const QString& styleTile) const;
+    // Imported subtitles get their pictures off the GUI thread; their captions follow each batch.
+    TSubtitlePictureJob* m_subtitlePictures = nullptr;
     void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
     void runMaterialChange(int mode);
     ce::TClipEditPanel* m_clipEdit = nullptr;

@@ -133,7 +133,7 @@ void TfrmMain::AddMaterialsToTimeLine(const QList<TAddVideoInfo>& records, int n
     QList<TAddVideoInfo> materials;
     for (const TAddVideoInfo& info : records) {
         if (info.bSubtitle)
-            ImportSubtitleFile(info.strPath, g_nSeekTime, false);
+            ImportSRT(info.strPath, g_nSeekTime, false);
         else
             materials.append(info);
     }

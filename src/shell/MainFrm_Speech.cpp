@@ -109,7 +109,7 @@ void TfrmMain::btnVoiceToTextClick() {
     m_voiceToText = nullptr;
     switch (outcome) {
     case TVoiceToTextRun::TOutcome::Written:
-        ImportSubtitleFile(files.result, start, false);
+        ImportSRT(files.result, start, false);
         break;
     case TVoiceToTextRun::TOutcome::NoModel: {
         QString text = tr2(QStringLiteral("frmMain"), QStringLiteral("strVoiceToTextNoModel"));

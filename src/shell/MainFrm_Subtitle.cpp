@@ -19,6 +19,7 @@
 #include "text/SetUserSubtitleStyleFrm.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
+#include "text/SubtitlePictures.h"
 #include "text/SubtitleRules.h"
 #include "text/SubtitleStyles.h"
 #include "text/TextImages.h"
@@ -139,11 +140,17 @@ void TfrmMain::createSubtitlePanel() {
             SyncSubtitleRows();
     };
     m_timelineHost->subtitleRows.panelOpen = [panel] { return panel && panel->isVisible(); };
+    m_subtitlePictures = new TSubtitlePictureJob(this);
+    m_subtitlePictures->onPictures = [this](TImageVideo* item) {
+        // An item that undo took off names no row; it gets its captions when it comes back.
+        if (item->TimeLineItem())
+            RefreshTextInTimeLine(item, false, false);
+    };
     SetShortcutCommand(keys::Command::OpenSubtitlePanel, [this] { btnAddNewSubtitleClick(false); });
     SetShortcutCommand(keys::Command::InsertSubtitle, [this] { btnAddNewSubtitleInEditClick(); });
     // A subtitle file dropped on the timeline imports its cues from the drop time.
     connect(sbOption, &TTimelineView::subtitleFileDropped, this,
-            [this](const QString& file, int64_t at) { ImportSubtitleFile(file, at, false); });
+            [this](const QString& file, int64_t at) { ImportSRT(file, at, false); });
     subtitleStyleName = [this]() -> QString {
         TfrmSetUserSubtitleStyle frm(this, [this](const QString& key) {
             const QString text = tr2(QStringLiteral("frmSetUserSubtitleStyle"), key);
@@ -163,6 +170,7 @@ void TfrmMain::SyncSubtitleRows() {
     // Items that came back (undo, a loaded project) get their rows, items taken off (undo keeps
     // them) lose theirs; rows follow start order.
     QSet<const TImageVideo*> onTracks;
+    QList<TImageVideo*> rowless;
     if (g_ListItem)
         for (PTimeLineItem row : *g_ListItem)
             if (row->nType == Material_TYPE_TEXT_AUDIO)
@@ -170,17 +178,19 @@ void TfrmMain::SyncSubtitleRows() {
                     if (item->IsSubtitle()) {
                         onTracks.insert(item);
                         if (!list->Contains(static_cast<PNewSubtitleItem>(item->PSubtitleItem())))
-                            list->AddSubtitleRow(QString(), item);
+                            rowless.append(item);
                     }
-    const QList<PNewSubtitleItem> rows = list->Rows();
-    for (PNewSubtitleItem r : rows)
+    list->AddSubtitleRows(QString(), rowless);
+    QList<PNewSubtitleItem> gone;
+    for (PNewSubtitleItem r : list->Rows())
         if (!onTracks.contains(r->imgText)) {
             if (r == list->CurrentRow() && hSubtitleWnd) {
                 DestoryTextWnd(hSubtitleWnd);
                 hSubtitleWnd = nullptr;
             }
-            list->DeleteSubtitleRow(r);
+            gone.append(r);
         }
+    list->DeleteSubtitleRows(gone);
     for (PNewSubtitleItem r : list->Rows())
         r->strDisplayText = r->imgText ? r->imgText->GetText() : QString();
     list->ReposSubtitleRows(true, list->CurrentRow());
@@ -197,6 +207,7 @@ void TfrmMain::ForgetSubtitleRows() {
         DestoryTextWnd(hSubtitleWnd);
         hSubtitleWnd = nullptr;
     }
+    m_subtitlePictures->Clear();
     m_subtitlePanel->List()->FreeAllSubtitleItems();
 }
 
@@ -247,19 +258,36 @@ TImageVideo* TfrmMain::AddSubtitleToTimeLine(const QString& styleTile, PTimeLine
     item->SetDefaultSubtitleText(words);
     // Its text from the style file, then the chosen style on text 0.
     GetTextDefaultImage(item);
-    if (!item->ArrTextInfo.isEmpty() && !styleTile.isEmpty()) {
-        TTextInfo& t = item->ArrTextInfo.first();
-        SLIDE_RECT place{0, 0, 0, 0};
-        if (sub::ReadSubtitleStyle(styleTile, t.TextParam, &place, subtitleFontName()) &&
-            !IsSlideRectEmpty(place))
-            t.rcPos = sub::CentreOn(t.rcPos, (double(place.Left) + place.Right) / 2,
-                                    (double(place.Top) + place.Bottom) / 2);
-    }
+    if (!item->ArrTextInfo.isEmpty())
+        applySubtitleStyleTile(item->ArrTextInfo.first(), styleTile);
     RefreshTextInTimeLine(item, false, true);
     // The block on the timeline shows the subtitle's words (the placeholder until typed into),
     // never the style file's name.
     item->RefreshText();
     return item;
+}
+
+void TfrmMain::applySubtitleStyleTile(TTextInfo& t, const QString& styleTile) const {
+    if (styleTile.isEmpty())
+        return;
+    SLIDE_RECT place{0, 0, 0, 0};
+    if (sub::ReadSubtitleStyle(styleTile, t.TextParam, &place, subtitleFontName()) &&
+        !IsSlideRectEmpty(place))
+        t.rcPos = sub::CentreOn(t.rcPos, (double(place.Left) + place.Right) / 2,
+                                (double(place.Top) + place.Bottom) / 2);
+}
+
+TArrTextInfo TfrmMain::subtitleTemplateTexts(const QString& styleTile) {
+    // Read once for a whole file: the style file's texts with the placeholder, the tile's style on
+    // text 0.
+    TImageVideo scratch;
+    scratch.SetMaterialType(Material_TYPE_TEXT);
+    scratch.SetstrMaterialPath(sub::SubtitleStyleFile());
+    scratch.SetstrMaterialType(QStringLiteral("sub"));
+    GetTextDefaultImage(&scratch);
+    if (!scratch.ArrTextInfo.isEmpty())
+        applySubtitleStyleTile(scratch.ArrTextInfo.first(), styleTile);
+    return scratch.ArrTextInfo;
 }
 
 void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {
@@ -662,7 +690,7 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
 
 // ---- subtitle files -----------------------------------------------------------------------
 
-bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList) {
+bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddToLocalList) {
     if (!m_subtitlePanel || !sbOption)
         return false;
     if (tl::TransportPort* tp = tl::transport(); tp && m_engine && m_engine->IsPreviewPlaying())
@@ -670,30 +698,40 @@ bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, b
     SetCurrentSubtitleItem(nullptr);
     PTimeLineItem track = nullptr;
     QString style;
-    bool needRepos = false;
+    int onFurtherRows = 0;
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [&] {
         track = SubtitleTrack(true);
         style = DefaultSubtitleStyleTile();
-        needRepos = track && track->lstItem && !track->lstItem->isEmpty();
         return track && !track->bLock;
     };
-    hooks.addCue = [&](const TSRTSubtitleInfo& cue, int64_t start, int64_t end) {
-        TImageVideo* item = AddSubtitleToTimeLine(style, track, std::max<int64_t>(1000, end - start), start,
-                                                  cue.SubtitleText);
-        if (!item)
-            return false;
-        TSubtitleList* list = m_subtitlePanel->List();
-        WriteLog(QStringLiteral("Load Subtitle:%1").arg(cue.nIndex - 1));
-        const int at = needRepos ? sub::FindSubtitleIndexByTime(list->RowStarts(), start) : -1;
-        if (needRepos)
-            WriteLog(QStringLiteral("FindSubtitleIndex:%1").arg(at));
-        if (PNewSubtitleItem row = list->AddSubtitleRow(style, item, at))
-            row->strDisplayText = item->GetText();
-        return true;
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t at,
+                           const TfrmLoadSRT::Progress& progress, int64_t& lastEnd) {
+        QList<tl::TimelineEditor::SubtitleCueItem> items;
+        items.reserve(cues.size());
+        for (const TSRTSubtitleInfo& cue : cues)
+            items.append({at + cue.startTime * 1000, at + cue.endTime * 1000, cue.SubtitleText});
+        tl::MaterialTile tile;
+        tile.FnType = Material_TYPE_TEXT;
+        tile.strMaterialType = QStringLiteral("sub");
+        tile.strMaterialPath = sub::SubtitleStyleFile();
+        tile.FAddVideoInfo.nVolume = 100;
+        tile.FAddVideoInfo.bImage = -1;
+        tile.FAddVideoInfo.strPath = tile.strMaterialPath;
+        const tl::TimelineEditor::SubtitleImport made = sbOption->editor().ImportSubtitleItems(
+            tile, track, subtitleTemplateTexts(style), items, progress);
+        onFurtherRows = made.nOnFurtherRows;
+        m_subtitlePanel->List()->AddSubtitleRows(style, made.items);
+        m_subtitlePanel->List()->RestackSubtitleList();
+        for (TImageVideo* item : made.items)
+            lastEnd = std::max(lastEnd, item->VideoItemInfo().nEndTimeLine);
+        // Their pictures are drawn off this thread; each batch brings its captions.
+        const QSize window = pnPlay ? pnPlay->size() : QSize();
+        m_subtitlePictures->Add(made.items, {window.isEmpty() ? QSize(1280, 720) : window,
+                                             GetFullScreenSizeByRatio(), GetTempWorkDir()});
+        return int(made.items.size());
     };
     hooks.finish = [&](int, int64_t lastEnd) {
-        m_subtitlePanel->List()->ReposSubtitleRows(true);
         refreshTimelineAfterAdd();
         if (bAddToLocalList && sbVideoList)
             sbVideoList->ImportFilesQuietly({file});
@@ -710,18 +748,27 @@ bool TfrmMain::ImportSubtitleFile(const QString& file, int64_t nStartTimeLine, b
     frm.exec();
     if (frm.Ret() == 0) {
         // Said, never silent: the file gave no subtitle.
-        const QString why = frm.ReadResult() == SrtReadResult::Missing ? QStringLiteral("strFileNotExists")
-                            : frm.ReadResult() == SrtReadResult::Undecodable
-                                ? QStringLiteral("strSubtitleFileBadText")
-                                : QStringLiteral("strSubtitleFileNoCue");
-        QString text = frm.ReadResult() == SrtReadResult::Missing ? tr2(QStringLiteral("frmMain"), why)
-                                                                  : tr2(QStringLiteral("frmLoadSRT"), why);
+        const SrtReadResult why = frm.ReadResult();
+        QString text = why == SrtReadResult::Missing
+                           ? tr2(QStringLiteral("frmMain"), QStringLiteral("strFileNotExists"))
+                       : why == SrtReadResult::Undecodable
+                           ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileBadText"))
+                       : why == SrtReadResult::TooLong
+                           ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleCueTooLong"))
+                                 .replace(QLatin1String("%d"), QString::number(frm.OverlongCue()))
+                                 .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength))
+                           : tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileNoCue"));
         text.replace(QLatin1String("%s"), QFileInfo(file).fileName());
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
         return false;
     }
     SyncSubtitleRows();
     m_timelineHost->SetProjectChanged();
+    if (onFurtherRows > 0)
+        ShowMessageTip(this,
+                       tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strCuesOnFurtherTracks"))
+                           .replace(QLatin1String("%d"), QString::number(onFurtherRows)),
+                       MSGTIP_TYPE_OK);
     return true;
 }
 
@@ -733,5 +780,5 @@ void TfrmMain::btnLoadSubtitleFileInEditClick() {
         return;
     if (m_subtitlePanel->isVisible())
         btnAddNewSubtitle_OKClick();
-    ImportSubtitleFile(file, g_nSeekTime, true);
+    ImportSRT(file, g_nSeekTime, true);
 }

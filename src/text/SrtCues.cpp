@@ -122,6 +122,13 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
     return cues;
 }
 
+int FindOverlongCue(const QList<TSRTSubtitleInfo>& cues) {
+    for (const TSRTSubtitleInfo& c : cues)
+        if (c.SubtitleText.size() > kMaxCueTextLength)
+            return c.nIndex;
+    return 0;
+}
+
 SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues) {
     cues.clear();
     QFile file(path);

@@ -9,7 +9,6 @@
 #include <QString>
 #include <cstdint>
 
-
 // The end (µs) of the last valid cue: lines are scanned from the last for "-->" whose two
 // times read with end >= start. False (and 0) when there is none or the file is missing.
 bool GetSrtLastEndTime(const QString& path, int64_t& endTime);
@@ -29,7 +28,12 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArra
 // line after its time line (the second one when present), trimmed.
 QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText = false);
 
-enum class SrtReadResult { Ok, Missing, Undecodable, NoCue };
+enum class SrtReadResult { Ok, Missing, Undecodable, NoCue, TooLong };
+// A subtitle's text record holds at most this many UTF-16 units of words.
+inline constexpr int kMaxCueTextLength = 1023;
+// The number (nIndex) of the first cue whose words are longer than a subtitle keeps; 0 when none.
+int FindOverlongCue(const QList<TSRTSubtitleInfo>& cues);
+
 // Reads and parses a file; voice-to-text mode when the lower-cased path contains
 // "voicetotext.txt".
 SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues);

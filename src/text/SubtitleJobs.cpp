@@ -4,6 +4,7 @@
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
@@ -119,34 +120,34 @@ void TfrmLoadSRT::parsed() {
     m_readResult = m_thread->Result();
     m_cues = m_thread->Cues();
     WriteLog(QStringLiteral("LoadSRT: %1 cues from %2").arg(m_cues.size()).arg(m_strSRTFile));
+    // A cue is kept whole or the file is refused: a subtitle's text record holds a bounded text.
+    m_overlongCue = FindOverlongCue(m_cues);
+    if (m_overlongCue > 0)
+        m_readResult = SrtReadResult::TooLong;
     // A stop before the first cue drops the cues.
-    if (m_cues.isEmpty() || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
+    if (m_cues.isEmpty() || m_overlongCue > 0 || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
         done();
         return;
     }
     SetPbPosition(5);
     SetTip(QString(m_strTip).remove(QLatin1String("%s")));
-    QTimer::singleShot(0, this, &TfrmLoadSRT::nextCue);
+    if (m_hooks.importCues)
+        m_made = m_hooks.importCues(
+            m_cues, m_nStartTimeLine, [this](int n) { return progress(n); }, m_lastEnd);
+    SetPbPosition(100);
+    done();
 }
 
-void TfrmLoadSRT::nextCue() {
-    if (m_next >= m_cues.size() || CancelRequested()) {
-        done();
-        return;
+bool TfrmLoadSRT::progress(int n) {
+    if (n > 0 && n <= m_cues.size()) {
+        QString words = m_cues.at(n - 1).SubtitleText;
+        SetTip(QString(m_strTip).replace(QLatin1String("%s"),
+                                         words.replace(QLatin1String("\r\n"), QLatin1String(" "))));
+        SetPbPosition(double(n) * 95 / m_cues.size() + 5);
     }
-    const TSRTSubtitleInfo& cue = m_cues.at(m_next);
-    QString words = cue.SubtitleText;
-    SetTip(QString(m_strTip).replace(QLatin1String("%s"),
-                                     words.replace(QLatin1String("\r\n"), QLatin1String(" "))));
-    const int64_t start = m_nStartTimeLine + cue.startTime * 1000;
-    const int64_t end = m_nStartTimeLine + cue.endTime * 1000;
-    if (m_hooks.addCue && m_hooks.addCue(cue, start, end)) {
-        ++m_made;
-        m_lastEnd = end;
-    }
-    ++m_next;
-    SetPbPosition(double((m_next - 1) * 95 + 95) / m_cues.size() + 5);
-    QTimer::singleShot(0, this, &TfrmLoadSRT::nextCue);
+    // The window paints and its cancel button answers between the batches of cues.
+    QCoreApplication::processEvents();
+    return !CancelRequested();
 }
 
 void TfrmLoadSRT::done() {

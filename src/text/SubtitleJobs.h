@@ -65,16 +65,21 @@ private:
     QList<TSRTSubtitleInfo> m_cues;
 };
 
-// The import window: set the file, the timeline start and what to do per cue, then exec().
+// The import window: set the file, the timeline start and what to do with the cues, then exec().
 class TfrmLoadSRT : public TSubtitleProgressFrm {
     Q_OBJECT
 public:
+    // Answers false once a stop is asked; done cues of the file are in.
+    using Progress = std::function<bool(int done)>;
     struct Hooks {
         // Before the first cue: false when there is no place for subtitles (nothing imported).
         std::function<bool()> begin;
-        // One cue at its timeline times (µs); false when it could not be made.
-        std::function<bool(const TSRTSubtitleInfo& cue, int64_t start, int64_t end)> addCue;
-        // After the last cue handled (also after a cancel): lastEnd is the last cue's end, µs.
+        // Every cue at once (one undo step), the file's time 0 at startTimeLine (µs); progress is
+        // called now and then. Returns how many subtitles were made and the last one's end (µs).
+        std::function<int(const QList<TSRTSubtitleInfo>& cues, int64_t startTimeLine,
+                          const Progress& progress, int64_t& lastEnd)>
+            importCues;
+        // After the cues (also after a cancel), when any was made.
         std::function<void(int made, int64_t lastEnd)> finish;
     };
     TfrmLoadSRT(QWidget* parent, const QString& title, const QString& cancel, Hooks hooks);
@@ -82,13 +87,15 @@ public:
 
     QString m_strSRTFile;
     int64_t m_nStartTimeLine = 0; // µs where the file's time 0 lands
-    // The tip shown while each cue comes in; a "%s" in it takes the cue's words.
+    // The tip shown while the cues come in; a "%s" in it takes the words of the cue in hand.
     QString m_strTip;
     int m_nDelayMs = 500; // the window shows this long before the job starts
 
-    // -1 imported, 0 not; Error() says why when nothing was imported.
+    // -1 imported, 0 not; ReadResult() says why when nothing was imported.
     int Ret() const { return m_nRet; }
     SrtReadResult ReadResult() const { return m_readResult; }
+    // The number of the first cue too long to keep whole (TooLong), else 0.
+    int OverlongCue() const { return m_overlongCue; }
     int Made() const { return m_made; }
 
 protected:
@@ -96,12 +103,12 @@ protected:
 
 private:
     void parsed();
-    void nextCue();
+    bool progress(int done);
     void done();
     Hooks m_hooks;
     TThreadLoadSRT* m_thread = nullptr;
     QList<TSRTSubtitleInfo> m_cues;
-    int m_next = 0, m_made = 0, m_nRet = 0;
+    int m_made = 0, m_nRet = 0, m_overlongCue = 0;
     int64_t m_lastEnd = 0;
     SrtReadResult m_readResult = SrtReadResult::Missing;
     bool m_started = false;

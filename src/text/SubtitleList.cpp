@@ -104,6 +104,7 @@ PNewSubtitleItem TSubtitleList::AddSubtitleRow(const QString& style, TImageVideo
     row->imgStyle = style;
     row->strDisplayText = item->GetText();
     m_owned.push_back(std::move(owned));
+    m_live.insert(row);
     if (nIndex < 0 || nIndex > m_rows.size())
         m_rows.append(row);
     else
@@ -115,14 +116,65 @@ PNewSubtitleItem TSubtitleList::AddSubtitleRow(const QString& style, TImageVideo
     return row;
 }
 
+void TSubtitleList::AddSubtitleRows(const QString& style, const QList<TImageVideo*>& items) {
+    m_rows.reserve(m_rows.size() + items.size());
+    for (TImageVideo* item : items) {
+        if (!item)
+            continue;
+        auto owned = std::make_unique<TNewSubtitleItem>();
+        PNewSubtitleItem row = owned.get();
+        row->imgText = item;
+        row->imgStyle = style;
+        row->strDisplayText = item->GetText();
+        m_owned.push_back(std::move(owned));
+        m_live.insert(row);
+        m_rows.append(row);
+        item->SetPSubtitleItem(row);
+    }
+    numberRows();
+    updateScrollRange();
+    viewport()->update();
+}
+
+void TSubtitleList::RestackSubtitleList() {
+    ReposSubtitleRows(true, m_current);
+}
+
+void TSubtitleList::DeleteSubtitleRows(const QList<PNewSubtitleItem>& rows) {
+    QSet<PNewSubtitleItem> gone;
+    for (PNewSubtitleItem row : rows)
+        if (row && m_live.contains(row))
+            gone.insert(row);
+    if (gone.isEmpty())
+        return;
+    if (gone.contains(m_current)) {
+        closeEditor();
+        m_current = nullptr;
+    }
+    m_rows.removeIf([&gone](PNewSubtitleItem r) { return gone.contains(r); });
+    for (PNewSubtitleItem row : gone) {
+        m_live.remove(row);
+        if (row->imgText && row->imgText->PSubtitleItem() == row)
+            row->imgText->SetPSubtitleItem(nullptr);
+    }
+    m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(),
+                                 [&gone](const auto& p) { return gone.contains(p.get()); }),
+                  m_owned.end());
+    m_hoverRow = -1;
+    numberRows();
+    updateScrollRange();
+    viewport()->update();
+}
+
 void TSubtitleList::DeleteSubtitleRow(PNewSubtitleItem row) {
-    if (!row || !m_rows.contains(row))
+    if (!row || !m_live.contains(row))
         return;
     if (m_current == row) {
         closeEditor();
         m_current = nullptr;
     }
     m_rows.removeOne(row);
+    m_live.remove(row);
     if (row->imgText && row->imgText->PSubtitleItem() == row)
         row->imgText->SetPSubtitleItem(nullptr);
     m_owned.erase(
@@ -141,6 +193,7 @@ void TSubtitleList::FreeAllSubtitleItems() {
         if (r->imgText && r->imgText->PSubtitleItem() == r)
             r->imgText->SetPSubtitleItem(nullptr);
     m_rows.clear();
+    m_live.clear();
     m_owned.clear();
     m_hoverRow = -1;
     updateScrollRange();
@@ -148,6 +201,12 @@ void TSubtitleList::FreeAllSubtitleItems() {
 }
 
 PNewSubtitleItem TSubtitleList::FindRowOfItem(const TImageVideo* item) const {
+    if (!item)
+        return nullptr;
+    // The item names its row; the walk is for an item whose link was not set.
+    if (auto* named = static_cast<PNewSubtitleItem>(item->PSubtitleItem());
+        Contains(named) && named->imgText == item)
+        return named;
     for (PNewSubtitleItem r : m_rows)
         if (r->imgText == item)
             return r;
@@ -155,7 +214,7 @@ PNewSubtitleItem TSubtitleList::FindRowOfItem(const TImageVideo* item) const {
 }
 
 bool TSubtitleList::Contains(PNewSubtitleItem row) const {
-    return row && m_rows.contains(row);
+    return row && m_live.contains(row);
 }
 
 void TSubtitleList::numberRows() {
@@ -172,7 +231,7 @@ void TSubtitleList::ReposSubtitleRows(bool bSort, PNewSubtitleItem row) {
         });
     numberRows();
     updateScrollRange();
-    if (row && m_rows.contains(row)) {
+    if (Contains(row)) {
         const QRect r = RowRect(row->nIndex);
         if (r.top() < 0 || r.bottom() >= viewport()->height())
             verticalScrollBar()->setValue(row->nIndex * (RowHeight() + kGap) -
@@ -193,7 +252,7 @@ void TSubtitleList::SetCurrentRow(PNewSubtitleItem row) {
     if (row == m_current)
         return;
     closeEditor();
-    m_current = m_rows.contains(row) ? row : nullptr;
+    m_current = Contains(row) ? row : nullptr;
     if (!m_current) {
         viewport()->update();
         return;

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <memory>
 
 class QPainter;
@@ -56,8 +57,14 @@ public:
     // A row for the item (null for none), appended (nIndex -1) or inserted at nIndex; the
     // item points to it. Laid out at once.
     PNewSubtitleItem AddSubtitleRow(const QString& style, TImageVideo* item, int nIndex = -1);
+    // Rows for many items at once (an imported file), appended; placed by RestackSubtitleList.
+    void AddSubtitleRows(const QString& style, const QList<TImageVideo*>& items);
+    // Re-places every row after rows came in out of order: start order (stable), numbered once.
+    void RestackSubtitleList();
     // Frees the row (the item is going); the current row is cleared when it is this one.
     void DeleteSubtitleRow(PNewSubtitleItem row);
+    // Frees many rows in one pass (their items went at once, as an undone import's do).
+    void DeleteSubtitleRows(const QList<PNewSubtitleItem>& rows);
     void FreeAllSubtitleItems();
     PNewSubtitleItem FindRowOfItem(const TImageVideo* item) const;
     bool Contains(PNewSubtitleItem row) const;
@@ -108,6 +115,7 @@ private:
     const QImage& clockPicture(int state);
 
     QList<PNewSubtitleItem> m_rows;
+    QSet<PNewSubtitleItem> m_live; // the rows of m_rows, for Contains without a walk
     std::vector<std::unique_ptr<TNewSubtitleItem>> m_owned;
     PNewSubtitleItem m_current = nullptr;
     QPlainTextEdit* m_editor = nullptr;

@@ -52,11 +52,15 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     TActionCell c;
     c.serial = item->Serial();
     PTimeLineItem row = item->TimeLineItem();
-    c.bOnTimeLine = row && m_rows.IsTimeLineExists(row) && onRowList(row, item);
+    // One walk of the row's list at most; none with a right hint (a step over a whole file).
+    int32_t index = -1;
+    if (row && row->lstItem && m_rows.IsTimeLineExists(row))
+        index = indexHint >= 0 && indexHint < row->lstItem->size() && row->lstItem->at(indexHint) == item
+                    ? indexHint
+                    : int32_t(row->lstItem->indexOf(item));
+    c.bOnTimeLine = index >= 0;
     if (c.bOnTimeLine) {
-        c.nIndex = indexHint >= 0 && indexHint < row->lstItem->size() && row->lstItem->at(indexHint) == item
-                       ? indexHint
-                       : int32_t(row->lstItem->indexOf(item));
+        c.nIndex = index;
         c.nLineType = row->nType;
         c.nLineIndex = m_rows.FindTimeLineIndex(row);
     }
@@ -81,13 +85,13 @@ std::unique_ptr<TImageVideo> TimelineEditor::takeOff(TImageVideo* item) {
     return owned;
 }
 
-void TimelineEditor::detach(TImageVideo* item) {
+void TimelineEditor::detach(TImageVideo* item, bool retimeOthers) {
     if (item->Selected())
         item->SetSelected(false);
     if (g_SelectVideoTimeLineItem == item)
         g_SelectVideoTimeLineItem = nullptr;
     if (tl::CompositionPort* e = tl::composition())
-        e->RemoveScene(item, true);
+        e->RemoveScene(item, retimeOthers);
     // The row may go when it is left empty; an item off the timeline names none.
     item->SetTimeLineItem(nullptr);
 }
@@ -269,6 +273,7 @@ void TimelineEditor::removeEmptyRows() {
     for (int t :
          {Material_TYPE_FILTER, Material_TYPE_VIDEOEFFECT, Material_TYPE_ANIMATION, Material_TYPE_OVERLAY})
         m_rows.AutoDeleteEmptyTimeLine(t);
+    m_rows.DeleteEmptyFurtherTimeLines(Material_TYPE_TEXT_AUDIO);
 }
 
 void TimelineEditor::finish(PTimeLineItem row) {

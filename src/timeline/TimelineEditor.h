@@ -89,6 +89,26 @@ public:
     TImageVideo* MoveVideoTimeLineItem(PTimeLineItem pOldItem, PTimeLineItem pNewItem, TImageVideo* imgVideo,
                                        int nIndex = -1, int64_t nStart = -1);
 
+    // ---- subtitles from a file (TimelineEditorImport.cpp)
+    struct SubtitleCueItem {
+        int64_t nStart = 0, nEnd = 0; // timeline µs
+        QString words;                // the cue's words, exactly as the file gives them
+    };
+    struct SubtitleImport {
+        QList<TImageVideo*> items; // one per cue, in cue order
+        int nOnFurtherRows = 0;    // cues that met a subtitle on the first row and went further down
+    };
+    // Every cue becomes a subtitle item at its own time: on firstRow when the time is free there,
+    // else on the next subtitle row where it is (a new row when none is), so overlapping cues keep
+    // their times. Each item takes the texts with its words in text 0 (empty words keep the
+    // template's placeholder). One undo step for the whole file; no engine objects yet: captions
+    // follow once the texts' pictures exist. The cost of a cue does not grow with the cues
+    // already on the rows (a sorted index of each row's spans). progress(done) is called after
+    // every batch of cues; false stops there, and what was made stays (still one step).
+    SubtitleImport ImportSubtitleItems(const MaterialTile& tile, PTimeLineItem firstRow,
+                                       const TArrTextInfo& texts, const QList<SubtitleCueItem>& cues,
+                                       const std::function<bool(int done)>& progress = {});
+
     // ---- a microphone recording (TimelineEditorRecord.cpp)
     // The growing item of a recording: on a new music track from nStart (µs), 1 px wide, without
     // engine objects or undo step. Null when no track could be added.
@@ -296,7 +316,9 @@ private:
     // A transition or zoom item off its clip, freed (the clip's full undo cell brings it back).
     void detachChild(TImageVideo* child);
     // The engine, the selection and the row link let go of an item already out of its row's list.
-    void detach(TImageVideo* item);
+    // retimeOthers: the engine retimes the row's other items at once (not needed when the request
+    // ends with finish, which retimes every row once).
+    void detach(TImageVideo* item, bool retimeOthers = true);
     // Puts the item into the row's list at index (-1: appended); false when the engine refused
     // it (the item stays in the list: undo keeps what it puts back).
     bool putOn(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index, bool withEngine = true);

@@ -8,6 +8,7 @@
 #include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
 #include <map>
@@ -53,14 +54,26 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<TImageVideo*> items(cells.size(), nullptr);
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
-    std::vector<int> invIndex(cells.size(), -1);    // the inverse cell of each item
     std::vector<bool> rebuild(cells.size(), false); // engine objects made anew though it stays
+    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
+    // Each touched row's places, read once: a step may touch every item of a long row.
+    std::map<PTimeLineItem, QHash<const TImageVideo*, int>> places;
+    auto placeOf = [&](TImageVideo* it) {
+        PTimeLineItem row = it->TimeLineItem();
+        if (!row || !row->lstItem)
+            return -1;
+        auto [at, fresh] = places.try_emplace(row);
+        if (fresh)
+            for (int k = 0; k < row->lstItem->size(); ++k)
+                at->second.insert(row->lstItem->at(k), k);
+        return at->second.value(it, -1);
+    };
     for (size_t i = 0; i < cells.size(); ++i) {
         TImageVideo* it = cells[i].owned ? cells[i].owned.get() : TImageVideo::FindBySerial(cells[i].serial);
         items[i] = it;
         if (!it)
             continue;
-        TActionCell now = snapshot(it, cells[i].isFull());
+        TActionCell now = snapshot(it, cells[i].isFull(), cells[i].owned ? -1 : placeOf(it));
         wasOn[i] = now.bOnTimeLine;
         // A text item whose texts come back gets new captions: the engine lets its own go first.
         if (cells[i].isFull() && textItem(it, cells[i].nLineType))
@@ -97,7 +110,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         const bool engineChange = !cells[i].bOnTimeLine || cells[i].nLineType != wasType[i] || rebuild[i];
         held[i] = std::move(taken[it]);
         if (engineChange)
-            detach(it);
+            detach(it, false); // applyStep's finish retimes every row once
         else
             it->SetTimeLineItem(nullptr);
     }
@@ -128,24 +141,29 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         return std::tuple(rank(x.nLineType), x.nLineIndex, x.nIndex) <
                std::tuple(rank(y.nLineType), y.nLineIndex, y.nIndex);
     });
+    // The spans of each row items go back to, kept as they are put on (a step may put back a whole
+    // file of subtitles on one row).
+    std::map<PTimeLineItem, RowSpanIndex> spans;
+    auto spansAt = [&](PTimeLineItem row) -> RowSpanIndex& {
+        return spans.try_emplace(row, row).first->second;
+    };
     for (size_t i : order) {
         const TActionCell& c = cells[i];
+        const int64_t s0 = c.VideoItem.nStartTimeLine, s1 = c.VideoItem.nEndTimeLine;
         PTimeLineItem row = m_rows.FindTimeLineByIndex(c.nLineType, c.nLineIndex, kTimeLineDefaultColor);
         // Rows left empty were removed since; a row of that index may now hold others
         // where this item goes. Then it goes to a free row of its type.
-        if (c.nLineType != Material_TYPE_VIDEO &&
-            !isFree(spansOf(row, {}), c.VideoItem.nStartTimeLine,
-                    c.VideoItem.nEndTimeLine - c.VideoItem.nStartTimeLine)) {
+        if (c.nLineType != Material_TYPE_VIDEO && !spansAt(row).isFree(s0, s1)) {
             PTimeLineItem other = nullptr;
             for (PTimeLineItem r : *m_rows.list())
-                if (r->nType == c.nLineType &&
-                    isFree(spansOf(r, {}), c.VideoItem.nStartTimeLine,
-                           c.VideoItem.nEndTimeLine - c.VideoItem.nStartTimeLine)) {
+                if (r->nType == c.nLineType && spansAt(r).isFree(s0, s1)) {
                     other = r;
                     break;
                 }
             row = other ? other : m_rows.AutoAddNewTimeLine(c.nLineType);
         }
+        if (c.nLineType != Material_TYPE_VIDEO)
+            spansAt(row).add(s0, s1);
         const bool engineChange = !wasOn[i] || wasType[i] != c.nLineType || rebuild[i];
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));

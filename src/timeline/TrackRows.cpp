@@ -598,6 +598,26 @@ bool TimelineRows::DeleteEmptyPictureInVideoTimeLine(int nType) {
     return deleted;
 }
 
+bool TimelineRows::DeleteEmptyFurtherTimeLines(int nType) {
+    if (!m_list)
+        return false;
+    int first = -1;
+    for (int i = 0; i < m_list->size() && first < 0; ++i)
+        if (m_list->at(i)->nType == nType)
+            first = i;
+    bool deleted = false;
+    for (int i = m_list->size() - 1; i > first && first >= 0; --i)
+        if (m_list->at(i)->nType == nType && rowEmpty(m_list->at(i))) {
+            deleteRow(i);
+            deleted = true;
+        }
+    if (deleted) {
+        afterDelete();
+        RefreshTimeLineIndexText(nType);
+    }
+    return deleted;
+}
+
 bool TimelineRows::DeleteAllEmptyTimeLine() {
     if (!m_list)
         return false;

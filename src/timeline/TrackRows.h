@@ -112,6 +112,9 @@ public:
     // Each returns true when it deleted a row (the caller then re-aligns the headers).
     bool AutoDeleteEmptyTimeLine(int nType);
     bool DeleteEmptyPictureInVideoTimeLine(int nType);
+    // Every empty row of the type but the first of them (further subtitle rows come and go with
+    // the overlapping cues that need them).
+    bool DeleteEmptyFurtherTimeLines(int nType);
     bool DeleteAllEmptyTimeLine();
     static void FreeOneTimeLineItem(PTimeLineItem pItem);
     void FreeTimeLineItem();

@@ -8,11 +8,14 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
+#include "shell/SubtitleFileDriver.h"
+#include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
 #include "text/SubtitleRules.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
+#include "textctrl/TextWndSet.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
@@ -156,7 +159,7 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
 
     // A file without any cue is reported, and nothing changes.
     const QString plain = srt(QStringLiteral("plain.srt"), "just words\r\nno times\r\n");
-    EXPECT_FALSE(w->ImportSubtitleFile(plain, 0, false));
+    EXPECT_FALSE(w->ImportSRT(plain, 0, false));
     EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 6);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("plain.srt")));
@@ -165,7 +168,7 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
 TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
     const QString file = srt(QStringLiteral("two.srt"), "1\n00:00:01,000 --> 00:00:02,000\nalpha\n\n"
                                                         "2\n00:00:03,000 --> 00:00:04,000\nbeta gamma\n");
-    ASSERT_TRUE(w->ImportSubtitleFile(file, 0, false));
+    ASSERT_TRUE(w->ImportSRT(file, 0, false));
     QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 2);
     w->btnAddNewSubtitleClick(false);
@@ -316,6 +319,214 @@ TEST_F(Subtitles, ThePresetStyleTilesShowTheirPicturesAndApplyTheirStyle) {
     EXPECT_EQ(panel->SelectedStyle(), 1);
     if (const QByteArray shots = qgetenv("VANTELO_SUBTITLE_SHOTS"); !shots.isEmpty())
         w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/subtitle_tiles.png"));
+}
+
+namespace {
+
+struct Cue {
+    int64_t startMs, endMs;
+    QString words;
+    bool operator==(const Cue&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Cue& c) {
+    return os << c.startMs << "-" << c.endMs << " \"" << c.words.toStdString() << "\"";
+}
+// The cues of a file, in time order (ties by words).
+std::vector<Cue> cuesOf(const QString& path) {
+    QList<TSRTSubtitleInfo> read;
+    std::vector<Cue> out;
+    if (ReadSrtFile(path, read) != SrtReadResult::Ok)
+        return out;
+    for (const TSRTSubtitleInfo& c : read)
+        out.push_back({c.startTime, c.endTime, c.SubtitleText});
+    std::sort(out.begin(), out.end(), [](const Cue& a, const Cue& b) {
+        return std::tie(a.startMs, a.endMs, a.words) < std::tie(b.startMs, b.endMs, b.words);
+    });
+    return out;
+}
+int subtitleTracks() {
+    int n = 0;
+    if (g_ListItem)
+        for (PTimeLineItem r : *g_ListItem)
+            n += r->nType == Material_TYPE_TEXT_AUDIO;
+    return n;
+}
+// The height of the painted part of a picture (rows holding any pixel that is not transparent).
+int inkHeight(const QImage& picture) {
+    const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 40) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// Overlapping cues (two speakers, a sign) and cues over subtitles already there come in at the
+// file's times, on further subtitle tracks, and the user is told how many went there; the whole
+// file is one undo step, and the exported SRT carries the file's times.
+TEST_F(Subtitles, LoadedCuesKeepTheirTimesOnFurtherTracksAndInTheExport) {
+    const QString filled =
+        srt(QStringLiteral("long.srt"), "1\r\n00:00:00,000 --> 00:00:20,000\r\nthe long one\r\n");
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, filled).isEmpty());
+    ASSERT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 1);
+    const QString file =
+        srt(QStringLiteral("overlap.srt"), "1\r\n00:00:01,000 --> 00:00:05,000\r\nfirst speaker\r\n\r\n"
+                                           "2\r\n00:00:02,000 --> 00:00:04,000\r\nsecond speaker\r\n\r\n"
+                                           "3\r\n00:00:03,500 --> 00:00:07,000\r\na sign\r\n\r\n"
+                                           "4\r\n00:00:01,000 --> 00:00:02,000\r\nshort\r\n");
+    const QStringList told = subfiles::loadSubtitleFile(w, file);
+    ASSERT_EQ(told.size(), 1) << "the user hears where the overlapping cues went";
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("4 "))) << told.first().toStdString();
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 5);
+    EXPECT_EQ(subtitleTracks(), 4)
+        << "first speaker, second speaker and the sign each overlap all before them";
+    EXPECT_EQ(w->SubtitlePanel()->List()->Rows().size(), 5);
+
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("back")));
+    const std::vector<Cue> expected = {{0, 20000, QStringLiteral("the long one")},
+                                       {1000, 2000, QStringLiteral("short")},
+                                       {1000, 5000, QStringLiteral("first speaker")},
+                                       {2000, 4000, QStringLiteral("second speaker")},
+                                       {3500, 7000, QStringLiteral("a sign")}};
+    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/back.srt")), expected);
+
+    // One undo takes the whole second file away, one redo brings it back.
+    QTest::mouseClick(w->btnReback, Qt::LeftButton);
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 1);
+    EXPECT_EQ(w->SubtitlePanel()->List()->Rows().size(), 1);
+    QTest::mouseClick(w->btnRecover, Qt::LeftButton);
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 5);
+}
+
+// A large file: one undo step, the window paints while the cues come in, and the pictures of the
+// subtitles are drawn afterwards off the GUI thread, each batch bringing its captions.
+TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
+    constexpr int kCues = 3000;
+    QByteArray bytes;
+    for (int i = 0; i < kCues; ++i)
+        bytes += QStringLiteral("%1\r\n%2 --> %3\r\ncue %1\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(QStringLiteral("00:%1:%2,000")
+                              .arg(i / 60 % 60, 2, 10, QChar('0'))
+                              .arg(i % 60, 2, 10, QChar('0')))
+                     .arg(QStringLiteral("00:%1:%2,800")
+                              .arg(i / 60 % 60, 2, 10, QChar('0'))
+                              .arg(i % 60, 2, 10, QChar('0')))
+                     .toUtf8();
+    const QString file = srt(QStringLiteral("large.srt"), bytes);
+    const int stepsBefore = int(editor().g_ListAction.size());
+    int ticks = 0;
+    bool importing = false;
+    QTimer painter;
+    painter.setInterval(0);
+    QObject::connect(&painter, &QTimer::timeout, [&] { ticks += importing; });
+    painter.start();
+    importing = true;
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    importing = false;
+    EXPECT_GT(ticks, 0) << "the event loop ran while the cues came in";
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), kCues);
+    EXPECT_EQ(int(editor().g_ListAction.size()), stepsBefore + 1) << "one undo step for the file";
+    EXPECT_EQ(w->SubtitlePanel()->List()->Rows().size(), kCues);
+    EXPECT_TRUE(std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+        return i->VideoItemInfo().nEndTimeLine - i->VideoItemInfo().nStartTimeLine == 800000;
+    }));
+    // Every subtitle gets its pictures and its caption without anything more to do.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+                return !i->ArrTextInfo.isEmpty() && i->ArrTextInfo.first().hCap;
+            });
+        },
+        120000));
+    EXPECT_TRUE(QFileInfo::exists(subs.last()->ArrTextInfo.first().strSaveImg));
+    EXPECT_TRUE(QFileInfo::exists(subs.last()->ArrTextInfo.first().strSaveImg_FullScreen));
+    QTest::mouseClick(w->btnReback, Qt::LeftButton);
+    EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
+    EXPECT_TRUE(w->SubtitlePanel()->List()->Rows().isEmpty());
+}
+
+// What a subtitle says goes out as it came in: spaces kept, no words for a cue without words
+// and for a subtitle never typed into (not its placeholder); a cue too long for a subtitle is
+// refused with its number, and nothing of that file comes in.
+TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
+    const QString longWords(1500, QLatin1Char('x'));
+    const QString tooLong =
+        srt(QStringLiteral("toolong.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\nfine\r\n\r\n"
+                                           "2\r\n00:00:03,000 --> 00:00:04,000\r\n" +
+                                               longWords.toUtf8() + "\r\n");
+    const QStringList refused = subfiles::loadSubtitleFile(w, tooLong);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().contains(QStringLiteral(" 2 "))) << refused.first().toStdString();
+    EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
+
+    const QString file = srt(QStringLiteral("words.srt"),
+                             "1\r\n00:00:01,000 --> 00:00:02,000\r\n  two spaces before\r\n\r\n"
+                             "2\r\n00:00:03,000 --> 00:00:04,000\r\n\r\n\r\n"
+                             "3\r\n00:00:05,000 --> 00:00:06,000\r\nend spaces  \r\nsecond line\r\n");
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    // A subtitle inserted with T and never typed into.
+    w->m_playerPanel->transport().SeekToTime(10 * S, true);
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    w->btnAddNewSubtitle_OKClick();
+    ASSERT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 4);
+
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("words")));
+    const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("  two spaces before")},
+                                       {3000, 4000, QString()},
+                                       {5000, 6000, QStringLiteral("end spaces  \r\nsecond line")},
+                                       {10000, 15000, QString()}};
+    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/words.srt")), expected);
+}
+
+// Subtitle markup styles the words it wraps instead of showing as tags, and goes back out as it
+// came; a long line wraps at its box instead of shrinking to a hairline.
+TEST_F(Subtitles, MarkupStylesItsWordsAndALongLineWraps) {
+    const QString longLine =
+        QStringLiteral("a line far too long to stand in one row of the subtitle box at its size, "
+                       "as translators write them when a speaker goes on and on and on");
+    const QString file =
+        srt(QStringLiteral("markup.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>whispered</i>\r\n\r\n"
+                                          "2\r\n00:00:03,000 --> 00:00:04,000\r\nshort\r\n\r\n"
+                                          "3\r\n00:00:05,000 --> 00:00:06,000\r\n" +
+                                              longLine.toUtf8() + "\r\n");
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+                return QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
+            });
+        },
+        30000));
+    // The marked cue's picture is that of its words in italics.
+    const TTextInfo& marked = subs.at(0)->ArrTextInfo.first();
+    const QImage shown(marked.strSaveImg);
+    RD_VE_TEXT_PARAM italic = marked.TextParam;
+    SetTextParamText(italic, QStringLiteral("whispered"));
+    italic.nItalic = 1;
+    const QImage expected = textctrl::RenderText(
+        italic, shown.size(), w->pnPlay->height() / textctrl::kTextReferenceHeight, marked.nAngle);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    // The long line keeps letters about as tall as a short word's.
+    const int shortInk = inkHeight(QImage(subs.at(1)->ArrTextInfo.first().strSaveImg));
+    const int longInk = inkHeight(QImage(subs.at(2)->ArrTextInfo.first().strSaveImg));
+    ASSERT_GT(shortInk, 4);
+    EXPECT_GE(longInk, shortInk * 4 / 5) << "short " << shortInk << " long " << longInk;
+
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("markup")));
+    const std::vector<Cue> back = cuesOf(folders.path() + QStringLiteral("/markup.srt"));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].words, QStringLiteral("<i>whispered</i>"));
+    EXPECT_EQ(back[2].words, longLine);
 }
 
 TEST(SubtitleFiles, WriterAndReaderRoundTrip) {

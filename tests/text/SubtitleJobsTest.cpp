@@ -1,5 +1,5 @@
-// The subtitle import window: each cue comes in with its words in the tip and its share of the
-// progress; a cancel ends the import after the cue in hand.
+// The subtitle import window: the cues come in at once with their words in the tip and the
+// progress shown; a cancel ends the import at the next progress; a cue too long refuses the file.
 #include "text/SubtitleJobs.h"
 
 #include <QApplication>
@@ -27,43 +27,62 @@ struct Seen {
 
 } // namespace
 
-TEST(SubtitleImportWindow, EachCueShowsItsWordsAndItsProgress) {
+TEST(SubtitleImportWindow, TheCuesComeInAtOnceWithTheirWordsAndProgressShown) {
     QTemporaryDir dir;
     QList<Seen> seen;
     TfrmLoadSRT* frm = nullptr;
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [] { return true; };
-    hooks.addCue = [&](const TSRTSubtitleInfo&, int64_t, int64_t) {
+    QList<int64_t> starts;
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t at,
+                           const TfrmLoadSRT::Progress& progress, int64_t& lastEnd) {
         seen.append({frm->Tip(), frm->Percent()});
-        return true;
+        for (int i = 0; i < cues.size(); ++i) {
+            starts.append(at + cues[i].startTime * 1000);
+            EXPECT_TRUE(progress(i + 1));
+            seen.append({frm->Tip(), frm->Percent()});
+        }
+        lastEnd = at + cues.last().endTime * 1000;
+        return int(cues.size());
     };
+    int64_t finishedAt = -1;
+    hooks.finish = [&](int, int64_t lastEnd) { finishedAt = lastEnd; };
     TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
     frm = &window;
     window.m_strSRTFile = writeSrt(dir);
     window.m_strTip = QStringLiteral("Importing: %s");
     window.m_nDelayMs = 0;
+    window.m_nStartTimeLine = 500000;
     window.exec();
     EXPECT_EQ(window.Ret(), -1);
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0].tip, QStringLiteral("Importing: alpha"));
-    EXPECT_EQ(seen[1].tip, QStringLiteral("Importing: beta gamma")) << "lines joined on one line";
-    EXPECT_EQ(seen[2].tip, QStringLiteral("Importing: delta"));
-    // Each cue starts from the share of the cues before it: 5, then 5 + 95 per cue.
-    EXPECT_DOUBLE_EQ(seen[0].percent, 5);
-    EXPECT_NEAR(seen[1].percent, 5 + 95.0 / 3, 1e-9);
+    EXPECT_EQ(window.Made(), 3);
+    EXPECT_EQ(starts, (QList<int64_t>{1500000, 3500000, 5500000}))
+        << "each cue at the file's time from the start";
+    EXPECT_EQ(finishedAt, 6500000);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_DOUBLE_EQ(seen[0].percent, 5) << "the file is read";
+    EXPECT_EQ(seen[1].tip, QStringLiteral("Importing: alpha"));
+    EXPECT_EQ(seen[2].tip, QStringLiteral("Importing: beta gamma")) << "lines joined on one line";
+    EXPECT_NEAR(seen[2].percent, 5 + 2 * 95.0 / 3, 1e-9);
     EXPECT_DOUBLE_EQ(window.Percent(), 100);
 }
 
-TEST(SubtitleImportWindow, ACancelEndsAfterTheCueInHand) {
+TEST(SubtitleImportWindow, ACancelStopsAtTheNextProgressKeepingWhatWasMade) {
     QTemporaryDir dir;
-    int made = 0;
     TfrmLoadSRT* frm = nullptr;
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [] { return true; };
-    hooks.addCue = [&](const TSRTSubtitleInfo&, int64_t, int64_t) {
-        if (++made == 2)
-            frm->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
-        return true;
+    int made = 0;
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t,
+                           const TfrmLoadSRT::Progress& progress, int64_t&) {
+        for (int i = 0; i < cues.size(); ++i) {
+            ++made;
+            if (made == 2)
+                frm->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            if (!progress(made))
+                break;
+        }
+        return made;
     };
     int finishedWith = -1;
     hooks.finish = [&](int n, int64_t) { finishedWith = n; };
@@ -75,4 +94,50 @@ TEST(SubtitleImportWindow, ACancelEndsAfterTheCueInHand) {
     EXPECT_EQ(made, 2);
     EXPECT_EQ(finishedWith, 2) << "the subtitles made so far stay";
     EXPECT_EQ(window.Ret(), -1);
+}
+
+TEST(SubtitleImportWindow, ACueTooLongToKeepWholeRefusesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.srt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\n00:00:01,000 --> 00:00:02,000\nshort\n\n2\n00:00:03,000 --> 00:00:04,000\n");
+    f.write(QByteArray(kMaxCueTextLength + 1, 'y'));
+    f.write("\n");
+    f.close();
+    bool imported = false;
+    TfrmLoadSRT::Hooks hooks;
+    hooks.begin = [] { return true; };
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>&, int64_t, const TfrmLoadSRT::Progress&, int64_t&) {
+        imported = true;
+        return 1;
+    };
+    TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
+    window.m_strSRTFile = path;
+    window.m_nDelayMs = 0;
+    window.exec();
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(window.Ret(), 0);
+    EXPECT_EQ(window.ReadResult(), SrtReadResult::TooLong);
+    EXPECT_EQ(window.OverlongCue(), 2);
+}
+
+TEST(SrtCueLength, TheFirstCueOverTheLimitIsNamed) {
+    const struct {
+        QList<int> lengths;
+        int expected;
+    } cases[] = {{{}, 0},
+                 {{kMaxCueTextLength}, 0},
+                 {{3, kMaxCueTextLength + 1, 5000}, 2},
+                 {{kMaxCueTextLength + 1}, 1}};
+    for (const auto& c : cases) {
+        QList<TSRTSubtitleInfo> cues;
+        for (int n : c.lengths) {
+            TSRTSubtitleInfo cue;
+            cue.nIndex = int(cues.size()) + 1;
+            cue.SubtitleText = QString(n, QLatin1Char('w'));
+            cues.append(cue);
+        }
+        EXPECT_EQ(FindOverlongCue(cues), c.expected) << c.lengths.size();
+    }
 }

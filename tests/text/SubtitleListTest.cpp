@@ -88,3 +88,32 @@ TEST_F(SubtitleListFixture, ClickAndClockSignals) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.ClockRect(row).center());
     EXPECT_EQ(clock.size(), 1);
 }
+
+// An imported file's rows come in as one batch and are re-placed once; an undone import takes
+// them away in one pass, the current row with them.
+TEST_F(SubtitleListFixture, RowsOfAFileComeAndGoAsABatch) {
+    PNewSubtitleItem before = list.AddSubtitleRow(QString(), item(5000000));
+    const QList<TImageVideo*> file = {item(9000000), item(1000000), item(5000000), item(3000000)};
+    list.AddSubtitleRows(QStringLiteral("style.json"), file);
+    ASSERT_EQ(list.Rows().size(), 5);
+    EXPECT_EQ(list.Rows().at(1)->imgStyle, QStringLiteral("style.json"));
+    list.RestackSubtitleList();
+    EXPECT_EQ(list.RowStarts(), (QList<int64_t>{1000000, 3000000, 5000000, 5000000, 9000000}));
+    EXPECT_EQ(list.Rows().at(2), before) << "equal starts keep their order";
+    for (int i = 0; i < list.Rows().size(); ++i)
+        EXPECT_EQ(list.Rows().at(i)->nIndex, i);
+    for (TImageVideo* i : file)
+        EXPECT_EQ(list.FindRowOfItem(i), i->PSubtitleItem());
+
+    PNewSubtitleItem current = list.FindRowOfItem(file.at(1));
+    list.SetCurrentRow(current);
+    QList<PNewSubtitleItem> gone;
+    for (TImageVideo* i : file)
+        gone << list.FindRowOfItem(i);
+    list.DeleteSubtitleRows(gone);
+    EXPECT_EQ(list.Rows(), QList<PNewSubtitleItem>{before});
+    EXPECT_EQ(list.CurrentRow(), nullptr);
+    EXPECT_FALSE(list.Contains(current));
+    EXPECT_EQ(file.at(0)->PSubtitleItem(), nullptr);
+    EXPECT_EQ(before->nIndex, 0);
+}

@@ -790,3 +790,107 @@ TEST_F(Editor, AddingAnOnlineMaterialSendsItsUsageTaskOnce) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("RZ_滤镜_4711_添加"), std::string::npos) << sent[0];
 }
+
+// A subtitle file's cues keep their times: one that meets a subtitle (of the rows or of the same
+// file) goes to the next subtitle row where its time is free, a new row when none is; the file is
+// one undo step.
+TEST_F(Editor, ImportedSubtitlesKeepTheirTimesOnFurtherRows) {
+    using Spans = QList<std::pair<int64_t, int64_t>>;
+    const struct {
+        const char* what;
+        Spans before;     // a file imported first
+        Spans cues;       // the file
+        QList<int> rowOf; // the subtitle row (0 first) of each cue
+        int further;
+    } cases[] = {
+        {"overlapping cues of one file",
+         {},
+         {{1 * S, 5 * S}, {2 * S, 4 * S}, {35 * S / 10, 7 * S}},
+         {0, 1, 2},
+         2},
+        {"cues end to end share the row", {}, {{1 * S, 2 * S}, {2 * S, 3 * S}, {5 * S, 6 * S}}, {0, 0, 0}, 0},
+        {"a cue over a filled row", {{0, 20 * S}}, {{1 * S, 2 * S}}, {1}, 1},
+        {"a cue in a gap of the first row",
+         {{0, S}, {3 * S, 4 * S}},
+         {{1 * S, 3 * S}, {2 * S, 5 * S}},
+         {0, 1},
+         1},
+        {"a later cue back on a freed row",
+         {{0, 2 * S}},
+         {{1 * S, 3 * S}, {4 * S, 5 * S}, {45 * S / 10, 6 * S}},
+         {1, 0, 1},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ed.FreeActionSteps();
+        rows.FreeTimeLineItem();
+        rows.CreateTimeLineItem();
+        PTimeLineItem first = rows.FindTimeLineByIndex(Material_TYPE_TEXT_AUDIO, 0, kTimeLineDefaultColor);
+        MaterialTile t = tile(Material_TYPE_TEXT, S);
+        t.strMaterialType = QStringLiteral("sub");
+        TTextInfo placeholder;
+        SetTextParamText(placeholder.TextParam, QStringLiteral("placeholder"));
+        placeholder.strDefaultText = QStringLiteral("placeholder");
+        const TArrTextInfo texts{placeholder};
+        auto cuesOf = [](const Spans& spans) {
+            QList<TimelineEditor::SubtitleCueItem> out;
+            for (const auto& [s, e] : spans)
+                out.append({s, e, QStringLiteral("at %1").arg(s)});
+            return out;
+        };
+        if (!c.before.isEmpty())
+            ASSERT_EQ(ed.ImportSubtitleItems(t, first, texts, cuesOf(c.before)).items.size(),
+                      c.before.size());
+        const size_t steps = ed.g_ListAction.size();
+        TimelineEditor::SubtitleImport made;
+        roundTrip(c.what, [&] {
+            made = ed.ImportSubtitleItems(t, first, texts, cuesOf(c.cues));
+            return !made.items.isEmpty();
+        });
+        EXPECT_EQ(ed.g_ListAction.size(), steps + 1) << "one step";
+        ASSERT_EQ(made.items.size(), c.cues.size());
+        EXPECT_EQ(made.nOnFurtherRows, c.further);
+        const QList<PTimeLineItem> subtitleRows = rowsOf(Material_TYPE_TEXT_AUDIO);
+        for (int i = 0; i < c.cues.size(); ++i) {
+            TImageVideo* item = made.items.at(i);
+            EXPECT_EQ(item->VideoItemInfo().nStartTimeLine, c.cues[i].first) << i;
+            EXPECT_EQ(item->VideoItemInfo().nEndTimeLine, c.cues[i].second) << i;
+            EXPECT_EQ(subtitleRows.indexOf(item->TimeLineItem()), c.rowOf[i]) << i;
+            EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam),
+                      QStringLiteral("at %1").arg(c.cues[i].first));
+            EXPECT_EQ(item->DefaultSubtitleText(), QStringLiteral("at %1").arg(c.cues[i].first));
+        }
+    }
+}
+
+// A cue without words keeps the placeholder; a stop asked by the progress keeps what was made
+// so far as one step.
+TEST_F(Editor, ImportedSubtitlesStopAtTheProgressAsOneStep) {
+    PTimeLineItem first = rows.FindTimeLineByIndex(Material_TYPE_TEXT_AUDIO, 0, kTimeLineDefaultColor);
+    MaterialTile t = tile(Material_TYPE_TEXT, S);
+    t.strMaterialType = QStringLiteral("sub");
+    TTextInfo placeholder;
+    SetTextParamText(placeholder.TextParam, QStringLiteral("placeholder"));
+    QList<TimelineEditor::SubtitleCueItem> cues;
+    for (int i = 0; i < 2500; ++i)
+        cues.append({i * S, i * S + S / 2, i == 0 ? QString() : QStringLiteral("cue %1").arg(i)});
+    QList<int> asked;
+    const TimelineEditor::SubtitleImport made =
+        ed.ImportSubtitleItems(t, first, {placeholder}, cues, [&](int done) {
+            asked << done;
+            return done < 2000;
+        });
+    EXPECT_EQ(asked, (QList<int>{1000, 2000}));
+    ASSERT_EQ(made.items.size(), 2000);
+    EXPECT_EQ(TextParamText(made.items.first()->ArrTextInfo.first().TextParam),
+              QStringLiteral("placeholder"));
+    EXPECT_TRUE(made.items.first()->DefaultSubtitleText().isEmpty());
+    ASSERT_EQ(ed.g_ListAction.size(), 1u);
+    ASSERT_TRUE(ed.btnRebackClick());
+    EXPECT_TRUE(first->items().isEmpty());
+    // A locked row takes nothing.
+    first->bLock = -1;
+    EXPECT_TRUE(ed.ImportSubtitleItems(t, first, {placeholder}, cues).items.isEmpty());
+    first->bLock = 0;
+}

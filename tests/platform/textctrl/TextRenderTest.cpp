@@ -200,3 +200,63 @@ TEST(TextStyleFile, NumbersBeyondTheirFieldRefuseTheFile) {
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].param.nFontSize, 2147483647);
 }
+
+// A long line wraps at the picture's width: its letters keep their size (a line too long for the
+// box used to be scaled down to a hairline) and the text takes several lines.
+TEST_F(TextRender, ALongLineWrapsAtTheBoxWidth) {
+    const QImage word = RenderText(textParam(QStringLiteral("Wrap")), QSize(600, 240));
+    const QImage line = RenderText(
+        textParam(QStringLiteral("Wrap this line which is much too long to stand in one row of the box")),
+        QSize(600, 240));
+    const Ink w = inkOf(word), l = inkOf(line);
+    ASSERT_GT(w.box.height(), 20);
+    EXPECT_GT(l.box.height(), 2 * w.box.height()) << "more than one line";
+    EXPECT_GT(l.box.width(), 400) << "lines as wide as the box";
+    EXPECT_TRUE(QRect(0, 0, 600, 240).contains(l.box));
+    // One word wider than the box alone is broken inside, never cut.
+    const QImage one = RenderText(textParam(QString(40, QLatin1Char('W'))), QSize(600, 240));
+    EXPECT_TRUE(QRect(0, 0, 600, 240).contains(inkOf(one).box));
+    EXPECT_GT(inkOf(one).box.height(), w.box.height());
+    // Too much for the box even wrapped: smaller letters, still all inside.
+    const QImage flood = RenderText(
+        textParam(QString(60, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("word "))),
+        QSize(600, 240));
+    EXPECT_TRUE(QRect(0, 0, 600, 240).contains(inkOf(flood).box));
+    EXPECT_GT(inkOf(flood).box.height(), 120);
+}
+
+// Subtitle markup styles the words it wraps; the tags are not drawn.
+TEST_F(TextRender, MarkupStylesTheWordsItWraps) {
+    const struct {
+        const char* marked;
+        const char* plain;
+        int bold, italic, underline;
+    } same[] = {
+        {"<b>Bold words</b>", "Bold words", 1, 0, 0},
+        {"<I>Leaning</I>", "Leaning", 0, 1, 0},
+        {"<u>under</u>", "under", 0, 0, 1},
+        {"<font color=\"#FFFFFF\">white</font>", "white", 0, 0, 0},
+        {"<font face=\"x\">no colour</font>", "no colour", 0, 0, 0},
+    };
+    for (const auto& c : same) {
+        RD_VE_TEXT_PARAM marked = textParam(QString::fromUtf8(c.marked));
+        marked.clrText = 0xFFFFFF;
+        RD_VE_TEXT_PARAM plain = textParam(QString::fromUtf8(c.plain));
+        plain.clrText = 0xFFFFFF;
+        plain.nBold = c.bold;
+        plain.nItalic = c.italic;
+        plain.nUnderLine = c.underline;
+        EXPECT_EQ(RenderText(marked, QSize(500, 100)), RenderText(plain, QSize(500, 100))) << c.marked;
+    }
+    // A coloured part in its colour, the rest in the text's own.
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("plain <font color=\"#ff0000\">RED</font> plain"));
+    p.clrText = 0xFFFFFF;
+    p.nStrokeSize = 0;
+    p.nShadow = 0;
+    const QImage img = RenderText(p, QSize(600, 100));
+    EXPECT_GT(countColour(img, Qt::red), 100);
+    EXPECT_GT(countColour(img, Qt::white), 100);
+    // Words from a subtitle file end their lines with CR LF: two lines, no mark for the CR.
+    EXPECT_EQ(RenderText(textParam(QStringLiteral("one\r\ntwo")), QSize(300, 200)),
+              RenderText(textParam(QStringLiteral("one\ntwo")), QSize(300, 200)));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The markup subtitle files carry inside their words: <b>, <i>, <u> and <font color="...">, with
+// their closing tags (any case). Read into the words without tags and the style of each part, so
+// that a subtitle shows "<i>whispers</i>" as italic words instead of the tags. A tag that is not
+// one of these (or a "<" that opens no tag) stays as written.
+#include <QColor>
+#include <QList>
+#include <QString>
+
+namespace textctrl {
+
+struct MarkupSpan {
+    int start = 0, length = 0; // in the plain words
+    bool bold = false, italic = false, underline = false;
+    QColor color; // invalid: the text's own colour
+};
+
+struct MarkedText {
+    QString plain;
+    QList<MarkupSpan> spans; // the styled parts, in order, none overlapping; unstyled parts have none
+};
+
+MarkedText ParseSubRipMarkup(const QString& text);
+
+} // namespace textctrl

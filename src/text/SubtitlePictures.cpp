@@ -1,0 +1,153 @@
+#include "text/SubtitlePictures.h"
+
+#include "core/Log.h"
+#include "text/TextImageRules.h"
+#include "textctrl/TextRender.h"
+#include "textctrl/TextWndSet.h"
+#include "timeline/ImageVideo.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kBatchesInFlight = 2;
+
+QSize pictureSize(const SLIDE_RECT& rc, QSize frame) {
+    const SLIDE_RECT r = IsSlideRectEmpty(rc) ? SLIDE_RECT{0, 0, 1, 1} : rc;
+    return QSize(std::max(1, int(std::lround((double(r.Right) - r.Left) * frame.width()))),
+                 std::max(1, int(std::lround((double(r.Bottom) - r.Top) * frame.height()))));
+}
+
+bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
+    return std::memcmp(&a.TextParam, &b.TextParam, sizeof(a.TextParam)) == 0 &&
+           a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top && a.rcPos.Right == b.rcPos.Right &&
+           a.rcPos.Bottom == b.rcPos.Bottom && a.nAngle == b.nAngle;
+}
+
+} // namespace
+
+void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
+    // As the text window set draws: the rectangle on the frame, fonts scaled by the frame's height.
+    auto drawAt = [&](QSize frame, bool big) -> QString {
+        if (frame.isEmpty())
+            return QString();
+        const QImage img =
+            textctrl::RenderText(p.drawn.TextParam, pictureSize(p.drawn.rcPos, frame),
+                                 frame.height() / textctrl::kTextReferenceHeight, p.drawn.nAngle);
+        const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
+        return img.save(file, "PNG") ? file : QString();
+    };
+    p.small = drawAt(sizes.window, false);
+    p.big = p.small.isEmpty() ? QString() : drawAt(sizes.full, true);
+}
+
+void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
+    for (SubtitlePicture& p : batch)
+        Draw(p, m_sizes);
+    emit drawn(batch);
+}
+
+TSubtitlePictureJob::TSubtitlePictureJob(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<SubtitlePictureBatch>();
+    m_thread.setObjectName(QStringLiteral("subtitle pictures"));
+}
+
+TSubtitlePictureJob::~TSubtitlePictureJob() {
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitlePictureWorker::Sizes& sizes) {
+    if (sizes.window.isEmpty() || sizes.folder.isEmpty())
+        return;
+    if (!m_worker || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
+        sizes.folder != m_sizes.folder) {
+        // A worker per set of sizes; the old one finishes its batch and goes.
+        if (m_worker) {
+            m_thread.quit();
+            m_thread.wait();
+            delete m_worker;
+            m_worker = nullptr;
+            ++m_generation;
+            m_inFlight = 0;
+            m_flightGeneration.clear();
+        }
+        m_sizes = sizes;
+        m_worker = new TSubtitlePictureWorker(sizes);
+        m_worker->moveToThread(&m_thread);
+        connect(m_worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
+                Qt::QueuedConnection);
+        m_thread.start(QThread::LowPriority);
+    }
+    for (TImageVideo* item : items)
+        if (item)
+            m_queue.push_back(item->Serial());
+    feed();
+}
+
+void TSubtitlePictureJob::Clear() {
+    m_queue.clear();
+    ++m_generation;
+}
+
+void TSubtitlePictureJob::feed() {
+    while (m_worker && m_inFlight < kBatchesInFlight && !m_queue.empty()) {
+        SubtitlePictureBatch batch;
+        while (batch.size() < kBatch && !m_queue.empty()) {
+            const uint64_t serial = m_queue.front();
+            m_queue.pop_front();
+            TImageVideo* item = TImageVideo::FindBySerial(serial);
+            if (!item)
+                continue;
+            for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+                const TTextInfo& t = item->ArrTextInfo.at(i);
+                if (!t.strSaveImg.isEmpty() && QFile::exists(t.strSaveImg))
+                    continue;
+                SubtitlePicture p;
+                p.serial = serial;
+                p.textIndex = i;
+                p.drawn = t;
+                batch.append(p);
+            }
+        }
+        if (batch.isEmpty())
+            continue;
+        ++m_inFlight;
+        m_flightGeneration.append(m_generation);
+        TSubtitlePictureWorker* worker = m_worker;
+        QMetaObject::invokeMethod(
+            worker, [worker, batch] { worker->draw(batch); }, Qt::QueuedConnection);
+    }
+}
+
+void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
+    if (m_inFlight > 0)
+        --m_inFlight;
+    const bool stale = m_flightGeneration.isEmpty() || m_flightGeneration.takeFirst() != m_generation;
+    TImageVideo* last = nullptr;
+    for (const SubtitlePicture& p : batch) {
+        TImageVideo* item = stale ? nullptr : TImageVideo::FindBySerial(p.serial);
+        // The item may have gone or changed its text since: then these pictures are not its own.
+        // Or it got pictures of its own meanwhile (it was edited and drawn at once).
+        const bool fits = item && p.textIndex < item->ArrTextInfo.size() && !p.small.isEmpty() &&
+                          sameRecord(item->ArrTextInfo.at(p.textIndex), p.drawn) &&
+                          !QFile::exists(item->ArrTextInfo.at(p.textIndex).strSaveImg);
+        if (!fits) {
+            QFile::remove(p.small);
+            QFile::remove(p.big);
+            continue;
+        }
+        TTextInfo& t = item->ArrTextInfo[p.textIndex];
+        t.strSaveImg = p.small;
+        t.strSaveImg_FullScreen = p.big;
+        if (item != last && last && onPictures)
+            onPictures(last);
+        last = item;
+    }
+    if (last && onPictures)
+        onPictures(last);
+    feed();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The pictures of subtitles that have none yet, made off the GUI thread in small batches. An
+// imported file brings thousands of subtitles at once; drawing each one's two pictures on the GUI
+// thread held the window for hours. The GUI thread hands over a batch of text records (copies),
+// the worker draws them, and the GUI thread takes the pictures of the items that still hold those
+// records; only a few batches are in flight, so memory stays small whatever the file's size.
+#include "core/UIStructAndFunction.h"
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QThread>
+#include <deque>
+#include <functional>
+
+class TImageVideo;
+
+// One text's pictures, made for the record it was drawn from.
+struct SubtitlePicture {
+    uint64_t serial = 0; // the item
+    int textIndex = 0;
+    TTextInfo drawn;    // the record as it was handed over
+    QString small, big; // empty when the picture could not be written
+};
+using SubtitlePictureBatch = QList<SubtitlePicture>;
+
+// Draws batches of text records on its own thread (plain QImage work).
+class TSubtitlePictureWorker : public QObject {
+    Q_OBJECT
+public:
+    struct Sizes {
+        QSize window; // the player: the caption's picture
+        QSize full;   // the full-frame picture the export uses
+        QString folder;
+    };
+    explicit TSubtitlePictureWorker(const Sizes& sizes) : m_sizes(sizes) {}
+    // Draws one text's two pictures as the hidden text window would (pure; any thread).
+    static void Draw(SubtitlePicture& p, const Sizes& sizes);
+    // On the worker's thread: draws the batch and hands it back (drawn).
+    void draw(SubtitlePictureBatch batch);
+signals:
+    void drawn(SubtitlePictureBatch batch);
+
+private:
+    Sizes m_sizes;
+};
+
+class TSubtitlePictureJob : public QObject {
+    Q_OBJECT
+public:
+    explicit TSubtitlePictureJob(QObject* parent = nullptr);
+    ~TSubtitlePictureJob() override; // waits for the batch in hand, drops the rest
+
+    // Queues the items' texts that have no picture; sizes are read now.
+    void Add(const QList<TImageVideo*>& items, const TSubtitlePictureWorker::Sizes& sizes);
+    // Forgets everything queued (the project is closing); batches in flight are dropped on arrival.
+    void Clear();
+    int Pending() const { return int(m_queue.size()) + m_inFlight; }
+    // Called on the GUI thread for each item whose texts took their new pictures.
+    std::function<void(TImageVideo*)> onPictures;
+
+    static constexpr int kBatch = 32;
+
+private:
+    void feed();
+    void take(const SubtitlePictureBatch& batch);
+    QThread m_thread;
+    TSubtitlePictureWorker* m_worker = nullptr;
+    TSubtitlePictureWorker::Sizes m_sizes;
+    std::deque<uint64_t> m_queue; // item serials
+    int m_inFlight = 0;           // batches handed over and not back yet
+    uint64_t m_generation = 0;    // a Clear makes older batches stale
+    QList<uint64_t> m_flightGeneration;
+};
+
+Q_DECLARE_METATYPE(SubtitlePictureBatch)

@@ -1,0 +1,86 @@
+// Subtitles from a file: each cue at the time the file gives it. Cues overlap in real files
+// (two speakers, a sign over speech), so a cue that meets a subtitle goes to a further subtitle
+// row instead of being pushed to another time; the whole file is one undo step.
+#include "core/Log.h"
+#include "timeline/EditorItems.h"
+#include "timeline/EditorTransaction.h"
+#include "timeline/ImageVideo.h"
+
+#include <QScopeGuard>
+#include <vector>
+
+namespace tl {
+
+namespace {
+
+constexpr int kProgressBatch = 1000;
+
+} // namespace
+
+TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const MaterialTile& tile,
+                                                                   PTimeLineItem firstRow,
+                                                                   const TArrTextInfo& texts,
+                                                                   const QList<SubtitleCueItem>& cues,
+                                                                   const std::function<bool(int)>& progress) {
+    SubtitleImport out;
+    if (!firstRow || firstRow->bLock || firstRow->nType != Material_TYPE_TEXT_AUDIO || cues.isEmpty() ||
+        !m_rows.IsTimeLineExists(firstRow) || m_bAdding)
+        return out;
+    // The first row, then the other unlocked subtitle rows in their order; more are made as needed.
+    std::vector<RowSpanIndex> rows;
+    rows.emplace_back(firstRow);
+    for (PTimeLineItem r : *m_rows.list())
+        if (r != firstRow && r->nType == Material_TYPE_TEXT_AUDIO && !r->bLock)
+            rows.emplace_back(r);
+    // Nothing else is added while the progress lets the window paint.
+    m_bAdding = true;
+    auto adding = qScopeGuard([this] { m_bAdding = false; });
+    Transaction txn(*this, ACTION_TYPE_ADD);
+    out.items.reserve(cues.size());
+    MaterialTile one = tile;
+    for (const SubtitleCueItem& cue : cues) {
+        const int64_t start = std::max<int64_t>(0, cue.nStart);
+        const int64_t end = std::max(cue.nEnd, start + 1000); // a cue of no length still shows a moment
+        size_t k = 0;
+        while (k < rows.size() && !rows[k].isFree(start, end))
+            ++k;
+        if (k == rows.size()) {
+            PTimeLineItem made = m_rows.AutoAddNewTimeLine(Material_TYPE_TEXT_AUDIO);
+            if (!made)
+                break;
+            rows.emplace_back(made);
+        }
+        if (k > 0)
+            ++out.nOnFurtherRows;
+        PTimeLineItem row = rows[k].row();
+        one.FAddVideoInfo.nTotalTime = end - start;
+        one.FstrDisplayText = cue.words;
+        std::unique_ptr<TImageVideo> item = buildItem(one, row, start);
+        item->ArrTextInfo = texts;
+        if (!cue.words.isEmpty() && !item->ArrTextInfo.isEmpty()) {
+            TTextInfo& t0 = item->ArrTextInfo.first();
+            SetTextParamText(t0.TextParam, cue.words);
+            t0.strDefaultText = cue.words;
+        }
+        item->SetDefaultSubtitleText(cue.words);
+        TImageVideo* placed = item.get();
+        putOn(std::move(item), row, -1, false);
+        rows[k].add(start, end);
+        txn.added(placed);
+        out.items.append(placed);
+        if (progress && out.items.size() % kProgressBatch == 0 && !progress(int(out.items.size())))
+            break;
+    }
+    if (out.items.isEmpty()) {
+        removeEmptyRows();
+        return out;
+    }
+    txn.commit();
+    finish(firstRow);
+    WriteLog(QStringLiteral("subtitles imported: %1, on further rows: %2")
+                 .arg(out.items.size())
+                 .arg(out.nOnFurtherRows));
+    return out;
+}
+
+} // namespace tl

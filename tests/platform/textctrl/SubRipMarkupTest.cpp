@@ -1,0 +1,55 @@
+// The markup of subtitle files read into plain words and styled parts.
+#include "textctrl/SubRipMarkup.h"
+
+#include <gtest/gtest.h>
+
+using namespace textctrl;
+
+namespace {
+
+// A span as text: "start+length:biu#colour".
+QString spanText(const MarkupSpan& s) {
+    return QStringLiteral("%1+%2:%3%4%5%6")
+        .arg(s.start)
+        .arg(s.length)
+        .arg(s.bold ? "b" : "")
+        .arg(s.italic ? "i" : "")
+        .arg(s.underline ? "u" : "")
+        .arg(s.color.isValid() ? s.color.name() : QString());
+}
+
+} // namespace
+
+TEST(SubRipMarkup, TagsBecomeStylesOfTheirWords) {
+    const struct {
+        const char* text;
+        const char* plain;
+        QStringList spans;
+    } cases[] = {
+        {"no markup", "no markup", {}},
+        {"<i>all</i>", "all", {"0+3:i"}},
+        {"a <B>bold</b> word", "a bold word", {"2+4:b"}},
+        {"<b>bold <i>both</i></b> none", "bold both none", {"0+5:b", "5+4:bi"}},
+        {"<font color=\"#00ff00\">green</font>", "green", {"0+5:#00ff00"}},
+        {"<font color=red>red</font>", "red", {"0+3:#ff0000"}},
+        {"<font color='00ff00'><u>green</u></font>", "green", {"0+5:u#00ff00"}},
+        {"<font color=\"#ff0000\">r<font color=\"#0000ff\">b</font>r</font>",
+         "rbr",
+         {"0+1:#ff0000", "1+1:#0000ff", "2+1:#ff0000"}},
+        {"<font face=\"Arial\">kept plain</font>", "kept plain", {}},
+        {"a < b and c > d", "a < b and c > d", {}},
+        {"<br> and <bx>", "<br> and <bx>", {}},
+        {"<b x>not a tag</b>", "<b x>not a tag", {}},
+        {"unclosed <i>to the end", "unclosed to the end", {"9+10:i"}},
+        {"</i>stray close", "stray close", {}},
+        {"<i>two\r\nlines</i>", "two\r\nlines", {"0+10:i"}},
+    };
+    for (const auto& c : cases) {
+        const MarkedText m = ParseSubRipMarkup(QString::fromUtf8(c.text));
+        EXPECT_EQ(m.plain, QString::fromUtf8(c.plain)) << c.text;
+        QStringList got;
+        for (const MarkupSpan& s : m.spans)
+            got << spanText(s);
+        EXPECT_EQ(got, c.spans) << c.text;
+    }
+}

@@ -1,0 +1,86 @@
+// Subtitle pictures drawn off the GUI thread: a text's two pictures as the hidden text window
+// draws them; the job hands them to items whose record is still the one drawn and throws the
+// others away.
+#include "text/SubtitlePictures.h"
+#include "support/QtTestApp.h"
+#include "textctrl/TextRender.h"
+#include "textctrl/TextWndSet.h"
+#include "timeline/ImageVideo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+TTextInfo sampleText(const QString& words) {
+    TTextInfo t;
+    SetTextParamText(t.TextParam, words);
+    t.TextParam.nFontSize = 30;
+    t.TextParam.clrText = 0xFFFFFF;
+    t.TextParam.dbTranspancy = 1;
+    t.TextParam.nAlignment = 1;
+    t.rcPos = SLIDE_RECT{0.1f, 0.8f, 0.9f, 0.9f};
+    return t;
+}
+
+} // namespace
+
+TEST(SubtitlePictures, DrawnAsTheTextWindowDrawsThem) {
+    EnsureTestApp();
+    QTemporaryDir dir;
+    SubtitlePicture p;
+    p.drawn = sampleText(QStringLiteral("hello"));
+    const TSubtitlePictureWorker::Sizes sizes{QSize(640, 360), QSize(1920, 1080), dir.path()};
+    TSubtitlePictureWorker::Draw(p, sizes);
+    ASSERT_TRUE(QFileInfo::exists(p.small));
+    ASSERT_TRUE(QFileInfo::exists(p.big));
+    const QImage small(p.small), big(p.big);
+    EXPECT_EQ(small.size(), QSize(512, 36));
+    EXPECT_EQ(big.size(), QSize(1536, 108));
+    textctrl::TextWndRecord rec;
+    rec.param = p.drawn.TextParam;
+    rec.rect = QRectF(0.1, 0.8, 0.8, 0.1);
+    textctrl::TextWndSet window({rec}, QSize(640, 360));
+    EXPECT_EQ(small.convertToFormat(QImage::Format_ARGB32),
+              window.Picture(0).convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
+    EnsureTestApp();
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<TImageVideo>> items;
+    QList<TImageVideo*> list;
+    for (int i = 0; i < 3 * TSubtitlePictureJob::kBatch + 5; ++i) {
+        items.push_back(std::make_unique<TImageVideo>());
+        items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
+        list << items.back().get();
+    }
+    TSubtitlePictureJob job;
+    QList<TImageVideo*> told;
+    job.onPictures = [&](TImageVideo* item) { told << item; };
+    job.Add(list, {QSize(320, 180), QSize(1280, 720), dir.path()});
+    // Changed after it was handed over: the picture drawn for its old words is not its own.
+    SetTextParamText(list.first()->ArrTextInfo[0].TextParam, QStringLiteral("typed since"));
+    // Gone before its picture came back.
+    TImageVideo* gone = list.last();
+    const uint64_t goneSerial = gone->Serial();
+    items.pop_back();
+    list.removeLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.Pending() == 0; }, 30000));
+    EXPECT_EQ(TImageVideo::FindBySerial(goneSerial), nullptr);
+    EXPECT_TRUE(list.first()->ArrTextInfo.first().strSaveImg.isEmpty());
+    EXPECT_FALSE(told.contains(list.first()));
+    for (int i = 1; i < list.size(); ++i) {
+        const TTextInfo& t = list.at(i)->ArrTextInfo.first();
+        EXPECT_TRUE(QFileInfo::exists(t.strSaveImg)) << i;
+        EXPECT_TRUE(QFileInfo::exists(t.strSaveImg_FullScreen)) << i;
+        EXPECT_TRUE(told.contains(list.at(i))) << i;
+    }
+    // Only the pictures of the items that kept them remain.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2 * (list.size() - 1));
+}
