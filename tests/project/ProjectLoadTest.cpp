@@ -424,19 +424,27 @@ TEST_F(ProjectLoad, NumbersBeyondTheirTypeRefuseTheFileWithAReason) {
         {"{\"TotalTime\":1e19,\"TimeLine\":[]}", "TotalTime"},
         {"{\"SeekTime\":-1e19,\"TimeLine\":[]}", "SeekTime"},
         {"{\"TotalTime\":1e19}", "TotalTime"}, // also without a track list
-        {"{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[{\"FilePath\":\"/a.mp4\","
-         "\"StartTimeLine\":0,\"EndTimeLine\":9.3e18}]}]}",
-         "EndTimeLine"},
         {"{\"TimeLine\":[{\"LineType\":1e10,\"MaterialList\":[]}]}", "LineType"},
-        {"{\"TimeLine\":[{\"LineType\":0,\"MaterialList\":[{\"FilePath\":\"/a.mp4\","
-         "\"rcMediaPos\":{\"Left\":1e39}}]}]}",
-         "Left"},
     };
     for (const Case& c : cases) {
         const LoadResult r = ReadProjectFile(writeFile(c.bytes), env());
         EXPECT_EQ(int(r.status), int(LoadStatus::Invalid)) << c.bytes.toStdString();
         EXPECT_TRUE(r.error.contains(QLatin1String(c.key))) << r.error.toStdString();
         EXPECT_TRUE(r.doc.tracks.isEmpty());
+    }
+    // Inside an item: a time beyond 64 bits, a rectangle side beyond a float.
+    QJsonObject lateEnd = item(root() + "/a.mp4");
+    lateEnd["EndTimeLine"] = 9.3e18;
+    QJsonObject wideRect = item(root() + "/a.mp4");
+    wideRect["rcMediaPos"] = QJsonObject{{"Left", 1e39}, {"Top", 0}, {"Right", 1}, {"Bottom", 1}};
+    const struct {
+        QJsonObject entry;
+        const char* key;
+    } items[] = {{lateEnd, "EndTimeLine"}, {wideRect, "Left"}};
+    for (const auto& c : items) {
+        const LoadResult r = load(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, QJsonArray{c.entry})}}});
+        EXPECT_EQ(int(r.status), int(LoadStatus::Invalid)) << c.key;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.key))) << r.error.toStdString();
     }
     // The largest values of each type are read as they stand.
     const LoadResult fits = ReadProjectFile(
