@@ -3,7 +3,8 @@
 // exported to H.264 veryfast at 6 Mbit/s with AAC. Beside it, pinned to the same cores, two ffmpeg
 // command lines with the same encoder settings: the same composition with its filters, and the
 // unavoidable work alone (decoding the main clip, the picture in picture and the music, encoding the
-// main clip). Prints wall time, CPU time (user + system) and peak memory of each, and the goals:
+// main clip). Prints wall time, CPU time (user + system), peak memory and the fresh pages the system
+// handed out per picture (an export that reuses its buffers takes few) of each, and the goals:
 // the engine's CPU at most 1.1x the unavoidable work's, its peak memory no higher than the command
 // line's. Never fails.
 // VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s); VANTELO_BENCH_CPUS the cores
@@ -47,6 +48,12 @@ double ownCpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+long ownMinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Pins this thread, and so every thread and child process made after it, to the listed cores.
 std::string pinTo(const char* list) {
     if (!strcmp(list, "all"))
@@ -70,17 +77,20 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    std::vector<double> wall, cpu, peakMb;
+    std::vector<double> wall, cpu, peakMb, faults;
     bool failed = false;
-    void add(double w, double c, double peakKb, bool ok) {
+    void add(double w, double c, double peakKb, long minorFaults, int frames, bool ok) {
         wall.push_back(w);
         cpu.push_back(c);
         peakMb.push_back(peakKb / 1024);
+        faults.push_back(double(minorFaults) / frames);
         failed |= !ok;
     }
     void print(const char* name, int frames) const {
-        printf("  %-28s %6.1f fps  wall %6.1f s  CPU %6.1f s  peak memory %5.0f MB%s\n", name,
-               frames / median(wall), median(wall), median(cpu), median(peakMb), failed ? "  FAILED" : "");
+        printf("  %-28s %6.1f fps  wall %6.1f s  CPU %6.1f s  peak memory %5.0f MB  fresh pages %4.0f a "
+               "picture%s\n",
+               name, frames / median(wall), median(wall), median(cpu), median(peakMb), median(faults),
+               failed ? "  FAILED" : "");
     }
 };
 
@@ -221,17 +231,19 @@ int main() {
         rdVESetAudioSamples(vv, 44100);
         rdVESetAudioChannels(vv, 2);
         const double cpuBefore = ownCpuSeconds();
+        const long faultsBefore = ownMinorFaults();
         const Clock::time_point engineStart = Clock::now();
         const int32_t result = rdVEEditMedia(vv);
         const double engineSeconds = secondsSince(engineStart);
         rdVEVirtualVideoDestory(vv);
-        engine.add(engineSeconds, ownCpuSeconds() - cpuBefore, vebench::ownPeakKb(), result == VE_RESULT_OK);
+        engine.add(engineSeconds, ownCpuSeconds() - cpuBefore, vebench::ownPeakKb(),
+                   ownMinorFaults() - faultsBefore, frames, result == VE_RESULT_OK);
         if (engineOnly)
             continue;
         const vebench::RunResult whole = vebench::runFfmpegTimed(cli);
-        commandLine.add(whole.seconds, whole.cpuSeconds, whole.peakKb, whole.ok);
+        commandLine.add(whole.seconds, whole.cpuSeconds, whole.peakKb, whole.minorFaults, frames, whole.ok);
         const vebench::RunResult alone = vebench::runFfmpegTimed(unavoidable);
-        limit.add(alone.seconds, alone.cpuSeconds, alone.peakKb, alone.ok);
+        limit.add(alone.seconds, alone.cpuSeconds, alone.peakKb, alone.minorFaults, frames, alone.ok);
     }
 
     printf(
