@@ -1,7 +1,9 @@
-// Play and pause of the timeline preview over 10, 100 and 1,000 clips on the main track (the
-// pattern clip, 0.2 s each). For each count: the time spent inside PlayMaterial and PauseMaterial
-// (the bridge's own work per click; the goal is a constant, not one that grows with the items),
-// and the time from the play click to the first new frame in the player. Prints figures only.
+// Building the engine's model and play and pause of the timeline preview over 10 to 20,000 clips
+// on the main track (the pattern clip, 0.2 s each). For each count: the build of the whole model
+// with its cost per item (goal: a constant under 0.1 ms an item, so that 5,000 items are playable
+// in under 1 s and 20,000 in under 4 s), the time spent inside PlayMaterial and PauseMaterial (the
+// bridge's own work per click; the goal is a constant, not one that grows with the items), and the
+// time from the play click to the first new frame in the player. Prints figures only.
 #include "engine/EngineBridge.h"
 #include "support/MediaFixtures.h"
 #include "timeline/ImageVideo.h"
@@ -78,7 +80,21 @@ void run(int items, const std::string& clip) {
     QElapsedTimer build;
     build.start();
     bridge.InitPlayAllMaterial();
-    std::printf("%5d items  %-28s %8.1f ms\n", items, "build the whole model", build.nsecsElapsed() / 1e6);
+    const double buildMs = build.nsecsElapsed() / 1e6;
+    // Playable: the first play after the build shows its first frame.
+    bridge.SeekToTime(true, 0);
+    bridge.PlayMaterial();
+    const double playableMs = waitForFrame(player, build);
+    bridge.PauseMaterial(false, true);
+    std::printf("%5d items  %-28s %8.1f ms   %.3f ms an item (goal under 0.1 ms: %s)\n", items,
+                "build the whole model", buildMs, buildMs / items,
+                buildMs / items < 0.1 ? "reached" : "NOT reached");
+    if (items >= 5000) {
+        const double goalMs = items >= 20000 ? 4000 : 1000;
+        std::printf("%5d items  %-28s %8.1f ms   (goal with the project's reading under %.0f ms: %s)\n",
+                    items, "build to the first frame", playableMs, goalMs,
+                    playableMs >= 0 && playableMs < goalMs ? "this part reached" : "NOT reached");
+    }
 
     Stats play, pause, firstFrame;
     for (int run = 0; run < 15; ++run) {
@@ -118,7 +134,7 @@ int main(int argc, char** argv) {
         std::printf("could not make the test clip\n");
         return 0;
     }
-    for (int items : {10, 100, 1000})
+    for (int items : {10, 100, 1000, 5000, 20000})
         run(items, clip);
     return 0;
 }

@@ -1,5 +1,7 @@
-// Lays out and paints the visible part of a long timeline: 5,000 items on 12 rows.
-// Prints the time of each step; the goal is one frame at 60 Hz (16 ms). Never fails.
+// Lays out and paints the visible part of a long timeline of 20,000 items on 12 rows, and edits,
+// undoes and redoes on timelines of 500 to 20,000 items. Prints the time of each step; the goal is
+// one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does not grow with
+// the item count. Never fails.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
@@ -18,13 +20,19 @@
 
 namespace {
 
+constexpr int kPaintItems = 20000;
+constexpr double kGoalMs = 16.0;
+
 struct Stats {
     std::vector<double> ms;
     void add(double v) { ms.push_back(v); }
-    void print(const char* name) {
+    void print(const char* name, bool goal = false) {
         std::sort(ms.begin(), ms.end());
         const double median = ms[ms.size() / 2], worst = ms.back();
-        std::printf("%-34s median %7.2f ms   worst %7.2f ms   (%zu runs)\n", name, median, worst, ms.size());
+        std::printf("%-34s median %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, worst, ms.size());
+        if (goal)
+            std::printf("   goal worst < %.0f ms: %s", kGoalMs, worst < kGoalMs ? "reached" : "NOT reached");
+        std::printf("\n");
     }
 };
 
@@ -36,14 +44,14 @@ void build(TTimelineView& view) {
     for (int t : types)
         made << rows.AddNewTimeLineItem(t, kTimeLineDefaultColor);
     made.prepend(g_ListItem->at(rows.FindVideoTimeLineNum()));
-    const int perRow = 5000 / 12 + 1;
+    const int perRow = kPaintItems / 12 + 1;
     int total = 0;
     int64_t end = 0;
     for (PTimeLineItem row : made) {
         if (row->lstItem)
             continue;
         row->lstItem = std::make_unique<TOwnedImageVideoList>();
-        for (int i = 0; i < perRow && total < 5000; ++i, ++total) {
+        for (int i = 0; i < perRow && total < kPaintItems; ++i, ++total) {
             auto* item = new TImageVideo;
             item->SetMaterialType(row->nType);
             TVideoItem v;
@@ -93,7 +101,7 @@ void buildForEditing(TimelineRows& rows, double* ratio, int n) {
 
 // Move, trim, delete and undo on timelines of growing size: each should stay flat.
 void benchEditing() {
-    for (int n : {500, 2000, 5000}) {
+    for (int n : {500, 2000, 5000, 20000}) {
         // A model of its own: the view's rows stay aside meanwhile.
         QList<PTimeLineItem>* keep = g_ListItem;
         g_ListItem = nullptr;
@@ -111,7 +119,7 @@ void benchEditing() {
                 music = r;
                 break;
             }
-        Stats move, trim, del, undo;
+        Stats move, trim, del, undo, redo;
         QElapsedTimer t;
         for (int i = 0; i < 40; ++i) {
             TImageVideo* song = music->lstItem->at(5);
@@ -129,16 +137,23 @@ void benchEditing() {
             t.restart();
             ed.btnRebackClick();
             undo.add(t.nsecsElapsed() / 1e6);
+            t.restart();
+            ed.btnRecoverClick(); // the delete again
+            redo.add(t.nsecsElapsed() / 1e6);
+            ed.btnRebackClick();
         }
+        const bool goal = n == 20000;
         char name[64];
         std::snprintf(name, sizeof name, "move, %d items", n);
-        move.print(name);
+        move.print(name, goal);
         std::snprintf(name, sizeof name, "trim main clip, %d items", n);
-        trim.print(name);
+        trim.print(name, goal);
         std::snprintf(name, sizeof name, "delete main clip, %d items", n);
-        del.print(name);
+        del.print(name, goal);
         std::snprintf(name, sizeof name, "undo, %d items", n);
-        undo.print(name);
+        undo.print(name, goal);
+        std::snprintf(name, sizeof name, "redo, %d items", n);
+        redo.print(name, goal);
         ed.FreeActionSteps();
         rows.FreeTimeLineItem();
         g_ListItem = keep;
@@ -204,11 +219,11 @@ int main(int argc, char** argv) {
         paint();
         zoom.add(t.nsecsElapsed() / 1e6);
     }
-    first.print("paint visible part, all redrawn");
-    cached.print("paint visible part, cached");
-    scroll.print("scroll step + ruler + paint");
-    layout.print("zoom step: scale + layout");
-    zoom.print("zoom step + paint");
+    first.print("paint visible part, all redrawn", true);
+    cached.print("paint visible part, cached", true);
+    scroll.print("scroll step + ruler + paint", true);
+    layout.print("zoom step: scale + layout", true);
+    zoom.print("zoom step + paint", true);
     benchEditing();
     return 0;
 }

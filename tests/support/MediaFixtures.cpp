@@ -39,6 +39,9 @@ FfmpegRun runFfmpegTimed(const std::vector<std::string>& args) {
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.peakKb = usage.ru_maxrss;
+    result.minorFaults = usage.ru_minflt;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
 

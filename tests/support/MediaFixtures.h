@@ -16,7 +16,9 @@ bool runFfmpeg(const std::vector<std::string>& args);
 struct FfmpegRun {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0; // user + system, the operating system's own accounting of the child
     long peakKb = 0;
+    long minorFaults = 0; // pages the process was given fresh (or found again)
 };
 FfmpegRun runFfmpegTimed(const std::vector<std::string>& args);
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace ve {
 namespace {
@@ -31,13 +34,29 @@ double rationalOrZero(AVRational r) {
     return (r.num > 0 && r.den > 0) ? av_q2d(r) : 0.0;
 }
 
-} // namespace
+// What a file's probe answered, for as long as the file stays the same one: a project places the
+// same file in many items (cuts of one recording, a picture used again), and each item's media
+// would otherwise open and read it anew. Same file: same device, inode, size and modification time.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+struct KnownProbe {
+    FileIdentity file;
+    MediaInfo info;
+};
+// Bounded: a full cache drops an entry for each new one (a few hundred bytes each).
+constexpr size_t kMaxKnownProbes = 16384;
+std::mutex g_knownMutex;
+std::unordered_map<std::string, KnownProbe> g_known;
 
-int probeMedia(const std::string& path, MediaInfo& info) {
-    info = MediaInfo();
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
-        return VE_ERROR_OPEN_FILE;
+int probeFile(const std::string& path, MediaInfo& info) {
     FormatPtr format;
     int ret = openInputFile(path, format);
     if (ret < 0) {
@@ -115,6 +134,34 @@ int probeMedia(const std::string& path, MediaInfo& info) {
     // does not use.
     if (info.hasVideo && !info.stillPicture && info.videoBitrate <= 0 && fmt->bit_rate > 0)
         info.videoBitrate = std::max<int64_t>(0, fmt->bit_rate - info.audioBitrate);
+    return VE_RESULT_OK;
+}
+
+} // namespace
+
+int probeMedia(const std::string& path, MediaInfo& info) {
+    info = MediaInfo();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return VE_ERROR_OPEN_FILE;
+    const FileIdentity file{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    {
+        std::lock_guard<std::mutex> guard(g_knownMutex);
+        auto it = g_known.find(path);
+        if (it != g_known.end() && it->second.file == file) {
+            info = it->second.info;
+            return VE_RESULT_OK;
+        }
+    }
+    const int result = probeFile(path, info);
+    if (result != VE_RESULT_OK) {
+        info = MediaInfo();
+        return result;
+    }
+    std::lock_guard<std::mutex> guard(g_knownMutex);
+    if (g_known.size() >= kMaxKnownProbes && !g_known.count(path))
+        g_known.erase(g_known.begin());
+    g_known[path] = KnownProbe{file, info};
     return VE_RESULT_OK;
 }
 

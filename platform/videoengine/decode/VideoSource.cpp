@@ -55,6 +55,7 @@ VideoSource::~VideoSource() {
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    sws_freeContext(m_scaler);
 }
 
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
@@ -253,7 +254,7 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     m_jobPending = false;
     if (!produce(request, m_current, false))
         return nullptr;
-    readAheadAfter(request, false);
+    readAheadAfter(request, Job::Convert);
     return &m_current;
 }
 
@@ -286,19 +287,119 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     // A reference: the read-ahead decodes the next frame into a buffer of its own meanwhile.
     if (av_frame_ref(m_raw.get(), frame) < 0)
         return nullptr;
-    readAheadAfter(request, true);
+    readAheadAfter(request, Job::Raw);
     return m_raw.get();
 }
 
-void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
+bool VideoSource::produceScaled(int64_t sourceTime, Scaled& slot) {
+    const AVFrame* frame = m_reader->frameAt(sourceTime);
+    m_seeks.store(m_reader->seekCount());
+    m_decoded.store(m_reader->decodedFrames());
+    if (!frame)
+        return false;
+    const int wanted = m_scaledMatrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0 ||
+        sourceMatrix(frame) != wanted) {
+        m_scaledUnfit = true;
+        return false;
+    }
+    const int64_t frameTime = m_reader->lastFrameTime();
+    if (slot.valid && slot.frameTime == frameTime && slot.frame->width == m_scaledW &&
+        slot.frame->height == m_scaledH)
+        return true;
+    slot.valid = false;
+    if (!slot.frame)
+        slot.frame.reset(av_frame_alloc());
+    AVFrame* out = slot.frame.get();
+    if (!out)
+        return false;
+    // One buffer per slot for as long as the size holds: no fresh pages per frame.
+    if (out->width != m_scaledW || out->height != m_scaledH || !out->data[0]) {
+        av_frame_unref(out);
+        out->format = AV_PIX_FMT_YUV420P;
+        out->width = m_scaledW;
+        out->height = m_scaledH;
+        if (av_frame_get_buffer(out, 0) < 0)
+            return false;
+    }
+    // Bilinear, as the BGRA pictures are scaled: the same look. Both sides are limited-range 4:2:0
+    // in one matrix, so the samples are only resampled, never converted.
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AV_PIX_FMT_YUV420P, m_scaledW,
+                                    m_scaledH, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler ||
+        sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
+        return false;
+    slot.frameTime = frameTime;
+    slot.valid = true;
+    return true;
+}
+
+const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, int height,
+                                        YuvMatrix matrix) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_fillStop = true;
+    m_wake.wait(lock, [this] { return !m_jobRunning; });
+    m_fillStop = false;
+    if (m_scaledUnfit || m_reader->isStill() || width < 2 || height < 2 || width % 2 || height % 2 ||
+        width > kMaxPictureSide || height > kMaxPictureSide)
+        return nullptr;
+    if (width != m_scaledW || height != m_scaledH || matrix != m_scaledMatrix) {
+        m_scaledW = width;
+        m_scaledH = height;
+        m_scaledMatrix = matrix;
+        m_scaledAhead.valid = false;
+        m_scaledCurrent.valid = false;
+    }
+    // A job of another kind waiting for the worker stays: when this frame is declined, fetch()
+    // finds its picture made.
+    if (m_jobPending && m_jobKind == Job::Scaled)
+        m_jobPending = false;
+    const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    if (!frame)
+        return nullptr;
+    const int64_t frameTime = m_reader->lastFrameTime();
+    if (m_scaledAhead.valid && m_scaledAhead.frameTime == frameTime && !m_scaledUnfit) {
+        std::swap(m_scaledCurrent, m_scaledAhead); // made ahead by the worker
+        m_scaledAhead.valid = false;
+    } else if (!produceScaled(request.sourceTime, m_scaledCurrent)) {
+        return nullptr;
+    }
+    readAheadAfter(request, Job::Scaled);
+    return m_scaledCurrent.frame.get();
+}
+
+void VideoSource::prefetchScaled(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_reader->isStill())
+        return;
+    if (m_jobRunning && m_working.sourceTime == request.sourceTime)
+        return; // the read-ahead is making it already
+    if (m_scaledUnfit || width < 2 || height < 2 || width % 2 || height % 2 || width > kMaxPictureSide ||
+        height > kMaxPictureSide) {
+        startJob(request, request.sourceTime, Job::Convert); // the picture the BGRA path needs instead
+        return;
+    }
+    if (width != m_scaledW || height != m_scaledH || matrix != m_scaledMatrix) {
+        if (m_jobRunning)
+            return; // the worker reads the size: fetchScaled makes this one itself
+        m_scaledW = width;
+        m_scaledH = height;
+        m_scaledMatrix = matrix;
+        m_scaledAhead.valid = false;
+        m_scaledCurrent.valid = false;
+    }
+    startJob(request, request.sourceTime, Job::Scaled);
+}
+
+void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
     // Playing on: ask the worker for the frame the caller names next, or else one step further.
     const int64_t previous = m_lastAsked;
     const int64_t step = request.sourceTime - previous;
     m_lastAsked = request.sourceTime;
     int64_t ahead = -1;
-    if (!raw && scrubbing(request)) {
+    if (kind == Job::Convert && scrubbing(request)) {
         // Paused: the rest of the group of pictures, while the preview stands still.
-        startJob(request, request.sourceTime, false, true);
+        startJob(request, request.sourceTime, Job::Fill);
         return;
     }
     if (request.nextSourceTime == VideoRequest::kGuessNext) {
@@ -308,14 +409,13 @@ void VideoSource::readAheadAfter(const VideoRequest& request, bool raw) {
         ahead = request.nextSourceTime;
     }
     if (!m_reader->isStill() && ahead >= 0)
-        startJob(request, ahead, raw, false);
+        startJob(request, ahead, kind);
 }
 
-void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill) {
+void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, Job kind) {
     m_job = request;
     m_job.sourceTime = sourceTime;
-    m_jobRaw = raw;
-    m_jobFill = fill;
+    m_jobKind = kind;
     m_jobPending = true; // a fill running now gives way to it
     if (!m_worker.joinable())
         m_worker = std::thread([this] { workerLoop(); });
@@ -328,7 +428,7 @@ void VideoSource::prefetch(const VideoRequest& request) {
         return; // a picture costs nothing after its first decode
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
-    startJob(request, request.sourceTime, false, false);
+    startJob(request, request.sourceTime, Job::Convert);
 }
 
 size_t VideoSource::scrubBytes() const {
@@ -392,17 +492,19 @@ void VideoSource::workerLoop() {
             continue;
         }
         m_working = m_job;
-        const bool raw = m_jobRaw;
-        const bool fill = m_jobFill;
+        const Job kind = m_jobKind;
         m_jobPending = false;
         m_jobRunning = true;
         lock.unlock();
-        if (fill) {
+        if (kind == Job::Fill) {
             fillAhead(m_working);
-        } else if (raw) {
+        } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             m_reader->frameAt(m_working.sourceTime);
             m_seeks.store(m_reader->seekCount());
+        } else if (kind == Job::Scaled) {
+            // m_scaledCurrent is only read here: the renderer waits for this job before it touches it.
+            produceScaled(m_working.sourceTime, m_scaledAhead);
         } else {
             // m_current is only read here: the renderer waits for this job before it touches it.
             produce(m_working, m_ahead, true);

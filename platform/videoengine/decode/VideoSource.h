@@ -81,6 +81,16 @@ public:
     // without converting it. Null when the frame is of another kind or size, or could not be decoded (fetch()
     // serves it then). Valid until the next fetch or fetchFrame.
     const AVFrame* fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix);
+    // The frame shown at the request's time scaled once to width × height (even) as 8-bit 4:2:0 in
+    // limited range, when the stream is plain limited-range 4:2:0 in matrix and not turned: the
+    // renderer copies it into a 4:2:0 frame of that matrix at its place, with no conversion to
+    // BGRA and back and no second sampling. The scaler is the one the BGRA pictures are made with
+    // (bilinear), so the picture looks the same. The read-ahead makes the next one. Null when the
+    // stream does not fit or decoding failed (fetch() serves it then). Valid until the next fetch,
+    // fetchFrame or fetchScaled.
+    const AVFrame* fetchScaled(const VideoRequest& request, int width, int height, YuvMatrix matrix);
+    // prefetch() for fetchScaled with the same arguments.
+    void prefetchScaled(const VideoRequest& request, int width, int height, YuvMatrix matrix);
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
@@ -110,11 +120,24 @@ private:
     // nothing else is asked, keeping each converted picture.
     void fillAhead(const VideoRequest& request);
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
+    // What a job of the worker makes: the converted picture, the decoded frame only (for
+    // fetchFrame), the scaled 4:2:0 frame (fetchScaled), or the rest of the group of pictures
+    // (a paused preview).
+    enum class Job { Convert, Raw, Scaled, Fill };
     // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
-    // ahead, converted or (raw) only decoded.
-    void readAheadAfter(const VideoRequest& request, bool raw);
+    // ahead in the same form.
+    void readAheadAfter(const VideoRequest& request, Job kind);
     // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
-    void startJob(const VideoRequest& request, int64_t sourceTime, bool raw, bool fill);
+    void startJob(const VideoRequest& request, int64_t sourceTime, Job kind);
+    // A frame scaled for fetchScaled (the caller has the reader to itself).
+    struct Scaled {
+        FramePtr frame; // a buffer of its own, allocated once per size and reused
+        int64_t frameTime = -1;
+        bool valid = false;
+    };
+    // Decodes the frame at sourceTime and scales it into slot as m_scaledW × m_scaledH in
+    // m_scaledMatrix; false when the stream does not fit (m_scaledUnfit) or decoding failed.
+    bool produceScaled(int64_t sourceTime, Scaled& slot);
     void workerLoop();
 
     std::unique_ptr<SnapshotReader> m_reader;
@@ -131,12 +154,19 @@ private:
     bool m_jobPending = false;
     bool m_jobRunning = false;
     VideoRequest m_job;
-    bool m_jobRaw = false;   // the job only decodes (for fetchFrame)
-    bool m_jobFill = false;  // the job decodes on through the group of pictures (paused preview)
+    Job m_jobKind = Job::Convert;
     bool m_fillStop = false; // a fetch waits: the fill stops after its current frame
     FramePtr m_raw;          // the frame handed out by fetchFrame
     bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
-    VideoRequest m_working;  // the worker's copy of m_job, reused so that taking a job never allocates
+    // fetchScaled's frames: the one handed out and the one the worker makes ahead, their size and
+    // matrix (set under m_mutex while the worker is idle), and the scaler (used by whichever
+    // thread has the reader).
+    Scaled m_scaledCurrent, m_scaledAhead;
+    int m_scaledW = 0, m_scaledH = 0;
+    YuvMatrix m_scaledMatrix = YuvMatrix::Bt601;
+    bool m_scaledUnfit = false; // the stream does not fit fetchScaled
+    SwsContext* m_scaler = nullptr;
+    VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
     std::atomic<int64_t> m_seeks{0}; // the reader's counts, copied by whichever thread used it
     std::atomic<int64_t> m_decoded{0};

@@ -371,8 +371,10 @@ bool Exporter::palettePass() {
 
 bool Exporter::encodePass(bool video, bool audio) {
     m_encoding = true;
-    // A lent frame is free only once encoded: one slot more keeps the drawing a picture ahead.
-    Pipeline pipeline(video && yuvSlots() ? kSlots + 1 : kSlots);
+    // A lent frame is free only once encoded; two still let the next picture be drawn while this
+    // one is encoded, and a third (3 MB at 1080p) kept the export's memory above the command line's
+    // for the drawing to run a picture further ahead.
+    Pipeline pipeline(kSlots);
     if (video)
         for (Slot& slot : pipeline.slots()) {
             if (yuvSlots()) {

@@ -189,11 +189,11 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
         gif = std::make_unique<EncoderGif>(frameWidth, frameHeight, rate.num, rate.den);
         return 0;
     }
+    // Its buffer is made by the first BGRA picture: an export whose pictures are all drawn as
+    // 4:2:0 frames of their own (lent, not copied) never needs it.
     videoFrame->format = video->pix_fmt;
     videoFrame->width = frameWidth;
     videoFrame->height = frameHeight;
-    if (av_frame_get_buffer(videoFrame.get(), 0) < 0)
-        return fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
     if (video->pix_fmt == AV_PIX_FMT_YUV420P) {
         // No general scaler needed. A large picture is converted in bands on a few threads: on the
         // encoder's thread a whole 1080p pass would hold back the encoder's intake.
@@ -437,7 +437,9 @@ int Muxer::takeVideo(const uint8_t* bgra, int stride) {
         return 0;
     }
     // The encoder may still hold the previous frame's buffer: write into a fresh one then.
-    if (av_frame_make_writable(d->videoFrame.get()) < 0)
+    const int made = d->videoFrame->buf[0] ? av_frame_make_writable(d->videoFrame.get())
+                                           : av_frame_get_buffer(d->videoFrame.get(), 0);
+    if (made < 0)
         return d->fail(VE_ERROR_ALLOC_MEM, "no memory for a video frame");
     if (d->yuv) {
         d->yuv->convert(bgra, stride, d->frameWidth, d->frameHeight, d->videoFrame->data,

@@ -70,6 +70,27 @@ bool fillsFrame(const Placement& p, int width, int height) {
            std::fmod(p.angle, 360.0) == 0 && p.opacity >= 1 && p.flip == Flip::None;
 }
 
+// Where a video layer lands in a 4:2:0 frame when its clip can be scaled straight to it: drawn
+// opaque and unchanged (whole picture, not turned or mirrored, no effects, normal blending), its
+// rectangle on even pixels (whole chroma samples: at most a pixel from its exact place, no second
+// resampling) and inside the frame. False for any other layer.
+struct EvenBox {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+bool scaledBoxOf(const LayerPlan& layer, const Placement& p, int frameWidth, int frameHeight, EvenBox& box) {
+    if (layer.source != LayerPlan::Source::Video || layer.fillColour || layer.blurredBackground ||
+        layer.overlayBlend || !layer.effects.none() || layer.blendMode != BlendMode::Normal ||
+        layer.srcLeft != 0 || layer.srcTop != 0 || layer.srcRight != 1 || layer.srcBottom != 1 ||
+        p.opacity < 1 || p.flip != Flip::None || std::fmod(p.angle, 360.0) != 0)
+        return false;
+    const auto even = [](double v) { return 2 * static_cast<long>(std::lround(v / 2)); };
+    const long x0 = even(p.left), y0 = even(p.top), x1 = even(p.right), y1 = even(p.bottom);
+    if (x0 < 0 || y0 < 0 || x1 > frameWidth || y1 > frameHeight || x1 - x0 < 2 || y1 - y0 < 2)
+        return false;
+    box = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    return true;
+}
+
 struct LuminanceMap {
     std::string path;
     int width = 0, height = 0;
@@ -130,7 +151,8 @@ public:
     Placement placementOf(const LayerPlan& layer, int frameWidth, int frameHeight);
     static void fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
                             int frameHeight);
-    void prefetchVideoLayers();
+    // matrix: the frame is drawn into 4:2:0 planes of it (layers that can be are scaled straight).
+    void prefetchVideoLayers(const YuvMatrix* matrix = nullptr);
     VideoSource* videoSource(const LayerPlan& layer);
     int64_t nextSourceTime(uint64_t sourceKey) const;
     void drawBlurredBackground(ImageView frame, const VideoSource::Picture& picture);
@@ -277,7 +299,7 @@ void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const
     r.frameHeight = frameHeight;
 }
 
-void RendererPrivate::prefetchVideoLayers() {
+void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
     // The first clip is decoded on this thread while each other clip decodes on its source's own
     // worker, so a seek with a picture in picture waits for the slowest clip, not for their sum.
     bool first = true;
@@ -290,9 +312,13 @@ void RendererPrivate::prefetchVideoLayers() {
                 continue;
             }
             if (VideoSource* source = videoSource(layer)) {
-                fillRequest(prefetchRequest, layer, placementOf(layer, planWidth, planHeight), planWidth,
-                            planHeight);
-                source->prefetch(prefetchRequest);
+                const Placement p = placementOf(layer, planWidth, planHeight);
+                fillRequest(prefetchRequest, layer, p, planWidth, planHeight);
+                EvenBox box;
+                if (matrix && scaledBoxOf(layer, p, planWidth, planHeight, box))
+                    source->prefetchScaled(prefetchRequest, box.width, box.height, *matrix);
+                else
+                    source->prefetch(prefetchRequest);
             }
         }
 }
@@ -357,7 +383,7 @@ bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], in
     VideoSource* source = videoSource(base);
     if (!source)
         return false; // render() leaves it out of a black frame
-    prefetchVideoLayers();
+    prefetchVideoLayers(&matrix);
     fillRequest(request, base, placementOf(base, width, height), width, height);
     request.nextSourceTime = nextSourceTime(base.sourceKey);
     const AVFrame* frame = source->fetchFrame(request, width, height, matrix);
@@ -389,6 +415,22 @@ void RendererPrivate::drawLayerYuv(const LayerPlan& layer, YuvMatrix matrix, uin
         p.srcBottom = layer.srcBottom * picture->height;
         placed = &placedFor(picture, p, width, height);
     } else {
+        EvenBox box;
+        if (scaledBoxOf(layer, p, width, height, box)) {
+            if (VideoSource* source = videoSource(layer)) {
+                fillRequest(request, layer, p, width, height);
+                request.nextSourceTime = nextSourceTime(layer.sourceKey);
+                if (const AVFrame* scaled = source->fetchScaled(request, box.width, box.height, matrix)) {
+                    uint8_t* dst[4] = {planes[0] + size_t(box.top) * strides[0] + box.left,
+                                       planes[1] + size_t(box.top / 2) * strides[1] + box.left / 2,
+                                       planes[2] + size_t(box.top / 2) * strides[2] + box.left / 2, nullptr};
+                    int dstStrides[4] = {strides[0], strides[1], strides[2], 0};
+                    av_image_copy(dst, dstStrides, const_cast<const uint8_t**>(scaled->data),
+                                  scaled->linesize, AV_PIX_FMT_YUV420P, box.width, box.height);
+                    return;
+                }
+            }
+        }
         const VideoSource::Picture* picture = fetchPicture(layer, p, width, height);
         if (!picture || destW < 0.5 || destH < 0.5 || p.opacity <= 0)
             return;

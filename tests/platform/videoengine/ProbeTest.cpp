@@ -3,6 +3,7 @@
 #include "videoengine/VideoEngine.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -158,4 +159,35 @@ TEST(Probe, PathIsTakenLiterally) {
     ASSERT_EQ(p.result, VE_RESULT_OK);
     EXPECT_EQ(p.video.nWidth, 8);
     EXPECT_EQ(probe("concat:" + m.clip + "|" + m.clip).result, VE_ERROR_OPEN_FILE);
+}
+
+TEST(Probe, AFileProbedBeforeAnswersAgainUntilItChanges) {
+    // Many items of a project use the same file: its second probe gives the same answer, and a
+    // file replaced under the same name (another picture, another size and time) is probed anew,
+    // as is one that became unreadable.
+    vetest::TempDir dir;
+    const std::string path = dir.file("still.png");
+    ASSERT_TRUE(vetest::makePicture(path, 8, 6));
+    const Probed first = probe(path), again = probe(path);
+    ASSERT_EQ(first.result, VE_RESULT_OK);
+    ASSERT_EQ(again.result, VE_RESULT_OK);
+    EXPECT_EQ(again.video.nWidth, 8);
+    EXPECT_EQ(again.video.nHeight, 6);
+    EXPECT_EQ(again.duration, first.duration);
+
+    const std::string other = dir.file("other.png");
+    ASSERT_TRUE(vetest::makePicture(other, 24, 10));
+    std::filesystem::rename(other, path); // a new file (inode) under the old name
+    const Probed replaced = probe(path);
+    ASSERT_EQ(replaced.result, VE_RESULT_OK);
+    EXPECT_EQ(replaced.video.nWidth, 24);
+    EXPECT_EQ(replaced.video.nHeight, 10);
+
+    FILE* f = std::fopen(path.c_str(), "wb"); // truncated in place: same inode, another size
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    EXPECT_EQ(probe(path).result, VE_ERROR_OPEN_FILE);
+    std::filesystem::remove(path);
+    EXPECT_EQ(probe(path).result, VE_ERROR_OPEN_FILE);
 }

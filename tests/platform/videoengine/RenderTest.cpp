@@ -482,6 +482,48 @@ TEST_F(RenderTest, FramesDrawnStraightInto420KeepTheClipAsDecodedUnderThePicture
     }
 }
 
+TEST_F(RenderTest, AVideoPictureInPictureIsScaledStraightInto420AtItsEvenPlace) {
+    // The pattern clip over itself as a picture in picture placed between whole pixels, played
+    // frame after frame: drawn into 4:2:0 planes the small clip is scaled once onto its rectangle
+    // snapped to even pixels (its edges whole chroma samples), shows the frame of its time, and
+    // looks as the BGRA frame converted shows it.
+    using vetest::PatternClip;
+    auto object = patternClipAlone();
+    HSCENE pip = addScene(0, 2000000, true);
+    // 0.505 × 160 = 80.8 → 80, 0.11 × 120 = 13.2 → 14, 0.955 × 160 = 152.8 → 152, 0.71 × 120 = 85.2 → 86.
+    addMedia(pip, "pattern.mp4", {0.505f, 0.11f, 0.955f, 0.71f});
+    const int left = 80, top = 14, right = 152, bottom = 86;
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(file("pattern.mp4"), 1);
+    ASSERT_NE(reader, nullptr);
+    ve::Renderer straight(object), viaBgra(object);
+    Planes420 out(width, height), converted(width, height);
+    for (int frame = 0; frame < 45; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const int64_t t = frame * 40000;
+        ASSERT_EQ(straight.renderYuv(t, width, height, out.planes, out.strides), VE_RESULT_OK);
+        ASSERT_EQ(viaBgra.render(t, width, height, pixels.data(), width * 4), VE_RESULT_OK);
+        ve::bgraToYuv420(pixels.data(), width * 4, width, height, converted.planes, converted.strides, 0,
+                         height);
+        const AVFrame* decoded = reader->frameAt(t);
+        ASSERT_NE(decoded, nullptr);
+        const auto lumaAt = [&](int x, int y) { return int(out.y[size_t(y) * width + x]); };
+        const auto decodedAt = [&](int x, int y) {
+            return int(decoded->data[0][y * decoded->linesize[0] + x]);
+        };
+        // The small clip's grey half shows the frame of this time, up to its even edges.
+        const int grey = 16 + 4 * frame;
+        for (const auto& [x, y] : {std::pair{left, top}, {left + 10, top + 30}, {left + 2, bottom - 1}})
+            EXPECT_NEAR(lumaAt(x, y), grey, 2) << x << "," << y;
+        // Just outside the even rectangle the big clip stays as decoded.
+        for (const auto& [x, y] :
+             {std::pair{left - 1, top + 30}, {left + 10, top - 1}, {left + 10, bottom}, {right, top + 30}})
+            EXPECT_EQ(lumaAt(x, y), decodedAt(x, y)) << x << "," << y;
+        // In the flat grey, the BGRA frame converted shows the same.
+        for (const auto& [x, y] : {std::pair{left + 10, top + 10}, {left + 20, top + 60}})
+            EXPECT_NEAR(lumaAt(x, y), int(converted.y[size_t(y) * width + x]), 3) << x << "," << y;
+    }
+}
+
 TEST_F(RenderTest, FramesThatNeedBgraAreLeftToTheBgraRenderer) {
     // Each case makes the frame one that 4:2:0 planes cannot be drawn from directly: renderYuv
     // writes nothing and says so, and render() with the same arguments then draws the frame.
