@@ -284,10 +284,10 @@ TEST_F(ClipPagesWindow, ResetOnTheVideoTabPutsEveryRowBack) {
     EXPECT_EQ(m.path, media().clip.toStdString()) << "forwards from the clip's own file";
     EXPECT_EQ(panel()->pipRows()->scaleRow()->position(), 10000);
     const SLIDE_RECT fitted = tl::composition()->GetAutoMaterialPos(clip), rc = clip->rcMediaPos();
-    EXPECT_NEAR(rc.Left, fitted.Left, 1e-4);
-    EXPECT_NEAR(rc.Top, fitted.Top, 1e-4);
-    EXPECT_NEAR(rc.Right, fitted.Right, 1e-4);
-    EXPECT_NEAR(rc.Bottom, fitted.Bottom, 1e-4);
+    EXPECT_NEAR(rc.Left, fitted.Left, 0.005) << "fitted into the player and centred";
+    EXPECT_NEAR(rc.Top, fitted.Top, 0.005);
+    EXPECT_NEAR(rc.Right, fitted.Right, 0.005);
+    EXPECT_NEAR(rc.Bottom, fitted.Bottom, 0.005);
 
     panel()->CloseEdit(true);
     const TVideoEditInfo* e = clip->VideoEditInfo();

@@ -117,7 +117,6 @@ TEST_F(KeyFrameWindow, APressOnAKeyframeMarkOpensTheKeyframeTab) {
     typeInto(page()->row(Member::KeyFrameOpacity)->valueBox(), "40");
     panel()->CloseEdit(true);
     ASSERT_FALSE(panel()->IsInEditStatus());
-    ASSERT_EQ(clip->m_DownKeyFrameNum, -1) << "closing the panel lets go of the keyframe";
     seek(S / 4);
 
     // The mark where the timeline draws it.

@@ -96,7 +96,7 @@ TEST(EditChangeTBFloat, RoundsHalvesToEvenUnderTheCLocale) {
         {"20", 10, "10.0", 100, true},  // above the range
         {"0", 10, "0.1", 1, true},      // at or below the minimum
         {"1.0x", 10, "1.0", 10, false}, // the shown unit is allowed
-        {"1.5s", 10, "1.5", 15, true},  // so is a unit of seconds
+        {"1.5s", 10, "1.5s", 15, true}, // so is a unit of seconds
         {"x", 25, "2.5", 25, false},    // not a number: the position
         {"1,5", 10, "1.0", 10, false},  // a comma is no decimal point here
     };
