@@ -839,9 +839,10 @@ TEST_F(Editor, ImportedSubtitlesKeepTheirTimesOnFurtherRows) {
                 out.append({s, e, QStringLiteral("at %1").arg(s)});
             return out;
         };
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             ASSERT_EQ(ed.ImportSubtitleItems(t, first, texts, cuesOf(c.before)).items.size(),
                       c.before.size());
+        }
         const size_t steps = ed.g_ListAction.size();
         TimelineEditor::SubtitleImport made;
         roundTrip(c.what, [&] {
