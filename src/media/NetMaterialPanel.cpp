@@ -307,8 +307,7 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
     m_animation->setInterval(100);
     connect(m_animation, &QTimer::timeout, this, [this] { m_grid->viewport()->update(); });
     // Shown over an empty grid when no catalogue server is named.
-    m_noCatalogue =
-        new QLabel(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")), this);
+    m_noCatalogue = new QLabel(this);
     m_noCatalogue->setObjectName(QStringLiteral("lblNoCatalogue"));
     m_noCatalogue->setWordWrap(true);
     m_noCatalogue->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -585,6 +584,8 @@ void TNetMaterialPanel::updateNoCatalogueNote() {
     const bool show =
         m_grid->shown.isEmpty() && !m_loaders->IsKindLoading(m_nKind) && !m_loaders->HasCatalogueServer();
     if (show) {
+        // In the current language (the line may first show after a language change).
+        m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")));
         const QRect area = m_grid->geometry();
         const int margin = ScaleByDpi(20);
         m_noCatalogue->setGeometry(area.left() + margin, area.top() + margin,
@@ -683,7 +684,7 @@ void TNetMaterialPanel::RefreshNames() {
     }
     // The labels' texts were renamed in the catalogue state (RefreshCategoryLabelNames).
     ReposCategoryLabels();
-    m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")));
+    updateNoCatalogueNote();
     m_grid->viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 // freed and loaded anew after the start page, a fresh material previewed at once, the failure
 // hint of a tile, the line of an empty tab without a catalogue server, and the program's version
 // in the favourites file.
+#include "engine/SinglePreview.h"
 #include "media/ImageEx.h"
 #include "media/NetMaterialTileInfo.h"
 #include "media/ThreadDownloadMaterial.h"
