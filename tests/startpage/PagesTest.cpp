@@ -393,6 +393,8 @@ TEST_F(Pages, HistoryCardsShowHoverAndClick) {
             }
         return marked;
     };
+    QEvent leave(QEvent::Leave); // wherever the test's cursor stands, the card starts without it
+    QApplication::sendEvent(card, &leave);
     const QImage before = card->grab().toImage();
     EXPECT_EQ(accentIn(before), 0) << "no mark without the cursor";
 
