@@ -64,7 +64,7 @@ TTextInfo templateText() {
 // One import of the file into rows that hold `already` overlapping subtitles: seconds.
 double importOnce(const QString& file, int already) {
     QList<PTimeLineItem>* list = nullptr;
-    tl::TimelineRows rows(list);
+    TimelineRows rows(list);
     rows.timeRatio = 10.0;
     rows.CreateTimeLineItem();
     tl::TimelineEditor editor(rows);
