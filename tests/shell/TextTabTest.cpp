@@ -160,8 +160,15 @@ TEST_F(TextTab, AShippedTemplatePreviewsItsOwnTextsAndIsStyledWithAnEffect) {
     auto* effectTab = panel->findChild<QLabel*>(QStringLiteral("lblEditText_TabEffect"));
     ASSERT_TRUE(effectTab);
     QTest::mouseClick(effectTab, Qt::LeftButton);
-    QWidget* fade = panel->findChild<QWidget*>(QStringLiteral("TextEffectTile1"));
-    ASSERT_TRUE(fade && fade->isVisible()) << "the effect tiles ship too";
+    // The effect tiles are read a moment after the window starts.
+    QWidget* fade = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fade = panel->findChild<QWidget*>(QStringLiteral("TextEffectTile1"));
+            return fade && fade->isVisible();
+        },
+        5000))
+        << "the effect tiles ship too";
     QTest::mouseClick(fade, Qt::LeftButton);
     auto* ok = panel->findChild<TRdImageButton*>(QStringLiteral("btnEditText_OK"));
     ASSERT_TRUE(ok);
