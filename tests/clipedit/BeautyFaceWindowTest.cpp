@@ -64,6 +64,8 @@ struct BeautyFaceWindow : EditingWindow {
 TEST_F(BeautyFaceWindow, ThinFaceSliderNarrowsTheFaceInThePlayer) {
     ASSERT_TRUE(facePicture().ok);
     tl::MaterialTile tile = fileTile(facePicture().path, 2 * S, false, true);
+    tile.FAddVideoInfo.nWidth = kW; // the picture's own size, as the library reads it from the file
+    tile.FAddVideoInfo.nHeight = kH;
     TImageVideo* item = add(tile);
     ASSERT_TRUE(item);
     const TVideoItem& v = item->VideoItemInfo();
