@@ -199,9 +199,9 @@ TEST_F(PlayerCommands, TheTotalTimeFollowsAMovedAudioClip) {
 // there with the play-head line.
 TEST_F(PlayerCommands, AfterATrimThePlayerShowsThePlayHeadsTimeAndPicture) {
     TImageVideo* first = add(fileTile(media().clip, 2 * S, false, false));
-    g_nSeekTime = 2 * S;
-    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
     ASSERT_TRUE(first);
+    view->ReposeTimeLineItem();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middleOf(first)); // selected for the trim
     panel()->transport().SeekToTime(500000, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player()->frameTime() == 500000; }, 5000));
     const QPoint edge = at(2 * S, first->TimeLineItem()) - QPoint(2, 0);
