@@ -588,8 +588,10 @@ void TNetMaterialPanel::updateNoCatalogueNote() {
         m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")));
         const QRect area = m_grid->geometry();
         const int margin = ScaleByDpi(20);
-        m_noCatalogue->setGeometry(area.left() + margin, area.top() + margin,
-                                   std::max(0, area.width() - 2 * margin), ScaleByDpi(80));
+        const int width = std::max(0, area.width() - 2 * margin);
+        // As tall as the wrapped text needs in a narrow library.
+        m_noCatalogue->setGeometry(area.left() + margin, area.top() + margin, width,
+                                   std::max(ScaleByDpi(20), m_noCatalogue->heightForWidth(width)));
         m_noCatalogue->raise();
     }
     m_noCatalogue->setVisible(show);
