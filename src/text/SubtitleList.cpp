@@ -23,7 +23,8 @@ int scaled(int n) {
 }
 } // namespace
 
-void SetSubtitleItemTextParam(TimelineEditor& editor, PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param) {
+void SetSubtitleItemTextParam(tl::TimelineEditor& editor, PNewSubtitleItem row,
+                              const RD_VE_TEXT_PARAM& param) {
     if (!row || !row->imgText || row->imgText->ArrTextInfo.isEmpty())
         return;
     TArrTextInfo texts = row->imgText->ArrTextInfo;

@@ -23,12 +23,15 @@ struct TNewSubtitleItem {
     int nIndex = -1;                // display position given by the layout
 };
 using PNewSubtitleItem = TNewSubtitleItem*;
+namespace tl {
 class TimelineEditor;
+}
 
 // Text 0 of the row's subtitle takes the whole text record (words and look) of its window, through
 // the timeline editor's open live step (merged while the user types); a row without a subtitle, or
 // a subtitle without a text, is left alone.
-void SetSubtitleItemTextParam(TimelineEditor& editor, PNewSubtitleItem row, const RD_VE_TEXT_PARAM& param);
+void SetSubtitleItemTextParam(tl::TimelineEditor& editor, PNewSubtitleItem row,
+                              const RD_VE_TEXT_PARAM& param);
 
 // The look of one row: the top half holds the time range and the clock that opens the set-time
 // dialog, the bottom half the words (grey while they are the placeholder). A row is not a widget
