@@ -185,22 +185,12 @@ void TfrmMain::createLibraryTabs() {
         connect(button, &QPushButton::clicked, this, [this] { btnRandomTransClick(); });
         trans->SetHeaderButtons({button});
     }
-<<<<<<< HEAD
+    createTextLibraryButtons();
     // A fresh download is used at once: its panel plays a click on the tile, which previews or
     // applies it as the user's click would (not while a project loads or random transitions are
     // being put).
     m_netMaterials->SetFreshDownloadClickGate(
         [this] { return !g_bIsLoadingProject && !m_bRandomTransRunning; });
-=======
-    createTextLibraryButtons();
-    // A fresh download is used at once, as a click on its tile would (not while a project loads
-    // or random transitions are being put).
-    connect(m_netMaterials, &TNetMaterialLoaders::DownloadFinished, this,
-            [this](int kind, int index, bool ok) {
-                if (ok && !g_bIsLoadingProject && !m_bRandomTransRunning && kind == NET_KIND_AUDIO)
-                    PreviewNetMaterial(kind, index);
-            });
->>>>>>> h62a
     // Downloading every missing material of the current tab: the window keeps the button hidden
     // at the left of the timeline's button row; the command is reached through it.
     if (pnOptionBtn) {
