@@ -201,7 +201,7 @@ TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
 TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
     const QString file = srt(QStringLiteral("two.srt"), "1\n00:00:01,000 --> 00:00:02,000\nalpha\n\n"
                                                         "2\n00:00:03,000 --> 00:00:04,000\nbeta gamma\n");
-    ASSERT_TRUE(w->ImportSubtitleFile(file, 0, false));
+    ASSERT_TRUE(w->ImportSRT(file, 0, false));
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 2);
     w->btnAddNewSubtitleClick(false);
