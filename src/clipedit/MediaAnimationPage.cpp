@@ -150,8 +150,6 @@ void MediaAnimationPage::resetPage() {
     SettbMediaAnimationDurationPos(kSecond);
     SetMediaAnimationTimeCtrlEnabled(false);
     m_session.SetMediaAnimation(TMediaAnimationInfo());
-    if (tl::CompositionPort* c = tl::composition())
-        c->rdVEPreviewRefresh();
 }
 
 void MediaAnimationPage::tabShown() {

@@ -180,8 +180,6 @@ void MediaTilePage::resetPage() {
         m_session.SetMediaBlend(0);
     else
         m_session.SetMediaMask(QString());
-    if (tl::CompositionPort* c = tl::composition())
-        c->rdVEPreviewRefresh();
 }
 
 void MediaTilePage::tileClicked(MediaTile* tile) {

@@ -3,6 +3,7 @@
 
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineMessages.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NoNetworkTipFrm.h"
@@ -35,7 +36,6 @@
 #include "shell/SkinImages.h"
 #include "shell/StartDecision.h"
 #include "timeline/TimelineGlobals.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/PictureUtils.h"
 
 #include <QApplication>
@@ -158,16 +158,7 @@ void TfrmMain::FormCreate() {
     g_nOtherLineHeight = static_cast<int32_t>(RoundHalfToEven(34 * g_fDPI));
 
     g_strLogFile = GetDesktopDir() + "KorvelEditor.log";
-    // The engine's own messages: its notes join the program's trace, its warnings and errors
-    // reach the terminal as ours do.
-    veSetLogHandler(
-        [](int32_t level, const char* message, void*) {
-            if (level >= 2)
-                qWarning("videoengine: %s", message);
-            else
-                WriteLog(QStringLiteral("videoengine: ") + QString::fromUtf8(message));
-        },
-        nullptr);
+    eb::RouteEngineMessagesToLog();
     g_nStartTick = GetTickCount();
 
     const QString userDir = ProductAppDataDir();

@@ -12,10 +12,13 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "text/SubtitlePictures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
+#include "widgets/FormSupport.h"
+#include "widgets/MessageTipFrm.h"
 
 #include <QPushButton>
 
@@ -30,14 +33,26 @@ void TfrmMain::btnExportClick(QObject* Sender) {
 
 namespace {
 void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles);
+
+// Subtitles imported a moment ago may still wait for their pictures, which a video draws its
+// captions from: exporting now would leave them out of the file, so the user is asked to wait.
+bool subtitlePicturesReady(QWidget* owner, const TSubtitlePictureJob* pictures) {
+    if (!pictures || pictures->Pending() == 0)
+        return true;
+    ShowMessageTip(owner, FormText(QStringLiteral("frmMain"), QStringLiteral("strSubtitlePicturesPending")),
+                   MSGTIP_TYPE_OK);
+    return false;
 }
+} // namespace
 
 void TfrmMain::ShowExport(bool bSubtitles) {
+    if (!bSubtitles && !subtitlePicturesReady(this, m_subtitlePictures))
+        return;
     showExportDialog(this, 0, bSubtitles);
 }
 
 void TfrmMain::ShowExportPart() {
-    if (ex::IsHasExportPart(g_ListItem))
+    if (ex::IsHasExportPart(g_ListItem) && subtitlePicturesReady(this, m_subtitlePictures))
         showExportDialog(this, 1, false);
 }
 

@@ -3,7 +3,7 @@
 // shows the item's time range, a clock that opens the set-time dialog, and its words; the
 // current row carries an in-place editor whose typing goes to the subtitle at once. Rows are
 // drawn where they show, so a layout is one pass over the list whatever its length.
-#include "videoengine/VideoEngine.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

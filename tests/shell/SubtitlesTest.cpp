@@ -16,6 +16,7 @@
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "textctrl/TextWndSet.h"
+#include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
@@ -438,6 +439,20 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
     EXPECT_TRUE(std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
         return i->VideoItemInfo().nEndTimeLine - i->VideoItemInfo().nStartTimeLine == 800000;
     }));
+    // While pictures are still missing, an export would leave those subtitles out of the video:
+    // the user is asked to wait and no export starts.
+    {
+        QStringList others;
+        subfiles::ModalAnswerer answer([&](QWidget* modal) {
+            others << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        QTest::mouseClick(w->btnExport, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.messages.isEmpty(); }, 5000));
+        EXPECT_EQ(answer.messages.first(),
+                  FormText(QStringLiteral("frmMain"), QStringLiteral("strSubtitlePicturesPending")));
+        EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
+    }
     // Every subtitle gets its pictures and its caption without anything more to do.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
