@@ -300,8 +300,9 @@ TEST_F(ClipEditWindow, ATrimWhileThePanelIsOpenStays) {
     }
 }
 
-// Undo and Delete from the tool bar while a clip's panel is open: the panel keeps its changes as
-// a step and closes first, so it never goes on editing an item the step takes away.
+// Undo and Delete from the tool bar while a clip's panel is open: the panel closes first, so it
+// never goes on editing an item the step takes away. Undo keeps the panel's changes as a step;
+// deleting the edited clip itself cancels them.
 TEST_F(ClipEditWindow, UndoAndDeleteCloseAnOpenPanelFirst) {
     TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
     ASSERT_TRUE(clip);
@@ -324,5 +325,6 @@ TEST_F(ClipEditWindow, UndoAndDeleteCloseAnOpenPanelFirst) {
     QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
     const QList<TImageVideo*> back = itemsOf(Material_TYPE_VIDEO);
     ASSERT_EQ(back.size(), 1) << "undo brings the clip back";
-    EXPECT_GT(back.first()->VideoEditInfo()->nBrightness, 0) << "with the edit made before the delete";
+    EXPECT_EQ(back.first()->VideoEditInfo()->nBrightness, 0)
+        << "as it was before its panel opened: deleting the edited clip cancels the panel";
 }

@@ -173,7 +173,8 @@ TEST_F(Items, TransitionLayout) {
     EXPECT_EQ(t->Width(), 80);
     EXPECT_EQ(t->Left(), 400 - 40);
     EXPECT_EQ(t->VideoItemInfo().nStartTimeLine, 4000000 - 400000);
-    EXPECT_EQ(t->Top(), a->Top() + (a->Height() - 30) / 2);
+    EXPECT_EQ(t->Height(), std::max(2, a->Height() - 30)) << "the marker follows its clip's height";
+    EXPECT_EQ(t->Top(), a->Top() + (a->Height() - t->Height()) / 2);
 
     // A longer request is clamped and the engine transition re-applied.
     a->SethScenes(reinterpret_cast<HSCENE>(0x10));
