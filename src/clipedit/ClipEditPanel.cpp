@@ -583,15 +583,23 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     if (!m_session.active())
         return;
     // Reset acts on the tab shown (a music item: its speed row and Audio page together).
+    // A paused player shows the reset tile pages' picture at once.
+    const auto redraw = [] {
+        if (tl::CompositionPort* c = tl::composition())
+            c->rdVEPreviewRefresh();
+    };
     switch (m_currentTab) {
     case EditTab::Blend:
         m_blendPage->resetPage();
+        redraw();
         return;
     case EditTab::Mask:
         m_maskPage->resetPage();
+        redraw();
         return;
     case EditTab::MediaAnimation:
         m_animationPage->resetPage();
+        redraw();
         return;
     case EditTab::ChromaKey:
         m_chromaKeyPage->lblCancelChromaKeyClick();
@@ -600,8 +608,7 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
         m_keyFramePage->ResetCurrentKeyFrame();
         m_session.SendKeyFrames();
         m_session.item()->ReDraw();
-        if (tl::CompositionPort* c = tl::composition())
-            c->rdVEPreviewRefresh();
+        redraw();
         return;
     default:
         break;

@@ -96,9 +96,8 @@ QList<int64_t> TSubtitleList::RowStarts() const {
     return starts;
 }
 
-PNewSubtitleItem TSubtitleList::AddSubtitleRow(const QString& style, TImageVideo* item, int nIndex) {
-    if (!item)
-        return nullptr;
+// A row owned by the list for the item, not yet placed among the rows.
+PNewSubtitleItem TSubtitleList::makeRow(const QString& style, TImageVideo* item) {
     auto owned = std::make_unique<TNewSubtitleItem>();
     PNewSubtitleItem row = owned.get();
     row->imgText = item;
@@ -106,11 +105,18 @@ PNewSubtitleItem TSubtitleList::AddSubtitleRow(const QString& style, TImageVideo
     row->strDisplayText = item->GetText();
     m_owned.push_back(std::move(owned));
     m_live.insert(row);
+    item->SetPSubtitleItem(row);
+    return row;
+}
+
+PNewSubtitleItem TSubtitleList::AddSubtitleRow(const QString& style, TImageVideo* item, int nIndex) {
+    if (!item)
+        return nullptr;
+    PNewSubtitleItem row = makeRow(style, item);
     if (nIndex < 0 || nIndex > m_rows.size())
         m_rows.append(row);
     else
         m_rows.insert(nIndex, row);
-    item->SetPSubtitleItem(row);
     numberRows();
     updateScrollRange();
     viewport()->update();
@@ -122,15 +128,7 @@ void TSubtitleList::AddSubtitleRows(const QString& style, const QList<TImageVide
     for (TImageVideo* item : items) {
         if (!item)
             continue;
-        auto owned = std::make_unique<TNewSubtitleItem>();
-        PNewSubtitleItem row = owned.get();
-        row->imgText = item;
-        row->imgStyle = style;
-        row->strDisplayText = item->GetText();
-        m_owned.push_back(std::move(owned));
-        m_live.insert(row);
-        m_rows.append(row);
-        item->SetPSubtitleItem(row);
+        m_rows.append(makeRow(style, item));
     }
     numberRows();
     updateScrollRange();

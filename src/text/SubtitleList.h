@@ -109,6 +109,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    PNewSubtitleItem makeRow(const QString& style, TImageVideo* item);
     void drawRow(QPainter& p, PNewSubtitleItem row, const QRect& r);
     QString timeText(PNewSubtitleItem row) const;
     void updateScrollRange();

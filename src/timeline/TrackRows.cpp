@@ -583,30 +583,23 @@ bool TimelineRows::AutoDeleteEmptyTimeLine(int nType) {
 }
 
 bool TimelineRows::DeleteEmptyPictureInVideoTimeLine(int nType) {
-    if (!m_list)
-        return false;
-    bool deleted = false;
-    for (int i = m_list->size() - 1; i >= 0; --i)
-        if (m_list->at(i)->nType == nType && rowEmpty(m_list->at(i))) {
-            deleteRow(i);
-            deleted = true;
-        }
-    if (deleted) {
-        afterDelete();
-        RefreshTimeLineIndexText(nType);
-    }
-    return deleted;
+    return deleteEmptyRowsAfter(nType, -1);
 }
 
 bool TimelineRows::DeleteEmptyFurtherTimeLines(int nType) {
     if (!m_list)
         return false;
-    int first = -1;
-    for (int i = 0; i < m_list->size() && first < 0; ++i)
+    for (int i = 0; i < m_list->size(); ++i)
         if (m_list->at(i)->nType == nType)
-            first = i;
+            return deleteEmptyRowsAfter(nType, i); // the first row of the kind always stays
+    return false;
+}
+
+bool TimelineRows::deleteEmptyRowsAfter(int nType, int keepUpTo) {
+    if (!m_list)
+        return false;
     bool deleted = false;
-    for (int i = m_list->size() - 1; i > first && first >= 0; --i)
+    for (int i = m_list->size() - 1; i > keepUpTo; --i)
         if (m_list->at(i)->nType == nType && rowEmpty(m_list->at(i))) {
             deleteRow(i);
             deleted = true;

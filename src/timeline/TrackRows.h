@@ -126,6 +126,8 @@ public:
     void FreeAllScaleImage();
 
 private:
+    // Deletes the empty rows of the kind that stand after index keepUpTo.
+    bool deleteEmptyRowsAfter(int nType, int keepUpTo);
     void deleteRow(int index);
     void afterDelete();
     int spacerHeightTop() const;
