@@ -84,6 +84,11 @@ struct TileRowsWindow : EditingWindow {
         return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
     }
     // The settled frame of pictureOverClip once the picture shows (the player starts black).
+    void clickTile(ce::MediaTilePage* page, const char* name) {
+        ce::MediaTile* t = tile(page, name);
+        ASSERT_TRUE(t && t->isVisible()) << name;
+        QTest::mouseClick(t, Qt::LeftButton);
+    }
     QImage plainFrame() {
         EXPECT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000)) << "the picture shows";
         return settledFrame();
@@ -233,17 +238,13 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
 // Undo and redo from the tool bar of a panel's edit reach the player at once, not only the record
 // the export is built from: the paused (or stopped) player goes back to the plain picture and
 // shows the edit again.
-// Disabled until mended: since panel edits are written live, undo of a tile edit leaves the paused player on the edited picture.
+// Disabled until mended: since panel edits are written live, undo of a tile edit leaves the
+// paused player on the edited picture.
 TEST_F(TileRowsWindow, DISABLED_UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
     const QImage plain = plainFrame();
     const TVideoEditInfo* e = pip->VideoEditInfo();
-    auto clickTile = [&](ce::MediaTilePage* page, const char* name) {
-        ce::MediaTile* t = tile(page, name);
-        ASSERT_TRUE(t && t->isVisible()) << name;
-        QTest::mouseClick(t, Qt::LeftButton);
-    };
     struct Case {
         const char* name;
         EditTab tab;
@@ -305,11 +306,6 @@ TEST_F(TileRowsWindow, DISABLED_ResetOnEachTileTabTakesItsSettingAway) {
     ASSERT_TRUE(pip);
     const QImage plain = plainFrame();
     const TVideoEditInfo* e = pip->VideoEditInfo();
-    auto clickTile = [&](ce::MediaTilePage* page, const char* name) {
-        ce::MediaTile* t = tile(page, name);
-        ASSERT_TRUE(t && t->isVisible()) << name;
-        QTest::mouseClick(t, Qt::LeftButton);
-    };
     const int animation = availableAnimationTile(QStringLiteral("55"));
     using Engine = vetest::MediaState;
     struct Case {
