@@ -96,8 +96,12 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
         const int W = options.frame.width(), H = options.frame.height();
         const int w = item->OriginVideoWidth(), h = item->OriginVideoHeight();
         c.rc = !IsSlideRectEmpty(item->rcMediaPos()) ? item->rcMediaPos()
-               : rowType == Material_TYPE_VIDEO      ? mainTrackRect(W, H, w, h)
-                                                     : pipDefaultRect(W, H, w, h);
+               : rowType == Material_TYPE_VIDEO
+                   ? mainTrackRectForRatio(options.frameRatio > 0 ? options.frameRatio
+                                           : H > 0                ? double(W) / double(H)
+                                                                  : 0,
+                                           w, h)
+                   : pipDefaultRect(W, H, w, h);
         if (isPipRow(rowType) && row)
             c.nPipLevel = pipLevel(rows, row);
         // Only a picture in video shows its opacity; a main-track clip stays opaque.

@@ -82,6 +82,7 @@ using TextPictureFn = std::function<QString(const TImageVideo* item, int textInd
 struct TakeOptions {
     int32_t nAspectRatio = 0; // picks an overlay's file
     QSize frame;              // the picture's size: default rectangles are fitted into it
+    double frameRatio = 0;    // the project's exact width:height for a main-track fit (0: frame's)
     TextPictureFn textPicture;
     bool bHiddenRows = false; // hidden rows too (built switched off), else left out
 };

@@ -109,10 +109,12 @@ void EngineBridge::SetPreviewSink(ve::FrameSink* sink) {
         WriteLog(QStringLiteral("SetPreviewSink--rdVESetPreviewWindowsHwnd failed"));
 }
 
-void EngineBridge::SetPlayerSize(int nWidth, int nHeight) {
+void EngineBridge::SetPlayerSize(int nWidth, int nHeight, float fRatio) {
     m_nPlayerWidth = nWidth;
     m_nPlayerHeight = nHeight;
-    if (nWidth > 0 && nHeight > 0)
+    if (fRatio > 0)
+        m_fRatio = fRatio;
+    else if (nWidth > 0 && nHeight > 0)
         m_fRatio = float(nWidth) / float(nHeight);
 }
 

@@ -48,8 +48,9 @@ public:
     void FreeVirualVideo();
     // Another player window: once this returns the engine no longer draws into the old one.
     void SetPreviewSink(ve::FrameSink* sink);
-    // The player window's size in pixels (default picture rectangles are fitted into it).
-    void SetPlayerSize(int nWidth, int nHeight);
+    // The player window's size in pixels, and the project's exact width:height that the window
+    // shows rounded to pixels (main-track clips are fitted to the ratio, the rest to the pixels).
+    void SetPlayerSize(int nWidth, int nHeight, float fRatio = 0);
     // The project's aspect (m_nAspectRatio), which picks an overlay's file.
     void SetAspectRatio(int nAspectRatio) { m_nAspectRatio = nAspectRatio; }
     HVIRTUALVIDEO VirtualVideo() const { return m_hVirualVideo; } // g_hVirualVideo

@@ -64,7 +64,8 @@ SLIDE_RECT EngineBridge::GetAutoMaterialPos(TImageVideo* item) {
         return kWholeFrame;
     const int W = m_nPlayerWidth, H = m_nPlayerHeight;
     if (rowTypeOf(item, -1) == Material_TYPE_VIDEO)
-        return mainTrackRect(W, H, item->OriginVideoWidth(), item->OriginVideoHeight());
+        return mainTrackRectForRatio(W > 0 && H > 0 ? m_fRatio : 0, item->OriginVideoWidth(),
+                                     item->OriginVideoHeight());
     return pipDefaultRect(W, H, item->OriginVideoWidth(), item->OriginVideoHeight());
 }
 
@@ -72,6 +73,8 @@ TakeOptions EngineBridge::PreviewTakeOptions() const {
     TakeOptions o;
     o.nAspectRatio = m_nAspectRatio;
     o.frame = QSize(m_nPlayerWidth, m_nPlayerHeight);
+    if (m_nPlayerWidth > 0 && m_nPlayerHeight > 0) // else nothing is fitted: the whole frame
+        o.frameRatio = m_fRatio;
     // The preview shows each text as its picture at player size; the text panel draws them.
     o.textPicture = [](const TImageVideo* item, int i, QSize) { return item->ArrTextInfo.at(i).strSaveImg; };
     o.bHiddenRows = true;

@@ -72,16 +72,28 @@ SLIDE_RECT pipDefaultRect(int W, int H, int w, int h) {
 }
 
 SLIDE_RECT mainTrackRect(int W, int H, int mediaWidth, int mediaHeight) {
-    if (W <= 0 || H <= 0 || mediaWidth <= 0 || mediaHeight <= 0)
+    if (W <= 0 || H <= 0)
         return {0, 0, 1, 1};
-    float w = float(mediaWidth), h = float(mediaHeight);
-    ScaleSizeToFitF(w, h, float(W), float(H));
-    SLIDE_RECT rc;
-    rc.Left = (float(W) - w) / 2 / float(W);
-    rc.Top = (float(H) - h) / 2 / float(H);
-    rc.Right = w / float(W) + rc.Left;
-    rc.Bottom = h / float(H) + rc.Top;
-    return rc;
+    return mainTrackRectForRatio(double(W) / double(H), mediaWidth, mediaHeight);
+}
+
+SLIDE_RECT mainTrackRectForRatio(double frameRatio, int mediaWidth, int mediaHeight) {
+    if (!(frameRatio > 0) || mediaWidth <= 0 || mediaHeight <= 0)
+        return {0, 0, 1, 1};
+    const double mediaRatio = double(mediaWidth) / double(mediaHeight);
+    // The share of the frame's width and height the fitted picture covers. A gap narrower than
+    // one of the picture's own pixels is the rounding of its size (an anamorphic clip's shown
+    // size is whole pixels), not a shape: the picture fills that side.
+    double w = 1, h = 1;
+    if (mediaRatio > frameRatio)
+        h = frameRatio / mediaRatio;
+    else
+        w = mediaRatio / frameRatio;
+    if ((1 - w) / w * mediaWidth < 1)
+        w = 1;
+    if ((1 - h) / h * mediaHeight < 1)
+        h = 1;
+    return {float((1 - w) / 2), float((1 - h) / 2), float((1 + w) / 2), float((1 + h) / 2)};
 }
 
 SLIDE_RECT rotateCropRect(int angle, const SLIDE_RECT& crop) {

@@ -40,6 +40,10 @@ int pipLevel(const QList<TTimeLineItem*>& rows, const TTimeLineItem* row);
 SLIDE_RECT pipDefaultRect(int playerWidth, int playerHeight, int mediaWidth, int mediaHeight);
 // The default show rectangle of a main-track item: its size scaled to fit the player, centred.
 SLIDE_RECT mainTrackRect(int playerWidth, int playerHeight, int mediaWidth, int mediaHeight);
+// The same fit into a frame of the given width:height. The project's exact ratio is used rather
+// than the player's pixel size, whose rounding would leave thin bars beside a clip of the
+// project's own shape (two pixels a side at 1080p).
+SLIDE_RECT mainTrackRectForRatio(double frameRatio, int mediaWidth, int mediaHeight);
 
 // The crop rectangle turned clockwise by angle degrees about the frame's centre: the bounding
 // box of the turned rectangle. Quarter turns give RotateSlideRect's result; other angles turn too.

@@ -863,23 +863,30 @@ void TLocalMediaList::mouseDoubleClickEvent(QMouseEvent* e) {
     }
 }
 
-void TLocalMediaList::startTileDrag(TImageEx* tile) {
+QList<TImageEx*> TLocalMediaList::draggedTiles(TImageEx* tile) {
     // A subtitle tile is dragged alone: dropped on the timeline it brings its cues.
     QList<TImageEx*> dragged =
         tile->VideoInfo().bSubtitle ? QList<TImageEx*>{tile} : GetSelectVideoList(false);
     if (dragged.isEmpty())
         dragged.append(tile);
-    if (dragged.isEmpty())
-        return;
+    return dragged;
+}
+
+QMimeData* TLocalMediaList::TileDragData(TImageEx* tile) {
     QList<TAddVideoInfo> records;
-    for (const TImageEx* t : dragged)
+    for (const TImageEx* t : draggedTiles(tile))
         records.append(t->VideoInfo());
     auto* mime = new QMimeData;
     mime->setData(QLatin1String(kMediaTilesMimeType), EncodeMediaTilesMime(records));
     if (m_dragDataHandler)
         m_dragDataHandler(mime, records);
+    return mime;
+}
+
+void TLocalMediaList::startTileDrag(TImageEx* tile) {
+    const QList<TImageEx*> dragged = draggedTiles(tile);
     auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
+    drag->setMimeData(TileDragData(tile));
     QPixmap picture = QPixmap::fromImage(tile->Picture(factor(), devicePixelRatioF()));
     if (dragged.size() > 1) {
         QPainter p(&picture);

@@ -142,6 +142,8 @@ public:
     void SetDragDataHandler(std::function<void(QMimeData*, const QList<TAddVideoInfo>&)> handler) {
         m_dragDataHandler = std::move(handler);
     }
+    // The data a drag of this tile carries (with the selection, or alone for a subtitle file).
+    QMimeData* TileDragData(TImageEx* tile);
 
 signals:
     // Add these records to the timeline: nAddPos -1 at the automatic place, 0 one after
@@ -178,6 +180,7 @@ private:
     void tilePress(TImageEx* tile, QMouseEvent* e);
     void tileRelease(TImageEx* tile, QMouseEvent* e);
     void startTileDrag(TImageEx* tile);
+    QList<TImageEx*> draggedTiles(TImageEx* tile);
     void openPopup(QPoint globalPos, bool bMissingFile, bool bMulti);
     void previewTile(TImageEx* tile, bool bReload);
     void TimerDblClickTimer();

@@ -29,6 +29,27 @@ bool inSquare(int x, int y, int l, int t, int w, int h) {
 
 // ------------------------------------------------------------------ player rectangle
 
+float PlayerFrameRatio(int nAspectRatio, QSize customFrame) {
+    switch (nAspectRatio) {
+    case 1:
+        return 9.0f / 16.0f;
+    case 2:
+        return 4.0f / 3.0f;
+    case 3:
+        return 1.0f;
+    case 4:
+        return 3.0f / 4.0f;
+    case 5:
+        return 6.0f / 7.0f;
+    case -1:
+        if (customFrame.width() > 0 && customFrame.height() > 0)
+            return float(customFrame.width()) / float(customFrame.height());
+        return 16.0f / 9.0f;
+    default:
+        return 16.0f / 9.0f;
+    }
+}
+
 PlayerSize PlayerSizeForAspect(int nAspectRatio, QSize customFrame, int W, int H,
                                const QString& originalCaption) {
     PlayerSize s;

@@ -34,6 +34,9 @@ struct PlayerSize {
 // display; the project's aspect itself is never changed here.
 PlayerSize PlayerSizeForAspect(int nAspectRatio, QSize customFrame, int W, int H,
                                const QString& originalCaption);
+// The exact width:height of that aspect (a custom frame with a zero side: 16:9), of which the
+// player's pixel size is a rounding.
+float PlayerFrameRatio(int nAspectRatio, QSize customFrame);
 // Centred in the control panel's width and the area's height; one pixel down in full screen.
 QPoint PlayerPosition(int ctrlWidth, int H, QSize player, bool fullScreen);
 

@@ -6,6 +6,7 @@
 
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
+#include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -232,6 +233,7 @@ void TfrmMain::ResizePlay() {
     // The player keeps the project's aspect inside the panel (MainFrm_Player.cpp).
     ResizePlayerPanel();
     if (m_engine && pnPlay)
-        m_engine->SetPlayerSize(pnPlay->width(), pnPlay->height());
+        m_engine->SetPlayerSize(pnPlay->width(), pnPlay->height(),
+                                vp::PlayerFrameRatio(m_nAspectRatio, m_szCustomFrame));
     SinglePlayerRecreated(); // its size
 }

@@ -5,6 +5,7 @@
 
 #include "engine/InContextPreview.h"
 #include "engine/SinglePreview.h"
+#include "player/PlayerGeometry.h"
 
 #include "engine/EngineBridge.h"
 #include "media/AddFileFailedFrm.h"
@@ -169,8 +170,8 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
 void TfrmMain::CreateVirualVideo() {
     if (!m_engine || m_engine->HasVirtualVideo())
         return;
-    const float ratio =
-        pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
+    // The project's exact ratio: the player's pixel size is only its rounding.
+    const float ratio = vp::PlayerFrameRatio(m_nAspectRatio, m_szCustomFrame);
     m_engine->SetAspectRatio(m_nAspectRatio);
     m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio);
     PlayerVirtualVideoCreated();

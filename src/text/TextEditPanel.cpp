@@ -100,7 +100,9 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
         QStringLiteral("QWidget#sbTextOption_Viewport{background:%1;}").arg(QLatin1String(kPanelColour)));
     m_content = PropertyPanel(nullptr, "sbTextOption_Content");
     sbTextOption->setWidget(m_content);
-    sbTextOption->installEventFilter(this);
+    // The rows follow the viewport's width: the scroll area's own resize is seen before it has
+    // given its viewport the new size (and, hidden, not at all until shown).
+    sbTextOption->viewport()->installEventFilter(this);
 
     pnListText = PropertyPanel(m_content, "pnListText");
     lblTextTip = PropertyTipLabel(pnListText, QStringLiteral("lblTextTip"));
@@ -462,7 +464,7 @@ bool TTextEditPanel::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == sbTextOption && event->type() == QEvent::Resize)
+    if (watched == sbTextOption->viewport() && event->type() == QEvent::Resize)
         InitTextEditUIPosition();
     return QWidget::eventFilter(watched, event);
 }

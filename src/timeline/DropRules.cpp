@@ -3,6 +3,8 @@
 #include "timeline/TransitionRules.h"
 #include "videoengine/VideoEngine.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
@@ -45,6 +47,8 @@ void probe(MaterialTile& t, const QJsonObject& o) {
         a.nTotalTime = duration;
         a.nWidth = video.nWidth;
         a.nHeight = video.nHeight;
+        a.dbAspect = video.dbAspect;
+        a.fFrameRate = float(video.dbFrameRate);
         a.bHasAudioTrack = hasAudio ? -1 : 0;
         if (video.nWidth == 0 || video.nHeight == 0)
             a.bAudio = -1;
@@ -72,6 +76,16 @@ QByteArray encodeMaterialDrag(const QList<MaterialTile>& tiles) {
             o.insert(QStringLiteral("duration"), qint64(a.nTotalTime));
         o.insert(QStringLiteral("width"), a.nWidth);
         o.insert(QStringLiteral("height"), a.nHeight);
+        // The display aspect carries a clip's sample aspect: without it an anamorphic clip is
+        // fitted to the frame by its stored size and shown too small.
+        if (a.dbAspect > 0)
+            o.insert(QStringLiteral("aspect"), a.dbAspect);
+        if (a.fFrameRate > 0)
+            o.insert(QStringLiteral("frameRate"), double(a.fFrameRate));
+        if (a.nVideoRate > 0)
+            o.insert(QStringLiteral("videoRate"), a.nVideoRate);
+        if (a.nFileSize > 0)
+            o.insert(QStringLiteral("fileSize"), qint64(a.nFileSize));
         o.insert(QStringLiteral("image"), a.bImage != 0);
         o.insert(QStringLiteral("audio"), a.bAudio != 0);
         o.insert(QStringLiteral("hasAudio"), a.bHasAudioTrack != 0);
@@ -107,6 +121,10 @@ QList<MaterialTile> decodeMaterialDrag(const QByteArray& data) {
         a.nTotalTime = o.value(QLatin1String("duration")).toInteger();
         a.nWidth = o.value(QLatin1String("width")).toInt();
         a.nHeight = o.value(QLatin1String("height")).toInt();
+        a.dbAspect = std::max(0.0, o.value(QLatin1String("aspect")).toDouble());
+        a.fFrameRate = float(std::max(0.0, o.value(QLatin1String("frameRate")).toDouble()));
+        a.nVideoRate = std::max(0, o.value(QLatin1String("videoRate")).toInt());
+        a.nFileSize = std::max<qint64>(0, o.value(QLatin1String("fileSize")).toInteger());
         a.bImage = o.value(QLatin1String("image")).toBool() ? -1 : 0;
         a.bAudio = o.value(QLatin1String("audio")).toBool() ? -1 : 0;
         a.bHasAudioTrack = o.value(QLatin1String("hasAudio")).toBool() ? -1 : 0;

@@ -86,6 +86,25 @@ TEST(SceneRules, DefaultRectangles) {
     expectRect(mainTrackRect(1600, 900, 1200, 900), {0.125f, 0, 0.875f, 1});
     // Unknown sizes: the whole frame.
     expectRect(mainTrackRect(0, 0, 160, 120), {0, 0, 1, 1});
+    // Fitted to the project's exact ratio: a clip of the project's shape fills the frame exactly
+    // (a player of 453 x 253 pixels would have left a thin bar at each side).
+    struct Fit {
+        double ratio;
+        int w, h;
+        SLIDE_RECT want;
+    };
+    for (const Fit& f :
+         {Fit{16.0 / 9, 1280, 720, {0, 0, 1, 1}}, Fit{double(16.0f / 9.0f), 1920, 1080, {0, 0, 1, 1}},
+          Fit{16.0 / 9, 1200, 900, {0.125f, 0, 0.875f, 1}},
+          // 120 x 90 shown 16:9 is 120 x 68 in whole pixels: less than a pixel short of the frame
+          Fit{16.0 / 9, 120, 68, {0, 0, 1, 1}}, Fit{16.0 / 9, 120, 66, {0, 0.011111f, 1, 0.988889f}},
+          Fit{9.0 / 16, 1280, 720, {0, 0.341797f, 1, 0.658203f}}, Fit{1.0, 0, 720, {0, 0, 1, 1}},
+          Fit{0.0, 1280, 720, {0, 0, 1, 1}}}) {
+        SCOPED_TRACE(f.ratio);
+        expectRect(mainTrackRectForRatio(f.ratio, f.w, f.h), f.want);
+    }
+    const SLIDE_RECT pixels = mainTrackRect(453, 253, 1280, 720);
+    EXPECT_GT(pixels.Left, 0.0005f); // what the rounded pixel size gives
     expectRect(pipDefaultRect(400, 300, 0, 0), {0, 0, 1, 1});
 }
 

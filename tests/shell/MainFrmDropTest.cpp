@@ -1,16 +1,23 @@
 // Files dropped on the main window from a file manager go into the media library, wherever on
-// the window they land.
+// the window they land; tiles dragged from the library onto the main track fill the frame by
+// their displayed shape.
 #include "core/FoundationGlobals.h"
+#include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
 #include "shell/MainFrm.h"
 #include "shell/StartWindowAnswerer.h"
+#include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
+#include "support/TimelineDrop.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -70,6 +77,59 @@ TEST(MainFrmDrop, FilesDroppedOnTheTimelineOrTheListGoIntoTheLibrary) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->sbVideoList->tiles().size() == 2; }, 10000));
     EXPECT_EQ(QFileInfo(w->sbVideoList->tiles().first()->strMaterialPath()).fileName(), "other.png");
     EXPECT_TRUE(QFileInfo::exists(w->sbVideoList->ListFile()));
+
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+}
+
+// A 16:9 clip on a 16:9 project fills the frame whether its pixels are square or not, and whatever
+// pixel size the player happens to have: its shape travels with the tile's drag (an anamorphic
+// clip used to be fitted by its stored 120 x 90 and shown at three quarters of the width), and the
+// fit takes the project's exact ratio (a player of 453 x 253 left thin bars at the sides).
+TEST(MainFrmDrop, ATileDraggedOntoTheMainTrackFillsAFrameOfItsShape) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    vetest::TempDir media;
+    const QString anamorphic = QString::fromStdString(media.file("anamorphic.mp4"));
+    const QString square = QString::fromStdString(media.file("square.mp4"));
+    ASSERT_TRUE(vetest::makeAnamorphicClip(anamorphic.toStdString()));
+    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=160x90:r=25:d=1", "-c:v", "libx264",
+                                   "-preset", "veryfast", "-pix_fmt", "yuv420p", square.toStdString()}));
+
+    auto answerer = std::make_unique<StartWindowAnswerer>(true);
+    auto* w = new TfrmMain(QStringList());
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    w->resize(1123, 777); // a player whose pixels are not exactly 16:9
+    QCoreApplication::processEvents();
+    w->sbVideoList->WaitForLoad();
+    ASSERT_TRUE(dropOn(w->sbVideoList->viewport(), {anamorphic, square}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->sbVideoList->tiles().size() == 2; }, 10000));
+
+    TTimelineView* view = w->sbOption;
+    for (TImageEx* tile : w->sbVideoList->tiles()) {
+        SCOPED_TRACE(tile->strMaterialPath().toStdString());
+        w->sbVideoList->SelectExistingTile(tile->strMaterialPath());
+        std::unique_ptr<QMimeData> mime(w->sbVideoList->TileDragData(tile));
+        PTimeLineItem mainRow = nullptr;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == Material_TYPE_VIDEO)
+                mainRow = r;
+        ASSERT_NE(mainRow, nullptr);
+        const int before = mainRow->lstItem ? int(mainRow->lstItem->size()) : 0;
+        const QPoint end(view->viewport()->width() - 20,
+                         mainRow->nTop + mainRow->nHeight / 2 - view->verticalScrollBar()->value());
+        ASSERT_TRUE(vetest::dropOnTimeline(view, *mime, end));
+        ASSERT_EQ(int(mainRow->lstItem->size()), before + 1);
+        const TImageVideo* item = mainRow->lstItem->last();
+        ASSERT_EQ(item->strMaterialPath(), tile->strMaterialPath());
+        const SLIDE_RECT rc = item->rcMediaPos();
+        EXPECT_FLOAT_EQ(rc.Left, 0.0f);
+        EXPECT_FLOAT_EQ(rc.Top, 0.0f);
+        EXPECT_FLOAT_EQ(rc.Right, 1.0f);
+        EXPECT_FLOAT_EQ(rc.Bottom, 1.0f);
+    }
 
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -386,4 +387,33 @@ TEST_F(TextEditWindow, UndoAndRedoWhileOpenPutTheTextsBackIntoTheWindowsAndTheFi
     EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 7);
     ASSERT_TRUE(editor().btnRebackClick());
     EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 40);
+}
+
+// The panel is laid out for the width it is shown at: the window grew while the panel was hidden
+// (a maximised window), and the style rows were left laid out for the hidden panel's width, the
+// memo cut to a sliver and every field beyond the visible edge.
+TEST_F(TextEditWindow, ThePanelIsLaidOutForTheWidthItIsShownAt) {
+    w->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(openSecondText());
+    QCoreApplication::processEvents();
+    auto* area = child<QScrollArea>("sbTextOption");
+    const int visible = area->viewport()->width();
+    ASSERT_GT(visible, 300);
+    auto* memo = child<QPlainTextEdit>("mmText");
+    EXPECT_GT(memo->width(), visible / 2);
+    for (const char* name : {"edFontSize", "mmText"}) {
+        QWidget* field = child<QWidget>(name);
+        const QRect inViewport(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_LE(inViewport.right(), visible) << name;
+    }
+    const QList<QComboBox*> fonts = panel()->findChildren<QComboBox*>();
+    ASSERT_FALSE(fonts.isEmpty());
+    for (QComboBox* c : fonts) {
+        if (!c->isVisibleTo(panel()))
+            continue;
+        const QRect inViewport(c->mapTo(area->viewport(), QPoint(0, 0)), c->size());
+        EXPECT_LE(inViewport.right(), visible) << c->objectName().toStdString();
+        EXPECT_GT(c->width(), 40) << c->objectName().toStdString();
+    }
 }

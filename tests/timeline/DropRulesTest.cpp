@@ -27,8 +27,14 @@ TEST(MaterialDrag, PayloadRoundTripAndBadEntries) {
     clip.FAddVideoInfo.nWidth = 160;
     clip.FAddVideoInfo.nHeight = 120;
     clip.FAddVideoInfo.bHasAudioTrack = -1;
+    clip.FAddVideoInfo.dbAspect = 16.0 / 9.0; // stored 160 x 120, shown wide
+    clip.FAddVideoInfo.fFrameRate = 25;
+    clip.FAddVideoInfo.nFileSize = 12345;
     const QList<MaterialTile> back = decodeMaterialDrag(encodeMaterialDrag({clip}));
     ASSERT_EQ(back.size(), 1);
+    EXPECT_DOUBLE_EQ(back[0].FAddVideoInfo.dbAspect, 16.0 / 9.0);
+    EXPECT_FLOAT_EQ(back[0].FAddVideoInfo.fFrameRate, 25.0f);
+    EXPECT_EQ(back[0].FAddVideoInfo.nFileSize, 12345);
     EXPECT_EQ(back[0].strMaterialPath, clip.strMaterialPath);
     EXPECT_EQ(back[0].FAddVideoInfo.nTotalTime, 2000000);
     EXPECT_EQ(back[0].FstrDisplayText, "pattern");
@@ -51,6 +57,12 @@ TEST(MaterialDrag, PayloadRoundTripAndBadEntries) {
     EXPECT_EQ(tiles[3].FnType, Material_TYPE_TRANS);
     EXPECT_EQ(tiles[3].strMaterialType, "image");
     EXPECT_EQ(tiles[3].FAddVideoInfo.nTotalTime, 1000000);
+    // Read from the file, an anamorphic clip's shape comes with its stored size.
+    const QList<MaterialTile> wide = decodeMaterialDrag(
+        QStringLiteral(R"([{"path":"%1","type":0}])").arg(QString::fromStdString(m.anamorphic)).toUtf8());
+    ASSERT_EQ(wide.size(), 1);
+    EXPECT_EQ(wide[0].FAddVideoInfo.nWidth, 120);
+    EXPECT_NEAR(wide[0].FAddVideoInfo.dbAspect, 16.0 / 9.0, 1e-3);
     EXPECT_TRUE(decodeMaterialDrag("not json").isEmpty());
     EXPECT_TRUE(decodeMaterialDrag(R"({"path":"x"})").isEmpty());
     QMimeData mime;
