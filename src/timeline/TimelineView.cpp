@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tl;
 
@@ -220,6 +221,7 @@ void TTimelineView::RefreshImgTimeLine(int64_t nTotalTime, bool bUseSlip) {
 }
 
 void TTimelineView::RefreshImgTime(int nPercent, int64_t nTotalTime, bool bUseSlip, bool bReposLine) {
+    const double oldRatio = m_fTimeRatio;
     const int64_t seconds = secondsUp(nTotalTime);
     const float p = GetTimeSpace(nPercent);
     m_fTimeRatio = 1000.0 / p;
@@ -229,7 +231,13 @@ void TTimelineView::RefreshImgTime(int nPercent, int64_t nTotalTime, bool bUseSl
     int64_t S = scrollPos();
     if (bReposLine) {
         const int64_t C = m_nKnobLeft + KnobWidth() / 2;
-        S = scrollForZoom(C, P, bUseSlip, S, cw);
+        // The knob keeps its place on the screen only while it shows the play head's time (a
+        // zoom). When a drop or an edit has moved the play head since, the knob's old place means
+        // nothing: kept, it would scroll the new time to where the old one was (to the left edge
+        // after a drop at the start of an empty view).
+        const int64_t onePixel = std::max<int64_t>(1, int64_t(oldRatio * 1000.0));
+        const bool knobOnPlayHead = std::abs(xToTime(C + S, oldRatio) - g_nSeekTime) <= 2 * onePixel;
+        S = scrollForZoom(C, P, bUseSlip && knobOnPlayHead, S, cw);
         m_rows.timeRatio = m_fTimeRatio;
         m_rows.timelineWidth = g_nTimeLineWidth;
         m_rows.ReposeTimeLineItem();

@@ -272,6 +272,25 @@ TEST_F(ViewDrop, AClipOverTheMainRowOpensAGapAndACancelClosesIt) {
     EXPECT_FALSE(view.rows().betweenLineTop);
 }
 
+// A drop puts the play head at the new item's time; the view refreshed after it stays where it
+// was when that time is in sight (it used to scroll the new time to the knob's old place: the left
+// edge). A zoom still keeps the knob, on the play head, where it is on the screen.
+TEST_F(ViewDrop, AMovedPlayHeadDoesNotDragTheViewAlongButAZoomKeepsTheKnob) {
+    addClips(2, 2000000);
+    g_nSeekTime = 0;
+    view.SetBtnSlipPos(0, false, true);
+    ASSERT_EQ(view.horizontalScrollBar()->value(), 0);
+    g_nSeekTime = 3000000; // in sight
+    view.RefreshImgTimeLine(g_nTotalTime, true);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+    view.SetBtnSlipPos(g_nSeekTime, false, true);
+    const int knob = view.GetImgSlipLeft();
+    EXPECT_EQ(knob, int(timeToX(g_nSeekTime, view.TimeRatio())));
+    view.tbTimeZoomChange(view.ZoomLevel() + 20); // more pixels a second
+    EXPECT_NEAR(view.GetImgSlipLeft(), knob, 1);
+    EXPECT_GT(view.horizontalScrollBar()->value(), 0); // zoomed in about the knob
+}
+
 TEST_F(ViewDrop, DroppingInsertsAtTheGapAsOneStep) {
     addClips(3, 2000000);
     TImageVideo* second = main()->lstItem->at(1);
