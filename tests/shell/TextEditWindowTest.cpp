@@ -8,9 +8,11 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
+#include "support/PlayerFrames.h"
 #include "text/TextEditPanel.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
@@ -416,4 +418,24 @@ TEST_F(TextEditWindow, ThePanelIsLaidOutForTheWidthItIsShownAt) {
         EXPECT_LE(inViewport.right(), visible) << c->objectName().toStdString();
         EXPECT_GT(c->width(), 40) << c->objectName().toStdString();
     }
+}
+
+// OK leaves the paused player showing the texts as they now are, the picture a seek to the same
+// time gives (it used to show them at a fraction of their size until the next seek).
+TEST_F(TextEditWindow, AfterOkThePausedPlayerShowsTheTextsAsASeekWould) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    TImageVideo* item = addTextItem(style);
+    ASSERT_TRUE(item);
+    clickItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->IsInEditStatus(); }, 5000));
+    const QImage afterOk = vetest::settledPlayerFrame(player);
+    ASSERT_FALSE(afterOk.isNull());
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SeekToTime(true, g_nSeekTime);
+    const QImage afterSeek = vetest::settledPlayerFrame(player);
+    EXPECT_LT(vetest::frameDifference(afterOk, afterSeek), 1.0);
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The player's shown frame in window tests: the mean colour difference of two frames and the frame
+// once it has stopped changing.
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QImage>
+#include <QTest>
+#include <cstdlib>
+
+namespace vetest {
+
+// Mean difference of two frames over their colours, every third pixel (255 at most; 255 when
+// either is missing or the sizes differ).
+inline double frameDifference(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 255;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3, ++n) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q))) /
+                   3.0;
+        }
+    return n ? sum / n : 255;
+}
+
+// The player's frame once two looks in a row agree (null when it never settles within timeoutMs).
+inline QImage settledPlayerFrame(const PlayerWidget* player, int timeoutMs = 5000) {
+    QImage last;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QImage f = player->frame();
+            const bool same = !f.isNull() && !last.isNull() && frameDifference(f, last) < 0.5;
+            last = f;
+            return same;
+        },
+        timeoutMs);
+    return settled ? last : QImage();
+}
+
+} // namespace vetest
