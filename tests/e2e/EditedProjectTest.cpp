@@ -1083,7 +1083,8 @@ void EditedProject::stepExportSubtitles() {
 
 } // namespace
 
-// Disabled until mended: the narration take lands about 0.5 s after the play head where recording started, which lengthens the project.
+// Disabled until mended: the play head already stands at about 1.01 s, not at the 0.5 s the step
+// sought, when the narration starts, so the take lands there and lengthens the project.
 TEST_F(EditedProject, DISABLED_AUsersEditedProjectEndToEnd) {
     SCOPED_TRACE("1. start");
     ASSERT_NO_FATAL_FAILURE(stepStart());
