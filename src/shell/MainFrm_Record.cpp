@@ -91,11 +91,16 @@ void TfrmMain::btnRecordAudioClick() {
     if (host->IsInEditStatus()) {
         host->CloseEdit(true);
     } else {
+        // Taking a tried library material off the timeline puts the play head back where it stood
+        // before the material was tried; the take belongs where the user has the play head now.
+        const int64_t playHead = g_nSeekTime;
         CloseSingleMaterialPreview();
         if (m_inContext)
             m_inContext->RemoveInContextPreviewItem();
         if (m_engine && m_engine->IsPreviewPlaying())
             m_engine->PauseMaterial(true, false);
+        else if (g_nSeekTime != playHead && m_playerPanel)
+            m_playerPanel->transport().SeekToTime(playHead, true);
     }
     if (m_engine && m_engine->IsSinglePreviewActive())
         m_engine->SwithcMainPlay(false);

@@ -1083,8 +1083,8 @@ void EditedProject::stepExportSubtitles() {
 
 } // namespace
 
-// Disabled until mended: the play head already stands at about 1.01 s, not at the 0.5 s the step
-// sought, when the narration starts, so the take lands there and lengthens the project.
+// Disabled until mended: the take now starts at the play head, but on a busy machine it comes out
+// 0.5 to 1.2 s longer than the three seconds the recording window showed at the stop.
 TEST_F(EditedProject, DISABLED_AUsersEditedProjectEndToEnd) {
     SCOPED_TRACE("1. start");
     ASSERT_NO_FATAL_FAILURE(stepStart());
