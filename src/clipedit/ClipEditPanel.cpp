@@ -299,6 +299,11 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
     WriteLog(QStringLiteral("%1").arg(g_nSeekTime));
     if (!item)
         return;
+    // The panel already open on this item stays as it is (selecting the item again opens it):
+    // committing and reopening would make its live changes an undo step of their own, which a
+    // delete of the item that follows could no longer cancel.
+    if (m_bIsInEditStatus && item == m_session.item())
+        return;
     // An open panel is committed first, whichever command opens the next one.
     if (m_bIsInEditStatus)
         CloseEdit(true);

@@ -302,7 +302,8 @@ public:
     void btnStartRecordAudioClick();
     void SetRecordAudioCutdownPos();
     void WMCUTDOWNFINISH();
-    void CreateRecordAudioItem(const QString& strFile);
+    // The growing item of a take that started at nStart on the timeline.
+    void CreateRecordAudioItem(const QString& strFile, int64_t nStart);
     void WMRecordAudioProgress();
     // Ends a countdown or a recording (Sender: the control that asked; null from the guard).
     void btnStopRecordAudioClick(QObject* Sender);

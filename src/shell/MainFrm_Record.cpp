@@ -91,11 +91,16 @@ void TfrmMain::btnRecordAudioClick() {
     if (host->IsInEditStatus()) {
         host->CloseEdit(true);
     } else {
+        // Taking a tried library material off the timeline puts the play head back where it stood
+        // before the material was tried; the take belongs where the user has the play head now.
+        const int64_t playHead = g_nSeekTime;
         CloseSingleMaterialPreview();
         if (m_inContext)
             m_inContext->RemoveInContextPreviewItem();
         if (m_engine && m_engine->IsPreviewPlaying())
             m_engine->PauseMaterial(true, false);
+        else if (g_nSeekTime != playHead && m_playerPanel)
+            m_playerPanel->transport().SeekToTime(playHead, true);
     }
     if (m_engine && m_engine->IsSinglePreviewActive())
         m_engine->SwithcMainPlay(false);
@@ -167,12 +172,15 @@ void TfrmMain::WMCUTDOWNFINISH() {
         rdVESetVolume(m_engine->VirtualVideo(),
                       frmAudioRecord->MuteWhenRecord() ? 0.0 : sliderVolume(m_playerPanel));
     ReturnProjectInfoView();
+    // The take starts where the play head stands as the recorder starts: once the preview runs,
+    // its clock has already moved on by the time it takes to start.
+    const int64_t start = g_nSeekTime;
     if (m_engine)
         m_engine->PlayMaterial();
     g_nRecordTime = 0;
     frmAudioRecord->lblRecordTime->setText(QStringLiteral("00:00:00.0"));
     frmAudioRecord->SetStatus(QStringLiteral("strRecording"));
-    CreateRecordAudioItem(file);
+    CreateRecordAudioItem(file, start);
     // The dimming layer keeps the mouse off the timeline while recording.
     if (frmHalfTransLayer && !frmHalfTransLayer->isVisible()) {
         frmHalfTransLayer->SetAlpha(120);
@@ -182,14 +190,12 @@ void TfrmMain::WMCUTDOWNFINISH() {
     frmAudioRecord->raise();
 }
 
-void TfrmMain::CreateRecordAudioItem(const QString& strFile) {
+void TfrmMain::CreateRecordAudioItem(const QString& strFile, int64_t nStart) {
     if (!sbOption)
         return;
-    if (m_engine && m_engine->VirtualVideo())
-        g_nSeekTime = m_engine->rdVEGetCurrentPlaybackTime();
     tl::TimelineEditor& editor = sbOption->editor();
     sbOption->ReposeTimeLineItem();
-    TImageVideo* item = editor.AddRecordingItem(strFile, g_nSeekTime);
+    TImageVideo* item = editor.AddRecordingItem(strFile, nStart);
     if (!item)
         return;
     sbOption->ReposeTimeLineItem();

@@ -79,6 +79,8 @@ struct LiveEditMirror : EditingWindow {
         editor().UnSelectedVideoTimeLineItem(item);
         item->SetSelected(true);
         g_SelectVideoTimeLineItem = item;
+        EXPECT_TRUE(panel()->IsInEditStatus() && panel()->EditedItem() == item)
+            << "still editing at the delete";
         w->OnMenuCommand(menus::Command::Delete);
     }
 };
@@ -196,8 +198,7 @@ TEST_F(LiveEditMirror, UndoOfReversePlayOnATrimmedClipPlaysTheSamePartForwards) 
 
 // Deleting the clip whose panel is open cancels the panel: one undo brings the clip back as it was
 // before the panel opened, and there is nothing more to undo of it.
-// Disabled until mended: a delete from the menu records the panel's live step before it, so undo brings the clip back edited.
-TEST_F(LiveEditMirror, DISABLED_DeletingTheEditedClipCancelsItsPanel) {
+TEST_F(LiveEditMirror, DeletingTheEditedClipCancelsItsPanel) {
     TImageVideo* clip = itemOn(Material_TYPE_VIDEO);
     ASSERT_TRUE(clip);
     const uint64_t serial = clip->Serial();

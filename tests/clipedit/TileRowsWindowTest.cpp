@@ -83,14 +83,18 @@ struct TileRowsWindow : EditingWindow {
     static bool isPlainRed(const QColor& c) {
         return std::abs(c.red() - 0xE0) < 12 && c.green() < 40 && c.blue() < 40;
     }
-    // The settled frame of pictureOverClip once the picture shows (the player starts black).
     void clickTile(ce::MediaTilePage* page, const char* name) {
         ce::MediaTile* t = tile(page, name);
         ASSERT_TRUE(t && t->isVisible()) << name;
         QTest::mouseClick(t, Qt::LeftButton);
     }
+    // The settled frame of pictureOverClip once the picture shows at the play head (the player
+    // starts black, and a slow first seek may still show the pattern's frame at 0 for a while:
+    // taken then, the reference would be another frame than the one every later redraw shows).
     QImage plainFrame() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return isPlainRed(redOverGrey()); }, 5000)) << "the picture shows";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return player()->frameTime() == g_nSeekTime && isPlainRed(redOverGrey()); }, 5000))
+            << "the picture shows at " << g_nSeekTime << ", not " << player()->frameTime();
         return settledFrame();
     }
     void openTab(TImageVideo* item, EditTab tab) {
@@ -238,9 +242,7 @@ TEST_F(TileRowsWindow, BlendTileShowsAtOnceAndOkStoresItForTheComposition) {
 // Undo and redo from the tool bar of a panel's edit reach the player at once, not only the record
 // the export is built from: the paused (or stopped) player goes back to the plain picture and
 // shows the edit again.
-// Disabled until mended: since panel edits are written live, undo of a tile edit leaves the
-// paused player on the edited picture.
-TEST_F(TileRowsWindow, DISABLED_UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
+TEST_F(TileRowsWindow, UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
     const QImage plain = plainFrame();
@@ -299,9 +301,7 @@ TEST_F(TileRowsWindow, DISABLED_UndoAndRedoOfAPanelEditShowInThePlayerAtOnce) {
 // Reset on the Blend, Mask, Media animation, Chroma key and Keyframe tabs takes that tab's setting
 // off the picture at once: the engine media drops it, the player shows the plain picture again,
 // and OK keeps the picture plain.
-// Disabled until mended: run first in its process, Reset (like undo) leaves the paused player
-// about 35 away from the plain picture, though the engine media no longer holds the setting.
-TEST_F(TileRowsWindow, DISABLED_ResetOnEachTileTabTakesItsSettingAway) {
+TEST_F(TileRowsWindow, ResetOnEachTileTabTakesItsSettingAway) {
     TImageVideo* pip = pictureOverClip();
     ASSERT_TRUE(pip);
     const QImage plain = plainFrame();

@@ -1083,7 +1083,8 @@ void EditedProject::stepExportSubtitles() {
 
 } // namespace
 
-// Disabled until mended: the narration take lands about 0.5 s after the play head where recording started, which lengthens the project.
+// Disabled until mended: the take now starts at the play head, but on a busy machine it comes out
+// 0.5 to 1.2 s longer than the three seconds the recording window showed at the stop.
 TEST_F(EditedProject, DISABLED_AUsersEditedProjectEndToEnd) {
     SCOPED_TRACE("1. start");
     ASSERT_NO_FATAL_FAILURE(stepStart());

@@ -233,3 +233,29 @@ TEST_F(PlayerCommands, AnOpenedProjectShowsItsFirstFrameAtTheStart) {
     const QRgb left = f.pixel(f.width() / 2 - f.height() / 3, f.height() / 2); // the left half
     EXPECT_NEAR(qGray(left), vetest::PatternClip::leftGrey(0), 4.0) << "not the first frame";
 }
+
+// At start-up, with nothing on the timeline and nothing selected, the player shows no selection
+// frame and no rotate handle: neither the overlay's parts nor their colours on the grabbed player.
+TEST_F(PlayerCommands, AtStartUpWithNothingSelectedThePlayerDrawsNoFrame) {
+    ASSERT_EQ(g_SelectVideoTimeLineItem, nullptr);
+    QApplication::processEvents();
+    TfrmPlayerUpLayer* up = panel()->frmPlayerUpLayer();
+    EXPECT_FALSE(up->isVisible()) << "the overlay is up";
+    EXPECT_FALSE(up->spImage()->isVisible()) << "the selection frame shows";
+    EXPECT_FALSE(up->imgHand()->isVisible()) << "the rotate handle shows";
+    // The handle is a blue disc and the frame's edge light blue; neither is drawn over the
+    // player's dark ground.
+    const QImage look = w->pnPlayCtrl->grab().toImage();
+    if (qEnvironmentVariableIsSet("VANTELO_LOOK_DIR"))
+        look.save(qEnvironmentVariable("VANTELO_LOOK_DIR") + QStringLiteral("/startup-player.png"));
+    const QRect player(w->pnPlay->mapTo(w->pnPlayCtrl, QPoint(0, 0)) * look.devicePixelRatio(),
+                       w->pnPlay->size() * look.devicePixelRatio());
+    int blue = 0;
+    for (int y = player.top(); y <= player.bottom(); ++y)
+        for (int x = player.left(); x <= player.right(); ++x) {
+            const QColor c = look.pixelColor(x, y);
+            if (c.blue() > 200 && c.blue() - c.red() > 80)
+                ++blue;
+        }
+    EXPECT_EQ(blue, 0) << "blue frame or handle pixels on the empty player";
+}
