@@ -340,8 +340,12 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     }
     if (getText(o, "MaterialCover", raw)) {
         const QString cover = ResolvePath(raw, c.folders, true);
-        if (fileExists(cover))
+        // Both records carry the cover, as in an item just added from its tile: the timeline
+        // block draws its picture from the media record.
+        if (fileExists(cover)) {
             v.strCover = cover;
+            a.strCover = cover;
+        }
     }
     getText(o, "MaterialPath", raw);
     item.materialPath = resolveMaterial(raw, track->type, c.folders);

@@ -2,6 +2,7 @@
 
 #include "core/DpiScale.h"
 #include "core/TimeText.h"
+#include "text/SrtCues.h"
 #include "text/SubtitleRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -275,8 +276,10 @@ void TSubtitleList::SetCurrentRow(PNewSubtitleItem row) {
         if (m_settingText || !m_current)
             return;
         QString text = m_editor->toPlainText();
-        if (text.size() > 512) { // the editor's limit
-            text.truncate(512);
+        // As much as a subtitle's text record holds: an imported cue that long stays whole
+        // when the user types into it.
+        if (text.size() > kMaxCueTextLength) {
+            text.truncate(kMaxCueTextLength);
             m_settingText = true;
             m_editor->setPlainText(text);
             m_editor->moveCursor(QTextCursor::End);

@@ -565,8 +565,7 @@ TEST_F(Archive, TheNewArchiveIsRenamedOverTheOldOneWithoutDeletingIt) {
 
 // What a killed packing leaves (its work folder, noting the partial archive beside the target)
 // goes at the next start-up; a folder whose packing still runs stays.
-// Disabled until mended: only one of the two stale work folders is found and removed.
-TEST_F(Archive, DISABLED_StaleWorkFoldersAndPartialArchivesAreRemoved) {
+TEST_F(Archive, StaleWorkFoldersAndPartialArchivesAreRemoved) {
     QTemporaryDir temp;
     // A packing that was killed midway: its work folder, lock of a dead process, and partial.
     const QString runDir = temp.filePath("gs_abc123");
@@ -580,13 +579,17 @@ TEST_F(Archive, DISABLED_StaleWorkFoldersAndPartialArchivesAreRemoved) {
         QFile note(work + "/partial-archive");
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write(partial.toUtf8());
-        QProcess gone; // a process id that no longer runs holds the lock
+        // A process id that no longer runs holds the lock: taken while it runs (once it has
+        // ended QProcess gives 0, which names no process).
+        QProcess gone;
         gone.start("true");
+        ASSERT_TRUE(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        ASSERT_GT(deadPid, 0);
         ASSERT_TRUE(gone.waitForFinished());
         QFile lock(work + "/lock");
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(gone.processId()) + "\nvantelo\n" +
-                   QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(QByteArray::number(deadPid) + "\nvantelo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     }
     // One in the temporary root itself, without a lock, naming a file that is no partial archive.
     const QString bare = temp.filePath("archive-0002");

@@ -485,8 +485,7 @@ TimelineLook lookOf() {
 
 // A transition and a filter block look the same in the editor that made them, after the project
 // is opened from the start page's history list, and after it is opened from the File menu's list.
-// Disabled until mended: one way of opening still lays the transition marker and the filter icon out differently.
-TEST_F(StartPageFlow, DISABLED_EveryWayOfOpeningAProjectGivesTheSameTimeline) {
+TEST_F(StartPageFlow, EveryWayOfOpeningAProjectGivesTheSameTimeline) {
     driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
     start();
     ASSERT_TRUE(waitEditing());

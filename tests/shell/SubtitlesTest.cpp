@@ -11,6 +11,7 @@
 #include "shell/SubtitleFileDriver.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
+#include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
 #include "text/SubtitleRules.h"
 #include "textctrl/TextRender.h"
@@ -199,13 +200,22 @@ TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
 
 // A style applied to all subtitles is one undo step from the tool bar: every subtitle gets its
 // own style, place and picture back (and a caption made from it), and redo restyles them again.
-// Disabled until mended: undo of apply-to-all gives back other picture files than the ones before it.
-TEST_F(Subtitles, DISABLED_ApplyToAllIsOneUndoStep) {
+TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
     const QString file = srt(QStringLiteral("two.srt"), "1\n00:00:01,000 --> 00:00:02,000\nalpha\n\n"
                                                         "2\n00:00:03,000 --> 00:00:04,000\nbeta gamma\n");
     ASSERT_TRUE(w->ImportSRT(file, 0, false));
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 2);
+    // The imported cues get their pictures in the background: the state undo must give back is
+    // the one the user sees once they are in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+                return !i->ArrTextInfo.isEmpty() && i->ArrTextInfo.first().hCap &&
+                       QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
+            });
+        },
+        30000));
     w->btnAddNewSubtitleClick(false);
     PNewSubtitleItem row = w->SubtitlePanel()->List()->Rows().first();
     w->SetCurrentSubtitleItem(row);
@@ -472,8 +482,7 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
 // What a subtitle says goes out as it came in: spaces kept, no words for a cue without words
 // and for a subtitle never typed into (not its placeholder); a cue too long for a subtitle is
 // refused with its number, and nothing of that file comes in.
-// Disabled until mended: one cue of the file (an empty or blank one) does not become a subtitle.
-TEST_F(Subtitles, DISABLED_TheWordsOfACueGoOutAsTheyCameIn) {
+TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
     const QString longWords(1500, QLatin1Char('x'));
     const QString tooLong =
         srt(QStringLiteral("toolong.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\nfine\r\n\r\n"
@@ -489,18 +498,60 @@ TEST_F(Subtitles, DISABLED_TheWordsOfACueGoOutAsTheyCameIn) {
                              "2\r\n00:00:03,000 --> 00:00:04,000\r\n\r\n\r\n"
                              "3\r\n00:00:05,000 --> 00:00:06,000\r\nend spaces  \r\nsecond line\r\n");
     EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
-    // A subtitle inserted with T and never typed into.
-    w->m_playerPanel->transport().SeekToTime(10 * S, true);
+    // A subtitle inserted with T and never typed into, at the end of the last cue (the play head
+    // stops at the end of what the project holds).
+    w->m_playerPanel->transport().SeekToTime(6 * S, true);
+    // The dialogs are closed: the editor's window is the active one again, as a window manager
+    // makes it (the offscreen platform leaves no window active).
+    QApplication::setActiveWindow(w);
     QTest::keyClick(w->sbOption, Qt::Key_T);
     w->btnAddNewSubtitle_OKClick();
     ASSERT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 4);
 
-    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("words")));
+    // Written beside the file read: a name of its own, so what is read back is the export.
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("words-out")));
+    const int64_t insertedEndMs = (6 * S + sub::kDefaultSubtitleLength) / 1000;
     const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("  two spaces before")},
                                        {3000, 4000, QString()},
                                        {5000, 6000, QStringLiteral("end spaces  \r\nsecond line")},
-                                       {10000, 15000, QString()}};
-    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/words.srt")), expected);
+                                       {6000, insertedEndMs, QString()}};
+    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/words-out.srt")), expected);
+}
+
+// A cue longer than the row editor once took keeps its whole text when the user types into its
+// row; the editor holds as much as a subtitle holds, and no more.
+TEST_F(Subtitles, TheRowEditorKeepsTheWholeTextOfALongCue) {
+    struct Case {
+        QChar letter;
+        int length;      // of the cue's words
+        QString typedTo; // what the subtitle says after one more letter at the end
+    };
+    const QString longer(800, QLatin1Char('x'));
+    const QString full(kMaxCueTextLength, QLatin1Char('y'));
+    const std::vector<Case> cases = {{QLatin1Char('x'), int(longer.size()), longer + QLatin1Char('z')},
+                                     {QLatin1Char('y'), int(full.size()), full}};
+    const QString file = srt(QStringLiteral("long.srt"),
+                             "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + longer.toUtf8() +
+                                 "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n" + full.toUtf8() + "\r\n");
+    ASSERT_TRUE(w->ImportSRT(file, 0, false));
+    w->btnAddNewSubtitleClick(false);
+    TSubtitleList* list = w->SubtitlePanel()->List();
+    ASSERT_EQ(list->Rows().size(), int(cases.size()));
+    for (int i = 0; i < int(cases.size()); ++i) {
+        const Case& c = cases[size_t(i)];
+        // A click on the row (away from its clock) makes it current and opens its editor.
+        const QRect r = list->RowRect(i);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 10, r.bottom() - 5));
+        PNewSubtitleItem row = list->CurrentRow();
+        ASSERT_TRUE(row && row->imgText) << i;
+        QPlainTextEdit* editor = list->Editor();
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(editor->toPlainText(), QString(c.length, c.letter)) << "the row shows all its words";
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Z);
+        EXPECT_EQ(editor->toPlainText(), c.typedTo) << i;
+        EXPECT_EQ(TextParamText(row->imgText->ArrTextInfo.first().TextParam), c.typedTo) << i;
+    }
 }
 
 // Subtitle markup styles the words it wraps instead of showing as tags, and goes back out as it

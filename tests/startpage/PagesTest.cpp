@@ -1,6 +1,7 @@
 // The two start pages as widgets: cards and rows, the classic page's tabs and row commands, the
 // tabbed page's history list, aspect menu and cross-fade. Projects and lists are real files.
 #include "StartPageFixtures.h"
+#include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
 #include "core/MessageTipTypes.h"
@@ -14,6 +15,7 @@
 #include "support/ShellTestSupport.h"
 #include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -373,8 +376,12 @@ TEST_F(Pages, FirstRunInstallsTheSampleOnce) {
 // The tabbed page's history cards answer the mouse: under the cursor a card shows its function
 // icon (a visible mark, not the ground's colour) and its hint; a single click keeps the mark and
 // shows the hint at once; only a double click opens.
-// Disabled until mended: the grabbed card shows no accent mark under the offscreen platform, hovered or clicked.
-TEST_F(Pages, DISABLED_HistoryCardsShowHoverAndClick) {
+TEST_F(Pages, HistoryCardsShowHoverAndClick) {
+    // The mark is a skin picture: the card gets the pictures the program ships, as in the editor.
+    const QString keptSkin = g_strImagesDir;
+    g_strImagesDir = ProgramDataDir() + QStringLiteral("Images/");
+    const auto restoreSkin = qScopeGuard([&] { g_strImagesDir = keptSkin; });
+    ASSERT_TRUE(QFileInfo::exists(g_strImagesDir + QStringLiteral("StartGuide/2.9.0.0/ico_cd.png")));
     InstallHintWindow();
     const QStringList works = makeProjects(2);
     pj::WriteProjectList(recent(), works);
