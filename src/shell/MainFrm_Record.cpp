@@ -186,7 +186,7 @@ void TfrmMain::CreateRecordAudioItem(const QString& strFile) {
     if (!sbOption)
         return;
     if (m_engine && m_engine->VirtualVideo())
-        g_nSeekTime = m_engine->rdVEGetCurrentPlaybackTime();
+        g_nSeekTime = m_engine->CurrentPlaybackTime();
     tl::TimelineEditor& editor = sbOption->editor();
     sbOption->ReposeTimeLineItem();
     TImageVideo* item = editor.AddRecordingItem(strFile, g_nSeekTime);
@@ -274,7 +274,7 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
             item->SetSelected(true);
             g_nSeekTime = item->VideoItemInfo().nEndTimeLine;
             if (m_engine && m_engine->VirtualVideo())
-                m_engine->rdVEPreviewSeek(g_nSeekTime);
+                m_engine->PreviewSeek(g_nSeekTime);
             sbOption->SetBtnSlipPos(g_nSeekTime, false, true);
             SetOptionBtnStatus();
         }
