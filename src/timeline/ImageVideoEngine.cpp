@@ -58,9 +58,10 @@ void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
 void TImageVideo::RefreshTransTimeLine() {
     if (!FimgTrans || !FhScenes)
         return;
-    // The clip's scene takes the transition again, as the composition builds it.
+    // The clip's scene takes its transition again, as the composition builds it; the project's
+    // changed state is the edit's business, not this refresh's.
     if (tl::CompositionPort* e = tl::composition())
-        e->AddTrans(this);
+        e->PreviewTransition(this, FimgTrans.get());
     WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(FimgTrans->Duration()));
 }
 

@@ -59,8 +59,8 @@ public:
     // Sets, or removes, the transition at the end of a main-track clip (its imgTrans), also after
     // the transition's length changed.
     virtual bool AddTrans(TImageVideo* item) = 0;
-    // A transition tried on a clip before it is placed (the library's preview): trans's file, kind
-    // and length on the clip's scene; AddTrans(clip) puts the clip's own back.
+    // trans's file, kind and length on a main-track clip's scene, the project's changed state left
+    // alone: a tried transition (AddTrans puts the clip's own back), or the clip's own after a change.
     virtual void PreviewTransition(TImageVideo* clip, const TImageVideo* trans) = 0;
     // Frees the item's engine objects; the item itself stays (undo may bring it back). With
     // bUpdate the remaining items are re-timed.
