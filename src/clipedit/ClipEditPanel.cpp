@@ -158,7 +158,7 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_refreshTimer->setInterval(15);
     connect(m_refreshTimer, &QTimer::timeout, this, [] {
         if (tl::CompositionPort* c = tl::composition())
-            c->rdVEPreviewRefresh();
+            c->RefreshPreview();
     });
 
     hide();
@@ -591,7 +591,7 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
     // A paused player shows the reset tile pages' picture at once.
     const auto redraw = [] {
         if (tl::CompositionPort* c = tl::composition())
-            c->rdVEPreviewRefresh();
+            c->RefreshPreview();
     };
     switch (m_currentTab) {
     case EditTab::Blend:

@@ -65,9 +65,8 @@ TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64
         return nullptr;
     GetVideoCropInfo(made->VideoEditInfo());
     // The live preview gets the zoom at once (the export builds it from the item).
-    if (tl::CompositionPort* c = tl::composition(); c && clip->hMedia() && !made->hScenes())
-        made->SethScenes(c->rdVEMediaAddZoom(clip->hMedia(), made->VideoItemInfo().nStartTimeLine,
-                                             made->Duration(), made->rcMediaPos()));
+    if (tl::CompositionPort* c = tl::composition())
+        c->AddZoom(clip, made);
     if (tl::CompositionPort* c = tl::composition())
         c->RefreshScene(clip, false);
     return made;

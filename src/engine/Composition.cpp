@@ -2,6 +2,7 @@
 #include "engine/Composition.h"
 
 #include "engine/ClipSettings.h"
+#include "engine/EngineBridgeReaders.h"
 #include "engine/SceneRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -105,8 +106,9 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
         if (isPipRow(rowType) && row)
             c.nPipLevel = pipLevel(rows, row);
         // Only a picture in video shows its opacity; a main-track clip stays opaque.
-        c.keyFrames = tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, e.nAngle,
-                                             isPipRow(rowType) ? e.fTransparency : 1.0, item->Duration());
+        c.keyFrames = EngineKeyFrames(tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, e.nAngle,
+                                                             isPipRow(rowType) ? e.fTransparency : 1.0,
+                                                             item->Duration()));
     }
     // A clip or sound whose file is gone is offline, whether or not the item was marked so.
     if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !QFileInfo::exists(c.strMaterial))

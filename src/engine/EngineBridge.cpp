@@ -1,6 +1,7 @@
 #include "engine/EngineBridge.h"
 
 #include "core/Log.h"
+#include "engine/EngineBridgeReaders.h"
 #include "engine/InContextPreview.h"
 #include "engine/SinglePreview.h"
 #include "timeline/ImageVideo.h"
@@ -32,6 +33,8 @@ EngineBridge::EngineBridge(QObject* parent) : QObject(parent) {
         m_nId = g_nNextId++;
         g_bridges.insert(m_nId, this);
     }
+    // The timeline reads media files and keyframe poses through the engine once one exists.
+    InstallEngineReaders();
     m_timerPlay.setInterval(50);
     connect(&m_timerPlay, &QTimer::timeout, this, &EngineBridge::TimerPlayTick);
 }
@@ -305,67 +308,6 @@ void EngineBridge::WMSTOPPLAY() {
 }
 
 // ------------------------------------------------------------------ plain engine calls
-
-void EngineBridge::rdVESetSceneStatus(HSCENE hScene, int nStatus) {
-    ::rdVESetSceneStatus(hScene, nStatus);
-}
-
-void EngineBridge::rdVEPreviewRefresh() {
-    if (m_hVirualVideo)
-        ::rdVEPreviewRefresh(m_hVirualVideo);
-}
-
-void EngineBridge::rdVEPreviewSeek(int64_t nTime) {
-    if (m_hVirualVideo)
-        ::rdVEPreviewSeek(m_hVirualVideo, nTime);
-}
-
-int64_t EngineBridge::rdVEGetCurrentPlaybackTime() {
-    return m_hVirualVideo ? ::rdVEGetCurrentPlaybackTime(m_hVirualVideo) : 0;
-}
-
-int EngineBridge::rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) {
-    return ::rdVESetAudioMediaVolFactor(hAudio, fFactor);
-}
-
-int EngineBridge::rdVESetMediaFactor(HMEDIA hMedia, float fFactor) {
-    return ::rdVESetMediaFactor(hMedia, fFactor);
-}
-
-HMEDIAAREA EngineBridge::rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
-                                          const SLIDE_RECT& rc) {
-    return ::rdVEMediaAddZoom(hMedia, nStart, nDuration, rc);
-}
-
-int EngineBridge::rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
-                                      int64_t nDuration) {
-    return ::rdVEMediaUpdateZoom(hMedia, hZoom, rc, nStart, nDuration);
-}
-
-int EngineBridge::rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) {
-    return ::rdVEMediaDeleteZoom(hMedia, hZoom);
-}
-
-int EngineBridge::rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file, int64_t nDuration) {
-    if (!m_hVirualVideo)
-        return 0;
-    ::rdVESetSceneTransitionMode(m_hVirualVideo, hScene, 3);
-    return ::rdVESetSceneTransitionWithShader(m_hVirualVideo, hScene, file.constData(), nDuration);
-}
-
-int EngineBridge::rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
-                                                      int64_t nDuration) {
-    if (!m_hVirualVideo)
-        return 0;
-    ::rdVESetSceneTransitionMode(m_hVirualVideo, hScene, 3);
-    return ::rdVESetSceneTransitionWithGrayImage(m_hVirualVideo, hScene, file.constData(), nDuration);
-}
-
-int EngineBridge::rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) {
-    if (!m_hVirualVideo)
-        return 0;
-    return ::rdVESetCaptionShowRect(m_hVirualVideo, hCap, rc.Left, rc.Top, rc.Right, rc.Bottom);
-}
 
 QImage EngineBridge::GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) {
     return MediaSnapshot(file, nTime, nWidth, nHeight, false);

@@ -32,6 +32,10 @@ QImage MediaSnapshot(const QString& file, int64_t nTime, int nWidth, int nHeight
 class SinglePreview;
 class InContextPreview;
 
+// The logged text of a play the engine refused: the refusing call's name (the continue call when
+// playing on from a pause) and its result.
+QString PlayFailureText(bool continuing, int result);
+
 enum PlayStatus : int32_t { PLAY_STATUS_STOP = 0, PLAY_STATUS_PLAYING = 1, PLAY_STATUS_PAUSE = 2 };
 
 class EngineBridge : public QObject, public TimelineEngine {
@@ -64,28 +68,26 @@ public:
     // A loaded project's rows into the engine: the whole model (InitPlayAllMaterial), then every
     // edited item's settings (RefreshScene).
     bool LoadAllScenes();
+    // The player's volume slider: the timeline preview and the single-material player follow it.
+    void SetPreviewVolume(double fVolume);
+    // Full-screen play draws at the screen's size (true) or the window's again (false).
+    void SetPreviewFullScreen(bool bFull);
     // The latest item end on any row (0 for an empty project).
     static int64_t GetTotalTime();
     // How the preview takes an item into the composition: at player size, texts as their player
     // pictures, hidden rows built switched off (a fresh build with them shows what the preview does).
     TakeOptions PreviewTakeOptions() const;
 
-    // --- the timeline's port: engine calls ---
-    void rdVESetSceneStatus(HSCENE hScene, int nStatus) override;
-    void rdVEPreviewRefresh() override;
-    void rdVEPreviewSeek(int64_t nTime) override;
-    int64_t rdVEGetCurrentPlaybackTime() override;
-    int rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) override;
-    int rdVESetMediaFactor(HMEDIA hMedia, float fFactor) override;
-    HMEDIAAREA rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
-                                const SLIDE_RECT& rc) override;
-    int rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
-                            int64_t nDuration) override;
-    int rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) override;
-    int rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file, int64_t nDuration) override;
-    int rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
-                                            int64_t nDuration) override;
-    int rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) override;
+    // --- the timeline's port: one item's engine objects in line with its record ---
+    bool ShowScene(TImageVideo* item, bool bShown) override;
+    void RefreshPreview() override;
+    void PreviewSeek(int64_t nTime) override;
+    int64_t CurrentPlaybackTime() override;
+    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) override;
+    void AddZoom(TImageVideo* clip, TImageVideo* zoom) override;
+    void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override;
+    void RetimeZooms(TImageVideo* clip, TImageVideo* only) override;
+    void PlaceCaption(TImageVideo* item, int nTextIndex) override;
 
     // --- preview state and transport ---
     bool HasVirtualVideo() override { return m_hVirualVideo != nullptr; }
@@ -118,7 +120,6 @@ public:
     void SetPlayType(int32_t nPlayType) { m_nPlayType = nPlayType; }
     // The overlay file of an overlay material for the project's aspect (its folder's variant).
     QString OverlayFileFor(const QString& materialFile) const;
-    double PlaySpeed() override { return 1.0; }
     void RefreshCropSnapshot() override {}
     QImage GetMediaThumbnail(const QString& file, int64_t nTime, int nWidth, int nHeight) override;
     void ClosePreview() override;
@@ -127,6 +128,7 @@ public:
     bool InitPlayAllMaterial() override;
     bool AddScene(TImageVideo* item, int nLineType) override;
     bool AddTrans(TImageVideo* item) override;
+    void PreviewTransition(TImageVideo* clip, const TImageVideo* trans) override;
     void RemoveScene(TImageVideo* item, bool bUpdate) override;
     void RecreateMedia(TImageVideo* item) override;
     bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) override;

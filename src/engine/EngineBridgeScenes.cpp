@@ -2,6 +2,7 @@
 // transitions of main-track clips, re-timing after edits, and the whole model built at once.
 #include "engine/ClipSettings.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineBridgeReaders.h"
 #include "engine/SceneRules.h"
 
 #include "core/Log.h"
@@ -130,7 +131,6 @@ bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
     item->SethScenes(built.hHandle);
     item->SethMedia(built.hMedia);
     item->SethMediaBK(built.hMediaBK);
-    item->SetrcMediaPos(sceneRow ? c.rc : kWholeFrame);
     for (int i = 0; i < built.zooms.size() && i < item->ListScale.size(); ++i)
         item->ListScale.at(i)->SethScenes(built.zooms[i]);
     return true;
@@ -145,6 +145,18 @@ bool EngineBridge::AddTrans(TImageVideo* item) {
         return false;
     const CompItem c = TakeItem(item, Material_TYPE_VIDEO, allRows(), PreviewTakeOptions());
     return ApplyTransition(m_hVirualVideo, hScene, c) == VE_RESULT_OK;
+}
+
+void EngineBridge::PreviewTransition(TImageVideo* clip, const TImageVideo* trans) {
+    if (!clip || !trans || !m_hVirualVideo || !clip->hScenes())
+        return;
+    // The clip as the composition takes it, with the tried transition in place of its own.
+    CompItem c = TakeItem(clip, Material_TYPE_VIDEO, allRows(), PreviewTakeOptions());
+    c.bTrans = true;
+    c.strTransFile = trans->strMaterialPath();
+    c.strTransType = trans->strMaterialType();
+    c.nTransDuration = trans->Duration();
+    ApplyTransition(m_hVirualVideo, clip->hScenes(), c);
 }
 
 void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
@@ -218,7 +230,7 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bR
     if (isTextRow(rowType))
         TimelineHost::instance()->SetTextStatus(item, row->bUse);
     else if (bRedraw && item->hScenes() && !isAudioKind(rowType))
-        rdVEPreviewRefresh();
+        RefreshPreview();
     return false;
 }
 
@@ -227,12 +239,12 @@ void EngineBridge::SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTran
         return;
     // The base rectangle as the composition takes it, so that preview and export agree.
     const CompItem c = TakeItem(item, rowTypeOf(item, -1), allRows(), PreviewTakeOptions());
-    const std::vector<VIDEO_KEY_FRAME_PARAM> frames =
-        tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, nAngle, fTransparency, item->Duration());
+    const std::vector<VIDEO_KEY_FRAME_PARAM> frames = EngineKeyFrames(
+        tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, nAngle, fTransparency, item->Duration()));
     const int32_t result = rdVESetMediaKeyFrame(item->hMedia(), frames.empty() ? nullptr : frames.data(),
                                                 int32_t(frames.size()));
     WriteLog(QStringLiteral("关键帧接口调用返回值：%1").arg(result));
-    rdVEPreviewRefresh();
+    RefreshPreview();
 }
 
 void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
@@ -312,7 +324,7 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
             if (rdVEUpdateSceneTimeline(item->hScenes(), start, start + item->Duration()) != VE_RESULT_OK)
                 WriteLog(QStringLiteral("UpdateAllSceneTimeline--rdVEUpdateSceneTimeline failed"));
             if (main)
-                item->UpdateScale(nullptr);
+                RetimeZooms(item, nullptr);
         }
     }
     if (bUpdateTime)

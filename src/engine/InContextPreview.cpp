@@ -139,11 +139,11 @@ bool InContextPreview::RemoveInContextPreviewItem() {
     m_editor.ForgetPreviewMaterial();
     g_bPreviewInTimeLine = false;
     g_nSeekTime = g_nPreviewReturnTime;
-    m_bridge.rdVEPreviewSeek(g_nSeekTime);
+    m_bridge.PreviewSeek(g_nSeekTime);
     if (moveTimelineCursor)
         moveTimelineCursor(g_nSeekTime);
     m_bridge.SetbtnPlaySlipPos(g_nSeekTime);
-    m_bridge.rdVEPreviewRefresh();
+    m_bridge.RefreshPreview();
     emit rangeChanged(0, 0);
     return true;
 }

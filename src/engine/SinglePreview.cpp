@@ -584,7 +584,7 @@ void SinglePreview::ReturnToTimelinePlayer(bool bForce) {
         if (hooks.showSinglePlayer)
             hooks.showSinglePlayer(false);
         m_bridge.SetbtnPlaySlipPos(g_nSeekTime);
-        m_bridge.rdVEPreviewRefresh();
+        m_bridge.RefreshPreview();
         if (single)
             emit activeChanged(false);
     }
@@ -626,7 +626,7 @@ void SinglePreview::WMSINGLEPREVIEWFINISH(int generation) {
     m_bridge.SetPlayType(0);
     if (hooks.showSinglePlayer)
         hooks.showSinglePlayer(false);
-    m_bridge.rdVEPreviewRefresh();
+    m_bridge.RefreshPreview();
     emit activeChanged(false);
 }
 

@@ -66,14 +66,8 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_frmPlayBar = new TfrmPlayBar(m_bar);
     m_upLayer = new TfrmPlayerUpLayer(pnPlayCtrl);
     m_frmVolume = new TfrmVolume(pnPlayCtrl->window());
-    m_frmVolume->applyVolume = [this](double v) {
-        // Both preview engines follow the one slider.
-        HVIRTUALVIDEO engines[] = {m_bridge.VirtualVideo(), m_single ? m_single->VirtualVideo() : nullptr};
-        for (HVIRTUALVIDEO vv : engines)
-            if (vv)
-                if (const int r = rdVESetVolume(vv, v); r != 1)
-                    WriteLog(QStringLiteral("rdVESetVolume 失败，返回值:%1").arg(r));
-    };
+    // Both preview engines follow the one slider.
+    m_frmVolume->applyVolume = [this](double v) { m_bridge.SetPreviewVolume(v); };
     m_timerMaxPlayer.setInterval(2000);
     connect(&m_timerMaxPlayer, &QTimer::timeout, this, &TPlayerPanel::TimerMaxPlayerTimer);
     m_bar->lblCurrentTime->setText(timeText(0));
@@ -193,7 +187,7 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
             if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING || m_bridge.SinglePlayerDrives() ||
                 (m_inContext && m_inContext->IsActive()))
                 return;
-            m_bridge.rdVEPreviewSeek(g_nSeekTime);
+            m_bridge.PreviewSeek(g_nSeekTime);
             SetbtnPlaySlipPos(g_nSeekTime);
         };
     if (view)
@@ -207,13 +201,12 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
 
 void TPlayerPanel::redrawStillPicture() {
     // A paused engine redraws on request; a stopped one only draws the frame it is sought to.
-    HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
-    if (!vv || m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
+    if (!m_bridge.HasVirtualVideo() || m_transport.PlayStatus() == PLAY_STATUS_PLAYING)
         return;
     if (m_transport.PlayStatus() == PLAY_STATUS_PAUSE)
         m_transport.RefreshPlayerWhenPause();
     else
-        rdVEPreviewSeek(vv, g_nSeekTime);
+        m_bridge.PreviewSeek(g_nSeekTime);
 }
 
 // ------------------------------------------------------------------ sizing
@@ -394,8 +387,7 @@ void TPlayerPanel::btnFullScreenClick() {
     RepostPalyerBtn(); // the aspect selector is not offered in full screen
     popView_RestoreFullScreen->setEnabled(true);
     m_timerMaxPlayer.start();
-    if (m_bridge.VirtualVideo())
-        rdVESetPreviewFullScreen(m_bridge.VirtualVideo(), 1);
+    m_bridge.SetPreviewFullScreen(true);
     if (resume) {
         m_transport.btnPlayClick();
     } else {
@@ -431,8 +423,7 @@ void TPlayerPanel::btnRestoreFullScreenClick() {
     m_bar->btnFullScreen->show();
     m_bar->btnRestoreFullScreen->hide();
     popView_RestoreFullScreen->setEnabled(false);
-    if (m_bridge.VirtualVideo())
-        rdVESetPreviewFullScreen(m_bridge.VirtualVideo(), 0);
+    m_bridge.SetPreviewFullScreen(false);
     if (resume)
         m_transport.btnPlayClick();
     else

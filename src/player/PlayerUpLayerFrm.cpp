@@ -10,7 +10,6 @@
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,10 +100,6 @@ TfrmPlayerUpLayer::TfrmPlayerUpLayer(QWidget* parent) : QWidget(parent) {
         QStringLiteral("background:#EDEDED;color:#272727;border-radius:2px;font-size:12px;"));
     m_frmRotateAngle->resize(88, 34);
     m_frmRotateAngle->hide();
-    setMediaShowRect = [](void* h, const SLIDE_RECT& rc) {
-        return rdVESetMediaShowRect(static_cast<HMEDIA>(h), rc);
-    };
-    setMediaAngle = [](void* h, int a) { return rdVESetMediaAnimationAngle(static_cast<HMEDIA>(h), a); };
     hide();
 }
 
@@ -286,10 +281,15 @@ SLIDE_RECT TfrmPlayerUpLayer::baseRect(const SLIDE_RECT& f) const {
     return r;
 }
 
+void TfrmPlayerUpLayer::liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT& r) {
+    // The editor writes the record as a live edit (the gesture's undo step is recorded at its
+    // end) and the engine bridge shows it; without an editor the overlay only shows the frame.
+    if (editor)
+        editor->LiveEditSettings(S, info, &r);
+}
+
 void TfrmPlayerUpLayer::writeBack(TImageVideo* S, const SLIDE_RECT& r) {
-    S->SetrcMediaPos(r);
-    if (m_spImage->hPointer() && setMediaShowRect)
-        setMediaShowRect(m_spImage->hPointer(), r);
+    liveEdit(S, *S->VideoEditInfo(), r);
     emit itemEdited(S);
 }
 
@@ -386,9 +386,9 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
             // An open panel turns the item through its rotation row, which keeps the angle it
             // stores at OK; otherwise the overlay turns it itself.
             if (!editPanelOpen() || !TimelineHost::instance()->RotatedOnPlayer(S, angle)) {
-                S->VideoEditInfo()->nAngle = angle;
-                if (S->hMedia() && setMediaAngle)
-                    setMediaAngle(S->hMedia(), angle);
+                TVideoEditInfo info = *S->VideoEditInfo();
+                info.nAngle = angle;
+                liveEdit(S, info, S->rcMediaPos());
                 if (editPanelOpen())
                     TimelineHost::instance()->PictureEditedOnPlayer(S, false);
             }

@@ -52,10 +52,8 @@ public:
     void imgHandMouseMove(QPoint p);
     void imgHandMouseUp();
 
-    // Where undo steps go and how the engine hears of the picture (defaults: the engine's calls).
+    // The editor that writes the picture's place and angle and keeps the undo steps.
     tl::TimelineEditor* editor = nullptr;
-    std::function<int(void* hMedia, const SLIDE_RECT& rc)> setMediaShowRect;
-    std::function<int(void* hMedia, int nAngle)> setMediaAngle;
 
 signals:
     void pressedThrough(QPoint pos, Qt::MouseButton button);
@@ -78,6 +76,7 @@ private:
     void backUp(TImageVideo* S);
     void recordUndo(TImageVideo* S);
     SLIDE_RECT baseRect(const SLIDE_RECT& f) const;
+    void liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT& r);
     void writeBack(TImageVideo* S, const SLIDE_RECT& r);
 
     TShapeEx* m_spImage = nullptr;

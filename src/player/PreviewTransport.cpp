@@ -25,19 +25,14 @@ PreviewTransport::PreviewTransport(eb::EngineBridge& bridge, QObject* parent)
     m_timerSeek.setInterval(200);
     connect(&m_timerSeekMain, &QTimer::timeout, this, &PreviewTransport::TimerSeekMainTimer);
     connect(&m_timerSeek, &QTimer::timeout, this, &PreviewTransport::TimerSeekTimer);
-    // The bridge's play timer and its seeks move the play-head; engine time × speed is timeline time.
+    // The bridge's play timer and its seeks move the play-head; the preview plays at normal
+    // speed, so the engine's time is the timeline's.
     connect(&m_bridge, &eb::EngineBridge::playHeadMoved, this, [this](qint64 t) {
         if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
-            t = std::min<int64_t>(ToTimelineTime(t, m_speed.appliedSpeed()), g_nTotalTime);
+            t = std::min<int64_t>(t, g_nTotalTime);
         emit progressChanged(t);
     });
     connect(&m_bridge, &eb::EngineBridge::playStatusChanged, this, &PreviewTransport::playStatusChanged);
-}
-
-QString PlayFailureText(bool continuing, int result) {
-    return QStringLiteral("%1 失败，返回值:%2")
-        .arg(continuing ? QStringLiteral("rdVEPreviewConintue") : QStringLiteral("rdVEPreview"))
-        .arg(result);
 }
 
 bool PreviewTransport::editingText() const {
@@ -57,7 +52,6 @@ void PreviewTransport::PlayMaterial() {
         closeOverlay();
     if (showPlayBar)
         showPlayBar(false);
-    m_nLastSpeedCalls = m_speed.ApplyPlaySpeed(vv, g_ListItem, true, g_fPlaySpeed, g_nSeekTime);
     const bool continuing = m_bridge.PlayStatus() == PLAY_STATUS_PAUSE;
     m_bridge.PlayMaterial();
     if (m_bridge.PlayStatus() != PLAY_STATUS_PLAYING) {
@@ -72,13 +66,9 @@ void PreviewTransport::PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
     HVIRTUALVIDEO vv = m_bridge.VirtualVideo();
     if (!vv || m_bridge.PlayStatus() != PLAY_STATUS_PLAYING)
         return;
-    const double applied = m_speed.appliedSpeed();
     m_bridge.PauseMaterial(bShowVideoUpLayer, bResetSpeed); // g_nSeekTime = the engine's time
-    g_nSeekTime =
-        std::clamp<int64_t>(ToTimelineTime(g_nSeekTime, applied), 0, std::max<int64_t>(g_nTotalTime, 0));
+    g_nSeekTime = std::clamp<int64_t>(g_nSeekTime, 0, std::max<int64_t>(g_nTotalTime, 0));
     TimelineHost::instance()->SetKeyFrameBtnState(g_nSeekTime);
-    if (bResetSpeed)
-        m_nLastSpeedCalls = m_speed.ApplyPlaySpeed(vv, g_ListItem, true, 1.0, g_nSeekTime);
     emit progressChanged(g_nSeekTime);
     if (bShowVideoUpLayer) {
         if (showPlayBar)
@@ -86,7 +76,7 @@ void PreviewTransport::PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
         if (showOverlayIfInItem)
             showOverlayIfInItem();
         if (isOverlayVisible && isOverlayVisible())
-            rdVEPreviewRefresh(vv);
+            m_bridge.RefreshPreview();
     }
 }
 
@@ -186,8 +176,7 @@ void PreviewTransport::SeekToItem(TImageVideo* img, bool bSeekToSlip) {
     if (bSeekToSlip && m_bridge.VirtualVideo()) {
         // The engine shows a frame a tenth of a second into the item; the play-head stays at its
         // start, and steps go on from the play-head.
-        rdVEPreviewSeek(m_bridge.VirtualVideo(),
-                        std::min<int64_t>(t + 100000, std::max<int64_t>(g_nTotalTime, 0)));
+        m_bridge.PreviewSeek(std::min<int64_t>(t + 100000, std::max<int64_t>(g_nTotalTime, 0)));
         emit progressChanged(t);
     }
 }
@@ -263,8 +252,8 @@ void PreviewTransport::JumpTo(int64_t nTarget) {
 
 void PreviewTransport::RefreshPlayerWhenPause() {
     if (m_bridge.VirtualVideo() && m_bridge.PlayStatus() == PLAY_STATUS_PAUSE) {
-        rdVEPreviewRefresh(m_bridge.VirtualVideo());
-        WriteLog(QStringLiteral("-----------rdVEPreviewRefresh"));
+        m_bridge.RefreshPreview();
+        WriteLog(QStringLiteral("-----------RefreshPreview"));
     }
 }
 
@@ -277,7 +266,7 @@ void PreviewTransport::TimerSeekMainTimer() {
     emit progressChanged(g_nSeekTime);
     TimelineHost::instance()->SetbtnSplitStatus(g_nSeekTime);
     WriteLog(QStringLiteral("TimerSeekMainTimer: %1").arg(g_nSeekTime));
-    rdVEPreviewSeek(m_bridge.VirtualVideo(), g_nSeekTime);
+    m_bridge.PreviewSeek(g_nSeekTime);
 }
 
 // ------------------------------------------------------------------ progress bar
@@ -313,15 +302,16 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
     if (int64_t t = 0; inContextTimeAt(x, trackWidth, t)) {
         // Trying a material: the timeline's play-head stays where it is.
         g_nSeekTime = t;
-        rdVEPreviewSeek(vv, g_nSeekTime);
+        m_bridge.PreviewSeek(g_nSeekTime);
         emit progressChanged(g_nSeekTime);
         return;
     }
-    g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, m_speed.appliedSpeed());
+    // The preview plays at normal speed: the engine's time is the timeline's.
+    g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0);
     if (!wasPlaying && setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
-    rdVEPreviewSeek(vv, g_nSeekTime);
-    emit progressChanged(wasPlaying ? ToTimelineTime(g_nSeekTime, m_speed.appliedSpeed()) : g_nSeekTime);
+    m_bridge.PreviewSeek(g_nSeekTime);
+    emit progressChanged(g_nSeekTime);
     TImageVideo* s = g_SelectVideoTimeLineItem;
     if (s && s->VideoItemInfo().nStartTimeLine < g_nSeekTime &&
         g_nSeekTime < s->VideoItemInfo().nEndTimeLine) {
@@ -409,7 +399,7 @@ void PreviewTransport::TimerSeekTimer() {
     }
     if (g_nSeekTime != g_nLastSeekTime && m_bridge.VirtualVideo()) {
         g_nLastSeekTime = g_nSeekTime;
-        rdVEPreviewSeek(m_bridge.VirtualVideo(), g_nSeekTime);
+        m_bridge.PreviewSeek(g_nSeekTime);
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The timeline preview's transport: play, pause, stop, seeks to a time or an item, frame and
 // second steps, edit-point jumps, the delayed seeks of the progress thumb and the timeline's
-// handles, and the play speed. It drives the engine bridge and keeps the shared preview state
+// handles. It drives the engine bridge and keeps the shared preview state
 // (g_nSeekTime, g_nTotalTime, the bridge's play status); the player panel shows what it reports.
 // No widget: the panel and tests call it, and the program's other windows are reached through
 // the hooks below (each may stay empty).
 //
 // Owner: the GUI thread, like the bridge. No call pumps events.
 #include "engine/EngineBridge.h"
-#include "player/PlaySpeed.h"
 
 #include <QObject>
 #include <QTimer>
@@ -19,9 +18,9 @@ class TImageVideo;
 namespace vp {
 
 // The usage task sent when the engine refuses to play; its detail is the logged failure text
-// ("rdVEPreview 失败，返回值:<result>", or rdVEPreviewConintue when continuing from a pause).
+// (eb::PlayFailureText).
 inline constexpr const char* PlayFailedTask = "播放失败";
-QString PlayFailureText(bool continuing, int result);
+using eb::PlayFailureText;
 
 class PreviewTransport : public QObject {
     Q_OBJECT
@@ -72,10 +71,6 @@ public:
     bool IsSeekTimerActive() const { return m_timerSeek.isActive(); }
     int64_t LastSeekTime() const { return g_nLastSeekTime; }
 
-    // --- play speed
-    PlaySpeedState& speed() { return m_speed; }
-    int LastSpeedCalls() const { return m_nLastSpeedCalls; } // engine calls of the last re-timing
-
     // Hooks into the program (empty in tests that need none).
     std::function<void(int64_t)> setTimelinePlayHead; // SetBtnSlipPos (t, true, true)
     std::function<void()> closeOverlay;               // ClosePictureInVideoUpLayer
@@ -100,7 +95,6 @@ private:
     void keyFrameButtonsFollow();
 
     eb::EngineBridge& m_bridge;
-    PlaySpeedState m_speed;
     QTimer m_timerSeekMain; // 200 ms
     QTimer m_timerSeek;     // 200 ms, during a thumb drag
     int64_t g_nLastSeekTime = -1;
@@ -108,7 +102,6 @@ private:
     bool m_bMouseDown = false;
     bool m_bSingleDrag = false; // the drag began on the single-material player
     bool m_bSetFastForward = false;
-    int m_nLastSpeedCalls = 0;
 };
 
 } // namespace vp

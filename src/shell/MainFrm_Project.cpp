@@ -19,7 +19,6 @@
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
-#include "player/PlaySpeed.h"
 #include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
@@ -547,7 +546,6 @@ void TfrmMain::FreeAllData() {
     CloseSingleMaterialPreview();
     g_SelectVideoTimeLineItem = nullptr;
     ResetTimelineForSession();
-    vp::g_fPlaySpeed = 1.0;
     if (m_singlePreview)
         m_singlePreview->SetSpeed(1.0);
     m_ProjectSession.settings.keepAskFrameSize = true;
@@ -639,7 +637,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         // The play-head stands at the start: the player shows the first frame there, the one
         // an export starts with.
         if (m_engine->VirtualVideo())
-            m_engine->rdVEPreviewSeek(g_nSeekTime);
+            m_engine->PreviewSeek(g_nSeekTime);
     }
     if (sbOption) {
         sbOption->SetBtnSlipPos(0, false, true);

@@ -280,7 +280,7 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
             item->SetSelected(true);
             g_nSeekTime = item->VideoItemInfo().nEndTimeLine;
             if (m_engine && m_engine->VirtualVideo())
-                m_engine->rdVEPreviewSeek(g_nSeekTime);
+                m_engine->PreviewSeek(g_nSeekTime);
             sbOption->SetBtnSlipPos(g_nSeekTime, false, true);
             SetOptionBtnStatus();
         }

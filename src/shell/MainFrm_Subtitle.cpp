@@ -683,7 +683,7 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
     QCoreApplication::sendPostedEvents(&frm); // results already queued are applied (or dropped with frm)
     sbOption->editor().CloseLiveStep();
     if (m_engine)
-        m_engine->rdVEPreviewRefresh();
+        m_engine->RefreshPreview();
     m_timelineHost->SetProjectChanged();
     sbOption->viewport()->update();
 }

@@ -260,7 +260,7 @@ void TfrmMain::RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, boo
             if (t.hCap)
                 rdVESetCaptionStatus(t.hCap, 0);
     if (bRefresh)
-        m_engine->rdVEPreviewRefresh();
+        m_engine->RefreshPreview();
 }
 
 void TfrmMain::DeleteTextInTimeLine(TImageVideo* ImageVideo) {
@@ -287,7 +287,7 @@ void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {
     for (const TTextInfo& t : VideoTimeLineItem->ArrTextInfo)
         if (t.hCap)
             rdVESetCaptionStatus(t.hCap, bShow ? 1 : 0);
-    m_engine->rdVEPreviewRefresh();
+    m_engine->RefreshPreview();
 }
 
 void TfrmMain::ResizeAllTextInTimeLine(bool bRefresh) {

@@ -1,7 +1,7 @@
 #include "timeline/DropRules.h"
 
+#include "timeline/EngineReaders.h"
 #include "timeline/TransitionRules.h"
-#include "videoengine/VideoEngine.h"
 
 #include <algorithm>
 
@@ -38,19 +38,16 @@ void probe(MaterialTile& t, const QJsonObject& o) {
         a.bSubtitle = -1;
     if (known || a.bSubtitle)
         return;
-    RD_VE_AUDIO_INFO audio{};
-    RD_VE_VIDEO_INFO video{};
-    int64_t duration = 0;
-    const int rc = rdVEGetMediaInfoLite(t.strMaterialPath.toUtf8().constData(), &duration, &audio, &video);
-    const bool hasAudio = audio.nChannels != 0 && audio.nSampleRate != 0;
-    if (rc == VE_RESULT_OK && !video.bStillPicture && duration >= 50000) {
-        a.nTotalTime = duration;
-        a.nWidth = video.nWidth;
-        a.nHeight = video.nHeight;
-        a.dbAspect = video.dbAspect;
-        a.fFrameRate = float(video.dbFrameRate);
-        a.bHasAudioTrack = hasAudio ? -1 : 0;
-        if (video.nWidth == 0 || video.nHeight == 0)
+    const auto& read = engineReaders().mediaFacts;
+    const MediaFacts f = read ? read(t.strMaterialPath) : MediaFacts();
+    if (f.bReadable && !f.bStillPicture && f.nDuration >= 50000) {
+        a.nTotalTime = f.nDuration;
+        a.nWidth = f.nWidth;
+        a.nHeight = f.nHeight;
+        a.dbAspect = f.dbAspect;
+        a.fFrameRate = float(f.dbFrameRate);
+        a.bHasAudioTrack = f.bHasAudio ? -1 : 0;
+        if (f.nWidth == 0 || f.nHeight == 0)
             a.bAudio = -1;
         return;
     }

@@ -4,8 +4,9 @@
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineEngine.h"
 
-// The item's binding to the engine: zoom ranges of scale items, transitions, caption
-// places, keyframe jumps, and the first frame it shows.
+// The item's binding to the engine: it tells the engine bridge when its zooms, its transition
+// or a caption's place changed (the bridge makes the engine calls), jumps to keyframes, and asks
+// for the first frame it shows.
 
 void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
     if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
@@ -15,7 +16,7 @@ void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
         return;
     t.rcPos = rcPos;
     if (tl::CompositionPort* e = tl::composition())
-        e->rdVESetCaptionShowRect(t.hCap, rcPos);
+        e->PlaceCaption(this, FSelectedTextIndex);
 }
 
 void TImageVideo::ClearPreviewImg() {
@@ -57,31 +58,26 @@ void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
 void TImageVideo::RefreshTransTimeLine() {
     if (!FimgTrans || !FhScenes)
         return;
-    tl::CompositionPort* e = tl::composition();
-    const int64_t d = FimgTrans->Duration();
-    const QByteArray file = FimgTrans->strMaterialPath().toUtf8();
-    if (e && FimgTrans->FstrMaterialType == QLatin1String("shader"))
-        e->rdVESetSceneTransitionWithShader(FhScenes, file, d);
-    else if (e && FimgTrans->FstrMaterialType == QLatin1String("image"))
-        e->rdVESetSceneTransitionWithGrayImage(FhScenes, file, d);
-    WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(d));
+    // The clip's scene takes its transition again, as the composition builds it; the project's
+    // changed state is the edit's business, not this refresh's.
+    if (tl::CompositionPort* e = tl::composition())
+        e->PreviewTransition(this, FimgTrans.get());
+    WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(FimgTrans->Duration()));
 }
 
 TImageVideo* TImageVideo::AddScale(std::unique_ptr<TImageVideo> owned) {
     TImageVideo* imgScale = ListScale.append(std::move(owned));
-    if (imgScale && FhMedia)
+    if (imgScale)
         if (tl::CompositionPort* e = tl::composition())
-            imgScale->FhScenes = e->rdVEMediaAddZoom(FhMedia, imgScale->FVideoItem.nStartTimeLine,
-                                                     imgScale->Duration(), imgScale->FrcMediaPos);
+            e->AddZoom(this, imgScale);
     return imgScale;
 }
 
 std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
     if (!ListScale.contains(imgScale))
         return nullptr;
-    if (FhMedia && imgScale->FhScenes)
-        if (tl::CompositionPort* e = tl::composition())
-            e->rdVEMediaDeleteZoom(FhMedia, imgScale->FhScenes);
+    if (tl::CompositionPort* e = tl::composition())
+        e->RemoveZoom(this, imgScale);
     imgScale->FhScenes = nullptr;
     imgScale->SetVisible(false);
     return ListScale.take(imgScale);
@@ -90,8 +86,8 @@ std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
 void TImageVideo::CloseAllScale(bool bHide) {
     tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale) {
-        if (e && FhMedia && s->FhScenes)
-            e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
+        if (e)
+            e->RemoveZoom(this, s);
         s->FhScenes = nullptr;
         s->SetVisible(!bHide);
     }
@@ -102,29 +98,22 @@ void TImageVideo::ShowAllScale() {
         return;
     tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale) {
-        // A zoom the engine already has (built with its clip) is not added twice.
-        if (e && !s->FhScenes)
-            s->FhScenes =
-                e->rdVEMediaAddZoom(FhMedia, s->FVideoItem.nStartTimeLine, s->Duration(), s->FrcMediaPos);
+        if (e)
+            e->AddZoom(this, s);
         s->SetVisible(true);
     }
 }
 
 void TImageVideo::UpdateScale(TImageVideo* imgScale) {
-    tl::CompositionPort* e = tl::composition();
-    if (!e || !FhMedia)
-        return;
-    for (TImageVideo* s : ListScale)
-        if ((!imgScale || s == imgScale) && s->FhScenes)
-            e->rdVEMediaUpdateZoom(FhMedia, s->FhScenes, s->FrcMediaPos, s->FVideoItem.nStartTimeLine,
-                                   s->Duration());
+    if (tl::CompositionPort* e = tl::composition())
+        e->RetimeZooms(this, imgScale);
 }
 
 void TImageVideo::ClearScale() {
     tl::CompositionPort* e = tl::composition();
     for (TImageVideo* s : ListScale)
-        if (e && FhScenes && FhMedia && s->FhScenes)
-            e->rdVEMediaDeleteZoom(FhMedia, s->FhScenes);
+        if (e && FhScenes)
+            e->RemoveZoom(this, s);
     ListScale.clear();
 }
 
@@ -134,7 +123,7 @@ int64_t TImageVideo::JumpToKeyFrameBtn(bool bPrevious) {
     const int64_t start = FVideoItem.nStartTimeLine;
     // The playback time stays 64-bit and relative to the item only here; the play head
     // itself keeps timeline time.
-    const int64_t r = (tp ? tp->rdVEGetCurrentPlaybackTime() : g_nSeekTime) - start;
+    const int64_t r = (tp ? tp->CurrentPlaybackTime() : g_nSeekTime) - start;
     const int i = tl::findJumpKeyFrame(m_KeyMainDataList, r, bPrevious);
     if (i < 0)
         return -1;

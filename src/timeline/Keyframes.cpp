@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "timeline/EngineReaders.h"
 #include "timeline/TimeScale.h"
-#include "videoengine/model/KeyFrameCurve.h"
 
 namespace tl {
 
@@ -65,19 +65,19 @@ double lerp(double a, double b, double f) {
 }
 } // namespace
 
-std::vector<VIDEO_KEY_FRAME_PARAM> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base,
-                                                      int nAngle, double fTransparency, int64_t duration) {
-    std::vector<VIDEO_KEY_FRAME_PARAM> out;
+std::vector<TKeyFrameParam> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base, int nAngle,
+                                               double fTransparency, int64_t duration) {
+    std::vector<TKeyFrameParam> out;
     const int n = list.size();
     if (n == 0)
         return out;
     const bool hasStart = list[0]->FrameParam.TDateTime == 0;
     const bool hasEnd = list[n - 1]->FrameParam.TDateTime == duration;
-    const VIDEO_KEY_FRAME_PARAM baseFrame{0, base, float(nAngle), float(fTransparency)};
+    const TKeyFrameParam baseFrame{0, base, float(nAngle), float(fTransparency)};
     if (!hasStart)
         out.push_back(baseFrame);
     for (const KEYFRAME_DATA* k : list) {
-        VIDEO_KEY_FRAME_PARAM f = k->FrameParam;
+        TKeyFrameParam f = k->FrameParam;
         f.angle = float(nAngle + double(k->FrameParam.angle));
         f.alpha = float(double(k->FrameParam.alpha) * fTransparency);
         f.rtShow = offsetSlideRect(scaleSlideRect(base, k->KeyFrameScale / 10000.0), k->fKeyFrameLeft,
@@ -85,7 +85,7 @@ std::vector<VIDEO_KEY_FRAME_PARAM> BuildKeyFrameArray(const TKeyFrameList& list,
         out.push_back(f);
     }
     if (!hasEnd) {
-        VIDEO_KEY_FRAME_PARAM end = baseFrame;
+        TKeyFrameParam end = baseFrame;
         end.TDateTime = duration;
         out.push_back(end);
     }
@@ -99,11 +99,11 @@ KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t r, int
     out.rect = base;
     if (list.isEmpty() || r < 0 || r > duration)
         return out;
-    const std::vector<VIDEO_KEY_FRAME_PARAM> frames =
-        BuildKeyFrameArray(list, base, baseAngle, 1.0, duration);
-    const ve::KeyFramePose pose = ve::keyFrameAt(frames.data(), frames.size(), r);
-    out.angle = int(roundEven(pose.angle));
-    out.rect = pose.rect;
+    if (const auto& pose = engineReaders().keyFramePose) {
+        const KeyFramePose p = pose(BuildKeyFrameArray(list, base, baseAngle, 1.0, duration), r);
+        out.angle = int(roundEven(p.angle));
+        out.rect = p.rect;
+    }
     // Scale and offsets of the tab's values, by the same neighbours.
     const Point start{0, double(baseAngle), base, 10000, 0, 0};
     const Point end{duration, double(baseAngle), base, 10000, 0, 0};

@@ -2,7 +2,6 @@
 // Keyframes of a timeline item: the records, their time order and the linear
 // interpolation of the picture's placement between them.
 #include "core/UIStructAndFunction.h"
-#include "videoengine/VideoEngine.h" // VIDEO_KEY_FRAME_PARAM, the engine's keyframe record
 
 #include "timeline/OwnedList.h"
 
@@ -13,6 +12,17 @@
 #include <cstdint>
 #include <vector>
 
+namespace tl {
+// A keyframe's placement: its time from the item's start (µs), the picture's rectangle, its angle
+// in degrees and its opacity (0..1). The engine bridge hands it on as the engine's own record.
+struct TKeyFrameParam {
+    int64_t TDateTime = 0;
+    SLIDE_RECT rtShow{0, 0, 0, 0};
+    float angle = 0;
+    float alpha = 1;
+};
+} // namespace tl
+
 struct KEYFRAME_DATA {
     QRect KeyFrameRectData;        // its mark on the item, written by every drawing pass
     int32_t KeyFrameScale = 10000; // 10000 = 100 %
@@ -21,7 +31,7 @@ struct KEYFRAME_DATA {
     double fKeyFrameTop = 0;
     LongBool bIsHaveArrow = 0;
     int64_t TStartDateTime = 0;
-    VIDEO_KEY_FRAME_PARAM FrameParam{0, {0, 0, 0, 0}, 0, 1};
+    tl::TKeyFrameParam FrameParam;
 };
 using PKEYFRAME_DATA = KEYFRAME_DATA*;
 using PKEYFRAME_OTHER_DATA = KEYFRAME_DATA*;
@@ -39,13 +49,12 @@ SLIDE_RECT offsetSlideRect(const SLIDE_RECT& rc, double dx, double dy);
 // index it went to, or -1.
 int insertKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data);
 
-// The engine's keyframe array of an item (what GetListToInterface sends): every keyframe with the
-// clip's rotation added to its angle, its alpha times the clip's opacity and its rectangle the
-// base rectangle scaled about its centre and moved by its offsets; a frame at 0 and one at the
-// item's duration with the base values are added when no keyframe lies there. Empty without
-// keyframes.
-std::vector<VIDEO_KEY_FRAME_PARAM> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base,
-                                                      int nAngle, double fTransparency, int64_t duration);
+// The keyframe array of an item as the engine takes it (what GetListToInterface sends): every keyframe with
+// the clip's rotation added to its angle, its alpha times the clip's opacity and its rectangle the base
+// rectangle scaled about its centre and moved by its offsets; a frame at 0 and one at the item's duration
+// with the base values are added when no keyframe lies there. Empty without keyframes.
+std::vector<TKeyFrameParam> BuildKeyFrameArray(const TKeyFrameList& list, const SLIDE_RECT& base, int nAngle,
+                                               double fTransparency, int64_t duration);
 
 // The picture's placement at a time relative to the item's start.
 struct KeyFramePlacement {
@@ -57,7 +66,8 @@ struct KeyFramePlacement {
 };
 // base: the item's rectangle and angle without keyframes. Outside the item the base
 // placement holds. Rectangle and angle come from the engine's own interpolation of the
-// array above, so the overlay shows what the engine draws.
+// array above (tl::engineReaders().keyFramePose), so the overlay shows what the engine draws;
+// without the engine the base placement holds there too.
 KeyFramePlacement interpolateKeyFrames(const TKeyFrameList& list, int64_t relTime, int64_t duration,
                                        const SLIDE_RECT& baseRect, int baseAngle);
 

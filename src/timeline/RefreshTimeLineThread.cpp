@@ -1,7 +1,7 @@
 #include "timeline/RefreshTimeLineThread.h"
 
 #include "core/Log.h"
-#include "videoengine/VideoEngine.h"
+#include "timeline/EngineReaders.h"
 
 #include <QFile>
 #include <QPainter>
@@ -11,43 +11,21 @@ namespace tl {
 
 namespace {
 
-class EngineStripSource : public StripSource {
+// Without the engine's readers nothing can be read: every strip and wave stays empty.
+class NoStripSource : public StripSource {
 public:
-    ~EngineStripSource() override { close(); }
-    bool open(const QString& path) override {
-        close();
-        m_reader = rdVEMediaSnapshotOpen(path.toUtf8().constData());
-        return m_reader != nullptr;
-    }
-    QImage frame(int64_t time, int width, int height) override {
-        if (!m_reader || width <= 0 || height <= 0)
-            return QImage();
-        QImage img(width, height, QImage::Format_ARGB32);
-        if (rdVEMediaSnapshotBGRA(m_reader, 0, time, width, height, img.bits()) != 1)
-            return QImage();
-        return img;
-    }
-    void close() override {
-        if (m_reader)
-            rdVEMediaSnapshotClose(m_reader);
-        m_reader = nullptr;
-    }
-    TArrWavePoint levels(const QString& path, int64_t start, int64_t timePerPoint, int count) override {
-        TArrWavePoint points(count, 0.0f);
-        if (count <= 0 || timePerPoint <= 0 ||
-            rdVECreateAudioDBPoint(path.toUtf8().constData(), start, timePerPoint, count, points.data()) != 1)
-            return {};
-        return points;
-    }
-
-private:
-    HMEDIASNAPSHOT m_reader = nullptr;
+    bool open(const QString&) override { return false; }
+    QImage frame(int64_t, int, int) override { return QImage(); }
+    void close() override {}
+    TArrWavePoint levels(const QString&, int64_t, int64_t, int) override { return {}; }
 };
 
 } // namespace
 
 std::unique_ptr<StripSource> makeEngineStripSource() {
-    return std::make_unique<EngineStripSource>();
+    if (const auto& make = engineReaders().stripSource)
+        return make();
+    return std::make_unique<NoStripSource>();
 }
 
 TThreadRefreshTimeLine::TThreadRefreshTimeLine(std::unique_ptr<StripSource> source,

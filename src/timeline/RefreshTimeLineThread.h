@@ -38,7 +38,8 @@ public:
     // count levels (0..125), one per timePerPoint µs from start; empty when unreadable.
     virtual TArrWavePoint levels(const QString& path, int64_t start, int64_t timePerPoint, int count) = 0;
 };
-// The engine's frame reader and level meter (files only: no timeline object is used).
+// The engine's frame reader and level meter (files only: no timeline object is used), from the
+// engine's readers; one that reads nothing while they are not set.
 std::unique_ptr<StripSource> makeEngineStripSource();
 
 struct StripJob {

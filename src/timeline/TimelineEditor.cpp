@@ -106,8 +106,30 @@ bool TimelineEditor::putOn(std::unique_ptr<TImageVideo> owned, PTimeLineItem row
     if (!withEngine)
         return true;
     // An offline item is put on too: on the main row the engine keeps its place as a black span.
+    return addToEngine(item, row->nType);
+}
+
+void TimelineEditor::placeOnRow(TImageVideo* item, int rowType) {
+    const int kind = item->MaterialType();
+    if (kind == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT_AUDIO)
+        return;
+    const bool pictureRow = rowType == Material_TYPE_VIDEO || rowType == Material_TYPE_PICTUREINVIDEO ||
+                            rowType == Material_TYPE_ANIMATION;
+    if (pictureRow) {
+        if (IsSlideRectEmpty(item->rcMediaPos()))
+            if (tl::CompositionPort* e = tl::composition())
+                item->SetrcMediaPos(e->GetAutoMaterialPos(item));
+    } else if (kind != Material_TYPE_VIDEO && kind != Material_TYPE_ANIMATION) {
+        item->SetrcMediaPos(SLIDE_RECT{0, 0, 1, 1}); // a clip off the picture rows shows nothing
+    }
+}
+
+bool TimelineEditor::addToEngine(TImageVideo* item, int rowType) {
     tl::CompositionPort* e = tl::composition();
-    return !e || e->AddScene(item, row->nType);
+    if (!e)
+        return true;
+    placeOnRow(item, rowType);
+    return e->AddScene(item, rowType);
 }
 
 TImageVideo* TimelineEditor::putOnOrDrop(std::unique_ptr<TImageVideo> owned, PTimeLineItem row, int index) {
@@ -133,8 +155,7 @@ TImageVideo* TimelineEditor::addTileOnRow(const MaterialTile& img, PTimeLineItem
     if (readNewTexts && item->MaterialType() == Material_TYPE_TEXT &&
         item->strMaterialType() != QLatin1String("sub"))
         readNewTexts(item);
-    tl::CompositionPort* e = tl::composition();
-    if (e && !e->AddScene(item, row->nType)) { // an offline item gets its black span
+    if (!addToEngine(item, row->nType)) { // an offline item gets its black span
         dropRefused(item);
         removeEmptyRows();
         m_rows.ReposeTimeLineItem();

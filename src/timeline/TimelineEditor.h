@@ -322,6 +322,12 @@ private:
     // Puts the item into the row's list at index (-1: appended); false when the engine refused
     // it (the item stays in the list: undo keeps what it puts back).
     bool putOn(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index, bool withEngine = true);
+    // The item's engine objects for its row (CompositionPort::AddScene), after its picture took
+    // its place on that row (placeOnRow); true without an engine.
+    bool addToEngine(TImageVideo* item, int rowType);
+    // A picture without a place of its own takes its row's default one (the engine bridge knows
+    // the player's size); sounds, filters and overlays span the whole frame; texts keep theirs.
+    static void placeOnRow(TImageVideo* item, int rowType);
     // putOn with the engine, for a new item: one the engine refuses leaves the row again and is
     // freed, and null comes back.
     TImageVideo* putOnOrDrop(std::unique_ptr<TImageVideo> item, PTimeLineItem row, int index);

@@ -222,9 +222,8 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
         if (replaced) {
             start = GetAutoAddPos(row);
         } else if (row->nType != Material_TYPE_PICTUREINVIDEO) {
-            const int64_t ref = bRefreshPreview && tp && tp->HasVirtualVideo()
-                                    ? tp->rdVEGetCurrentPlaybackTime()
-                                    : g_nSeekTime;
+            const int64_t ref =
+                bRefreshPreview && tp && tp->HasVirtualVideo() ? tp->CurrentPlaybackTime() : g_nSeekTime;
             TImageVideo* found = nDestLineType != Material_TYPE_PICTUREINVIDEO
                                      ? m_rows.FindVideoItemByTime(row->nType, ref)
                                      : nullptr;
@@ -312,7 +311,7 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     finish(row);
     if (bRefreshPreview && tp) {
         if (tp->HasVirtualVideo())
-            tp->rdVEPreviewSeek(g_nSeekTime + 100000);
+            tp->PreviewSeek(g_nSeekTime + 100000);
         tp->SetbtnPlaySlipPos(g_nSeekTime);
     }
     if (!item->bUse() && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
@@ -356,14 +355,9 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
         if (!clip || !main->lstItem || main->lstItem->last() == clip)
             return nullptr;
         item->SetimgTransParent(clip);
-        if (comp && clip->hScenes()) {
-            const QByteArray file = img->strMaterialPath.toUtf8();
-            if (img->strMaterialType == QLatin1String("shader"))
-                comp->rdVESetSceneTransitionWithShader(clip->hScenes(), file, item->Duration());
-            else if (img->strMaterialType == QLatin1String("image"))
-                comp->rdVESetSceneTransitionWithGrayImage(clip->hScenes(), file, item->Duration());
-        }
-    } else if (comp && !comp->AddScene(item.get(), img->FnType)) {
+        if (comp)
+            comp->PreviewTransition(clip, item.get());
+    } else if (comp && !addToEngine(item.get(), img->FnType)) {
         return nullptr;
     }
     m_preview = std::move(item);
@@ -420,7 +414,7 @@ int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& 
     }
     if (tl::TransportPort* e = tl::transport()) {
         if (e->HasVirtualVideo())
-            e->rdVEPreviewSeek(g_nSeekTime + 100000);
+            e->PreviewSeek(g_nSeekTime + 100000);
         e->SetbtnPlaySlipPos(g_nSeekTime);
     }
     return added;

@@ -58,8 +58,7 @@ bool TimelineEditor::FinishRecordingItem(TImageVideo* item, const TAddVideoInfo&
     v.nFileSize = info.nFileSize;
     item->RefreshVideoInfo(v);
     item->AddVideoInfo = info;
-    tl::CompositionPort* e = tl::composition();
-    if (e && !e->AddScene(item, row->nType)) {
+    if (!addToEngine(item, row->nType)) {
         WriteLog(QStringLiteral("recording: the engine refused %1").arg(v.strPath));
         DropRecordingItem(item);
         return false;

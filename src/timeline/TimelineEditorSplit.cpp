@@ -5,12 +5,12 @@
 #include "timeline/EditMath.h"
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
+#include "timeline/EngineReaders.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/PictureUtils.h"
 
 #include <QFile>
@@ -37,15 +37,8 @@ QVector<float> copyEq(const QVector<float>& from) {
 
 // The frame of a file at a source time, read straight from the file.
 QImage frameFromFile(const QString& file, int64_t time, int width, int height) {
-    if (width <= 0 || height <= 0)
-        return QImage();
-    HMEDIASNAPSHOT reader = rdVEMediaSnapshotOpen(file.toUtf8().constData());
-    if (!reader)
-        return QImage();
-    QImage img(width, height, QImage::Format_ARGB32);
-    const bool ok = rdVEMediaSnapshotBGRA(reader, 1, time, width, height, img.bits()) == 1;
-    rdVEMediaSnapshotClose(reader);
-    return ok ? img : QImage();
+    const auto& read = engineReaders().frame;
+    return read && width > 0 && height > 0 ? read(file, time, width, height, true) : QImage();
 }
 
 } // namespace

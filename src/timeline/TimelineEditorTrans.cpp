@@ -226,7 +226,7 @@ TImageVideo* TimelineEditor::AutoAddTrans(const MaterialTile* img) {
             clips.append({c->Selected(), isTextClip(c)});
     std::optional<int> atPlay;
     if (tl::TransportPort* e = tl::transport()) {
-        const int64_t t = e->HasVirtualVideo() ? e->rdVEGetCurrentPlaybackTime() : g_nSeekTime;
+        const int64_t t = e->HasVirtualVideo() ? e->CurrentPlaybackTime() : g_nSeekTime;
         if (TImageVideo* c = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, t))
             atPlay = main->lstItem->indexOf(c);
     }

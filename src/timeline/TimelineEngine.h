@@ -5,7 +5,7 @@
 //
 // The engine port is split by role; a caller takes the one role it needs (tl::composition(),
 // tl::transport(), ...), each null while no engine is set:
-//   CompositionPort   the timeline model mirrored into the engine, and calls on its handles;
+//   CompositionPort   the timeline model mirrored into the engine, item by item or re-timed;
 //   TransportPort     the timeline preview: play, pause, seek, the play head's time;
 //   SinglePlayerPort  the player of one library material;
 //   OverlayPort       the picture overlay on the player and the crop snapshot;
@@ -13,13 +13,13 @@
 // All are fully abstract, so an implementation that misses a method does not compile.
 // TimelineEngine gathers them for the one object that implements every role: the program's
 // eb::EngineBridge (src/engine) over one engine virtual video; tests use RecordingEngine
-// (tests/support). Handles are the engine's own (HSCENE, HMEDIA, ...); all methods run on the
-// GUI thread.
+// (tests/support). The timeline names no engine routine: it says what changed (an item, its
+// volume, its zooms, a caption's place, the timing) and the bridge makes the engine calls. All
+// methods run on the GUI thread.
 //
 // TimelineHost answers for the panels beside the timeline; its calls keep neutral defaults
 // while the panels behind them do not exist.
 #include "core/UIStructAndFunction.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QImage>
 #include <QString>
@@ -32,31 +32,36 @@ namespace tl {
 
 class CompositionPort {
 public:
-    // --- engine calls on the items' handles; results follow the engine's convention (1 = success) ---
-    virtual void rdVESetSceneStatus(HSCENE hScene, int nStatus) = 0;
+    // --- one item's engine objects brought in line with its record (the bridge keeps the calls) ---
+    // The item's scene shows or hides (its row shown or hidden, or the item moved to such a row);
+    // the picture follows at the next RefreshPreview. False when the item has no scene to switch.
+    virtual bool ShowScene(TImageVideo* item, bool bShown) = 0;
     // The preview shows the current frame again after a change.
-    virtual void rdVEPreviewRefresh() = 0;
-    virtual int rdVESetAudioMediaVolFactor(HAUDIOMEDIA hAudio, double fFactor) = 0;
-    virtual int rdVESetMediaFactor(HMEDIA hMedia, float fFactor) = 0;
-    virtual HMEDIAAREA rdVEMediaAddZoom(HMEDIA hMedia, int64_t nStart, int64_t nDuration,
-                                        const SLIDE_RECT& rc) = 0;
-    virtual int rdVEMediaUpdateZoom(HMEDIA hMedia, HMEDIAAREA hZoom, const SLIDE_RECT& rc, int64_t nStart,
-                                    int64_t nDuration) = 0;
-    virtual int rdVEMediaDeleteZoom(HMEDIA hMedia, HMEDIAAREA hZoom) = 0;
-    virtual int rdVESetSceneTransitionWithShader(HSCENE hScene, const QByteArray& file,
-                                                 int64_t nDuration) = 0;
-    virtual int rdVESetSceneTransitionWithGrayImage(HSCENE hScene, const QByteArray& file,
-                                                    int64_t nDuration) = 0;
-    virtual int rdVESetCaptionShowRect(HCAPTION hCap, const SLIDE_RECT& rc) = 0;
+    virtual void RefreshPreview() = 0;
+    // The item's sound at its own volume, or silent while row or item is muted (row: the row whose
+    // mute counts, which may be the one the item is about to join).
+    virtual void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) = 0;
+    // The zooms of a main-track clip (its ListScale): one into the engine (its handle kept on the
+    // zoom item), one out of it, or re-timed (only, or all when only is null) after a change.
+    virtual void AddZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
+    virtual void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
+    virtual void RetimeZooms(TImageVideo* clip, TImageVideo* only) = 0;
+    // The caption of text nTextIndex of a text item shows at that text's place (its rcPos).
+    virtual void PlaceCaption(TImageVideo* item, int nTextIndex) = 0;
 
     // --- the timeline model mirrored into the engine ---
     // The whole model from the rows (virtual video made when missing).
     virtual bool InitPlayAllMaterial() = 0;
     // The engine objects of one item (scene, media) for the type of the row it is on;
-    // false when they could not be built (the item then does not stay on the timeline).
+    // false when they could not be built (the item then does not stay on the timeline). The
+    // item's record is the editor's: a picture without a place shows at GetAutoMaterialPos.
     virtual bool AddScene(TImageVideo* item, int nLineType) = 0;
-    // Sets, or removes, the transition at the end of a main-track clip (its imgTrans).
+    // Sets, or removes, the transition at the end of a main-track clip (its imgTrans), also after
+    // the transition's length changed.
     virtual bool AddTrans(TImageVideo* item) = 0;
+    // trans's file, kind and length on a main-track clip's scene, the project's changed state left
+    // alone: a tried transition (AddTrans puts the clip's own back), or the clip's own after a change.
+    virtual void PreviewTransition(TImageVideo* clip, const TImageVideo* trans) = 0;
     // Frees the item's engine objects; the item itself stays (undo may bring it back). With
     // bUpdate the remaining items are re-timed.
     virtual void RemoveScene(TImageVideo* item, bool bUpdate) = 0;
@@ -98,9 +103,10 @@ public:
     virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) = 0;
     virtual void TimerSeekMainTimer() = 0;
     virtual void SetbtnPlaySlipPos(int64_t nTime) = 0;
-    virtual double PlaySpeed() = 0; // g_fPlaySpeed
-    virtual void rdVEPreviewSeek(int64_t nTime) = 0;
-    virtual int64_t rdVEGetCurrentPlaybackTime() = 0;
+    // The preview's picture at a time (the play head is not moved).
+    virtual void PreviewSeek(int64_t nTime) = 0;
+    // Where the preview's playback stands now.
+    virtual int64_t CurrentPlaybackTime() = 0;
     // Stops the timeline preview and resets the play controls (export does this first).
     virtual void ClosePreview() = 0;
 

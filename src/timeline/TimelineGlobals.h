@@ -65,8 +65,8 @@ inline constexpr TColor kTimeLineHiddenColor = 328965;  // RGB 5, 5, 5
 extern QList<PTimeLineItem>* g_ListItem;
 
 // Play-head time, µs. Owner: the GUI thread (the timeline's seek and drag handlers), the only one
-// that reads or writes it. The playing preview's own play-head is the engine's atomic
-// (rdVEGetCurrentPlaybackTime), which any thread may read.
+// that reads or writes it. The playing preview's own play-head is the engine's, read through the
+// transport's CurrentPlaybackTime.
 extern int64_t g_nSeekTime;
 extern int64_t g_nTotalTime;         // project length, µs (kept up to date by the engine bridge)
 extern int64_t g_nTimeLineWidth;     // scroll range and row background width, pixels

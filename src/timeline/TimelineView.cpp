@@ -473,7 +473,7 @@ void TTimelineView::knobRelease() {
             if (!ov->IsPictureInVideoUpLayerVisible() && !resumed)
                 ov->ShowPictureInVideoUpLayer(sel, g_nSeekTime);
             if (ov->IsPictureInVideoUpLayerVisible())
-                comp->rdVEPreviewRefresh();
+                comp->RefreshPreview();
         } else {
             ov->ClosePictureInVideoUpLayer();
         }
@@ -681,8 +681,6 @@ void TTimelineView::rulerClick(int x) {
     if (cropPanel && (rel(t) < 0 || rel(t) > singleLen))
         return;
     const bool playing = tp && tp->IsPreviewPlaying();
-    if (playing)
-        t = roundEven(double(t) / tp->PlaySpeed());
     g_nSeekTime = std::min(t, g_nTotalTime);
     m_nKnobLeft = x - KnobWidth() / 2;
     SetImgSlipLeft(m_nKnobLeft + KnobWidth() / 2);
@@ -696,7 +694,7 @@ void TTimelineView::rulerClick(int x) {
             ov->RefreshCropSnapshot();
         }
     } else if (tp) {
-        tp->rdVEPreviewSeek(g_nSeekTime);
+        tp->PreviewSeek(g_nSeekTime);
     }
     if (sel && tp) {
         const TVideoItem& v = sel->VideoItemInfo();
@@ -925,7 +923,7 @@ bool TTimelineView::popOption_FreezeFrameClick() {
     tl::TransportPort* e = tl::transport();
     if (e && e->IsPreviewPlaying()) {
         e->PauseMaterial(true, true);
-        g_nSeekTime = e->rdVEGetCurrentPlaybackTime();
+        g_nSeekTime = e->CurrentPlaybackTime();
     }
     const bool done = m_editor.FreezeFrame(item, g_nSeekTime) != nullptr;
     if (done) {
@@ -957,7 +955,7 @@ bool TTimelineView::popOption_PasteClick() {
     if (tl::TransportPort* e = tl::transport()) {
         e->SwithcMainPlay(false);
         if (e->HasVirtualVideo())
-            e->rdVEPreviewSeek(g_nSeekTime + 100000);
+            e->PreviewSeek(g_nSeekTime + 100000);
         e->SetbtnPlaySlipPos(g_nSeekTime);
     }
     SetBtnSlipPos(g_nSeekTime, true, true);
@@ -979,7 +977,7 @@ bool TTimelineView::popOption_SplitAudioClick() {
     g_SelectVideoTimeLineItem = audio;
     g_nSeekTime = audio->VideoItemInfo().nStartTimeLine;
     if (tl::TransportPort* e = tl::transport(); e && e->HasVirtualVideo())
-        e->rdVEPreviewSeek(g_nSeekTime + 100000);
+        e->PreviewSeek(g_nSeekTime + 100000);
     SetBtnSlipPos(g_nSeekTime, false, true);
     DisplayVideoItemImage(true);
     return true;

@@ -1,6 +1,5 @@
 #include "timeline/TrackSwitches.h"
 
-#include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
@@ -69,34 +68,21 @@ QString ToggleRowUse(PTimeLineItem row) {
             item->SetbUse(row->bUse);
             item->ReDraw();
             if (sendsSceneStatus(row->nType)) {
-                if (item->hScenes() && e) {
-                    e->rdVESetSceneStatus(item->hScenes(), row->bUse ? 1 : 0);
+                if (e && e->ShowScene(item, row->bUse))
                     sent = true;
-                }
             } else if (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO) {
                 host->SetTextStatus(item, row->bUse);
             }
         }
         if (sent)
-            e->rdVEPreviewRefresh();
+            e->RefreshPreview();
     }
     return row->bUse ? QStringLiteral("strToastShowLine") : QStringLiteral("strToastHideLine");
 }
 
 void ApplyItemVolume(PTimeLineItem row, TImageVideo* item) {
-    tl::CompositionPort* e = tl::composition();
-    if (!e || !item->hScenes())
-        return;
-    const double f = effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
-    if (row->nType == Material_TYPE_MUSIC) {
-        const int rc = e->rdVESetAudioMediaVolFactor(item->hScenes(), f);
-        if (rc != 1)
-            WriteLog(QStringLiteral("rdVESetAudioMediaVolFactor 失败，返回值:%1").arg(rc));
-    } else if (item->hMedia()) {
-        const int rc = e->rdVESetMediaFactor(item->hMedia(), float(f));
-        if (rc != 1)
-            WriteLog(QStringLiteral("rdVESetMediaFactor 失败，返回值:%1").arg(rc));
-    }
+    if (tl::CompositionPort* e = tl::composition())
+        e->ApplyVolume(item, row);
 }
 
 QString ToggleRowMute(PTimeLineItem row) {
@@ -129,10 +115,8 @@ void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
     const int type = imgVideo->TimeLineItem() ? imgVideo->TimeLineItem()->nType : -1;
     if (tl::sendsSceneStatus(type)) {
         tl::CompositionPort* e = tl::composition();
-        if (e && imgVideo->hScenes()) {
-            e->rdVESetSceneStatus(imgVideo->hScenes(), bUse ? 1 : 0);
-            e->rdVEPreviewRefresh();
-        }
+        if (e && e->ShowScene(imgVideo, bUse))
+            e->RefreshPreview();
     } else if (type == Material_TYPE_TEXT || type == Material_TYPE_TEXT_AUDIO) {
         TimelineHost::instance()->SetTextStatus(imgVideo, bUse);
     }

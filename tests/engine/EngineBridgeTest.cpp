@@ -74,7 +74,7 @@ TEST_F(Bridge, SeeksStayInsideTheProject) {
     EXPECT_EQ(g_nSeekTime, 0);
     bridge.SeekToTime(true, S);
     EXPECT_EQ(g_nSeekTime, S);
-    EXPECT_EQ(bridge.rdVEGetCurrentPlaybackTime(), S);
+    EXPECT_EQ(bridge.CurrentPlaybackTime(), S);
 }
 
 TEST_F(Bridge, PreviewPlaysToItsEndAndFinishesOnce) {
@@ -100,7 +100,7 @@ TEST_F(Bridge, PreviewPlaysToItsEndAndFinishesOnce) {
     // Playing again from the end starts at the beginning.
     bridge.PlayMaterial();
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
-    EXPECT_LT(bridge.rdVEGetCurrentPlaybackTime(), S);
+    EXPECT_LT(bridge.CurrentPlaybackTime(), S);
     bridge.PauseMaterial(false, true);
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
 }
@@ -123,4 +123,57 @@ TEST_F(Bridge, ANewPlayerWindowTakesOverThePicture) {
         frames.wait(200);
     EXPECT_EQ(second.frameTime(), S);
     bridge.SetPreviewSink(nullptr); // the second window goes first
+}
+
+// The timeline editor gives a new item its row's place in the record (the bridge only answers
+// which place that is); the engine shows the record, and a sound spans the whole frame.
+TEST_F(Bridge, ANewItemTakesItsRowsPlaceFromTheEditorAndTheEngineShowsIt) {
+    const std::string clip = dir.file("clip.mp4");
+    const std::string tone = dir.file("tone.wav");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(vetest::makeTone(tone, 1.0, 0.5, 0.0));
+    ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    struct Case {
+        const char* name;
+        int rowType;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"main track", -1, false},
+        {"picture in video", Material_TYPE_PICTUREINVIDEO, false},
+        {"music", Material_TYPE_MUSIC, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaterialTile t = bridgetest::VideoTile(c.sound ? tone : clip, S);
+        if (c.sound) {
+            t.FnType = Material_TYPE_MUSIC;
+            t.FAddVideoInfo.bAudio = -1;
+            t.FAddVideoInfo.nWidth = t.FAddVideoInfo.nHeight = 0;
+        }
+        TImageVideo* item = ed.AddMaterialToTimeLine(&t, c.rowType, false, false, nullptr, 0);
+        ASSERT_NE(item, nullptr);
+        const SLIDE_RECT rc = item->rcMediaPos();
+        if (c.sound) {
+            EXPECT_EQ(item->TimeLineItem()->nType, Material_TYPE_MUSIC);
+            EXPECT_FLOAT_EQ(rc.Left, 0);
+            EXPECT_FLOAT_EQ(rc.Top, 0);
+            EXPECT_FLOAT_EQ(rc.Right, 1);
+            EXPECT_FLOAT_EQ(rc.Bottom, 1);
+            continue;
+        }
+        const SLIDE_RECT want = bridge.GetAutoMaterialPos(item);
+        EXPECT_FALSE(IsSlideRectEmpty(rc));
+        EXPECT_FLOAT_EQ(rc.Left, want.Left);
+        EXPECT_FLOAT_EQ(rc.Right, want.Right);
+        EXPECT_FLOAT_EQ(rc.Top, want.Top);
+        EXPECT_FLOAT_EQ(rc.Bottom, want.Bottom);
+        ve::Locked lk(item->hMedia(), ve::Kind::Media);
+        ASSERT_TRUE(lk);
+        const SLIDE_RECT shown = lk.as<ve::Media>().showRect;
+        EXPECT_FLOAT_EQ(shown.Left, rc.Left);
+        EXPECT_FLOAT_EQ(shown.Right, rc.Right);
+        EXPECT_FLOAT_EQ(shown.Top, rc.Top);
+        EXPECT_FLOAT_EQ(shown.Bottom, rc.Bottom);
+    }
 }

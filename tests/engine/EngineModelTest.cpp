@@ -212,9 +212,15 @@ TEST_F(Model, AReversedPictureInVideoClipOpensTheReversedCopy) {
     pip.RefreshVideoInfo(v);
     ASSERT_TRUE(bridge.AddScene(&pip, Material_TYPE_PICTUREINVIDEO));
     EXPECT_EQ(pathOf(pip.hMedia()), clip);
-    // The default picture-in-picture place: fitted into half the player, centred.
-    EXPECT_FLOAT_EQ(pip.rcMediaPos().Left, 0.25f);
-    EXPECT_FLOAT_EQ(pip.rcMediaPos().Right, 0.75f);
+    // The default picture-in-picture place: fitted into half the player, centred. The engine
+    // shows it; the record is the timeline editor's and stays as it was.
+    {
+        ve::Locked lk(pip.hMedia(), ve::Kind::Media);
+        ASSERT_TRUE(lk);
+        EXPECT_FLOAT_EQ(lk.as<ve::Media>().showRect.Left, 0.25f);
+        EXPECT_FLOAT_EQ(lk.as<ve::Media>().showRect.Right, 0.75f);
+    }
+    EXPECT_TRUE(IsSlideRectEmpty(pip.rcMediaPos()));
     bridge.RemoveScene(&pip, false);
 
     pip.VideoEditInfo()->bReversePlay = -1;

@@ -1,6 +1,7 @@
 // Undo and redo of every kind of timeline step leave the preview's engine state equal to a
 // composition built afresh from the rows they restored: the engine mirrors the rows, whatever
-// the step touched (settings, timing, transitions, zooms, texts, several subtitles at once).
+// the step touched (settings, timing, transitions, zooms, texts, several subtitles at once, the
+// sound muted, a picture turned live on the player).
 #include "support/BridgeFixture.h"
 #include "support/EngineState.h"
 
@@ -12,6 +13,7 @@ namespace {
 struct Step {
     const char* name;
     std::function<bool()> run;
+    std::function<bool()> prepare = {}; // what the step needs on the timeline first, not undone
 };
 
 class UndoMirror : public Bridge {
@@ -134,10 +136,39 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
         {"apply to all subtitles",
          [&] { return retexted(sub1, 0.6f) && retexted(sub2, 0.6f) && (ed.CloseLiveStep(), true); }},
         {"delete", [&] { return ed.DeleteItems({b}); }},
+        {"mute", [&] { return ed.SetItemMute(a, true); }},
+        {"picture turned on the player",
+         [&] {
+             // As the player's overlay does it: a live edit while the handle moves, one step at its end.
+             const SLIDE_RECT before = a->rcMediaPos();
+             TVideoEditInfo info;
+             CopyVideoEditInfo(a->VideoEditInfo(), &info);
+             TVideoEditInfo turned = info;
+             for (int angle : {10, 20, 45}) {
+                 turned.nAngle = angle;
+                 if (!ed.LiveEditSettings(a, turned, &before))
+                     return false;
+             }
+             return ed.RecordItemEdit(a, before, info);
+         }},
+        {"zoom retimed", [&] { return ed.SetScaleTime(a->ListScale.at(0), 0, S); },
+         [&] {
+             return ed.AddScaleToLineTime(a, S / 2, S / 2, SLIDE_RECT{0.2f, 0.2f, 0.8f, 0.8f}, true) !=
+                    nullptr;
+         }},
+        {"zoom deleted", [&] { return ed.DeleteItems({a->ListScale.at(0)}); },
+         [&] {
+             return ed.AddScaleToLineTime(a, S / 2, S / 2, SLIDE_RECT{0.2f, 0.2f, 0.8f, 0.8f}, true) !=
+                    nullptr;
+         }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         build();
+        if (s.prepare) {
+            ASSERT_TRUE(s.prepare());
+            ed.FreeActionSteps();
+        }
         ASSERT_EQ(preview(), fresh()) << "the preview is built as a fresh composition";
         const std::string before = preview();
         ASSERT_TRUE(s.run());

@@ -78,8 +78,6 @@ set(ENGINE_INCLUDE_KNOWN
   src/clipedit/MaterialChangeFrm.h
   src/clipedit/ReverseConvertFrm.h
   src/core/UIStructAndFunction.h
-  src/player/PlaySpeed.h
-  src/player/PlayerUpLayerFrm.cpp
   src/project/ProjectModel.h
   src/project/ProjectSystemTexts.cpp
   src/shell/MainFrm_Controls.cpp
@@ -92,40 +90,15 @@ set(ENGINE_INCLUDE_KNOWN
   src/text/SubtitleStyles.h
   src/text/TextImageRules.h
   src/text/TextStyleModel.h
-  src/timeline/DropRules.cpp
-  src/timeline/Keyframes.cpp
-  src/timeline/Keyframes.h
-  src/timeline/RefreshTimeLineThread.cpp
-  src/timeline/TimelineEditorSplit.cpp
-  src/timeline/TimelineEngine.h
 )
 set(ENGINE_ROUTINE_KNOWN
-  src/clipedit/ClipEditPanel.cpp
   src/clipedit/MaterialChangeFrm.cpp
-  src/clipedit/MaterialCommands.cpp
   src/clipedit/ReverseConvertFrm.cpp
-  src/player/PlaySpeed.cpp
-  src/player/PlayerPanel.cpp
-  src/player/PlayerUpLayerFrm.cpp
-  src/player/PreviewTransport.cpp
   src/project/ProjectSystemTexts.cpp
-  src/shell/MainFrm_Export.cpp
-  src/shell/MainFrm_Project.cpp
   src/shell/MainFrm_Record.cpp
   src/shell/MainFrm_Subtitle.cpp
   src/shell/MainFrm_Text.cpp
-  src/shell/MainFrm_Tools.cpp
   src/shell/NeighbourServices.cpp
-  src/timeline/DropRules.cpp
-  src/timeline/ImageVideoEngine.cpp
-  src/timeline/RefreshTimeLineThread.cpp
-  src/timeline/TimelineEditorAdd.cpp
-  src/timeline/TimelineEditorDrop.cpp
-  src/timeline/TimelineEditorSplit.cpp
-  src/timeline/TimelineEditorTrans.cpp
-  src/timeline/TimelineEngine.h
-  src/timeline/TimelineView.cpp
-  src/timeline/TrackSwitches.cpp
 )
 
 file(GLOB_RECURSE program_sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)

@@ -1,6 +1,7 @@
 #include "player/PreviewTransport.h"
 
 #include "support/BridgeFixture.h"
+#include "support/EngineState.h"
 #include "support/TestMedia.h"
 
 #include <QSignalSpy>
@@ -16,8 +17,7 @@ using bridgetest::S;
 // The real engine behind a two-clip timeline (2 s each), with the transport over it.
 class Transport : public bridgetest::Bridge {
 protected:
-    Transport() : transport(bridge) { g_fPlaySpeed = 1.0; }
-    ~Transport() override { g_fPlaySpeed = 1.0; }
+    Transport() : transport(bridge) {}
     void SetUp() override {
         ASSERT_TRUE(vetest::testMedia().ok);
         ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
@@ -138,22 +138,20 @@ TEST_F(Transport, ProgressClickSeeksTheTimelineTime) {
     EXPECT_EQ(g_nSeekTime, 0);
 }
 
-TEST_F(Transport, NormalSpeedPlayAndPauseSendNoRetiming) {
-    transport.PlayMaterial();
-    EXPECT_EQ(transport.LastSpeedCalls(), 0);
-    transport.PauseMaterial(true, true);
-    EXPECT_EQ(transport.LastSpeedCalls(), 0);
-}
-
-TEST_F(Transport, ASpeedFactorRetimesTheEngineAndPauseBringsItBack) {
-    g_fPlaySpeed = 2.0;
+TEST_F(Transport, PlayPauseAndSeeksLeaveTheEngineAsAFreshBuildOfTheRows) {
+    // The preview plays at normal speed: no transport step re-times the engine, which keeps
+    // what the rows say, and the engine's play-head is the timeline's.
+    const std::string before = enginestate::Of(bridge.VirtualVideo());
+    ASSERT_EQ(before, enginestate::Fresh(bridge));
     transport.SeekToTime(2 * S, true);
     transport.PlayMaterial();
-    EXPECT_EQ(transport.LastSpeedCalls(), 5); // 2 clips × (speed, timeline) and the seek
-    EXPECT_EQ(rdVEGetTotalPlaybackTime(bridge.VirtualVideo()), 2 * S); // the packed track at half length
-    transport.PauseMaterial(true, true);
-    EXPECT_EQ(transport.LastSpeedCalls(), 5);
-    EXPECT_DOUBLE_EQ(transport.speed().appliedSpeed(), 1.0);
+    ASSERT_EQ(transport.PlayStatus(), eb::PLAY_STATUS_PLAYING);
     EXPECT_EQ(rdVEGetTotalPlaybackTime(bridge.VirtualVideo()), 4 * S);
-    EXPECT_GE(g_nSeekTime, 2 * S - 100'000); // engine time × factor: the timeline time
+    transport.PauseMaterial(true, true);
+    EXPECT_GE(g_nSeekTime, 2 * S);
+    EXPECT_LE(g_nSeekTime, 4 * S);
+    transport.SeekByTrack(100, 400);
+    EXPECT_EQ(g_nSeekTime, S);
+    EXPECT_EQ(bridge.CurrentPlaybackTime(), S);
+    EXPECT_EQ(enginestate::Of(bridge.VirtualVideo()), before);
 }

@@ -10,7 +10,6 @@
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
 #include "media/LocalMediaList.h"
-#include "player/PlaySpeed.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
@@ -558,11 +557,9 @@ TEST_F(ProjectCommands, EmptyingTheProjectResetsThePlaySpeedsAndTheFrameSizeFlag
     ASSERT_TRUE(w->SaveProjectAs(before));
     ASSERT_FALSE(
         QJsonDocument::fromJson(readTextFile(before + ".pve")).object().value("KeepAskFrameSize").toBool());
-    vp::g_fPlaySpeed = 2.0;
     w->m_singlePreview->SetSpeed(0.5);
 
     w->popFixedSubRegion_NewProject(0);
-    EXPECT_EQ(vp::g_fPlaySpeed, 1.0);
     EXPECT_EQ(w->m_singlePreview->Speed(), 1.0);
     const QString fresh = saves.filePath("Fresh");
     ASSERT_TRUE(w->SaveProjectAs(fresh));

@@ -1,8 +1,11 @@
 #pragma once
 // Records every engine and host call the timeline makes, as text lines. It implements the whole
 // engine port; state questions answer from the public fields below.
+#include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TrackSwitches.h"
 
 #include <QStringList>
 
@@ -38,52 +41,75 @@ public:
     bool singlePreviewPlaying = false;
     bool upLayerVisible = false;
     int64_t singleTotalTime = 0;
-    double playSpeed = 1.0;
     QImage thumbnail;
 
-    void rdVESetSceneStatus(HSCENE s, int n) override {
-        calls << QString("SceneStatus %1 %2").arg(h(s)).arg(n);
+    // The engine calls the bridge would make, recorded as before the timeline said only what changed.
+    bool ShowScene(TImageVideo* item, bool bShown) override {
+        if (!item->hScenes())
+            return false;
+        calls << QString("SceneStatus %1 %2").arg(h(item->hScenes())).arg(bShown ? 1 : 0);
+        return true;
     }
-    void rdVEPreviewRefresh() override { calls << "PreviewRefresh"; }
-    int rdVESetAudioMediaVolFactor(HAUDIOMEDIA a, double f) override {
-        calls << QString("AudioVol %1 %2").arg(h(a)).arg(f);
-        return result;
+    void RefreshPreview() override { calls << "PreviewRefresh"; }
+    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) override {
+        if (!item->hScenes())
+            return;
+        const double f = tl::effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
+        if (row->nType == Material_TYPE_MUSIC)
+            calls << QString("AudioVol %1 %2").arg(h(item->hScenes())).arg(f);
+        else if (item->hMedia())
+            calls << QString("MediaVol %1 %2").arg(h(item->hMedia())).arg(float(f));
     }
-    int rdVESetMediaFactor(HMEDIA m, float f) override {
-        calls << QString("MediaVol %1 %2").arg(h(m)).arg(f);
-        return result;
+    void AddZoom(TImageVideo* clip, TImageVideo* zoom) override {
+        if (!clip->hMedia() || zoom->hScenes())
+            return;
+        calls << QString("AddZoom %1 %2 %3")
+                     .arg(h(clip->hMedia()))
+                     .arg(zoom->VideoItemInfo().nStartTimeLine)
+                     .arg(zoom->Duration());
+        zoom->SethScenes(reinterpret_cast<HSCENE>(quintptr(0x5000 + calls.size())));
     }
-    HMEDIAAREA rdVEMediaAddZoom(HMEDIA m, int64_t s, int64_t d, const SLIDE_RECT&) override {
-        calls << QString("AddZoom %1 %2 %3").arg(h(m)).arg(s).arg(d);
-        return reinterpret_cast<HMEDIAAREA>(quintptr(0x5000 + calls.size()));
+    void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override {
+        if (clip->hMedia() && zoom->hScenes())
+            calls << QString("DeleteZoom %1 %2").arg(h(clip->hMedia())).arg(h(zoom->hScenes()));
+        zoom->SethScenes(nullptr);
     }
-    int rdVEMediaDeleteZoom(HMEDIA m, HMEDIAAREA z) override {
-        calls << QString("DeleteZoom %1 %2").arg(h(m)).arg(h(z));
-        return 1;
+    void RetimeZooms(TImageVideo* clip, TImageVideo* only) override {
+        if (!clip->hMedia())
+            return;
+        for (TImageVideo* z : clip->ListScale)
+            if ((!only || z == only) && z->hScenes())
+                calls << QString("UpdateZoom %1 %2 %3 %4")
+                             .arg(h(clip->hMedia()))
+                             .arg(h(z->hScenes()))
+                             .arg(z->VideoItemInfo().nStartTimeLine)
+                             .arg(z->Duration());
     }
-    int rdVESetSceneTransitionWithShader(HSCENE s, const QByteArray& f, int64_t d) override {
-        calls << QString("Shader %1 %2 %3").arg(h(s)).arg(QString::fromUtf8(f)).arg(d);
-        return 1;
-    }
-    int rdVESetSceneTransitionWithGrayImage(HSCENE s, const QByteArray& f, int64_t d) override {
-        calls << QString("GrayImage %1 %2 %3").arg(h(s)).arg(QString::fromUtf8(f)).arg(d);
-        return 1;
-    }
-    int rdVEMediaUpdateZoom(HMEDIA m, HMEDIAAREA z, const SLIDE_RECT&, int64_t s, int64_t d) override {
-        calls << QString("UpdateZoom %1 %2 %3 %4").arg(h(m)).arg(h(z)).arg(s).arg(d);
-        return 1;
-    }
-    int rdVESetCaptionShowRect(HCAPTION c, const SLIDE_RECT& rc) override {
+    void PlaceCaption(TImageVideo* item, int i) override {
+        const TTextInfo& t = item->ArrTextInfo.at(i);
         calls << QString("CaptionRect %1 %2 %3 %4 %5")
-                     .arg(h(c))
-                     .arg(rc.Left)
-                     .arg(rc.Top)
-                     .arg(rc.Right)
-                     .arg(rc.Bottom);
-        return 1;
+                     .arg(h(t.hCap))
+                     .arg(t.rcPos.Left)
+                     .arg(t.rcPos.Top)
+                     .arg(t.rcPos.Right)
+                     .arg(t.rcPos.Bottom);
     }
-    void rdVEPreviewSeek(int64_t t) override { calls << QString("PreviewSeek %1").arg(t); }
-    int64_t rdVEGetCurrentPlaybackTime() override { return playbackTime; }
+    // The transition a clip's scene takes (AddTrans and a tried one), as the bridge sets it.
+    QStringList transitions;
+    void recordTransition(const TImageVideo* clip, const TImageVideo* t) {
+        if (!clip->hScenes() || !t)
+            return;
+        const QString kind = t->strMaterialType() == QLatin1String("shader")  ? QStringLiteral("Shader")
+                             : t->strMaterialType() == QLatin1String("image") ? QStringLiteral("GrayImage")
+                                                                              : QString();
+        if (!kind.isEmpty())
+            transitions << QString("%1 %2 %3 %4")
+                               .arg(kind, h(clip->hScenes()), t->strMaterialPath())
+                               .arg(t->Duration());
+    }
+    void PreviewTransition(TImageVideo* clip, const TImageVideo* t) override { recordTransition(clip, t); }
+    void PreviewSeek(int64_t t) override { calls << QString("PreviewSeek %1").arg(t); }
+    int64_t CurrentPlaybackTime() override { return playbackTime; }
     void SeekToTime(bool b, int64_t t) override {
         calls << QString("SeekToTime %1 %2").arg(b).arg(t);
         g_nSeekTime = t;
@@ -103,7 +129,6 @@ public:
     void SetbtnPlaySlipPos(int64_t t) override { calls << QString("PlaySlipPos %1").arg(t); }
     void SetSingleMaterialSeekTime(int64_t t) override { calls << QString("SingleSeek %1").arg(t); }
     int64_t SingleMaterialTotalTime() override { return singleTotalTime; }
-    double PlaySpeed() override { return playSpeed; }
     void RefreshCropSnapshot() override { calls << "RefreshCropSnapshot"; }
     void RefreshPictureInVideoUpLayer() override { calls << "RefreshUpLayer"; }
     bool IsPictureInVideoUpLayerVisible() override { return upLayerVisible; }
@@ -125,8 +150,9 @@ public:
         calls << "InitPlayAll";
         return true;
     }
-    bool AddTrans(TImageVideo*) override {
+    bool AddTrans(TImageVideo* clip) override {
         calls << "AddTrans";
+        recordTransition(clip, clip->imgTrans());
         return true;
     }
     void RecreateMedia(TImageVideo*) override { calls << "RecreateMedia"; }

@@ -187,7 +187,7 @@ TEST_F(Items, TransitionLayout) {
     t->RefreshVideoInfo(v);
     a->RefreshTransPos();
     EXPECT_EQ(t->Duration(), 1000000);
-    EXPECT_TRUE(engine.calls.contains("Shader 16 wipe.glsl 1000000"));
+    EXPECT_TRUE(engine.transitions.contains("Shader 16 wipe.glsl 1000000"));
 
     // Never narrower than 4 px; the last clip alone bounds it (half of 2 s).
     TImageVideo* t2 = transitionAfter(b, 10000);

@@ -1,4 +1,5 @@
 #include "timeline/Keyframes.h"
+#include "engine/EngineBridgeReaders.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
 #include "videoengine/model/KeyFrameCurve.h"
@@ -86,7 +87,7 @@ TEST(Keyframes, EngineArrayAddsStartAndEndFramesAndCombinesClipValues) {
     auto k = kf(2000000, 20000, 0.1, 0, 30);
     k->FrameParam.alpha = 0.8f;
     insertKeyFrame(one, std::move(k));
-    std::vector<VIDEO_KEY_FRAME_PARAM> a = BuildKeyFrameArray(one, R, 90, 0.5, 5000000);
+    std::vector<TKeyFrameParam> a = BuildKeyFrameArray(one, R, 90, 0.5, 5000000);
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].TDateTime, 0);
     EXPECT_EQ(a[1].TDateTime, 2000000);
@@ -124,7 +125,9 @@ TEST(Keyframes, OverlayPlacementIsTheEngineInterpolationOfTheArray) {
     TKeyFrameList l;
     insertKeyFrame(l, kf(700000, 25000, -0.2, 0.05, 45));
     insertKeyFrame(l, kf(1900000, 5000, 0.3, -0.1, -20));
-    const std::vector<VIDEO_KEY_FRAME_PARAM> a = BuildKeyFrameArray(l, R, 15, 1.0, 3000000);
+    // The engine's own records, as the bridge hands them on.
+    const std::vector<VIDEO_KEY_FRAME_PARAM> a =
+        eb::EngineKeyFrames(BuildKeyFrameArray(l, R, 15, 1.0, 3000000));
     for (int64_t t = 0; t <= 3000000; t += 150000) {
         const KeyFramePlacement p = interpolateKeyFrames(l, t, 3000000, R, 15);
         const ve::KeyFramePose e = ve::keyFrameAt(a.data(), a.size(), t);

@@ -121,7 +121,8 @@ TEST_F(Transitions, ALibraryTransitionGoesToTheClipUnderThePlayHeadAsOneStep) {
     EXPECT_TRUE(b->imgTrans()->Visible());
     EXPECT_EQ(ed.g_ListAction.size(), steps + 1);
     // The clip's scene takes the transition.
-    EXPECT_TRUE(engine.calls.contains(QString("Shader %1 %2 %3").arg(0x77).arg(t.strMaterialPath).arg(S)));
+    EXPECT_TRUE(
+        engine.transitions.contains(QString("Shader %1 %2 %3").arg(0x77).arg(t.strMaterialPath).arg(S)));
 }
 
 TEST_F(Transitions, OneClipGetsAToastAndNothingElse) {
