@@ -208,11 +208,11 @@ TEST(Probe, AModelBuildLooksAtEachFileOnceAndForgetsAtItsEnd) {
     std::filesystem::rename(other, path);
     ASSERT_EQ(rdVEModelBuildBegin(), VE_RESULT_OK); // nested
     EXPECT_EQ(probe(path).video.nWidth, 8) << "checked once in this build";
+    ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
+    EXPECT_EQ(probe(path).video.nWidth, 8) << "the outer build still runs";
     Probed elsewhere;
     std::thread([&] { elsewhere = probe(path); }).join();
     EXPECT_EQ(elsewhere.video.nWidth, 24) << "another thread checks for itself";
-    ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
-    EXPECT_EQ(probe(path).video.nWidth, 8) << "the outer build still runs";
     ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
     EXPECT_EQ(probe(path).video.nWidth, 24) << "the build's end forgets what it checked";
 
