@@ -29,16 +29,20 @@ bool isTextual(int rowType, int kind) {
     return kind == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT_AUDIO;
 }
 
+bool fileThere(const TakeOptions& options, const QString& path) {
+    return options.fileExists ? options.fileExists(path) : QFileInfo::exists(path);
+}
+
 void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c) {
     for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
         const TTextInfo& info = item->ArrTextInfo.at(i);
         CompCaption t;
         t.nTextIndex = i;
         t.strPicture = options.textPicture ? options.textPicture(item, i, options.frame) : info.strSaveImg;
-        if (t.strPicture.isEmpty() || !QFileInfo::exists(t.strPicture))
+        if (t.strPicture.isEmpty() || !fileThere(options, t.strPicture))
             continue; // a text whose picture was not made shows nothing
         if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
-            QFileInfo::exists(info.strSaveImg_FullScreen))
+            fileThere(options, info.strSaveImg_FullScreen))
             t.strBigPicture = info.strSaveImg_FullScreen;
         const RD_VE_TEXT_PARAM& tp = info.TextParam;
         t.rcPos = IsSlideRectEmpty(info.rcPos) ? kWholeFrame : info.rcPos;
@@ -54,6 +58,13 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
 }
 
 } // namespace
+
+bool FileMemo::operator()(const QString& path) {
+    auto it = m_known.constFind(path);
+    if (it == m_known.constEnd())
+        it = m_known.insert(path, QFileInfo::exists(path));
+    return it.value();
+}
 
 CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineItem*>& rows,
                   const TakeOptions& options, int64_t nStart) {
@@ -111,7 +122,7 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
                                                              item->Duration()));
     }
     // A clip or sound whose file is gone is offline, whether or not the item was marked so.
-    if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !QFileInfo::exists(c.strMaterial))
+    if ((isSceneRow(rowType) || isAudioKind(c.nKind)) && !fileThere(options, c.strMaterial))
         c.bOffline = true;
     if (isSceneRow(rowType) || isAudioKind(c.nKind)) {
         c.eqFrequencies = item->m_ArrayFrequency.isEmpty() ? DefaultEQFrequencies()
@@ -154,6 +165,9 @@ Composition TakeComposition(const QList<TTimeLineItem*>* rows, const TakeOptions
     Composition out;
     if (!rows)
         return out;
+    TakeOptions taking = options;
+    if (!taking.fileExists)
+        taking.fileExists = FileMemo(); // the timeline's items share a few files
     for (qsizetype r = rows->size() - 1; r >= 0; --r) {
         const TTimeLineItem* row = rows->at(r);
         if (!row->lstItem || (!row->bUse && !options.bHiddenRows))
@@ -163,7 +177,7 @@ Composition TakeComposition(const QList<TTimeLineItem*>* rows, const TakeOptions
         for (qsizetype i = 0; i < row->lstItem->size(); ++i) {
             const TImageVideo* item = row->lstItem->at(i);
             const int64_t start = main ? packed[i] : item->VideoItemInfo().nStartTimeLine;
-            CompItem c = TakeItem(item, row->nType, *rows, options, start);
+            CompItem c = TakeItem(item, row->nType, *rows, taking, start);
             if (c.nEnd <= c.nStart || (c.nCutStart == c.nCutEnd && c.nKind != Material_TYPE_TEXT))
                 continue;
             if (c.nKind == Material_TYPE_TEXT && c.texts.isEmpty())

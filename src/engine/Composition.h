@@ -13,8 +13,10 @@
 // failure is logged under the failing call's name; only a scene or media that cannot be made
 // leaves its item out.
 #include "core/UIStructAndFunction.h"
+#include "videoengine/ModelBuild.h"
 #include "videoengine/VideoEngine.h"
 
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -85,6 +87,28 @@ struct TakeOptions {
     double frameRatio = 0;    // the project's exact width:height for a main-track fit (0: frame's)
     TextPictureFn textPicture;
     bool bHiddenRows = false; // hidden rows too (built switched off), else left out
+    // Whether a file is there; null looks at the disk each time. A build of many items passes a
+    // memo (FileMemo): their few shared files are then looked at once.
+    std::function<bool(const QString&)> fileExists;
+};
+
+// Remembers whether each file was there the first time it was asked, for one build.
+class FileMemo {
+public:
+    bool operator()(const QString& path);
+
+private:
+    QHash<QString, bool> m_known;
+};
+
+// One build of the engine's model on the calling thread: the engine looks at each shared file
+// once while it lasts (see rdVEModelBuildBegin).
+class ModelBuildScope {
+public:
+    ModelBuildScope() { rdVEModelBuildBegin(); }
+    ~ModelBuildScope() { rdVEModelBuildEnd(); }
+    ModelBuildScope(const ModelBuildScope&) = delete;
+    ModelBuildScope& operator=(const ModelBuildScope&) = delete;
 };
 
 // One item as it stands on a row of type rowType, starting at nStart (the main row's packed

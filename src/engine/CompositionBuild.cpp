@@ -221,6 +221,7 @@ bool BuildItem(HVIRTUALVIDEO vv, const CompItem& c, BuiltItem& built) {
 
 int BuildComposition(HVIRTUALVIDEO vv, const Composition& composition, const std::atomic<bool>* cancel,
                      QList<BuiltItem>* built) {
+    const ModelBuildScope scope;
     int added = 0;
     for (const CompItem& c : composition.items) {
         if (cancel && cancel->load())

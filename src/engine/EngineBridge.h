@@ -184,6 +184,9 @@ private:
     void SetTotalTime(int64_t nTotal);
     int PipLevel(const TTimeLineItem* row) const;
     void buildTextCaptions(TImageVideo* item, CompItem& c);
+    // AddScene with the rows and options taken once for many items; the item as taken into c.
+    bool addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
+                  const TakeOptions& options, CompItem& c);
     static BuiltItem BuiltOf(const TImageVideo* item);
     void RetimeMedia(TImageVideo* item, int rowType);
     void RetimeAudio(TImageVideo* item, int64_t nStart);

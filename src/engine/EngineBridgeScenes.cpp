@@ -111,9 +111,15 @@ void EngineBridge::BuildTextCaptions(TImageVideo* item) {
 bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
     if (!item || !m_hVirualVideo)
         return false;
+    CompItem c;
+    return addScene(item, nLineType, allRows(), PreviewTakeOptions(), c);
+}
+
+bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
+                            const TakeOptions& options, CompItem& c) {
     TimelineHost::instance()->SetProjectChanged();
     const int rowType = rowTypeOf(item, nLineType);
-    CompItem c = TakeItem(item, rowType, allRows(), PreviewTakeOptions());
+    c = TakeItem(item, rowType, rows, options);
     if (c.nKind == Material_TYPE_TEXT) {
         buildTextCaptions(item, c);
         return true;
@@ -336,7 +342,12 @@ bool EngineBridge::InitPlayAllMaterial() {
         return false;
     g_nSeekTime = 0;
     SetTotalTime(GetTotalTime());
-    if (g_ListItem)
+    if (g_ListItem) {
+        // One build: the rows, the options and each shared file are taken once for all items.
+        const ModelBuildScope scope;
+        const QList<TTimeLineItem*> rows = allRows();
+        TakeOptions options = PreviewTakeOptions();
+        options.fileExists = FileMemo();
         for (PTimeLineItem row : *g_ListItem) {
             if (!row->lstItem)
                 continue;
@@ -346,13 +357,21 @@ bool EngineBridge::InitPlayAllMaterial() {
                     item->hScenes() || (item->MaterialType() == Material_TYPE_TEXT &&
                                         std::any_of(item->ArrTextInfo.begin(), item->ArrTextInfo.end(),
                                                     [](const TTextInfo& t) { return t.hCap; }));
-                if (!built)
-                    AddScene(item, row->nType);
-                if (item->MaterialType() == Material_TYPE_VIDEO && item->hScenes() &&
-                    row->nType == Material_TYPE_VIDEO)
-                    AddTrans(item);
+                const bool mainClip =
+                    item->MaterialType() == Material_TYPE_VIDEO && row->nType == Material_TYPE_VIDEO;
+                if (built) {
+                    if (mainClip)
+                        AddTrans(item);
+                    continue;
+                }
+                CompItem c;
+                addScene(item, row->nType, rows, options, c);
+                // A built clip got its transition with its scene; a missing one only its place.
+                if (mainClip && item->hScenes() && c.bOffline)
+                    ApplyTransition(m_hVirualVideo, item->hScenes(), c);
             }
         }
+    }
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     SetTotalTime(rdVEGetTotalPlaybackTime(m_hVirualVideo));
     m_nPlayType = 0;

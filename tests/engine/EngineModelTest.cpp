@@ -273,6 +273,62 @@ TEST_F(Model, TheWholeModelIsRebuiltAfterTheVirtualVideoWent) {
     EXPECT_EQ(g_nTotalTime, 4 * S);
 }
 
+TEST_F(Model, AWholeBuildGivesEachMainClipItsTransitionAlsoWhenItsFileIsGone) {
+    // The build made at once for a project: clips sharing a file each get their own media, every
+    // main-track clip its transition with its scene, and a clip whose file went keeps its place
+    // with its transition (a black, silent span).
+    const std::string gone = dir.file("gone.mp4");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(clip), QString::fromStdString(gone)));
+    TImageVideo* a = addClip(clip, 2 * S);
+    TImageVideo* b = addClip(gone, 2 * S);
+    TImageVideo* c = addClip(clip, 2 * S);
+    ASSERT_TRUE(a && b && c);
+    const QString grayPng = QString::fromStdString(dir.file("wipe.png"));
+    QImage wipe(64, 48, QImage::Format_Grayscale8);
+    wipe.fill(128);
+    ASSERT_TRUE(wipe.save(grayPng));
+    auto transition = [&](int64_t len) {
+        auto t = std::make_unique<TImageVideo>();
+        t->SetMaterialType(Material_TYPE_TRANS);
+        t->SetstrMaterialType(QStringLiteral("image"));
+        t->SetstrMaterialPath(grayPng);
+        TVideoItem tv;
+        tv.nEndTimeLine = len;
+        t->RefreshVideoInfo(tv);
+        return t;
+    };
+    a->SetimgTrans(transition(400000));
+    b->SetimgTrans(transition(300000));
+    bridge.FreeVirualVideo();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+    ASSERT_TRUE(bridge.InitPlayAllMaterial());
+
+    auto sceneOf = [](HSCENE s) {
+        ve::Locked lk(s, ve::Kind::Scene);
+        EXPECT_TRUE(lk);
+        return lk ? lk.as<ve::Scene>().transition : ve::Transition();
+    };
+    struct Expect {
+        TImageVideo* item;
+        bool media;
+        ve::TransitionKind kind;
+        int64_t duration;
+    };
+    for (const Expect& e : {Expect{a, true, ve::TransitionKind::GrayImage, 400000},
+                            Expect{b, false, ve::TransitionKind::GrayImage, 300000},
+                            Expect{c, true, ve::TransitionKind::None, 0}}) {
+        ASSERT_NE(e.item->hScenes(), nullptr);
+        EXPECT_EQ(e.item->hMedia() != nullptr, e.media);
+        const ve::Transition t = sceneOf(e.item->hScenes());
+        EXPECT_EQ(t.kind, e.kind);
+        EXPECT_EQ(t.duration, e.duration);
+    }
+    EXPECT_NE(a->hMedia(), c->hMedia());
+    EXPECT_EQ(pathOf(a->hMedia()), clip);
+    EXPECT_EQ(pathOf(c->hMedia()), clip);
+    EXPECT_EQ(g_nTotalTime, 6 * S);
+}
+
 TEST_F(Model, ThumbnailsComeFromTheEngine) {
     const QImage img = bridge.GetMediaThumbnail(QString::fromStdString(clip), 0, 80, 60);
     ASSERT_FALSE(img.isNull());

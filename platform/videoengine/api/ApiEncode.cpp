@@ -228,6 +228,7 @@ int32_t rdVEEditMedia(HVIRTUALVIDEO vv) {
     const bool sound = !isGifPath(settings.path);
     Renderer renderer(video);
     renderer.setDecoderThreads(exportDecoderThreads(settings.threads));
+    renderer.setForwardOnly(true); // picture k + 1 always follows picture k
     AudioMixer mixer(video);
     ExportSources sources;
     sources.render = [&](int64_t t, uint8_t* bgra, int stride) {

@@ -1,4 +1,5 @@
 // Probing, snapshots and waveforms: the calls that read media files without a virtual video.
+#include "videoengine/ModelBuild.h"
 #include "videoengine/api/ApiSupport.h"
 #include "videoengine/decode/Probe.h"
 #include "videoengine/decode/SnapshotReader.h"
@@ -30,6 +31,20 @@ public:
 };
 
 } // namespace
+
+int32_t rdVEModelBuildBegin() {
+    VE_GUARD_BEGIN
+    ve::beginProbeBatch();
+    return VE_RESULT_OK;
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
+
+int32_t rdVEModelBuildEnd() {
+    VE_GUARD_BEGIN
+    ve::endProbeBatch();
+    return VE_RESULT_OK;
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
 
 int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration, RD_VE_AUDIO_INFO* audio,
                              RD_VE_VIDEO_INFO* video) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -55,6 +56,32 @@ struct KnownProbe {
 constexpr size_t kMaxKnownProbes = 16384;
 std::mutex g_knownMutex;
 std::unordered_map<std::string, KnownProbe> g_known;
+
+// The model build running on this thread: the files it checked already. A build runs on one
+// thread in one go (the preview's on the GUI thread, an export's on its own), so a file it checked
+// is not looked at again until it ends; another thread checks for itself.
+struct ProbeBatch {
+    int depth = 0;
+    std::unordered_set<std::string> checked;
+};
+thread_local ProbeBatch t_batch;
+
+// The kept answer for a file this thread's build checked already; false when there is none.
+bool answerFromBatch(const std::string& path, MediaInfo& info) {
+    if (t_batch.depth == 0 || !t_batch.checked.count(path))
+        return false;
+    std::lock_guard<std::mutex> guard(g_knownMutex);
+    auto it = g_known.find(path);
+    if (it == g_known.end())
+        return false;
+    info = it->second.info;
+    return true;
+}
+
+void rememberInBatch(const std::string& path) {
+    if (t_batch.depth > 0)
+        t_batch.checked.insert(path);
+}
 
 int probeFile(const std::string& path, MediaInfo& info) {
     FormatPtr format;
@@ -141,6 +168,8 @@ int probeFile(const std::string& path, MediaInfo& info) {
 
 int probeMedia(const std::string& path, MediaInfo& info) {
     info = MediaInfo();
+    if (answerFromBatch(path, info))
+        return VE_RESULT_OK;
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return VE_ERROR_OPEN_FILE;
@@ -150,6 +179,7 @@ int probeMedia(const std::string& path, MediaInfo& info) {
         auto it = g_known.find(path);
         if (it != g_known.end() && it->second.file == file) {
             info = it->second.info;
+            rememberInBatch(path);
             return VE_RESULT_OK;
         }
     }
@@ -158,11 +188,23 @@ int probeMedia(const std::string& path, MediaInfo& info) {
         info = MediaInfo();
         return result;
     }
-    std::lock_guard<std::mutex> guard(g_knownMutex);
-    if (g_known.size() >= kMaxKnownProbes && !g_known.count(path))
-        g_known.erase(g_known.begin());
-    g_known[path] = KnownProbe{file, info};
+    {
+        std::lock_guard<std::mutex> guard(g_knownMutex);
+        if (g_known.size() >= kMaxKnownProbes && !g_known.count(path))
+            g_known.erase(g_known.begin());
+        g_known[path] = KnownProbe{file, info};
+    }
+    rememberInBatch(path);
     return VE_RESULT_OK;
+}
+
+void beginProbeBatch() {
+    ++t_batch.depth;
+}
+
+void endProbeBatch() {
+    if (t_batch.depth > 0 && --t_batch.depth == 0)
+        t_batch.checked = {}; // frees the set's table too
 }
 
 } // namespace ve

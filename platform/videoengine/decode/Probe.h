@@ -30,4 +30,10 @@ struct MediaInfo {
 // Returns VE_RESULT_OK or a VE_ERROR_* code.
 int probeMedia(const std::string& path, MediaInfo& info);
 
+// A model build on the calling thread (nested calls count): while it lasts, a file whose probe
+// was checked once in it is taken as unchanged, so the thousands of media of a big project that
+// share a few files cost no further look at the disk. The build's end forgets what it checked.
+void beginProbeBatch();
+void endProbeBatch();
+
 } // namespace ve

@@ -156,6 +156,7 @@ bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unk
 }
 
 void SnapshotReader::keepAsPrevious(bool keep) {
+    keep = keep && m_keepPrevious;
     av_frame_unref(m_previous.get());
     m_hasPrevious = keep;
     if (keep) {

@@ -59,6 +59,10 @@ public:
     // that follow decode on from there once they come up to it (a playing preview); otherwise
     // decoding on from a recent frame seeks (scrubbing). Off by default.
     void parkOnServe(bool on) { m_parkOnServe = on; }
+    // Whether the frame decoded before the one in hand is kept for an ask one frame back (on by
+    // default). A reader that only ever reads forward (an export) keeps none: the reference would
+    // hold one more of the decoder's full-size pictures for the whole run.
+    void keepFrameBefore(bool on) { m_keepPrevious = on; }
     // Called with each frame kept as a recent frame (see setRecentFrameBudget), shown for stream
     // times [start, until), on the thread that reads; again with a later until when the span of a
     // frame kept before grows. The frame is valid during the call only.
@@ -145,6 +149,7 @@ private:
     FramePtr m_previous; // the frame decoded before it (accurate mode)
     FramePtr m_ahead;    // a later frame already decoded, after a step back
     bool m_hasPrevious = false, m_hasAhead = false;
+    bool m_keepPrevious = true;
     int64_t m_previousTs = 0, m_aheadTs = 0;
     int m_stream = -1;
     int m_threads = 4;

@@ -25,7 +25,7 @@ constexpr int kMaxFillFrames = 300;
 } // namespace
 
 std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
-                                               size_t lookAroundBudget) {
+                                               size_t lookAroundBudget, bool forwardOnly) {
     // A source that keeps recent frames serves a paused preview, where a seek decodes up to a whole
     // group of pictures while the user waits: its decoder runs a frame thread per core this
     // process may use (taskset counts), so those frames decode in parallel.
@@ -35,6 +35,7 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     if (!reader)
         return nullptr;
     reader->setRecentFrameBudget(std::min(lookAroundBudget, kDecodedShare));
+    reader->keepFrameBefore(!forwardOnly);
     std::unique_ptr<VideoSource> source(new VideoSource());
     if (lookAroundBudget > kDecodedShare && !reader->isStill()) {
         source->m_scrub = std::make_unique<ScrubCache>(lookAroundBudget - kDecodedShare);

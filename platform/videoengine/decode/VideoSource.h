@@ -67,8 +67,10 @@ public:
     // decoderThreads, at most 8). Up to kDecodedShare of it go to the reader's recent decoded frames
     // (see SnapshotReader), the rest to converted pictures at the asked size.
     static constexpr size_t kDecodedShare = 48u << 20;
+    // forwardOnly: the caller only ever asks later times (an export), so no frame is kept for a
+    // step back.
     static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
-                                             size_t lookAroundBudget = 0);
+                                             size_t lookAroundBudget = 0, bool forwardOnly = false);
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
     VideoSource& operator=(const VideoSource&) = delete;

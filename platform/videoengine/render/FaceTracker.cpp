@@ -1,52 +1,24 @@
 #include "videoengine/render/FaceTracker.h"
 
 #include "videoengine/common/EngineLog.h"
-
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
+#include "videoengine/faces/FaceCascades.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #ifndef VE_FACE_CASCADE_DIR
 #define VE_FACE_CASCADE_DIR "/usr/share/opencv4/haarcascades"
 #endif
+#ifndef VE_FACES_MODULE_NAME
+#define VE_FACES_MODULE_NAME "libvideoengine_faces.so"
+#endif
 
 namespace ve {
 namespace {
-
-// The reduced copy faces are searched in, and the size of a face's upper part searched for eyes.
-constexpr int kDetectWidth = 320;
-constexpr int kEyeSearchWidth = 200;
-constexpr const char* kFaceCascade = "haarcascade_frontalface_alt2.xml";
-constexpr const char* kEyeCascade = "haarcascade_eye.xml";
-
-cv::Mat greyCopy(const cv::Mat& bgra, int width, bool equalize) {
-    const int height =
-        std::max(1, static_cast<int>(std::lround(bgra.rows * static_cast<double>(width) / bgra.cols)));
-    cv::Mat small, grey;
-    cv::resize(bgra, small, cv::Size(width, height), 0, 0,
-               width < bgra.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
-    cv::cvtColor(small, grey, cv::COLOR_BGRA2GRAY);
-    if (equalize)
-        cv::equalizeHist(grey, grey);
-    return grey;
-}
-
-// The eye's middle: the darkest spot (the pupil) of the blurred box when it lies in the box's
-// middle part, else the box's centre (the box also takes in some of the brow).
-cv::Point2d pupilIn(const cv::Mat& grey, const cv::Rect& box) {
-    const cv::Point2d centre(box.x + box.width / 2.0, box.y + box.height / 2.0);
-    cv::Mat soft;
-    cv::GaussianBlur(grey(box), soft, cv::Size(0, 0), std::max(1.0, box.width / 12.0));
-    cv::Point darkest;
-    cv::minMaxLoc(soft, nullptr, nullptr, &darkest, nullptr);
-    const cv::Point2d spot(box.x + darkest.x + 0.5, box.y + darkest.y + 0.5);
-    if (std::abs(spot.x - centre.x) > box.width * 0.3 || std::abs(spot.y - centre.y) > box.height * 0.3)
-        return centre;
-    return spot;
-}
 
 double overlap(const FaceRegion& a, const FaceRegion& b) {
     const double w = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
@@ -57,10 +29,48 @@ double overlap(const FaceRegion& a, const FaceRegion& b) {
     return both / (a.width * a.height + b.width * b.height - both);
 }
 
+void usualEyes(double left, double top, double width, double height, double eyeX[2], double eyeY[2],
+               double eyeRadius[2]) {
+    const std::vector<FaceRegion::Eye> eyes = FaceRegion::estimatedEyes(left, top, width, height);
+    for (int i = 0; i < 2; ++i) {
+        eyeX[i] = eyes[i].x;
+        eyeY[i] = eyes[i].y;
+        eyeRadius[i] = eyes[i].radius;
+    }
+}
+
+// The finder module: where it was built, else beside the program.
+void* openFacesModule() {
+    std::vector<std::string> places;
+#ifdef VE_FACES_MODULE
+    places.push_back(VE_FACES_MODULE);
+#endif
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, size_t(n));
+        dir.resize(dir.find_last_of('/') + 1);
+        places.push_back(dir + VE_FACES_MODULE_NAME);
+    }
+    for (const std::string& place : places)
+        if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return module;
+    log(LogLevel::Warning, "the face finder %s cannot be loaded: %s", VE_FACES_MODULE_NAME, dlerror());
+    return nullptr;
+}
+
 } // namespace
 
 struct FaceDetector::Cascades {
-    cv::CascadeClassifier faces, eyes;
+    void* module = nullptr;
+    void* cascades = nullptr;
+    decltype(&veFaceCascadesFree) free = nullptr;
+    decltype(&veFaceCascadesDetect) detect = nullptr;
+    ~Cascades() {
+        if (cascades && free)
+            free(cascades);
+        // The module stays loaded: OpenCV keeps process-wide state that must not go away.
+    }
 };
 
 FaceDetector::FaceDetector(std::string cascadeDir) : m_dir(std::move(cascadeDir)) {}
@@ -76,17 +86,22 @@ bool FaceDetector::loadLocked() {
         return m_cascades != nullptr;
     m_loadTried = true;
     auto cascades = std::make_unique<Cascades>();
-    const std::string facePath = m_dir + "/" + kFaceCascade, eyePath = m_dir + "/" + kEyeCascade;
-    bool loaded = false;
-    try {
-        loaded = cascades->faces.load(facePath) && cascades->eyes.load(eyePath);
-    } catch (const cv::Exception& e) {
-        log(LogLevel::Warning, "face cascades in %s: %s", m_dir.c_str(), e.what());
-    }
-    if (!loaded) {
+    cascades->module = openFacesModule();
+    if (!cascades->module)
+        return false;
+    auto load =
+        reinterpret_cast<decltype(&veFaceCascadesLoad)>(dlsym(cascades->module, "veFaceCascadesLoad"));
+    cascades->free =
+        reinterpret_cast<decltype(&veFaceCascadesFree)>(dlsym(cascades->module, "veFaceCascadesFree"));
+    cascades->detect =
+        reinterpret_cast<decltype(&veFaceCascadesDetect)>(dlsym(cascades->module, "veFaceCascadesDetect"));
+    char error[512] = "";
+    if (load && cascades->free && cascades->detect)
+        cascades->cascades = load(m_dir.c_str(), error, int(sizeof error));
+    if (!cascades->cascades) {
         log(LogLevel::Warning,
-            "face cascades %s and %s cannot be loaded: thin face and big eye leave pictures as they are",
-            facePath.c_str(), eyePath.c_str());
+            "face cascades in %s cannot be loaded (%s): thin face and big eye leave pictures as they are",
+            m_dir.c_str(), error);
         return false;
     }
     m_cascades = std::move(cascades);
@@ -105,70 +120,19 @@ std::vector<FaceRegion> FaceDetector::detect(ConstImageView p) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!loadLocked())
         return found;
-    try {
-        const cv::Mat picture(p.height, p.width, CV_8UC4, const_cast<uint8_t*>(p.data),
-                              static_cast<size_t>(p.stride));
-        const int width = std::min(p.width, kDetectWidth);
-        const cv::Mat grey = greyCopy(picture, width, true);
-        const double scale = static_cast<double>(p.width) / grey.cols;
-        const double scaleY = static_cast<double>(p.height) / grey.rows;
-        const int minSide = std::max(24, std::min(grey.cols, grey.rows) / 10);
-        std::vector<cv::Rect> faces;
-        m_cascades->faces.detectMultiScale(grey, faces, 1.1, 3, 0, cv::Size(minSide, minSide));
-        for (const cv::Rect& r : faces) {
-            FaceRegion face{r.x * scale, r.y * scaleY, r.width * scale, r.height * scaleY, {}};
-            // Eyes: in the upper part of the face, at a size the eye cascade finds them in.
-            const cv::Rect upper =
-                cv::Rect(static_cast<int>(face.left), static_cast<int>(face.top),
-                         static_cast<int>(face.width), static_cast<int>(face.height * 0.6)) &
-                cv::Rect(0, 0, p.width, p.height);
-            std::vector<cv::Rect> eyes;
-            double eyeScale = 1;
-            cv::Mat part;
-            if (upper.width >= 8 && upper.height >= 8) {
-                part = greyCopy(picture(upper), kEyeSearchWidth, false);
-                eyeScale = static_cast<double>(upper.width) / part.cols;
-                m_cascades->eyes.detectMultiScale(part, eyes, 1.1, 3, 0, cv::Size(12, 12));
-            }
-            // The largest eye on each side of the face's middle line; an eye not found is looked
-            // for around where eyes usually are.
-            std::sort(eyes.begin(), eyes.end(),
-                      [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
-            std::vector<FaceRegion::Eye> usual =
-                FaceRegion::estimatedEyes(face.left, face.top, face.width, face.height);
-            const cv::Rect inPart(0, 0, part.cols, part.rows);
-            bool have[2] = {false, false};
-            for (const cv::Rect& e : eyes) {
-                const cv::Point2d pupil = pupilIn(part, e);
-                const double cx = upper.x + pupil.x * eyeScale;
-                const int side = cx < face.left + face.width / 2 ? 0 : 1;
-                if (have[side])
-                    continue;
-                have[side] = true;
-                usual[side] = {cx, upper.y + pupil.y * eyeScale, e.width * eyeScale * 0.75};
-            }
-            for (int side = 0; side < 2 && !part.empty(); ++side) {
-                if (have[side])
-                    continue;
-                FaceRegion::Eye& e = usual[side];
-                const cv::Rect box =
-                    cv::Rect(static_cast<int>((e.x - upper.x - face.width * 0.12) / eyeScale),
-                             static_cast<int>((e.y - upper.y - face.height * 0.1) / eyeScale),
-                             static_cast<int>(face.width * 0.24 / eyeScale),
-                             static_cast<int>(face.height * 0.2 / eyeScale)) &
-                    inPart;
-                if (box.width < 4 || box.height < 4)
-                    continue;
-                const cv::Point2d pupil = pupilIn(part, box);
-                e.x = upper.x + pupil.x * eyeScale;
-                e.y = upper.y + pupil.y * eyeScale;
-            }
-            face.eyes = usual;
-            found.push_back(face.scaled(1.0 / p.width, 1.0 / p.height));
-        }
-    } catch (const cv::Exception& e) {
-        log(LogLevel::Warning, "face detection failed: %s", e.what());
-        found.clear();
+    constexpr int kMaxFaces = 32;
+    VeFaceFound faces[kMaxFaces];
+    char error[512] = "";
+    const int n = m_cascades->detect(m_cascades->cascades, p.data, p.width, p.height, p.stride, &usualEyes,
+                                     faces, kMaxFaces, error, int(sizeof error));
+    if (n < 0)
+        log(LogLevel::Warning, "face detection failed: %s", error);
+    for (int i = 0; i < n; ++i) {
+        const VeFaceFound& f = faces[i];
+        FaceRegion face{f.left, f.top, f.width, f.height, {}};
+        for (int side = 0; side < 2; ++side)
+            face.eyes.push_back({f.eyeX[side], f.eyeY[side], f.eyeRadius[side]});
+        found.push_back(face.scaled(1.0 / p.width, 1.0 / p.height));
     }
     return found;
 }

@@ -104,6 +104,7 @@ public:
     std::shared_ptr<VirtualVideo> vv;
     int threads = 2;
     size_t recentBudget = 0;
+    bool forwardOnly = false;
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -175,7 +176,7 @@ VideoSource* RendererPrivate::videoSource(const LayerPlan& layer) {
     SourceSlot& slot = sources[layer.sourceKey];
     slot.lastUse = frameCounter;
     if (!slot.source && !slot.failed) {
-        slot.source = VideoSource::open(layer.path, threads, recentBudget);
+        slot.source = VideoSource::open(layer.path, threads, recentBudget, forwardOnly);
         if (!slot.source) {
             slot.failed = true;
             reportFailure(layer.path,
@@ -527,6 +528,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::setDecoderThreads(int threads) {
     d->threads = std::max(0, threads);
+}
+
+void Renderer::setForwardOnly(bool on) {
+    d->forwardOnly = on;
 }
 
 void Renderer::setRecentFrameBudget(size_t bytesPerSource) {

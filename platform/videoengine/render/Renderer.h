@@ -58,6 +58,9 @@ public:
     // Decoders are opened with this many frame threads each (0: FFmpeg chooses). Takes effect for
     // decoders opened afterwards.
     void setDecoderThreads(int threads);
+    // The renderer is only ever asked later times (an export): its sources keep no frame for a
+    // step back. Takes effect for sources opened afterwards.
+    void setForwardOnly(bool on);
 
     // Each video source may keep this many bytes of recently shown frames, so that a paused
     // preview looking back and forth near the play-head does not decode from a key frame each

@@ -1,5 +1,6 @@
 // Probing: the information blocks the import reads, for every kind of file it meets.
 #include "support/TestMedia.h"
+#include "videoengine/ModelBuild.h"
 #include "videoengine/VideoEngine.h"
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 using vetest::testMedia;
 
@@ -190,4 +192,37 @@ TEST(Probe, AFileProbedBeforeAnswersAgainUntilItChanges) {
     EXPECT_EQ(probe(path).result, VE_ERROR_OPEN_FILE);
     std::filesystem::remove(path);
     EXPECT_EQ(probe(path).result, VE_ERROR_OPEN_FILE);
+}
+
+TEST(Probe, AModelBuildLooksAtEachFileOnceAndForgetsAtItsEnd) {
+    // A big project's items share a few files: inside one build a file checked once is taken as
+    // it was (its replacement is not seen, on this thread only); after the build it is looked at
+    // again, and nested builds end with the outer one.
+    vetest::TempDir dir;
+    const std::string path = dir.file("still.png"), other = dir.file("other.png");
+    ASSERT_TRUE(vetest::makePicture(path, 8, 6));
+    ASSERT_TRUE(vetest::makePicture(other, 24, 10));
+
+    ASSERT_EQ(rdVEModelBuildBegin(), VE_RESULT_OK);
+    ASSERT_EQ(probe(path).video.nWidth, 8);
+    std::filesystem::rename(other, path);
+    ASSERT_EQ(rdVEModelBuildBegin(), VE_RESULT_OK); // nested
+    EXPECT_EQ(probe(path).video.nWidth, 8) << "checked once in this build";
+    ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
+    EXPECT_EQ(probe(path).video.nWidth, 8) << "the outer build still runs";
+    Probed elsewhere;
+    std::thread([&] { elsewhere = probe(path); }).join();
+    EXPECT_EQ(elsewhere.video.nWidth, 24) << "another thread checks for itself";
+    ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
+    EXPECT_EQ(probe(path).video.nWidth, 24) << "the build's end forgets what it checked";
+
+    // A file missing when first asked in a build is not remembered as there.
+    const std::string late = dir.file("late.png");
+    ASSERT_EQ(rdVEModelBuildBegin(), VE_RESULT_OK);
+    EXPECT_EQ(probe(late).result, VE_ERROR_OPEN_FILE);
+    ASSERT_TRUE(vetest::makePicture(late, 12, 4));
+    EXPECT_EQ(probe(late).video.nWidth, 12);
+    ASSERT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK);
+    EXPECT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK) << "an end without a begin is harmless";
+    EXPECT_EQ(probe(path).video.nWidth, 24);
 }

@@ -180,3 +180,26 @@ TEST_F(RecentFramesTest, WithoutABudgetNothingIsKept) {
 }
 
 } // namespace
+
+TEST_F(RecentFramesTest, AForwardOnlyReaderKeepsNoFrameBeforeAndStillAnswersAStepBack) {
+    // An export only reads forward, so its readers keep no frame for a step back (one full-size
+    // picture less held for the whole run). Reading forward gives the same frames either way; a
+    // step back then seeks instead of serving the kept frame, and still shows the right frame.
+    struct Case {
+        bool keepBefore;
+        bool stepBackSeeks;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.keepBefore ? "keeps the frame before" : "forward only");
+        const std::string path = file("index30.mp4");
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(path, 2);
+        ASSERT_NE(reader, nullptr);
+        reader->keepFrameBefore(c.keepBefore);
+        for (int k : {0, 1, 2, 7, 8, 20, 21})
+            expectSameAsFresh(*reader, path, at30(k));
+        const int64_t seeks = reader->seekCount();
+        expectSameAsFresh(*reader, path, at30(20));
+        EXPECT_EQ(reader->seekCount() > seeks, c.stepBackSeeks);
+        expectSameAsFresh(*reader, path, at30(22));
+    }
+}
