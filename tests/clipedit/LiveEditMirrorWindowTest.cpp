@@ -76,11 +76,17 @@ struct LiveEditMirror : EditingWindow {
         editor().FreeActionSteps();
         g_nSeekTime = 0;
     }
-    // Selects the clip and runs the main window's Delete command, as its menu entry does.
-    void deleteFromMenu(TImageVideo* item) {
+    // Selects the item as a click on it does (which opens its panel).
+    void select(TImageVideo* item) {
         editor().UnSelectedVideoTimeLineItem(item);
         item->SetSelected(true);
         g_SelectVideoTimeLineItem = item;
+    }
+    // Runs the main window's Delete command on the item, as its menu entry does; the item is
+    // selected first unless it is already.
+    void deleteFromMenu(TImageVideo* item) {
+        if (!item->Selected())
+            select(item);
         w->OnMenuCommand(menus::Command::Delete);
     }
 };
@@ -204,7 +210,9 @@ TEST_F(LiveEditMirror, DeletingTheEditedClipCancelsItsPanel) {
     const uint64_t serial = clip->Serial();
     const std::string plain = engineState();
     const size_t steps = editor().g_ListAction.size();
-    open(clip);
+    select(clip);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    ASSERT_EQ(panel()->EditedItem(), clip);
     paneltest::clickPanelTab(panel(), EditTab::ColorMix);
     paneltest::typeIntoRow(panel(), Member::Contrast, "60");
     ASSERT_EQ(clip->VideoEditInfo()->nContrast, 60);
@@ -319,6 +327,7 @@ TEST_F(LiveEditMirror, ChangedAndChangedBackRecordsNothingAndKeepsRedo) {
     ASSERT_TRUE(editor().SetItemMute(clip, true));
     ASSERT_TRUE(editor().btnRebackClick());
     ASSERT_EQ(editor().g_ListRecover.size(), 1u);
+    const size_t steps = editor().g_ListAction.size();
     const std::string plain = engineState();
 
     open(clip);
@@ -328,7 +337,7 @@ TEST_F(LiveEditMirror, ChangedAndChangedBackRecordsNothingAndKeepsRedo) {
     EXPECT_NE(engineState(), plain) << "shown at once";
     paneltest::typeIntoRow(panel(), Member::Contrast, "0");
     ok();
-    EXPECT_TRUE(editor().g_ListAction.empty()) << "nothing changed: nothing recorded";
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "nothing changed: nothing recorded";
     EXPECT_EQ(editor().g_ListRecover.size(), 1u) << "the redo step stays";
     EXPECT_EQ(engineState(), plain);
 
@@ -341,7 +350,7 @@ TEST_F(LiveEditMirror, ChangedAndChangedBackRecordsNothingAndKeepsRedo) {
     EXPECT_EQ(engineState(), freshState()) << "the flip reaches the engine as the export builds it";
     panel()->CloseEdit(false);
     EXPECT_EQ(clip->VideoEditInfo()->bHFlip, 0);
-    EXPECT_TRUE(editor().g_ListAction.empty());
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
     EXPECT_EQ(editor().g_ListRecover.size(), 1u);
     EXPECT_EQ(engineState(), plain);
 }

@@ -14,6 +14,8 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "tracking/Tracking.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
@@ -64,14 +66,6 @@ protected:
         panel->SetTimeline(&view);
         host.show();
         up = panel->frmPlayerUpLayer();
-        up->setMediaShowRect = [this](void* h, const SLIDE_RECT& rc) {
-            rects.append(rc);
-            return rdVESetMediaShowRect(static_cast<HMEDIA>(h), rc);
-        };
-        up->setMediaAngle = [this](void* h, int a) {
-            angles.append(a);
-            return rdVESetMediaAnimationAngle(static_cast<HMEDIA>(h), a);
-        };
     }
     ~Panel() override {
         panel.reset();
@@ -125,6 +119,15 @@ protected:
         send(sp, QEvent::MouseMove, c + d, Qt::LeftButton);
         send(sp, QEvent::MouseButtonRelease, c + d, Qt::NoButton);
     }
+    // The rectangle and the angle the engine's media of the picture-in-video clip holds.
+    SLIDE_RECT engineRect() const {
+        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        return m ? m.as<ve::Media>().showRect : SLIDE_RECT{-1, -1, -1, -1};
+    }
+    int engineAngle() const {
+        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        return m ? m.as<ve::Media>().angle : -1;
+    }
     // A press on the picture that selects what lies under it.
     void clickPicture(QPoint p) { send(pnPlay, QEvent::MouseButtonPress, p, Qt::LeftButton); }
 
@@ -136,8 +139,6 @@ protected:
     TfrmPlayerUpLayer* up = nullptr;
     TImageVideo* main = nullptr;
     TImageVideo* pip = nullptr;
-    QList<SLIDE_RECT> rects;
-    QList<int> angles;
 };
 
 } // namespace
@@ -169,8 +170,7 @@ TEST_F(Panel, DraggingTheFrameMovesThePictureInTheEngineWithOneUndoStep) {
     send(sp, QEvent::MouseButtonRelease, start + QPoint(40, 20), Qt::NoButton);
     const SLIDE_RECT want{200 / 640.0f, 110 / 360.0f, 520 / 640.0f, 290 / 360.0f};
     EXPECT_TRUE(near(pip->rcMediaPos(), want));
-    ASSERT_FALSE(rects.isEmpty());
-    EXPECT_TRUE(near(rects.last(), want));                   // the engine got the rectangle
+    EXPECT_TRUE(near(engineRect(), want));                   // the engine got the rectangle
     EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1); // one step for the whole gesture
     ASSERT_TRUE(view.editor().btnRebackClick());
     TImageVideo* back = TImageVideo::FindBySerial(pip->Serial());
@@ -194,7 +194,7 @@ TEST_F(Panel, ACornerDragResizesAndKeepsTheSourceRatioWhenAsked) {
     const double w = (r.Right - r.Left) * 640, h = (r.Bottom - r.Top) * 360;
     EXPECT_NEAR(w / h, 160.0 / 120.0, 0.02);
     EXPECT_NEAR(w, 260, 1.5);
-    EXPECT_TRUE(near(rects.last(), r));
+    EXPECT_TRUE(near(engineRect(), r));
     EXPECT_TRUE(view.editor().CanUndo());
 }
 
@@ -210,8 +210,7 @@ TEST_F(Panel, TheHandleTurnsThePictureAndTheToastShowsTheAngle) {
     up->imgHandMouseMove(QPoint(420, 280)); // 45 degrees, moving right: counter-clockwise at 0
     EXPECT_EQ(pip->VideoEditInfo()->nAngle, 315);
     EXPECT_EQ(up->spImage()->Angle(), 315);
-    ASSERT_FALSE(angles.isEmpty());
-    EXPECT_EQ(angles.last(), 315);
+    EXPECT_EQ(engineAngle(), 315);
     EXPECT_EQ(up->angleToast()->text(), QStringLiteral("315°"));
     up->imgHandMouseUp();
     EXPECT_FALSE(up->angleToast()->isVisible());
@@ -228,7 +227,7 @@ TEST_F(Panel, ArrowKeysNudgeTheBaseRectangleWithAnUndoStep) {
     panel->MoveSelectVideoItemPos(0x28);
     EXPECT_TRUE(
         near(pip->rcMediaPos(), SLIDE_RECT{161 / 640.0f, 91 / 360.0f, 481 / 640.0f, 271 / 360.0f}, 0.0005f));
-    EXPECT_TRUE(near(rects.last(), pip->rcMediaPos(), 0.0005f));
+    EXPECT_TRUE(near(engineRect(), pip->rcMediaPos(), 0.0005f));
     EXPECT_EQ(view.editor().g_ListAction.size(), steps + 2);
     panel->MoveSelectVideoItemPos(0x41); // not an arrow: nothing
     EXPECT_EQ(view.editor().g_ListAction.size(), steps + 2);
@@ -355,8 +354,7 @@ TEST_F(Panel, DraggingAKeyframedPictureMovesItsBaseRectangle) {
     // The base rectangle moves by the same tenth and keeps its size; the keyframes stay.
     const SLIDE_RECT want{0.35f, 0.25f, 0.85f, 0.75f};
     EXPECT_TRUE(near(pip->rcMediaPos(), want));
-    ASSERT_FALSE(rects.isEmpty());
-    EXPECT_TRUE(near(rects.last(), want));
+    EXPECT_TRUE(near(engineRect(), want));
     EXPECT_EQ(pip->m_KeyMainDataList[0]->KeyFrameScale, 5000);
     EXPECT_DOUBLE_EQ(pip->m_KeyMainDataList[0]->fKeyFrameLeft, 0.1);
     EXPECT_EQ(view.editor().g_ListAction.size(), steps + 1);
