@@ -214,7 +214,7 @@ TEST_F(UndoMirror, ALiveStepIsOneStepRecordedOnce) {
 // after it and the items over them, and the engine; nothing is recorded and the redo steps stay.
 TEST_F(UndoMirror, ACancelledLiveStepPutsEverythingBackAndRecordsNothing) {
     build();
-    ASSERT_TRUE(ed.SplitItem(b, S / 2));
+    ASSERT_TRUE(ed.SplitItem(b, b->VideoItemInfo().nStartTimeLine + S / 2));
     ASSERT_TRUE(ed.btnRebackClick());
     ASSERT_EQ(ed.g_ListRecover.size(), 1u);
     QMap<uint64_t, std::pair<int64_t, int64_t>> places;
