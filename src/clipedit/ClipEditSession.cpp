@@ -34,23 +34,26 @@ void ClipEditSession::begin(TImageVideo* item) {
     m_item = item;
     if (!item)
         return;
-    item->BackUpVideoItem();
-    TVideoEditInfo* e = item->VideoEditInfo();
-    e->nCutStartTime = item->VideoItemInfo().nStartCutTime;
-    e->nCutEndTime = item->VideoItemInfo().nEndCutTime;
-    m_values = m_loaded = LoadPanelValues(*e);
+    // The panel reads the cut from the timing; the record takes it with the first change.
+    TVideoEditInfo e;
+    CopyVideoEditInfo(item->VideoEditInfo(), &e);
+    e.nCutStartTime = item->VideoItemInfo().nStartCutTime;
+    e.nCutEndTime = item->VideoItemInfo().nEndCutTime;
+    CopyVideoEditInfo(item->VideoEditInfo(), &m_infoAtOpen);
+    m_timingAtOpen = item->VideoItemInfo();
+    m_rectAtOpen = item->rcMediaPos();
+    m_speedAtOpen = e.fSpeed > 0 ? e.fSpeed : 1.0;
+    m_values = m_loaded = LoadPanelValues(e);
     m_keyFramesAtOpen = item->KeyFramesCopy();
-    m_chromaKey = m_chromaKeyAtOpen = e->ChromaKeyInfo;
-    m_blend = m_blendAtOpen = e->nMediaBlend;
-    m_mask = m_maskAtOpen = e->strMediaMask;
-    m_animation = m_animationAtOpen = e->MediaAnimationInfo;
+    m_chromaKey = m_chromaKeyAtOpen = e.ChromaKeyInfo;
+    m_blend = m_blendAtOpen = e.nMediaBlend;
+    m_mask = m_maskAtOpen = e.strMediaMask;
+    m_animation = m_animationAtOpen = e.MediaAnimationInfo;
     m_changed = false;
     m_editType = EditTypeFor(item->MaterialType(), rowType());
 }
 
 void ClipEditSession::clear() {
-    if (m_editor)
-        m_editor->DropLiveRetime();
     m_item = nullptr;
 }
 
@@ -75,30 +78,45 @@ int ClipEditSession::applyMember(Member m, int p) {
     return VE_RESULT_OK;
 }
 
-bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT* rc) {
-    TImageVideo* item = m_item;
+bool ClipEditSession::editable() const {
     // Filters, overlays, video effects, transitions and zoom items keep no panel settings.
-    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
-        item->MaterialType() == Material_TYPE_SCALE)
+    return m_item && onTimeline(m_item) && !IsOtherMaterialKind(m_item->MaterialType()) &&
+           m_item->MaterialType() != Material_TYPE_SCALE;
+}
+
+bool ClipEditSession::liveEdit(const RecordChange& alter, const TVideoItem* timing) {
+    return showLive(nullptr, nullptr, alter, timing);
+}
+
+bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT* rc,
+                               const RecordChange& alter, const TVideoItem* timing) {
+    TImageVideo* item = m_item;
+    if (!editable() || !m_editor)
         return false;
     // The one mapping of settings to the engine is the composition's: the record takes the
-    // panel's values and the timeline's editor has the engine mirror the whole record, so that
-    // what the player shows while a control moves is what OK keeps and the export makes.
+    // panel's values through the timeline's editor, which has the engine mirror the whole record,
+    // so that what the player shows while a control moves is what OK keeps and the export makes.
     TVideoEditInfo info;
     CopyVideoEditInfo(item->VideoEditInfo(), &info);
     StorePanelValues(m_values, &info);
+    const TVideoItem& cut = timing ? *timing : item->VideoItemInfo();
+    info.nCutStartTime = cut.nStartCutTime;
+    info.nCutEndTime = cut.nEndCutTime;
     info.ChromaKeyInfo = chromaKey ? *chromaKey : m_chromaKey;
     info.nMediaBlend = m_blend;
     info.strMediaMask = m_mask;
     info.MediaAnimationInfo = m_animation;
-    if (m_editor)
-        return m_editor->LiveEditSettings(item, info, rc);
-    item->SetVideoEditInfo(&info);
-    if (rc)
-        item->SetrcMediaPos(*rc);
-    if (tl::CompositionPort* composition = tl::composition())
-        composition->RefreshScene(item, false);
-    return true;
+    if (alter)
+        alter(info);
+    tl::LiveEdit with;
+    with.rc = rc;
+    with.timing = timing;
+    return m_editor->LiveEditSettings(item, info, with);
+}
+
+void ClipEditSession::noteKeyFrameEdit() {
+    if (editable() && m_editor)
+        m_editor->NoteLiveEdit(m_item);
 }
 
 void ClipEditSession::ShowChromaKey(const TChromaKeyInfo* shown) {
@@ -141,20 +159,9 @@ bool ClipEditSession::retimedHere() const {
     return m_values[Member::Speed] != m_loaded[Member::Speed] || m_values.reversePlay != m_loaded.reversePlay;
 }
 
-bool ClipEditSession::commit(tl::TimelineEditor* editor) {
-    TImageVideo* item = m_item;
-    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
-        item->MaterialType() == Material_TYPE_SCALE)
-        return false;
-    if (editor)
-        editor->EndLiveRetime(); // the step below moves the clips after it again, recorded
-    bool recorded = false;
-    const std::vector<KEYFRAME_DATA> keyFrames = item->KeyFramesCopy();
-    const bool keyFramesChanged = !SameKeyFrames(keyFrames, m_keyFramesAtOpen);
-    const bool chromaChanged = !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen);
-    // The picture rectangle of a picture over the video changes at once (scale, position, the
-    // player's frame); the undo step holds the one of before.
-    const SLIDE_RECT rect = item->rcMediaPos(), rectBefore = item->rcMediaPosBack();
+bool ClipEditSession::changedSinceOpen() const {
+    const TImageVideo* item = m_item;
+    const SLIDE_RECT rect = item->rcMediaPos(), rectBefore = m_rectAtOpen;
     const bool rectChanged = rect.Left != rectBefore.Left || rect.Top != rectBefore.Top ||
                              rect.Right != rectBefore.Right || rect.Bottom != rectBefore.Bottom;
     const TMediaAnimationInfo& a = m_animation;
@@ -163,72 +170,73 @@ bool ClipEditSession::commit(tl::TimelineEditor* editor) {
                               a.nEndAnimation != b.nEndAnimation || a.nStartTime != b.nStartTime ||
                               a.nDuration != b.nDuration || a.strConfig != b.strConfig ||
                               a.strConver != b.strConver;
-    if (m_values != m_loaded || m_changed || keyFramesChanged || chromaChanged || tilesChanged ||
-        rectChanged) {
-        TVideoEditInfo info;
-        CopyVideoEditInfo(item->VideoEditInfo(), &info);
-        StorePanelValues(m_values, &info);
-        info.ChromaKeyInfo = m_chromaKey;
-        info.nMediaBlend = m_blend;
-        info.strMediaMask = m_mask;
-        info.MediaAnimationInfo = m_animation;
-        // The undo step holds the record, the timing and the keyframes as they were when the
-        // panel opened; the editor re-times the item for the new speed and takes the (mirrored)
-        // cut from the record.
-        item->RestoreVideoEdit();
-        if (retimedHere())
-            item->RefreshVideoInfo(item->BackVideoItem());
-        if (keyFramesChanged)
-            item->SetKeyFrames(m_keyFramesAtOpen);
-        item->SetrcMediaPos(rectBefore);
-        recorded = editor && editor->EditItem(item, info, keyFramesChanged ? &keyFrames : nullptr);
-        item->SetrcMediaPos(rect);
-        if (!recorded) {
-            item->SetVideoEditInfo(&info);
-            if (keyFramesChanged)
-                item->SetKeyFrames(keyFrames);
-        }
-    }
-    tl::TransportPort* transport = tl::transport();
-    tl::CompositionPort* composition = tl::composition();
-    if (transport && composition) {
+    return m_values != m_loaded || m_changed || !SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen) ||
+           !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen) || tilesChanged || rectChanged;
+}
+
+bool ClipEditSession::recordAsOpened() const {
+    const TVideoEditInfo& e = *m_item->VideoEditInfo();
+    const TVideoEditInfo& o = m_infoAtOpen;
+    const TMediaAnimationInfo &a = e.MediaAnimationInfo, &b = o.MediaAnimationInfo;
+    const SLIDE_RECT &r = m_item->rcMediaPos(), &q = m_rectAtOpen;
+    return LoadPanelValues(e) == LoadPanelValues(o) && e.bHFlip == o.bHFlip && e.bVFlip == o.bVFlip &&
+           e.nBkType == o.nBkType && e.nBkColor == o.nBkColor && e.strBKImage == o.strBKImage &&
+           e.strReverseFile == o.strReverseFile && SameChromaKey(e.ChromaKeyInfo, o.ChromaKeyInfo) &&
+           e.nMediaBlend == o.nMediaBlend && e.strMediaMask == o.strMediaMask &&
+           a.nEndAnimation == b.nEndAnimation && a.nStartTime == b.nStartTime && a.nDuration == b.nDuration &&
+           a.strConfig == b.strConfig && a.strConver == b.strConver &&
+           SameKeyFrames(m_item->KeyFramesCopy(), m_keyFramesAtOpen) && r.Left == q.Left && r.Top == q.Top &&
+           r.Right == q.Right && r.Bottom == q.Bottom;
+}
+
+bool ClipEditSession::commit(tl::TimelineEditor* editor) {
+    if (!editable() || !editor)
+        return false;
+    if (tl::TransportPort* transport = tl::transport())
         transport->SwithcMainPlay(true);
-        composition->RefreshScene(item, false); // redraws the paused player too
-        composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, false);
+    // Nothing of the panel's is open: it changed nothing, or a request on the timeline recorded
+    // its changes already.
+    if (!editor->LiveStepHolds(m_item))
+        return false;
+    // Changed and changed back: the step goes without a trace, the redo steps stay.
+    if (!changedSinceOpen()) {
+        editor->CancelLiveStep();
+        return false;
     }
-    return recorded;
+    editor->CloseLiveStep();
+    return true;
 }
 
 void ClipEditSession::cancel() {
     TImageVideo* item = m_item;
-    if (!item || !onTimeline(item) || IsOtherMaterialKind(item->MaterialType()) ||
-        item->MaterialType() == Material_TYPE_SCALE)
+    if (!editable() || !m_editor)
         return;
-    if (m_editor)
-        m_editor->EndLiveRetime();
-    // A trim or move made on the timeline while the panel was open is its own undo step and stays;
-    // only a timing the panel's speed made is put back.
-    const TVideoItem timing = item->VideoItemInfo();
-    item->RestoreVideoItem();
-    if (!retimedHere())
-        item->RefreshVideoInfo(timing);
-    item->RestoreVideoEdit();
-    if (!SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen))
-        item->SetKeyFrames(m_keyFramesAtOpen);
-    const double speed = item->VideoEditInfo()->fSpeed > 0 ? item->VideoEditInfo()->fSpeed : 1.0;
-    for (KEYFRAME_DATA* k : item->m_KeyMainDataList) // the keyframes' times for the restored speed
-        k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
-    tl::TransportPort* transport = tl::transport();
-    tl::CompositionPort* composition = tl::composition();
-    if (!transport || !composition)
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SwithcMainPlay(true);
+    if (m_editor->LiveStepHolds(item))
+        m_editor->CancelLiveStep();
+    if (recordAsOpened())
         return;
-    transport->SwithcMainPlay(true);
-    // Any item whose reverse state changed gets its media made again, picture in video included.
-    if (m_values.reversePlay != (item->VideoEditInfo()->bReversePlay != 0))
-        composition->RecreateMedia(item);
-    composition->RefreshScene(item, false);
-    composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
-    item->ReDraw();
+    // The changes were recorded before a request made on the timeline meanwhile (which stays):
+    // the opening settings come back as a step of their own, the timing only where the panel's
+    // speed or reverse play made it.
+    const TVideoItem now = item->VideoItemInfo();
+    TVideoItem timing = now;
+    if (retimedHere()) {
+        timing.nStartCutTime = m_timingAtOpen.nStartCutTime;
+        timing.nEndCutTime = m_timingAtOpen.nEndCutTime;
+        timing.nEndTimeLine =
+            now.nStartTimeLine + (m_timingAtOpen.nEndTimeLine - m_timingAtOpen.nStartTimeLine);
+    }
+    TVideoEditInfo info;
+    CopyVideoEditInfo(&m_infoAtOpen, &info);
+    tl::LiveEdit with;
+    with.rc = &m_rectAtOpen;
+    with.keyFrames = &m_keyFramesAtOpen;
+    with.timing = &timing;
+    if (m_editor->LiveEditSettings(item, info, with))
+        m_editor->CloseLiveStep();
+    m_values = m_loaded;
 }
 
 } // namespace ce

@@ -1,10 +1,12 @@
 #pragma once
-// One edit of a timeline item from opening to OK or Cancel, without widgets: the item's backups,
-// the panel's values, the engine part of each member's apply step, and committing (one undo step
-// through the timeline editor) or restoring.
+// One edit of a timeline item from opening to OK or Cancel, without widgets: the item as it was at
+// opening, the panel's values, and their way into the item: every change goes through the timeline
+// editor's live step (the record written and mirrored at once), which OK records as one undo step
+// and Cancel puts back.
 #include "clipedit/EditInfoMapping.h"
 #include "timeline/Keyframes.h"
 
+#include <functional>
 #include <vector>
 
 class TImageVideo;
@@ -16,7 +18,7 @@ namespace ce {
 
 class ClipEditSession {
 public:
-    // Takes the item's backups and loads its values (SetVideoEditInfo's data part).
+    // Notes the item as it is and loads its values (SetVideoEditInfo's data part).
     void begin(TImageVideo* item);
     void clear();
     // The timeline's editor: clips after the edited one follow its speed while it is dragged.
@@ -40,6 +42,19 @@ public:
     // applied.
     int applyMember(Member m, int position);
 
+    // The panel's values, with alter's change of the record (the settings no row holds: flips,
+    // background, the reversed copy) and a new timing when given, into the item through the
+    // editor's live step. False for an item that keeps no panel settings, is no longer on the
+    // timeline, or could not take the timing (a locked row).
+    using RecordChange = std::function<void(TVideoEditInfo&)>;
+    bool liveEdit(const RecordChange& alter = {}, const TVideoItem* timing = nullptr);
+    // The item's keyframes are about to be changed in place (the keyframe page): the live step
+    // takes the item first, so that Cancel and undo bring back the keyframes of before.
+    void noteKeyFrameEdit();
+    // The item's timing and speed when the panel opened.
+    const TVideoItem& timingAtOpen() const { return m_timingAtOpen; }
+    double speedAtOpen() const { return m_speedAtOpen; }
+
     // The chroma key of the edited item as the tab holds it (written into the record at OK).
     TChromaKeyInfo& chromaKey() { return m_chromaKey; }
 
@@ -61,14 +76,15 @@ public:
     // GetListToInterface for the edited item: its keyframes with the panel's rotation and opacity.
     void SendKeyFrames();
 
-    // SaveVideoEdit: stores the values (and keyframe changes) into the item as one undo step of editor, then
-    // brings the item's engine objects in line. Filters, overlays, video effects and transitions store
-    // nothing, and neither does a panel whose values are those it opened with (so that opening
-    // and closing a panel keeps the redo steps). Returns whether a step was recorded.
+    // SaveVideoEdit: the live step that holds the panel's changes is recorded as one undo step; the
+    // record and the engine already hold them, and the clips after the item stay where the live
+    // edit put them. Filters, overlays, video effects and transitions store nothing, and neither
+    // does a panel whose values are those it opened with (so that opening and closing a panel
+    // keeps the redo steps). Returns whether a step was recorded.
     bool commit(tl::TimelineEditor* editor);
-    // Cancel: the item back to its state at opening, its engine objects with it; the media is made
-    // again when the panel's reverse state differs from the restored one. A trim or move made on
-    // the timeline meanwhile (an undo step of its own) stays.
+    // Cancel: the live step is put back, the item with its engine objects as they were at opening.
+    // A trim or move made on the timeline meanwhile recorded the panel's changes before it (an undo
+    // step of its own, which stays): the item then takes its opening settings as a new step.
     void cancel();
 
 private:
@@ -78,13 +94,24 @@ private:
     // The panel's values (with the chroma key and rectangle given) into the item's record through
     // the timeline's editor, which has the engine mirror them. False for an item that keeps no
     // panel settings or is no longer on the timeline.
-    bool showLive(const TChromaKeyInfo* chromaKey = nullptr, const SLIDE_RECT* rc = nullptr);
+    bool showLive(const TChromaKeyInfo* chromaKey = nullptr, const SLIDE_RECT* rc = nullptr,
+                  const RecordChange& alter = {}, const TVideoItem* timing = nullptr);
+    // The item keeps panel settings and is still on its row.
+    bool editable() const;
+    // The panel's values, keyframes, picture place or tiles differ from those at opening.
+    bool changedSinceOpen() const;
+    // The item's record, keyframes and picture place are those it had at opening.
+    bool recordAsOpened() const;
 
     TImageVideo* m_item = nullptr;
     int m_editType = -1;
     ClipPanelValues m_values;
     ClipPanelValues m_loaded; // the values at opening
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
+    TVideoItem m_timingAtOpen;
+    TVideoEditInfo m_infoAtOpen;
+    SLIDE_RECT m_rectAtOpen = {0, 0, 0, 0};
+    double m_speedAtOpen = 1.0;
     TChromaKeyInfo m_chromaKey, m_chromaKeyAtOpen;
     int m_blend = 0, m_blendAtOpen = 0;
     QString m_mask, m_maskAtOpen;

@@ -16,16 +16,6 @@
 namespace ce {
 namespace {
 
-// allRows: items of other rows moved with the item too.
-void refresh(TImageVideo* item, bool retime, bool allRows = false) {
-    tl::CompositionPort* composition = tl::composition();
-    if (!composition || !item)
-        return;
-    composition->RefreshScene(item, false);
-    if (retime)
-        composition->UpdateAllSceneTimeline(nullptr, allRows ? nullptr : item->TimeLineItem(), true, true);
-}
-
 // Pauses a playing preview for the lifetime of the guard and plays it again afterwards.
 class PausedPreview {
 public:
@@ -50,11 +40,7 @@ private:
 } // namespace
 
 void PushPanelToItem(ClipEditSession& session) {
-    TImageVideo* item = session.item();
-    if (!item)
-        return;
-    StorePanelValues(session.values(), item->VideoEditInfo());
-    refresh(item, false);
+    session.liveEdit();
 }
 
 bool RefreshTimeLineWhenChangeSpeed(ClipEditSession& session, int position) {
@@ -63,36 +49,26 @@ bool RefreshTimeLineWhenChangeSpeed(ClipEditSession& session, int position) {
         return false;
     PausedPreview paused;
     position = std::max(1, position);
-    const double speed = position / 10.0;
     const TVideoItem& v = item->VideoItemInfo();
     const int rowType = session.rowType();
     // The source length the clip plays; an animation on its track keeps its length relative to
     // the speed it had when the panel opened.
     int64_t L = v.nEndCutTime - v.nStartCutTime;
     if (item->MaterialType() == Material_TYPE_ANIMATION && rowType == Material_TYPE_ANIMATION) {
-        const TVideoItem& b = item->BackVideoItem();
-        L = std::llround(double(b.nEndTimeLine - b.nStartTimeLine) * item->FBackVideoEditInfo.fSpeed);
+        const TVideoItem& b = session.timingAtOpen();
+        L = std::llround(double(b.nEndTimeLine - b.nStartTimeLine) * session.speedAtOpen());
     }
     if (L <= 0)
         return false;
-    const int64_t N = SpeedRetimedLength(L, position);
-    tl::TimelineEditor* editor = session.editor();
-    if (editor)
-        editor->BeginLiveRetime(item);
     TVideoItem retimed = v;
-    retimed.nEndTimeLine = retimed.nStartTimeLine + N;
-    item->RefreshVideoInfo(retimed);
+    retimed.nEndTimeLine = retimed.nStartTimeLine + SpeedRetimedLength(L, position);
+    const int before = session.values()[Member::Speed];
     session.values()[Member::Speed] = position;
-    item->VideoEditInfo()->fSpeed = speed;
-    if (editor) // the clips after it and the items on them follow now, recorded only at OK
-        editor->LiveRetime(item);
-    for (KEYFRAME_DATA* k : item->m_KeyMainDataList)
-        k->FrameParam.TDateTime = int64_t(std::trunc(double(k->TStartDateTime) / speed));
-    StorePanelValues(session.values(), item->VideoEditInfo());
-    refresh(item, true, editor != nullptr);
-    item->ReDraw();
-    if (TimelineHost* host = TimelineHost::instance())
-        host->DisplayVideoItemImage(0, true);
+    // The clips after it and the items on them follow now, within the panel's one undo step.
+    if (!session.liveEdit({}, &retimed)) {
+        session.values()[Member::Speed] = before;
+        return false;
+    }
     // The play-head stays inside the project and is pulled into the clip when it lay before it.
     if (g_nSeekTime > g_nTotalTime)
         g_nSeekTime = g_nTotalTime;
@@ -108,14 +84,14 @@ bool SetReversePlay(ClipEditSession& session, bool on, const ReverseSupport& sup
     if (!item)
         return false;
     PausedPreview paused;
-    TVideoEditInfo* e = item->VideoEditInfo();
-    StorePanelValues(session.values(), e); // the record holds every panel value
+    const TVideoEditInfo* e = item->VideoEditInfo();
     const bool was = e->bReversePlay != 0;
+    QString R = e->strReverseFile;
     if (on && !was) {
         const QString P = item->strMaterialPath();
-        QString R = support.tileReversePath ? support.tileReversePath(P) : QString();
-        if (R.isEmpty() || !QFile::exists(R))
-            R = e->strReverseFile;
+        QString tile = support.tileReversePath ? support.tileReversePath(P) : QString();
+        if (!tile.isEmpty() && QFile::exists(tile))
+            R = tile;
         if (R.isEmpty() || !QFile::exists(R)) {
             R = ReverseCopyPath(P);
             const int ret = support.convert ? support.convert(P, R) : 0;
@@ -128,56 +104,49 @@ bool SetReversePlay(ClipEditSession& session, bool on, const ReverseSupport& sup
             session.values().reversePlay = false;
             return false;
         }
-        e->bReversePlay = kTrue;
-        e->strReverseFile = R;
         if (support.rememberTile)
             support.rememberTile(P, R);
-    } else if (!on && was) {
-        e->bReversePlay = 0;
-    } else {
+    } else if (on == was) {
         session.values().reversePlay = was;
         return was;
     }
-    session.values().reversePlay = on;
     // The clip shows the same part of its story: the cut range mirrored in the source.
     TVideoItem v = item->VideoItemInfo();
     const int64_t total = v.nTotalTime > 0 ? v.nTotalTime : item->AddVideoInfo.nTotalTime;
     int64_t start = v.nStartCutTime, end = v.nEndCutTime;
     MirrorCutRange(start, end, total);
-    v.nStartCutTime = e->nCutStartTime = start;
-    v.nEndCutTime = e->nCutEndTime = end;
-    item->RefreshVideoInfo(v);
+    v.nStartCutTime = start;
+    v.nEndCutTime = end;
+    session.values().reversePlay = on;
     session.markChanged();
-    if (tl::CompositionPort* composition = tl::composition()) {
-        composition->RecreateMedia(item);
-        composition->RefreshScene(item, false);
-        composition->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
+    if (!session.liveEdit([&R](TVideoEditInfo& info) { info.strReverseFile = R; }, &v)) {
+        session.values().reversePlay = was;
+        return was;
     }
     return on;
 }
 
 void SetClipFlip(ClipEditSession& session, bool bHFlip, bool bVFlip) {
-    TImageVideo* item = session.item();
-    if (!item)
+    if (!session.item())
         return;
     PausedPreview paused;
-    item->VideoEditInfo()->bHFlip = bHFlip ? kTrue : 0;
-    item->VideoEditInfo()->bVFlip = bVFlip ? kTrue : 0;
     session.markChanged();
-    PushPanelToItem(session);
+    session.liveEdit([&](TVideoEditInfo& info) {
+        info.bHFlip = bHFlip ? kTrue : 0;
+        info.bVFlip = bVFlip ? kTrue : 0;
+    });
 }
 
 void SetClipBackground(ClipEditSession& session, int nBkType, int nBkColor, const QString& strBKImage) {
-    TImageVideo* item = session.item();
-    if (!item)
+    if (!session.item())
         return;
     PausedPreview paused;
-    TVideoEditInfo* e = item->VideoEditInfo();
-    e->nBkType = nBkType;
-    e->nBkColor = nBkType == 0 ? nBkColor : 0;
-    e->strBKImage = nBkType == 2 ? strBKImage : QString();
     session.markChanged();
-    PushPanelToItem(session);
+    session.liveEdit([&](TVideoEditInfo& info) {
+        info.nBkType = nBkType;
+        info.nBkColor = nBkType == 0 ? nBkColor : 0;
+        info.strBKImage = nBkType == 2 ? strBKImage : QString();
+    });
 }
 
 } // namespace ce

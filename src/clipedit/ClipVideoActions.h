@@ -1,8 +1,8 @@
 #pragma once
 // What the Video and Audio pages' own controls do to the edited item while the panel is open:
-// the item's record takes the value at once and the item's engine objects are brought in line
-// through the composition's settings step, so the player shows it now and an export later.
-// OK records the record as one undo step; Cancel restores the backups taken at opening.
+// the item's record takes the value at once through the timeline editor's live step, whose
+// engine mirror shows it now as an export makes it later. OK records the live step as one undo
+// step; Cancel puts it back.
 #include <QString>
 #include <functional>
 
@@ -12,13 +12,13 @@ namespace ce {
 
 class ClipEditSession;
 
-// The panel's values into the edited item's record, then the item's engine objects refreshed.
+// The panel's values into the edited item's record (mirrored into the engine).
 void PushPanelToItem(ClipEditSession& session);
 
 // RefreshTimeLineWhenChangeSpeed: the item re-timed for a speed position (speed = position / 10):
-// its length becomes the source length / speed, its keyframes' engine times follow, the clips
-// after it on the main track move with it in the engine, and the play-head is kept inside the
-// project and the clip. False without an item.
+// its length becomes the source length / speed, its keyframes' times follow, the clips after it
+// on the main track move with it, and the play-head is kept inside the project and the clip.
+// False without an item, or when its row could not take the new length (locked).
 bool RefreshTimeLineWhenChangeSpeed(ClipEditSession& session, int position);
 
 // Where reverse play finds and makes reversed copies. Missing functions are skipped.

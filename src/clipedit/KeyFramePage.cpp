@@ -236,6 +236,7 @@ bool KeyFramePage::KeyFrameSelected() const {
 
 void KeyFramePage::ResetCurrentKeyFrame() {
     if (KEYFRAME_DATA* k = item() ? item()->m_PkeyMainData : nullptr) {
+        m_session.noteKeyFrameEdit();
         k->KeyFrameScale = 10000;
         k->fKeyFrameLeft = k->fKeyFrameTop = 0;
         k->FrameParam.angle = 0;
@@ -255,6 +256,7 @@ void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
     auto k = NewKeyFrame(t, speed, it->rcMediaPos(), source, value, player());
     k->KeyFrameToLeft =
         tl::GetLeftToKeyFrame(t, it->TimeRatio() && *it->TimeRatio() > 0 ? *it->TimeRatio() : 1.0);
+    m_session.noteKeyFrameEdit();
     const int index = AddKeyFrame(it->m_KeyMainDataList, std::move(k));
     it->SelectedFrameKey(index);
     SendkeyFrameCode(false);
@@ -269,6 +271,7 @@ void KeyFramePage::btnKeyFrame_DelClick() {
     if (!it || it->m_DownKeyFrameNum < 0)
         return;
     pausePreview();
+    m_session.noteKeyFrameEdit();
     it->RemoveFrameKeyByIndex(it->m_DownKeyFrameNum);
     send();
     KeyFrameIsDown(false);
@@ -316,6 +319,7 @@ void KeyFramePage::valueChanged(KeyFrameSource source, int value) {
     if (m_filling || !it)
         return;
     if (KEYFRAME_DATA* k = it->m_PkeyMainData) {
+        m_session.noteKeyFrameEdit();
         WriteKeyFrameValue(*k, source, value, player());
         send();
     } else {
@@ -333,6 +337,7 @@ void KeyFramePage::positionEntered(bool y) {
     box->setCursorPosition(box->text().size());
     const KeyFrameSource source = y ? KeyFrameSource::PosY : KeyFrameSource::PosX;
     if (KEYFRAME_DATA* k = item()->m_PkeyMainData) {
+        m_session.noteKeyFrameEdit();
         WriteKeyFrameValue(*k, source, value, player());
         send();
     } else {
@@ -362,6 +367,7 @@ void KeyFramePage::btnLocalResetClick() {
     TImageVideo* it = item();
     if (m_filling || !it || !it->m_PkeyMainData)
         return;
+    m_session.noteKeyFrameEdit();
     it->m_PkeyMainData->fKeyFrameLeft = 0;
     it->m_PkeyMainData->fKeyFrameTop = 0;
     send();

@@ -36,11 +36,16 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
     CopyVideoEditInfo(item->VideoEditInfo(), &info);
     GetVideoCropInfo(&info);
     info.nScalePercent = 10000;
-    if (!ed.EditItem(item, info)) // the undo step holds the rectangle and record of before
-        return false;
     float w = 0, h = 0;
     CroppedDisplaySize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()), info.rcCrop, w, h);
-    item->SetrcMediaPos(FitCentredInPlayer(w, h, float(player.width()), float(player.height())));
+    const SLIDE_RECT rc = FitCentredInPlayer(w, h, float(player.width()), float(player.height()));
+    // The crop and the picture's new place are one undo step, holding the record and place of before.
+    ed.CloseLiveStep();
+    tl::LiveEdit with;
+    with.rc = &rc;
+    if (!ed.LiveEditSettings(item, info, with))
+        return false;
+    ed.CloseLiveStep();
     refreshOnEngine(item);
     return true;
 }

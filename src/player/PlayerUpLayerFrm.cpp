@@ -227,16 +227,28 @@ void TfrmPlayerUpLayer::ShowAllAlignment(bool bShow) {
 
 // ------------------------------------------------------------------ dragging the frame
 
-void TfrmPlayerUpLayer::backUp(TImageVideo* S) {
-    m_rcBefore = S->rcMediaPos();
-    m_infoBefore = *S->VideoEditInfo();
+void TfrmPlayerUpLayer::backUp(TImageVideo*) {
     m_bBackedUp = true;
 }
 
-void TfrmPlayerUpLayer::recordUndo(TImageVideo* S) {
-    if (m_bBackedUp && editor)
-        editor->RecordItemEdit(S, m_rcBefore, m_infoBefore);
+void TfrmPlayerUpLayer::recordUndo(TImageVideo*) {
+    // The drag's live step is recorded as it ends; an open edit panel records it at its OK.
+    if (m_bBackedUp && editor && !editPanelOpen())
+        editor->CloseLiveStep();
     m_bBackedUp = false;
+}
+
+void TfrmPlayerUpLayer::liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT* rc) {
+    const SLIDE_RECT& now = S->rcMediaPos();
+    const bool sameRect = !rc || (rc->Left == now.Left && rc->Top == now.Top && rc->Right == now.Right &&
+                                  rc->Bottom == now.Bottom);
+    const TVideoEditInfo* e = S->VideoEditInfo();
+    // A press without a move changes nothing and opens no step.
+    if (!editor || (sameRect && info.nAngle == e->nAngle && info.nScalePercent == e->nScalePercent))
+        return;
+    tl::LiveEdit with;
+    with.rc = rc;
+    editor->LiveEditSettings(S, info, with);
 }
 
 void TfrmPlayerUpLayer::spImageMouseDown() {
@@ -281,15 +293,11 @@ SLIDE_RECT TfrmPlayerUpLayer::baseRect(const SLIDE_RECT& f) const {
     return r;
 }
 
-void TfrmPlayerUpLayer::liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT& r) {
-    // The editor writes the record as a live edit (the gesture's undo step is recorded at its
-    // end) and the engine bridge shows it; without an editor the overlay only shows the frame.
-    if (editor)
-        editor->LiveEditSettings(S, info, &r);
-}
-
-void TfrmPlayerUpLayer::writeBack(TImageVideo* S, const SLIDE_RECT& r) {
-    liveEdit(S, *S->VideoEditInfo(), r);
+void TfrmPlayerUpLayer::writeBack(TImageVideo* S, const SLIDE_RECT& r, bool dropScale) {
+    TVideoEditInfo info = *S->VideoEditInfo();
+    if (dropScale) // placed by hand, the picture no longer has a scale of the frame
+        info.nScalePercent = 0;
+    liveEdit(S, info, &r);
     emit itemEdited(S);
 }
 
@@ -306,6 +314,8 @@ void TfrmPlayerUpLayer::RefreshMediaInfo(bool bMouseUp) {
     if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
         // The key-frame tab edits the selected keyframe: its scale and offset against the base.
         const SLIDE_RECT base = S->rcMediaPos();
+        if (editor)
+            editor->NoteLiveEdit(S); // the panel's live step takes the keyframes of before
         ApplyFrameToKeyFrame(f, base, k->KeyFrameScale, k->fKeyFrameLeft, k->fKeyFrameTop);
         TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
         emit itemEdited(S);
@@ -331,13 +341,12 @@ void TfrmPlayerUpLayer::MoveSpPosByHotKey(int nKey) {
     m_spImage->setGeometry(NudgeFrame(m_spImage->geometry(), nKey, width(), height()));
     m_spImage->RefreshSelfPos();
     ShowbtnRotate(m_spImage->Angle());
-    writeBack(S, baseRect(m_spImage->rcPos()));
+    writeBack(S, baseRect(m_spImage->rcPos()), !editPanelOpen());
     if (editPanelOpen()) {
         m_bBackedUp = false; // the panel keeps its own undo step
         TimelineHost::instance()->PictureEditedOnPlayer(S, true);
         return;
     }
-    S->VideoEditInfo()->nScalePercent = 0;
     recordUndo(S);
 }
 
@@ -379,6 +388,8 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
     if (TImageVideo* S = m_spImage->EditImage()) {
         if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
             // The key-frame tab turns the selected keyframe (its angle is on top of the item's).
+            if (editor)
+                editor->NoteLiveEdit(S); // the panel's live step takes the keyframes of before
             k->FrameParam.angle = normalised(n - S->VideoEditInfo()->nAngle);
             TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
         } else {
@@ -388,7 +399,7 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
             if (!editPanelOpen() || !TimelineHost::instance()->RotatedOnPlayer(S, angle)) {
                 TVideoEditInfo info = *S->VideoEditInfo();
                 info.nAngle = angle;
-                liveEdit(S, info, S->rcMediaPos());
+                liveEdit(S, info);
                 if (editPanelOpen())
                     TimelineHost::instance()->PictureEditedOnPlayer(S, false);
             }

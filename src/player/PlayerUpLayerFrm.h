@@ -52,7 +52,8 @@ public:
     void imgHandMouseMove(QPoint p);
     void imgHandMouseUp();
 
-    // The editor that writes the picture's place and angle and keeps the undo steps.
+    // The timeline's editor: a drag of the picture is its live edit (written, mirrored into the
+    // engine and recorded as one undo step when the drag ends).
     tl::TimelineEditor* editor = nullptr;
 
 signals:
@@ -76,8 +77,10 @@ private:
     void backUp(TImageVideo* S);
     void recordUndo(TImageVideo* S);
     SLIDE_RECT baseRect(const SLIDE_RECT& f) const;
-    void liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT& r);
-    void writeBack(TImageVideo* S, const SLIDE_RECT& r);
+    // The picture's new base rectangle (dropScale: and no scale of the frame any more).
+    void writeBack(TImageVideo* S, const SLIDE_RECT& r, bool dropScale = false);
+    // The item takes info (and rc) within the editor's live step; nothing when nothing changes.
+    void liveEdit(TImageVideo* S, const TVideoEditInfo& info, const SLIDE_RECT* rc = nullptr);
 
     TShapeEx* m_spImage = nullptr;
     QWidget* m_imgHand = nullptr;
@@ -91,8 +94,6 @@ private:
     SLIDE_RECT m_rcKeyFrame{0, 0, 0, 0};
     double m_fKeyFrameScale = 1.0;
     double m_fKeyFrameLeft = 0, m_fKeyFrameTop = 0;
-    // The item's state at the press, for its undo step.
+    // A drag of our own (no edit panel open) is going: its live step is recorded when it ends.
     bool m_bBackedUp = false;
-    SLIDE_RECT m_rcBefore{0, 0, 0, 0};
-    TVideoEditInfo m_infoBefore;
 };

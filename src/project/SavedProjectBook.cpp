@@ -1,10 +1,13 @@
 #include "project/SavedProjectBook.h"
 
+#include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "project/CoverHistory.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace pj {
 
@@ -33,6 +36,19 @@ ListedIn RecordSavedProject(const QString& configDir, const QString& path, bool 
     }
     if (cover && cover->hasMainRow)
         RecordProjectCover(configDir, path, cover->picture);
+    return where;
+}
+
+ListedIn RecordProjectSave(const QString& path, const SavedProjectBookkeeping& book,
+                           CurrentProjectFiles current) {
+    current.projectFile = path;
+    const ListedIn where = RecordSavedProject(book.configDir, path, book.bListRecently, book.cover);
+    if (!current.draftFile.isEmpty() && QFileInfo::exists(current.draftFile) &&
+        !QFile::remove(current.draftFile))
+        WriteLog(QStringLiteral("draft not removed: %1").arg(current.draftFile));
+    current.draftFile.clear();
+    if (!book.draftDir.isEmpty())
+        DeleteFolder(book.draftDir);
     return where;
 }
 

@@ -27,4 +27,20 @@ bool RecordProjectCover(const QString& configDir, const QString& project, const 
 ListedIn RecordSavedProject(const QString& configDir, const QString& path, bool bListRecently,
                             const TimelineCover* cover);
 
+// The project's bookkeeping after a successful write, as one step: the file written becomes the
+// current project, it is listed with its cover (RecordSavedProject), and the crash-restore draft
+// it supersedes goes (the draft file and the draft folder: the saved file holds the work now).
+struct SavedProjectBookkeeping {
+    QString configDir;
+    QString draftDir;          // the crash-restore draft folder
+    bool bListRecently = true; // as ListOpenedProject takes it
+    const TimelineCover* cover = nullptr;
+};
+struct CurrentProjectFiles {
+    QString& projectFile; // the current project
+    QString& draftFile;   // its auto-saved draft, empty when none
+};
+ListedIn RecordProjectSave(const QString& path, const SavedProjectBookkeeping& book,
+                           CurrentProjectFiles current);
+
 } // namespace pj

@@ -148,8 +148,6 @@ public:
     int ChangeProjectName(QString& strProjectFile, const QString& strNewName);
     void lblProjectNameClick();
     void CommitProjectRename();
-    // Lists strFile in the recent list (or the draft list), with its cover when asked.
-    void SaveToDraft(const QString& strFile, bool bSaveConver);
     // Empties the timeline and the engine timeline.
     void FreeAllData();
     // Drafts.

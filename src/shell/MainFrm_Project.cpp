@@ -253,10 +253,19 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
         return false;
     }
     WriteLog(QStringLiteral("Project saved: %1").arg(path));
-    g_strProjectFile = path;
-    // The one place a saved project is listed; written and read back, its drafts can go.
+    // The project's one bookkeeping step after the write: current file, listing and cover, drafts.
     // Closed back to the start page, a project that is not a recent work becomes a draft.
-    SaveOpenRecently(path, true, !m_bClosingToStart);
+    WaitForDraftWorker(); // a draft being written would bring the folder back
+    pj::SavedProjectBookkeeping book;
+    book.configDir = GetConfigDir();
+    book.draftDir = GetDraftDir(false);
+    book.bListRecently = !m_bClosingToStart;
+    const pj::TimelineCover cover = timelineCover();
+    book.cover = &cover;
+    if (pj::RecordProjectSave(path, book, {g_strProjectFile, g_strDraftFile}) != pj::ListedIn::Nothing)
+        RefreshMenuRecently();
+    else
+        WriteLog(QStringLiteral("SaveOpenRecently: %1 not listed").arg(path));
     RestartAutoSave();
     return true;
 }
@@ -434,12 +443,6 @@ void TfrmMain::SaveOpenRecently(const QString& strFile, bool bSaveConver, bool b
     RefreshMenuRecently();
 }
 
-void TfrmMain::SaveToDraft(const QString& strFile, bool bSaveConver) {
-    if (pj::AddToProjectList(pj::DraftListFile(GetConfigDir()), strFile) && bSaveConver)
-        if (const pj::TimelineCover cover = timelineCover(); cover.hasMainRow)
-            pj::RecordProjectCover(GetConfigDir(), strFile, cover.picture);
-}
-
 // ------------------------------------------------------------------ rename
 
 int TfrmMain::ChangeProjectName(QString& strProjectFile, const QString& strNewName) {
@@ -506,12 +509,7 @@ bool TfrmMain::IsDraftWorkerRunning() const {
 }
 
 void TfrmMain::RestartAutoSave() {
-    // A draft being written would bring the folder back: let it end first.
-    WaitForDraftWorker();
-    if (!g_strDraftFile.isEmpty() && QFileInfo::exists(g_strDraftFile))
-        QFile::remove(g_strDraftFile);
-    g_strDraftFile.clear();
-    DeleteFolder(GetDraftDir(false));
+    // The draft is gone with the save's bookkeeping: the crash restart names the saved file.
     UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
     showSaveTip(QStringLiteral("strSaveSuccess"), true);
     m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);

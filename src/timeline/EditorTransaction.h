@@ -52,6 +52,8 @@ public:
             }
     }
     void commit() { m_ed.push(std::move(m_step)); }
+    // The step as built so far, not recorded (the open live step merges it into its own).
+    std::unique_ptr<TActionStep> take() { return std::move(m_step); }
 
 private:
     TimelineEditor& m_ed;

@@ -44,6 +44,13 @@ bool waitForFile(const QString& file, int limitMs);
 // Online category of openings: they go first on the main row.
 inline constexpr int32_t Material_TYPE_VIDEOHEAD = 22;
 
+// What a live edit of an item gives besides its settings (TimelineEditor::LiveEditSettings).
+struct LiveEdit {
+    const SLIDE_RECT* rc = nullptr;                        // the picture's rectangle
+    const std::vector<KEYFRAME_DATA>* keyFrames = nullptr; // the item's keyframes
+    const TVideoItem* timing = nullptr;                    // its times on the timeline and in the source
+};
+
 class TimelineEditor {
 public:
     explicit TimelineEditor(TimelineRows& rows);
@@ -223,23 +230,19 @@ public:
     // given, replace the item's keyframes in the same step.
     bool EditItem(TImageVideo* item, const TVideoEditInfo& info,
                   const std::vector<KEYFRAME_DATA>* keyFrames = nullptr);
-    // A main-row clip whose speed is being dragged in its edit panel. BeginLiveRetime, before
-    // the first change of its length, notes the places; after each change LiveRetime packs the
-    // row again and moves the items on the clips after it as EditItem does, recording nothing.
-    // EndLiveRetime puts every item moved so back (the clip's own times are left to its panel),
-    // so that OK records the whole change as one step and Cancel leaves the timeline as it was.
-    // A clip on another row or on a locked main row moves nothing.
-    void BeginLiveRetime(TImageVideo* item);
-    void LiveRetime(TImageVideo* item);
-    void EndLiveRetime();
-    // Forgets the noted places without moving anything (the timeline changed under the panel).
-    void DropLiveRetime() { m_live = {}; }
-    // A control of an item's edit panel moved (a slider held, a tile picked, the picture placed):
-    // the item's record takes the panel's settings (and rectangle, when given) at once and the
-    // engine mirrors them through the composition's one settings step, so that the player shows
-    // what OK will keep. Not recorded: the panel's OK records its whole edit as one step and its
-    // Cancel puts the record back. False for an item no longer on its row.
-    bool LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const SLIDE_RECT* rc = nullptr);
+    // A control of an item's edit panel moved (a slider held, a tile picked, the picture placed,
+    // a speed typed): the item's record takes the settings at once, within the open live step
+    // (opened at the first change, holding the item as it was before it; see LiveEditTexts), and
+    // the engine mirrors them through the composition's one settings step, so that the player shows
+    // what the panel's OK keeps (CloseLiveStep) and its Cancel puts back (CancelLiveStep).
+    // Given, the live edit also takes the picture's rectangle, the keyframes, and a new timing of
+    // the item: a new length (a speed) packs the main row again and moves the items on the clips
+    // after it, each change counted from the places before the step's first one. False for an item
+    // no longer on its row, or a new length on a locked row (nothing changes then).
+    bool LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const LiveEdit& with = {});
+    // The item is about to be changed in place by an open panel (its keyframes): the open live
+    // step takes it as it is now, if it holds it not yet. False for an item not on its row.
+    bool NoteLiveEdit(TImageVideo* item);
     // An edit made on the player (the overlay moved, resized or turned the picture): one undo
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).
@@ -283,7 +286,11 @@ public:
     bool LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts);
     // Records the open live step; nothing when none is open.
     void CloseLiveStep();
+    // Puts back everything the open live step holds, as it was before its first change, and drops
+    // the step (nothing is recorded). False when none is open.
+    bool CancelLiveStep();
     bool LiveStepOpen() const { return m_liveStep != nullptr; }
+    bool LiveStepHolds(const TImageVideo* item) const { return item && m_liveItems.contains(item->Serial()); }
 
     // ---- undo and redo
     bool btnRebackClick();  // undo
@@ -373,14 +380,17 @@ private:
     QList<Copied> m_copied;
     std::unique_ptr<TTimeLineItem> m_previewRow; // the animation row of an animation's preview item
     std::unique_ptr<TImageVideo> m_preview;      // the in-place preview item (on no row list)
+    // The open live step's new timing of a main-row clip: the places before its first change.
     struct LiveRetimeState {
-        uint64_t serial = 0; // the clip whose speed is dragged; 0: none
+        uint64_t serial = 0; // the clip re-timed; 0: none
         Followers followers;
         QHash<uint64_t, std::pair<int64_t, int64_t>> before; // serial -> start, end
     };
     LiveRetimeState m_live;
     std::mt19937 m_random{std::random_device{}()};
-    bool m_bRandomRunning = false;           // one random job at a time
+    bool m_bRandomRunning = false; // one random job at a time
+    // The open live step, made when missing, taking item as it is now unless it holds it already.
+    void liveTouch(TImageVideo* item);
     std::unique_ptr<TActionStep> m_liveStep; // the open live step; null: none
     QSet<uint64_t> m_liveItems;              // the items it holds
 };

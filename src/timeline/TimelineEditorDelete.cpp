@@ -32,6 +32,13 @@ bool TimelineEditor::DeleteItems(const QList<TImageVideo*>& items) {
     children.removeIf([&](TImageVideo* c) { return doomed.contains(c->HangsOn()); });
     if (doomed.isEmpty() && children.isEmpty())
         return false;
+    // An item deleted while its live edit is open (its panel, a drag on the player) goes as it was
+    // before that edit: the edit is put back unrecorded, so that undo brings the item back unedited.
+    for (TImageVideo* i : doomed)
+        if (LiveStepHolds(i)) {
+            CancelLiveStep();
+            break;
+        }
     Transaction txn(*this, ACTION_TYPE_DELETE);
     // The clips' full cells, taken first, keep what hung on them.
     for (TImageVideo* c : children)

@@ -8,6 +8,7 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
 
@@ -146,6 +147,15 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
         item->ArrTextInfo = texts; // new pictures of the same texts: no step of their own
         return false;
     }
+    liveTouch(item);
+    item->ArrTextInfo = texts;
+    TimelineHost* host = TimelineHost::instance();
+    host->SetProjectChanged();
+    host->SetUndoRedoState(CanUndo(), CanRedo());
+    return true;
+}
+
+void TimelineEditor::liveTouch(TImageVideo* item) {
     if (!m_liveStep) {
         m_liveStep = std::make_unique<TActionStep>();
         m_liveStep->nAction = ACTION_TYPE_EDIT;
@@ -156,20 +166,32 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
         m_liveItems.insert(item->Serial());
         m_liveStep->arrImgVideo.push_back(snapshot(item, true));
     }
-    item->ArrTextInfo = texts;
-    TimelineHost* host = TimelineHost::instance();
-    host->SetProjectChanged();
-    host->SetUndoRedoState(CanUndo(), CanRedo());
-    return true;
 }
 
 void TimelineEditor::CloseLiveStep() {
+    m_live = {}; // the places a live re-timing counted from are the step's
     if (!m_liveStep)
         return;
     std::unique_ptr<TActionStep> step = std::move(m_liveStep);
     m_liveItems.clear();
     g_ListAction.push_back(std::move(step));
     g_ListRecover.clear();
+}
+
+bool TimelineEditor::CancelLiveStep() {
+    m_live = {};
+    if (!m_liveStep || m_bApplying)
+        return false;
+    std::unique_ptr<TActionStep> step = std::move(m_liveStep);
+    m_liveItems.clear();
+    m_bApplying = true;
+    auto guard = qScopeGuard([this] { m_bApplying = false; });
+    TActionList dropped; // the inverse of a step never recorded goes nowhere
+    restore(*step, dropped);
+    finish(nullptr);
+    if (tl::TransportPort* e = tl::transport())
+        e->SeekToTime(true, g_nSeekTime); // the player shows the restored items
+    return true;
 }
 
 } // namespace tl

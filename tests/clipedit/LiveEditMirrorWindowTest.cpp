@@ -15,7 +15,9 @@
 #include "widgets/RdImageButton.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace editing;
 using ce::EditTab;
@@ -74,13 +76,18 @@ struct LiveEditMirror : EditingWindow {
         editor().FreeActionSteps();
         g_nSeekTime = 0;
     }
-    // Selects the clip and runs the main window's Delete command, as its menu entry does.
-    void deleteFromMenu(TImageVideo* item) {
+    // Selects the item as a click on it does (which opens its panel).
+    void select(TImageVideo* item) {
         editor().UnSelectedVideoTimeLineItem(item);
         item->SetSelected(true);
         g_SelectVideoTimeLineItem = item;
-        EXPECT_TRUE(panel()->IsInEditStatus() && panel()->EditedItem() == item)
-            << "still editing at the delete";
+    }
+    // Runs the main window's Delete command on the item, as its menu entry does; the item is
+    // selected first unless it is already.
+    void deleteFromMenu(TImageVideo* item) {
+        if (!item->Selected())
+            select(item);
+        EXPECT_TRUE(panel()->IsInEditStatus() && panel()->EditedItem() == item) << "still editing at the delete";
         w->OnMenuCommand(menus::Command::Delete);
     }
 };
@@ -204,7 +211,9 @@ TEST_F(LiveEditMirror, DeletingTheEditedClipCancelsItsPanel) {
     const uint64_t serial = clip->Serial();
     const std::string plain = engineState();
     const size_t steps = editor().g_ListAction.size();
-    open(clip);
+    select(clip);
+    ASSERT_TRUE(panel()->IsInEditStatus());
+    ASSERT_EQ(panel()->EditedItem(), clip);
     paneltest::clickPanelTab(panel(), EditTab::ColorMix);
     paneltest::typeIntoRow(panel(), Member::Contrast, "60");
     ASSERT_EQ(clip->VideoEditInfo()->nContrast, 60);
@@ -220,4 +229,129 @@ TEST_F(LiveEditMirror, DeletingTheEditedClipCancelsItsPanel) {
     EXPECT_EQ(back->VideoEditInfo()->nContrast, 0) << "the clip comes back without the panel's edit";
     EXPECT_EQ(engineState(), plain);
     EXPECT_EQ(editor().g_ListAction.size(), steps);
+}
+
+namespace {
+
+// Start and end of every item of the timeline, by serial: where each item lies.
+QMap<uint64_t, std::pair<int64_t, int64_t>> placesOfAll() {
+    QMap<uint64_t, std::pair<int64_t, int64_t>> out;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->lstItem)
+            for (TImageVideo* i : *r->lstItem)
+                out.insert(i->Serial(), {i->VideoItemInfo().nStartTimeLine, i->VideoItemInfo().nEndTimeLine});
+    return out;
+}
+
+} // namespace
+
+// A speed typed into the panel of the first of three clips, with a subtitle over the third: the
+// clips after it and the subtitle move while the panel is open, within one open undo step. OK
+// records that step once and moves nothing more; Cancel puts everything back and records nothing.
+// Undo and redo of the OK give the places and the engine state of before and after.
+TEST_F(LiveEditMirror, ASpeedTypedInThePanelIsOneStepThatOkKeepsAndCancelPutsBack) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "OK" : "Cancel");
+        g_nSeekTime = 0;
+        TImageVideo* first = add(fileTile(media().clip, 2 * S, false, false));
+        TImageVideo* second = add(fileTile(media().clip, 2 * S, false, false));
+        TImageVideo* third = add(fileTile(media().clip, 2 * S, false, false));
+        ASSERT_TRUE(first && second && third);
+        ASSERT_EQ(third->VideoItemInfo().nStartTimeLine, 4 * S);
+        const QString srt = folders.path() + QStringLiteral("/over.srt");
+        writeTextFile(srt, "1\n00:00:04,500 --> 00:00:05,000\nover the third\n");
+        ASSERT_TRUE(w->ImportSRT(srt, 0, false));
+        ASSERT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 1);
+        TImageVideo* over = itemsOf(Material_TYPE_TEXT_AUDIO).first();
+        // Its picture and caption are drawn afterwards: the states below are taken once they are in.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !over->ArrTextInfo.isEmpty() && over->ArrTextInfo.first().hCap &&
+                       QFileInfo::exists(over->ArrTextInfo.first().strSaveImg);
+            },
+            10000));
+        editor().FreeActionSteps();
+        const auto placesBefore = placesOfAll();
+        const std::string stateBefore = engineState();
+        ASSERT_EQ(stateBefore, freshState());
+        const int64_t overOffset =
+            over->VideoItemInfo().nStartTimeLine - third->VideoItemInfo().nStartTimeLine;
+
+        open(first);
+        paneltest::clickPanelTab(panel(), EditTab::Video);
+        paneltest::typeIntoRow(panel(), Member::Speed, "2");
+        EXPECT_EQ(first->Duration(), S) << "twice as fast: half as long";
+        EXPECT_EQ(third->VideoItemInfo().nStartTimeLine, first->Duration() + second->Duration())
+            << "the third clip follows the shorter first one";
+        EXPECT_EQ(over->VideoItemInfo().nStartTimeLine - third->VideoItemInfo().nStartTimeLine, overOffset)
+            << "the subtitle over the third clip moves with it";
+        EXPECT_TRUE(editor().g_ListAction.empty()) << "nothing recorded while the panel is open";
+        EXPECT_TRUE(editor().CanUndo()) << "the open edit can be undone";
+        const auto placesLive = placesOfAll();
+        const std::string stateLive = engineState();
+        EXPECT_EQ(stateLive, freshState()) << "the player shows what the export would build";
+
+        if (!commit) {
+            panel()->CloseEdit(false);
+            EXPECT_TRUE(editor().g_ListAction.empty()) << "Cancel records nothing";
+            EXPECT_FALSE(editor().CanUndo());
+            EXPECT_EQ(placesOfAll(), placesBefore);
+            EXPECT_EQ(first->VideoEditInfo()->fSpeed, 1.0);
+            EXPECT_EQ(engineState(), stateBefore);
+            clearTimeline();
+            continue;
+        }
+        ok();
+        ASSERT_EQ(editor().g_ListAction.size(), 1u) << "OK records the whole edit as one step";
+        EXPECT_EQ(placesOfAll(), placesLive) << "OK moves nothing more";
+        EXPECT_EQ(engineState(), stateLive);
+
+        ASSERT_TRUE(editor().btnRebackClick());
+        EXPECT_EQ(placesOfAll(), placesBefore);
+        EXPECT_EQ(first->VideoEditInfo()->fSpeed, 1.0);
+        EXPECT_EQ(engineState(), stateBefore);
+        EXPECT_EQ(engineState(), freshState());
+        ASSERT_TRUE(editor().btnRecoverClick());
+        EXPECT_EQ(placesOfAll(), placesLive);
+        EXPECT_EQ(first->VideoEditInfo()->fSpeed, 2.0);
+        EXPECT_EQ(engineState(), stateLive);
+        clearTimeline();
+    }
+}
+
+// Settings kept only in the record (flips, background) and a row's value go in live; changed and
+// changed back, OK records nothing and the redo steps stay; Cancel after a change puts the record
+// back without a step.
+TEST_F(LiveEditMirror, ChangedAndChangedBackRecordsNothingAndKeepsRedo) {
+    TImageVideo* clip = itemOn(Material_TYPE_VIDEO);
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(editor().SetItemMute(clip, true));
+    ASSERT_TRUE(editor().btnRebackClick());
+    ASSERT_EQ(editor().g_ListRecover.size(), 1u);
+    const size_t steps = editor().g_ListAction.size();
+    const std::string plain = engineState();
+
+    open(clip);
+    paneltest::clickPanelTab(panel(), EditTab::ColorMix);
+    paneltest::typeIntoRow(panel(), Member::Contrast, "40");
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 40);
+    EXPECT_NE(engineState(), plain) << "shown at once";
+    paneltest::typeIntoRow(panel(), Member::Contrast, "0");
+    ok();
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "nothing changed: nothing recorded";
+    EXPECT_EQ(editor().g_ListRecover.size(), 1u) << "the redo step stays";
+    EXPECT_EQ(engineState(), plain);
+
+    open(clip);
+    paneltest::clickPanelTab(panel(), EditTab::Video);
+    auto* hflip = panel()->findChild<QPushButton*>(QStringLiteral("btnHFlip"));
+    ASSERT_TRUE(hflip && hflip->isVisible());
+    hflip->click();
+    ASSERT_NE(clip->VideoEditInfo()->bHFlip, 0);
+    EXPECT_EQ(engineState(), freshState()) << "the flip reaches the engine as the export builds it";
+    panel()->CloseEdit(false);
+    EXPECT_EQ(clip->VideoEditInfo()->bHFlip, 0);
+    EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
+    EXPECT_EQ(editor().g_ListRecover.size(), 1u);
+    EXPECT_EQ(engineState(), plain);
 }

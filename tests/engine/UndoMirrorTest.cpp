@@ -6,6 +6,8 @@
 #include "support/EngineState.h"
 
 #include <QImage>
+#include <QMap>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -80,6 +82,19 @@ protected:
         SetTextParamText(texts[0].TextParam, QStringLiteral("new"));
         return ed.LiveEditTexts(item, texts);
     }
+    // The first clip takes a speed within the open live step, as its panel's speed row gives it.
+    bool livelyRetimed(double speed) {
+        TVideoEditInfo info;
+        CopyVideoEditInfo(a->VideoEditInfo(), &info);
+        info.bEdit = -1;
+        info.fSpeed = speed;
+        TVideoItem timing = a->VideoItemInfo();
+        timing.nEndTimeLine =
+            timing.nStartTimeLine + std::llround(double(timing.nEndCutTime - timing.nStartCutTime) / speed);
+        tl::LiveEdit with;
+        with.timing = &timing;
+        return ed.LiveEditSettings(a, info, with);
+    }
     std::string preview() const { return enginestate::Of(bridge.VirtualVideo()); }
     std::string fresh() const { return enginestate::Fresh(bridge); }
 
@@ -129,6 +144,25 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
              a->VideoEditInfo()->nAngle = 30;
              bridge.RefreshScene(a, false);
              return ed.RecordItemEdit(a, before, info);
+         }},
+        {"speed held on a panel",
+         [&] {
+             return livelyRetimed(2.0) && livelyRetimed(0.5) && livelyRetimed(2.0) &&
+                    (ed.CloseLiveStep(), true);
+         }},
+        {"picture dragged on the player",
+         [&] {
+             TVideoEditInfo info;
+             CopyVideoEditInfo(a->VideoEditInfo(), &info);
+             info.nAngle = 30;
+             const SLIDE_RECT rc1{0.1f, 0.1f, 0.6f, 0.6f}, rc2{0.2f, 0.1f, 0.7f, 0.6f};
+             tl::LiveEdit with;
+             with.rc = &rc1;
+             bool ok = ed.LiveEditSettings(a, info, with);
+             with.rc = &rc2;
+             ok = ok && ed.LiveEditSettings(a, info, with);
+             ed.CloseLiveStep();
+             return ok;
          }},
         {"text edit", [&] { return retexted(text, 0.5f) && (ed.CloseLiveStep(), true); }},
         {"subtitle typed",
@@ -205,4 +239,38 @@ TEST_F(UndoMirror, ALiveStepIsOneStepRecordedOnce) {
     ASSERT_TRUE(ed.btnRebackClick()) << "undo takes the open step";
     EXPECT_FALSE(ed.LiveStepOpen());
     EXPECT_EQ(preview(), fresh());
+}
+
+// A live step that is cancelled puts back everything it holds at once: the clip's speed, the clips
+// after it and the items over them, and the engine; nothing is recorded and the redo steps stay.
+TEST_F(UndoMirror, ACancelledLiveStepPutsEverythingBackAndRecordsNothing) {
+    build();
+    ASSERT_TRUE(ed.SplitItem(b, b->VideoItemInfo().nStartTimeLine + S / 2));
+    ASSERT_TRUE(ed.btnRebackClick());
+    ASSERT_EQ(ed.g_ListRecover.size(), 1u);
+    QMap<uint64_t, std::pair<int64_t, int64_t>> places;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->lstItem)
+            for (TImageVideo* i : *r->lstItem)
+                places.insert(i->Serial(),
+                              {i->VideoItemInfo().nStartTimeLine, i->VideoItemInfo().nEndTimeLine});
+    const std::string before = preview();
+    const int64_t bStart = b->VideoItemInfo().nStartTimeLine;
+    ASSERT_TRUE(livelyRetimed(2.0));
+    ASSERT_TRUE(livelyRetimed(4.0));
+    EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, a->VideoItemInfo().nEndTimeLine) << "the row stays packed";
+    EXPECT_NE(b->VideoItemInfo().nStartTimeLine, bStart);
+    EXPECT_EQ(preview(), fresh()) << "the live edit is mirrored as a fresh build makes it";
+    ASSERT_TRUE(ed.CancelLiveStep());
+    EXPECT_FALSE(ed.LiveStepOpen());
+    EXPECT_TRUE(ed.g_ListAction.empty());
+    EXPECT_EQ(ed.g_ListRecover.size(), 1u) << "the redo step stays";
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->lstItem)
+            for (TImageVideo* i : *r->lstItem)
+                EXPECT_EQ(places.value(i->Serial()),
+                          std::make_pair(i->VideoItemInfo().nStartTimeLine, i->VideoItemInfo().nEndTimeLine));
+    EXPECT_EQ(a->VideoEditInfo()->fSpeed, 1.0);
+    EXPECT_EQ(preview(), before);
+    EXPECT_FALSE(ed.CancelLiveStep()) << "nothing left to cancel";
 }

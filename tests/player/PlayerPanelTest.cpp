@@ -15,6 +15,8 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "tracking/Tracking.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
@@ -117,6 +119,15 @@ protected:
         send(sp, QEvent::MouseMove, c + d, Qt::LeftButton);
         send(sp, QEvent::MouseButtonRelease, c + d, Qt::NoButton);
     }
+    // The rectangle and the angle the engine's media of the picture-in-video clip holds.
+    SLIDE_RECT engineRect() const {
+        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        return m ? m.as<ve::Media>().showRect : SLIDE_RECT{-1, -1, -1, -1};
+    }
+    int engineAngle() const {
+        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        return m ? m.as<ve::Media>().angle : -1;
+    }
     // A press on the picture that selects what lies under it.
     void clickPicture(QPoint p) { send(pnPlay, QEvent::MouseButtonPress, p, Qt::LeftButton); }
 
@@ -128,15 +139,6 @@ protected:
     TfrmPlayerUpLayer* up = nullptr;
     TImageVideo* main = nullptr;
     TImageVideo* pip = nullptr;
-    // What the engine shows of the picture in video: its media's rectangle and angle.
-    SLIDE_RECT engineRect() const {
-        ve::Locked lk(pip->hMedia(), ve::Kind::Media);
-        return lk ? lk.as<ve::Media>().showRect : SLIDE_RECT{0, 0, 0, 0};
-    }
-    double engineAngle() const {
-        ve::Locked lk(pip->hMedia(), ve::Kind::Media);
-        return lk ? lk.as<ve::Media>().angle : -1;
-    }
     // The engine shows what the rows say: the same as a composition built afresh from them.
     bool engineFollowsRows() const {
         return enginestate::Of(bridge.VirtualVideo()) == enginestate::Fresh(bridge);
@@ -214,7 +216,7 @@ TEST_F(Panel, TheHandleTurnsThePictureAndTheToastShowsTheAngle) {
     up->imgHandMouseMove(QPoint(420, 280)); // 45 degrees, moving right: counter-clockwise at 0
     EXPECT_EQ(pip->VideoEditInfo()->nAngle, 315);
     EXPECT_EQ(up->spImage()->Angle(), 315);
-    EXPECT_DOUBLE_EQ(engineAngle(), 315);
+    EXPECT_EQ(engineAngle(), 315);
     EXPECT_TRUE(engineFollowsRows());
     EXPECT_EQ(up->angleToast()->text(), QStringLiteral("315°"));
     up->imgHandMouseUp();

@@ -2,6 +2,7 @@
 #include "project/CoverHistory.h"
 #include "project/SavedProjectBook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -138,4 +139,50 @@ TEST(CoverHistory, ASavedProjectIsListedWithTheTimelinesCover) {
     EXPECT_TRUE(pj::GetProjectCover(project, pj::CoverListFile(config)).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(pj::RecordSavedProject(config, QString(), true, &cover), pj::ListedIn::Nothing);
+}
+
+// One save's bookkeeping as one step: the file becomes the current project, it is listed (a recent
+// work, or a draft when closed back to the start page while the recent list does not hold it)
+// with the timeline's cover, and the crash-restore draft it supersedes goes with its folder.
+TEST(CoverHistory, OneStepAfterASaveListsCoversAndDropsTheDraft) {
+    struct Case {
+        const char* name;
+        bool listRecently;
+        pj::ListedIn where;
+    };
+    for (const Case& k : {Case{"saved", true, pj::ListedIn::Recent},
+                          Case{"closed to the start page", false, pj::ListedIn::Draft}}) {
+        SCOPED_TRACE(k.name);
+        Covers c;
+        const QString config = c.dir.path() + "/";
+        const QString project = c.file("Trip.pve");
+        ASSERT_TRUE(pj::AddToProjectList(pj::RecentListFile(config), c.file("Other.pve")));
+        const QString drafts = config + "Draft/";
+        ASSERT_TRUE(QDir().mkpath(drafts));
+        const QString draft = drafts + "Trip_20240301.pve";
+        QFile(draft).open(QIODevice::WriteOnly);
+        QFile(drafts + "Info.ini").open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QFileInfo::exists(draft));
+        QImage red(32, 24, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const pj::TimelineCover cover{true, red};
+        QString current = c.file("Before.pve"), draftFile = draft;
+        pj::SavedProjectBookkeeping book;
+        book.configDir = config;
+        book.draftDir = drafts;
+        book.bListRecently = k.listRecently;
+        book.cover = &cover;
+
+        EXPECT_EQ(pj::RecordProjectSave(project, book, {current, draftFile}), k.where);
+        EXPECT_EQ(current, project);
+        EXPECT_TRUE(draftFile.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(draft));
+        EXPECT_FALSE(QFileInfo::exists(drafts)) << "the draft folder and its record go";
+        const QString list =
+            k.where == pj::ListedIn::Recent ? pj::RecentListFile(config) : pj::DraftListFile(config);
+        EXPECT_TRUE(pj::ReadProjectList(list).contains(project));
+        const QString picture = pj::GetProjectCover(project, pj::CoverListFile(config));
+        ASSERT_FALSE(picture.isEmpty());
+        EXPECT_EQ(QImage(picture).pixelColor(5, 5), QColor(Qt::red));
+    }
 }

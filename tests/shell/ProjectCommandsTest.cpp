@@ -10,6 +10,7 @@
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
 #include "media/LocalMediaList.h"
+#include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
@@ -376,6 +377,37 @@ TEST_F(ProjectCommands, DraftTicksKeepOneDraftAndASaveRemovesThem) {
     EXPECT_TRUE(g_strDraftFile.isEmpty());
     EXPECT_TRUE(w->TimerSaveDraft()->isActive());
     EXPECT_FALSE(g_bProjectChanged);
+}
+
+// One Save As through the main window does the project's whole bookkeeping once: the file becomes
+// the current project and heads the recent list, its cover is the first clip's picture written
+// into the configuration folder, and the draft written before it is gone with its folder.
+TEST_F(ProjectCommands, OneSaveListsTheProjectWithItsCoverAndDropsTheDrafts) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    TImageVideo* first = mainRow(w)->lstItem->first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->CoverPicture().isNull(); }, 10000));
+    const QString drafts = GetDraftDir(false);
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    const QString draft = g_strDraftFile;
+    ASSERT_TRUE(!draft.isEmpty() && QFileInfo::exists(draft));
+
+    const QString b = saves.filePath("B.pve");
+    ASSERT_TRUE(w->SaveProjectAs(b));
+    EXPECT_EQ(g_strProjectFile, b);
+    EXPECT_EQ(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).last(), b);
+    EXPECT_EQ(w->RecentProjectList().value(0), b);
+    const QString cover = pj::GetProjectCover(b, pj::CoverListFile(GetConfigDir()));
+    ASSERT_TRUE(cover.contains(QStringLiteral("/ProjectConver/"))) << cover.toStdString();
+    const QImage picture(cover);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), first->CoverPicture().size());
+    EXPECT_FALSE(QFileInfo::exists(draft));
+    EXPECT_FALSE(QFileInfo::exists(drafts)) << "the draft folder goes with the save";
+    EXPECT_TRUE(g_strDraftFile.isEmpty());
 }
 
 TEST_F(ProjectCommands, RestoreAfterACrashOpensTheDraftAndSaveWritesTheRealProject) {

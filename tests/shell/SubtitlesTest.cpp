@@ -9,6 +9,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
 #include "shell/SubtitleFileDriver.h"
+#include "support/EngineState.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitleList.h"
@@ -305,6 +306,45 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
     ASSERT_NE(panel->List()->CurrentRow(), row);
     const SLIDE_RECT kept = item->ArrTextInfo.first().rcPos;
     EXPECT_NEAR((kept.Left + kept.Right) / 2 * W, movedTo, 0.5) << "saved when the row closed";
+}
+
+// Words typed into a subtitle's window are one undo step once its row closes: the main window's
+// Undo gives the subtitle its words of before, Redo the typed ones, and after each the player shows
+// what a composition built afresh from the rows shows.
+TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    QTest::keyClick(w->sbOption, Qt::Key_T);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    ASSERT_TRUE(panel->isVisible());
+    PNewSubtitleItem row = panel->List()->CurrentRow();
+    ASSERT_TRUE(row && row->imgText && w->hSubtitleWnd);
+    TImageVideo* item = row->imgText;
+    ASSERT_FALSE(item->ArrTextInfo.isEmpty());
+    const QString before = TextParamText(item->ArrTextInfo.first().TextParam);
+    const size_t steps = editor().g_ListAction.size();
+    textctrl::TextWndOverlay* overlay = w->hSubtitleWnd->Overlay();
+    ASSERT_TRUE(overlay);
+    overlay->setFocus();
+    QTest::keyClicks(overlay, QStringLiteral("Hey"));
+    w->SetCurrentSubtitleItem(nullptr); // the row closes: its words go into the item
+    const QString typed = TextParamText(item->ArrTextInfo.first().TextParam);
+    ASSERT_TRUE(typed.endsWith(QStringLiteral("Hey"))) << typed.toStdString();
+    ASSERT_NE(typed, before);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the typing is one step";
+    const auto fresh = [&] { return enginestate::Fresh(*w->m_engine); };
+    const auto shown = [&] { return enginestate::Of(w->m_engine->VirtualVideo()); };
+    EXPECT_EQ(shown(), fresh());
+
+    w->OnMenuCommand(menus::Command::Undo);
+    EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), before);
+    EXPECT_EQ(editor().g_ListAction.size(), steps);
+    EXPECT_TRUE(item->ArrTextInfo.first().hCap) << "the subtitle shows again";
+    EXPECT_EQ(shown(), fresh()) << "after undo";
+
+    w->OnMenuCommand(menus::Command::Redo);
+    EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), typed);
+    EXPECT_TRUE(item->ArrTextInfo.first().hCap);
+    EXPECT_EQ(shown(), fresh()) << "after redo";
 }
 
 TEST_F(Subtitles, ThePresetStyleTilesShowTheirPicturesAndApplyTheirStyle) {
