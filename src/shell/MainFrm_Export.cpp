@@ -75,7 +75,7 @@ void stopPreviewsForExport(TfrmMain* w, bool bWhole) {
     if (w->sbOption)
         w->sbOption->SetBtnSlipPos(0, false, true);
     w->m_engine->SetbtnPlaySlipPos(0);
-    w->m_engine->rdVEPreviewRefresh();
+    w->m_engine->RedrawPreview();
 }
 
 void showPlayHeadFrameAfterExport(TfrmMain* w) {

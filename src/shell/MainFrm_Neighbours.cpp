@@ -7,10 +7,10 @@
 #include "engine/SinglePreview.h"
 
 #include "engine/EngineBridge.h"
+#include "engine/PreviewFacade.h"
 #include "media/AddFileFailedFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
-#include "videoengine/widget/PlayerWidget.h"
 
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
@@ -172,7 +172,7 @@ void TfrmMain::CreateVirualVideo() {
     const float ratio =
         pnPlay && pnPlay->height() > 0 ? float(pnPlay->width()) / float(pnPlay->height()) : 16.0f / 9.0f;
     m_engine->SetAspectRatio(m_nAspectRatio);
-    m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio);
+    m_engine->CreateVirualVideo(eb::PlayerViewSink(pnPlay), ratio);
     PlayerVirtualVideoCreated();
 }
 

@@ -638,8 +638,8 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
         // The play-head stands at the start: the player shows the first frame there, the one
         // an export starts with.
-        if (m_engine->VirtualVideo())
-            m_engine->rdVEPreviewSeek(g_nSeekTime);
+        if (m_engine->HasVirtualVideo())
+            m_engine->SeekPreviewTo(g_nSeekTime);
     }
     if (sbOption) {
         sbOption->SetBtnSlipPos(0, false, true);

@@ -163,9 +163,8 @@ void TfrmMain::WMCUTDOWNFINISH() {
         QFile::remove(file);
         return;
     }
-    if (m_engine && m_engine->VirtualVideo())
-        rdVESetVolume(m_engine->VirtualVideo(),
-                      frmAudioRecord->MuteWhenRecord() ? 0.0 : sliderVolume(m_playerPanel));
+    if (m_engine)
+        m_engine->SetPreviewVolume(frmAudioRecord->MuteWhenRecord() ? 0.0 : sliderVolume(m_playerPanel));
     ReturnProjectInfoView();
     if (m_engine)
         m_engine->PlayMaterial();
@@ -185,8 +184,8 @@ void TfrmMain::WMCUTDOWNFINISH() {
 void TfrmMain::CreateRecordAudioItem(const QString& strFile) {
     if (!sbOption)
         return;
-    if (m_engine && m_engine->VirtualVideo())
-        g_nSeekTime = m_engine->rdVEGetCurrentPlaybackTime();
+    if (m_engine && m_engine->HasVirtualVideo())
+        g_nSeekTime = m_engine->PreviewPosition();
     tl::TimelineEditor& editor = sbOption->editor();
     sbOption->ReposeTimeLineItem();
     TImageVideo* item = editor.AddRecordingItem(strFile, g_nSeekTime);
@@ -232,8 +231,8 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
     StopAudioRecorder();
     if (frmAudioRecord) {
         frmAudioRecord->SetStatus(QStringLiteral("strNoRecording"));
-        if (frmAudioRecord->MuteWhenRecord() && m_engine && m_engine->VirtualVideo())
-            rdVESetVolume(m_engine->VirtualVideo(), sliderVolume(m_playerPanel));
+        if (frmAudioRecord->MuteWhenRecord() && m_engine)
+            m_engine->SetPreviewVolume(sliderVolume(m_playerPanel));
     }
     closeDimmingLayer();
     if (Sender && Sender != static_cast<QObject*>(btnFrmClose))
@@ -273,8 +272,8 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
             g_SelectVideoTimeLineItem = item;
             item->SetSelected(true);
             g_nSeekTime = item->VideoItemInfo().nEndTimeLine;
-            if (m_engine && m_engine->VirtualVideo())
-                m_engine->rdVEPreviewSeek(g_nSeekTime);
+            if (m_engine)
+                m_engine->SeekPreviewTo(g_nSeekTime);
             sbOption->SetBtnSlipPos(g_nSeekTime, false, true);
             SetOptionBtnStatus();
         }

@@ -29,7 +29,6 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QCoreApplication>
@@ -683,7 +682,7 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
     QCoreApplication::sendPostedEvents(&frm); // results already queued are applied (or dropped with frm)
     sbOption->editor().CloseLiveStep();
     if (m_engine)
-        m_engine->rdVEPreviewRefresh();
+        m_engine->RedrawPreview();
     m_timelineHost->SetProjectChanged();
     sbOption->viewport()->update();
 }

@@ -362,7 +362,7 @@ void TfrmMain::toolAfterRun(TThreadRunSubFunction* run, int outcomeValue) {
         raise();
         activateWindow();
         if (m_engine)
-            m_engine->rdVEPreviewRefresh();
+            m_engine->RedrawPreview();
         break;
     }
     // The recorder and the converter may have added files to the media list.

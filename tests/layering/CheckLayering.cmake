@@ -68,30 +68,15 @@ endforeach()
 
 
 # The engine's C interface belongs to the engine bridge: outside src/engine, src/export and
-# src/media (the bridge, the export's own virtual video, the media probes and the audio preview)
-# no file includes an engine header or names an engine routine (rdVE...). The files listed here
-# still do and are to move behind the bridge; the lists only shrink. A file not listed that
-# includes the engine or calls one of its routines fails the check.
+# src/media (the bridge and the previews' facade, the export's own virtual video, the media probes
+# and the audio preview) no file includes an engine header (videoengine/..., the player view
+# included) or names an engine routine (rdVE...). The files listed here still do and are to move
+# behind the bridge; the lists only shrink. A file not listed that includes the engine or calls one
+# of its routines fails the check. (platform/ libraries are below the program and not checked here.)
 set(ENGINE_FOLDERS engine export media)
 set(ENGINE_INCLUDE_KNOWN
-  src/clipedit/MaterialChangeFrm.cpp
-  src/clipedit/MaterialChangeFrm.h
-  src/clipedit/ReverseConvertFrm.h
-  src/core/UIStructAndFunction.h
   src/player/PlaySpeed.h
   src/player/PlayerUpLayerFrm.cpp
-  src/project/ProjectModel.h
-  src/project/ProjectSystemTexts.cpp
-  src/shell/MainFrm_Controls.cpp
-  src/shell/MainFrm_Neighbours.cpp
-  src/shell/MainFrm_Player.cpp
-  src/shell/MainFrm_Subtitle.cpp
-  src/shell/MainFrm_Text.cpp
-  src/shell/NeighbourServices.cpp
-  src/text/SubtitleRules.h
-  src/text/SubtitleStyles.h
-  src/text/TextImageRules.h
-  src/text/TextStyleModel.h
   src/timeline/DropRules.cpp
   src/timeline/Keyframes.cpp
   src/timeline/Keyframes.h
@@ -100,22 +85,10 @@ set(ENGINE_INCLUDE_KNOWN
   src/timeline/TimelineEngine.h
 )
 set(ENGINE_ROUTINE_KNOWN
-  src/clipedit/ClipEditPanel.cpp
-  src/clipedit/MaterialChangeFrm.cpp
-  src/clipedit/MaterialCommands.cpp
-  src/clipedit/ReverseConvertFrm.cpp
   src/player/PlaySpeed.cpp
   src/player/PlayerPanel.cpp
   src/player/PlayerUpLayerFrm.cpp
   src/player/PreviewTransport.cpp
-  src/project/ProjectSystemTexts.cpp
-  src/shell/MainFrm_Export.cpp
-  src/shell/MainFrm_Project.cpp
-  src/shell/MainFrm_Record.cpp
-  src/shell/MainFrm_Subtitle.cpp
-  src/shell/MainFrm_Text.cpp
-  src/shell/MainFrm_Tools.cpp
-  src/shell/NeighbourServices.cpp
   src/timeline/DropRules.cpp
   src/timeline/ImageVideoEngine.cpp
   src/timeline/RefreshTimeLineThread.cpp
