@@ -31,8 +31,8 @@
 // The calls have C linkage, so that programs and tools other than the editor can link the
 // library; the header itself is C++ (the frame sink is a C++ class).
 //
-// This header is included by the program's shared records (for SLIDE_RECT), so it stays free of
-// anything but the standard integer types.
+// The program's shared records carry their own SLIDE_RECT and RD_VE_TEXT_PARAM under the same
+// guards as here, so a file may see both; the header holds nothing but the standard integer types.
 #pragma once
 
 #include <stdint.h>
@@ -150,7 +150,10 @@ struct VIDEO_KEY_FRAME_PARAM {
 };
 
 // The style record of one text; the engine receives texts as PNG pictures, the record travels
-// with them in the program's files.
+// with them in the program's files. Guarded like SLIDE_RECT: the program's shared records carry the
+// same definition.
+#ifndef VE_TEXT_PARAM_DEFINED
+#define VE_TEXT_PARAM_DEFINED
 struct RD_VE_TEXT_PARAM {
     int32_t nType;
     int32_t nIndex;
@@ -179,6 +182,7 @@ struct RD_VE_TEXT_PARAM {
     double dbBackClrTranspancy;
     uint32_t clrRect;
 };
+#endif
 #pragma pack(pop)
 static_assert(sizeof(VIDEO_KEY_FRAME_PARAM) == 32, "key frame record size");
 static_assert(sizeof(RD_VE_TEXT_PARAM) == 2300, "text record size");

@@ -156,9 +156,9 @@ TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(15);
-    connect(m_refreshTimer, &QTimer::timeout, this, [] {
-        if (tl::CompositionPort* c = tl::composition())
-            c->RefreshPreview();
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (m_hooks.redrawPreview)
+            m_hooks.redrawPreview();
     });
 
     hide();
@@ -589,9 +589,9 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
         return;
     // Reset acts on the tab shown (a music item: its speed row and Audio page together).
     // A paused player shows the reset tile pages' picture at once.
-    const auto redraw = [] {
-        if (tl::CompositionPort* c = tl::composition())
-            c->RefreshPreview();
+    const auto redraw = [this] {
+        if (m_hooks.redrawPreview)
+            m_hooks.redrawPreview();
     };
     switch (m_currentTab) {
     case EditTab::Blend:

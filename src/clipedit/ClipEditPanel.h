@@ -50,6 +50,8 @@ public:
         // The media animation tab's tile grid (kind 23) on a parent, and the tab being shown.
         std::function<QWidget*(QWidget* parent)> makeAnimationTiles;
         std::function<void()> animationTabShown;
+        // The paused preview shows the clip's current settings again.
+        std::function<void()> redrawPreview;
     };
     TClipEditPanel(QWidget* pnEdit, Hooks hooks);
     ~TClipEditPanel() override;

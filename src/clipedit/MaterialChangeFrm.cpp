@@ -5,8 +5,8 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/TimeText.h"
+#include "engine/PreviewFacade.h"
 #include "timeline/ImageVideo.h"
-#include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,9 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMutex>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
@@ -28,17 +26,6 @@ namespace {
 constexpr int kWidth = 790, kHeight = 620;
 constexpr int kPlayerW = 640, kPlayerH = 360, kPlayerTop = 54;
 constexpr int kBarWidth = 420;
-
-// The windows alive, by id: the engine's play-finished callback runs on an engine thread and
-// reaches its window only through a queued call on the GUI thread.
-QMutex g_windowsLock;
-QHash<int32_t, QPointer<TfrmMaterialChange>> g_windows;
-int32_t g_nextId = 1;
-
-void logIfFailed(int32_t res, const char* call) {
-    if (res != VE_RESULT_OK)
-        WriteLog(QStringLiteral("%1 failed, result %2").arg(QLatin1String(call)).arg(res));
-}
 
 // The play bar: a click seeks to its place.
 class PlayBar : public QWidget {
@@ -108,19 +95,12 @@ TfrmMaterialChange::TfrmMaterialChange(QWidget* owner, Hooks hooks)
     setObjectName(QStringLiteral("frmMaterialChange"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    {
-        QMutexLocker lock(&g_windowsLock);
-        m_nId = g_nextId++;
-        g_windows.insert(m_nId, this);
-    }
+    m_preview = new eb::PreviewFacade(this);
+    connect(m_preview, &eb::PreviewFacade::finished, this, [this] { onPlayFinished(); });
     buildControls();
 }
 
 TfrmMaterialChange::~TfrmMaterialChange() {
-    {
-        QMutexLocker lock(&g_windowsLock);
-        g_windows.remove(m_nId);
-    }
     freePreview();
 }
 
@@ -143,7 +123,7 @@ void TfrmMaterialChange::buildControls() {
     connect(m_btnClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(); });
 
     const int playerLeft = (kWidth - kPlayerW) / 2;
-    m_player = new PlayerWidget(this);
+    m_player = eb::CreatePlayerView(this);
     m_player->setObjectName(QStringLiteral("pnlVideoPlayer"));
     m_player->setGeometry(playerLeft, kPlayerTop, kPlayerW, kPlayerH);
 
@@ -233,16 +213,16 @@ void TfrmMaterialChange::buildControls() {
     m_playTimer = new QTimer(this);
     m_playTimer->setInterval(50);
     connect(m_playTimer, &QTimer::timeout, this, [this] {
-        if (m_hPreviewVideo && m_nPreviewTotalTime > 0)
-            setPlayProgress(rdVEGetCurrentPlaybackTime(m_hPreviewVideo));
+        if (m_preview->IsOpen() && m_nPreviewTotalTime > 0)
+            setPlayProgress(m_preview->Position());
     });
     m_seekTimer = new QTimer(this);
     m_seekTimer->setInterval(200);
     connect(m_seekTimer, &QTimer::timeout, this, [this] {
-        if (m_nPreviewStatus == 1 || !m_hPreviewVideo)
+        if (m_nPreviewStatus == 1 || !m_preview->IsOpen())
             return;
         setPlayProgress(m_nPreviewTime);
-        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+        m_preview->Seek(m_nPreviewTime);
     });
     refreshDeleteEnabled();
     SetFormType(MaterialChangeMode::Crop);
@@ -278,67 +258,34 @@ void TfrmMaterialChange::SetMaterialToPlayer(TImageVideo* item, int64_t seek) {
 void TfrmMaterialChange::buildPreview() {
     const TVideoItem& v = m_item->VideoItemInfo();
     const TVideoEditInfo* e = m_item->VideoEditInfo();
-    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    if (!vv)
-        return;
-    int32_t res = rdVESetDisplayRatio(vv, float(kPlayerW) / float(kPlayerH));
-    logIfFailed(res, "rdVESetDisplayRatio");
-    if ((res = rdVESetPreviewWindowsHwnd(vv, m_player)) == VE_RESULT_OK &&
-        (res = rdVEPreviewInit(vv)) == VE_RESULT_OK) {
-        rdVESetPreviewPlayFinishCallback(vv, &TfrmMaterialChange::MaterialChangePlayFinish, m_nId);
-    } else {
-        logIfFailed(res, "rdVEPreviewInit");
-        rdVESetPreviewWindowsHwnd(vv, nullptr);
-        rdVEVirtualVideoDestory(vv);
-        return;
-    }
-    m_hPreviewVideo = vv;
-    const int64_t length = v.nEndTimeLine - v.nStartTimeLine;
-    m_hPreviewScene = rdVECreateScene(0, length);
+    eb::PreviewClip clip;
+    clip.length = v.nEndTimeLine - v.nStartTimeLine;
     // The clip as the timeline plays it: its speed, and its reversed file when it plays backwards.
     const bool reversed =
         e && e->bReversePlay && !e->strReverseFile.isEmpty() && QFileInfo::exists(e->strReverseFile);
-    const QString file = reversed ? e->strReverseFile : v.strPath;
-    m_hPreviewMedia = rdVESceneAddMedia(m_hPreviewScene, file.toUtf8().constData());
-    if (!m_hPreviewMedia)
-        return;
-    rdVESetMediaDisplayMode(m_hPreviewMedia, 0);
+    clip.file = reversed ? e->strReverseFile : v.strPath;
     if (m_item->MaterialType() == Material_TYPE_ANIMATION) {
-        rdVESetMediaRepeat(m_hPreviewMedia, 1);
+        clip.repeat = true;
     } else {
-        int64_t cutStart = v.nStartCutTime, cutEnd = v.nEndCutTime;
+        clip.cutStart = v.nStartCutTime, clip.cutEnd = v.nEndCutTime;
         if (reversed && v.nTotalTime > 0)
-            cutStart = v.nTotalTime - v.nEndCutTime, cutEnd = v.nTotalTime - v.nStartCutTime;
-        logIfFailed(rdVESetMediaCutTime(m_hPreviewMedia, cutStart, cutEnd), "rdVESetMediaCutTime");
+            clip.cutStart = v.nTotalTime - v.nEndCutTime, clip.cutEnd = v.nTotalTime - v.nStartCutTime;
         if (e && e->fSpeed > 0)
-            logIfFailed(rdVESetMediaPlaySpeed(m_hPreviewMedia, e->fSpeed), "rdVESetMediaPlaySpeed");
-        rdVESetMediaTimeLine(m_hPreviewMedia, 0, length);
+            clip.speed = e->fSpeed;
     }
     if (m_mode == MaterialChangeMode::Mosaic && e)
-        logIfFailed(rdVESetMediaClip(m_hPreviewMedia, e->rcCrop), "rdVESetMediaClip");
-    if ((res = rdVEAddScene(vv, m_hPreviewScene)) != VE_RESULT_OK) {
-        logIfFailed(res, "rdVEAddScene");
+        clip.hasCrop = true, clip.crop = e->rcCrop;
+    if (!m_preview->Open(m_player, float(kPlayerW) / float(kPlayerH), clip))
         return;
-    }
-    m_nPreviewTotalTime = rdVEGetTotalPlaybackTime(vv);
+    m_nPreviewTotalTime = m_preview->TotalTime();
     m_lblEndTime->setText(FormatTimeMsHMSCenti(m_nPreviewTotalTime / 1000));
     m_nPreviewStatus = 0;
 }
 
 void TfrmMaterialChange::freePreview() {
     m_playTimer->stop();
-    if (m_hPreviewVideo) {
-        if (m_nPreviewStatus != 0)
-            rdVEPreviewStop(m_hPreviewVideo);
-        rdVEClearScenes(m_hPreviewVideo);
-        rdVESetPreviewWindowsHwnd(m_hPreviewVideo, nullptr);
-        rdVEVirtualVideoDestory(m_hPreviewVideo);
-    }
+    m_preview->Close();
     m_nPreviewStatus = 0;
-    m_hPreviewVideo = nullptr;
-    m_hPreviewScene = nullptr;
-    m_hPreviewMedia = nullptr;
-    m_hZoom = nullptr;
 }
 
 void TfrmMaterialChange::showEvent(QShowEvent* e) {
@@ -366,8 +313,8 @@ void TfrmMaterialChange::showEvent(QShowEvent* e) {
     m_nPreviewTime = std::clamp<int64_t>(m_seek - m_item->VideoItemInfo().nStartTimeLine, 0,
                                          std::max<int64_t>(0, m_nPreviewTotalTime));
     setPlayProgress(m_nPreviewTime);
-    if (m_hPreviewVideo)
-        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+    if (m_preview->IsOpen())
+        m_preview->Seek(m_nPreviewTime);
     refreshSnapshot();
     showEditingPanel(true);
 }
@@ -445,7 +392,7 @@ void TfrmMaterialChange::placeThumb() {
 }
 
 void TfrmMaterialChange::btnPlaySlipMouseDown(int x) {
-    if (!m_hPreviewVideo || m_nPreviewTotalTime <= 0)
+    if (!m_preview->IsOpen() || m_nPreviewTotalTime <= 0)
         return;
     if (m_nPreviewStatus == 1)
         btnVideoPauseClick();
@@ -477,8 +424,8 @@ void TfrmMaterialChange::btnPlaySlipMouseUp() {
     // The engine stands where the thumb was let go, also when the last move came after the last
     // tick: the next Play goes on from there.
     setPlayProgress(m_nPreviewTime);
-    if (m_hPreviewVideo)
-        rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+    if (m_preview->IsOpen())
+        m_preview->Seek(m_nPreviewTime);
     refreshDeleteEnabled();
     layoutEditFrame();
     refreshSnapshot();
@@ -491,22 +438,22 @@ void TfrmMaterialChange::showEditingPanel(bool show) {
 }
 
 void TfrmMaterialChange::btnVideoPlayClick() {
-    if (!m_hPreviewVideo || m_nPreviewTotalTime <= 0)
+    if (!m_preview->IsOpen() || m_nPreviewTotalTime <= 0)
         return;
-    int32_t res = VE_RESULT_OK;
+    bool playing = false;
     if (m_nPreviewStatus == 2) {
         if (m_nPreviewTime >= m_nPreviewTotalTime)
             SeekPreview(0);
-        res = rdVEPreviewConintue(m_hPreviewVideo);
+        playing = m_preview->Continue();
     } else if (m_nPreviewStatus == 0) {
-        res = rdVEPreview(m_hPreviewVideo);
-        if (res == VE_RESULT_OK && m_nPreviewTime > 0)
-            rdVEPreviewSeek(m_hPreviewVideo, m_nPreviewTime);
+        playing = m_preview->Play();
+        if (playing && m_nPreviewTime > 0)
+            m_preview->Seek(m_nPreviewTime);
     } else {
         return;
     }
     applyEditToPreview();
-    if (res != VE_RESULT_OK)
+    if (!playing)
         return;
     m_nPreviewStatus = 1;
     m_btnPlay->hide();
@@ -517,43 +464,38 @@ void TfrmMaterialChange::btnVideoPlayClick() {
 }
 
 void TfrmMaterialChange::applyEditToPreview() {
-    if (!m_hPreviewVideo || !m_hPreviewScene || !m_hPreviewMedia || !m_item)
+    if (!m_preview->HasClip() || !m_item)
         return;
     switch (m_mode) {
     case MaterialChangeMode::Crop:
-        logIfFailed(rdVESetMediaClip(m_hPreviewMedia, m_SelectCrop->rcPos()), "rdVESetMediaClip");
+        m_preview->SetCrop(m_SelectCrop->rcPos());
         break;
     case MaterialChangeMode::Scale: {
         // The zoom lasts as the stored one will, from the play-head's offset in the clip.
         int64_t start = 0, length = 0;
-        if (!ZoomSpanAt(*m_item, m_seek, start, length))
-            break;
-        const SLIDE_RECT r = m_SelectCrop->rcPos();
-        if (!m_hZoom)
-            m_hZoom = rdVEMediaAddZoom(m_hPreviewMedia, start, length, r);
-        else
-            logIfFailed(rdVEMediaUpdateZoom(m_hPreviewMedia, m_hZoom, r, start, length),
-                        "rdVEMediaUpdateZoom");
+        if (ZoomSpanAt(*m_item, m_seek, start, length))
+            m_preview->SetZoom(start, length, m_SelectCrop->rcPos());
         break;
     }
-    case MaterialChangeMode::Mosaic:
-        logIfFailed(rdVEMediaClearMosaic(m_hPreviewMedia), "rdVEMediaClearMosaic");
+    case MaterialChangeMode::Mosaic: {
+        QList<SLIDE_RECT> mosaics, delogos;
         for (TShapeCrop* s : shapes(MosaicLists::List::Mosaic))
             if (!s->isHidden())
-                rdVEMediaAddMosaic(m_hPreviewMedia, s->rcPos());
-        logIfFailed(rdVEMediaClearDeLogo(m_hPreviewMedia), "rdVEMediaClearDeLogo");
+                mosaics.append(s->rcPos());
         for (TShapeCrop* s : shapes(MosaicLists::List::Delogo))
             if (!s->isHidden())
-                rdVEMediaAddDeLogo(m_hPreviewMedia, s->rcPos());
+                delogos.append(s->rcPos());
+        m_preview->SetAreas(mosaics, delogos);
         break;
     }
-    rdVEPreviewRefresh(m_hPreviewVideo);
+    }
+    m_preview->Refresh();
 }
 
 void TfrmMaterialChange::btnVideoPauseClick() {
-    if (m_nPreviewStatus == 1 && m_hPreviewVideo) {
-        const int64_t t = rdVEGetCurrentPlaybackTime(m_hPreviewVideo);
-        rdVEPreviewPause(m_hPreviewVideo);
+    if (m_nPreviewStatus == 1 && m_preview->IsOpen()) {
+        const int64_t t = m_preview->Position();
+        m_preview->Pause();
         m_nPreviewStatus = 2;
         m_btnPlay->show();
         m_btnPause->hide();
@@ -567,26 +509,12 @@ void TfrmMaterialChange::btnVideoPauseClick() {
 }
 
 void TfrmMaterialChange::SeekPreview(int64_t time) {
-    if (!m_hPreviewVideo)
+    if (!m_preview->IsOpen())
         return;
     time = std::clamp<int64_t>(time, 0, m_nPreviewTotalTime);
     setPlayProgress(time);
-    rdVEPreviewSeek(m_hPreviewVideo, time);
+    m_preview->Seek(time);
     refreshSnapshot();
-}
-
-void TfrmMaterialChange::MaterialChangePlayFinish(int32_t user) {
-    QMutexLocker lock(&g_windowsLock);
-    QPointer<TfrmMaterialChange> w = g_windows.value(user);
-    if (!w)
-        return;
-    QMetaObject::invokeMethod(
-        w.data(),
-        [w] {
-            if (w)
-                w->onPlayFinished();
-        },
-        Qt::QueuedConnection);
 }
 
 void TfrmMaterialChange::onPlayFinished() {

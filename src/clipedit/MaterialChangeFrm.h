@@ -6,10 +6,9 @@
 // change the clip: the command reads the result after it closed (OK in mosaic mode hands the lists
 // back through MosaicResult).
 //
-// Threads: GUI thread only; the engine's play-finished callback posts to it.
+// Threads: GUI thread only; the preview reports the end of play on it.
 #include "clipedit/MaterialChangeRules.h"
 #include "clipedit/MosaicLists.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QDialog>
 #include <QHash>
@@ -20,8 +19,11 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class PlayerWidget;
 class TImageVideo;
+
+namespace eb {
+class PreviewFacade;
+}
 
 namespace ce {
 
@@ -61,7 +63,7 @@ public:
     // --- controls and state (tests and the keyboard handler reach them)
     TSelectCrop* selectCrop() const { return m_SelectCrop; }
     QWidget* editingPanel() const { return m_pnVideoCropBK; }
-    PlayerWidget* player() const { return m_player; }
+    QWidget* player() const { return m_player; }
     QList<TShapeCrop*> shapes(MosaicLists::List l) const;
     TShapeCrop* selectedShape() const;
     int PreviewStatus() const { return m_nPreviewStatus; } // 0 stopped, 1 playing, 2 paused
@@ -108,9 +110,6 @@ private:
     void selectShape(MosaicLists::List l, int id);
     void syncSelection();
     void onPlayFinished();
-    // The engine's play-finished callback of the window's preview (any thread): the window with
-    // that id handles the end on the GUI thread.
-    static void MaterialChangePlayFinish(int32_t user);
 
     Hooks m_hooks;
     MaterialChangeMode m_mode = MaterialChangeMode::Crop;
@@ -118,7 +117,7 @@ private:
     int64_t m_seek = 0;
 
     QLabel* m_lblTitle = nullptr;
-    PlayerWidget* m_player = nullptr;
+    QWidget* m_player = nullptr; // the preview draws into it
     QWidget* m_sbVideoCrop = nullptr;
     QWidget* m_pnVideoCropBK = nullptr;
     QLabel* m_imgVideoCropBK = nullptr;
@@ -136,13 +135,9 @@ private:
     bool m_bMouseDown = false;     // the thumb is being dragged
     int m_MouseDownX = 0;
 
-    HVIRTUALVIDEO m_hPreviewVideo = nullptr;
-    HSCENE m_hPreviewScene = nullptr;
-    HMEDIA m_hPreviewMedia = nullptr;
-    HMEDIAAREA m_hZoom = nullptr;
+    eb::PreviewFacade* m_preview = nullptr; // the window's own engine preview of the clip
     int64_t m_nPreviewTotalTime = 0, m_nPreviewTime = 0;
     int m_nPreviewStatus = 0;
-    int32_t m_nId = 0;
     QImage m_still;
 
     MosaicLists m_lists;

@@ -51,7 +51,8 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
 }
 
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
-                              const CropInfoWriter& GetVideoCropInfo) {
+                              const CropInfoWriter& GetVideoCropInfo,
+                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom) {
     TVideoEditInfo result;
     GetVideoCropInfo(&result);
     const SLIDE_RECT zoom = result.rcCrop;
@@ -69,11 +70,8 @@ TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64
     if (!made)
         return nullptr;
     GetVideoCropInfo(made->VideoEditInfo());
-    // The live preview gets the zoom at once (the export builds it from the item).
-    if (tl::CompositionPort* c = tl::composition())
-        c->AddZoom(clip, made);
-    if (tl::CompositionPort* c = tl::composition())
-        c->RefreshScene(clip, false);
+    if (showZoom)
+        showZoom(clip, made);
     return made;
 }
 
@@ -143,7 +141,7 @@ bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hook
             changed = ApplyCropResult(*ed, shown, crop, player);
             break;
         case MaterialChangeMode::Scale:
-            changed = ApplyScaleResult(*ed, item, seek, crop) != nullptr;
+            changed = ApplyScaleResult(*ed, item, seek, crop, hooks.showZoom) != nullptr;
             break;
         case MaterialChangeMode::Mosaic: {
             QList<SLIDE_RECT> mosaics, delogos;

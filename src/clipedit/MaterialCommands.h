@@ -25,6 +25,9 @@ struct MaterialCommandHooks {
     std::function<void(bool)> dim;     // the dimming layer over the main window
     // Called with the window once it is shown (tests drive it from here).
     std::function<void(TfrmMaterialChange*)> shown;
+    // A zoom item just added to a clip: the preview shows it at once (the export builds it from
+    // the item).
+    std::function<void(TImageVideo* clip, TImageVideo* zoom)> showZoom;
 };
 
 // The command on the selected item; true when OK changed the project.
@@ -43,9 +46,11 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
                      QSize player);
 // Scale after OK: a zoom item of kZoomLength at the play-head on the clip (the edited main-track
 // clip, or for other items the main-track clip under the play-head), its record holding the
-// rectangle; one undo step. Null when there is no clip.
+// rectangle; one undo step; then showZoom (may be empty) with the clip and the zoom. Null when
+// there is no clip.
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
-                              const CropInfoWriter& GetVideoCropInfo);
+                              const CropInfoWriter& GetVideoCropInfo,
+                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom);
 // Mosaic after OK: both lists into the record as one undo step, then the engine.
 bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
                        const QList<SLIDE_RECT>& delogos);

@@ -2,6 +2,7 @@
 
 #include "clipedit/EqPresets.h"
 #include "core/Log.h"
+#include "engine/ReverseEncodeJob.h"
 
 #include <QFile>
 #include <QLabel>
@@ -26,50 +27,38 @@ void ThreadReverseConvert::Stop() {
     if (m_stopped.exchange(true))
         return;
     QMutexLocker guard(&m_lock);
-    if (FhReverseConvert)
-        rdVEMediaReverseStop(FhReverseConvert);
+    if (m_job)
+        m_job->Stop();
 }
 
 double ThreadReverseConvert::GetProgress() {
     QMutexLocker guard(&m_lock);
-    return FhReverseConvert ? rdVEMediaReverseGetProgress(FhReverseConvert) : 0.0;
+    return m_job ? m_job->Progress() : 0.0;
 }
 
-bool ThreadReverseConvert::step(int32_t result, const char* call) {
-    if (result == VE_RESULT_OK)
-        return !m_stopped.load();
-    WriteLog(QString::fromLatin1(call) + QStringLiteral(" 失败，返回值:%1").arg(result));
-    return false;
+bool ThreadReverseConvert::step(bool done) {
+    return done && !m_stopped.load();
 }
 
 void ThreadReverseConvert::closeJob() {
     QMutexLocker guard(&m_lock);
-    if (FhReverseConvert)
-        rdVEMediaReverseClose(FhReverseConvert);
-    FhReverseConvert = nullptr;
+    m_job.reset();
 }
 
 void ThreadReverseConvert::run() {
     bool ok = false;
     if (!m_stopped.load()) {
-        HMEDIAREVERSE job = rdVEMediaReverseCreate();
+        std::unique_ptr<eb::ReverseEncodeJob> made = eb::ReverseEncodeJob::Create();
+        eb::ReverseEncodeJob* job = made.get();
         {
             QMutexLocker guard(&m_lock);
-            FhReverseConvert = job;
+            m_job = std::move(made);
         }
-        // A Stop between the creation and the lock above found no job: it is seen here.
-        if (job && !m_stopped.load()) {
-            const QByteArray source = FstrSourceFile.toUtf8(), output = FstrOutputFile.toUtf8();
-            ok =
-                step(rdVEMediaReverseSetInputFile(job, source.constData()), "rdVEMediaReverseSetInputFile") &&
-                step(rdVEMediaReverseSetOutputPath(job, output.constData()),
-                     "rdVEMediaReverseSetOutputPath") &&
-                step(rdVEMediaReverseSetEnocdeThreads(job, std::max(1, QThread::idealThreadCount())),
-                     "rdVEMediaReverseSetEnocdeThreads") &&
-                step(rdVEMediaReverseEncode(job), "rdVEMediaReverseEncode");
-        } else if (!job) {
-            WriteLog(QStringLiteral("rdVEMediaReverseCreate failed"));
-        }
+        // A Stop between the creation and the lock above found no job: it is seen here. The job
+        // stays until closeJob below, which is the only one to free it.
+        if (job && !m_stopped.load())
+            ok = step(job->SetInput(FstrSourceFile)) && step(job->SetOutput(FstrOutputFile)) &&
+                 step(job->SetThreads(std::max(1, QThread::idealThreadCount()))) && step(job->Encode());
     }
     closeJob();
     if (!ok && QFile::exists(FstrOutputFile))

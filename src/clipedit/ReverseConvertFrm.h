@@ -7,18 +7,21 @@
 // take one lock, so the job is never stopped or asked after it was closed; the window learns the
 // result from a queued signal sent after the job was closed, and waits for the thread before
 // freeing it.
-#include "videoengine/VideoEngine.h"
-
 #include <QDialog>
 #include <QMutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace eb {
+class ReverseEncodeJob;
+}
 
 namespace ce {
 
@@ -43,12 +46,12 @@ protected:
     void run() override; // Execute
 
 private:
-    bool step(int32_t result, const char* call);
+    bool step(bool done);
     void closeJob();
 
     QString FstrSourceFile, FstrOutputFile;
-    QMutex m_lock; // guards FhReverseConvert against Stop and GetProgress
-    HMEDIAREVERSE FhReverseConvert = nullptr;
+    QMutex m_lock; // guards m_job against Stop and GetProgress
+    std::unique_ptr<eb::ReverseEncodeJob> m_job;
     std::atomic<bool> m_stopped{false};
 };
 

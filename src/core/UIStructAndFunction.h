@@ -8,7 +8,7 @@
 //  - colours are 0x00BBGGRR;
 //  - a new record carries the defaults of a fresh timeline item (zero unless noted).
 #include "core/Log.h"
-#include "videoengine/VideoEngine.h"
+#include "core/RectAndTextRecords.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,7 @@ using LongBool = int32_t; // 32-bit boolean; write kTrue (-1) for true
 using TColor = uint32_t;  // 0x00BBGGRR
 inline constexpr LongBool kTrue = -1;
 
-// SLIDE_RECT, the engine's rectangle (fractions 0..1 of the frame), comes from the engine's header.
+// SLIDE_RECT (fractions 0..1 of the frame) and the text record come from RectAndTextRecords.h.
 
 // A size in pixels, width then height.
 struct TSize {
@@ -185,7 +185,7 @@ using PVideoParam = TVideoParam*;
 
 // One text of a text or subtitle item.
 struct TTextInfo {
-    HCAPTION hCap = nullptr; // engine caption made for this text; null when none
+    HCAPTION hCap = nullptr; // the engine bridge's caption for this text; null when none
     LongBool bEdit = 0;
     int32_t nAnimation = 0; // caption animation id
     int32_t nAngle = 0;     // degrees

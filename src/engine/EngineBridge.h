@@ -61,6 +61,14 @@ public:
     // Captions for a text item's texts that have a picture and no caption yet, timed and placed
     // by the composition's rules (as the export builds them).
     void BuildTextCaptions(TImageVideo* item);
+
+    // The verbs of the rooms around the preview (main window, clip windows), which never call the
+    // engine themselves (EngineBridgeRoomVerbs.cpp). Each does nothing without a virtual video.
+    void SetPreviewVolume(double fVolume); // the whole preview's sound, 0..1
+    // A text item's captions shown or hidden (their pictures stay), or deleted: the item's texts
+    // then hold none, and the next BuildTextCaptions makes them again.
+    void SetTextCaptionsShown(TImageVideo* item, bool bShow);
+    void DeleteTextCaptions(TImageVideo* item);
     int32_t PlayStatus() const { return m_nPlayStatus; } // g_nPlayStatus
     int32_t PlayType() const { return m_nPlayType; }     // m_nPlayType
     // After a model change while not playing: the preview shows the play-head's frame again.

@@ -3,7 +3,6 @@
 // items on the shared records. The writer reads only this, so workers save a copy
 // taken on the GUI thread, never the live timeline.
 #include "core/UIStructAndFunction.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QList>
 #include <QString>

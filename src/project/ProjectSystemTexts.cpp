@@ -3,7 +3,7 @@
 #include "core/OutputGlobals.h"
 #include "core/ProductInfo.h"
 #include "core/SystemInfo.h"
-#include "videoengine/VideoEngine.h"
+#include "engine/EngineEnvironment.h"
 
 #include <QGuiApplication>
 #include <QMutex>
@@ -25,9 +25,7 @@ const SystemTexts& systemTexts() {
     static bool filled = false;
     QMutexLocker lock(&mutex);
     if (!filled) {
-        char buffer[1024] = {};
-        rdVEGetOpenGLVersion(buffer); // an engine without OpenGL leaves the buffer empty
-        texts.openGL = QString::fromLatin1(buffer, int(qstrnlen(buffer, sizeof buffer - 1)));
+        texts.openGL = eb::EngineOpenGLVersion(); // empty without OpenGL
         texts.displayDevices = GetVideoControllerNames();
         texts.operatingSystem = GetOSCaptionVersion();
         filled = true;

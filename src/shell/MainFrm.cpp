@@ -3,6 +3,7 @@
 
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineEnvironment.h"
 #include "engine/EngineMessages.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
@@ -315,7 +316,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
 
     // Our engine renders on the processor when OpenGL is missing, so an unusable
     // OpenGL environment is logged and start-up goes on.
-    if (!EngineOpenGLUsable())
+    if (!eb::EngineOpenGLUsable())
         WriteLog(
             QStringLiteral("rdVECheckOpenGLEnv: OpenGL is not usable, the preview renders on the processor"));
     else
@@ -422,9 +423,9 @@ void TfrmMain::TimerLoadOtherTimer() {
 }
 
 bool TfrmMain::CheckOpenGLEnv(QWidget* hWnd) {
-    if (EngineOpenGLUsable())
+    if (eb::EngineOpenGLUsable())
         return false;
-    const QString versionText = EngineOpenGLVersion();
+    const QString versionText = eb::EngineOpenGLVersion();
     const QString text = versionText.isEmpty()
                              ? tr2("frmMain", "strOpenGLVerionIsOld")
                              : tr2("frmMain", "strOpenGLVerionIsOld_WithParam").replace("%s", versionText);

@@ -6,6 +6,7 @@
 #include "clipedit/MediaAnimationPage.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "engine/EngineBridge.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
@@ -81,6 +82,10 @@ void TfrmMain::createClipEditPanel() {
         const int kind = md::kTileKindMediaAnimation;
         if (m_netMaterials->Tiles(kind).isEmpty() && !m_netMaterials->IsKindLoading(kind))
             m_netMaterials->StartMaterialLoader(kind, false, 0);
+    };
+    hooks.redrawPreview = [this] {
+        if (m_engine)
+            m_engine->RefreshPreview();
     };
     m_clipEdit = new ce::TClipEditPanel(pnEdit, hooks);
     m_timelineHost->setClipEditPanel(m_clipEdit);

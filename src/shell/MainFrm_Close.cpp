@@ -7,6 +7,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/SingleInstance.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineEnvironment.h"
 #include "keyhook/KeyHook.h"
 #include "media/CutdownFrm.h"
 #include "media/NetMaterialLoaders.h"
@@ -60,7 +61,7 @@ public:
     void UnloadUpdateLibrary() override {}
     void FreeMediaAnimationDurationTime() override {}
     void FreeUndoLists() override {}
-    void ImageCacheClear() override { EngineImageCacheClear(); }
+    void ImageCacheClear() override { eb::EngineImageCacheClear(); }
     void FreeAllScaleImage() override {}
     void FreeVirualVideo() override { f->FreeVirualVideo(); }
     void CloseSingleMaterialPreview() override { f->CloseSingleMaterialPreview(); }

@@ -5,6 +5,7 @@
 #include "project/ProjectAspect.h"
 
 #include "engine/EngineBridge.h"
+#include "engine/PreviewFacade.h"
 #include "engine/SinglePreview.h"
 #include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
@@ -12,7 +13,6 @@
 #include "shell/NeighbourServices.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
-#include "videoengine/widget/PlayerWidget.h"
 
 #include "core/DpiScale.h"
 #include "core/ProductInfo.h"
@@ -203,14 +203,13 @@ void TfrmMain::RecreateMainPlayCtrl() {
     if (m_engine)
         m_engine->SetPreviewSink(nullptr);
     delete pnPlay;
-    auto* player = new PlayerWidget(pnPlayCtrl);
-    pnPlay = player;
+    pnPlay = eb::CreatePlayerView(pnPlayCtrl);
     pnPlay->setObjectName(QStringLiteral("pnPlay"));
     if (m_playerPanel)
         m_playerPanel->SetPlayer(pnPlay, pnPlay_SingleMeterial);
     ResizePlay();
     if (m_engine)
-        m_engine->SetPreviewSink(player);
+        m_engine->SetPreviewSink(eb::PlayerViewSink(pnPlay));
 }
 
 void TfrmMain::RecreateSinglePlayCtrl() {
@@ -218,7 +217,7 @@ void TfrmMain::RecreateSinglePlayCtrl() {
     if (m_singlePreview)
         m_singlePreview->SetPlayer(nullptr, 0, 0);
     delete pnPlay_SingleMeterial;
-    pnPlay_SingleMeterial = new PlayerWidget(pnPlayCtrl);
+    pnPlay_SingleMeterial = eb::CreatePlayerView(pnPlayCtrl);
     pnPlay_SingleMeterial->setObjectName(QStringLiteral("pnPlay_SingleMeterial"));
     pnPlay_SingleMeterial->setAttribute(Qt::WA_StyledBackground);
     pnPlay_SingleMeterial->setStyleSheet(QStringLiteral("background:black;"));

@@ -5,6 +5,7 @@
 #include "clipedit/MaterialCommands.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "engine/EngineBridge.h"
 #include "media/AudioRecorder.h"
 #include "media/CutdownFrm.h"
 #include "shell/MenuCommands.h"
@@ -47,6 +48,12 @@ void TfrmMain::runMaterialChange(int mode) {
         return !(g_bRecording || frmCutdown || g_bRecordAudioIsShow);
     };
     hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
+    hooks.showZoom = [this](TImageVideo* clip, TImageVideo* zoom) {
+        if (m_engine) {
+            m_engine->AddZoom(clip, zoom);
+            m_engine->RefreshScene(clip, false);
+        }
+    };
     hooks.dim = [this](bool on) {
         if (on)
             ShowHalfTransLayer(this, 180);

@@ -8,10 +8,10 @@
 #include "player/PlayerGeometry.h"
 
 #include "engine/EngineBridge.h"
+#include "engine/PreviewFacade.h"
 #include "media/AddFileFailedFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
-#include "videoengine/widget/PlayerWidget.h"
 
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
@@ -173,7 +173,7 @@ void TfrmMain::CreateVirualVideo() {
     // The project's exact ratio: the player's pixel size is only its rounding.
     const float ratio = vp::PlayerFrameRatio(m_nAspectRatio, m_szCustomFrame);
     m_engine->SetAspectRatio(m_nAspectRatio);
-    m_engine->CreateVirualVideo(qobject_cast<PlayerWidget*>(pnPlay), ratio);
+    m_engine->CreateVirualVideo(eb::PlayerViewSink(pnPlay), ratio);
     PlayerVirtualVideoCreated();
 }
 

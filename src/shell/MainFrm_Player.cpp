@@ -8,6 +8,7 @@
 #include "core/IniRead.h"
 #include "engine/EngineBridge.h"
 #include "engine/InContextPreview.h"
+#include "engine/PreviewFacade.h"
 #include "engine/SinglePreview.h"
 #include "media/AudioPreviewFrm.h"
 #include "media/LoadFileFrm.h"
@@ -20,7 +21,6 @@
 #include "text/TextEditPanel.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
-#include "videoengine/widget/PlayerWidget.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
 
@@ -163,7 +163,7 @@ void TfrmMain::DeleteMaterialPreviews() {
 void TfrmMain::SinglePlayerRecreated() {
     if (!m_singlePreview)
         return;
-    auto* player = qobject_cast<PlayerWidget*>(pnPlay_SingleMeterial);
+    ve::FrameSink* player = eb::PlayerViewSink(pnPlay_SingleMeterial);
     const QSize size = pnPlay_SingleMeterial ? pnPlay_SingleMeterial->size() : QSize();
     m_singlePreview->SetPlayer(player, size.width(), size.height());
 }

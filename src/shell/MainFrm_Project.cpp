@@ -634,7 +634,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
         // The play-head stands at the start: the player shows the first frame there, the one
         // an export starts with.
-        if (m_engine->VirtualVideo())
+        if (m_engine->HasVirtualVideo())
             m_engine->PreviewSeek(g_nSeekTime);
     }
     if (sbOption) {

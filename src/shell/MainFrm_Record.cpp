@@ -168,9 +168,8 @@ void TfrmMain::WMCUTDOWNFINISH() {
         QFile::remove(file);
         return;
     }
-    if (m_engine && m_engine->VirtualVideo())
-        rdVESetVolume(m_engine->VirtualVideo(),
-                      frmAudioRecord->MuteWhenRecord() ? 0.0 : sliderVolume(m_playerPanel));
+    if (m_engine)
+        m_engine->SetPreviewVolume(frmAudioRecord->MuteWhenRecord() ? 0.0 : sliderVolume(m_playerPanel));
     ReturnProjectInfoView();
     // The take starts where the play head stands as the recorder starts: once the preview runs,
     // its clock has already moved on by the time it takes to start.
@@ -238,8 +237,8 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
     StopAudioRecorder();
     if (frmAudioRecord) {
         frmAudioRecord->SetStatus(QStringLiteral("strNoRecording"));
-        if (frmAudioRecord->MuteWhenRecord() && m_engine && m_engine->VirtualVideo())
-            rdVESetVolume(m_engine->VirtualVideo(), sliderVolume(m_playerPanel));
+        if (frmAudioRecord->MuteWhenRecord() && m_engine)
+            m_engine->SetPreviewVolume(sliderVolume(m_playerPanel));
     }
     closeDimmingLayer();
     if (Sender && Sender != static_cast<QObject*>(btnFrmClose))
@@ -279,7 +278,7 @@ void TfrmMain::btnStopRecordAudioClick(QObject* Sender) {
             g_SelectVideoTimeLineItem = item;
             item->SetSelected(true);
             g_nSeekTime = item->VideoItemInfo().nEndTimeLine;
-            if (m_engine && m_engine->VirtualVideo())
+            if (m_engine && m_engine->HasVirtualVideo())
                 m_engine->PreviewSeek(g_nSeekTime);
             sbOption->SetBtnSlipPos(g_nSeekTime, false, true);
             SetOptionBtnStatus();

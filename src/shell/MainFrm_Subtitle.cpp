@@ -29,7 +29,6 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QCoreApplication>

@@ -18,7 +18,6 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -251,14 +250,12 @@ void TfrmMain::RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, boo
         t.strSaveImg_FullScreen = big;
         tx::DeleteSupersededPictures(old, t);
     }
-    if (!m_engine || !m_engine->VirtualVideo())
+    if (!m_engine || !m_engine->HasVirtualVideo())
         return;
     // Timed and placed by the composition's rules, as the export does.
     m_engine->BuildTextCaptions(ImageVideo);
     if (!ImageVideo->bUse() || textPanelOpen())
-        for (const TTextInfo& t : ImageVideo->ArrTextInfo)
-            if (t.hCap)
-                rdVESetCaptionStatus(t.hCap, 0);
+        m_engine->SetTextCaptionsShown(ImageVideo, false);
     if (bRefresh)
         m_engine->RefreshPreview();
 }
@@ -266,15 +263,11 @@ void TfrmMain::RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, boo
 void TfrmMain::DeleteTextInTimeLine(TImageVideo* ImageVideo) {
     if (!ImageVideo || ImageVideo->MaterialType() != Material_TYPE_TEXT)
         return;
-    HVIRTUALVIDEO vv = m_engine ? m_engine->VirtualVideo() : nullptr;
-    for (TTextInfo& t : ImageVideo->ArrTextInfo) {
-        if (!t.hCap)
-            continue;
-        if (vv)
-            if (const int r = rdVEDeleteCaption(vv, t.hCap); r != 1)
-                WriteLog(QStringLiteral("rdVEDeleteCaption failed, result:%1").arg(r));
-        t.hCap = nullptr;
-    }
+    if (m_engine)
+        m_engine->DeleteTextCaptions(ImageVideo);
+    else
+        for (TTextInfo& t : ImageVideo->ArrTextInfo)
+            t.hCap = nullptr;
 }
 
 void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {
@@ -282,11 +275,9 @@ void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {
         return;
     if (bShow && !VideoTimeLineItem->TimeLineItem()->bUse)
         return;
-    if (!m_engine || !m_engine->VirtualVideo())
+    if (!m_engine || !m_engine->HasVirtualVideo())
         return;
-    for (const TTextInfo& t : VideoTimeLineItem->ArrTextInfo)
-        if (t.hCap)
-            rdVESetCaptionStatus(t.hCap, bShow ? 1 : 0);
+    m_engine->SetTextCaptionsShown(VideoTimeLineItem, bShow);
     m_engine->RefreshPreview();
 }
 

@@ -6,7 +6,6 @@
 #include "core/MessageTipTypes.h"
 #include "core/PathNames.h"
 #include "tracking/Tracking.h"
-#include "videoengine/VideoEngine.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
@@ -59,19 +58,4 @@ bool IsNetworkConnected() {
 
 void TrackTask(const QString& task, const QString& detail) {
     DTrackTask(DGetInstance(0), task.toUtf8().constData(), detail.toUtf8().constData());
-}
-
-bool EngineOpenGLUsable() {
-    return rdVECheckOpenGLEnv() != 0;
-}
-
-QString EngineOpenGLVersion() {
-    char version[1024] = {};
-    rdVEGetOpenGLVersion(version);
-    version[sizeof(version) - 1] = 0;
-    return QString::fromLocal8Bit(version);
-}
-
-void EngineImageCacheClear() {
-    rdVEImageCacheClear();
 }

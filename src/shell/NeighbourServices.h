@@ -11,14 +11,7 @@
 
 #include <QString>
 
-struct VEHandle_; // the engine's opaque handle (VideoEngine.h)
-
 class QWidget;
-
-// The engine calls of the life cycle (the engine header stays out of the window's files).
-bool EngineOpenGLUsable();     // rdVECheckOpenGLEnv
-QString EngineOpenGLVersion(); // rdVEGetOpenGLVersion
-void EngineImageCacheClear();  // rdVEImageCacheClear
 
 // Project files.
 extern QString g_strDraftFile;   // current draft path, empty when none

@@ -2,7 +2,6 @@
 // Rules of the subtitle list and panel without widgets: row order, where an imported cue's row
 // goes, when a row click seeks, the set-time dialog's change, the position fields.
 #include "core/UIStructAndFunction.h"
-#include "videoengine/VideoEngine.h"
 
 #include <QList>
 #include <QPoint>

@@ -3,7 +3,7 @@
 // {"ver":1,"thumb":"","name":…,"style":{…}} whose "style" keys set a text's look (never its
 // words, kind, index, shadow or box colour); user styles live in the "SubtitleStyle/" folder of
 // the configuration folder, listed in "StyleList.json", at most ten.
-#include "videoengine/VideoEngine.h"
+#include "core/RectAndTextRecords.h"
 
 #include <QByteArray>
 #include <QImage>

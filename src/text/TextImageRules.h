@@ -1,7 +1,7 @@
 #pragma once
 // Rules of text pictures that need no window: the reference size of the large pictures, the
 // strip an unplaced, oversized text is moved to, and unique picture names.
-#include "videoengine/VideoEngine.h"
+#include "core/RectAndTextRecords.h"
 
 #include <QSize>
 #include <QString>

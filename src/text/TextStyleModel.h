@@ -3,7 +3,7 @@
 // (for the fields that record one), then the window's record read, changed and pushed back.
 // The text panel drives it with the focused window of the edited item; the subtitle panel may
 // drive it with its own window. No widget here.
-#include "videoengine/VideoEngine.h"
+#include "core/RectAndTextRecords.h"
 
 #include <QString>
 #include <functional>

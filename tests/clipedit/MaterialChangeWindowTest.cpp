@@ -264,9 +264,10 @@ TEST_F(MaterialChangeWindow, ThePlayBarThumbDragsThePreviewTime) {
         QTest::mouseMove(thumb, thumb->rect().center() + QPoint(dx, 0));
         EXPECT_NEAR(double(win->PreviewTime()), 1.5 * S, S / 50.0);
         EXPECT_EQ(thumb->x() + thumb->width() / 2, bar->x() + bar->width() * 3 / 4);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return std::abs(win->player()->frameTime() - 1500000) <= 40000; }, 5000))
-            << "the player stands at " << win->player()->frameTime();
+        auto* view = qobject_cast<PlayerWidget*>(win->player());
+        ASSERT_TRUE(view) << "the window's preview draws into a player view";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view->frameTime() - 1500000) <= 40000; }, 5000))
+            << "the player stands at " << view->frameTime();
         // Past the bar's end the thumb stops there.
         QTest::mouseMove(thumb, thumb->rect().center() + QPoint(1000, 0));
         EXPECT_EQ(win->PreviewTime(), win->PreviewTotalTime());

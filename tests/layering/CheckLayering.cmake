@@ -68,38 +68,15 @@ endforeach()
 
 
 # The engine's C interface belongs to the engine bridge: outside src/engine, src/export and
-# src/media (the bridge, the export's own virtual video, the media probes and the audio preview)
-# no file includes an engine header or names an engine routine (rdVE...). The files listed here
-# still do and are to move behind the bridge; the lists only shrink. A file not listed that
-# includes the engine or calls one of its routines fails the check.
+# src/media (the bridge and the previews' facade, the export's own virtual video, the media probes
+# and the audio preview) no file includes an engine header (videoengine/..., the player view
+# included) or names an engine routine (rdVE...). The files listed here still do and are to move
+# behind the bridge; the lists only shrink. A file not listed that includes the engine or calls one
+# of its routines fails the check. (platform/ libraries are below the program and not checked here.)
+# Both lists are empty now; a file that needs a place on them moves behind the bridge instead.
 set(ENGINE_FOLDERS engine export media)
-set(ENGINE_INCLUDE_KNOWN
-  src/clipedit/MaterialChangeFrm.cpp
-  src/clipedit/MaterialChangeFrm.h
-  src/clipedit/ReverseConvertFrm.h
-  src/core/UIStructAndFunction.h
-  src/project/ProjectModel.h
-  src/project/ProjectSystemTexts.cpp
-  src/shell/MainFrm_Controls.cpp
-  src/shell/MainFrm_Neighbours.cpp
-  src/shell/MainFrm_Player.cpp
-  src/shell/MainFrm_Subtitle.cpp
-  src/shell/MainFrm_Text.cpp
-  src/shell/NeighbourServices.cpp
-  src/text/SubtitleRules.h
-  src/text/SubtitleStyles.h
-  src/text/TextImageRules.h
-  src/text/TextStyleModel.h
-)
-set(ENGINE_ROUTINE_KNOWN
-  src/clipedit/MaterialChangeFrm.cpp
-  src/clipedit/ReverseConvertFrm.cpp
-  src/project/ProjectSystemTexts.cpp
-  src/shell/MainFrm_Record.cpp
-  src/shell/MainFrm_Subtitle.cpp
-  src/shell/MainFrm_Text.cpp
-  src/shell/NeighbourServices.cpp
-)
+set(ENGINE_INCLUDE_KNOWN)
+set(ENGINE_ROUTINE_KNOWN)
 
 file(GLOB_RECURSE program_sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 foreach(file IN LISTS program_sources)

@@ -1,0 +1,36 @@
+// The engine bridge's verbs for the rooms around the preview: the main window's recording, text
+// and subtitle commands and the clip windows reach the composition only through these.
+#include "core/Log.h"
+#include "engine/EngineBridge.h"
+#include "timeline/ImageVideo.h"
+
+namespace eb {
+
+void EngineBridge::SetPreviewVolume(double fVolume) {
+    if (m_hVirualVideo)
+        ::rdVESetVolume(m_hVirualVideo, fVolume);
+}
+
+void EngineBridge::SetTextCaptionsShown(TImageVideo* item, bool bShow) {
+    if (!item || !m_hVirualVideo)
+        return;
+    for (const TTextInfo& t : item->ArrTextInfo)
+        if (t.hCap)
+            ::rdVESetCaptionStatus(t.hCap, bShow ? 1 : 0);
+}
+
+void EngineBridge::DeleteTextCaptions(TImageVideo* item) {
+    if (!item)
+        return;
+    for (TTextInfo& t : item->ArrTextInfo) {
+        if (!t.hCap)
+            continue;
+        // Without a virtual video the caption went with it; the text only forgets it.
+        if (m_hVirualVideo)
+            if (const int r = ::rdVEDeleteCaption(m_hVirualVideo, t.hCap); r != VE_RESULT_OK)
+                WriteLog(QStringLiteral("rdVEDeleteCaption failed, result:%1").arg(r));
+        t.hCap = nullptr;
+    }
+}
+
+} // namespace eb

@@ -1,0 +1,15 @@
+#pragma once
+// What the engine reports of the machine and the one cache it keeps across previews, for the main
+// window's start and close and the project's writer facts.
+#include <QString>
+
+namespace eb {
+
+// True when the engine can draw with OpenGL; otherwise it renders on the processor.
+bool EngineOpenGLUsable();
+// The OpenGL version the engine found; empty without OpenGL.
+QString EngineOpenGLVersion();
+// Frees the engine's cache of decoded pictures (the main window's close).
+void EngineImageCacheClear();
+
+} // namespace eb
