@@ -18,6 +18,10 @@
 namespace ce {
 namespace {
 
+// A setter's answer, in the engine's terms that the panel's callers compare with: 1 taken, 0 not.
+constexpr int VE_RESULT_OK = 1;
+constexpr int VE_RESULT_FAILED = 0;
+
 // The item is still on a row: a panel never touches an item the timeline let go of.
 bool onTimeline(const TImageVideo* item) {
     if (g_ListItem)

@@ -64,7 +64,6 @@ public:
 
     // The verbs of the rooms around the preview (main window, clip windows), which never call the
     // engine themselves (EngineBridgeRoomVerbs.cpp). Each does nothing without a virtual video.
-    void SetPreviewVolume(double fVolume); // the whole preview's sound, 0..1
     // A text item's captions shown or hidden (their pictures stay), or deleted: the item's texts
     // then hold none, and the next BuildTextCaptions makes them again.
     void SetTextCaptionsShown(TImageVideo* item, bool bShow);

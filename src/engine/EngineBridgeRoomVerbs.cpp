@@ -6,11 +6,6 @@
 
 namespace eb {
 
-void EngineBridge::SetPreviewVolume(double fVolume) {
-    if (m_hVirualVideo)
-        ::rdVESetVolume(m_hVirualVideo, fVolume);
-}
-
 void EngineBridge::SetTextCaptionsShown(TImageVideo* item, bool bShow) {
     if (!item || !m_hVirualVideo)
         return;

@@ -174,16 +174,15 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
         {"picture turned on the player",
          [&] {
              // As the player's overlay does it: a live edit while the handle moves, one step at its end.
-             const SLIDE_RECT before = a->rcMediaPos();
-             TVideoEditInfo info;
-             CopyVideoEditInfo(a->VideoEditInfo(), &info);
-             TVideoEditInfo turned = info;
+             TVideoEditInfo turned;
+             CopyVideoEditInfo(a->VideoEditInfo(), &turned);
              for (int angle : {10, 20, 45}) {
                  turned.nAngle = angle;
-                 if (!ed.LiveEditSettings(a, turned, &before))
+                 if (!ed.LiveEditSettings(a, turned))
                      return false;
              }
-             return ed.RecordItemEdit(a, before, info);
+             ed.CloseLiveStep();
+             return true;
          }},
         {"zoom retimed", [&] { return ed.SetScaleTime(a->ListScale.at(0), 0, S); },
          [&] {
