@@ -16,6 +16,7 @@
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
 #include "support/MediaProbe.h"
+#include "support/PlayerFrames.h"
 #include "support/SetTimeAnswer.h"
 #include "timeline/SetTimeFrm.h"
 #include "timeline/SlipFrm.h"
@@ -47,33 +48,12 @@ struct TileRowsWindow : EditingWindow {
         if (tl::TransportPort* transport = tl::transport())
             transport->SeekToTime(true, t);
     }
-    // Mean difference of two frames over their colours (255 at most).
-    static double difference(const QImage& a, const QImage& b) {
-        if (a.isNull() || b.isNull() || a.size() != b.size())
-            return 255;
-        double sum = 0;
-        int n = 0;
-        for (int y = 0; y < a.height(); y += 3)
-            for (int x = 0; x < a.width(); x += 3, ++n) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                sum += (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                        std::abs(qBlue(p) - qBlue(q))) /
-                       3.0;
-            }
-        return n ? sum / n : 255;
-    }
+    static double difference(const QImage& a, const QImage& b) { return vetest::frameDifference(a, b); }
     // The frame once the player shows something and it has settled.
     QImage settledFrame() {
-        QImage last;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QImage f = player()->frame();
-                const bool same = !f.isNull() && !last.isNull() && difference(f, last) < 0.5;
-                last = f;
-                return same;
-            },
-            5000));
-        return last;
+        const QImage f = vetest::settledPlayerFrame(player());
+        EXPECT_FALSE(f.isNull()) << "the player's frame settles";
+        return f;
     }
     // The picture's colour where it lies over the grey pattern (pictureOverClip).
     QColor redOverGrey() const {
