@@ -87,7 +87,8 @@ struct LiveEditMirror : EditingWindow {
     void deleteFromMenu(TImageVideo* item) {
         if (!item->Selected())
             select(item);
-        EXPECT_TRUE(panel()->IsInEditStatus() && panel()->EditedItem() == item) << "still editing at the delete";
+        EXPECT_TRUE(panel()->IsInEditStatus() && panel()->EditedItem() == item)
+            << "still editing at the delete";
         w->OnMenuCommand(menus::Command::Delete);
     }
 };
