@@ -41,6 +41,17 @@ const QByteArray kSrt = "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst words\r\n\r
                         "3\r\n00:00:06,000 --> 00:00:07,000\r\nthird\r\nline two\r\n";
 
 struct Subtitles : EditingWindow {
+    // A subtitle put in with the T key over a 2 s clip: its row, current in the panel, with its item
+    // and its window up; null when any of that is missing.
+    PNewSubtitleItem insertSubtitleWithT() {
+        if (!add(fileTile(media().clip, 2 * S, false, false)))
+            return nullptr;
+        QTest::keyClick(w->sbOption, Qt::Key_T);
+        TSubtitlePanel* panel = w->SubtitlePanel();
+        PNewSubtitleItem row = panel->isVisible() ? panel->List()->CurrentRow() : nullptr;
+        EXPECT_TRUE(row && row->imgText && w->hSubtitleWnd) << "the T key opens a new subtitle";
+        return row && row->imgText && w->hSubtitleWnd ? row : nullptr;
+    }
     QString srt(const QString& name, const QByteArray& bytes) {
         const QString path = folders.path() + '/' + name;
         writeTextFile(path, bytes);
@@ -248,12 +259,9 @@ TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
 }
 
 TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
-    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
-    QTest::keyClick(w->sbOption, Qt::Key_T);
+    PNewSubtitleItem row = insertSubtitleWithT();
+    ASSERT_TRUE(row);
     TSubtitlePanel* panel = w->SubtitlePanel();
-    ASSERT_TRUE(panel->isVisible());
-    PNewSubtitleItem row = panel->List()->CurrentRow();
-    ASSERT_TRUE(row && row->imgText && w->hSubtitleWnd);
     TImageVideo* item = row->imgText;
     textctrl::TextWndOverlay* overlay = w->hSubtitleWnd->Overlay();
     ASSERT_TRUE(overlay);
@@ -312,12 +320,8 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
 // Undo gives the subtitle its words of before, Redo the typed ones, and after each the player shows
 // what a composition built afresh from the rows shows.
 TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
-    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
-    QTest::keyClick(w->sbOption, Qt::Key_T);
-    TSubtitlePanel* panel = w->SubtitlePanel();
-    ASSERT_TRUE(panel->isVisible());
-    PNewSubtitleItem row = panel->List()->CurrentRow();
-    ASSERT_TRUE(row && row->imgText && w->hSubtitleWnd);
+    PNewSubtitleItem row = insertSubtitleWithT();
+    ASSERT_TRUE(row);
     TImageVideo* item = row->imgText;
     ASSERT_FALSE(item->ArrTextInfo.isEmpty());
     const QString before = TextParamText(item->ArrTextInfo.first().TextParam);
