@@ -19,6 +19,12 @@ namespace {
 
 constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
 
+// The ratio main-track clips are fitted to: the project's once the player has a size; before it,
+// 0, which leaves them the whole frame.
+double mainFitRatio(int playerWidth, int playerHeight, float projectRatio) {
+    return playerWidth > 0 && playerHeight > 0 ? projectRatio : 0;
+}
+
 int64_t endOf(const TImageVideo* item) {
     return item->VideoItemInfo().nStartTimeLine + item->Duration();
 }
@@ -65,7 +71,7 @@ SLIDE_RECT EngineBridge::GetAutoMaterialPos(TImageVideo* item) {
         return kWholeFrame;
     const int W = m_nPlayerWidth, H = m_nPlayerHeight;
     if (rowTypeOf(item, -1) == Material_TYPE_VIDEO)
-        return mainTrackRectForRatio(W > 0 && H > 0 ? m_fRatio : 0, item->OriginVideoWidth(),
+        return mainTrackRectForRatio(mainFitRatio(W, H, m_fRatio), item->OriginVideoWidth(),
                                      item->OriginVideoHeight());
     return pipDefaultRect(W, H, item->OriginVideoWidth(), item->OriginVideoHeight());
 }
@@ -74,8 +80,7 @@ TakeOptions EngineBridge::PreviewTakeOptions() const {
     TakeOptions o;
     o.nAspectRatio = m_nAspectRatio;
     o.frame = QSize(m_nPlayerWidth, m_nPlayerHeight);
-    if (m_nPlayerWidth > 0 && m_nPlayerHeight > 0) // else nothing is fitted: the whole frame
-        o.frameRatio = m_fRatio;
+    o.frameRatio = mainFitRatio(m_nPlayerWidth, m_nPlayerHeight, m_fRatio);
     // The preview shows each text as its picture at player size; the text panel draws them.
     o.textPicture = [](const TImageVideo* item, int i, QSize) { return item->ArrTextInfo.at(i).strSaveImg; };
     o.bHiddenRows = true;
