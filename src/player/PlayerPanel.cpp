@@ -189,6 +189,14 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
                 return;
             m_bridge.PreviewSeek(g_nSeekTime);
             SetbtnPlaySlipPos(g_nSeekTime);
+            // An undo may have put the play-head where the selected clip does not show: its
+            // frame goes with it (or follows the clip's restored place where it does show).
+            if (IsOverlayVisible()) {
+                if (g_SelectVideoTimeLineItem)
+                    IsShowSelectedVideoUpLayer();
+                else
+                    ClosePictureInVideoUpLayer();
+            }
         };
     if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {

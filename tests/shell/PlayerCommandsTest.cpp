@@ -259,3 +259,32 @@ TEST_F(PlayerCommands, AtStartUpWithNothingSelectedThePlayerDrawsNoFrame) {
         }
     EXPECT_EQ(blue, 0) << "blue frame or handle pixels on the empty player";
 }
+
+// An undo puts the play-head back where it stood when the step was made; when the selected clip
+// does not show there, its selection frame leaves the player with it (it stayed drawn over the
+// picture of another clip).
+TEST_F(PlayerCommands, AnUndoThatTakesThePlayHeadOffTheSelectedClipTakesItsFrameAway) {
+    g_nSeekTime = 0;
+    TImageVideo* first = add(fileTile(media().clip, 2 * S, false, false));
+    TImageVideo* second = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(second->VideoItemInfo().nStartTimeLine, 2 * S);
+    panel()->transport().SeekToTime(0, true);
+    ASSERT_TRUE(editor().SetItemMute(first, true)); // a step made with the play-head at 0
+    editor().UnSelectedVideoTimeLineItem(second);
+    second->SetSelected(true);
+    g_SelectVideoTimeLineItem = second;
+    panel()->transport().SeekToTime(3 * S, true);
+    panel()->ShowPictureInVideoUpLayer(second, g_nSeekTime);
+    ASSERT_TRUE(panel()->IsOverlayVisible()) << "the second clip's frame shows at 3 s";
+
+    QTest::mouseClick(toolButton("btnReback"), Qt::LeftButton);
+    ASSERT_EQ(g_nSeekTime, 0) << "the undo put the play-head back";
+    ASSERT_EQ(g_SelectVideoTimeLineItem, second);
+    EXPECT_FALSE(panel()->IsOverlayVisible()) << "the second clip's frame is drawn at 0 s";
+
+    QTest::mouseClick(toolButton("btnRecover"), Qt::LeftButton);
+    panel()->transport().SeekToTime(3 * S, true);
+    panel()->IsShowSelectedVideoUpLayer();
+    EXPECT_TRUE(panel()->IsOverlayVisible()) << "back over the second clip the frame shows again";
+}
