@@ -542,6 +542,9 @@ void TfrmMain::FreeAllData() {
     const std::shared_ptr<void> waiting = WaitingForLargeProject();
     FreeVirualVideo();
     CloseSingleMaterialPreview();
+    // The selection frame lets go of its item before the item is freed.
+    if (m_engine)
+        m_engine->ClosePictureInVideoUpLayer();
     g_SelectVideoTimeLineItem = nullptr;
     ResetTimelineForSession();
     if (m_singlePreview)

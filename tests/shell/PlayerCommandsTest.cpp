@@ -288,3 +288,23 @@ TEST_F(PlayerCommands, AnUndoThatTakesThePlayHeadOffTheSelectedClipTakesItsFrame
     panel()->IsShowSelectedVideoUpLayer();
     EXPECT_TRUE(panel()->IsOverlayVisible()) << "back over the second clip the frame shows again";
 }
+
+// Opening a project closes the selection frame of the clip selected in the one before: that clip
+// is gone, and its frame stayed drawn over the new project's picture.
+TEST_F(PlayerCommands, OpeningAProjectTakesThePreviousSelectionFrameAway) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/framed")));
+    const QString file = g_strProjectFile;
+    editor().UnSelectedVideoTimeLineItem(clip);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    panel()->transport().SeekToTime(S, true);
+    panel()->ShowPictureInVideoUpLayer(clip, g_nSeekTime);
+    ASSERT_TRUE(panel()->IsOverlayVisible());
+
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    QApplication::processEvents();
+    EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+    EXPECT_FALSE(panel()->IsOverlayVisible()) << "the closed project's selection frame is drawn";
+}
