@@ -538,8 +538,13 @@ void TNetMaterialPanel::ReposCategoryLabels() {
     // The panel's buttons follow the last label, or open a line of their own.
     int x = lastRight ? lastRight + ScaleByDpi(10) : ScaleByDpi(20);
     int buttonsWidth = 0;
-    for (QWidget* b : std::as_const(m_headerButtons))
+    for (QWidget* b : std::as_const(m_headerButtons)) {
+        // A text button takes the size of its caption in the panel's font (it was made before
+        // it joined the panel, and the language may have changed its caption since).
+        if (auto* text = qobject_cast<QPushButton*>(b))
+            text->resize(text->sizeHint());
         buttonsWidth += b->width() + ScaleByDpi(10);
+    }
     int y = lastHeight ? lastTop : top + ScaleByDpi(10);
     if (lastRight && x + buttonsWidth > width()) {
         x = ScaleByDpi(20);

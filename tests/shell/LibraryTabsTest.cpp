@@ -93,6 +93,7 @@ TEST_F(LibraryWindow, TransitionTilesBetweenClipsAndRandomTransitions) {
     auto* button = trans->findChild<QPushButton*>("btnRandomTrans");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isVisible());
+    EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut";
     editor().seedRandom(7);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(button->isEnabled());
