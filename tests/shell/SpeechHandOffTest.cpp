@@ -10,6 +10,7 @@
 #include "project/ProjectWriter.h"
 #include "shell/NeighbourServices.h"
 #include "startpage/StartPageRules.h"
+#include "startpage/TextToVoiceFrm.h"
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolCommands.h"
 #include "startpage/ToolLauncher.h"
@@ -129,9 +130,14 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
     // While it runs the editor stays, behind the tool's waiting window; a second start is refused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->toolLauncher()->current()->toolUp(); }, 10000));
     EXPECT_TRUE(w->isVisible());
-    auto* host = w->findChild<QDialog*>(QStringLiteral("frmTextToVoice"));
-    ASSERT_TRUE(host);
-    EXPECT_TRUE(host->isVisible());
+    auto* wait = w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait"));
+    ASSERT_TRUE(wait);
+    EXPECT_TRUE(wait->isVisible());
+    // Without a screen no window of another program can be taken in: the tool keeps its own
+    // window, the host frame is not shown, and the waiting window stays for as long as it runs.
+    QTest::qWait(300);
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_TRUE(!w->textToVoiceHost() || !w->textToVoiceHost()->isVisible());
     w->btnTextToVoiceClick();
     const QStringList args = tool.args();
     ASSERT_EQ(args.size(), 4) << "one run, no display flag";
@@ -142,7 +148,7 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemsOf(Material_TYPE_MUSIC).size() == 1; }, 10000));
     EXPECT_EQ(itemsOf(Material_TYPE_MUSIC).first()->VideoItemInfo().strPath, media().tone);
     EXPECT_FALSE(w->isRunningTextToVoice());
-    EXPECT_FALSE(w->findChild<QDialog*>(QStringLiteral("frmTextToVoice")));
+    EXPECT_FALSE(w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait")));
     EXPECT_FALSE(QFileInfo::exists(args[2])) << "the result is read once";
 }
 
