@@ -82,7 +82,10 @@ void TfrmTextToVoice::btnFrmCloseClick() {
 
 void TfrmTextToVoice::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    CentreOnOwnerWindow(this);
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect o = owner->geometry();
+        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
+    }
     m_szOldSize = size();
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -18,8 +19,17 @@ void writeLock(const QString& path, const QByteArray& content, qint64 ageMs) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
+    f.flush(); // written out first: a later write would stamp the file anew
     ASSERT_TRUE(
         f.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime));
+}
+
+// The name QLockFile checks a live holder's process by (its program file's name).
+QByteArray ownProgramName() {
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), -1)
+        .toUtf8();
 }
 
 qint64 deadProcessId() {
@@ -51,8 +61,8 @@ TEST(LockFiles, AnOrphanIsTakenOnlyWhenItsHolderCannotBeAlive) {
         {"naming a dead process, written a moment ago", QByteArray::number(dead) + "\nx\n" + host + "\n", 0,
          true},
         {"naming this live process, a day old",
-         QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
-             QCoreApplication::applicationName().toUtf8() + "\n" + host + "\n",
+         QByteArray::number(QCoreApplication::applicationPid()) + "\n" + ownProgramName() + "\n" + host +
+             "\n",
          86400000, false},
     };
     for (const Case& c : cases) {

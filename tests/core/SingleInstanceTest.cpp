@@ -191,9 +191,9 @@ TEST(SingleInstance, AnEmptyLockLeftByACrashedStartDoesNotBlockTheEditorForEver)
     QTemporaryDir dir;
     QFile lock(uniqueServer(dir) + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.close();
     ASSERT_TRUE(
         lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
     QProcess first;
     ASSERT_TRUE(startFirst(first, uniqueServer(dir))) << "the orphaned lock kept the editor from starting";
     EXPECT_EQ(runSecond(uniqueServer(dir), QString()), 0) << "and the start that took it is the first";

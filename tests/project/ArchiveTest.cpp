@@ -580,7 +580,6 @@ TEST_F(Archive, AWorkFolderWhoseLockNamesNoProcessIsRemovedOnceOld) {
         note.write(partial.toUtf8());
         QFile lock(work + "/lock");
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.close();
         ASSERT_TRUE(
             lock.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
     }

@@ -49,7 +49,8 @@ TEST_F(TextToVoiceHost, TheToolWindowSitsBelowTheTitleRowAndTheFrameTakesItsSize
     EXPECT_TRUE(host->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(host->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(host->isVisible());
-    EXPECT_EQ(host->geometry().center(), owner.geometry().center());
+    EXPECT_EQ(host->pos(), owner.geometry().topLeft() + QPoint((owner.width() - host->width()) / 2,
+                                                               (owner.height() - host->height()) / 2));
     EXPECT_EQ(host->oldSize(), host->size());
 }
 
