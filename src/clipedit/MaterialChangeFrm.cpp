@@ -96,7 +96,7 @@ TfrmMaterialChange::TfrmMaterialChange(QWidget* owner, Hooks hooks)
     setModal(true);
     setFixedSize(kWidth, kHeight);
     m_preview = new eb::PreviewFacade(this);
-    connect(m_preview, &eb::PreviewFacade::finished, this, [this] { onPlayFinished(); });
+    connect(m_preview, &eb::PreviewFacade::finished, this, [this] { MaterialChangePlayFinish(); });
     buildControls();
 }
 
@@ -517,7 +517,7 @@ void TfrmMaterialChange::SeekPreview(int64_t time) {
     refreshSnapshot();
 }
 
-void TfrmMaterialChange::onPlayFinished() {
+void TfrmMaterialChange::MaterialChangePlayFinish() {
     if (m_nPreviewStatus != 1)
         return;
     btnVideoPauseClick();

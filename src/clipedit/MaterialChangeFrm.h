@@ -109,7 +109,7 @@ private:
     void addShape(MosaicLists::List l);
     void selectShape(MosaicLists::List l, int id);
     void syncSelection();
-    void onPlayFinished();
+    void MaterialChangePlayFinish();
 
     Hooks m_hooks;
     MaterialChangeMode m_mode = MaterialChangeMode::Crop;

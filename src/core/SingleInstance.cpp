@@ -1,5 +1,7 @@
 #include "core/SingleInstance.h"
 
+#include "core/LockFiles.h"
+
 #include "core/Log.h"
 #include "core/WindowMessages.h"
 
@@ -125,7 +127,7 @@ bool connectToFirst(const QString& serverName, int timeoutMs) {
 // before a crash restart (execv keeps the process id, and the lock's descriptor closed with it).
 QLockFile::LockError takeInstanceLock(QLockFile& lock) {
     lock.setStaleLockTime(0); // a first instance may run for days: only a dead holder is stale
-    if (lock.tryLock(0))
+    if (TryTakeLockFile(lock))
         return QLockFile::NoError;
     qint64 pid = 0;
     QString host, app;

@@ -2,6 +2,7 @@
 
 #include "core/PathNames.h"
 
+#include "core/LockFiles.h"
 #include "core/Log.h"
 #include "core/SizeText.h"
 #include "project/ProjectFile.h"
@@ -42,7 +43,7 @@ QString workLock(const QString& workDir) {
 bool removeArchiveWork(const QString& workDir) {
     QLockFile lock(workLock(workDir));
     lock.setStaleLockTime(0); // stale only when its process is gone, however long it ran
-    if (!lock.tryLock(0))
+    if (!TryTakeLockFile(lock))
         return false;
     QFile note(workDir + QLatin1Char('/') + QLatin1String(kPartialNote));
     if (note.open(QIODevice::ReadOnly)) {

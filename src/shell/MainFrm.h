@@ -25,6 +25,7 @@
 class TStartPage;
 class TToolLauncher;
 class TThreadRunSubFunction;
+class TfrmTextToVoice;
 class TVoiceToTextRun;
 class QLabel;
 class QLineEdit;
@@ -354,6 +355,8 @@ public:
     void WMCLOSESTARTTEXTTOVOICE(bool collapse);
     bool isRunningTextToVoice() const { return m_bRunTextToVoice; }
     bool isRunningTextToVideo() const { return m_bRunTextToVideo; }
+    // The frame the tool's window is embedded in (null until the first embedding).
+    TfrmTextToVoice* textToVoiceHost() const { return m_frmTextToVoice; }
     TRdImageButton *btnVoiceToText = nullptr, *btnTextToVoice = nullptr;
     // Their hidden captions beside them in the tool strip; the pointer on a button or its caption
     // colours the caption, a click on a caption runs its enabled button.
@@ -588,13 +591,17 @@ private:
     bool m_bPageToolEnded = false;
     int m_pageToolOutcome = 0;
     QString m_strText2VideoResultIni; // the start page's text-to-video result file
-    // The main window's text-to-voice and text-to-video runs (MainFrm_Speech.cpp).
-    void showToolHost(int code);
+    // The main window's text-to-voice and text-to-video runs (MainFrm_Speech.cpp): the waiting
+    // window from the start until the tool is up, then the tool's window in the host frame.
+    void showToolWait(int code);
+    void embedToolWindow(TThreadRunSubFunction* run);
+    void showTextToVoiceHost(quintptr toolId, const QSize& toolSize, int code);
     void closeToolHost();
     QString m_strText2VoiceResultIni, m_strMainText2VideoResultIni;
     bool m_bRunTextToVoice = false, m_bRunTextToVideo = false;
-    QPointer<TfrmLoadProject> m_frmToolHost; // the waiting window while such a tool runs
-    QPointer<TVoiceToTextRun> m_voiceToText; // the running voice-to-text run
+    QPointer<TfrmLoadProject> m_frmToolWait;     // the waiting window while such a tool starts
+    TfrmTextToVoice* m_frmTextToVoice = nullptr; // the frame the tool's window is embedded in
+    QPointer<TVoiceToTextRun> m_voiceToText;     // the running voice-to-text run
 
     QStringList m_arguments;
     QTimer *m_TimerStartDragFile = nullptr, *m_TimerReLoad = nullptr, *m_TimerLoadOther = nullptr,

@@ -3,12 +3,15 @@
 // go to the text-to-voice tool; the audio it makes comes back onto a music track) and text to
 // video (the converter makes a project from a text; the editor opens it as the current project).
 //
-// Tool windows. There is no embedding of one program's window into another's here: while the
-// text-to-voice or text-to-video tool runs, the editor stays in place and shows the tool's
-// waiting window (TfrmLoadProject) in front of itself, and the tool shows its own top-level
-// window beside it. The tool's collapse and restore requests hide and show that waiting window;
-// its close button asks a tool still starting to cancel, and ends a tool already up (only this
-// run's own child).
+// Tool windows. While the text-to-voice or text-to-video tool starts, the editor stays in place
+// and shows the tool's waiting window (TfrmLoadProject) in front of itself. Once the tool says it
+// is up, its window is looked for by its title and taken into the host frame TfrmTextToVoice,
+// shown modally over the editor; the frame closes when the tool ends. Where no program's window
+// can be taken into another's (Wayland, or no screen: widgets/ForeignWindows.h), or the window is
+// not found, the tool keeps its own top-level window beside the editor and the waiting window
+// stays: its close button asks a tool still starting to cancel, and ends a tool already up
+// (only this run's own child). The tool's collapse and restore requests hide and show whichever
+// of the two is up.
 #include "shell/MainFrm.h"
 
 #include "core/FolderUtils.h"
@@ -26,6 +29,7 @@
 #include "shell/VoiceToTextRun.h"
 #include "startpage/SpeechHandOff.h"
 #include "startpage/StartPageRules.h"
+#include "startpage/TextToVoiceFrm.h"
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolCommands.h"
 #include "startpage/ToolLauncher.h"
@@ -35,6 +39,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TrackRows.h"
+#include "widgets/ForeignWindows.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
@@ -43,6 +48,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QWindow>
+#include <memory>
 
 namespace {
 QString languageCode() {
@@ -271,17 +278,17 @@ void TfrmMain::WMFINISHTEXTTOVIDEO() {
     LoadProjectFile(made, false, true);
 }
 
-// ---- the waiting window of text to voice and text to video ----------------------------------
+// ---- the waiting window and the host frame of text to voice and text to video ---------------
 
-void TfrmMain::showToolHost(int code) {
-    if (m_frmToolHost)
+void TfrmMain::showToolWait(int code) {
+    if (m_frmToolWait)
         return;
-    auto* host = new TfrmLoadProject(this, code == sp::kToolText2Voice ? TfrmLoadProject::TextToVoice
+    auto* wait = new TfrmLoadProject(this, code == sp::kToolText2Voice ? TfrmLoadProject::TextToVoice
                                                                        : TfrmLoadProject::TextToVideo);
-    host->setObjectName(QStringLiteral("frmTextToVoice"));
-    host->setAttribute(Qt::WA_DeleteOnClose);
-    host->setWindowModality(Qt::WindowModal);
-    host->cancelRun = [this] {
+    wait->setObjectName(QStringLiteral("frmTextToVoiceWait"));
+    wait->setAttribute(Qt::WA_DeleteOnClose);
+    wait->setWindowModality(Qt::WindowModal);
+    wait->cancelRun = [this] {
         if (!m_toolLauncher || !m_toolLauncher->busy())
             return;
         if (m_toolLauncher->current()->toolUp())
@@ -289,18 +296,69 @@ void TfrmMain::showToolHost(int code) {
         else
             m_toolLauncher->CancelRun();
     };
-    m_frmToolHost = host;
-    host->show();
-    host->raise();
+    m_frmToolWait = wait;
+    wait->show();
+    wait->raise();
+}
+
+// The tool says it is up as it shows its window; the window system may map and title it a moment
+// later, so the window is looked for a few times before the tool is left in its own window.
+void TfrmMain::embedToolWindow(TThreadRunSubFunction* run) {
+    if (!CanEmbedForeignWindows() || !run)
+        return;
+    constexpr int kLookEveryMs = 100, kLooks = 50;
+    const QPointer<TThreadRunSubFunction> running(run);
+    const int code = run->startFunction();
+    const QStringList titles = sp::ToolWindowTitles(code);
+    auto* look = new QTimer(this);
+    look->setInterval(kLookEveryMs);
+    auto tries = std::make_shared<int>(0);
+    connect(look, &QTimer::timeout, this, [this, look, running, code, titles, tries] {
+        const bool sameRun = running && m_toolLauncher && m_toolLauncher->current() == running;
+        const TForeignWindow found =
+            sameRun ? PickWindowByTitle(ListTopLevelWindows(), titles) : TForeignWindow{};
+        if (sameRun && !found.id && ++*tries < kLooks)
+            return;
+        look->stop();
+        look->deleteLater();
+        if (found.id)
+            showTextToVoiceHost(found.id, found.size, code);
+        else if (sameRun)
+            WriteLog(QStringLiteral("tool window not found; it stays on its own: ") +
+                     titles.join(QLatin1Char('|')));
+    });
+    look->start();
+}
+
+void TfrmMain::showTextToVoiceHost(quintptr toolId, const QSize& toolSize, int code) {
+    QWindow* tool = QWindow::fromWinId(WId(toolId));
+    if (!tool)
+        return;
+    if (!m_frmTextToVoice)
+        m_frmTextToVoice = new TfrmTextToVoice(this);
+    if (m_frmToolWait)
+        m_frmToolWait->close();
+    m_frmToolWait = nullptr;
+    m_frmTextToVoice->EmbedToolWindow(toolId, tool, toolSize);
+    QString title;
+    if (code == sp::kToolText2Voice)
+        title = lblTextToVoice ? lblTextToVoice->text() : QString();
+    else
+        title = btnText2Video ? btnText2Video->toolTip() : QString();
+    m_frmTextToVoice->ShowModal(title);
 }
 
 void TfrmMain::closeToolHost() {
-    if (m_frmToolHost)
-        m_frmToolHost->close();
-    m_frmToolHost = nullptr;
+    if (m_frmToolWait)
+        m_frmToolWait->close();
+    m_frmToolWait = nullptr;
+    if (m_frmTextToVoice)
+        m_frmTextToVoice->close();
 }
 
 void TfrmMain::WMCLOSESTARTTEXTTOVOICE(bool collapse) {
-    if (m_frmToolHost)
-        m_frmToolHost->setVisible(!collapse);
+    if (m_frmTextToVoice && m_frmTextToVoice->toolWindow())
+        m_frmTextToVoice->Collapse(collapse);
+    else if (m_frmToolWait)
+        m_frmToolWait->setVisible(!collapse);
 }

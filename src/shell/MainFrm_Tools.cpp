@@ -324,14 +324,18 @@ void TfrmMain::toolBeforeRun(TThreadRunSubFunction* run) {
         m_toolPage->hide();
     }
     if (!run->startGuid() && (m_bRunTextToVoice || m_bRunTextToVideo))
-        showToolHost(run->startFunction());
+        showToolWait(run->startFunction());
 }
 
 void TfrmMain::toolReady(TThreadRunSubFunction* run) {
     CloseToast(true);
+    if (run->startGuid())
+        return;
     // The editor steps aside while the tool's window is up; text to voice and text to video keep
-    // it in place behind their waiting window (MainFrm_Speech.cpp).
-    if (!run->startGuid() && !m_bRunTextToVoice && !m_bRunTextToVideo)
+    // it in place and take the tool's window into their host frame (MainFrm_Speech.cpp).
+    if (m_bRunTextToVoice || m_bRunTextToVideo)
+        embedToolWindow(run);
+    else
         hide();
 }
 

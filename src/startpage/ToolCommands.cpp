@@ -129,6 +129,15 @@ QStringList LanguageAndFileArgs(const QString& lang, const QString& file) {
     return {lang, fileOrHyphen(file)};
 }
 
+QStringList ToolWindowTitles(int code) {
+    if (code == kToolText2Voice)
+        return {QStringLiteral("Vantelo-文字转语音"), QStringLiteral("Merodin-Text To Audio")};
+    if (code == kToolText2Video)
+        return {QStringLiteral("Vantelo-文字转视频"), QStringLiteral("Merodin-TextToVideo"),
+                QStringLiteral("Vantelo-文字轉視頻")};
+    return {};
+}
+
 TToolOutcome OutcomeOfExit(int exitStatus, bool crashed, bool fromStartPage) {
     const int status = crashed ? 0 : exitStatus;
     if (status & kToolExitClose)

@@ -35,6 +35,9 @@ QStringList MainWindowToolArgs(int code, QStringList args, const QString& displa
 // The converter button's and the media tile's arguments: language and the file when it exists,
 // else "-".
 QStringList LanguageAndFileArgs(const QString& lang, const QString& file);
+// The titles the window of the text-to-voice or text-to-video tool may carry, in the order they
+// are looked for (our tool's own title first); empty for the other tools, which are not embedded.
+QStringList ToolWindowTitles(int code);
 
 // Exit statuses of our tools are 8 bits: 0x20 asks a main-window run to go back to the start
 // page, 0x40 asks the editor to close (both set: close). A crashed tool counts as 0.

@@ -289,6 +289,40 @@ TEST_F(MaterialChangeWindow, ThePlayBarThumbDragsThePreviewTime) {
     ASSERT_TRUE(ran) << "the window did not open";
 }
 
+// A preview played to its end stops: the bar goes back to the start, the still picture and its
+// rectangles come back in place of the player, and the next Play starts from the beginning.
+TEST_F(MaterialChangeWindow, APreviewPlayedToItsEndStopsAtTheStart) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    select(clip);
+    seek(0);
+    bool ran = false;
+    whenShown([&](TfrmMaterialChange* win) {
+        ran = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000));
+        QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
+        ASSERT_EQ(win->PreviewStatus(), 1);
+        EXPECT_FALSE(win->editingPanel()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win->PreviewStatus() != 1; }, 10000))
+            << "the two-second preview never ended";
+        EXPECT_EQ(win->PreviewStatus(), 0) << "stopped, not paused";
+        EXPECT_EQ(win->PreviewTime(), 0);
+        QWidget* thumb = win->playThumb();
+        QWidget* bar = win->findChild<QWidget*>(QStringLiteral("imgPlaybarBottom"));
+        ASSERT_TRUE(thumb && bar);
+        EXPECT_EQ(thumb->x() + thumb->width() / 2, bar->x()) << "the thumb is back at the bar's start";
+        EXPECT_TRUE(win->editingPanel()->isVisible());
+        EXPECT_FALSE(win->player()->isVisible());
+        EXPECT_TRUE(buttonOf(win, "btnVideoPlay")->isVisible());
+        // Play again: a fresh run from the start, not a continue past the end.
+        QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
+        EXPECT_EQ(win->PreviewStatus(), 1);
+        EXPECT_LT(win->PreviewTime(), S / 2);
+        win->btnVideoPauseClick();
+    });
+    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+    ASSERT_TRUE(ran) << "the window did not open";
+}
+
 // A logo-removal area on a cropped clip turned by a quarter lies in the cropped picture as the
 // window showed it: the area over the crop's upper half takes away the part of the bar that the
 // turn carries to one side of the player, and the other part stays.

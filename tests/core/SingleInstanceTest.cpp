@@ -186,6 +186,21 @@ TEST(SingleInstance, SocketLeftByACrashedInstanceDoesNotBlockAStart) {
     first.waitForFinished();
 }
 
+TEST(SingleInstance, AnEmptyLockLeftByACrashedStartDoesNotBlockTheEditorForEver) {
+    // Killed between creating its lock file and writing its process id: the file names nobody.
+    QTemporaryDir dir;
+    QFile lock(uniqueServer(dir) + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    QProcess first;
+    ASSERT_TRUE(startFirst(first, uniqueServer(dir))) << "the orphaned lock kept the editor from starting";
+    EXPECT_EQ(runSecond(uniqueServer(dir), QString()), 0) << "and the start that took it is the first";
+    first.kill();
+    first.waitForFinished();
+}
+
 TEST(SingleInstance, PathAreaHoldsAtMost1023CharactersAndAlwaysATerminator) {
     TInstanceShareData block{};
     const QString fits(kInstancePathMaxChars, QChar('a'));

@@ -10,6 +10,7 @@
 #include "widgets/RdImageButton.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -561,6 +562,36 @@ TEST_F(Archive, TheNewArchiveIsRenamedOverTheOldOneWithoutDeletingIt) {
     EXPECT_FALSE(deleted.contains(targetName)) << "the old archive was deleted before the rename";
     EXPECT_TRUE(movedTo.contains(targetName));
     EXPECT_EQ(readArchive(target()).size(), 5);
+}
+
+// A packing killed between creating its lock file and writing its process id leaves a lock that
+// names nobody: once old it no longer keeps the work folder and its partial archive for ever.
+TEST_F(Archive, AWorkFolderWhoseLockNamesNoProcessIsRemovedOnceOld) {
+    QTemporaryDir temp;
+    const QString work = temp.filePath("archive-0004");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString partial = dir.filePath("out/cut.7z.partial");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    {
+        QFile p(partial);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        QFile note(work + "/partial-archive");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(partial.toUtf8());
+        QFile lock(work + "/lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    // The same folder written a moment ago may belong to a packing that is starting: it stays.
+    const QString young = temp.filePath("archive-0005");
+    ASSERT_TRUE(QDir().mkpath(young));
+    QFile(young + "/lock").open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(RemoveStaleArchiveWork(temp.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_TRUE(QFileInfo::exists(young));
 }
 
 // What a killed packing leaves (its work folder, noting the partial archive beside the target)

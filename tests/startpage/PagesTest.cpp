@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -423,6 +424,9 @@ TEST_F(Pages, HistoryCardsShowHoverAndClick) {
         before.save(QDir(shots).filePath("card-normal.png"));
         hovered.save(QDir(shots).filePath("card-hover.png"));
         page.grab().save(QDir(shots).filePath("tabbed-page-after-click.png"));
+        QTest::qWait(300);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QDir(shots).filePath("screen-after-click.png"));
     }
     QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_TRUE(page.m_bRet);
