@@ -30,8 +30,11 @@ struct Stats {
     void add(double v) { ms.push_back(v); }
     void print(const char* name, bool goal = false) {
         std::sort(ms.begin(), ms.end());
-        const double median = ms[ms.size() / 2], worst = ms.back();
-        std::printf("%-34s median %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, worst, ms.size());
+        // The 90th percentile next to the worst tells a cost of the edit from a pause of the scheduler
+        // on a busy machine.
+        const double median = ms[ms.size() / 2], p90 = ms[ms.size() * 9 / 10], worst = ms.back();
+        std::printf("%-34s median %7.2f ms   p90 %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, p90,
+                    worst, ms.size());
         if (goal)
             std::printf("   goal worst < %.0f ms: %s", kGoalMs, worst < kGoalMs ? "reached" : "NOT reached");
         std::printf("\n");
