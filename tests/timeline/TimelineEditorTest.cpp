@@ -931,7 +931,8 @@ TEST_F(Editor, MainRowEditsUndoWithTheItemsThatFollowOnEveryRow) {
     // the first four follow their clips, the last two keep their times.
     TImageVideo* t1 = add(Material_TYPE_TEXT, S, S);
     TImageVideo* t2 = add(Material_TYPE_TEXT, 2 * S, 9 * S);
-    TImageVideo* t3 = add(Material_TYPE_TEXT, 2 * S, 9 * S + S / 2); // on the second text row
+    PTimeLineItem secondText = rows.AutoAddNewTimeLine(Material_TYPE_TEXT);
+    TImageVideo* t3 = ed.DropMaterialOnRow(tile(Material_TYPE_TEXT, 2 * S), secondText, 9 * S + S / 2, -1);
     TImageVideo* t4 = add(Material_TYPE_TEXT, S, 13 * S);
     TImageVideo* f1 = add(Material_TYPE_FILTER, S, 17 * S);
     TImageVideo* o1 = add(Material_TYPE_OVERLAY, S, 6 * S);

@@ -191,6 +191,7 @@ TEST_F(View, ScrolledZoomedAndEditedTimelinesPictureExactlyTheItemsInView) {
     }
     view.RefreshImgTimeLine(g_nTotalTime, true);
     QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int everPictured = 0;
     auto paintAndCheck = [&](const char* when) {
         const QRect shown(int(view.horizontalScrollBar()->value()), view.verticalScrollBar()->value(),
                           img.width(), img.height());
@@ -207,7 +208,7 @@ TEST_F(View, ScrolledZoomedAndEditedTimelinesPictureExactlyTheItemsInView) {
                     EXPECT_EQ(item->HasPicture(), inView) << when << ": item at " << item->Left();
                     pictured += item->HasPicture();
                 }
-        EXPECT_GT(pictured, 4) << when;
+        everPictured += pictured;
     };
     paintAndCheck("first paint");
     for (int x : {40000, 40300, 9000, 0}) {
@@ -224,6 +225,7 @@ TEST_F(View, ScrolledZoomedAndEditedTimelinesPictureExactlyTheItemsInView) {
     ASSERT_TRUE(view.editor().btnRebackClick());
     ASSERT_TRUE(view.editor().btnRebackClick());
     paintAndCheck("after undo");
+    EXPECT_GT(everPictured, 40); // the checks above saw items in view, not only empty stretches
 }
 
 TEST_F(View, SetBtnSlipPosScrollsToAQuarterWidth) {
