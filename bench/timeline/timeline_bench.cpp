@@ -1,7 +1,7 @@
-// Lays out and paints the visible part of a long timeline of 20,000 items on 12 rows, and edits,
-// undoes and redoes on timelines of 500 to 20,000 items. Prints the time of each step; the goal is
-// one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does not grow with
-// the item count. Never fails.
+// Lays out and paints the visible part of a long timeline of 20,000 items on 12 rows, and edits
+// (move, trim, delete, split, add), undoes and redoes on timelines of 500 to 20,000 items. Prints the time of
+// each step; the goal is one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does
+// not grow with the item count. Never fails.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -28,8 +30,11 @@ struct Stats {
     void add(double v) { ms.push_back(v); }
     void print(const char* name, bool goal = false) {
         std::sort(ms.begin(), ms.end());
-        const double median = ms[ms.size() / 2], worst = ms.back();
-        std::printf("%-34s median %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, worst, ms.size());
+        // The 90th percentile next to the worst tells a cost of the edit from a pause of the scheduler
+        // on a busy machine.
+        const double median = ms[ms.size() / 2], p90 = ms[ms.size() * 9 / 10], worst = ms.back();
+        std::printf("%-34s median %7.2f ms   p90 %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, p90,
+                    worst, ms.size());
         if (goal)
             std::printf("   goal worst < %.0f ms: %s", kGoalMs, worst < kGoalMs ? "reached" : "NOT reached");
         std::printf("\n");
@@ -99,8 +104,20 @@ void buildForEditing(TimelineRows& rows, double* ratio, int n) {
     rows.ReposeTimeLineItem();
 }
 
-// Move, trim, delete and undo on timelines of growing size: each should stay flat.
+// Move, trim, delete, split, add, undo and redo on timelines of growing size: each should stay
+// flat.
 void benchEditing() {
+    QTemporaryDir dir;
+    const QString media = dir.path() + QStringLiteral("/clip.mp4");
+    if (QFile f(media); f.open(QIODevice::WriteOnly))
+        f.write("x");
+    tl::MaterialTile tile;
+    tile.FnType = Material_TYPE_VIDEO;
+    tile.FAddVideoInfo.nTotalTime = 3000000;
+    tile.FAddVideoInfo.strPath = media;
+    tile.FAddVideoInfo.nWidth = 64;
+    tile.FAddVideoInfo.nHeight = 48;
+    tile.strMaterialPath = media;
     for (int n : {500, 2000, 5000, 20000}) {
         // A model of its own: the view's rows stay aside meanwhile.
         QList<PTimeLineItem>* keep = g_ListItem;
@@ -119,8 +136,18 @@ void benchEditing() {
                 music = r;
                 break;
             }
-        Stats move, trim, del, undo, redo;
+        Stats move, trim, del, split, add, undo, redo;
         QElapsedTimer t;
+        // Undo and redo of each kind of edit count in their own figures.
+        auto undoRedo = [&] {
+            t.restart();
+            ed.btnRebackClick();
+            undo.add(t.nsecsElapsed() / 1e6);
+            t.restart();
+            ed.btnRecoverClick();
+            redo.add(t.nsecsElapsed() / 1e6);
+            ed.btnRebackClick();
+        };
         for (int i = 0; i < 40; ++i) {
             TImageVideo* song = music->lstItem->at(5);
             const int64_t s0 = song->VideoItemInfo().nStartTimeLine;
@@ -141,6 +168,19 @@ void benchEditing() {
             ed.btnRecoverClick(); // the delete again
             redo.add(t.nsecsElapsed() / 1e6);
             ed.btnRebackClick();
+            // A main-row clip split in two, and a clip dropped in before a third of the row: every
+            // later clip and the items that follow them change place.
+            TImageVideo* half = main->lstItem->at(main->lstItem->size() / 2);
+            t.restart();
+            ed.SplitItem(half, half->VideoItemInfo().nStartTimeLine + 1000000);
+            split.add(t.nsecsElapsed() / 1e6);
+            undoRedo();
+            t.restart();
+            ed.DropMaterialOnRow(tile, main, 0, main->lstItem->size() / 3);
+            add.add(t.nsecsElapsed() / 1e6);
+            undoRedo();
+            undoRedo(); // the trim, then the move
+            undoRedo();
         }
         const bool goal = n == 20000;
         char name[64];
@@ -150,6 +190,10 @@ void benchEditing() {
         trim.print(name, goal);
         std::snprintf(name, sizeof name, "delete main clip, %d items", n);
         del.print(name, goal);
+        std::snprintf(name, sizeof name, "split main clip, %d items", n);
+        split.print(name, goal);
+        std::snprintf(name, sizeof name, "add main clip, %d items", n);
+        add.print(name, goal);
         std::snprintf(name, sizeof name, "undo, %d items", n);
         undo.print(name, goal);
         std::snprintf(name, sizeof name, "redo, %d items", n);

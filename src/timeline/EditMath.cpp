@@ -1,6 +1,7 @@
 #include "timeline/EditMath.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,16 +121,29 @@ std::optional<int64_t> fitIntoGap(const QVector<Span>& spans, int64_t wanted, in
         return wanted;
     QVector<Span> sorted = spans;
     std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    // The latest end among the spans up to each one: a place is free when no span starting before
+    // its end reaches past its start (a long row would otherwise be read again for each candidate;
+    // spans may overlap while items are being moved).
+    QVector<int64_t> reach(sorted.size());
+    for (int i = 0; i < sorted.size(); ++i)
+        reach[i] = std::max(sorted[i].end, i ? reach[i - 1] : INT64_MIN);
+    auto freeAt = [&](int64_t start) {
+        const int64_t end = start + len;
+        const auto after = std::lower_bound(sorted.begin(), sorted.end(), end,
+                                            [](const Span& s, int64_t t) { return s.start < t; });
+        const int before = int(after - sorted.begin()) - 1;
+        return before < 0 || reach[before] <= start;
+    };
     // Candidates are the ends of spans (to the right) and the starts minus len (to the left).
     std::optional<int64_t> right, left;
     for (const Span& s : sorted)
-        if (s.end >= wanted && isFree(sorted, s.end, len)) {
+        if (s.end >= wanted && freeAt(s.end)) {
             right = s.end;
             break;
         }
     for (int i = sorted.size() - 1; i >= 0 && !rightOnly; --i) {
         const int64_t c = sorted[i].start - len;
-        if (c >= 0 && c <= wanted && isFree(sorted, c, len)) {
+        if (c >= 0 && c <= wanted && freeAt(c)) {
             left = c;
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The undo step one editor request builds (private to the editor's source files).
 #include "timeline/TimelineEditor.h"
+#include "timeline/UndoCellPool.h"
 
 #include <QSet>
 
@@ -10,6 +11,7 @@ namespace tl {
 class TimelineEditor::Transaction {
 public:
     Transaction(TimelineEditor& ed, int32_t code) : m_ed(ed), m_step(std::make_unique<TActionStep>()) {
+        m_step->arrImgVideo = spareCells();
         m_step->nAction = code;
         m_step->nSeekTime = g_nSeekTime;
     }

@@ -10,6 +10,8 @@
 #include "timeline/TimelineSkin.h"
 #include "widgets/PictureUtils.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -73,6 +75,16 @@ const TextFace& textFace(int pixelSize) {
 
 } // namespace tl::item
 
+namespace {
+
+std::vector<TImageVideo*>& movedItems() {
+    static std::vector<TImageVideo*> moved;
+    return moved;
+}
+uint64_t s_boundsGeneration = 0;
+
+} // namespace
+
 TImageVideo::TImageVideo() {
     FstrID = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     FpVideoEditInfo = std::make_unique<TVideoEditInfo>(); // a new item's settings are the record's defaults
@@ -93,6 +105,8 @@ TImageVideo::~TImageVideo() {
         TimelineHost::instance()->DeleteSubtitleRow(FPNewSubtitleItem);
     if (g_SelectVideoTimeLineItem == this)
         g_SelectVideoTimeLineItem = nullptr;
+    if (m_nMovedSlot >= 0)
+        movedItems()[size_t(m_nMovedSlot)] = nullptr;
     liveItems().remove(m_nSerial);
 }
 
@@ -105,15 +119,41 @@ void TImageVideo::SetSerial(uint64_t serial) {
     s_serialCounter = std::max(s_serialCounter, serial);
 }
 
+void TImageVideo::noteMoved() {
+    if (m_nMovedSlot >= 0)
+        return;
+    m_nMovedSlot = int(movedItems().size());
+    movedItems().push_back(this);
+}
+
+std::vector<TImageVideo*> TImageVideo::TakeMovedItems() {
+    std::vector<TImageVideo*> out;
+    out.swap(movedItems());
+    // Freed items left an empty place behind.
+    out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
+    for (TImageVideo* item : out)
+        item->m_nMovedSlot = -1;
+    return out;
+}
+
+uint64_t TImageVideo::BoundsGeneration() {
+    return s_boundsGeneration;
+}
+
 TImageVideo* TImageVideo::FindBySerial(uint64_t serial) {
     return liveItems().value(serial, nullptr);
 }
 
 void TImageVideo::SetBounds(int left, int top, int width, int height) {
     const QRect r(left, top, std::max(0, width), std::max(0, height));
+    if (r == m_rect)
+        return;
     if (r.size() != m_rect.size())
         m_bReDraw = true;
     m_rect = r;
+    ++s_boundsGeneration;
+    if (FPTimeLineItem)
+        FPTimeLineItem->nBoundsStamp = s_boundsGeneration;
 }
 
 void TImageVideo::BringToFront() {
@@ -135,6 +175,8 @@ int TImageVideo::rowBackgroundHeight() const {
 // ---------------------------------------------------------------- records
 
 void TImageVideo::RefreshVideoInfo(const TVideoItem& item) {
+    if (item.nStartTimeLine != FVideoItem.nStartTimeLine || item.nEndTimeLine != FVideoItem.nEndTimeLine)
+        noteMoved();
     FVideoItem = item;
     if (FVideoItem.nEndCutTime < FVideoItem.nStartCutTime)
         FVideoItem.nEndCutTime = FVideoItem.nStartCutTime + 10;

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -85,7 +86,11 @@ public:
     QString strMaterialPath() const;
     void SetstrMaterialPath(const QString& path) { FstrMaterialPath = path; }
     PTimeLineItem TimeLineItem() const { return FPTimeLineItem; }
-    void SetTimeLineItem(PTimeLineItem row) { FPTimeLineItem = row; }
+    void SetTimeLineItem(PTimeLineItem row) {
+        if (row != FPTimeLineItem)
+            noteMoved();
+        FPTimeLineItem = row;
+    }
     int32_t TimeLineType() const { return FnTimeLineType; }
     void SetTimeLineType(int32_t v) { FnTimeLineType = v; }
     // Engine handles: the scene (or filter, overlay, audio media, zoom range), its media and a
@@ -181,6 +186,12 @@ public:
     QImage CoverPicture() const;
     // Hit test in canvas coordinates.
     bool HitTest(const QPoint& canvasPoint) const { return m_bVisible && m_rect.contains(canvasPoint); }
+    // Items whose times or row changed since they were last handed out here (the rows then lay
+    // out only these after an edit; TimelineRows::ReposeChangedItems). The list empties.
+    static std::vector<TImageVideo*> TakeMovedItems();
+    // Counts every change of any item's bounds: what is worked out from the bounds (the
+    // timeline's paint index) is kept while it stays.
+    static uint64_t BoundsGeneration();
     // Process-unique number of the item; undo steps and deferred work find items by it.
     uint64_t Serial() const { return m_nSerial; }
     void SetSerial(uint64_t serial);
@@ -323,6 +334,7 @@ private:
     void DrawKeyFramebtn(QPainter& g, bool bIsMouseOnKeyFrameRC, bool bIsMouseDownKeyFrame);
     void DrawKeyFrameArrows(QPainter& g, QPointF ptStart, QPointF ptEnd);
     bool IsInParentView(const QRect& viewRect) const;
+    void noteMoved();
     void requestPictures();
     TImageVideo* GetPrevMainClip(TImageVideo* clip) const;
     TImageVideo* GetNextMainClip(TImageVideo* clip) const;
@@ -336,6 +348,7 @@ private:
     uint64_t m_nZOrder = 0;
     uint64_t m_nSerial = 0;
     bool m_bIconAsked = false; // the picture file's icon was asked of the loader
+    int m_nMovedSlot = -1;     // its place in the moved items' list; -1: not in it
 public:
     // The media file was missing when the item was loaded: it stays, marked, and is saved
     // again as it was; the engine builds nothing for it.

@@ -10,6 +10,7 @@
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TransitionRules.h"
+#include "timeline/UndoCellPool.h"
 
 #include <algorithm>
 #include <climits>
@@ -200,14 +201,19 @@ TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn,
     QVector<int64_t> starts;
     QVector<TImageVideo*> clips;
     for (TImageVideo* c : *main->lstItem) {
+        // Only the clips that move have followers to collect.
+        if (starts.size() >= fromIndex) {
+            Follow& f = out[c->Serial()];
+            f.oldStart = startOf(c);
+            f.oldSpeed = speedOf(c);
+        }
         starts << startOf(c);
         clips << c;
-        out[c->Serial()].oldStart = startOf(c);
-        out[c->Serial()].oldSpeed = speedOf(c);
     }
     for (PTimeLineItem r : *m_rows.list())
         if (followsMainClips(r->nType) && r->lstItem)
-            for (TImageVideo* i : *r->lstItem) {
+            for (int place = 0; place < r->lstItem->size(); ++place) {
+                TImageVideo* i = r->lstItem->at(place);
                 const auto it = std::upper_bound(starts.begin(), starts.end(), startOf(i));
                 if (it == starts.begin())
                     continue;
@@ -215,7 +221,8 @@ TimelineEditor::Followers TimelineEditor::collectMainFollowers(Transaction& txn,
                 TImageVideo* clip = clips[k];
                 if (k >= fromIndex && startOf(i) < endOf(clip)) {
                     out[clip->Serial()].items << i;
-                    txn.touch(i, false);
+                    // Its place is known here: looking it up would walk the row once per follower.
+                    txn.touch(i, false, place);
                 }
             }
     return out;
@@ -298,16 +305,12 @@ void TimelineEditor::removeEmptyRows() {
 }
 
 void TimelineEditor::finish(PTimeLineItem row) {
-    m_rows.ReposeTimeLineItem();
+    // Only what the request moved is laid out again: an edit of a long project leaves most items
+    // where they are.
+    m_rows.ReposeChangedItems();
     RefreshMainVideoTransWhenChange();
     RefreshPIPVideoTransWhenChange();
-    int64_t total = 0;
-    if (m_rows.list())
-        for (PTimeLineItem r : *m_rows.list())
-            if (r->lstItem)
-                for (TImageVideo* i : *r->lstItem)
-                    total = std::max(total, endOf(i));
-    g_nTotalTime = total;
+    g_nTotalTime = m_rows.ItemsEnd();
     if (tl::CompositionPort* e = tl::composition())
         e->UpdateAllSceneTimeline(nullptr, row, false, true);
     TimelineHost* host = TimelineHost::instance();
@@ -330,6 +333,8 @@ void TimelineEditor::push(std::unique_ptr<TActionStep> step) {
         return;
     CloseLiveStep(); // a live edit made before this request goes first
     g_ListAction.push_back(std::move(step));
+    for (std::unique_ptr<TActionStep>& gone : g_ListRecover)
+        recycleCells(gone->arrImgVideo);
     g_ListRecover.clear();
 }
 

@@ -7,6 +7,8 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
 #include "timeline/TransitionRules.h"
+#include "timeline/UndoCellPool.h"
+#include "timeline/UndoPlaces.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -48,6 +50,7 @@ void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
 
 void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     auto inv = std::make_unique<TActionStep>();
+    inv->arrImgVideo = spareCells();
     inv->nAction = InverseActionCode(step.nAction);
     inv->nSeekTime = g_nSeekTime;
     auto& cells = step.arrImgVideo;
@@ -55,25 +58,20 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
     std::vector<bool> rebuild(cells.size(), false); // engine objects made anew though it stays
-    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
-    // Each touched row's places, read once: a step may touch every item of a long row.
-    std::map<PTimeLineItem, QHash<const TImageVideo*, int>> places;
-    auto placeOf = [&](TImageVideo* it) {
-        PTimeLineItem row = it->TimeLineItem();
-        if (!row || !row->lstItem)
-            return -1;
-        auto [at, fresh] = places.try_emplace(row);
-        if (fresh)
-            for (int k = 0; k < row->lstItem->size(); ++k)
-                at->second.insert(row->lstItem->at(k), k);
-        return at->second.value(it, -1);
-    };
+    std::vector<int> invIndex(cells.size(), -1);    // the inverse cell of each item
+    // Items that only shift in time on the row they are on stay in its list: their times change in
+    // place (a main-row edit shifts thousands of them). The rest leave their rows and come back.
+    std::vector<char> inPlace(cells.size(), 0);
+    RowPlaces places;
     for (size_t i = 0; i < cells.size(); ++i) {
         TImageVideo* it = cells[i].owned ? cells[i].owned.get() : TImageVideo::FindBySerial(cells[i].serial);
         items[i] = it;
         if (!it)
             continue;
-        TActionCell now = snapshot(it, cells[i].isFull(), cells[i].owned ? -1 : placeOf(it));
+        TActionCell now =
+            snapshot(it, cells[i].isFull(), cells[i].owned ? -1 : places.find(it, cells[i].nIndex));
+        inPlace[i] = !cells[i].isFull() && !cells[i].owned && cells[i].bOnTimeLine && now.bOnTimeLine &&
+                     now.nLineType == cells[i].nLineType && now.nLineIndex == cells[i].nLineIndex;
         wasOn[i] = now.bOnTimeLine;
         // A text item whose texts come back gets new captions: the engine lets its own go first.
         if (cells[i].isFull() && textItem(it, cells[i].nLineType))
@@ -88,7 +86,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     // One sweep per row takes the touched items out of its list (a step may touch thousands).
     std::map<PTimeLineItem, QSet<const TImageVideo*>> leaving;
     for (size_t i = 0; i < cells.size(); ++i)
-        if (items[i] && !cells[i].owned && wasOn[i])
+        if (items[i] && !cells[i].owned && wasOn[i] && !inPlace[i])
             leaving[items[i]->TimeLineItem()].insert(items[i]);
     std::map<const TImageVideo*, std::unique_ptr<TImageVideo>> taken;
     for (auto& [row, gone] : leaving)
@@ -98,7 +96,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             taken[key] = std::move(p);
         }
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (!items[i])
+        if (!items[i] || inPlace[i])
             continue;
         if (cells[i].owned) {
             held[i] = std::move(cells[i].owned);
@@ -115,7 +113,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             it->SetTimeLineItem(nullptr);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
-        TImageVideo* it = held[i].get();
+        TImageVideo* it = inPlace[i] ? items[i] : held[i].get();
         if (!it)
             continue;
         const TActionCell& c = cells[i];
@@ -168,6 +166,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         if (!putOn(std::move(held[i]), row, c.nIndex, engineChange))
             WriteLog(QStringLiteral("undo: the engine did not take item %1 back").arg(c.serial));
     }
+    putInRecordedOrder(m_rows, cells, items, inPlace);
     // Restored edit settings reach the engine: mute, volume and split-off sound; the
     // clip's transition and zoom items come back as they were.
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -204,6 +203,7 @@ bool TimelineEditor::applyStep(TActionList& from, TActionList& to) {
     std::unique_ptr<TActionStep> step = std::move(from.back());
     from.pop_back();
     restore(*step, to);
+    recycleCells(step->arrImgVideo);
     g_nSeekTime = step->nSeekTime;
     finish(nullptr);
     if (tl::TransportPort* e = tl::transport())

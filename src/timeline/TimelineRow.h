@@ -36,6 +36,8 @@ struct TTimeLineItem {
     bool bHeaderVisible = true;
     TColor clrBK = kTimeLineDefaultColor; // shown until the first layout
     bool bLaidOut = false;
+    // Changes whenever the bounds of one of its items do (TImageVideo::SetBounds).
+    uint64_t nBoundsStamp = 0;
     // Lock overlay (imgLock): present only while locked.
     bool bHasLockOverlay = false;
     // Number label (lblIndex), hidden at creation.

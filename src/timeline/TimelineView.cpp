@@ -796,6 +796,9 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
     p.translate(-viewRect.topLeft());
     const int64_t width = std::max<int64_t>(g_nTimeLineWidth, viewRect.right() + 1);
     QVector<TImageVideo*> children;
+    std::vector<uint64_t> shown;
+    std::vector<TImageVideo*> inView;
+    m_paintIndex.keepOnly(*g_ListItem);
     for (PTimeLineItem row : *g_ListItem) {
         const bool rowVisible =
             row->nTop <= viewRect.bottom() && row->nTop + row->nHeaderHeight > viewRect.top();
@@ -811,15 +814,18 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
             p.fillRect(QRect(left, row->nTop, right - left, row->nHeight - 1), tcolor(c));
             p.fillRect(QRect(left, row->nTop + row->nHeight - 1, right - left, 1), Qt::black);
         }
-        if (row->lstItem)
-            for (TImageVideo* item : *row->lstItem) {
-                // Paint draws visible items and drops the pictures of the others.
-                item->Paint(p, rowVisible ? viewRect : QRect());
+        if (rowVisible) {
+            // A transition or zoom item lies within its clip: the clips in view hold those in view.
+            m_paintIndex.itemsIn(row, viewRect.left(), viewRect.right(), inView);
+            for (TImageVideo* item : inView) {
+                item->Paint(p, viewRect);
+                shown.push_back(item->Serial());
                 if (item->imgTrans())
                     children << item->imgTrans();
                 for (TImageVideo* s : item->ListScale)
                     children << s;
             }
+        }
         if (rowVisible && row->bEmptyHintVisible) {
             const QImage& ico = picture(densityName(QStringLiteral("ico_BlankTimeLine.png")));
             const QRect icoRect(viewRect.left() + sz(11), row->nTop + (row->nHeaderHeight - sz(13)) / 2,
@@ -841,8 +847,17 @@ void TTimelineView::paintRows(QPainter& p, const QRect& viewRect) {
     }
     std::sort(children.begin(), children.end(),
               [](TImageVideo* a, TImageVideo* b) { return a->ZOrder() < b->ZOrder(); });
-    for (TImageVideo* c : children)
+    for (TImageVideo* c : children) {
         c->Paint(p, viewRect);
+        shown.push_back(c->Serial());
+    }
+    // Items out of view keep no picture (a long project would hold thousands).
+    std::sort(shown.begin(), shown.end());
+    for (uint64_t serial : m_shownSerials)
+        if (!std::binary_search(shown.begin(), shown.end(), serial))
+            if (TImageVideo* gone = TImageVideo::FindBySerial(serial))
+                gone->Paint(p, QRect());
+    m_shownSerials = std::move(shown);
     // Lock overlays over the visible part of locked rows.
     for (PTimeLineItem row : *g_ListItem)
         if (row->bHasLockOverlay && row->nTop <= viewRect.bottom() &&

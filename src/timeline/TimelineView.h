@@ -24,6 +24,7 @@
 // (sbTime) and the rows (sbOption), custom drawn on a virtual canvas as wide as the
 // timeline. Only the visible part of rows, items and ruler is painted.
 #include "timeline/DropRules.h"
+#include "timeline/RowPaintIndex.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineStrips.h"
@@ -254,4 +255,8 @@ private:
     TimelineHeaderWidget* m_header = nullptr;
     TimelineRulerWidget* m_ruler = nullptr;
     TfrmSlip* m_frmSlip = nullptr;
+
+    // A paint visits only the items it shows; those shown last time and not now drop their pictures.
+    tl::RowPaintIndex m_paintIndex;
+    std::vector<uint64_t> m_shownSerials;
 };

@@ -1,5 +1,7 @@
 #include "timeline/TrackRows.h"
 
+#include <QSet>
+
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
@@ -260,37 +262,114 @@ void TimelineRows::InputDOwnBlankTimeLineItem() {
         placeSpacer(Material_TYPE_BLANK_BOTTOM, spacerHeightBottom());
 }
 
+void TimelineRows::layoutItem(TImageVideo* item, PTimeLineItem row) const {
+    item->SetBounds(int(timeToX(item->VideoItemInfo().nStartTimeLine, timeRatio)), row->nTop,
+                    int(lengthToWidth(item->Duration(), timeRatio)), std::max(0, row->nHeight - 1));
+}
+
+void TimelineRows::layoutRow(PTimeLineItem row) {
+    row->bLaidOut = true;
+    m_laidHeight.insert(row, row->nHeight);
+    int64_t end = 0;
+    if (row->lstItem)
+        for (TImageVideo* item : *row->lstItem)
+            end = std::max(end, item->VideoItemInfo().nEndTimeLine);
+    m_rowEnd.insert(row, end);
+    m_rowStamp.insert(row, row->lstItem ? row->lstItem->stamp() : 0);
+    if (!row->lstItem)
+        return;
+    if (row->nType != Material_TYPE_VIDEO) {
+        for (TImageVideo* item : *row->lstItem)
+            layoutItem(item, row);
+        return;
+    }
+    const int h = std::max(0, row->nHeight - 1);
+    int64_t x = 0;
+    for (TImageVideo* item : *row->lstItem) {
+        const int64_t w = std::max<int64_t>(2, lengthToWidth(item->Duration(), timeRatio));
+        item->SetBounds(int(x), row->nTop, int(w), h);
+        x += w;
+        if (item->imgTrans())
+            item->RefreshTransPos();
+        if (!item->ListScale.isEmpty())
+            item->RefreshScalePos();
+    }
+}
+
 void TimelineRows::ReposeTimeLineItem() {
     if (!m_list || m_list->isEmpty())
         return;
+    TImageVideo::TakeMovedItems(); // all are laid out now
+    m_laidHeight.clear();
+    m_rowEnd.clear();
+    m_rowStamp.clear();
     int y = 0;
     for (PTimeLineItem row : *m_list) {
         row->nTop = y;
-        row->bLaidOut = true;
-        if (row->lstItem) {
-            const int h = std::max(0, row->nHeight - 1);
-            if (row->nType == Material_TYPE_VIDEO) {
-                int64_t x = 0;
-                for (TImageVideo* item : *row->lstItem) {
-                    const int64_t w = std::max<int64_t>(2, lengthToWidth(item->Duration(), timeRatio));
-                    item->SetBounds(int(x), y, int(w), h);
-                    x += w;
-                    if (item->imgTrans())
-                        item->RefreshTransPos();
-                    if (!item->ListScale.isEmpty())
-                        item->RefreshScalePos();
-                }
-            } else {
-                for (TImageVideo* item : *row->lstItem)
-                    item->SetBounds(int(timeToX(item->VideoItemInfo().nStartTimeLine, timeRatio)), y,
-                                    int(lengthToWidth(item->Duration(), timeRatio)), h);
-            }
+        layoutRow(row);
+        y += row->nHeaderHeight;
+    }
+    m_laidRatio = timeRatio;
+    m_contentHeight = y;
+    // No log line here: the layout runs on every zoom, scroll and edit.
+    CreateInitTimeLineItem();
+}
+
+void TimelineRows::ReposeChangedItems() {
+    if (!m_list || m_list->isEmpty())
+        return;
+    if (timeRatio != m_laidRatio) {
+        ReposeTimeLineItem();
+        return;
+    }
+    const std::vector<TImageVideo*> moved = TImageVideo::TakeMovedItems();
+    auto listChanged = [&](PTimeLineItem row) {
+        return row->lstItem && m_rowStamp.value(row, 0) != row->lstItem->stamp();
+    };
+    QSet<PTimeLineItem> whole;
+    int y = 0;
+    for (PTimeLineItem row : *m_list) {
+        // The main row's clips lie end to end (one that moved moves all after it), and its layout
+        // places the transitions and zoom items hanging on them.
+        if (row->nType == Material_TYPE_VIDEO || !row->bLaidOut || row->nTop != y ||
+            m_laidHeight.value(row, -1) != row->nHeight) {
+            row->nTop = y;
+            layoutRow(row);
+            whole.insert(row);
         }
         y += row->nHeaderHeight;
     }
     m_contentHeight = y;
-    // No log line here: the layout runs on every zoom, scroll and edit.
+    // Rows where items moved, came or went: their latest end is read again.
+    QSet<PTimeLineItem> shifted;
+    for (PTimeLineItem row : *m_list)
+        if (!whole.contains(row) && listChanged(row))
+            shifted.insert(row);
+    for (TImageVideo* item : moved) {
+        PTimeLineItem row = item->TimeLineItem();
+        // Items off the timeline (held by an undo step) are laid out when they come back.
+        if (row && !whole.contains(row) && row->lstItem && m_list->contains(row)) {
+            layoutItem(item, row);
+            shifted.insert(row);
+        }
+    }
+    for (PTimeLineItem row : shifted) {
+        int64_t end = 0;
+        for (TImageVideo* item : *row->lstItem)
+            end = std::max(end, item->VideoItemInfo().nEndTimeLine);
+        m_rowEnd.insert(row, end);
+        m_rowStamp.insert(row, row->lstItem->stamp());
+    }
     CreateInitTimeLineItem();
+}
+
+int64_t TimelineRows::ItemsEnd() const {
+    int64_t end = 0;
+    if (m_list)
+        for (PTimeLineItem row : *m_list)
+            if (row->lstItem && !row->lstItem->isEmpty())
+                end = std::max(end, m_rowEnd.value(row, 0));
+    return end;
 }
 
 bool TimelineRows::CreateInitTimeLineItem() {

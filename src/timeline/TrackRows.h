@@ -5,6 +5,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -82,6 +83,13 @@ public:
     void InputBlankTimeLineItem();
     void InputDOwnBlankTimeLineItem();
     void ReposeTimeLineItem();
+    // The layout after an edit at the same scale: the main row (its clips are laid end to end),
+    // rows that moved, new or changed height whole, and elsewhere only the items whose times or
+    // row changed since the last layout. The same places as ReposeTimeLineItem, without visiting
+    // the thousands of items an edit leaves where they are.
+    void ReposeChangedItems();
+    // The latest end of the items on the rows (µs), as of the last layout.
+    int64_t ItemsEnd() const;
     // Returns true when the timeline is empty (the zoom buttons are then disabled).
     bool CreateInitTimeLineItem();
     int contentHeight() const { return m_contentHeight; }
@@ -134,6 +142,14 @@ private:
     int spacerHeightBottom() const;
     void placeSpacer(int nType, int height);
 
+    void layoutRow(PTimeLineItem row);
+    void layoutItem(TImageVideo* item, PTimeLineItem row) const;
+
     QList<PTimeLineItem>*& m_list;
     int m_contentHeight = 0;
+    // What the last whole layout was made with: the scale, and each row's height.
+    double m_laidRatio = -1;
+    QHash<PTimeLineItem, int> m_laidHeight;
+    QHash<PTimeLineItem, int64_t> m_rowEnd;    // the latest end of each row's items
+    QHash<PTimeLineItem, uint64_t> m_rowStamp; // the row's list when its end was read
 };

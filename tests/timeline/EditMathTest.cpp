@@ -1,6 +1,7 @@
 #include "timeline/EditMath.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace tl;
 
@@ -105,6 +106,38 @@ TEST(Gaps, NearestFreePlaceNeverBeforeZero) {
     EXPECT_FALSE(fitIntoGap(spans, 0, 0));
     EXPECT_TRUE(isFree(spans, 100, 50)); // touching is free
     EXPECT_FALSE(isFree(spans, 99, 2));
+}
+
+// The nearest free place is found without reading the row again for each candidate; it is the one
+// a plain search over every candidate gives, overlapping spans (items being moved) included.
+TEST(Gaps, NearestFreePlaceIsTheOneEveryCandidateSearchGives) {
+    auto plain = [](const QVector<Span>& spans, int64_t wanted, int64_t len, bool rightOnly) {
+        std::optional<int64_t> right, left;
+        wanted = std::max<int64_t>(0, wanted);
+        if (isFree(spans, wanted, len))
+            return std::optional<int64_t>(wanted);
+        for (int64_t c = wanted; c <= 4000 && !right; ++c)
+            if (isFree(spans, c, len))
+                right = c;
+        for (int64_t c = wanted; c >= 0 && !left && !rightOnly; --c)
+            if (isFree(spans, c, len))
+                left = c;
+        if (right && left)
+            return (*right - wanted) <= (wanted - *left) ? right : left;
+        return right ? right : left;
+    };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        QVector<Span> spans;
+        for (int i = int(rng() % 12); i > 0; --i) {
+            const int64_t s = rng() % 1000;
+            spans.append({s, s + 1 + int64_t(rng() % 150)});
+        }
+        const int64_t wanted = int64_t(rng() % 1100) - 50, len = 1 + int64_t(rng() % 120);
+        const bool rightOnly = rng() % 4 == 0;
+        EXPECT_EQ(fitIntoGap(spans, wanted, len, rightOnly), plain(spans, wanted, len, rightOnly))
+            << "round " << round;
+    }
 }
 
 TEST(EffectLength, AnEffectEndsWithTheVideoUnderIt) {

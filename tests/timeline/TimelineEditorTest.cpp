@@ -97,6 +97,29 @@ protected:
         }
         return s;
     }
+    // An edit lays out only what it moved: every item stands where a whole layout puts it, and
+    // the project's length is the latest end of its items.
+    ::testing::AssertionResult layoutIsWhole() {
+        std::vector<std::pair<TImageVideo*, QRect>> laid;
+        int64_t end = 0;
+        for (PTimeLineItem r : *list)
+            if (r->lstItem)
+                for (TImageVideo* i : *r->lstItem) {
+                    laid.emplace_back(i, i->BoundsRect());
+                    end = std::max(end, i->VideoItemInfo().nEndTimeLine);
+                }
+        if (g_nTotalTime != end)
+            return ::testing::AssertionFailure() << "length " << g_nTotalTime << ", items end at " << end;
+        rows.ReposeTimeLineItem();
+        for (const auto& [item, rect] : laid)
+            if (item->BoundsRect() != rect)
+                return ::testing::AssertionFailure()
+                       << "item " << item->Serial() << " of row type " << item->TimeLineItem()->nType
+                       << " at " << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+                       << ", laid out at " << item->Left() << "," << item->Top() << " " << item->Width()
+                       << "x" << item->Height();
+        return ::testing::AssertionSuccess();
+    }
     // Does, undoes and redoes; the model before, after and after the redo must match.
     void roundTrip(const char* what, const std::function<bool()>& edit) {
         const QString before = dump();
@@ -894,4 +917,160 @@ TEST_F(Editor, ImportedSubtitlesStopAtTheProgressAsOneStep) {
     first->bLock = -1;
     EXPECT_TRUE(ed.ImportSubtitleItems(t, first, {placeholder}, cues).items.isEmpty());
     first->bLock = 0;
+}
+
+// ------------------------------------------------------------------ undo of main-row edits
+
+// Main-row edits move every later clip and the texts, filters and overlays that start on them, on
+// rows of their own; undo and redo put each item back at its time and its place in its row's list.
+TEST_F(Editor, MainRowEditsUndoWithTheItemsThatFollowOnEveryRow) {
+    QList<TImageVideo*> clip;
+    for (int i = 0; i < 6; ++i)
+        clip << add(0, 4 * S, i * 4 * S); // 0-24 s, 4 s each
+    // Two text rows (overlapping texts), a filter, an overlay, music and a picture in video:
+    // the first four follow their clips, the last two keep their times.
+    TImageVideo* t1 = add(Material_TYPE_TEXT, S, S);
+    TImageVideo* t2 = add(Material_TYPE_TEXT, 2 * S, 9 * S);
+    PTimeLineItem secondText = rows.AutoAddNewTimeLine(Material_TYPE_TEXT);
+    TImageVideo* t3 = ed.DropMaterialOnRow(tile(Material_TYPE_TEXT, 2 * S), secondText, 9 * S + S / 2, -1);
+    TImageVideo* t4 = add(Material_TYPE_TEXT, S, 13 * S);
+    TImageVideo* f1 = add(Material_TYPE_FILTER, S, 17 * S);
+    TImageVideo* o1 = add(Material_TYPE_OVERLAY, S, 6 * S);
+    TImageVideo* m1 = add(Material_TYPE_MUSIC, 3 * S, 10 * S, true);
+    TImageVideo* p1 = add(0, 2 * S, 20 * S, false, Material_TYPE_PICTUREINVIDEO);
+    for (TImageVideo* i : {t1, t2, t3, t4, f1, o1, m1, p1})
+        ASSERT_TRUE(i);
+    ASSERT_EQ(rowsOf(Material_TYPE_TEXT).size(), 2);
+    ASSERT_NE(t2->TimeLineItem(), t3->TimeLineItem());
+    const QString base = dump();
+    auto followerRows = [&] {
+        QString s;
+        for (TImageVideo* i : {t1, t2, t3, t4, f1, o1})
+            s +=
+                QString(" %1-%2").arg(i->VideoItemInfo().nStartTimeLine).arg(i->VideoItemInfo().nEndTimeLine);
+        return s;
+    };
+    TVideoEditInfo fast = *clip[1]->VideoEditInfo();
+    fast.fSpeed = 2;
+    const MaterialTile dropped = tile(0, 3 * S);
+    struct Case {
+        const char* what;
+        std::function<bool()> edit;
+        bool followersMove;
+    };
+    const Case cases[] = {
+        {"delete a clip", [&] { return ed.DeleteItems({clip[2]}); }, true},
+        {"delete the first clip", [&] { return ed.DeleteItems({clip[0]}); }, true},
+        {"delete two clips and a text",
+         [&] {
+             return ed.DeleteItems({clip[1], t2, clip[3]});
+         },
+         true},
+        {"trim a clip's end", [&] { return ed.TrimItem(clip[1], false, 6 * S + S / 2); }, true},
+        {"trim a clip's start", [&] { return ed.TrimItem(clip[2], true, 9 * S); }, true},
+        {"split a clip", [&] { return ed.SplitItem(clip[2], 10 * S); }, false},
+        {"drop a clip in", [&] { return ed.DropMaterialOnRow(dropped, main(), 0, 1) != nullptr; }, true},
+        {"move a clip back", [&] { return ed.MoveMainClip(clip[4], 0); }, true},
+        {"move a clip on", [&] { return ed.MoveMainClip(clip[0], 4); }, true},
+        {"speed up a clip", [&] { return ed.EditItem(clip[1], fast); }, true},
+    };
+    for (const Case& c : cases) {
+        const QString followersBefore = followerRows();
+        roundTrip(c.what, c.edit);
+        EXPECT_TRUE(layoutIsWhole()) << c.what;
+        EXPECT_EQ(followerRows() != followersBefore, c.followersMove) << c.what;
+        // Twice more both ways: each inverse step holds what its own undo needs.
+        for (int k = 0; k < 2; ++k) {
+            const QString after = dump();
+            ASSERT_TRUE(ed.btnRebackClick()) << c.what;
+            EXPECT_EQ(dump(), base) << c.what;
+            ASSERT_TRUE(ed.btnRecoverClick()) << c.what;
+            EXPECT_EQ(dump(), after) << c.what;
+        }
+        ASSERT_TRUE(ed.btnRebackClick()) << c.what;
+        ASSERT_EQ(dump(), base) << c.what;
+    }
+}
+
+// Random requests over items on many rows: every recorded step's undo gives back exactly the model
+// before it (every item's times, row and place in its row's list), and its redo the model after.
+TEST_F(Editor, EveryRandomRequestUndoesAndRedoesExactly) {
+    std::mt19937 rng(20261215);
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
+    auto anyItem = [&](bool mainOnly = false) -> TImageVideo* {
+        QList<TImageVideo*> all;
+        for (PTimeLineItem r : *list)
+            if (r->lstItem && (!mainOnly || r->nType == Material_TYPE_VIDEO))
+                for (TImageVideo* each : *r->lstItem)
+                    all << each;
+        return all.isEmpty() ? nullptr : all[pick(all.size())];
+    };
+    const int kinds[] = {0,
+                         0,
+                         Material_TYPE_TEXT,
+                         Material_TYPE_TEXT,
+                         Material_TYPE_FILTER,
+                         Material_TYPE_OVERLAY,
+                         Material_TYPE_MUSIC};
+    for (int i = 0; i < 8; ++i)
+        add(0, (2 + pick(4)) * S, 0);
+    int recorded = 0;
+    for (int step = 0; step < 1200; ++step) {
+        const QString before = dump();
+        const size_t steps = ed.g_ListAction.size();
+        TImageVideo* it = anyItem(pick(2) == 0);
+        const int64_t t = int64_t(pick(80)) * S / 2;
+        switch (pick(8)) {
+        case 0:
+        case 1: {
+            const int kind = kinds[pick(7)];
+            add(kind, (1 + pick(6)) * S / 2, t, kind == Material_TYPE_MUSIC);
+            break;
+        }
+        case 2:
+            if (it)
+                ed.DeleteItems({it, anyItem()});
+            break;
+        case 3:
+            if (it && it->TimeLineItem()->nType == Material_TYPE_VIDEO)
+                ed.MoveMainClip(it, pick(main()->lstItem->size()));
+            else if (it)
+                ed.MoveItem(it, nullptr, t);
+            break;
+        case 4:
+            if (it)
+                ed.TrimItem(it, pick(2) == 0, t);
+            break;
+        case 5:
+            if (it)
+                ed.SplitItem(it, t);
+            break;
+        case 6: {
+            const MaterialTile clipTile = tile(0, (1 + pick(4)) * S);
+            ed.DropMaterialOnRow(clipTile, main(), 0, pick(main()->lstItem->size() + 1));
+            break;
+        }
+        case 7:
+            if (it && it->TimeLineItem()->nType == Material_TYPE_VIDEO) {
+                TVideoEditInfo info = *it->VideoEditInfo();
+                info.fSpeed = pick(2) ? 2.0 : 0.5;
+                ed.EditItem(it, info);
+            }
+            break;
+        }
+        if (ed.g_ListAction.size() == steps)
+            continue;
+        ++recorded;
+        const QString after = dump();
+        ASSERT_TRUE(ed.btnRebackClick());
+        ASSERT_EQ(dump(), before) << "step " << step;
+        ASSERT_TRUE(layoutIsWhole()) << "step " << step;
+        ASSERT_TRUE(ed.btnRecoverClick());
+        ASSERT_EQ(dump(), after) << "step " << step;
+        ASSERT_TRUE(layoutIsWhole()) << "step " << step;
+        // Keep the project a few dozen items long: drop the oldest half now and then.
+        if (main()->lstItem->size() > 30)
+            ed.DeleteItems({main()->lstItem->at(0), main()->lstItem->at(1), main()->lstItem->at(2)});
+    }
+    EXPECT_GT(recorded, 600);
 }

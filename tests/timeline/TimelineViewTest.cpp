@@ -169,6 +169,65 @@ TEST_F(View, PaintsOnlyTheVisiblePartOfALongTimeline) {
     EXPECT_LT(withPictures, 20);
 }
 
+// A paint visits only the items in view (an index by place, kept while nothing moves): after
+// scrolls, a zoom and edits, exactly the items whose bounds meet the view hold a picture.
+TEST_F(View, ScrolledZoomedAndEditedTimelinesPictureExactlyTheItemsInView) {
+    fillMainRow(600, 3000000);
+    PTimeLineItem music = view.rows().AddNewTimeLineItem(Material_TYPE_MUSIC, kTimeLineDefaultColor);
+    music->lstItem = std::make_unique<TOwnedImageVideoList>();
+    for (int i = 0; i < 300; ++i) { // out of time order in the list: every other one from the end
+        const int64_t at = (i % 2 ? i : 600 - i) * 2500000;
+        auto* item = new TImageVideo;
+        item->SetMaterialType(Material_TYPE_MUSIC);
+        TVideoItem v;
+        v.nStartTimeLine = at;
+        v.nEndTimeLine = at + 2000000;
+        v.nEndCutTime = 2000000;
+        v.nTotalTime = 2000000;
+        item->RefreshVideoInfo(v);
+        item->SetTimeLineItem(music);
+        item->SetTimeRatio(view.TimeRatioPtr());
+        music->lstItem->append(std::unique_ptr<TImageVideo>(item));
+    }
+    view.RefreshImgTimeLine(g_nTotalTime, true);
+    QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int everPictured = 0;
+    auto paintAndCheck = [&](const char* when) {
+        const QRect shown(int(view.horizontalScrollBar()->value()), view.verticalScrollBar()->value(),
+                          img.width(), img.height());
+        QPainter p(&img);
+        view.paintRows(p, shown);
+        p.end();
+        int pictured = 0;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem)
+                for (TImageVideo* item : *r->lstItem) {
+                    const bool inView = r->nTop <= shown.bottom() &&
+                                        r->nTop + r->nHeaderHeight > shown.top() &&
+                                        item->BoundsRect().intersects(shown);
+                    EXPECT_EQ(item->HasPicture(), inView) << when << ": item at " << item->Left();
+                    pictured += item->HasPicture();
+                }
+        everPictured += pictured;
+    };
+    paintAndCheck("first paint");
+    for (int x : {40000, 40300, 9000, 0}) {
+        view.horizontalScrollBar()->setValue(x);
+        paintAndCheck("scrolled");
+    }
+    view.tbTimeZoomChange(view.ZoomLevel() - 20);
+    paintAndCheck("zoomed out");
+    PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+    ASSERT_TRUE(view.editor().DeleteItems({main->lstItem->at(1), main->lstItem->at(3)}));
+    paintAndCheck("after a delete");
+    ASSERT_TRUE(view.editor().MoveItem(music->lstItem->at(0), nullptr, 0));
+    paintAndCheck("after a move");
+    ASSERT_TRUE(view.editor().btnRebackClick());
+    ASSERT_TRUE(view.editor().btnRebackClick());
+    paintAndCheck("after undo");
+    EXPECT_GT(everPictured, 40); // the checks above saw items in view, not only empty stretches
+}
+
 TEST_F(View, SetBtnSlipPosScrollsToAQuarterWidth) {
     fillMainRow(100, 5000000);
     view.SetBtnSlipPos(400000000, true, true);
