@@ -822,7 +822,7 @@ void EditedProject::stepNarration() {
                     take = item;
     ASSERT_TRUE(take) << "the take is on a music track";
     EXPECT_NEAR(double(take->VideoItemInfo().nStartTimeLine), 0.5 * S, 0.05 * S) << "at the play head";
-    // The encoder's few milliseconds of padding at most.
+    // Up to the encoder's padding (some tens of milliseconds) on top.
     EXPECT_NEAR(double(take->Duration()), double(recordedMs) * 1000, 0.06 * S)
         << "the take is what was heard";
     clickWidget(frmAudioRecord->btnClose_RecordAudio);
