@@ -91,9 +91,9 @@ bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int h
     // limited range unless told.
     const int colourspace = sourceMatrix(frame);
     const bool fullRange = sourceFullRange(frame);
-    if (colourspace != m_colourspace || fullRange != m_fullRange) {
-        if (!setSourceColour(m_sws, frame))
-            return false;
+    // A scaler that refuses the details still gives a picture, in its default reading; it is
+    // asked again on the next frame.
+    if ((colourspace != m_colourspace || fullRange != m_fullRange) && setSourceColour(m_sws, frame)) {
         m_colourspace = colourspace;
         m_fullRange = fullRange;
     }
