@@ -791,13 +791,17 @@ void EditedProject::stepSubtitles() {
 }
 
 // 5. Three seconds of narration from the test microphone (a 1 kHz tone), at 0.5 s: the tool bar's
-// record button, start, the countdown, stop once three seconds are in, the window closed.
+// record button, start, the countdown, stop once three seconds are in, the window closed. A real
+// microphone records for as long as the recording runs, and on a busy machine the stop comes some
+// time after the window first shows three seconds; this one hears exactly three seconds of tone
+// and then delivers nothing, so the take must come out at the three seconds it heard, whenever
+// the stop comes.
 void EditedProject::stepNarration() {
     const QString voice = QString::fromStdString(media.dir.file("voice.wav"));
-    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=5",
+    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=3",
                                    "-ac", "2", "-c:a", "pcm_s16le", voice.toStdString()}));
-    audiorec::SetCaptureBackend(
-        std::make_shared<vetest::PcmFileCapture>(QStringList{"Test microphone"}, voice, 1.0, 0));
+    audiorec::SetCaptureBackend(std::make_shared<vetest::PcmFileCapture>(
+        QStringList{"Test microphone"}, voice, 1.0, 0, vetest::AfterTheFile::Nothing));
     const auto restore = qScopeGuard([] { audiorec::SetCaptureBackend(nullptr); });
     w->m_playerPanel->transport().SeekToTime(S / 2, true);
     clickWidget(w->btnRecordAudio);
@@ -806,6 +810,8 @@ void EditedProject::stepNarration() {
     ASSERT_TRUE(QTest::qWaitFor([] { return !frmCutdown && g_bRecording; }, kWait)) << "the recording starts";
     ASSERT_TRUE(QTest::qWaitFor([] { return g_nRecordTime >= 3000; }, kWait));
     stepShot("recording");
+    const int64_t recordedMs = g_nRecordTime;
+    EXPECT_EQ(recordedMs, 3000) << "the recorder counts what the microphone delivered";
     clickWidget(frmAudioRecord->btnStopRecordAudio);
     ASSERT_FALSE(g_bRecording);
     const TImageVideo* take = nullptr;
@@ -816,7 +822,9 @@ void EditedProject::stepNarration() {
                     take = item;
     ASSERT_TRUE(take) << "the take is on a music track";
     EXPECT_NEAR(double(take->VideoItemInfo().nStartTimeLine), 0.5 * S, 0.05 * S) << "at the play head";
-    EXPECT_NEAR(double(take->Duration()), 3.0 * S, 0.3 * S);
+    // Up to the encoder's padding (some tens of milliseconds) on top.
+    EXPECT_NEAR(double(take->Duration()), double(recordedMs) * 1000, 0.06 * S)
+        << "the take is what was heard";
     clickWidget(frmAudioRecord->btnClose_RecordAudio);
     ASSERT_TRUE(QTest::qWaitFor([] { return !frmAudioRecord || !frmAudioRecord->isVisible(); }, kWait));
     EXPECT_LE(g_nTotalTime, 4 * S + S / 10) << "the edits keep the project's length";
@@ -1083,9 +1091,7 @@ void EditedProject::stepExportSubtitles() {
 
 } // namespace
 
-// Disabled until mended: the take now starts at the play head, but on a busy machine it comes out
-// 0.5 to 1.2 s longer than the three seconds the recording window showed at the stop.
-TEST_F(EditedProject, DISABLED_AUsersEditedProjectEndToEnd) {
+TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
     SCOPED_TRACE("1. start");
     ASSERT_NO_FATAL_FAILURE(stepStart());
     {

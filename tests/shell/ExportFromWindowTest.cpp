@@ -252,9 +252,9 @@ TEST_F(ExportFromWindow, TheExportedFileShowsWhatThePlayerShows) {
 // landscape with a quarter-turn display matrix) and a reversed HD clip follow each other on the
 // main track; the project is exported at 1280 × 720 (the plain clip's own size, copied straight
 // into the file), and at each clip's first frame and a middle one the player and the file show
-// the same frame and the known colours read as BT.709. Off for now: the player still shows the
-// turned clip's colours as BT.601 (the file is right; plain, cropped and reversed agree).
-TEST_F(ExportFromWindow, DISABLED_PlayerAndFileAgreeOnFrameAndColourForEveryKindOfClip) {
+// the same frame and the known colours read as BT.709. The player's small picture of the turned
+// clip is its stored picture shrunk more than eight times, the case where the colour was lost.
+TEST_F(ExportFromWindow, PlayerAndFileAgreeOnFrameAndColourForEveryKindOfClip) {
     ASSERT_TRUE(hdMedia().ok);
     const HdMedia& m = hdMedia();
     struct Case {

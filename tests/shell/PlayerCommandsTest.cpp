@@ -11,6 +11,7 @@
 #include "player/ShapeEx.h"
 #include "shell/EditingWindow.h"
 #include "shell/NeighbourServices.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
 
@@ -217,21 +218,63 @@ TEST_F(PlayerCommands, AfterATrimThePlayerShowsThePlayHeadsTimeAndPicture) {
 }
 
 // Right after a project is opened, the player at 00:00 shows the clip's first frame, the one an
-// export starts with (not one a tenth of a second in).
+// export starts with (not one a tenth of a second in): for a whole clip, a clip cut to start at
+// 1 s, and a reversed clip (whose first frame is the source's last).
 TEST_F(PlayerCommands, AnOpenedProjectShowsItsFirstFrameAtTheStart) {
-    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
-    ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/first")));
-    const QString file = g_strProjectFile;
-    ASSERT_TRUE(w->OpenProjectFile(file));
-    ASSERT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
-    EXPECT_EQ(shownTime(), timeText(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player()->frame().isNull(); }, 5000));
-    QTest::qWait(300); // any later seek has drawn by now
-    EXPECT_EQ(player()->frameTime(), 0) << "the player shows the picture of another time";
-    // The pattern's left half is black in the first frame and lighter in each one after it.
-    const QImage f = player()->frame();
-    const QRgb left = f.pixel(f.width() / 2 - f.height() / 3, f.height() / 2); // the left half
-    EXPECT_NEAR(qGray(left), vetest::PatternClip::leftGrey(0), 4.0) << "not the first frame";
+    const std::string reversed = folders.path().toStdString() + "/clip-reversed.mp4";
+    HMEDIAREVERSE job = rdVEMediaReverseCreate();
+    ASSERT_TRUE(job);
+    const bool made = rdVEMediaReverseSetInputFile(job, media().clip.toUtf8().constData()) == VE_RESULT_OK &&
+                      rdVEMediaReverseSetOutputPath(job, reversed.c_str()) == VE_RESULT_OK &&
+                      rdVEMediaReverseEncode(job) == VE_RESULT_OK;
+    rdVEMediaReverseClose(job);
+    ASSERT_TRUE(made) << "the reversed copy";
+    struct Case {
+        const char* name;
+        int64_t cutFrom; // the clip's left edge trimmed to this source time
+        bool reverse;
+        int firstFrame; // the source frame shown first
+    };
+    const Case cases[] = {{"whole", 0, false, 0},
+                          {"cut at 1 s", S, false, vetest::PatternClip::kFps},
+                          {"reversed", 0, true, vetest::PatternClip::kFrames - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const QList<TImageVideo*> before = itemsOf(Material_TYPE_VIDEO); !before.isEmpty())
+            ASSERT_TRUE(editor().DeleteItems(before)); // the previous case's clip
+        g_nSeekTime = 0;
+        TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+        ASSERT_TRUE(clip);
+        if (c.cutFrom > 0) {
+            ASSERT_TRUE(editor().TrimItem(clip, true, c.cutFrom));
+            ASSERT_EQ(clip->VideoItemInfo().nStartTimeLine, 0) << "the main track closes up";
+            ASSERT_EQ(clip->VideoItemInfo().nStartCutTime, c.cutFrom);
+        }
+        if (c.reverse) {
+            TVideoEditInfo e;
+            CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+            e.bEdit = -1;
+            e.bReversePlay = -1;
+            e.strReverseFile = QString::fromStdString(reversed);
+            ASSERT_TRUE(editor().EditItem(clip, e));
+        }
+        ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/first-%1").arg(int(&c - cases))));
+        const QString file = g_strProjectFile;
+        ASSERT_TRUE(w->OpenProjectFile(file));
+        ASSERT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 1);
+        EXPECT_EQ(shownTime(), timeText(0));
+        // The pattern's left half is black in the first frame and lighter in each one after it.
+        const auto leftGrey = [&] {
+            const QImage f = player()->frame();
+            return f.isNull() ? -99 : qGray(f.pixel(f.width() / 2 - f.height() / 3, f.height() / 2));
+        };
+        const double want = vetest::PatternClip::leftGrey(c.firstFrame);
+        // The previous case's picture stands until the opened project's is drawn.
+        QTest::qWaitFor([&] { return player()->frameTime() == 0 && std::abs(leftGrey() - want) <= 4; }, 5000);
+        QTest::qWait(300); // any later seek has drawn by now
+        EXPECT_EQ(player()->frameTime(), 0) << "the player shows the picture of another time";
+        EXPECT_NEAR(leftGrey(), want, 4.0) << "not source frame " << c.firstFrame;
+    }
 }
 
 // At start-up, with nothing on the timeline and nothing selected, the player shows no selection

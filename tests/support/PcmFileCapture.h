@@ -1,8 +1,9 @@
 #pragma once
 // A capture backend for tests: each device plays a 16-bit PCM WAV file (made by FFmpeg) as if it
 // were a microphone, from a thread of its own like a sound card's. Paced at speed × real time
-// (then silence after the file, as a microphone keeps delivering), or unpaced: the whole file as
-// fast as the recorder takes it, then nothing.
+// (then silence after the file, as a microphone keeps delivering, or nothing, as a microphone
+// that heard exactly the file), or unpaced: the whole file as fast as the recorder takes it, then
+// nothing.
 #include "audiorec/AudioCapture.h"
 
 #include <QFile>
@@ -64,8 +65,8 @@ inline PcmClip readWav16(const QString& path) {
 
 class PcmFileCaptureStream : public audiorec::CaptureStream {
 public:
-    PcmFileCaptureStream(PcmClip clip, double speed, std::atomic<int>* opened)
-        : m_clip(std::move(clip)), m_speed(speed), m_opened(opened) {}
+    PcmFileCaptureStream(PcmClip clip, double speed, bool silenceAfter, std::atomic<int>* opened)
+        : m_clip(std::move(clip)), m_speed(speed), m_silenceAfter(silenceAfter), m_opened(opened) {}
     ~PcmFileCaptureStream() override { Stop(); }
     audiorec::PcmFormat Format() const override { return m_clip.format; }
     bool Start(audiorec::PcmSink sink) override {
@@ -94,7 +95,7 @@ private:
         size_t at = 0;
         auto next = std::chrono::steady_clock::now();
         while (m_run) {
-            if (m_speed > 0) {
+            if (m_speed > 0 && (at < total || m_silenceAfter)) {
                 next += std::chrono::microseconds(int64_t(20000 / m_speed));
                 std::this_thread::sleep_until(next);
             } else if (at >= total) {
@@ -115,23 +116,30 @@ private:
 
     PcmClip m_clip;
     double m_speed;
+    bool m_silenceAfter;
     std::atomic<int>* m_opened;
     std::thread m_thread;
     std::atomic<bool> m_run{false}, m_paused{false};
 };
 
-// Devices named by names, each playing file; speed 0: unpaced.
+// Devices named by names, each playing file; speed 0: unpaced. What a paced device delivers once
+// the file is through.
+enum class AfterTheFile { Silence, Nothing };
+
 class PcmFileCapture : public audiorec::CaptureBackend {
 public:
-    PcmFileCapture(QStringList names, QString file, double speed, int defaultDevice = 0)
-        : m_names(std::move(names)), m_file(std::move(file)), m_speed(speed), m_default(defaultDevice) {}
+    PcmFileCapture(QStringList names, QString file, double speed, int defaultDevice = 0,
+                   AfterTheFile after = AfterTheFile::Silence)
+        : m_names(std::move(names)), m_file(std::move(file)), m_speed(speed), m_default(defaultDevice),
+          m_after(after) {}
     QStringList Devices() override { return m_names; }
     int DefaultDevice() override { return m_names.isEmpty() ? -1 : m_default; }
     std::unique_ptr<audiorec::CaptureStream> Open(int index, const audiorec::PcmFormat&) override {
         if (index < 0 || index >= m_names.size())
             return nullptr;
         lastOpened = index;
-        return std::make_unique<PcmFileCaptureStream>(readWav16(m_file), m_speed, &started);
+        return std::make_unique<PcmFileCaptureStream>(readWav16(m_file), m_speed,
+                                                      m_after == AfterTheFile::Silence, &started);
     }
     std::atomic<int> started{0}; // streams started
     int lastOpened = -1;         // device index of the last stream opened
@@ -141,6 +149,7 @@ private:
     QString m_file;
     double m_speed;
     int m_default;
+    AfterTheFile m_after;
 };
 
 } // namespace vetest

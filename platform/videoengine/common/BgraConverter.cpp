@@ -20,6 +20,10 @@ bool isRgb(const AVFrame* frame) {
 
 } // namespace
 
+int swsMatrix(YuvMatrix matrix) {
+    return matrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+}
+
 int sourceMatrix(const AVFrame* frame) {
     switch (frame->colorspace) {
     case AVCOL_SPC_BT709:
@@ -35,7 +39,7 @@ int sourceMatrix(const AVFrame* frame) {
     case AVCOL_SPC_BT2020_CL:
         return SWS_CS_BT2020;
     default:
-        return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        return swsMatrix(yuvMatrixForHeight(frame->height));
     }
 }
 
@@ -72,19 +76,24 @@ bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int h
     // Scale into the size the picture has before turning.
     const int scaledW = quarter ? height : width;
     const int scaledH = quarter ? width : height;
-    m_sws =
-        sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                             scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_sws)
-        return false;
+    const int made[5] = {frame->width, frame->height, frame->format, scaledW, scaledH};
+    if (!m_sws || !std::equal(made, made + 5, m_made)) {
+        sws_freeContext(m_sws);
+        m_sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                               scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        std::fill(m_made, m_made + 5, -1);
+        if (!m_sws)
+            return false;
+        std::copy(made, made + 5, m_made);
+        m_colourspace = -1; // a new context knows no colour yet
+    }
     // The frame's own matrix and range (a BT.709 or full-range source): the scaler assumes BT.601
     // limited range unless told.
     const int colourspace = sourceMatrix(frame);
     const bool fullRange = sourceFullRange(frame);
-    const int made[5] = {frame->width, frame->height, frame->format, scaledW, scaledH};
-    if (!std::equal(made, made + 5, m_made) || colourspace != m_colourspace || fullRange != m_fullRange) {
-        setSourceColour(m_sws, frame);
-        std::copy(made, made + 5, m_made);
+    // A scaler that refuses the details still gives a picture, in its default reading; it is
+    // asked again on the next frame.
+    if ((colourspace != m_colourspace || fullRange != m_fullRange) && setSourceColour(m_sws, frame)) {
         m_colourspace = colourspace;
         m_fullRange = fullRange;
     }

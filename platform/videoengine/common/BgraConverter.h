@@ -1,6 +1,8 @@
 // Turns decoded frames into BGRA pictures of a requested size, honouring the display rotation.
 #pragma once
 
+#include "videoengine/common/ColourRule.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -21,17 +23,20 @@ public:
     bool convert(const AVFrame* frame, int rotation, int width, int height, uint8_t* out);
 
 private:
+    // Made here for one pair of sizes and formats, not through sws_getCachedContext: that makes a
+    // fresh context, which has forgotten the colour, whenever its own fields differ from the asked
+    // ones, and for a strong downscale (a large clip in a small player) they always do.
     SwsContext* m_sws = nullptr;
-    // What the context was last made or told for: sws_getCachedContext may make a new one (at the
-    // same address) when a size or format changes, which has forgotten the colour.
     int m_made[5] = {-1, -1, -1, -1, -1}; // source width, height, format; scaled width, height
     int m_colourspace = -1;
     bool m_fullRange = false;
     std::vector<uint8_t> m_scratch;
 };
 
+// The swscale constant (SWS_CS_*) of a matrix.
+int swsMatrix(YuvMatrix matrix);
 // The matrix (an SWS_CS_* value) a decoded YUV frame's samples were made with: the frame's own
-// when it says, else BT.709 from 720 lines up and BT.601 below, as players assume.
+// when it says, else the colour rule for the frame's stored height.
 int sourceMatrix(const AVFrame* frame);
 // Whether a decoded frame's samples use the full range (JPEG pixel formats, or tagged so).
 bool sourceFullRange(const AVFrame* frame);

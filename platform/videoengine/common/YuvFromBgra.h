@@ -3,6 +3,8 @@
 // scaling). Each output chroma sample is the mean of its 2 × 2 pixels.
 #pragma once
 
+#include "videoengine/common/ColourRule.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -10,13 +12,6 @@
 #include <vector>
 
 namespace ve {
-
-// The matrix of a conversion. Pictures of 720 lines and more are BT.709, smaller ones BT.601: what
-// players assume of a file that does not say, and what the export writes and tags.
-enum class YuvMatrix { Bt601, Bt709 };
-inline YuvMatrix yuvMatrixForHeight(int height) {
-    return height >= 720 ? YuvMatrix::Bt709 : YuvMatrix::Bt601;
-}
 
 // Converts the rows [rowFrom, rowTo) of a width × height picture (alpha is ignored: the frames
 // given are opaque). rowFrom is even, so bands of rows can go to different threads; an odd width

@@ -277,8 +277,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
         return nullptr;
     }
     // Samples of another matrix are converted through BGRA like any other picture.
-    const int wanted = matrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    if (frame->width != width || frame->height != height || sourceMatrix(frame) != wanted)
+    if (frame->width != width || frame->height != height || sourceMatrix(frame) != swsMatrix(matrix))
         return nullptr;
     if (!m_raw)
         m_raw.reset(av_frame_alloc());
@@ -298,9 +297,8 @@ bool VideoSource::produceScaled(int64_t sourceTime, Scaled& slot) {
     m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return false;
-    const int wanted = m_scaledMatrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0 ||
-        sourceMatrix(frame) != wanted) {
+        sourceMatrix(frame) != swsMatrix(m_scaledMatrix)) {
         m_scaledUnfit = true;
         return false;
     }

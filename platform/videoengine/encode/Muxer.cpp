@@ -1,6 +1,7 @@
 #include "videoengine/encode/Muxer.h"
 
 #include "videoengine/VideoEngine.h"
+#include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/FfmpegUtil.h"
 #include "videoengine/common/YuvFromBgra.h"
@@ -216,7 +217,7 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     if (sws_init_context(sws, nullptr, nullptr) < 0)
         return fail(VE_ERROR_OPEN_VIDEO_ENCODER, "no colour conversion to the encoder's pixel format");
     // Into YUV with the tagged matrix in limited range (the RGB side's table is not used).
-    const int* table = sws_getCoefficients(matrix == YuvMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    const int* table = sws_getCoefficients(swsMatrix(matrix));
     sws_setColorspaceDetails(sws, table, 1, table, 0, 0, 1 << 16, 1 << 16);
     return 0;
 }

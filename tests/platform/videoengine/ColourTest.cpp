@@ -41,7 +41,7 @@ Yuv expectedYuv(bool bt709) {
 // Sources of the colour, made once: a PNG, and H.264 clips with the samples and tags named.
 struct ColourMedia {
     vetest::TempDir dir;
-    std::string png, sd601, hd709, sdTagged709, hdUntagged709, sdFullRange;
+    std::string png, sd601, hd709, sdTagged709, hdUntagged709, hdUntaggedTurned, sdFullRange;
     bool ok = false;
     // A clip of w × h converted with matrix and range, tagged so when tag is set.
     bool clip(const std::string& path, int w, int h, const char* matrix, const char* range, bool tag) {
@@ -75,13 +75,17 @@ struct ColourMedia {
         hd709 = dir.file("hd709.mp4");
         sdTagged709 = dir.file("sd-tagged709.mp4");
         hdUntagged709 = dir.file("hd-untagged709.mp4");
+        hdUntaggedTurned = dir.file("hd-untagged709-turned.mp4");
         sdFullRange = dir.file("sd-full.mp4");
         ok = vetest::runFfmpeg({"-f", "lavfi", "-i", std::string("color=c=") + kColour + ":s=64x36",
                                 "-frames:v", "1", "-update", "1", png}) &&
              clip(sd601, 320, 180, "bt601", "tv", false) && clip(hd709, 1280, 720, "bt709", "tv", true) &&
              clip(sdTagged709, 320, 180, "bt709", "tv", true) &&
              clip(hdUntagged709, 1280, 720, "bt709", "tv", false) &&
-             clip(sdFullRange, 320, 180, "bt601", "pc", true);
+             clip(sdFullRange, 320, 180, "bt601", "pc", true) &&
+             // A phone's clip: stored 1280 × 720, shown turned by its display matrix.
+             vetest::runFfmpeg(
+                 {"-i", hdUntagged709, "-c", "copy", "-metadata:s:v:0", "rotate=90", hdUntaggedTurned});
     }
 };
 
@@ -224,6 +228,44 @@ TEST_F(Colour, SourcesAreDecodedInTheirOwnMatrixAndRange) {
             std::vector<uint8_t> frame(64 * 36 * 4);
             ASSERT_EQ(renderer.render(0, 64, 36, frame.data(), 64 * 4), VE_RESULT_OK);
             expectColour(&frame[(18 * 64 + 32) * 4], path + ", rendered");
+        }
+        rdVEVirtualVideoDestory(vv);
+    }
+}
+
+// A large untagged clip shown small, as in the player, keeps its colour on every frame, not only
+// on the first one: whole, cropped to fewer than 720 of its lines, or stored turned, it is read
+// by the height it is stored at. (Shrunk more than about eight times, the scaler's cached context
+// was made anew on each frame with its default BT.601 reading.)
+TEST_F(Colour, ALargeClipShownSmallKeepsItsColourOnEveryFrame) {
+    struct Case {
+        std::string source;
+        SLIDE_RECT crop;
+        const char* what;
+    };
+    for (const Case& c : {Case{media().hdUntagged709, {0, 0, 1, 1}, "whole"},
+                          Case{media().hdUntagged709, {0.25f, 0.2f, 0.75f, 0.6f}, "cropped to 288 lines"},
+                          Case{media().hdUntaggedTurned, {0, 0, 1, 1}, "stored turned"}}) {
+        HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+        HSCENE scene = rdVECreateScene(0, 400000);
+        HMEDIA m = rdVESceneAddMedia(scene, c.source.c_str());
+        ASSERT_NE(m, nullptr) << c.what;
+        ASSERT_EQ(rdVESetMediaClip(m, c.crop), VE_RESULT_OK) << c.what;
+        rdVEAddScene(vv, scene);
+        {
+            ve::Renderer renderer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            struct Size {
+                int w, h;
+            };
+            for (const Size size : {Size{272, 153}, Size{64, 36}})
+                for (const int64_t t : {0, 200000, 0, 200000}) {
+                    std::vector<uint8_t> frame(size_t(size.w) * size.h * 4);
+                    ASSERT_EQ(renderer.render(t, size.w, size.h, frame.data(), size.w * 4), VE_RESULT_OK);
+                    expectColour(&frame[(size_t(size.h / 2) * size.w + size.w / 2) * 4],
+                                 std::string(c.what) + " at " + std::to_string(size.w) + "x" +
+                                     std::to_string(size.h) + ", " + std::to_string(t) + " us");
+                }
         }
         rdVEVirtualVideoDestory(vv);
     }
