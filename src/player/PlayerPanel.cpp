@@ -12,6 +12,7 @@
 #include "player/ShapeEx.h"
 #include "player/VolumeFrm.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 
@@ -56,7 +57,7 @@ bool OverlayApplies(const TImageVideo* S, int64_t nSeekTime, bool bPlaying, bool
     const TVideoItem& v = S->VideoItemInfo();
     if (nSeekTime < v.nStartTimeLine || nSeekTime > v.nEndTimeLine)
         return false;
-    return !bMessageBox && S->hMedia();
+    return !bMessageBox && tl::composition() && tl::composition()->HasMedia(S);
 }
 
 TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObject* parent)
@@ -177,19 +178,6 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
         if (m_view)
             m_view->SetBtnSlipPos(t, true, true);
     };
-    if (view)
-        view->editor().afterEdit = [this] {
-            // Every finished timeline edit (move, trim, delete, undo, ...): the bar's times and
-            // the picture show the play-head and the length the edit left, also where the
-            // play-head stayed (what lies under it may have changed); the timeline stays
-            // scrolled where the user has it. A playing preview moves the bar itself; the
-            // material previews own the bar while they run.
-            if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING || m_bridge.SinglePlayerDrives() ||
-                (m_inContext && m_inContext->IsActive()))
-                return;
-            m_bridge.PreviewSeek(g_nSeekTime);
-            SetbtnPlaySlipPos(g_nSeekTime);
-        };
     if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {
             // Undo and redo put a picture's place and angle back (the engine took them with the

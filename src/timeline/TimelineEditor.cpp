@@ -70,9 +70,6 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
                                                  item->KeyFramesCopy()});
-        // Captions are the engine's: a step keeps the texts, and putting them back builds new ones.
-        for (TTextInfo& t : c.settings->arrTextInfo)
-            t.hCap = nullptr;
     }
     return c;
 }
@@ -308,8 +305,6 @@ void TimelineEditor::finish(PTimeLineItem row) {
                 for (TImageVideo* i : *r->lstItem)
                     total = std::max(total, endOf(i));
     g_nTotalTime = total;
-    if (tl::CompositionPort* e = tl::composition())
-        e->UpdateAllSceneTimeline(nullptr, row, false, true);
     TimelineHost* host = TimelineHost::instance();
     // Clip lengths, undo and redo may have changed a transition under its open panel.
     if (PTimeLineItem main = mainRow(); main && main->lstItem)
@@ -320,6 +315,9 @@ void TimelineEditor::finish(PTimeLineItem row) {
     host->SetUndoRedoState(CanUndo(), CanRedo());
     host->SetOptionBtnStatus();
     host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+    // One announcement for the whole request: the bridge re-lays the engine's timing once.
+    if (tl::CompositionPort* e = tl::composition())
+        e->Announce(EditAnnouncement{row});
     if (afterEdit)
         afterEdit();
 }

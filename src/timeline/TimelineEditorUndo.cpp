@@ -29,7 +29,7 @@ bool textItem(const TImageVideo* item, int rowType) {
 void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
     CompositionPort* engine = composition();
     // Texts have their captions' own path; an item without engine objects has nothing to update.
-    if (!engine || !item->hScenes() || item->MaterialType() == Material_TYPE_TEXT ||
+    if (!engine || !engine->HasScene(item) || item->MaterialType() == Material_TYPE_TEXT ||
         item->TimeLineItem()->nType == Material_TYPE_TEXT ||
         item->TimeLineItem()->nType == Material_TYPE_TEXT_AUDIO)
         return;
@@ -55,7 +55,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
     std::vector<bool> rebuild(cells.size(), false); // engine objects made anew though it stays
-    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
+    std::vector<int> invIndex(cells.size(), -1);    // the inverse cell of each item
     // Each touched row's places, read once: a step may touch every item of a long row.
     std::map<PTimeLineItem, QHash<const TImageVideo*, int>> places;
     auto placeOf = [&](TImageVideo* it) {

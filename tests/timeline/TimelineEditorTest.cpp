@@ -364,8 +364,8 @@ TEST_F(Editor, UndoOfAnEditGivesTheRecordToTheEngineAndRedrawsOnce) {
     TImageVideo* music = add(Material_TYPE_MUSIC, 3 * S, 0, true);
     TImageVideo* pip = add(0, 2 * S, 0, false, Material_TYPE_PICTUREINVIDEO);
     ASSERT_TRUE(clip && music && pip);
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x10));
-    music->SethScenes(reinterpret_cast<HSCENE>(0x20)); // the picture got no engine objects
+    engine.setScene(clip, 0x10);
+    engine.setScene(music, 0x20); // the picture got no engine objects
     // The calls on the edited item's engine objects, and whether one seek after them redraws.
     auto undoRedo = [&](const char* name, bool undo, const QStringList& want) {
         engine.calls.clear();
@@ -455,8 +455,8 @@ TEST_F(Editor, MoveByOffsetIsAllOrNothing) {
 
 TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     TImageVideo* clip = add(0, 2 * S);
-    clip->SethMedia(reinterpret_cast<HSCENE>(0x10));
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x11));
+    engine.setMedia(clip, 0x10);
+    engine.setScene(clip, 0x11);
     clip->VideoEditInfo()->fVolume = 0.5;
     ASSERT_TRUE(ed.SetItemMute(clip, true));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));
