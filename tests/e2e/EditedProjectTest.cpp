@@ -37,6 +37,7 @@
 #include "startpage/ImageHistory.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"

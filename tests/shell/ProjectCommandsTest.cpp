@@ -314,11 +314,15 @@ TEST_F(ProjectCommands, AReopenedProjectUndoneAndRedoneShowsTheSameFrames) {
     ASSERT_TRUE(w->OpenProjectFile(path));
     auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
     ASSERT_TRUE(player);
-    const QList<int64_t> times = {kClip / 4, kClip + kClip / 4, 2 * kClip + kClip / 2};
+    const QList<int64_t> times = {kClip / 4, kClip + kClip / 4, kClip + 3 * kClip / 4};
     auto frames = [&] {
         QList<QImage> out;
         for (int64_t t : times) {
+            // From a neighbouring time first, so that the frame is drawn anew for this state.
+            w->m_engine->SeekToTime(true, t + 40000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t + 40000; }, 10000));
             w->m_engine->SeekToTime(true, t);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t; }, 10000)) << t;
             out << vetest::settledPlayerFrame(player);
         }
         return out;
@@ -349,11 +353,13 @@ TEST_F(ProjectCommands, AReopenedProjectUndoneAndRedoneShowsTheSameFrames) {
     const QList<QImage> opened = frames();
     expectSame(opened, edited, "reopened");
 
-    // The first clip deleted from the menu, undone and redone.
-    select(mainRow(w)->lstItem->at(0));
+    // The first part of the split clip deleted from the menu (what follows moves up), undone and
+    // redone.
+    select(mainRow(w)->lstItem->at(1));
     w->OnMenuCommand(menus::Command::Delete);
     ASSERT_EQ(mainClips(w), 3);
     const QList<QImage> deleted = frames();
+    EXPECT_GT(vetest::frameDifference(deleted[1], opened[1]), 5.0) << "the delete shows";
     w->OnMenuCommand(menus::Command::Undo);
     ASSERT_EQ(mainClips(w), 4);
     expectSame(frames(), opened, "undone");

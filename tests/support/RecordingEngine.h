@@ -164,8 +164,10 @@ public:
     }
     void RemoveScene(TImageVideo*, bool) override { calls << "RemoveScene"; }
     void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
-    // The bridge's answer to the end of a request re-times the rows as UpdateAllSceneTimeline does.
-    void Announce(const tl::EditAnnouncement&) override { calls << "Retime"; }
+    // The end of one request (the bridge re-times the announced row, or every row, there).
+    void Announce(const tl::EditAnnouncement& a) override {
+        calls << (a.row ? QString("Announce %1").arg(a.row->nType) : QStringLiteral("Announce"));
+    }
     bool InitPlayAllMaterial() override {
         calls << "InitPlayAll";
         return true;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -447,10 +448,29 @@ TEST_F(Editor, MoveByOffsetIsAllOrNothing) {
     EXPECT_FALSE(ed.MoveSelectMaterial({a}, 0));
     EXPECT_EQ(dump(), before);
     engine.projectChanged = false;
+    engine.calls.clear();
     EXPECT_TRUE(ed.MoveSelectMaterial({a, b}, 4 * S)); // together they fit
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 9 * S);
     EXPECT_TRUE(engine.projectChanged);
-    EXPECT_TRUE(engine.calls.contains("Retime"));
+    EXPECT_EQ(engine.calls.filter(QRegularExpression("^Announce")).size(), 1) << "one for the whole move";
+}
+
+// Every request ends with one announcement to the engine bridge, undo and redo included; the
+// refused ones and the steps of a request send none of their own.
+TEST_F(Editor, EachRequestIsAnnouncedOnce) {
+    TImageVideo* a = add(0, 2 * S, 0);
+    add(0, 2 * S, 2 * S);
+    add(Material_TYPE_FILTER, 2 * S, 0);
+    auto announced = [&](auto request) {
+        engine.calls.clear();
+        request();
+        return engine.calls.filter(QRegularExpression("^Announce")).size();
+    };
+    EXPECT_EQ(announced([&] { ed.SplitItem(a, S); }), 1);
+    EXPECT_EQ(announced([&] { ed.DeleteItems({a}); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRebackClick(); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRecoverClick(); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRecoverClick(); }), 0) << "nothing left to redo";
 }
 
 TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
