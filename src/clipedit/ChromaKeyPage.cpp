@@ -16,7 +16,15 @@
 #include <QMouseEvent>
 
 namespace ce {
-namespace {} // namespace
+namespace {
+
+// A key is picked and shown only on an item the engine has a picture media for.
+bool hasEngineMedia(const TImageVideo* item) {
+    tl::CompositionPort* e = tl::composition();
+    return item && e && e->HasMedia(item);
+}
+
+} // namespace
 
 ChromaKeyPage::ChromaKeyPage(QWidget* parent, ClipEditSession& session, Hooks hooks)
     : QWidget(parent), m_session(session), m_hooks(std::move(hooks)) {
@@ -113,7 +121,7 @@ void ChromaKeyPage::SetChrmaKeyCtrlEnabled(bool on) {
 }
 
 void ChromaKeyPage::send(const TChromaKeyInfo* shown) {
-    if (m_session.item() && m_session.item()->hMedia())
+    if (hasEngineMedia(m_session.item()))
         m_session.ShowChromaKey(shown);
 }
 
@@ -129,7 +137,7 @@ void ChromaKeyPage::fill() {
 
 void ChromaKeyPage::SetChromaKey(TColor colour) {
     TImageVideo* item = m_session.item();
-    if (!item || !item->hMedia())
+    if (!hasEngineMedia(item))
         return; // without the item's engine object picking changes nothing
     {
         ScopedFlag filling(m_filling);
@@ -145,7 +153,7 @@ void ChromaKeyPage::SetChromaKey(TColor colour) {
 
 void ChromaKeyPage::RecoverChromaKey() {
     TImageVideo* item = m_session.item();
-    if (!item || !item->hMedia())
+    if (!hasEngineMedia(item))
         return;
     setSwatch(m_session.chromaKey().clrChromaKey);
     if (m_session.chromaKey().bEnabled)

@@ -63,10 +63,3 @@ static_assert(offsetof(RD_VE_TEXT_PARAM, dbMotionTime) == 12 && offsetof(RD_VE_T
                   offsetof(RD_VE_TEXT_PARAM, nBold) == 2260 && offsetof(RD_VE_TEXT_PARAM, clrBack) == 2284 &&
                   offsetof(RD_VE_TEXT_PARAM, clrRect) == 2296,
               "text record layout");
-
-// The engine's handles, opaque here: a text keeps the caption and a timeline item the scene and
-// media the engine bridge made for it, and only the bridge uses them.
-struct VEHandle_;
-typedef VEHandle_* HCAPTION;
-typedef VEHandle_* HSCENE;
-typedef VEHandle_* HMEDIA;

@@ -22,15 +22,12 @@ void CopyVideoEditInfo(const TVideoEditInfo* source, TVideoEditInfo* destination
     destination->arrRcDelogo = QList<SLIDE_RECT>(source->arrRcDelogo.cbegin(), source->arrRcDelogo.cend());
 }
 
-void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source, bool keepHandles) {
+void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source) {
     // Built apart first: destination and source may be the same list.
     TArrTextInfo copy;
     copy.reserve(source.size());
-    for (const TTextInfo& text : source) {
-        TTextInfo& t = copy.emplace_back(text); // every field, the whole text record included
-        if (!keepHandles)
-            t.hCap = nullptr;
-    }
+    for (const TTextInfo& text : source)
+        copy.emplace_back(text); // every field, the whole text record included
     destination = std::move(copy);
 }
 

@@ -185,7 +185,6 @@ using PVideoParam = TVideoParam*;
 
 // One text of a text or subtitle item.
 struct TTextInfo {
-    HCAPTION hCap = nullptr; // the engine bridge's caption for this text; null when none
     LongBool bEdit = 0;
     int32_t nAnimation = 0; // caption animation id
     int32_t nAngle = 0;     // degrees
@@ -198,10 +197,9 @@ struct TTextInfo {
 using TArrTextInfo = QList<TTextInfo>;
 
 // Copies the texts element by element: the destination gets the source's length, and each element
-// starts zero-filled and takes every field of its source element. The caption handle is copied only
-// when keepHandles is true; otherwise it is null, so that a copy (undo, copy and paste) never shares
-// the engine captions of the texts it came from.
-void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source, bool keepHandles);
+// starts zero-filled and takes every field of its source element. A text holds no engine caption
+// (the engine bridge keeps those), so a copy never shares one with the texts it came from.
+void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source);
 
 // The text of a text record: its zero-terminated szText, at most 1024 code units.
 QString TextParamText(const RD_VE_TEXT_PARAM& param);

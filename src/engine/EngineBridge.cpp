@@ -91,19 +91,8 @@ void EngineBridge::FreeVirualVideo() {
     ::rdVEVirtualVideoDestory(m_hVirualVideo);
     m_hVirualVideo = nullptr;
     SetPlayStatus(PLAY_STATUS_STOP);
-    // The engine objects went with the virtual video: no item may keep a handle to them.
-    if (g_ListItem)
-        for (PTimeLineItem row : *g_ListItem)
-            if (row->lstItem)
-                for (TImageVideo* item : *row->lstItem) {
-                    item->SethScenes(nullptr);
-                    item->SethMedia(nullptr);
-                    item->SethMediaBK(nullptr);
-                    for (TImageVideo* zoom : item->ListScale)
-                        zoom->SethScenes(nullptr);
-                    for (TTextInfo& t : item->ArrTextInfo)
-                        t.hCap = nullptr;
-                }
+    // The engine objects went with the virtual video: no handle to them may stay.
+    m_handles.Clear();
 }
 
 void EngineBridge::SetPreviewSink(ve::FrameSink* sink) {

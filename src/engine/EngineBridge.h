@@ -1,17 +1,19 @@
 #pragma once
 // The timeline's engine port on the real engine.
 //
-// One engine virtual video mirrors the timeline's rows (g_ListItem): every item gets its engine
-// objects by kind and row (AddScene, through the composition builder the export uses too),
-// main-track clips their transitions (AddTrans), and after every edit the engine's timing follows
-// the items (UpdateAllSceneTimeline). The bridge reads the timeline and never
-// writes it. The preview transport (play, pause, stop, seek) drives
-// the same virtual video, whose frames go to the player window's FrameSink.
+// One engine virtual video mirrors the rows of the timeline editor it is given (MirrorTimeline):
+// every item gets its engine objects by kind and row (AddScene, through the composition builder
+// the export uses too), main-track clips their transitions (AddTrans), and after every edit the
+// engine's timing follows the items (UpdateAllSceneTimeline). The bridge reads the timeline and
+// never writes it; the handles of what it made stay in its own table (EngineBridgeHandles). The preview
+// transport (play, pause, stop, seek) drives the same virtual video, whose frames go to the player window's
+// FrameSink.
 //
 // Threads: everything here runs on the GUI thread. The engine calls OnPreviewPlayFinish on a
 // thread of its own; it only posts to the GUI thread (WMSTOPPLAY), which checks that the virtual
 // video still exists before it touches anything.
 #include "engine/Composition.h"
+#include "engine/EngineBridgeHandles.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/VideoEngine.h"
 
@@ -21,6 +23,9 @@
 
 namespace ve {
 class FrameSink;
+}
+namespace tl {
+class TimelineEditor;
 }
 
 namespace eb {
@@ -80,7 +85,11 @@ public:
     // Full-screen play draws at the screen's size (true) or the window's again (false).
     void SetPreviewFullScreen(bool bFull);
     // The latest item end on any row (0 for an empty project).
-    static int64_t GetTotalTime();
+    int64_t GetTotalTime() const;
+    // The timeline whose rows the preview mirrors (null: none, the preview then shows nothing).
+    void MirrorTimeline(tl::TimelineEditor* editor) { m_timeline = editor; }
+    // Its rows, top down (empty without one).
+    QList<TTimeLineItem*> Rows() const;
     // How the preview takes an item into the composition: at player size, texts as their player
     // pictures, hidden rows built switched off (a fresh build with them shows what the preview does).
     TakeOptions PreviewTakeOptions() const;
@@ -95,6 +104,12 @@ public:
     void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override;
     void RetimeZooms(TImageVideo* clip, TImageVideo* only) override;
     void PlaceCaption(TImageVideo* item, int nTextIndex) override;
+    void Announce(const tl::EditAnnouncement& change) override;
+    bool HasScene(const TImageVideo* item) override;
+    bool HasMedia(const TImageVideo* item) override;
+    bool HasCaption(const TImageVideo* item, int nTextIndex) override;
+    // The engine objects made for the items (the bridge's own; items never hold them).
+    const EngineBridgeHandles& Handles() const { return m_handles; }
 
     // --- preview state and transport ---
     bool HasVirtualVideo() override { return m_hVirualVideo != nullptr; }
@@ -151,6 +166,9 @@ public:
     struct PlayerHooks {
         std::function<void(TImageVideo*, int64_t)> showOverlay;
         std::function<void()> closeOverlay, refreshOverlay, timerSeekMain;
+        // After an edit: the selection frame shows where the selected item shows at the
+        // play-head's time, and leaves the player where it does not (an undo moves the play-head).
+        std::function<void()> followSelection;
         std::function<bool()> overlayVisible, playerMaximised;
         std::function<void(int64_t)> setPlaySlipPos;
     } player;
@@ -194,13 +212,14 @@ private:
     // AddScene with the rows and options taken once for many items; the item as taken into c.
     bool addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
                   const TakeOptions& options, CompItem& c);
-    static BuiltItem BuiltOf(const TImageVideo* item);
+    BuiltItem BuiltOf(const TImageVideo* item) const;
     void RetimeMedia(TImageVideo* item, int rowType);
     void RetimeAudio(TImageVideo* item, int64_t nStart);
     void RetimeCaptions(TImageVideo* item, int64_t nStart);
 
     // GUI thread only.
     HVIRTUALVIDEO m_hVirualVideo = nullptr;
+    EngineBridgeHandles m_handles; // emptied with the virtual video
     int32_t m_nPlayStatus = PLAY_STATUS_STOP;
     int32_t m_nLastPlayResult = 1;
     int32_t m_nPlayType = 0;
@@ -211,6 +230,7 @@ private:
     int32_t m_nId = 0; // the user value of the play-finished callback
     SinglePreview* m_single = nullptr;
     InContextPreview* m_inContext = nullptr;
+    tl::TimelineEditor* m_timeline = nullptr;
     QTimer m_timerPlay;
 };
 

@@ -9,23 +9,19 @@ namespace eb {
 void EngineBridge::SetTextCaptionsShown(TImageVideo* item, bool bShow) {
     if (!item || !m_hVirualVideo)
         return;
-    for (const TTextInfo& t : item->ArrTextInfo)
-        if (t.hCap)
-            ::rdVESetCaptionStatus(t.hCap, bShow ? 1 : 0);
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i)
+        if (const HCAPTION h = m_handles.Caption(item, i))
+            ::rdVESetCaptionStatus(h, bShow ? 1 : 0);
 }
 
 void EngineBridge::DeleteTextCaptions(TImageVideo* item) {
     if (!item)
         return;
-    for (TTextInfo& t : item->ArrTextInfo) {
-        if (!t.hCap)
-            continue;
-        // Without a virtual video the caption went with it; the text only forgets it.
+    for (HCAPTION h : m_handles.TakeCaptions(item))
+        // Without a virtual video the caption went with it; the bridge only forgets it.
         if (m_hVirualVideo)
-            if (const int r = ::rdVEDeleteCaption(m_hVirualVideo, t.hCap); r != VE_RESULT_OK)
+            if (const int r = ::rdVEDeleteCaption(m_hVirualVideo, h); r != VE_RESULT_OK)
                 WriteLog(QStringLiteral("rdVEDeleteCaption failed, result:%1").arg(r));
-        t.hCap = nullptr;
-    }
 }
 
 } // namespace eb

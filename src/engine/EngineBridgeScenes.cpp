@@ -41,25 +41,15 @@ bool isTextRow(int rowType) {
     return rowType == Material_TYPE_TEXT || rowType == Material_TYPE_TEXT_AUDIO;
 }
 
-QList<TTimeLineItem*> allRows() {
-    QList<TTimeLineItem*> rows;
-    if (g_ListItem)
-        for (PTimeLineItem r : *g_ListItem)
-            rows.append(r);
-    return rows;
-}
-
 } // namespace
 
 int EngineBridge::PipLevel(const TTimeLineItem* row) const {
-    return pipLevel(allRows(), row);
+    return pipLevel(Rows(), row);
 }
 
-int64_t EngineBridge::GetTotalTime() {
+int64_t EngineBridge::GetTotalTime() const {
     int64_t total = 0;
-    if (!g_ListItem)
-        return 0;
-    for (PTimeLineItem row : *g_ListItem)
+    for (PTimeLineItem row : Rows())
         if (row->lstItem)
             for (TImageVideo* item : *row->lstItem)
                 total = std::max(total, endOf(item));
@@ -87,28 +77,28 @@ TakeOptions EngineBridge::PreviewTakeOptions() const {
     return o;
 }
 
-BuiltItem EngineBridge::BuiltOf(const TImageVideo* item) {
+BuiltItem EngineBridge::BuiltOf(const TImageVideo* item) const {
     BuiltItem b;
-    b.hHandle = item->hScenes();
-    b.hMedia = item->hMedia();
-    b.hMediaBK = item->hMediaBK();
+    b.hHandle = m_handles.Scene(item);
+    b.hMedia = m_handles.Media(item);
+    b.hMediaBK = m_handles.MediaBK(item);
     return b;
 }
 
 void EngineBridge::buildTextCaptions(TImageVideo* item, CompItem& c) {
     // Texts that already show keep their captions; the item's own handle stays as it was.
-    c.texts.removeIf([item](const CompCaption& t) { return item->ArrTextInfo.at(t.nTextIndex).hCap; });
+    c.texts.removeIf([&](const CompCaption& t) { return m_handles.Caption(item, t.nTextIndex); });
     BuiltItem built;
     BuildItem(m_hVirualVideo, c, built);
     for (int i = 0; i < built.captions.size(); ++i)
         if (built.captions[i])
-            item->ArrTextInfo[i].hCap = built.captions[i];
+            m_handles.SetCaption(item, i, built.captions[i]);
 }
 
 void EngineBridge::BuildTextCaptions(TImageVideo* item) {
     if (!item || !m_hVirualVideo)
         return;
-    CompItem c = TakeItem(item, rowTypeOf(item, -1), allRows(), PreviewTakeOptions());
+    CompItem c = TakeItem(item, rowTypeOf(item, -1), Rows(), PreviewTakeOptions());
     if (c.nKind == Material_TYPE_TEXT)
         buildTextCaptions(item, c);
 }
@@ -117,7 +107,7 @@ bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
     if (!item || !m_hVirualVideo)
         return false;
     CompItem c;
-    return addScene(item, nLineType, allRows(), PreviewTakeOptions(), c);
+    return addScene(item, nLineType, Rows(), PreviewTakeOptions(), c);
 }
 
 bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
@@ -139,11 +129,11 @@ bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeL
         WriteLog(QStringLiteral("AddScene--rdVECreateScene"));
     else if (isPipRow(rowType) && built.hMedia)
         WriteLog(QStringLiteral("addScene--rdVECreatePIPScened nLevel==%1").arg(c.nPipLevel));
-    item->SethScenes(built.hHandle);
-    item->SethMedia(built.hMedia);
-    item->SethMediaBK(built.hMediaBK);
+    m_handles.SetScene(item, built.hHandle);
+    m_handles.SetMedia(item, built.hMedia);
+    m_handles.SetMediaBK(item, built.hMediaBK);
     for (int i = 0; i < built.zooms.size() && i < item->ListScale.size(); ++i)
-        item->ListScale.at(i)->SethScenes(built.zooms[i]);
+        m_handles.SetScene(item->ListScale.at(i), built.zooms[i]);
     return true;
 }
 
@@ -151,57 +141,55 @@ bool EngineBridge::AddTrans(TImageVideo* item) {
     if (!item || !m_hVirualVideo)
         return false;
     TimelineHost::instance()->SetProjectChanged();
-    const HSCENE hScene = item->hScenes();
+    const HSCENE hScene = m_handles.Scene(item);
     if (!hScene)
         return false;
-    const CompItem c = TakeItem(item, Material_TYPE_VIDEO, allRows(), PreviewTakeOptions());
+    const CompItem c = TakeItem(item, Material_TYPE_VIDEO, Rows(), PreviewTakeOptions());
     return ApplyTransition(m_hVirualVideo, hScene, c) == VE_RESULT_OK;
 }
 
 void EngineBridge::PreviewTransition(TImageVideo* clip, const TImageVideo* trans) {
-    if (!clip || !trans || !m_hVirualVideo || !clip->hScenes())
+    if (!clip || !trans || !m_hVirualVideo || !m_handles.Scene(clip))
         return;
     // The clip as the composition takes it, with the tried transition in place of its own.
-    CompItem c = TakeItem(clip, Material_TYPE_VIDEO, allRows(), PreviewTakeOptions());
+    CompItem c = TakeItem(clip, Material_TYPE_VIDEO, Rows(), PreviewTakeOptions());
     c.bTrans = true;
     c.strTransFile = trans->strMaterialPath();
     c.strTransType = trans->strMaterialType();
     c.nTransDuration = trans->Duration();
-    ApplyTransition(m_hVirualVideo, clip->hScenes(), c);
+    ApplyTransition(m_hVirualVideo, m_handles.Scene(clip), c);
 }
 
 void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
     if (!item || !m_hVirualVideo)
         return;
     const int kind = item->MaterialType();
-    if (!item->hScenes() && kind != Material_TYPE_TEXT)
+    const HSCENE hScene = m_handles.Scene(item);
+    if (!hScene && kind != Material_TYPE_TEXT)
         return;
     if (m_nPlayStatus == PLAY_STATUS_PLAYING)
         PauseMaterial(true, true);
     if (kind == Material_TYPE_TEXT) {
-        for (TTextInfo& t : item->ArrTextInfo) {
-            if (!t.hCap)
-                continue;
-            if (rdVEDeleteCaption(m_hVirualVideo, t.hCap) != VE_RESULT_OK)
+        for (HCAPTION h : m_handles.TakeCaptions(item))
+            if (rdVEDeleteCaption(m_hVirualVideo, h) != VE_RESULT_OK)
                 WriteLog(QStringLiteral("RemoveScene--rdVEDeleteCaption failed"));
-            t.hCap = nullptr;
-        }
     } else if (isAudioKind(kind)) {
-        if (rdVEDeleteAudioMedia(item->hScenes()) != VE_RESULT_OK) {
+        if (rdVEDeleteAudioMedia(hScene) != VE_RESULT_OK) {
             WriteLog(QStringLiteral("RemoveScene--rdVEDeleteAudioMedia failed"));
             return;
         }
     } else {
-        if (item->hMediaBK())
-            rdVEDeleteScene(item->hMediaBK());
-        if (rdVEDeleteScene(item->hScenes()) != VE_RESULT_OK) {
+        if (HMEDIA bk = m_handles.MediaBK(item))
+            rdVEDeleteScene(bk);
+        if (rdVEDeleteScene(hScene) != VE_RESULT_OK) {
             WriteLog(QStringLiteral("RemoveScene--rdVEDeleteScene failed"));
             return;
         }
     }
-    item->SethMediaBK(nullptr);
-    item->SethScenes(nullptr);
-    item->SethMedia(nullptr);
+    // The item's zooms went with its media.
+    for (TImageVideo* zoom : item->ListScale)
+        m_handles.DropScene(zoom);
+    m_handles.DropScene(item);
     if (bUpdate) {
         UpdateAllSceneTimeline(item, item->TimeLineItem(), true, true);
         SetTotalTime(rdVEGetTotalPlaybackTime(m_hVirualVideo));
@@ -209,18 +197,18 @@ void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
 }
 
 void EngineBridge::RecreateMedia(TImageVideo* item) {
-    if (!item || !item->hScenes())
+    if (!item || !m_handles.Scene(item))
         return;
-    if (item->hMedia())
-        rdVESceneDeleteMedia(item->hMedia());
-    HMEDIA m = rdVESceneAddMedia(item->hScenes(), item->strMaterialPath().toUtf8().constData());
+    if (HMEDIA old = m_handles.Media(item))
+        rdVESceneDeleteMedia(old);
+    HMEDIA m = rdVESceneAddMedia(m_handles.Scene(item), item->strMaterialPath().toUtf8().constData());
     if (m) {
         rdVESetMediaDisplayMode(m, 3);
         rdVESetMediaShowRect(m, item->rcMediaPos());
     } else {
         WriteLog(QStringLiteral("RecreateMedia--rdVESceneAddMedia failed"));
     }
-    item->SethMedia(m);
+    m_handles.SetMedia(item, m);
 }
 
 bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw) {
@@ -231,29 +219,29 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bR
     if (bSetReversePlay && bool(item->FBackVideoEditInfo.bReversePlay) != bool(edit->bReversePlay))
         RecreateMedia(item);
     // The same settings step the composition builds with, on the item's own engine objects.
-    const CompItem c = TakeItem(item, rowType, allRows(), PreviewTakeOptions());
+    const CompItem c = TakeItem(item, rowType, Rows(), PreviewTakeOptions());
     BuiltItem built = BuiltOf(item);
     ApplyItemSettings(c, built);
-    item->SethMediaBK(built.hMediaBK);
+    m_handles.SetMediaBK(item, built.hMediaBK);
     const TTimeLineItem* row = item->TimeLineItem();
     if (!row)
         return false;
     if (isTextRow(rowType))
         TimelineHost::instance()->SetTextStatus(item, row->bUse);
-    else if (bRedraw && item->hScenes() && !isAudioKind(rowType))
+    else if (bRedraw && m_handles.Scene(item) && !isAudioKind(rowType))
         RefreshPreview();
     return false;
 }
 
 void EngineBridge::SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {
-    if (!item || !item->hMedia())
+    if (!item || !m_handles.Media(item))
         return;
     // The base rectangle as the composition takes it, so that preview and export agree.
-    const CompItem c = TakeItem(item, rowTypeOf(item, -1), allRows(), PreviewTakeOptions());
+    const CompItem c = TakeItem(item, rowTypeOf(item, -1), Rows(), PreviewTakeOptions());
     const std::vector<VIDEO_KEY_FRAME_PARAM> frames = EngineKeyFrames(
         tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, nAngle, fTransparency, item->Duration()));
-    const int32_t result = rdVESetMediaKeyFrame(item->hMedia(), frames.empty() ? nullptr : frames.data(),
-                                                int32_t(frames.size()));
+    const int32_t result = rdVESetMediaKeyFrame(
+        m_handles.Media(item), frames.empty() ? nullptr : frames.data(), int32_t(frames.size()));
     WriteLog(QStringLiteral("关键帧接口调用返回值：%1").arg(result));
     RefreshPreview();
 }
@@ -266,26 +254,28 @@ void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
 void EngineBridge::RetimeCaptions(TImageVideo* item, int64_t nStart) {
     if (!m_hVirualVideo)
         return;
-    for (const TTextInfo& t : item->ArrTextInfo) {
-        if (!t.hCap)
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+        const HCAPTION h = m_handles.Caption(item, i);
+        if (!h)
             continue;
+        const TTextInfo& t = item->ArrTextInfo.at(i);
         const CaptionSpan s =
             captionSpan(nStart, item->Duration(), t.TextParam.dbDelayTime, t.TextParam.dbDuration);
-        if (rdVESetCaptionTimeLine(m_hVirualVideo, t.hCap, s.start, s.end) != VE_RESULT_OK)
+        if (rdVESetCaptionTimeLine(m_hVirualVideo, h, s.start, s.end) != VE_RESULT_OK)
             WriteLog(QStringLiteral("UpdateTextSceneTimeline--rdVESetCaptionTimeLine failed"));
     }
 }
 
 void EngineBridge::RetimeMedia(TImageVideo* item, int rowType) {
     const TVideoItem& v = item->VideoItemInfo();
-    if (item->hMedia()) {
-        rdVESetMediaCutTime(item->hMedia(), v.nStartCutTime, v.nEndCutTime);
-        rdVESetMediaTimeLine(item->hMedia(), 0, 0);
+    if (HMEDIA media = m_handles.Media(item)) {
+        rdVESetMediaCutTime(media, v.nStartCutTime, v.nEndCutTime);
+        rdVESetMediaTimeLine(media, 0, 0);
     }
     if (isPipRow(rowType)) {
         const int level = PipLevel(item->TimeLineItem());
         if (level >= 0)
-            rdVESetPIPSceneLevel(m_hVirualVideo, item->hScenes(), level);
+            rdVESetPIPSceneLevel(m_hVirualVideo, m_handles.Scene(item), level);
     }
 }
 
@@ -293,8 +283,9 @@ void EngineBridge::RetimeAudio(TImageVideo* item, int64_t nStart) {
     // The timeline's values on a copy: a cut end before its start is clamped here, not in the item.
     const TVideoItem& v = item->VideoItemInfo();
     const int64_t cutEnd = v.nStartCutTime > v.nEndCutTime ? v.nStartCutTime + 10 : v.nEndCutTime;
-    if (rdVESetAudioMediaCutTime(item->hScenes(), v.nStartCutTime, cutEnd) != VE_RESULT_OK ||
-        rdVESetAudioMediaTimeline(item->hScenes(), nStart, nStart + item->Duration()) != VE_RESULT_OK)
+    const HAUDIOMEDIA audio = m_handles.Scene(item);
+    if (rdVESetAudioMediaCutTime(audio, v.nStartCutTime, cutEnd) != VE_RESULT_OK ||
+        rdVESetAudioMediaTimeline(audio, nStart, nStart + item->Duration()) != VE_RESULT_OK)
         WriteLog(QStringLiteral("RetimeAudio--audio timing failed"));
 }
 
@@ -302,11 +293,11 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
                                           bool bUpdateTime) {
     // Reads the timeline, never writes it: the main row is packed on a copy of its starts (the
     // editor keeps the row itself packed inside its own undo steps).
-    if (!m_hVirualVideo || !g_ListItem)
+    if (!m_hVirualVideo)
         return;
     if (m_nPlayStatus == PLAY_STATUS_PLAYING)
         PauseMaterial(true, true);
-    for (PTimeLineItem row : *g_ListItem) {
+    for (PTimeLineItem row : Rows()) {
         if ((pUpdateItem && row != pUpdateItem) || !row->lstItem)
             continue;
         const bool textRow = isTextRow(row->nType);
@@ -317,7 +308,7 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
             if (item == exclude)
                 continue;
             const bool mainText = main && item->MaterialType() == Material_TYPE_TEXT;
-            if (!textRow && !item->hScenes() && !mainText)
+            if (!textRow && !m_handles.Scene(item) && !mainText)
                 continue;
             const int64_t start = main ? packed[i] : item->VideoItemInfo().nStartTimeLine;
             if (isAudioKind(row->nType)) {
@@ -332,7 +323,8 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
                 continue;
             if (main || isPipRow(row->nType))
                 RetimeMedia(item, row->nType);
-            if (rdVEUpdateSceneTimeline(item->hScenes(), start, start + item->Duration()) != VE_RESULT_OK)
+            if (rdVEUpdateSceneTimeline(m_handles.Scene(item), start, start + item->Duration()) !=
+                VE_RESULT_OK)
                 WriteLog(QStringLiteral("UpdateAllSceneTimeline--rdVEUpdateSceneTimeline failed"));
             if (main)
                 RetimeZooms(item, nullptr);
@@ -347,21 +339,18 @@ bool EngineBridge::InitPlayAllMaterial() {
         return false;
     g_nSeekTime = 0;
     SetTotalTime(GetTotalTime());
-    if (g_ListItem) {
+    if (const QList<TTimeLineItem*> rows = Rows(); !rows.isEmpty()) {
         // One build: the rows, the options and each shared file are taken once for all items.
         const ModelBuildScope scope;
-        const QList<TTimeLineItem*> rows = allRows();
         TakeOptions options = PreviewTakeOptions();
         options.fileExists = FileMemo();
-        for (PTimeLineItem row : *g_ListItem) {
+        for (PTimeLineItem row : rows) {
             if (!row->lstItem)
                 continue;
             for (TImageVideo* item : *row->lstItem) {
                 // Items that already have their engine objects keep them.
-                const bool built =
-                    item->hScenes() || (item->MaterialType() == Material_TYPE_TEXT &&
-                                        std::any_of(item->ArrTextInfo.begin(), item->ArrTextInfo.end(),
-                                                    [](const TTextInfo& t) { return t.hCap; }));
+                const bool built = m_handles.Scene(item) || (item->MaterialType() == Material_TYPE_TEXT &&
+                                                             m_handles.HasCaptions(item));
                 const bool mainClip =
                     item->MaterialType() == Material_TYPE_VIDEO && row->nType == Material_TYPE_VIDEO;
                 if (built) {
@@ -372,8 +361,8 @@ bool EngineBridge::InitPlayAllMaterial() {
                 CompItem c;
                 addScene(item, row->nType, rows, options, c);
                 // A built clip got its transition with its scene; a missing one only its place.
-                if (mainClip && item->hScenes() && c.bOffline)
-                    ApplyTransition(m_hVirualVideo, item->hScenes(), c);
+                if (mainClip && m_handles.Scene(item) && c.bOffline)
+                    ApplyTransition(m_hVirualVideo, m_handles.Scene(item), c);
             }
         }
     }
@@ -393,12 +382,11 @@ bool EngineBridge::InitPlayAllMaterial() {
 bool EngineBridge::LoadAllScenes() {
     if (!InitPlayAllMaterial())
         return false;
-    if (g_ListItem)
-        for (PTimeLineItem row : *g_ListItem)
-            if (row->lstItem)
-                for (TImageVideo* item : *row->lstItem)
-                    if (item->VideoEditInfo()->bEdit || !row->bUse)
-                        RefreshScene(item, false);
+    for (PTimeLineItem row : Rows())
+        if (row->lstItem)
+            for (TImageVideo* item : *row->lstItem)
+                if (item->VideoEditInfo()->bEdit || !row->bUse)
+                    RefreshScene(item, false);
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     return true;

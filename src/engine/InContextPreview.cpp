@@ -10,10 +10,8 @@ namespace eb {
 
 namespace {
 
-PTimeLineItem mainTrack() {
-    if (!g_ListItem)
-        return nullptr;
-    for (PTimeLineItem row : *g_ListItem)
+PTimeLineItem mainTrack(const QList<TTimeLineItem*>& rows) {
+    for (PTimeLineItem row : rows)
         if (row->nType == Material_TYPE_VIDEO)
             return row;
     return nullptr;
@@ -53,8 +51,8 @@ InContextPreview::InContextPreview(EngineBridge& bridge, tl::TimelineEditor& edi
     });
 }
 
-TImageVideo* InContextPreview::FindMainTrackClipAtTime(int64_t t) {
-    PTimeLineItem row = mainTrack();
+TImageVideo* InContextPreview::FindMainTrackClipAtTime(int64_t t) const {
+    PTimeLineItem row = mainTrack(m_bridge.Rows());
     if (!row || !row->lstItem)
         return nullptr;
     QList<ClipSpan> spans;
@@ -88,13 +86,14 @@ bool InContextPreview::SetInContextPreviewRange(const tl::MaterialTile& tile) {
         g_nSeekTime = returnTime;
         return false;
     }
-    if (item->TimeLineItem() && item->TimeLineItem()->nType == Material_TYPE_ANIMATION && item->hScenes()) {
+    if (item->TimeLineItem() && item->TimeLineItem()->nType == Material_TYPE_ANIMATION &&
+        m_bridge.Handles().Scene(item)) {
         // Above every picture-in-picture and animation row of the project.
         int level = 0;
-        for (PTimeLineItem row : *g_ListItem)
+        for (PTimeLineItem row : m_bridge.Rows())
             if (row->nType == Material_TYPE_PICTUREINVIDEO || row->nType == Material_TYPE_ANIMATION)
                 ++level;
-        ::rdVESetPIPSceneLevel(m_bridge.VirtualVideo(), item->hScenes(), level);
+        ::rdVESetPIPSceneLevel(m_bridge.VirtualVideo(), m_bridge.Handles().Scene(item), level);
     }
     g_nPreviewReturnTime = returnTime;
     g_nPreviewStartTime = r.start;
@@ -129,7 +128,7 @@ bool InContextPreview::RemoveInContextPreviewItem() {
             m_bridge.AddTrans(parent);
     } else if (m_bridge.VirtualVideo()) {
         m_bridge.RemoveScene(item, false);
-        if (item->hScenes()) {
+        if (m_bridge.HasScene(item)) {
             // The engine kept the object: the item, the flag and the play-head stay for a retry.
             WriteLog(QStringLiteral("RemoveInContextPreviewItem: the engine kept the preview item"));
             return false;

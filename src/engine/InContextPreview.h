@@ -45,7 +45,7 @@ public:
     // (the item and the flag stay; the next removal tries again).
     bool RemoveInContextPreviewItem();
     // The main-track clip at t that has a clip after it (the one before the last for the last).
-    static TImageVideo* FindMainTrackClipAtTime(int64_t t);
+    TImageVideo* FindMainTrackClipAtTime(int64_t t) const;
 
     // The transport while the preview is set up: the play-head reached t while playing.
     void PlayHeadMoved(int64_t t);

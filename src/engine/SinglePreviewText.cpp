@@ -117,13 +117,12 @@ bool SinglePreview::InitPlayTextEffect(TImageVideo* item, const TextWindowSet& w
     QString background = skinDir + QStringLiteral("Black.png");
     SLIDE_RECT rcBack = kWholeFrame;
     TImageVideo* clip = nullptr;
-    if (g_ListItem)
-        for (PTimeLineItem row : *g_ListItem)
-            if (row->nType == Material_TYPE_VIDEO && row->lstItem)
-                for (TImageVideo* c : *row->lstItem)
-                    if (c->VideoItemInfo().nStartTimeLine <= g_nSeekTime &&
-                        g_nSeekTime < c->VideoItemInfo().nEndTimeLine && !clip)
-                        clip = c;
+    for (PTimeLineItem row : m_bridge.Rows())
+        if (row->nType == Material_TYPE_VIDEO && row->lstItem)
+            for (TImageVideo* c : *row->lstItem)
+                if (c->VideoItemInfo().nStartTimeLine <= g_nSeekTime &&
+                    g_nSeekTime < c->VideoItemInfo().nEndTimeLine && !clip)
+                    clip = c;
     if (clip) {
         background.clear();
         int w = clip->OriginVideoWidth(), h = clip->OriginVideoHeight();

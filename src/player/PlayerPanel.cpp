@@ -12,6 +12,7 @@
 #include "player/ShapeEx.h"
 #include "player/VolumeFrm.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 
@@ -56,7 +57,7 @@ bool OverlayApplies(const TImageVideo* S, int64_t nSeekTime, bool bPlaying, bool
     const TVideoItem& v = S->VideoItemInfo();
     if (nSeekTime < v.nStartTimeLine || nSeekTime > v.nEndTimeLine)
         return false;
-    return !bMessageBox && S->hMedia();
+    return !bMessageBox && tl::composition() && tl::composition()->HasMedia(S);
 }
 
 TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObject* parent)
@@ -95,6 +96,14 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_bridge.player.playerMaximised = [this] { return m_bMaxPlayer; };
     m_bridge.player.setPlaySlipPos = [this](int64_t t) { SetbtnPlaySlipPos(t); };
     m_bridge.player.timerSeekMain = [this] { m_transport.TimerSeekMainTimer(); };
+    m_bridge.player.followSelection = [this] {
+        if (!IsOverlayVisible())
+            return;
+        if (g_SelectVideoTimeLineItem)
+            IsShowSelectedVideoUpLayer();
+        else
+            ClosePictureInVideoUpLayer();
+    };
 
     // Buttons.
     connect(m_bar->btnPlay, &QAbstractButton::clicked, &m_transport, &PreviewTransport::btnPlayClick);
@@ -177,27 +186,6 @@ void TPlayerPanel::SetTimeline(TTimelineView* view) {
         if (m_view)
             m_view->SetBtnSlipPos(t, true, true);
     };
-    if (view)
-        view->editor().afterEdit = [this] {
-            // Every finished timeline edit (move, trim, delete, undo, ...): the bar's times and
-            // the picture show the play-head and the length the edit left, also where the
-            // play-head stayed (what lies under it may have changed); the timeline stays
-            // scrolled where the user has it. A playing preview moves the bar itself; the
-            // material previews own the bar while they run.
-            if (m_transport.PlayStatus() == PLAY_STATUS_PLAYING || m_bridge.SinglePlayerDrives() ||
-                (m_inContext && m_inContext->IsActive()))
-                return;
-            m_bridge.PreviewSeek(g_nSeekTime);
-            SetbtnPlaySlipPos(g_nSeekTime);
-            // An undo may have put the play-head where the selected clip does not show: its
-            // frame goes with it (or follows the clip's restored place where it does show).
-            if (IsOverlayVisible()) {
-                if (g_SelectVideoTimeLineItem)
-                    IsShowSelectedVideoUpLayer();
-                else
-                    ClosePictureInVideoUpLayer();
-            }
-        };
     if (view)
         view->editor().onItemRestored = [this](TImageVideo* item) {
             // Undo and redo put a picture's place and angle back (the engine took them with the

@@ -136,7 +136,7 @@ bool TfrmPlayerUpLayer::ShowFor(TImageVideo* S, int64_t nSeekTime, bool bTextEdi
     const int row = S->TimeLineItem() ? S->TimeLineItem()->nType : 0;
     SetAspect(OverlayKeepRatio(row, S->VideoEditInfo()->bKeepAspect_PictureInVideo != 0,
                                S->OriginVideoWidth(), S->OriginVideoHeight(), S->VideoEditInfo()->rcCrop, a));
-    m_spImage->SethPointer(S->hMedia());
+    m_spImage->SetHasMedia(tl::composition() && tl::composition()->HasMedia(S));
     m_spImage->SetCanChangSize(true);
     m_spImage->setVisible(!bTextEditing);
     m_bShowing = false;
@@ -152,7 +152,7 @@ void TfrmPlayerUpLayer::ClosePictureInVideoUpLayer() {
 
 void TfrmPlayerUpLayer::hideEvent(QHideEvent* e) {
     // FormClose: the frame lets go of its item and any drag ends.
-    m_spImage->SethPointer(nullptr);
+    m_spImage->SetHasMedia(false);
     m_spImage->ClearEdge();
     ClearDraw();
     ShowAllAlignment(false);
@@ -269,7 +269,7 @@ void TfrmPlayerUpLayer::spImageMouseDown() {
 
 void TfrmPlayerUpLayer::spImageMouseMove() {
     ShowbtnRotate(m_spImage->Angle());
-    if (!m_spImage->bMouseDown() || !m_spImage->hPointer() || !m_spImage->EditImage())
+    if (!m_spImage->bMouseDown() || !m_spImage->HasMedia() || !m_spImage->EditImage())
         return;
     WriteLog(QStringLiteral("spImageMouseMove"));
     RefreshMediaInfo(false);
@@ -279,7 +279,7 @@ void TfrmPlayerUpLayer::spImageMouseMove() {
 void TfrmPlayerUpLayer::spImageMouseUp() {
     ShowAllAlignment(false);
     TImageVideo* S = m_spImage->EditImage();
-    if (!m_spImage->bMouseDown() || !m_spImage->hPointer() || !S)
+    if (!m_spImage->bMouseDown() || !m_spImage->HasMedia() || !S)
         return;
     RefreshMediaInfo(true);
     recordUndo(S);

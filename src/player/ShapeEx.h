@@ -22,8 +22,9 @@ public:
     int MoveType() const { return FnMoveType; }
     float fRatio() const { return FfRatio; }
     void SetfRatio(float value);
-    void* hPointer() const { return FhPointer; }
-    void SethPointer(void* p) { FhPointer = p; }
+    // The picture it frames has its media in the engine (a drag then has something to move).
+    bool HasMedia() const { return FbHasMedia; }
+    void SetHasMedia(bool b) { FbHasMedia = b; }
     int Angle() const { return FnAngle; }
     void SetAngle(int value) { FnAngle = value % 360; }
     TImageVideo* EditImage() const { return FpEditImage; }
@@ -67,7 +68,7 @@ private:
     QPoint m_ptMouseDown;
     TRect m_rcMouseDown;
     float FfRatio = -1.0f;
-    void* FhPointer = nullptr;
+    bool FbHasMedia = false;
     SLIDE_RECT FrcPos{0, 0, 0, 0};
     int FnAngle = 0;
     TImageVideo* FpEditImage = nullptr;

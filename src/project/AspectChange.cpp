@@ -82,12 +82,7 @@ void AddItemToEngine(tl::CompositionPort& engine, TImageVideo* item, int nRowTyp
 QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bool bBackup) {
     QList<AspectItemPlan> plans;
     forEachItem(rows, [&](TImageVideo* item, int rowType) {
-        // The engine timeline is gone: its handles are only forgotten, never called.
-        for (TTextInfo& t : item->ArrTextInfo)
-            t.hCap = nullptr;
-        item->SethMedia(nullptr);
-        item->SethMediaBK(nullptr);
-        item->SethScenes(nullptr);
+        // The engine timeline is gone, and the bridge forgot its handles with it.
         item->CloseAllScale(false);
         if (bBackup) {
             item->BackUpVideoItem();

@@ -101,8 +101,6 @@ public:
     void BuildItem(TImageVideo* item, int) override {
         if (!m_form->m_engine || item->m_bOffline || item->FnType != Material_TYPE_TEXT)
             return;
-        for (TTextInfo& t : item->ArrTextInfo)
-            t.hCap = nullptr;
         m_form->RefreshTextInTimeLine(item, false, false);
     }
 

@@ -119,6 +119,7 @@ void TfrmMain::createControls() {
     sbOption = new TTimelineView(pnOption);
     sbOption->setObjectName(QStringLiteral("sbOption"));
     m_timelineHost->setTimelineView(sbOption);
+    m_engine->MirrorTimeline(&sbOption->editor()); // the preview reads the editor's rows
     createClipEditPanel();
     createSubtitlePanel();
     pnZoom = new TTimelineZoomPanel(sbOption, pnOptionBtn);

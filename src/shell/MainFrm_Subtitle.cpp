@@ -421,11 +421,8 @@ void TfrmMain::SaveSubtitleInfo(TImageVideo* item) {
     TArrTextInfo texts = item->ArrTextInfo;
     while (texts.size() < n)
         texts.append(TTextInfo());
-    // The read-back keeps the engine captions (they are recreated from the new pictures).
     TArrTextInfo read = texts;
     tx::SaveTextInfo(hSubtitleWnd, read, GetFullScreenSizeByRatio(), GetTempWorkDir());
-    for (int i = 0; i < read.size() && i < texts.size(); ++i)
-        read[i].hCap = texts.at(i).hCap;
     // The texts change within the editor's live step of the subtitle, so that undo brings them
     // back; the pictures they had stay on disk for it (they go with the temporary folder).
     sbOption->editor().LiveEditTexts(item, read);
@@ -664,7 +661,6 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
                 // brings all of them back (with their pictures, which stay on disk for it).
                 TArrTextInfo texts = item->ArrTextInfo;
                 texts[0] = change.text;
-                texts[0].hCap = nullptr;
                 sbOption->editor().LiveEditTexts(item, texts);
                 RefreshTextInTimeLine(item, false, false); // captions from the new pictures
                 if (PNewSubtitleItem row = m_subtitlePanel->List()->FindRowOfItem(item); row && sourceRow)

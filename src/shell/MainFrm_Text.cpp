@@ -265,9 +265,6 @@ void TfrmMain::DeleteTextInTimeLine(TImageVideo* ImageVideo) {
         return;
     if (m_engine)
         m_engine->DeleteTextCaptions(ImageVideo);
-    else
-        for (TTextInfo& t : ImageVideo->ArrTextInfo)
-            t.hCap = nullptr;
 }
 
 void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {

@@ -85,7 +85,7 @@ void TfrmMain::createTextEditPanel() {
         scratch.SetDefaultSubtitleText(item->DefaultSubtitleText());
         TArrTextInfo texts;
         if (GetTextDefaultImage(&scratch))
-            CopyTextInfoArray(texts, scratch.ArrTextInfo, false);
+            CopyTextInfoArray(texts, scratch.ArrTextInfo);
         return texts;
     };
     hooks.fonts = [] { return OrderFontList(QFontDatabase::families(), g_strUserLocaleLang).names; };

@@ -181,7 +181,6 @@ TTextInfo TThreadApplyToAllSubtitle::Restyled(const TTextInfo& old, const RD_VE_
                                               int32_t animation, int32_t angle, double cx, double cy,
                                               double sourceFontSize) {
     TTextInfo t = old;
-    t.hCap = nullptr;
     t.bEdit = 1;
     t.nAnimation = animation;
     t.nAngle = angle;

@@ -179,7 +179,6 @@ bool TTextEditPanel::focusedText(TTextInfo& out) const {
     if (!item || !hEditTextWnd || g_nEditTextIndex < 0 || g_nEditTextIndex >= item->TextCount())
         return false;
     out = item->ArrTextInfo.at(g_nEditTextIndex);
-    out.hCap = nullptr;
     TextWndGetTextParam(hEditTextWnd, g_nEditTextIndex, &out.TextParam);
     out.nAngle = int(std::lround(TextWndGetAngle(hEditTextWnd, g_nEditTextIndex)));
     return true;
@@ -194,7 +193,7 @@ void TTextEditPanel::SetTextInVideoEditInfo(TImageVideo* item) {
     item->BackUpVideoItem();
     m_initTexts = m_hooks.firstReadTexts ? m_hooks.firstReadTexts(item) : TArrTextInfo();
     if (m_initTexts.size() != item->TextCount()) // no style file to read: the texts at opening
-        CopyTextInfoArray(m_initTexts, item->ArrTextInfo, false);
+        CopyTextInfoArray(m_initTexts, item->ArrTextInfo);
     ClearTextEditTempActionList();
     m_bTextEditStepAdded = false;
     m_bIsInEditStatus = true;

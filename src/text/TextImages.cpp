@@ -115,7 +115,7 @@ bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const 
     }
     DestoryTextWnd(h);
     if (initial)
-        CopyTextInfoArray(*initial, item->ArrTextInfo, false);
+        CopyTextInfoArray(*initial, item->ArrTextInfo);
     return true;
 }
 

@@ -309,11 +309,11 @@ bool TImageVideo::IsNeedRefreshImage() const {
 }
 
 void TImageVideo::BackUpTextInfo() {
-    CopyTextInfoArray(FBackTextInfo, ArrTextInfo, true);
+    CopyTextInfoArray(FBackTextInfo, ArrTextInfo);
 }
 
 void TImageVideo::RestoreTextInfo() {
-    CopyTextInfoArray(ArrTextInfo, FBackTextInfo, false);
+    CopyTextInfoArray(ArrTextInfo, FBackTextInfo);
     for (TTextInfo& t : ArrTextInfo)
         t.strSaveImg_FullScreen.clear();
 }
@@ -345,12 +345,6 @@ SLIDE_RECT TImageVideo::GetSelectTextPos() const {
     if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
         return {0, 0, 0, 0};
     return ArrTextInfo[FSelectedTextIndex].rcPos;
-}
-
-HCAPTION TImageVideo::GetSelectTextHCaption() const {
-    if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
-        return nullptr;
-    return ArrTextInfo[FSelectedTextIndex].hCap;
 }
 
 // ---------------------------------------------------------------- selection

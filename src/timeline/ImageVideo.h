@@ -11,7 +11,9 @@
 //   ImageVideoEngine.cpp  the engine binding (zoom ranges, transitions, captions,
 //                         first frames), through TimelineEngine.
 // The item owns its edit settings, its transition item, its scale items and its
-// keyframes; all other item pointers it holds (parents, related items) are links.
+// keyframes; all other item pointers it holds (parents, related items) are links. It holds no
+// engine handle: the engine bridge keeps what it made for the item, so copies of the record
+// (undo steps, the clipboard, a saved project) never carry one.
 #include "core/UIStructAndFunction.h"
 #include "timeline/Keyframes.h"
 #include "timeline/OwnedList.h"
@@ -93,14 +95,6 @@ public:
     }
     int32_t TimeLineType() const { return FnTimeLineType; }
     void SetTimeLineType(int32_t v) { FnTimeLineType = v; }
-    // Engine handles: the scene (or filter, overlay, audio media, zoom range), its media and a
-    // background media; all the engine's one handle type.
-    HSCENE hScenes() const { return FhScenes; }
-    void SethScenes(HSCENE h) { FhScenes = h; }
-    HMEDIA hMedia() const { return FhMedia; }
-    void SethMedia(HMEDIA h) { FhMedia = h; }
-    HMEDIA hMediaBK() const { return FhMediaBK; }
-    void SethMediaBK(HMEDIA h) { FhMediaBK = h; }
     const SLIDE_RECT& rcMediaPos() const { return FrcMediaPos; }
     void SetrcMediaPos(const SLIDE_RECT& rc) { FrcMediaPos = rc; }
     const SLIDE_RECT& rcMediaPosBack() const { return FrcMediaPos_Backup; }
@@ -165,7 +159,6 @@ public:
     QString GetText() const;
     void RefreshText();
     SLIDE_RECT GetSelectTextPos() const;
-    HCAPTION GetSelectTextHCaption() const;
     void SetSelectTextPos(const SLIDE_RECT& rcPos);
 
     // --- drawing ---
@@ -275,9 +268,6 @@ public:
     bool FbMoveStart = false;
     PTimeLineItem FPTimeLineItem = nullptr;
     PTimeLineItem FPOldTimeLineItem = nullptr;
-    HSCENE FhScenes = nullptr;
-    HMEDIA FhMedia = nullptr;
-    HMEDIA FhMediaBK = nullptr;
     std::unique_ptr<TImageVideo> FimgTrans;
     TImageVideo* FimgTransParent = nullptr;
     TImageVideo* FimgScaleParent = nullptr;

@@ -11,12 +11,12 @@
 void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
     if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
         return;
-    TTextInfo& t = ArrTextInfo[FSelectedTextIndex];
-    if (!t.hCap)
+    // Only a text that shows on the player takes a place from it.
+    tl::CompositionPort* e = tl::composition();
+    if (!e || !e->HasCaption(this, FSelectedTextIndex))
         return;
-    t.rcPos = rcPos;
-    if (tl::CompositionPort* e = tl::composition())
-        e->PlaceCaption(this, FSelectedTextIndex);
+    ArrTextInfo[FSelectedTextIndex].rcPos = rcPos;
+    e->PlaceCaption(this, FSelectedTextIndex);
 }
 
 void TImageVideo::ClearPreviewImg() {
@@ -56,12 +56,12 @@ void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
 }
 
 void TImageVideo::RefreshTransTimeLine() {
-    if (!FimgTrans || !FhScenes)
+    tl::CompositionPort* e = tl::composition();
+    if (!FimgTrans || !e || !e->HasScene(this))
         return;
     // The clip's scene takes its transition again, as the composition builds it; the project's
     // changed state is the edit's business, not this refresh's.
-    if (tl::CompositionPort* e = tl::composition())
-        e->PreviewTransition(this, FimgTrans.get());
+    e->PreviewTransition(this, FimgTrans.get());
     WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(FimgTrans->Duration()));
 }
 
@@ -78,7 +78,6 @@ std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
         return nullptr;
     if (tl::CompositionPort* e = tl::composition())
         e->RemoveZoom(this, imgScale);
-    imgScale->FhScenes = nullptr;
     imgScale->SetVisible(false);
     return ListScale.take(imgScale);
 }
@@ -88,18 +87,17 @@ void TImageVideo::CloseAllScale(bool bHide) {
     for (TImageVideo* s : ListScale) {
         if (e)
             e->RemoveZoom(this, s);
-        s->FhScenes = nullptr;
         s->SetVisible(!bHide);
     }
 }
 
 void TImageVideo::ShowAllScale() {
-    if (!FhMedia)
-        return;
+    // Zooms show on a clip whose media the engine has (they go onto it).
     tl::CompositionPort* e = tl::composition();
+    if (!e || !e->HasMedia(this))
+        return;
     for (TImageVideo* s : ListScale) {
-        if (e)
-            e->AddZoom(this, s);
+        e->AddZoom(this, s);
         s->SetVisible(true);
     }
 }
@@ -111,8 +109,8 @@ void TImageVideo::UpdateScale(TImageVideo* imgScale) {
 
 void TImageVideo::ClearScale() {
     tl::CompositionPort* e = tl::composition();
-    for (TImageVideo* s : ListScale)
-        if (e && FhScenes)
+    if (e && e->HasScene(this))
+        for (TImageVideo* s : ListScale)
             e->RemoveZoom(this, s);
     ListScale.clear();
 }

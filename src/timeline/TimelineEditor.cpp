@@ -71,9 +71,6 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
                                                  item->KeyFramesCopy()});
-        // Captions are the engine's: a step keeps the texts, and putting them back builds new ones.
-        for (TTextInfo& t : c.settings->arrTextInfo)
-            t.hCap = nullptr;
     }
     return c;
 }
@@ -311,8 +308,6 @@ void TimelineEditor::finish(PTimeLineItem row) {
     RefreshMainVideoTransWhenChange();
     RefreshPIPVideoTransWhenChange();
     g_nTotalTime = m_rows.ItemsEnd();
-    if (tl::CompositionPort* e = tl::composition())
-        e->UpdateAllSceneTimeline(nullptr, row, false, true);
     TimelineHost* host = TimelineHost::instance();
     // Clip lengths, undo and redo may have changed a transition under its open panel.
     if (PTimeLineItem main = mainRow(); main && main->lstItem)
@@ -323,6 +318,9 @@ void TimelineEditor::finish(PTimeLineItem row) {
     host->SetUndoRedoState(CanUndo(), CanRedo());
     host->SetOptionBtnStatus();
     host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+    // One announcement for the whole request: the bridge re-lays the engine's timing once.
+    if (tl::CompositionPort* e = tl::composition())
+        e->Announce(EditAnnouncement{row});
     if (afterEdit)
         afterEdit();
 }

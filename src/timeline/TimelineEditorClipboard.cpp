@@ -20,8 +20,6 @@ void TimelineEditor::CopyItems(const QList<TImageVideo*>& items) {
         c.add = i->AddVideoInfo;
         c.edit = *i->VideoEditInfo();
         c.texts = i->ArrTextInfo;
-        for (TTextInfo& t : c.texts)
-            t.hCap = nullptr; // captions belong to the original
         c.rc = i->rcMediaPos();
         c.kind = i->MaterialType();
         c.path = i->strMaterialPath();

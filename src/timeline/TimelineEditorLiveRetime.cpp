@@ -89,7 +89,7 @@ bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& i
     if (CompositionPort* e = composition()) {
         // The media is made again only when reverse play turns on or off; the clip's zooms go
         // onto the new media.
-        if (reverseTurned && item->hScenes()) {
+        if (reverseTurned && e->HasScene(item)) {
             item->CloseAllScale(false);
             e->RecreateMedia(item);
             item->ShowAllScale();

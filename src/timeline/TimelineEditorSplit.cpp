@@ -63,8 +63,6 @@ std::unique_ptr<TImageVideo> TimelineEditor::makeRightPart(TImageVideo* item, in
     part->SetstrDisplayText(item->strDisplayText());
     part->SetrcMediaPos(item->rcMediaPos());
     part->ArrTextInfo = item->ArrTextInfo;
-    for (TTextInfo& t : part->ArrTextInfo)
-        t.hCap = nullptr; // the caption handles stay with the item
     part->SetbUse(item->bUse());
     part->m_bOffline = item->m_bOffline;
     part->SetTimeRatio(m_pTimeRatio);

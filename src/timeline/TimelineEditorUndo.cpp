@@ -31,7 +31,7 @@ bool textItem(const TImageVideo* item, int rowType) {
 void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
     CompositionPort* engine = composition();
     // Texts have their captions' own path; an item without engine objects has nothing to update.
-    if (!engine || !item->hScenes() || item->MaterialType() == Material_TYPE_TEXT ||
+    if (!engine || !engine->HasScene(item) || item->MaterialType() == Material_TYPE_TEXT ||
         item->TimeLineItem()->nType == Material_TYPE_TEXT ||
         item->TimeLineItem()->nType == Material_TYPE_TEXT_AUDIO)
         return;

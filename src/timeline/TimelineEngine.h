@@ -20,6 +20,7 @@
 // TimelineHost answers for the panels beside the timeline; its calls keep neutral defaults
 // while the panels behind them do not exist.
 #include "core/UIStructAndFunction.h"
+#include "timeline/EditAnnouncement.h"
 
 #include <QImage>
 #include <QString>
@@ -41,13 +42,19 @@ public:
     // The item's sound at its own volume, or silent while row or item is muted (row: the row whose
     // mute counts, which may be the one the item is about to join).
     virtual void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) = 0;
-    // The zooms of a main-track clip (its ListScale): one into the engine (its handle kept on the
-    // zoom item), one out of it, or re-timed (only, or all when only is null) after a change.
+    // The zooms of a main-track clip (its ListScale): one into the engine (its handle kept by the
+    // bridge), one out of it, or re-timed (only, or all when only is null) after a change.
     virtual void AddZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
     virtual void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
     virtual void RetimeZooms(TImageVideo* clip, TImageVideo* only) = 0;
     // The caption of text nTextIndex of a text item shows at that text's place (its rcPos).
     virtual void PlaceCaption(TImageVideo* item, int nTextIndex) = 0;
+    // What the bridge made for an item (the handles are its own, never in the item's record):
+    // a scene (or audio media, or a zoom item's zoom range), a clip's media that zooms go onto,
+    // the caption of text nTextIndex.
+    virtual bool HasScene(const TImageVideo* item) = 0;
+    virtual bool HasMedia(const TImageVideo* item) = 0;
+    virtual bool HasCaption(const TImageVideo* item, int nTextIndex) = 0;
 
     // --- the timeline model mirrored into the engine ---
     // The whole model from the rows (virtual video made when missing).
@@ -78,6 +85,10 @@ public:
     }
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
+    // The end of one request of the editor: the engine's timing follows the announced row (or
+    // every row) and, unless the preview plays or a material preview owns the player, the picture
+    // and the play bar show the play-head again (what lies under it may have changed).
+    virtual void Announce(const EditAnnouncement& change) = 0;
     // Re-times the engine objects after items moved or changed length (row null: all rows);
     // the main track is packed without gaps on the engine's side only: the timeline is not written.
     virtual void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,

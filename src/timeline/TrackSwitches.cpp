@@ -123,7 +123,8 @@ void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
 }
 
 void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo) {
-    if (!pItem || !ImageVideo || !ImageVideo->hScenes())
+    tl::CompositionPort* e = tl::composition();
+    if (!pItem || !ImageVideo || !e || !e->HasScene(ImageVideo))
         return;
     tl::ApplyItemVolume(pItem, ImageVideo);
     TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);

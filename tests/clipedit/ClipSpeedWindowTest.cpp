@@ -13,6 +13,7 @@
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
 #include "timeline/TimelineEngine.h"
@@ -127,7 +128,7 @@ TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
     EXPECT_EQ(panel()->slider(Member::Speed)->valueBox()->text(), QStringLiteral("2.0x"));
     EXPECT_EQ(clip->Duration(), S) << "re-timed while the panel is open";
     EXPECT_EQ(next->VideoItemInfo().nStartTimeLine, S) << "the next clip follows at once";
-    EXPECT_DOUBLE_EQ(stateOf(clip->hMedia()).speed, 2.0);
+    EXPECT_DOUBLE_EQ(stateOf(vetest::mediaHandle(clip)).speed, 2.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return g_nTotalTime == 3 * S; }, 5000)) << g_nTotalTime;
 
     const size_t steps = editor().g_ListAction.size();
@@ -174,7 +175,7 @@ TEST_F(ClipPagesWindow, ReversePlayUsesTheReversedCopyOnlyWhenOneWasMade) {
     EXPECT_EQ(e->strReverseFile, ce::ReverseCopyPath(media().clip));
     ASSERT_TRUE(QFile::exists(e->strReverseFile));
     EXPECT_EQ(clip->VideoItemInfo().nStartCutTime, 0) << "the whole source stays whole";
-    EXPECT_EQ(stateOf(clip->hMedia()).path, e->strReverseFile.toStdString());
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).path, e->strReverseFile.toStdString());
     g_nSeekTime = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000))
         << "the player does not start with the last picture: " << leftHalfGrey();
@@ -200,14 +201,14 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     click(find<QPushButton>("btnRotateRight"));
     click(find<QPushButton>("btnRotateRight"));
     EXPECT_EQ(panel()->slider(Member::Rotation)->position(), 90);
-    EXPECT_EQ(stateOf(clip->hMedia()).angle, 90);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).angle, 90);
     click(find<QPushButton>("btnRotateLeft"));
 
     click(find<QPushButton>("btnHFlip"));
     click(find<QPushButton>("btnVFlip"));
-    EXPECT_EQ(stateOf(clip->hMedia()).flip, ve::Flip::Both);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).flip, ve::Flip::Both);
     click(find<QPushButton>("btnHFlip"));
-    EXPECT_EQ(stateOf(clip->hMedia()).flip, ve::Flip::Vertical);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).flip, ve::Flip::Vertical);
 
     ce::VideoPageRows* rows = panel()->videoRows();
     int colourAsked = 0;
@@ -215,30 +216,30 @@ TEST_F(ClipPagesWindow, TurnsFlipsAndBackgrounds) {
     QStringList pictures{QString(), media().picture};
     rows->choosePicture = [&] { return pictures.takeFirst(); };
     click(find<QPushButton>("rdBKGAUSS"));
-    EXPECT_EQ(stateOf(clip->hMedia()).mode, ve::DisplayMode::FitBlurred);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).mode, ve::DisplayMode::FitBlurred);
     click(find<QPushButton>("rdBKColor"));
     EXPECT_EQ(colourAsked, 0) << "the first click only chooses the colour kind";
     click(find<QPushButton>("rdBKColor"));
     EXPECT_EQ(colourAsked, 1);
-    EXPECT_EQ(stateOf(clip->hMedia()).mode, ve::DisplayMode::FitColour);
-    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0x00FF00FFu) << "green as the engine takes it";
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).mode, ve::DisplayMode::FitColour);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).colour, 0x00FF00FFu) << "green as the engine takes it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return qGreen(background()) > 200 && qRed(background()) < 60; }, 5000))
         << "the player shows no green background";
 
     click(find<QPushButton>("rdBKImage")); // no picture yet: the dialog, cancelled
     EXPECT_EQ(rows->bkType(), 0) << "a cancelled file dialog keeps the kind";
-    EXPECT_EQ(clip->hMediaBK(), nullptr);
+    EXPECT_EQ(vetest::backgroundHandle(clip), nullptr);
     click(find<QPushButton>("rdBKImage"));
     EXPECT_EQ(rows->bkType(), 2);
-    EXPECT_NE(clip->hMediaBK(), nullptr);
-    EXPECT_EQ(stateOf(clip->hMedia()).colour, 0u) << "a clear background over the picture";
+    EXPECT_NE(vetest::backgroundHandle(clip), nullptr);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).colour, 0u) << "a clear background over the picture";
     EXPECT_TRUE(QTest::qWaitFor([&] { return qRed(background()) > 150 && qGreen(background()) < 80; }, 5000))
         << "the player does not show the red picture behind the clip";
     click(find<QPushButton>("rdBKGAUSS"));
-    EXPECT_EQ(clip->hMediaBK(), nullptr) << "blur removes the background picture";
+    EXPECT_EQ(vetest::backgroundHandle(clip), nullptr) << "blur removes the background picture";
     click(find<QPushButton>("rdBKImage"));
     EXPECT_TRUE(pictures.isEmpty());
-    EXPECT_NE(clip->hMediaBK(), nullptr) << "the last picture comes back without a dialog";
+    EXPECT_NE(vetest::backgroundHandle(clip), nullptr) << "the last picture comes back without a dialog";
 
     panel()->CloseEdit(true);
     const TVideoEditInfo* e = clip->VideoEditInfo();
@@ -264,7 +265,7 @@ TEST_F(ClipPagesWindow, ResetOnTheVideoTabPutsEveryRowBack) {
     click(find<QPushButton>("btnVFlip"));
     click(find<QPushButton>("rdBKGAUSS"));
     paneltest::typeIntoBox(panel()->pipRows()->scaleRow()->valueBox(), "50");
-    const vetest::MediaState changed = stateOf(clip->hMedia());
+    const vetest::MediaState changed = stateOf(vetest::mediaHandle(clip));
     ASSERT_EQ(changed.angle, 90);
     ASSERT_EQ(changed.flip, ve::Flip::Both);
     ASSERT_EQ(changed.mode, ve::DisplayMode::FitBlurred);
@@ -273,7 +274,7 @@ TEST_F(ClipPagesWindow, ResetOnTheVideoTabPutsEveryRowBack) {
 
     ASSERT_EQ(panel()->currentTab(), EditTab::Video);
     paneltest::clickPanelReset(panel());
-    const vetest::MediaState m = stateOf(clip->hMedia());
+    const vetest::MediaState m = stateOf(vetest::mediaHandle(clip));
     EXPECT_EQ(panel()->slider(Member::Speed)->position(), 10);
     EXPECT_EQ(clip->Duration(), 2 * S);
     EXPECT_EQ(m.angle, 0);
@@ -313,7 +314,7 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     ASSERT_TRUE(effect->isVisible());
     EXPECT_EQ(effect->count(), 16);
     choose(effect, 1);
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 1);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.effect, 1);
 
     QComboBox* eq = rows->equalizerList();
     ASSERT_GE(eq->count(), 3) << "default, custom and the shipped presets";
@@ -322,18 +323,20 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     QVector<float> preset;
     ASSERT_TRUE(ce::ReadDataFromJson(ce::EqPresetFiles(ce::EqPresetFolder()).first(), preset));
     for (int i = 0; i < 10; ++i)
-        EXPECT_FLOAT_EQ(stateOf(clip->hMedia()).audio.equalizer.gains[size_t(i)], preset[i]) << "band " << i;
+        EXPECT_FLOAT_EQ(stateOf(vetest::mediaHandle(clip)).audio.equalizer.gains[size_t(i)], preset[i])
+            << "band " << i;
     EXPECT_TRUE(rows->resetButton()->isVisible());
     click(rows->resetButton());
     EXPECT_EQ(eq->currentIndex(), 0);
-    EXPECT_TRUE(stateOf(clip->hMedia()).audio.equalizer.isFlat());
+    EXPECT_TRUE(stateOf(vetest::mediaHandle(clip)).audio.equalizer.isFlat());
 
     click(rows->noiseSwitch());
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, rows->noiseLevel()->value());
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.noiseLevel, rows->noiseLevel()->value());
     rows->noiseLevel()->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 4);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.noiseLevel, 4);
     click(rows->noiseSwitch());
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.noiseLevel, 0) << "off sends 0 whatever the slider shows";
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.noiseLevel, 0)
+        << "off sends 0 whatever the slider shows";
 
     // The dialog: a band dragged to +6 dB switches to the custom entry; OK keeps the curve.
     QTimer::singleShot(0, [&] {
@@ -349,13 +352,13 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     EXPECT_EQ(eq->currentIndex(), 1);
     ASSERT_GE(clip->m_ArrayCustomData.size(), 10);
     EXPECT_FLOAT_EQ(clip->m_ArrayCustomData[5], 6.0f);
-    EXPECT_FLOAT_EQ(stateOf(clip->hMedia()).audio.equalizer.gains[5], 6.0f);
+    EXPECT_FLOAT_EQ(stateOf(vetest::mediaHandle(clip)).audio.equalizer.gains[5], 6.0f);
 
     panel()->CloseEdit(false);
     EXPECT_TRUE(clip->m_ArrayCustomData.isEmpty() || clip->m_ArrayCustomData[5] == 0.0f)
         << "Cancel restores the custom curve";
-    EXPECT_TRUE(stateOf(clip->hMedia()).audio.equalizer.isFlat());
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.effect, 0);
+    EXPECT_TRUE(stateOf(vetest::mediaHandle(clip)).audio.equalizer.isFlat());
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.effect, 0);
     EXPECT_EQ(clip->VideoEditInfo()->nAudioEffect, 0);
 }
 
@@ -372,7 +375,7 @@ TEST_F(ClipPagesWindow, FadeOutDarkensTheClipsLastPictures) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() > 150; }, 5000)) << leftHalfGrey();
     clickTab(EditTab::Audio);
     typeInto(Member::FadeOut, "1");
-    EXPECT_EQ(stateOf(clip->hMedia()).audio.fadeOut, S);
+    EXPECT_EQ(stateOf(vetest::mediaHandle(clip)).audio.fadeOut, S);
     // 0.2 s before the end of a 1 s fade: a fifth of the picture's light.
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftHalfGrey() >= 0 && leftHalfGrey() < 80; }, 5000))
         << "the player does not show the fade: " << leftHalfGrey();

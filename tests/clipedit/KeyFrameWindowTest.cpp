@@ -11,6 +11,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/MediaProbe.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -178,7 +179,7 @@ TEST_F(KeyFrameWindow, ChromaKeyFromThePaletteIsStoredAtOkAndRemoved) {
     add(fileTile(media().clip, 2 * S, false, false));
     g_nSeekTime = 0;
     TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
-    ASSERT_TRUE(pip && pip->hMedia());
+    ASSERT_TRUE(pip && vetest::mediaHandle(pip));
     auto open = [&] {
         TimelineHost::instance()->OpenEditPanel(pip);
         ASSERT_TRUE(panel()->IsInEditStatus());
@@ -234,7 +235,7 @@ TEST_F(KeyFrameWindow, ThePickButtonsCaptionStandsBesideItsPicture) {
     add(fileTile(media().clip, 2 * S, false, false));
     g_nSeekTime = 0;
     TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
-    ASSERT_TRUE(pip && pip->hMedia());
+    ASSERT_TRUE(pip && vetest::mediaHandle(pip));
     TimelineHost::instance()->OpenEditPanel(pip);
     ASSERT_TRUE(panel()->IsInEditStatus());
     paneltest::clickPanelTab(panel(), EditTab::ChromaKey);
@@ -251,10 +252,10 @@ TEST_F(KeyFrameWindow, ThePickButtonsCaptionStandsBesideItsPicture) {
     QTest::mouseClick(panel()->chromaKeyPage()->swatch(), Qt::LeftButton); // a key first, from the palette
     MainChromaKeyHost()->SetChromaKey(0x00FF00);
     frmColorPalette->hide();
-    ASSERT_TRUE(vetest::stateOf(pip->hMedia()).effects.chromaKey.enabled);
+    ASSERT_TRUE(vetest::stateOf(vetest::mediaHandle(pip)).effects.chromaKey.enabled);
     QTest::mouseClick(caption, Qt::LeftButton);
     EXPECT_TRUE(frmDisplayPickColor && frmDisplayPickColor->isVisible()) << "the picker opens";
-    EXPECT_FALSE(vetest::stateOf(pip->hMedia()).effects.chromaKey.enabled)
+    EXPECT_FALSE(vetest::stateOf(vetest::mediaHandle(pip)).effects.chromaKey.enabled)
         << "the picker sees the clip's own colours";
     if (frmDisplayPickColor)
         frmDisplayPickColor->hide();

@@ -10,6 +10,7 @@
 #include "shell/MainMenuItems.h"
 #include "shell/MainMenus.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "timeline/TimelineEngine.h"
 #include "widgets/RdImageButton.h"
@@ -129,7 +130,7 @@ TEST_F(LiveEditMirror, EverySettingShowsLiveWhatOkKeepsAndTheExportBuilds) {
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.name);
         TImageVideo* item = itemOn(c.rowType);
-        ASSERT_TRUE(item && item->hMedia());
+        ASSERT_TRUE(item && vetest::mediaHandle(item));
         ASSERT_EQ(engineState(), freshState()) << "the preview starts as a fresh build";
         open(item);
         for (const Typed& t : c.rows) {
@@ -152,7 +153,7 @@ TEST_F(LiveEditMirror, EverySettingShowsLiveWhatOkKeepsAndTheExportBuilds) {
 // (and so the export), not only the live player.
 TEST_F(LiveEditMirror, MaskAndOpacityOnTheAnimationTrackReachARebuiltComposition) {
     TImageVideo* item = itemOn(Material_TYPE_ANIMATION);
-    ASSERT_TRUE(item && item->hMedia());
+    ASSERT_TRUE(item && vetest::mediaHandle(item));
     open(item);
     ASSERT_TRUE(panel()->visibleTabs().contains(EditTab::Mask)) << "the tab table offers a mask here";
     paneltest::clickPanelTab(panel(), EditTab::Video);
@@ -267,7 +268,7 @@ TEST_F(LiveEditMirror, ASpeedTypedInThePanelIsOneStepThatOkKeepsAndCancelPutsBac
         // Its picture and caption are drawn afterwards: the states below are taken once they are in.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return !over->ArrTextInfo.isEmpty() && over->ArrTextInfo.first().hCap &&
+                return !over->ArrTextInfo.isEmpty() && vetest::captionHandle(over, 0) &&
                        QFileInfo::exists(over->ArrTextInfo.first().strSaveImg);
             },
             10000));

@@ -7,6 +7,7 @@
 #include "engine/EngineBridge.h"
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
+#include "support/EngineHandles.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/audio/AudioOutput.h"
 #include "videoengine/model/Handles.h"
@@ -77,7 +78,8 @@ struct MusicLivePreview : EditingWindow {
     bool playing() const { return transport().PlayStatus() == eb::PLAY_STATUS_PLAYING; }
     TImageVideo* addMusic() {
         TImageVideo* music = add(fileTile(longTone(), 10 * S, true, false));
-        EXPECT_TRUE(music && music->TimeLineItem()->nType == Material_TYPE_MUSIC && music->hScenes());
+        EXPECT_TRUE(music && music->TimeLineItem()->nType == Material_TYPE_MUSIC &&
+                    vetest::sceneHandle(music));
         return music;
     }
     void open(TImageVideo* item) {
@@ -130,7 +132,7 @@ TEST_F(MusicLivePreview, TheSoundFollowsTheVolumeThumbDuringPlayback) {
     QPoint at = pressAndMove(volume, -2000);
     ASSERT_TRUE(volume->isDragging());
     EXPECT_EQ(volume->position(), 0);
-    EXPECT_EQ(audioOf(music->hScenes()).volume, 0.0) << "the engine has the value during the drag";
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).volume, 0.0) << "the engine has the value during the drag";
     EXPECT_TRUE(hears(0)) << g_peak;
     EXPECT_TRUE(playing()) << "the volume thumb does not pause";
 
@@ -148,7 +150,7 @@ TEST_F(MusicLivePreview, TheSoundFollowsTheVolumeThumbDuringPlayback) {
 
     panel()->CloseEdit(false);
     EXPECT_DOUBLE_EQ(music->VideoEditInfo()->fVolume, 1.0);
-    EXPECT_EQ(audioOf(music->hScenes()).volume, 1.0) << "Cancel puts the sound back";
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).volume, 1.0) << "Cancel puts the sound back";
     if (!playing())
         play();
     EXPECT_TRUE(hears(base)) << g_peak;
@@ -164,11 +166,11 @@ TEST_F(MusicLivePreview, FadesReachTheAudioMediaBeforeOk) {
     ce::SliderRow* fadeOut = panel()->slider(Member::FadeOut);
     QTest::mouseRelease(fadeIn->thumb(), Qt::LeftButton, {}, pressAndMove(fadeIn, 2000));
     EXPECT_EQ(fadeIn->position(), 500);
-    EXPECT_EQ(audioOf(music->hScenes()).fadeIn, 5 * S);
-    EXPECT_EQ(audioOf(music->hScenes()).fadeOut, 0);
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).fadeIn, 5 * S);
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).fadeOut, 0);
     QTest::mouseRelease(fadeOut->thumb(), Qt::LeftButton, {}, pressAndMove(fadeOut, 2000));
-    EXPECT_EQ(audioOf(music->hScenes()).fadeIn, 5 * S) << "both times are sent together";
-    EXPECT_EQ(audioOf(music->hScenes()).fadeOut, 5 * S);
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).fadeIn, 5 * S) << "both times are sent together";
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).fadeOut, 5 * S);
     EXPECT_DOUBLE_EQ(music->VideoEditInfo()->fFadeOut, 5.0);
 
     g_peak = 1;
@@ -188,7 +190,7 @@ TEST_F(MusicLivePreview, AMutedItemStaysSilentWhileTheVolumeMoves) {
     ce::SliderRow* volume = panel()->slider(Member::Volume);
     const QPoint at = pressAndMove(volume, 2000);
     EXPECT_DOUBLE_EQ(music->VideoEditInfo()->fVolume, 4.0);
-    EXPECT_EQ(audioOf(music->hScenes()).volume, 0.0);
+    EXPECT_EQ(audioOf(vetest::sceneHandle(music)).volume, 0.0);
     EXPECT_TRUE(hears(0)) << g_peak;
     QTest::mouseRelease(volume->thumb(), Qt::LeftButton, {}, at);
     panel()->CloseEdit(true);

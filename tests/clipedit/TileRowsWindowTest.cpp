@@ -15,6 +15,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/MediaProbe.h"
 #include "support/PlayerFrames.h"
 #include "support/SetTimeAnswer.h"
@@ -170,7 +171,7 @@ struct TileRowsWindow : EditingWindow {
         add(fileTile(media().clip, 2 * S, false, false));
         g_nSeekTime = 0;
         TImageVideo* pip = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
-        EXPECT_TRUE(pip && pip->hMedia());
+        EXPECT_TRUE(pip && vetest::mediaHandle(pip));
         seek(S);
         return pip;
     }
@@ -347,12 +348,13 @@ TEST_F(TileRowsWindow, ResetOnEachTileTabTakesItsSettingAway) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(openTab(pip, c.tab));
         ASSERT_NO_FATAL_FAILURE(c.edit());
-        ASSERT_TRUE(c.sent(vetest::stateOf(pip->hMedia()))) << "the tab sends its setting";
+        ASSERT_TRUE(c.sent(vetest::stateOf(vetest::mediaHandle(pip)))) << "the tab sends its setting";
         if (c.shows)
             ASSERT_TRUE(QTest::qWaitFor([&] { return difference(player()->frame(), plain) > 1; }, 5000));
         ASSERT_EQ(panel()->currentTab(), c.tab);
         paneltest::clickPanelReset(panel());
-        EXPECT_FALSE(c.sent(vetest::stateOf(pip->hMedia()))) << "Reset takes it off the engine media";
+        EXPECT_FALSE(c.sent(vetest::stateOf(vetest::mediaHandle(pip))))
+            << "Reset takes it off the engine media";
         EXPECT_TRUE(shows(plain)) << "the player shows the plain picture: "
                                   << difference(player()->frame(), plain);
         ok();

@@ -175,7 +175,6 @@ namespace {
 
 TTextInfo sampleText(int n) {
     TTextInfo t;
-    t.hCap = reinterpret_cast<HCAPTION>(static_cast<uintptr_t>(0x1000 + n));
     t.bEdit = kTrue;
     t.nAnimation = 3 + n;
     t.nAngle = 90;
@@ -204,31 +203,25 @@ void expectSameTextFields(const TTextInfo& a, const TTextInfo& b) {
 
 } // namespace
 
-TEST(Records, CopiedTextsKeepTheirCaptionHandlesOnlyOnRequest) {
+TEST(Records, CopiedTextsTakeEveryFieldAndTheSourcesLength) {
     const TArrTextInfo source = {sampleText(0), sampleText(1)};
-    for (const bool keep : {true, false}) {
-        TArrTextInfo destination = {sampleText(7), sampleText(8), sampleText(9)}; // longer before
-        CopyTextInfoArray(destination, source, keep);
-        ASSERT_EQ(destination.size(), source.size());
-        for (qsizetype i = 0; i < source.size(); ++i) {
-            expectSameTextFields(destination[i], source[i]);
-            EXPECT_EQ(destination[i].hCap, keep ? source[i].hCap : nullptr) << "keep " << keep;
-        }
-    }
+    TArrTextInfo destination = {sampleText(7), sampleText(8), sampleText(9)}; // longer before
+    CopyTextInfoArray(destination, source);
+    ASSERT_EQ(destination.size(), source.size());
+    for (qsizetype i = 0; i < source.size(); ++i)
+        expectSameTextFields(destination[i], source[i]);
     TArrTextInfo empty;
-    CopyTextInfoArray(empty, TArrTextInfo{}, true);
+    CopyTextInfoArray(empty, TArrTextInfo{});
     EXPECT_TRUE(empty.isEmpty());
 }
 
-TEST(Records, TextsCopiedOntoThemselvesOnlyLoseTheirHandles) {
+TEST(Records, TextsCopiedOntoThemselvesStayAsTheyWere) {
     TArrTextInfo texts = {sampleText(0), sampleText(1)};
     const TArrTextInfo before = texts;
-    CopyTextInfoArray(texts, texts, false);
+    CopyTextInfoArray(texts, texts);
     ASSERT_EQ(texts.size(), 2);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    for (qsizetype i = 0; i < texts.size(); ++i)
         expectSameTextFields(texts[i], before[i]);
-        EXPECT_EQ(texts[i].hCap, nullptr);
-    }
 }
 
 TEST(Records, TextRecordTextAlwaysKeepsItsTerminator) {

@@ -37,6 +37,7 @@
 #include "startpage/ImageHistory.h"
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "support/ClipPanelDriver.h"
+#include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
@@ -417,7 +418,7 @@ void EditedProject::stepTextOverPlayer() {
     EXPECT_EQ(TextParamText(t.TextParam), QStringLiteral("Holiday"));
     EXPECT_EQ(t.TextParam.nFontSize, 80);
     EXPECT_EQ(t.nAnimation, 1) << "the fade";
-    EXPECT_TRUE(t.hCap) << "the caption is made again";
+    EXPECT_TRUE(vetest::captionHandle(text, 0)) << "the caption is made again";
     clickRuler(w->sbOption, 2 * S); // the play head back where the import left it
     stepShot("text-over-player");
 }

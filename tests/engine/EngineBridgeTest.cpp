@@ -1,4 +1,5 @@
 #include "support/BridgeFixture.h"
+#include "support/EngineHandles.h"
 #include "support/MediaFixtures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -23,10 +24,10 @@ TEST_F(Bridge, TwoClipsAddedOnTheTimelineReachTheEngineEndToEnd) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->TimeLineItem(), mainRow());
     EXPECT_EQ(b->TimeLineItem(), mainRow());
-    EXPECT_NE(a->hScenes(), nullptr);
-    EXPECT_NE(a->hMedia(), nullptr);
-    EXPECT_NE(b->hScenes(), nullptr);
-    EXPECT_NE(a->hScenes(), b->hScenes());
+    EXPECT_NE(vetest::sceneHandle(a), nullptr);
+    EXPECT_NE(vetest::mediaHandle(a), nullptr);
+    EXPECT_NE(vetest::sceneHandle(b), nullptr);
+    EXPECT_NE(vetest::sceneHandle(a), vetest::sceneHandle(b));
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, a->VideoItemInfo().nEndTimeLine);
     EXPECT_EQ(g_nTotalTime, 4 * S);
@@ -43,9 +44,9 @@ TEST_F(Bridge, RemovingTheFirstClipPacksTheEnginesMainTrackAndLeavesTheTimelineT
     ASSERT_TRUE(a && b);
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     bridge.RemoveScene(a, true);
-    EXPECT_EQ(a->hScenes(), nullptr);
+    EXPECT_EQ(vetest::sceneHandle(a), nullptr);
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S) << "the editor packs the row, in its undo step";
-    ve::Locked lk(b->hScenes(), ve::Kind::Scene);
+    ve::Locked lk(vetest::sceneHandle(b), ve::Kind::Scene);
     ASSERT_TRUE(static_cast<bool>(lk));
     EXPECT_EQ(lk.as<ve::Scene>().start, 0) << "the engine plays the row packed";
     EXPECT_EQ(g_nTotalTime, 2 * S);
@@ -57,7 +58,7 @@ TEST_F(Bridge, WithoutAVirtualVideoNothingIsBuilt) {
     TImageVideo item;
     item.SetMaterialType(Material_TYPE_VIDEO);
     EXPECT_FALSE(bridge.AddScene(&item, Material_TYPE_VIDEO));
-    EXPECT_EQ(item.hScenes(), nullptr);
+    EXPECT_EQ(vetest::sceneHandle(&item), nullptr);
     bridge.PlayMaterial(); // no engine: ignored
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_STOP);
 }
@@ -168,7 +169,7 @@ TEST_F(Bridge, ANewItemTakesItsRowsPlaceFromTheEditorAndTheEngineShowsIt) {
         EXPECT_FLOAT_EQ(rc.Right, want.Right);
         EXPECT_FLOAT_EQ(rc.Top, want.Top);
         EXPECT_FLOAT_EQ(rc.Bottom, want.Bottom);
-        ve::Locked lk(item->hMedia(), ve::Kind::Media);
+        ve::Locked lk(vetest::mediaHandle(item), ve::Kind::Media);
         ASSERT_TRUE(lk);
         const SLIDE_RECT shown = lk.as<ve::Media>().showRect;
         EXPECT_FLOAT_EQ(shown.Left, rc.Left);

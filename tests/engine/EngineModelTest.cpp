@@ -1,6 +1,7 @@
 // The timeline model mirrored into the real engine: clip settings seen in the preview's pixels,
 // speed, captions, transitions, freeing, rebuilding.
 #include "support/BridgeFixture.h"
+#include "support/EngineHandles.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(Model, FlipAndBrightnessChangeThePreviewPicture) {
     TImageVideo* a = addClip(clip, 2 * S);
-    ASSERT_TRUE(a && a->hMedia());
+    ASSERT_TRUE(a && vetest::mediaHandle(a));
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     const QImage plain = frameAt(S);
     ASSERT_FALSE(plain.isNull());
@@ -87,16 +88,16 @@ TEST_F(Model, ARemovedItemFreesItsEngineObjects) {
     TImageVideo* b = addClip(clip, 2 * S);
     ASSERT_TRUE(a && b);
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
-    const HSCENE scene = a->hScenes();
-    const HMEDIA media = a->hMedia();
+    const HSCENE scene = vetest::sceneHandle(a);
+    const HMEDIA media = vetest::mediaHandle(a);
     ASSERT_TRUE(alive(scene, ve::Kind::Scene));
     ASSERT_TRUE(alive(media, ve::Kind::Media));
     bridge.RemoveScene(a, true);
     EXPECT_FALSE(alive(scene, ve::Kind::Scene));
     EXPECT_FALSE(alive(media, ve::Kind::Media));
-    EXPECT_EQ(a->hScenes(), nullptr);
-    EXPECT_EQ(a->hMedia(), nullptr);
-    EXPECT_TRUE(alive(b->hScenes(), ve::Kind::Scene));
+    EXPECT_EQ(vetest::sceneHandle(a), nullptr);
+    EXPECT_EQ(vetest::mediaHandle(a), nullptr);
+    EXPECT_TRUE(alive(vetest::sceneHandle(b), ve::Kind::Scene));
 
     // Music: its audio media goes the same way.
     TImageVideo music;
@@ -107,11 +108,11 @@ TEST_F(Model, ARemovedItemFreesItsEngineObjects) {
     v.nEndCutTime = S;
     music.RefreshVideoInfo(v);
     ASSERT_TRUE(bridge.AddScene(&music, Material_TYPE_MUSIC));
-    const HAUDIOMEDIA audio = music.hScenes();
+    const HAUDIOMEDIA audio = vetest::sceneHandle(&music);
     ASSERT_TRUE(alive(audio, ve::Kind::AudioMedia));
     bridge.RemoveScene(&music, false);
     EXPECT_FALSE(alive(audio, ve::Kind::AudioMedia));
-    EXPECT_EQ(music.hScenes(), nullptr);
+    EXPECT_EQ(vetest::sceneHandle(&music), nullptr);
 }
 
 TEST_F(Model, CaptionsOfATextItemAreMadeTimedAndFreed) {
@@ -132,7 +133,7 @@ TEST_F(Model, CaptionsOfATextItemAreMadeTimedAndFreed) {
     t.TextParam.dbDuration = 10; // longer than the item: ends with it
     text.ArrTextInfo = {t};
     ASSERT_TRUE(bridge.AddScene(&text, Material_TYPE_TEXT));
-    const HCAPTION cap = text.ArrTextInfo[0].hCap;
+    const HCAPTION cap = vetest::captionHandle(&text, 0);
     ASSERT_NE(cap, nullptr);
     {
         ve::Locked lk(cap, ve::Kind::Caption);
@@ -154,7 +155,7 @@ TEST_F(Model, CaptionsOfATextItemAreMadeTimedAndFreed) {
         EXPECT_EQ(lk.as<ve::Caption>().end, 4 * S);
     }
     bridge.RemoveScene(&text, false);
-    EXPECT_EQ(text.ArrTextInfo[0].hCap, nullptr);
+    EXPECT_EQ(vetest::captionHandle(&text, 0), nullptr);
     EXPECT_FALSE(alive(cap, ve::Kind::Caption));
 }
 
@@ -180,14 +181,14 @@ TEST_F(Model, TransitionsAreSetAndRemoved) {
         ve::Locked lk(s, ve::Kind::Scene);
         return lk.as<ve::Scene>().transition;
     };
-    ve::Transition t = transitionOf(a->hScenes());
+    ve::Transition t = transitionOf(vetest::sceneHandle(a));
     EXPECT_EQ(t.kind, ve::TransitionKind::GrayImage);
     EXPECT_EQ(t.duration, 500000);
     EXPECT_EQ(t.mode, 3);
 
     (void)a->RemoveTrans();
     EXPECT_TRUE(bridge.AddTrans(a));
-    EXPECT_EQ(transitionOf(a->hScenes()).kind, ve::TransitionKind::None);
+    EXPECT_EQ(transitionOf(vetest::sceneHandle(a)).kind, ve::TransitionKind::None);
 
     // An unknown transition type is refused and reported.
     auto odd = std::make_unique<TImageVideo>();
@@ -211,11 +212,11 @@ TEST_F(Model, AReversedPictureInVideoClipOpensTheReversedCopy) {
     v.nHeight = 120;
     pip.RefreshVideoInfo(v);
     ASSERT_TRUE(bridge.AddScene(&pip, Material_TYPE_PICTUREINVIDEO));
-    EXPECT_EQ(pathOf(pip.hMedia()), clip);
+    EXPECT_EQ(pathOf(vetest::mediaHandle(&pip)), clip);
     // The default picture-in-picture place: fitted into half the player, centred. The engine
     // shows it; the record is the timeline editor's and stays as it was.
     {
-        ve::Locked lk(pip.hMedia(), ve::Kind::Media);
+        ve::Locked lk(vetest::mediaHandle(&pip), ve::Kind::Media);
         ASSERT_TRUE(lk);
         EXPECT_FLOAT_EQ(lk.as<ve::Media>().showRect.Left, 0.25f);
         EXPECT_FLOAT_EQ(lk.as<ve::Media>().showRect.Right, 0.75f);
@@ -226,13 +227,13 @@ TEST_F(Model, AReversedPictureInVideoClipOpensTheReversedCopy) {
     pip.VideoEditInfo()->bReversePlay = -1;
     pip.VideoEditInfo()->strReverseFile = QString::fromStdString(reversed);
     ASSERT_TRUE(bridge.AddScene(&pip, Material_TYPE_PICTUREINVIDEO));
-    EXPECT_EQ(pathOf(pip.hMedia()), reversed);
+    EXPECT_EQ(pathOf(vetest::mediaHandle(&pip)), reversed);
 
     // Turning reverse play off again re-creates the media on the original.
     pip.FBackVideoEditInfo.bReversePlay = -1;
     pip.VideoEditInfo()->bReversePlay = 0;
     bridge.RefreshScene(&pip, true);
-    EXPECT_EQ(pathOf(pip.hMedia()), clip);
+    EXPECT_EQ(pathOf(vetest::mediaHandle(&pip)), clip);
     bridge.RemoveScene(&pip, false);
 }
 
@@ -240,7 +241,7 @@ TEST_F(Model, AnEmptyProjectStillShowsItsFirstFramePaused) {
     EXPECT_TRUE(bridge.InitPlayAllMaterial());
     EXPECT_EQ(g_nTotalTime, 0);
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
-    EXPECT_EQ(eb::EngineBridge::GetTotalTime(), 0);
+    EXPECT_EQ(bridge.GetTotalTime(), 0);
 }
 
 TEST_F(Model, TheWholeModelIsRebuiltAfterTheVirtualVideoWent) {
@@ -250,26 +251,26 @@ TEST_F(Model, TheWholeModelIsRebuiltAfterTheVirtualVideoWent) {
     b->VideoEditInfo()->bEdit = -1;
     b->VideoEditInfo()->bVFlip = -1;
     bridge.FreeVirualVideo();
-    EXPECT_EQ(a->hScenes(), nullptr) << "no handle outlives its virtual video";
+    EXPECT_EQ(vetest::sceneHandle(a), nullptr) << "no handle outlives its virtual video";
     EXPECT_EQ(bridge.VirtualVideo(), nullptr);
     ASSERT_TRUE(bridge.LoadAllScenes());
-    ASSERT_NE(a->hScenes(), nullptr);
-    ASSERT_NE(b->hMedia(), nullptr);
+    ASSERT_NE(vetest::sceneHandle(a), nullptr);
+    ASSERT_NE(vetest::mediaHandle(b), nullptr);
     EXPECT_EQ(g_nTotalTime, 4 * S);
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 2 * S);
     {
-        ve::Locked lk(b->hMedia(), ve::Kind::Media);
+        ve::Locked lk(vetest::mediaHandle(b), ve::Kind::Media);
         EXPECT_EQ(lk.as<ve::Media>().flip, ve::Flip::Vertical);
     }
     {
-        ve::Locked lk(a->hMedia(), ve::Kind::Media);
+        ve::Locked lk(vetest::mediaHandle(a), ve::Kind::Media);
         EXPECT_EQ(lk.as<ve::Media>().flip, ve::Flip::None);
     }
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
     // Built once: a second build adds nothing twice.
-    const HSCENE before = a->hScenes();
+    const HSCENE before = vetest::sceneHandle(a);
     ASSERT_TRUE(bridge.InitPlayAllMaterial());
-    EXPECT_EQ(a->hScenes(), before);
+    EXPECT_EQ(vetest::sceneHandle(a), before);
     EXPECT_EQ(g_nTotalTime, 4 * S);
 }
 
@@ -317,15 +318,15 @@ TEST_F(Model, AWholeBuildGivesEachMainClipItsTransitionAlsoWhenItsFileIsGone) {
     for (const Expect& e : {Expect{a, true, ve::TransitionKind::GrayImage, 400000},
                             Expect{b, false, ve::TransitionKind::GrayImage, 300000},
                             Expect{c, true, ve::TransitionKind::None, 0}}) {
-        ASSERT_NE(e.item->hScenes(), nullptr);
-        EXPECT_EQ(e.item->hMedia() != nullptr, e.media);
-        const ve::Transition t = sceneOf(e.item->hScenes());
+        ASSERT_NE(vetest::sceneHandle(e.item), nullptr);
+        EXPECT_EQ(vetest::mediaHandle(e.item) != nullptr, e.media);
+        const ve::Transition t = sceneOf(vetest::sceneHandle(e.item));
         EXPECT_EQ(t.kind, e.kind);
         EXPECT_EQ(t.duration, e.duration);
     }
-    EXPECT_NE(a->hMedia(), c->hMedia());
-    EXPECT_EQ(pathOf(a->hMedia()), clip);
-    EXPECT_EQ(pathOf(c->hMedia()), clip);
+    EXPECT_NE(vetest::mediaHandle(a), vetest::mediaHandle(c));
+    EXPECT_EQ(pathOf(vetest::mediaHandle(a)), clip);
+    EXPECT_EQ(pathOf(vetest::mediaHandle(c)), clip);
     EXPECT_EQ(g_nTotalTime, 6 * S);
 }
 
@@ -361,7 +362,7 @@ TEST_F(Model, TheBridgeNeverWritesTheTimelineAndUndoRestoresTheStateBeforeTheEdi
         return out;
     };
     auto sceneStart = [](TImageVideo* i) {
-        ve::Locked lk(i->hScenes(), ve::Kind::Scene);
+        ve::Locked lk(vetest::sceneHandle(i), ve::Kind::Scene);
         return lk ? lk.as<ve::Scene>().start : -1;
     };
     const QList<Times> before = times();

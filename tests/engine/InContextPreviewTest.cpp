@@ -6,6 +6,7 @@
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "support/BridgeFixture.h"
+#include "support/EngineHandles.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -86,8 +87,9 @@ protected:
                 for (TImageVideo* item : *row->lstItem) {
                     const TVideoItem& v = item->VideoItemInfo();
                     r << qlonglong(v.nStartTimeLine) << qlonglong(v.nEndTimeLine)
-                      << qlonglong(v.nStartCutTime) << qlonglong(v.nEndCutTime) << quintptr(item->hScenes())
-                      << quintptr(item->hMedia()) << quintptr(item->imgTrans()) << item->MaterialType();
+                      << qlonglong(v.nStartCutTime) << qlonglong(v.nEndCutTime)
+                      << quintptr(vetest::sceneHandle(item)) << quintptr(vetest::mediaHandle(item))
+                      << quintptr(item->imgTrans()) << item->MaterialType();
                 }
             s.rows.append(r);
         }
@@ -129,8 +131,8 @@ TEST_F(InContext, AnAnimationNearTheEndPlaysTheLastStretchAsAnOverlayAndLeavesNo
     // Above the main clip as an animation row's picture: a picture-in-picture scene takes a level.
     ASSERT_TRUE(item->TimeLineItem());
     EXPECT_EQ(item->TimeLineItem()->nType, Material_TYPE_ANIMATION);
-    ASSERT_TRUE(item->hScenes());
-    EXPECT_EQ(rdVESetPIPSceneLevel(bridge.VirtualVideo(), item->hScenes(), 1), VE_RESULT_OK);
+    ASSERT_TRUE(vetest::sceneHandle(item));
+    EXPECT_EQ(rdVESetPIPSceneLevel(bridge.VirtualVideo(), vetest::sceneHandle(item), 1), VE_RESULT_OK);
     EXPECT_FALSE(host.changed);
 
     ASSERT_TRUE(inContext.RemoveInContextPreviewItem());
@@ -190,7 +192,7 @@ TEST_F(InContext, AKindThatMakesNoEngineObjectIsStillRemoved) {
     const ModelSnapshot before = snapshot();
     ASSERT_TRUE(inContext.SetInContextPreviewRange(tileOf(21, 2 * S))); // a backdrop of the catalogue
     ASSERT_TRUE(inContext.Item());
-    EXPECT_EQ(inContext.Item()->hScenes(), nullptr);
+    EXPECT_EQ(vetest::sceneHandle(inContext.Item()), nullptr);
     ASSERT_TRUE(inContext.RemoveInContextPreviewItem());
     EXPECT_EQ(inContext.Item(), nullptr);
     EXPECT_FALSE(inContext.IsActive());

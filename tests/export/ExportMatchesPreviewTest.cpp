@@ -12,6 +12,7 @@
 #include "export/FormatParamModel.h"
 #include "export/ThreadExport.h"
 #include "support/BridgeFixture.h"
+#include "support/EngineHandles.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -178,7 +179,7 @@ protected:
         t.rcPos = {0.3f, 0.8f, 0.7f, 0.95f};
         caption->ArrTextInfo = {t};
         ASSERT_TRUE(bridge.AddScene(caption, Material_TYPE_TEXT));
-        ASSERT_NE(caption->ArrTextInfo[0].hCap, nullptr);
+        ASSERT_NE(vetest::captionHandle(caption, 0), nullptr);
         bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     }
 
@@ -256,7 +257,7 @@ TEST_F(ExportMatchesPreview, ReversedFlippedClipOverAPictureBackground) {
     bridge.RecreateMedia(a); // what reverse play does: the media opens the reversed copy
     bridge.RefreshScene(a, false);
     bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
-    ASSERT_NE(a->hMediaBK(), nullptr);
+    ASSERT_NE(vetest::backgroundHandle(a), nullptr);
 
     const QString path = QString::fromStdString(dir.file("reversed-out.mp4"));
     {

@@ -7,6 +7,7 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "player/ShapeEx.h"
 #include "player/VolumeFrm.h"
+#include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -60,6 +61,7 @@ protected:
         host.resize(640, 420);
         view.resize(800, 300);
         view.CreateTimeLineItem();
+        bridge.MirrorTimeline(&view.editor());
         panel = std::make_unique<TPlayerPanel>(&host, bridge);
         pnPlay = new PlayerWidget(&host);
         panel->SetPlayer(pnPlay, nullptr);
@@ -86,7 +88,7 @@ protected:
         ASSERT_EQ(pip->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
         pip->VideoEditInfo()->bKeepAspect_PictureInVideo = 0; // resized freely unless a case says
         pip->SetrcMediaPos(SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f});
-        rdVESetMediaShowRect(static_cast<HMEDIA>(pip->hMedia()), pip->rcMediaPos());
+        rdVESetMediaShowRect(static_cast<HMEDIA>(vetest::mediaHandle(pip)), pip->rcMediaPos());
         bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         panel->ResizePlay();
         ASSERT_EQ(pnPlay->geometry(), QRect(0, 0, 640, 360));
@@ -121,11 +123,11 @@ protected:
     }
     // The rectangle and the angle the engine's media of the picture-in-video clip holds.
     SLIDE_RECT engineRect() const {
-        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        ve::Locked m(static_cast<const VEHandle_*>(vetest::mediaHandle(pip)), ve::Kind::Media);
         return m ? m.as<ve::Media>().showRect : SLIDE_RECT{-1, -1, -1, -1};
     }
     int engineAngle() const {
-        ve::Locked m(static_cast<const VEHandle_*>(pip->hMedia()), ve::Kind::Media);
+        ve::Locked m(static_cast<const VEHandle_*>(vetest::mediaHandle(pip)), ve::Kind::Media);
         return m ? m.as<ve::Media>().angle : -1;
     }
     // A press on the picture that selects what lies under it.

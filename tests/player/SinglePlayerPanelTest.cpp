@@ -36,6 +36,7 @@ protected:
         host.resize(640, 420);
         view.resize(800, 300);
         view.CreateTimeLineItem();
+        bridge.MirrorTimeline(&view.editor());
         inContext = std::make_unique<eb::InContextPreview>(bridge, view.editor());
         single.SetInContext(inContext.get());
         panel = std::make_unique<TPlayerPanel>(&host, bridge);

@@ -188,7 +188,12 @@ public:
     }
     int32_t CurrentAspect() override { return aspect; }
     QSize CurrentCustomFrame() override { return custom; }
-    void DestroyEngineTimeline() override { note("Destroy"); }
+    // The bridge forgets what it made for the items with its virtual video.
+    void DestroyEngineTimeline() override {
+        note("Destroy");
+        if (engine)
+            engine->handles.clear();
+    }
     void CreateNewVirualVideo(int32_t nAspect, QSize szCustomFrame) override {
         note(QStringLiteral("Create %1").arg(AspectShortName(nAspect)));
         aspect = nAspect;
@@ -197,7 +202,7 @@ public:
     void BuildItem(TImageVideo* item, int nRowType) override {
         note(QStringLiteral("Build %1/%2").arg(nRowType).arg(item->FnType));
         built.append(item->Serial());
-        EXPECT_EQ(item->hScenes(), nullptr); // the old handles were dropped first
+        EXPECT_FALSE(engine && engine->scene(item)); // the old handles were dropped first
         if (onBuild)
             onBuild();
     }
@@ -218,6 +223,7 @@ public:
     QSize custom;
     QStringList calls, offGui;
     QList<uint64_t> built;
+    RecordingEngine* engine = nullptr; // the engine port whose handles the timeline is rebuilt from
     std::function<void()> onBuild;
 };
 
@@ -264,6 +270,7 @@ protected:
         music.items << item(kTypeMusic, R(0, 0, 0, 0), 0);
         doc.tracks << text << pip << main << music;
         BuildTimeline(doc, rows);
+        host.engine = &engine;
     }
     ~AspectWorker() override { rows.FreeTimeLineItem(); }
 
@@ -304,7 +311,7 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
     QMap<uint64_t, SLIDE_RECT> before;
     QMap<uint64_t, QList<SLIDE_RECT>> textsBefore;
     for (TImageVideo* v : all) {
-        v->SethScenes(reinterpret_cast<HSCENE>(0x1)); // stale handles of the old engine timeline
+        engine.setScene(v, 0x1); // handles of the old engine timeline
         before[v->Serial()] = v->rcMediaPos();
         for (const TTextInfo& t : v->ArrTextInfo)
             textsBefore[v->Serial()].append(t.rcPos);
@@ -337,7 +344,7 @@ TEST_F(AspectWorker, RebuildsEveryItemRefittedOnTheGuiThread) {
         for (int i = 0; i < v->ArrTextInfo.size(); ++i)
             expectRect(v->ArrTextInfo[i].rcPos, RelayoutTextRect(textsBefore[v->Serial()][i], oldP, newP),
                        what);
-        EXPECT_EQ(v->hScenes(), nullptr);
+        EXPECT_EQ(engine.scene(v), 0u);
     }
 }
 
@@ -497,8 +504,8 @@ TEST_F(AspectWorker, EachItemGetsItsSceneThroughTheBridge) {
     TImageVideo* offline = mainRow->lstItem->at(2);
     offline->m_bOffline = true;
     TImageVideo* pip = pipRow->lstItem->at(0);
-    pip->SethMedia(reinterpret_cast<HMEDIA>(0x77));
-    pip->SethScenes(reinterpret_cast<HSCENE>(0x78));
+    engine.setMedia(pip, 0x77);
+    engine.setScene(pip, 0x78);
 
     struct Case {
         TImageVideo* item;

@@ -251,8 +251,8 @@ TEST_F(Binding, ItemsOfMutedRowsAreSilencedInTheEngine) {
     for (PTimeLineItem row : *list)
         if (row->lstItem)
             for (TImageVideo* v : *row->lstItem) {
-                v->SethScenes(reinterpret_cast<HSCENE>(h));
-                v->SethMedia(reinterpret_cast<HMEDIA>(h + 1));
+                engine.setScene(v, h);
+                engine.setMedia(v, h + 1);
                 if (row->bMute)
                     expected << QString("MediaVol %1 0").arg(h + 1);
                 h += 0x10;

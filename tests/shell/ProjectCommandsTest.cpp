@@ -16,18 +16,22 @@
 #include "project/ProjectReader.h"
 #include "project/RecentLists.h"
 #include "shell/MainFrm.h"
+#include "shell/MainMenuItems.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "startpage/StartPage.h"
+#include "support/EngineHandles.h"
 #include "support/FileDialogAnswer.h"
 #include "support/MediaFixtures.h"
+#include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/widget/PlayerWidget.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
@@ -218,9 +222,10 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
         EXPECT_EQ(w->sbOption->rows().GetTimeLineCount(type), 0)
             << "empty track of type " << type << " removed";
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(mainRow(w)->lstItem->at(i)->hMedia(), nullptr) << "clip " << i << " has its engine media";
-    EXPECT_EQ(mainRow(w)->lstItem->at(3)->hMedia(), nullptr);
-    EXPECT_NE(mainRow(w)->lstItem->at(3)->hScenes(), nullptr) << "the offline clip's black span";
+        EXPECT_NE(vetest::mediaHandle(mainRow(w)->lstItem->at(i)), nullptr)
+            << "clip " << i << " has its engine media";
+    EXPECT_EQ(vetest::mediaHandle(mainRow(w)->lstItem->at(3)), nullptr);
+    EXPECT_NE(vetest::sceneHandle(mainRow(w)->lstItem->at(3)), nullptr) << "the offline clip's black span";
     EXPECT_NE(w->m_engine->VirtualVideo(), nullptr);
     EXPECT_EQ(g_nTotalTime, 4 * kClip) << "the timeline's length covers the offline clip too";
     EXPECT_EQ(g_nSeekTime, 0);
@@ -242,9 +247,9 @@ struct Span {
 QList<Span> mainSpans(TfrmMain* w) {
     QList<Span> out;
     for (TImageVideo* item : *mainRow(w)->lstItem) {
-        const bool offline = item->hMedia() == nullptr; // its file is gone: no media, a black span
+        const bool offline = vetest::mediaHandle(item) == nullptr; // its file is gone: no media, a black span
         out.append({item->VideoItemInfo().nStartTimeLine, item->VideoItemInfo().nEndTimeLine, offline});
-        ve::Locked lk(item->hScenes(), ve::Kind::Scene);
+        ve::Locked lk(vetest::sceneHandle(item), ve::Kind::Scene);
         EXPECT_TRUE(static_cast<bool>(lk)) << "every clip, offline too, has its span in the engine";
         if (lk) {
             EXPECT_EQ(lk.as<ve::Scene>().start, out.last().start);
@@ -297,6 +302,70 @@ TEST_F(ProjectCommands, AnOfflineClipKeepsEveryItemsTimeThroughOpenPlaySplitSave
         EXPECT_EQ(mainSpans(w), want);
         EXPECT_EQ(g_nTotalTime, 3 * k);
     }
+}
+
+// A project saved after an edit and opened again plays as it did; an edit on the reopened project
+// undone and redone shows the frames it showed before and after the edit (the records the undo
+// steps keep carry no engine objects: every item gets its own anew).
+TEST_F(ProjectCommands, AReopenedProjectUndoneAndRedoneShowsTheSameFrames) {
+    start();
+    const QString path = saves.filePath(QStringLiteral("Frames.pve"));
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    const QList<int64_t> times = {kClip / 4, kClip + kClip / 4, kClip + 3 * kClip / 4};
+    auto frames = [&] {
+        QList<QImage> out;
+        for (int64_t t : times) {
+            // From a neighbouring time first, so that the frame is drawn anew for this state.
+            w->m_engine->SeekToTime(true, t + 40000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t + 40000; }, 10000));
+            w->m_engine->SeekToTime(true, t);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t; }, 10000)) << t;
+            out << vetest::settledPlayerFrame(player);
+        }
+        return out;
+    };
+    auto expectSame = [&](const QList<QImage>& a, const QList<QImage>& b, const char* what) {
+        for (int i = 0; i < times.size(); ++i) {
+            ASSERT_FALSE(a[i].isNull() || b[i].isNull()) << what << " at " << times[i];
+            EXPECT_LT(vetest::frameDifference(a[i], b[i]), 1.0) << what << " at " << times[i];
+        }
+    };
+    auto select = [&](TImageVideo* clip) {
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+    };
+
+    // The middle clip split on the tool bar, the project saved and opened again.
+    w->m_engine->SeekToTime(true, kClip + kClip / 2);
+    select(mainRow(w)->lstItem->at(1));
+    w->SetbtnSplitStatus(g_nSeekTime);
+    ASSERT_TRUE(w->btnSplit->Enabled());
+    QTest::mouseClick(w->btnSplit, Qt::LeftButton);
+    ASSERT_EQ(mainClips(w), 4);
+    const QList<QImage> edited = frames();
+    w->popFile_SaveProjectClick(nullptr);
+    ASSERT_FALSE(g_bProjectChanged);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 4);
+    const QList<QImage> opened = frames();
+    expectSame(opened, edited, "reopened");
+
+    // The first part of the split clip deleted from the menu (what follows moves up), undone and
+    // redone.
+    select(mainRow(w)->lstItem->at(1));
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 3);
+    const QList<QImage> deleted = frames();
+    EXPECT_GT(vetest::frameDifference(deleted[1], opened[1]), 5.0) << "the delete shows";
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 4);
+    expectSame(frames(), opened, "undone");
+    w->OnMenuCommand(menus::Command::Redo);
+    ASSERT_EQ(mainClips(w), 3);
+    expectSame(frames(), deleted, "redone");
 }
 
 TEST_F(ProjectCommands, ADamagedFileEndsTheLoadWithAMessageAndAnEmptyProject) {
@@ -872,10 +941,11 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
     writeProject(project, {"?Material/in.mp4", "?Material/../../outside.mp4"});
     ASSERT_TRUE(w->OpenProjectFile(project));
     ASSERT_EQ(mainClips(w), 2);
-    EXPECT_NE(mainRow(w)->lstItem->at(0)->hScenes(), nullptr);
+    EXPECT_NE(vetest::sceneHandle(mainRow(w)->lstItem->at(0)), nullptr);
     EXPECT_EQ(mainRow(w)->lstItem->at(0)->strMaterialPath(), saves.filePath("unpacked/Material/in.mp4"));
     // A missing clip keeps its place as a black span: a scene without media.
-    EXPECT_EQ(mainRow(w)->lstItem->at(1)->hMedia(), nullptr) << "a path out of the folder is a missing file";
+    EXPECT_EQ(vetest::mediaHandle(mainRow(w)->lstItem->at(1)), nullptr)
+        << "a path out of the folder is a missing file";
 
     g_bProjectChanged = true;
     w->OnMenuCommand(menus::Command::SaveProject);

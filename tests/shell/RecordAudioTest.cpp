@@ -15,6 +15,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
+#include "support/EngineHandles.h"
 #include "support/PcmFileCapture.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
@@ -133,7 +134,7 @@ TEST_F(RecordAudio, ATakeFromTheToolBarLandsOnANewMusicTrack) {
     const int64_t length = item->VideoItemInfo().nTotalTime;
     EXPECT_NEAR(double(length), double(recorded) * 1000, 0.3 * S);
     EXPECT_EQ(item->VideoItemInfo().nEndTimeLine, start + length);
-    EXPECT_TRUE(item->hMedia() || item->hScenes()) << "the take has its engine objects";
+    EXPECT_TRUE(vetest::mediaHandle(item) || vetest::sceneHandle(item)) << "the take has its engine objects";
     EXPECT_EQ(g_SelectVideoTimeLineItem, item);
     EXPECT_EQ(g_nSeekTime, start + length);
     EXPECT_TRUE(editor().CanUndo());

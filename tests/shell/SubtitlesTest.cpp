@@ -9,6 +9,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
 #include "shell/SubtitleFileDriver.h"
+#include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
@@ -131,7 +132,7 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(w->hSubtitleWnd);
     EXPECT_EQ(words({first}), QStringList{QStringLiteral("Hello there")});
-    EXPECT_TRUE(first->ArrTextInfo.first().hCap) << "the caption is back on the player";
+    EXPECT_TRUE(vetest::captionHandle(first, 0)) << "the caption is back on the player";
 }
 
 TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
@@ -207,7 +208,7 @@ TEST_F(Subtitles, ApplyToAllRestylesTheOthersKeepingTheirWords) {
     EXPECT_NEAR((t.rcPos.Top + t.rcPos.Bottom) / 2, 0.2, 0.01) << "centred on the source";
     EXPECT_GT(t.rcPos.Right - t.rcPos.Left, before.Right - before.Left) << "the box grew with the font";
     EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
-    EXPECT_TRUE(t.hCap);
+    EXPECT_TRUE(vetest::captionHandle(other, 0));
 }
 
 // A style applied to all subtitles is one undo step from the tool bar: every subtitle gets its
@@ -223,7 +224,7 @@ TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
-                return !i->ArrTextInfo.isEmpty() && i->ArrTextInfo.first().hCap &&
+                return !i->ArrTextInfo.isEmpty() && vetest::captionHandle(i, 0) &&
                        QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
             });
         },
@@ -250,12 +251,12 @@ TEST_F(Subtitles, ApplyToAllIsOneUndoStep) {
     EXPECT_EQ(TextParamText(back.TextParam), QStringLiteral("beta gamma"));
     EXPECT_EQ(back.strSaveImg, was.strSaveImg);
     EXPECT_TRUE(QFileInfo::exists(back.strSaveImg)) << "the picture undo brings back is still there";
-    EXPECT_TRUE(back.hCap) << "the subtitle shows again";
+    EXPECT_TRUE(vetest::captionHandle(other, 0)) << "the subtitle shows again";
     EXPECT_EQ(source->ArrTextInfo.first().TextParam.nFontSize, was.TextParam.nFontSize);
 
     w->OnMenuCommand(menus::Command::Redo);
     EXPECT_EQ(other->ArrTextInfo.first().TextParam.nFontSize, p.nFontSize);
-    EXPECT_TRUE(other->ArrTextInfo.first().hCap);
+    EXPECT_TRUE(vetest::captionHandle(other, 0));
 }
 
 TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
@@ -342,12 +343,12 @@ TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
     w->OnMenuCommand(menus::Command::Undo);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), before);
     EXPECT_EQ(editor().g_ListAction.size(), steps);
-    EXPECT_TRUE(item->ArrTextInfo.first().hCap) << "the subtitle shows again";
+    EXPECT_TRUE(vetest::captionHandle(item, 0)) << "the subtitle shows again";
     EXPECT_EQ(shown(), fresh()) << "after undo";
 
     w->OnMenuCommand(menus::Command::Redo);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), typed);
-    EXPECT_TRUE(item->ArrTextInfo.first().hCap);
+    EXPECT_TRUE(vetest::captionHandle(item, 0));
     EXPECT_EQ(shown(), fresh()) << "after redo";
 }
 
@@ -512,7 +513,7 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
-                return !i->ArrTextInfo.isEmpty() && i->ArrTextInfo.first().hCap;
+                return !i->ArrTextInfo.isEmpty() && vetest::captionHandle(i, 0);
             });
         },
         120000));

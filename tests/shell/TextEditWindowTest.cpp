@@ -8,6 +8,7 @@
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
+#include "support/EngineHandles.h"
 #include "support/PlayerFrames.h"
 #include "text/TextEditPanel.h"
 #include "textctrl/TextRender.h"
@@ -121,7 +122,8 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     EXPECT_EQ(TextWndGetWindowCount(w->hEditTextWnd), 3);
     EXPECT_EQ(w->g_nEditTextIndex, 2);
     EXPECT_EQ(w->hEditTextWnd->Focus(), 2);
-    EXPECT_TRUE(item->ArrTextInfo.at(2).hCap) << "captions kept (hidden) while the windows stand in for them";
+    EXPECT_TRUE(vetest::captionHandle(item, 2))
+        << "captions kept (hidden) while the windows stand in for them";
     auto* memo = child<QPlainTextEdit>("mmText");
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Second"));
     EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("40"));
@@ -174,7 +176,7 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     const TTextInfo& edited = item->ArrTextInfo.at(2);
     EXPECT_EQ(TextParamText(edited.TextParam), QStringLiteral("Hello!"));
     EXPECT_EQ(edited.TextParam.nFontSize, 150);
-    EXPECT_TRUE(edited.hCap) << "captions made again";
+    EXPECT_TRUE(vetest::captionHandle(item, 2)) << "captions made again";
     EXPECT_EQ(item->strDisplayText(), item->GetText());
 
     // Undo goes back step by step: the last step is the state before the alignment.
@@ -230,7 +232,7 @@ TEST_F(TextEditWindow, CancelAndResetPutTheTextsBack) {
     ASSERT_EQ(item->TextCount(), atOpening.size());
     EXPECT_EQ(item->ArrTextInfo.at(0).TextParam.nFontSize, atOpening.at(0).TextParam.nFontSize);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.at(0).TextParam), QStringLiteral("Title"));
-    EXPECT_TRUE(item->ArrTextInfo.at(0).hCap) << "captions made again";
+    EXPECT_TRUE(vetest::captionHandle(item, 0)) << "captions made again";
 }
 
 TEST_F(TextEditWindow, EffectTilesSelectTheAnimationOfTheirKeyAndAPanelWithoutWindowsSaysSo) {

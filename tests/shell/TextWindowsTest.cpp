@@ -5,6 +5,7 @@
 #include "export/ExportPlan.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
+#include "support/EngineHandles.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "timeline/TimelineGlobals.h"
@@ -65,9 +66,9 @@ TEST_F(TextWindows, TextItemGetsPicturesAndCaptionsTimedAsTheExportTimesThem) {
     ASSERT_TRUE(item);
     ASSERT_EQ(item->ArrTextInfo.size(), 2);
     const QSize reference = w->GetFullScreenSizeByRatio();
-    for (const TTextInfo& t : item->ArrTextInfo) {
-        EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
-        EXPECT_TRUE(t.hCap) << "caption made";
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+        EXPECT_TRUE(QFileInfo::exists(item->ArrTextInfo.at(i).strSaveImg));
+        EXPECT_TRUE(vetest::captionHandle(item, i)) << "caption made";
     }
     const TTextInfo& first = item->ArrTextInfo.at(0);
     EXPECT_EQ(QImageReader(first.strSaveImg_FullScreen).size(),
@@ -94,14 +95,14 @@ TEST_F(TextWindows, TextItemGetsPicturesAndCaptionsTimedAsTheExportTimesThem) {
     EXPECT_TRUE(QFileInfo::exists(item->ArrTextInfo.at(0).strSaveImg));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_FALSE(QFileInfo::exists(oldBig));
-    EXPECT_TRUE(item->ArrTextInfo.at(0).hCap);
+    EXPECT_TRUE(vetest::captionHandle(item, 0));
 
     w->m_engine->SeekToTime(true, start + S);
     shoot(w, "caption-in-player.png");
 
     w->DeleteTextInTimeLine(item);
-    for (const TTextInfo& t : item->ArrTextInfo)
-        EXPECT_FALSE(t.hCap);
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i)
+        EXPECT_FALSE(vetest::captionHandle(item, i));
 }
 
 TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen) {

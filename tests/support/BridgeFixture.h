@@ -32,6 +32,7 @@ public:
         rows.timeRatio = 10.0;
         rows.CreateTimeLineItem();
         TimelineEngine::setInstance(&bridge);
+        bridge.MirrorTimeline(&ed);
     }
     ~TimelineOnBridge() {
         bridge.FreeVirualVideo();

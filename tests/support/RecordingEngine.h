@@ -7,6 +7,7 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackSwitches.h"
 
+#include <QHash>
 #include <QStringList>
 
 class RecordingEngine : public TimelineEngine, public TimelineHost {
@@ -20,6 +21,24 @@ public:
         TimelineHost::setInstance(nullptr);
     }
     static QString h(const void* p) { return QString::number(reinterpret_cast<quintptr>(p)); }
+    static QString h(quintptr p) { return QString::number(p); }
+
+    // What the engine made for an item, as the bridge keeps it (items hold no handles): a test
+    // sets numbers to stand for the engine objects the timeline's calls then name.
+    struct Handles {
+        quintptr scene = 0, media = 0;
+        QHash<int, quintptr> captions;
+    };
+    QHash<const TImageVideo*, Handles> handles;
+    quintptr scene(const TImageVideo* item) const { return handles.value(item).scene; }
+    quintptr media(const TImageVideo* item) const { return handles.value(item).media; }
+    quintptr caption(const TImageVideo* item, int i) const { return handles.value(item).captions.value(i); }
+    void setScene(const TImageVideo* item, quintptr h) { handles[item].scene = h; }
+    void setMedia(const TImageVideo* item, quintptr h) { handles[item].media = h; }
+    void setCaption(const TImageVideo* item, int i, quintptr h) { handles[item].captions[i] = h; }
+    bool HasScene(const TImageVideo* item) override { return scene(item) != 0; }
+    bool HasMedia(const TImageVideo* item) override { return media(item) != 0; }
+    bool HasCaption(const TImageVideo* item, int i) override { return caption(item, i) != 0; }
 
     QStringList calls;
     int result = 1;
@@ -45,50 +64,50 @@ public:
 
     // The engine calls the bridge would make, recorded as before the timeline said only what changed.
     bool ShowScene(TImageVideo* item, bool bShown) override {
-        if (!item->hScenes())
+        if (!scene(item))
             return false;
-        calls << QString("SceneStatus %1 %2").arg(h(item->hScenes())).arg(bShown ? 1 : 0);
+        calls << QString("SceneStatus %1 %2").arg(h(scene(item))).arg(bShown ? 1 : 0);
         return true;
     }
     void RefreshPreview() override { calls << "PreviewRefresh"; }
     void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) override {
-        if (!item->hScenes())
+        if (!scene(item))
             return;
         const double f = tl::effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
         if (row->nType == Material_TYPE_MUSIC)
-            calls << QString("AudioVol %1 %2").arg(h(item->hScenes())).arg(f);
-        else if (item->hMedia())
-            calls << QString("MediaVol %1 %2").arg(h(item->hMedia())).arg(float(f));
+            calls << QString("AudioVol %1 %2").arg(h(scene(item))).arg(f);
+        else if (media(item))
+            calls << QString("MediaVol %1 %2").arg(h(media(item))).arg(float(f));
     }
     void AddZoom(TImageVideo* clip, TImageVideo* zoom) override {
-        if (!clip->hMedia() || zoom->hScenes())
+        if (!media(clip) || scene(zoom))
             return;
         calls << QString("AddZoom %1 %2 %3")
-                     .arg(h(clip->hMedia()))
+                     .arg(h(media(clip)))
                      .arg(zoom->VideoItemInfo().nStartTimeLine)
                      .arg(zoom->Duration());
-        zoom->SethScenes(reinterpret_cast<HSCENE>(quintptr(0x5000 + calls.size())));
+        setScene(zoom, quintptr(0x5000 + calls.size()));
     }
     void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override {
-        if (clip->hMedia() && zoom->hScenes())
-            calls << QString("DeleteZoom %1 %2").arg(h(clip->hMedia())).arg(h(zoom->hScenes()));
-        zoom->SethScenes(nullptr);
+        if (media(clip) && scene(zoom))
+            calls << QString("DeleteZoom %1 %2").arg(h(media(clip))).arg(h(scene(zoom)));
+        setScene(zoom, 0);
     }
     void RetimeZooms(TImageVideo* clip, TImageVideo* only) override {
-        if (!clip->hMedia())
+        if (!media(clip))
             return;
         for (TImageVideo* z : clip->ListScale)
-            if ((!only || z == only) && z->hScenes())
+            if ((!only || z == only) && scene(z))
                 calls << QString("UpdateZoom %1 %2 %3 %4")
-                             .arg(h(clip->hMedia()))
-                             .arg(h(z->hScenes()))
+                             .arg(h(media(clip)))
+                             .arg(h(scene(z)))
                              .arg(z->VideoItemInfo().nStartTimeLine)
                              .arg(z->Duration());
     }
     void PlaceCaption(TImageVideo* item, int i) override {
         const TTextInfo& t = item->ArrTextInfo.at(i);
         calls << QString("CaptionRect %1 %2 %3 %4 %5")
-                     .arg(h(t.hCap))
+                     .arg(h(caption(item, i)))
                      .arg(t.rcPos.Left)
                      .arg(t.rcPos.Top)
                      .arg(t.rcPos.Right)
@@ -97,15 +116,14 @@ public:
     // The transition a clip's scene takes (AddTrans and a tried one), as the bridge sets it.
     QStringList transitions;
     void recordTransition(const TImageVideo* clip, const TImageVideo* t) {
-        if (!clip->hScenes() || !t)
+        if (!scene(clip) || !t)
             return;
         const QString kind = t->strMaterialType() == QLatin1String("shader")  ? QStringLiteral("Shader")
                              : t->strMaterialType() == QLatin1String("image") ? QStringLiteral("GrayImage")
                                                                               : QString();
         if (!kind.isEmpty())
-            transitions << QString("%1 %2 %3 %4")
-                               .arg(kind, h(clip->hScenes()), t->strMaterialPath())
-                               .arg(t->Duration());
+            transitions
+                << QString("%1 %2 %3 %4").arg(kind, h(scene(clip)), t->strMaterialPath()).arg(t->Duration());
     }
     void PreviewTransition(TImageVideo* clip, const TImageVideo* t) override { recordTransition(clip, t); }
     void PreviewSeek(int64_t t) override { calls << QString("PreviewSeek %1").arg(t); }
@@ -146,6 +164,10 @@ public:
     }
     void RemoveScene(TImageVideo*, bool) override { calls << "RemoveScene"; }
     void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
+    // The end of one request (the bridge re-times the announced row, or every row, there).
+    void Announce(const tl::EditAnnouncement& a) override {
+        calls << (a.row ? QString("Announce %1").arg(a.row->nType) : QStringLiteral("Announce"));
+    }
     bool InitPlayAllMaterial() override {
         calls << "InitPlayAll";
         return true;

@@ -102,7 +102,6 @@ TEST_F(Items, RecordsAndBackups) {
     EXPECT_EQ(item.VideoEditInfo()->arrRcMosaic.size(), 1);
 
     TTextInfo t;
-    t.hCap = reinterpret_cast<HCAPTION>(&item);
     t.strSaveImg_FullScreen = "full.png";
     SetTextParamText(t.TextParam, "Hi");
     item.ArrTextInfo = {t, t};
@@ -110,10 +109,8 @@ TEST_F(Items, RecordsAndBackups) {
     EXPECT_EQ(item.GetText(), "HiHi");
     item.BackUpTextInfo();
     item.RestoreTextInfo();
-    EXPECT_EQ(item.ArrTextInfo[0].hCap, nullptr);
     EXPECT_TRUE(item.ArrTextInfo[0].strSaveImg_FullScreen.isEmpty());
     item.FSelectedTextIndex = 7;
-    EXPECT_EQ(item.GetSelectTextHCaption(), nullptr);
     EXPECT_EQ(item.GetSelectTextPos().Right, 0.0f);
 }
 
@@ -177,7 +174,7 @@ TEST_F(Items, TransitionLayout) {
     EXPECT_EQ(t->Top(), a->Top() + (a->Height() - t->Height()) / 2);
 
     // A longer request is clamped and the engine transition re-applied.
-    a->SethScenes(reinterpret_cast<HSCENE>(0x10));
+    engine.setScene(a, 0x10);
     t->SetstrMaterialType("shader");
     t->SetstrMaterialPath("wipe.glsl");
     t->SetTransDuration(3000000);
@@ -200,7 +197,7 @@ TEST_F(Items, TransitionLayout) {
 TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     TImageVideo* clip = add(main, 2000000); // 200 px
     rows.ReposeTimeLineItem();
-    clip->SethMedia(reinterpret_cast<HSCENE>(0x20));
+    engine.setMedia(clip, 0x20);
     auto mk = [&](int64_t start, int64_t dur) {
         auto owned = std::make_unique<TImageVideo>();
         TImageVideo* s = owned.get();
@@ -274,10 +271,10 @@ TEST_F(Items, ItemOutOfViewDropsItsPicture) {
 
 TEST_F(Items, HidingARowPerType) {
     TImageVideo* clip = add(main, 1000000);
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x30));
+    engine.setScene(clip, 0x30);
     TImageVideo* noEngine = add(main, 1000000);
     PTimeLineItem music = rows.AutoAddNewTimeLine(4);
-    add(music, 1000000, 4)->SethScenes(reinterpret_cast<HSCENE>(0x40));
+    engine.setScene(add(music, 1000000, 4), 0x40);
     PTimeLineItem text = rows.AutoAddNewTimeLine(1);
     add(text, 1000000, 1);
 
@@ -300,10 +297,10 @@ TEST_F(Items, HidingARowPerType) {
 TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
     PTimeLineItem music = rows.AutoAddNewTimeLine(4);
     TImageVideo* song = add(music, 1000000, 4);
-    song->SethScenes(reinterpret_cast<HSCENE>(0x50));
+    engine.setScene(song, 0x50);
     song->VideoEditInfo()->fVolume = 0.5;
     TImageVideo* userMuted = add(music, 1000000, 4);
-    userMuted->SethScenes(reinterpret_cast<HSCENE>(0x60));
+    engine.setScene(userMuted, 0x60);
     userMuted->VideoEditInfo()->bMute = -1;
 
     EXPECT_EQ(ToggleRowMute(music), "strMuteTips");
@@ -315,8 +312,8 @@ TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
 
     // A main-row clip whose sound was split off stays silent after unmuting.
     TImageVideo* clip = add(main, 1000000);
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x70));
-    clip->SethMedia(reinterpret_cast<HSCENE>(0x71));
+    engine.setScene(clip, 0x70);
+    engine.setMedia(clip, 0x71);
     clip->VideoEditInfo()->bSplitAudio = -1;
     engine.calls.clear();
     ToggleRowMute(main);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -387,8 +388,8 @@ TEST_F(Editor, UndoOfAnEditGivesTheRecordToTheEngineAndRedrawsOnce) {
     TImageVideo* music = add(Material_TYPE_MUSIC, 3 * S, 0, true);
     TImageVideo* pip = add(0, 2 * S, 0, false, Material_TYPE_PICTUREINVIDEO);
     ASSERT_TRUE(clip && music && pip);
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x10));
-    music->SethScenes(reinterpret_cast<HSCENE>(0x20)); // the picture got no engine objects
+    engine.setScene(clip, 0x10);
+    engine.setScene(music, 0x20); // the picture got no engine objects
     // The calls on the edited item's engine objects, and whether one seek after them redraws.
     auto undoRedo = [&](const char* name, bool undo, const QStringList& want) {
         engine.calls.clear();
@@ -470,16 +471,35 @@ TEST_F(Editor, MoveByOffsetIsAllOrNothing) {
     EXPECT_FALSE(ed.MoveSelectMaterial({a}, 0));
     EXPECT_EQ(dump(), before);
     engine.projectChanged = false;
+    engine.calls.clear();
     EXPECT_TRUE(ed.MoveSelectMaterial({a, b}, 4 * S)); // together they fit
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, 9 * S);
     EXPECT_TRUE(engine.projectChanged);
-    EXPECT_TRUE(engine.calls.contains("Retime"));
+    EXPECT_EQ(engine.calls.filter(QRegularExpression("^Announce")).size(), 1) << "one for the whole move";
+}
+
+// Every request ends with one announcement to the engine bridge, undo and redo included; the
+// refused ones and the steps of a request send none of their own.
+TEST_F(Editor, EachRequestIsAnnouncedOnce) {
+    TImageVideo* a = add(0, 2 * S, 0);
+    add(0, 2 * S, 2 * S);
+    add(Material_TYPE_FILTER, 2 * S, 0);
+    auto announced = [&](auto request) {
+        engine.calls.clear();
+        request();
+        return engine.calls.filter(QRegularExpression("^Announce")).size();
+    };
+    EXPECT_EQ(announced([&] { ed.SplitItem(a, S); }), 1);
+    EXPECT_EQ(announced([&] { ed.DeleteItems({a}); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRebackClick(); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRecoverClick(); }), 1);
+    EXPECT_EQ(announced([&] { ed.btnRecoverClick(); }), 0) << "nothing left to redo";
 }
 
 TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     TImageVideo* clip = add(0, 2 * S);
-    clip->SethMedia(reinterpret_cast<HSCENE>(0x10));
-    clip->SethScenes(reinterpret_cast<HSCENE>(0x11));
+    engine.setMedia(clip, 0x10);
+    engine.setScene(clip, 0x11);
     clip->VideoEditInfo()->fVolume = 0.5;
     ASSERT_TRUE(ed.SetItemMute(clip, true));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));

@@ -110,7 +110,7 @@ TEST_F(Transitions, ALibraryTransitionGoesToTheClipUnderThePlayHeadAsOneStep) {
     const MaterialTile t = transTile(S);
     const size_t steps = ed.g_ListAction.size();
     TImageVideo* made = nullptr;
-    b->SethScenes(reinterpret_cast<HSCENE>(quintptr(0x77)));
+    engine.setScene(b, 0x77);
     roundTrip("auto transition", [&] {
         made = ed.AddMaterialToTimeLine(&t, -1, true, false, nullptr, -1);
         EXPECT_EQ(g_SelectVideoTimeLineItem, made); // the new transition is selected
