@@ -69,7 +69,7 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     if (full) {
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
-                                                 item->KeyFramesCopy()});
+                                                 item->KeyFramesCopy(), item->AudioEq()});
         // Captions are the engine's: a step keeps the texts, and putting them back builds new ones.
         for (TTextInfo& t : c.settings->arrTextInfo)
             t.hCap = nullptr;

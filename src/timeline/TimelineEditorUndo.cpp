@@ -55,7 +55,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
     std::vector<bool> wasOn(cells.size(), false);
     std::vector<int> wasType(cells.size(), -1);
     std::vector<bool> rebuild(cells.size(), false); // engine objects made anew though it stays
-    std::vector<int> invIndex(cells.size(), -1); // the inverse cell of each item
+    std::vector<int> invIndex(cells.size(), -1);    // the inverse cell of each item
     // Each touched row's places, read once: a step may touch every item of a long row.
     std::map<PTimeLineItem, QHash<const TImageVideo*, int>> places;
     auto placeOf = [&](TImageVideo* it) {
@@ -125,6 +125,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             it->SetVideoEditInfo(&c.settings->EditInfo);
             it->SetrcMediaPos(c.settings->rcMediaPos);
             it->ArrTextInfo = c.settings->arrTextInfo;
+            it->SetAudioEq(c.settings->Eq);
             if (!c.settings->KeyFrames.empty() || it->KeyFrameItemNum() > 0)
                 it->SetKeyFrames(c.settings->KeyFrames);
         }

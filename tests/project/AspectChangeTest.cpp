@@ -11,6 +11,7 @@
 #include "support/QtTestApp.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"
 
 #include <QAction>
@@ -202,6 +203,7 @@ public:
             onBuild();
     }
     void FinishChange() override { note("Finish"); }
+    tl::TimelineEditor* Editor() override { return editor; }
     // New text pictures go to a folder of the test's own.
     QString TextPictureFolder() override {
         static QTemporaryDir dir;
@@ -219,6 +221,7 @@ public:
     QStringList calls, offGui;
     QList<uint64_t> built;
     std::function<void()> onBuild;
+    tl::TimelineEditor* editor = nullptr; // places the items for the new shape
 };
 
 class DoneSink : public QObject {
@@ -263,7 +266,8 @@ protected:
         ProjectTrack music{kTypeMusic, true, false, false, {}};
         music.items << item(kTypeMusic, R(0, 0, 0, 0), 0);
         doc.tracks << text << pip << main << music;
-        BuildTimeline(doc, rows);
+        BuildTimeline(doc, editor);
+        host.editor = &editor;
     }
     ~AspectWorker() override { rows.FreeTimeLineItem(); }
 
@@ -292,6 +296,7 @@ protected:
     RecordingEngine engine;
     QList<PTimeLineItem>* list = nullptr;
     TimelineRows rows;
+    tl::TimelineEditor editor{rows};
     ProjectDocument doc;
     RecordingHost host;
 };
@@ -440,6 +445,7 @@ TEST_F(AspectWorker, CancelRestoresTheModeAndEveryRectangle) {
     for (int cancelAfter : {0, 2, 5}) {
         const QByteArray before = modelBytes();
         host = RecordingHost();
+        host.editor = &editor;
         engine.calls.clear();
         int builds = 0;
         DoneSink sink;
