@@ -171,7 +171,8 @@ void TThreadChangeProjectAspect::Execute() {
                     // the picture's exact size.
                     TTextInfo& text = texts[i];
                     text.rcPos = fit.texts[i];
-                    text.rcPos = FitTextRectToPicture(text.rcPos, m_host->TextPictureSize(item, i, text), newPlayer);
+                    text.rcPos =
+                        FitTextRectToPicture(text.rcPos, m_host->TextPictureSize(item, i, text), newPlayer);
                 }
             }
             // The timeline's editor writes the item's new places.

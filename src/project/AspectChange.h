@@ -23,7 +23,7 @@ class TImageVideo;
 namespace tl {
 class CompositionPort;
 class TimelineEditor;
-}
+} // namespace tl
 struct TTimeLineItem;
 
 constexpr uint32_t WM_CHANGEASPECTDONE = WM_USER + 542;

@@ -4,6 +4,8 @@
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
 
 #include <QHash>
 

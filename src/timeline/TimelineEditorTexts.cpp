@@ -4,15 +4,13 @@
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
-#include "timeline/TimelineEngine.h"
 
 namespace tl {
 
 bool TimelineEditor::TakePanelTexts(TImageVideo* item, const TArrTextInfo& texts) {
     if (!onItsRow(item))
         return false;
-    item->ArrTextInfo = texts;
-    TimelineHost::instance()->SetProjectChanged();
+    item->ArrTextInfo = texts; // the panel's OK marks the project changed; its Cancel does not
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/EditMath.h"
+#include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
