@@ -216,9 +216,11 @@ void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
 
 void ApplyAudioEQ(const QVector<int32_t>& frequencies, const QVector<float>& gains, HMEDIA hMedia,
                   HAUDIOMEDIA hAudio) {
-    if ((!hAudio && !hMedia) || gains.isEmpty())
+    if (!hAudio && !hMedia)
         return;
-    // The engine reads ten bands: a shorter list is sent padded (missing gains flat).
+    // The engine reads ten bands: a shorter list is sent padded (missing gains flat). An item
+    // without gains is sent flat too, so that a curve tried before (put back by undo or a panel's
+    // Cancel) leaves the engine.
     QVector<int32_t> freq = frequencies.isEmpty() ? DefaultEQFrequencies() : frequencies;
     QVector<float> g = gains;
     if (freq.size() < 10)

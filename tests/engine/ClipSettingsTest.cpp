@@ -313,6 +313,10 @@ TEST_F(ClipSettings, AudioItemSettingsAndEqualizer) {
     EXPECT_DOUBLE_EQ(readModel<ve::AudioMedia>(a, ve::Kind::AudioMedia,
                                                [](const ve::AudioMedia& x) { return x.audio.volume; }),
                      0.0);
+    // No gains any more (a tried curve put back by undo or Cancel): the engine's curve goes flat.
+    item.m_ArrayAudioEQData.clear();
+    ApplyAudioMediaSettings(a, &item);
+    EXPECT_TRUE(audioOf(a).audio.equalizer.isFlat());
 }
 
 TEST_F(ClipSettings, MissingPartsDoNothing) {
