@@ -2,7 +2,6 @@
 
 #include "clipedit/EqPresets.h"
 #include "core/DpiScale.h"
-#include "timeline/ImageVideo.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,8 +28,8 @@ void ensure(QVector<float>& a) {
 
 } // namespace
 
-TAudioFrm::TAudioFrm(TImageVideo* item, int panelIndex, const QString& presetFolder, QWidget* owner)
-    : QDialog(owner), m_item(item), m_presetFolder(presetFolder), m_arrTempCustomData(kEqArraySize, 0.0f) {
+TAudioFrm::TAudioFrm(const TAudioEqState& eq, int panelIndex, const QString& presetFolder, QWidget* owner)
+    : QDialog(owner), m_eq(eq), m_presetFolder(presetFolder), m_arrTempCustomData(kEqArraySize, 0.0f) {
     setObjectName(QStringLiteral("AudioFrm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
@@ -92,27 +91,23 @@ TAudioFrm::TAudioFrm(TImageVideo* item, int panelIndex, const QString& presetFol
     connect(btnYes, &QPushButton::clicked, this, &TAudioFrm::btnYesClick);
     connect(btnCancel, &QPushButton::clicked, this, &TAudioFrm::btnCancelClick);
 
-    // The working curve starts as the item's custom curve (a zero curve is made for an item
+    // The working curve starts as the clip's custom curve (a zero curve is made for a clip
     // without one); the panel's choice is shown.
-    if (m_item) {
-        m_item->m_NowAudioEQTypeCount = panelIndex;
-        ensure(m_item->m_ArrayCustomData);
-        m_arrTempCustomData = m_item->m_ArrayCustomData;
-        ensure(m_item->m_ArrayAudioEQData);
-    }
+    m_eq.nTypeCount = panelIndex;
+    ensure(m_eq.custom);
+    m_arrTempCustomData = m_eq.custom;
+    ensure(m_eq.gains);
     tbDataToView(std::clamp(panelIndex, 0, cmbAudioType->count() - 1), true);
 }
 
 void TAudioFrm::tbDataToView(int nIndex, bool bIsOutside) {
     m_filling = true;
     cmbAudioType->setCurrentIndex(nIndex);
-    if (m_item) {
-        if (nIndex == 1)
-            m_item->m_ArrayAudioEQData = bIsOutside ? m_item->m_ArrayCustomData : m_arrTempCustomData;
-        ensure(m_item->m_ArrayAudioEQData);
-        for (int i = 0; i < kEqBands; ++i)
-            m_bands[size_t(i)]->setValue(int(std::lround(m_item->m_ArrayAudioEQData[i] * 100)));
-    }
+    if (nIndex == 1)
+        m_eq.gains = bIsOutside ? m_eq.custom : m_arrTempCustomData;
+    ensure(m_eq.gains);
+    for (int i = 0; i < kEqBands; ++i)
+        m_bands[size_t(i)]->setValue(int(std::lround(m_eq.gains[i] * 100)));
     m_filling = false;
 }
 
@@ -122,37 +117,37 @@ void TAudioFrm::saveSliders() {
         m_arrTempCustomData[i] = float(m_bands[size_t(i)]->value()) / 100.0f;
 }
 
+void TAudioFrm::tryNow() {
+    if (onTry)
+        onTry(m_eq);
+}
+
 void TAudioFrm::bandMoved() {
     if (cmbAudioType->currentIndex() != 1)
         cmbAudioType->setCurrentIndex(1); // caption only: the curve is the sliders'
     saveSliders();
-    if (!m_item)
-        return;
-    m_item->m_ArrayAudioEQData = m_arrTempCustomData;
-    GetEQdataToInterface(m_item);
+    m_eq.gains = m_arrTempCustomData;
+    tryNow();
 }
 
 void TAudioFrm::cmbAudioTypeSelect(int index) {
-    if (!m_item)
-        return;
     if (index == 1) {
-        m_item->m_ArrayAudioEQData = m_arrTempCustomData;
-        ensure(m_item->m_ArrayAudioEQData);
+        m_eq.gains = m_arrTempCustomData;
+        ensure(m_eq.gains);
     } else {
-        SelectEQdata(m_item, index, cmbAudioType->itemText(index), m_presetFolder);
+        m_eq = SelectEQdata(m_eq, index, cmbAudioType->itemText(index), m_presetFolder);
     }
-    GetEQdataToInterface(m_item);
+    tryNow();
     tbDataToView(index, false);
 }
 
 void TAudioFrm::btnYesClick() {
     const int index = cmbAudioType->currentIndex();
-    if (m_item) {
-        m_item->m_NowAudioEQTypeCount = index;
-        if (index == 1)
-            saveSliders();
-        m_item->m_ArrayCustomData = m_arrTempCustomData;
-    }
+    m_eq.nTypeCount = index;
+    if (index == 1)
+        saveSliders();
+    m_eq.custom = m_arrTempCustomData;
+    tryNow();
     m_closed = true;
     if (onOk)
         onOk(index);

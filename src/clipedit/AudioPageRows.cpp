@@ -65,16 +65,16 @@ AudioPageRows::AudioPageRows(ClipEditSession& session, std::function<QString(con
     connect(rdUseNsLevel, &QCheckBox::clicked, this, &AudioPageRows::rdUseNsLevelClick);
     connect(tbNsLevel, &QSlider::valueChanged, this, &AudioPageRows::tbNsLevelChange);
     runEqualizerDialog = [this] {
-        TAudioFrm frm(m_session.item(), cmbAudioType->currentIndex(), presetFolder, window());
+        TImageVideo* item = m_session.item();
+        if (!item)
+            return;
+        TAudioFrm frm(item->AudioEq(), cmbAudioType->currentIndex(), presetFolder, window());
+        frm.onTry = [this](const TAudioEqState& eq) { pushEq(eq); };
         frm.onOk = [this](int index) {
             cmbAudioType->setCurrentIndex(index);
             cmbAudioTypeSelect(index);
         };
-        frm.onCancel = [this] {
-            SelectEQdata(m_session.item(), cmbAudioType->currentIndex(), cmbAudioType->currentText(),
-                         presetFolder);
-            GetEQdataToInterface(m_session.item());
-        };
+        frm.onCancel = [this] { pushEqChoice(cmbAudioType->currentIndex()); };
         frm.exec();
     };
 }
@@ -107,7 +107,6 @@ void AudioPageRows::load() {
         return;
     m_filling = true;
     fillLists();
-    m_backup.take(item);
     showValues(false);
 }
 
@@ -131,10 +130,8 @@ void AudioPageRows::showValues(bool apply) {
     tbNsLevel->setEnabled(v.useNsLevel);
     CheckResetBtnState();
     m_filling = false;
-    if (apply) {
-        SelectEQdata(item, cmbAudioType->currentIndex(), cmbAudioType->currentText(), presetFolder);
-        push();
-    }
+    if (apply)
+        pushEqChoice(cmbAudioType->currentIndex());
 }
 
 int AudioPageRows::layoutRows(int top) {
@@ -189,6 +186,16 @@ void AudioPageRows::push() {
         PushPanelToItem(m_session);
 }
 
+void AudioPageRows::pushEq(const TAudioEqState& eq) {
+    if (!m_filling && m_session.item())
+        m_session.liveEdit({}, nullptr, &eq);
+}
+
+void AudioPageRows::pushEqChoice(int index) {
+    if (TImageVideo* item = m_session.item())
+        pushEq(SelectEQdata(item->AudioEq(), index, cmbAudioType->itemText(index), presetFolder));
+}
+
 void AudioPageRows::cmbAudioEffectSelect(int index) {
     m_session.values().audioEffect = index;
     push();
@@ -203,8 +210,7 @@ void AudioPageRows::cmbAudioTypeSelect(int index) {
     CheckResetBtnState();
     if (m_filling || !m_session.item())
         return;
-    SelectEQdata(m_session.item(), index, cmbAudioType->itemText(index), presetFolder);
-    push();
+    pushEqChoice(index); // the panel's values go with it (the list's entry in the record)
 }
 
 void AudioPageRows::btnAudioTypeResetClick() {
@@ -227,17 +233,8 @@ void AudioPageRows::tbNsLevelChange(int level) {
 }
 
 void AudioPageRows::btnCustomClick() {
-    TImageVideo* item = m_session.item();
-    if (!item)
-        return;
-    SelectEQdata(item, cmbAudioType->currentIndex(), cmbAudioType->currentText(), presetFolder);
-    if (runEqualizerDialog)
+    if (m_session.item() && runEqualizerDialog)
         runEqualizerDialog();
-}
-
-void AudioPageRows::restoreEqualizer() {
-    if (m_session.item())
-        m_backup.restore(m_session.item());
 }
 
 } // namespace ce

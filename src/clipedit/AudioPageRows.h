@@ -2,7 +2,7 @@
 // The Audio page's rows below volume and fades: the voice effect, the equalizer (default, custom
 // or a preset; "Custom" opens the equalizer dialog, the reset button goes back to the default)
 // and background-noise suppression with its level. Changes reach the edited item's engine
-// objects at once; the equalizer state is taken when the panel opens and put back by Cancel.
+// objects at once, the equalizer included: through the clip panel's live step, which Cancel puts back.
 #include "clipedit/EqPresets.h"
 
 #include <QWidget>
@@ -23,14 +23,12 @@ class AudioPageRows : public QWidget {
 public:
     AudioPageRows(ClipEditSession& session, std::function<QString(const char*)> text, QWidget* page);
 
-    // Fills the rows from the edited item and takes its equalizer backup.
+    // Fills the rows from the edited item.
     void load();
     // InitAudioUIPosition's rows 4 to 6 from top (page coordinates); returns the bottom.
     int layoutRows(int top);
     // Shows the panel's values (after a Reset of the page); with apply the item takes them.
     void showValues(bool apply);
-    // Cancel: the item's equalizer as it was when the panel opened.
-    void restoreEqualizer();
 
     void cmbAudioEffectSelect(int index);
     void cmbAudioTypeSelect(int index);
@@ -54,12 +52,14 @@ private:
     void CheckResetBtnState();
     void fillLists();
     void push();
+    // The panel's values and the equalizer given (or that of list entry index) into the clip.
+    void pushEq(const TAudioEqState& eq);
+    void pushEqChoice(int index);
     QLabel* tip(const char* key);
 
     ClipEditSession& m_session;
     std::function<QString(const char*)> m_text;
     bool m_filling = false;
-    EqualizerBackup m_backup;
     QList<QLabel*> m_tips;
     QComboBox* cmbAudioEffect = nullptr;
     QComboBox* cmbAudioType = nullptr;

@@ -578,7 +578,6 @@ void TClipEditPanel::btnEditVideo_OKClick() {
 void TClipEditPanel::btnEditVideo_CancelClick() {
     if (!m_bIsInEditStatus)
         return;
-    m_audioRows->restoreEqualizer(); // the curve lives on the item, outside its record
     m_otherRows->cancel();
     m_session.cancel();
     CloseVideoEditCtrl();

@@ -49,6 +49,7 @@ void ClipEditSession::begin(TImageVideo* item) {
     m_speedAtOpen = e.fSpeed > 0 ? e.fSpeed : 1.0;
     m_values = m_loaded = LoadPanelValues(e);
     m_keyFramesAtOpen = item->KeyFramesCopy();
+    m_eqAtOpen = item->AudioEq();
     m_chromaKey = m_chromaKeyAtOpen = e.ChromaKeyInfo;
     m_blend = m_blendAtOpen = e.nMediaBlend;
     m_mask = m_maskAtOpen = e.strMediaMask;
@@ -88,12 +89,12 @@ bool ClipEditSession::editable() const {
            m_item->MaterialType() != Material_TYPE_SCALE;
 }
 
-bool ClipEditSession::liveEdit(const RecordChange& alter, const TVideoItem* timing) {
-    return showLive(nullptr, nullptr, alter, timing);
+bool ClipEditSession::liveEdit(const RecordChange& alter, const TVideoItem* timing, const TAudioEqState* eq) {
+    return showLive(nullptr, nullptr, alter, timing, eq);
 }
 
 bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT* rc,
-                               const RecordChange& alter, const TVideoItem* timing) {
+                               const RecordChange& alter, const TVideoItem* timing, const TAudioEqState* eq) {
     TImageVideo* item = m_item;
     if (!editable() || !m_editor)
         return false;
@@ -115,6 +116,7 @@ bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT
     tl::LiveEdit with;
     with.rc = rc;
     with.timing = timing;
+    with.eq = eq;
     return m_editor->LiveEditSettings(item, info, with);
 }
 
@@ -175,7 +177,8 @@ bool ClipEditSession::changedSinceOpen() const {
                               a.nDuration != b.nDuration || a.strConfig != b.strConfig ||
                               a.strConver != b.strConver;
     return m_values != m_loaded || m_changed || !SameKeyFrames(item->KeyFramesCopy(), m_keyFramesAtOpen) ||
-           !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen) || tilesChanged || rectChanged;
+           item->AudioEq() != m_eqAtOpen || !SameChromaKey(m_chromaKey, m_chromaKeyAtOpen) || tilesChanged ||
+           rectChanged;
 }
 
 bool ClipEditSession::recordAsOpened() const {
@@ -189,8 +192,8 @@ bool ClipEditSession::recordAsOpened() const {
            e.nMediaBlend == o.nMediaBlend && e.strMediaMask == o.strMediaMask &&
            a.nEndAnimation == b.nEndAnimation && a.nStartTime == b.nStartTime && a.nDuration == b.nDuration &&
            a.strConfig == b.strConfig && a.strConver == b.strConver &&
-           SameKeyFrames(m_item->KeyFramesCopy(), m_keyFramesAtOpen) && r.Left == q.Left && r.Top == q.Top &&
-           r.Right == q.Right && r.Bottom == q.Bottom;
+           SameKeyFrames(m_item->KeyFramesCopy(), m_keyFramesAtOpen) && m_item->AudioEq() == m_eqAtOpen &&
+           r.Left == q.Left && r.Top == q.Top && r.Right == q.Right && r.Bottom == q.Bottom;
 }
 
 bool ClipEditSession::commit(tl::TimelineEditor* editor) {
@@ -238,6 +241,7 @@ void ClipEditSession::cancel() {
     with.rc = &m_rectAtOpen;
     with.keyFrames = &m_keyFramesAtOpen;
     with.timing = &timing;
+    with.eq = &m_eqAtOpen;
     if (m_editor->LiveEditSettings(item, info, with))
         m_editor->CloseLiveStep();
     m_values = m_loaded;

@@ -4,12 +4,12 @@
 // editor's live step (the record written and mirrored at once), which OK records as one undo step
 // and Cancel puts back.
 #include "clipedit/EditInfoMapping.h"
+#include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
 
 #include <functional>
 #include <vector>
 
-class TImageVideo;
 namespace tl {
 class TimelineEditor;
 }
@@ -43,11 +43,12 @@ public:
     int applyMember(Member m, int position);
 
     // The panel's values, with alter's change of the record (the settings no row holds: flips,
-    // background, the reversed copy) and a new timing when given, into the item through the
-    // editor's live step. False for an item that keeps no panel settings, is no longer on the
-    // timeline, or could not take the timing (a locked row).
+    // background, the reversed copy), a new timing and a new equalizer when given, into the item
+    // through the editor's live step. False for an item that keeps no panel settings, is no longer
+    // on the timeline, or could not take the timing (a locked row).
     using RecordChange = std::function<void(TVideoEditInfo&)>;
-    bool liveEdit(const RecordChange& alter = {}, const TVideoItem* timing = nullptr);
+    bool liveEdit(const RecordChange& alter = {}, const TVideoItem* timing = nullptr,
+                  const TAudioEqState* eq = nullptr);
     // The item's keyframes are about to be changed in place (the keyframe page): the live step
     // takes the item first, so that Cancel and undo bring back the keyframes of before.
     void noteKeyFrameEdit();
@@ -95,12 +96,13 @@ private:
     // the timeline's editor, which has the engine mirror them. False for an item that keeps no
     // panel settings or is no longer on the timeline.
     bool showLive(const TChromaKeyInfo* chromaKey = nullptr, const SLIDE_RECT* rc = nullptr,
-                  const RecordChange& alter = {}, const TVideoItem* timing = nullptr);
+                  const RecordChange& alter = {}, const TVideoItem* timing = nullptr,
+                  const TAudioEqState* eq = nullptr);
     // The item keeps panel settings and is still on its row.
     bool editable() const;
-    // The panel's values, keyframes, picture place or tiles differ from those at opening.
+    // The panel's values, keyframes, equalizer, picture place or tiles differ from those at opening.
     bool changedSinceOpen() const;
-    // The item's record, keyframes and picture place are those it had at opening.
+    // The item's record, keyframes, equalizer and picture place are those it had at opening.
     bool recordAsOpened() const;
 
     TImageVideo* m_item = nullptr;
@@ -108,6 +110,7 @@ private:
     ClipPanelValues m_values;
     ClipPanelValues m_loaded; // the values at opening
     std::vector<KEYFRAME_DATA> m_keyFramesAtOpen;
+    TAudioEqState m_eqAtOpen;
     TVideoItem m_timingAtOpen;
     TVideoEditInfo m_infoAtOpen;
     SLIDE_RECT m_rectAtOpen = {0, 0, 0, 0};

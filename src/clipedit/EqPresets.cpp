@@ -5,7 +5,6 @@
 #include "core/IniRead.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
-#include "timeline/TimelineEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,57 +115,30 @@ QStringList EqualizerEntries(const QString& defaultText, const QString& customTe
     return entries;
 }
 
-void SelectEQdata(TImageVideo* item, int index, const QString& entryText, const QString& folder) {
-    if (!item)
-        return;
-    ensureSize(item->m_ArrayAudioEQData);
-    item->m_NowAudioEQTypeCount = index;
+TAudioEqState SelectEQdata(const TAudioEqState& now, int index, const QString& entryText,
+                           const QString& folder) {
+    TAudioEqState eq = now;
+    ensureSize(eq.gains);
+    eq.nTypeCount = index;
     if (index == 0) {
-        std::fill(item->m_ArrayAudioEQData.begin(), item->m_ArrayAudioEQData.end(), 0.0f);
-        item->m_NowTypeName.clear();
+        std::fill(eq.gains.begin(), eq.gains.end(), 0.0f);
+        eq.strTypeName.clear();
     } else if (index == 1) {
-        ensureSize(item->m_ArrayCustomData);
-        item->m_ArrayAudioEQData = item->m_ArrayCustomData;
-        item->m_NowTypeName.clear();
+        ensureSize(eq.custom);
+        eq.gains = eq.custom;
+        eq.strTypeName.clear();
     } else {
-        item->m_NowTypeName = entryText;
+        eq.strTypeName = entryText;
         for (const QString& file : EqPresetFiles(folder)) {
             QString name;
             if (GetEQPresetDisplayName(file, name) && name == entryText) {
                 WriteLog(QStringLiteral("当前加载的预设场景名称为%1").arg(name));
-                ReadDataFromJson(file, item->m_ArrayAudioEQData);
+                ReadDataFromJson(file, eq.gains);
                 break;
             }
         }
     }
-    item->VideoEditInfo()->nAudioEQType = index;
-}
-
-void GetEQdataToInterface(TImageVideo* item) {
-    if (!item)
-        return;
-    if (tl::CompositionPort* composition = tl::composition())
-        composition->RefreshScene(item, false);
-}
-
-void EqualizerBackup::take(const TImageVideo* item) {
-    if (!item)
-        return;
-    count = item->m_NowAudioEQTypeCount;
-    name = item->m_NowTypeName;
-    custom = item->m_ArrayCustomData;
-    gains = item->m_ArrayAudioEQData;
-}
-
-void EqualizerBackup::restore(TImageVideo* item) const {
-    if (!item)
-        return;
-    item->m_NowAudioEQTypeCount = count;
-    item->m_NowTypeName = name;
-    item->m_ArrayCustomData = custom;
-    item->m_ArrayAudioEQData = gains;
-    // An item that had no curve gets a flat one, so that the engine drops what was tried.
-    ensureSize(item->m_ArrayAudioEQData);
+    return eq;
 }
 
 } // namespace ce

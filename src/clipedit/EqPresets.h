@@ -1,13 +1,13 @@
 #pragma once
 // The ten-band equalizer of a clip: the band table, the preset files of the program folder
 // ("AudioMediaEQ/*.json": a display name under "zh_CN" and ten {"gain": dB} entries under "eq"),
-// and the item's choice among the default curve, its custom curve and the presets (SelectEQdata).
+// and a clip's choice among the default curve, its custom curve and the presets (SelectEQdata).
+#include "timeline/ImageVideo.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <array>
-
-class TImageVideo;
 
 namespace ce {
 
@@ -43,23 +43,11 @@ bool ReadDataFromJson(const QString& file, QVector<float>& gains);
 // readable preset in file-name order.
 QStringList EqualizerEntries(const QString& defaultText, const QString& customText, const QString& folder);
 
-// SelectEQdata: the item's gains in force for list entry index (0 default: zeros, 1 its custom
-// curve, else the preset named entryText, whose name is kept with the index). A preset no longer
-// found leaves the gains as they were. The item's choice is stored; nothing is sent.
-void SelectEQdata(TImageVideo* item, int index, const QString& entryText, const QString& folder);
-
-// GetEQdataToInterface: the item's gains in force to its engine objects (through the
-// composition's settings step).
-void GetEQdataToInterface(TImageVideo* item);
-
-// The item's equalizer state (choice, preset name, custom curve, gains in force): taken when the
-// panel opens, put back by Cancel.
-struct EqualizerBackup {
-    int count = 0;
-    QString name;
-    QVector<float> custom, gains;
-    void take(const TImageVideo* item);
-    void restore(TImageVideo* item) const;
-};
+// SelectEQdata: the equalizer now with the gains in force for list entry index (0 default: zeros,
+// 1 its custom curve, else the preset named entryText, whose name is kept with the index). A
+// preset no longer found leaves the gains as they were. Nothing is written or sent: the caller
+// hands the result to the timeline's editor, which writes the item and has the engine follow.
+TAudioEqState SelectEQdata(const TAudioEqState& now, int index, const QString& entryText,
+                           const QString& folder);
 
 } // namespace ce

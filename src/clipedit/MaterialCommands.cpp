@@ -66,10 +66,10 @@ TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64
     const TVideoItem& v = clip->VideoItemInfo();
     const int64_t start =
         std::clamp<int64_t>(seek - v.nStartTimeLine, 0, std::max<int64_t>(0, clip->Duration()));
-    TImageVideo* made = ed.AddScaleToLineTime(clip, start, kZoomLength, zoom, true);
+    // The window's result is the new zoom's record, taken in the zoom's undo step.
+    TImageVideo* made = ed.AddScaleToLineTime(clip, start, kZoomLength, zoom, true, &result);
     if (!made)
         return nullptr;
-    GetVideoCropInfo(made->VideoEditInfo());
     if (showZoom)
         showZoom(clip, made);
     return made;

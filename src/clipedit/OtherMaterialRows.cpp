@@ -18,16 +18,6 @@ namespace {
 
 constexpr int64_t kTenth = 100000; // µs per slider step
 
-// The transition takes a length at once (centred on its cut) and its clip's scene follows.
-void applyLength(TImageVideo* trans, int64_t d) {
-    trans->SetTransDuration(d);
-    TVideoItem v = trans->VideoItemInfo();
-    v.nEndCutTime = v.nTotalTime = trans->Duration();
-    trans->RefreshVideoInfo(v);
-    if (TImageVideo* clip = trans->imgTransParent())
-        clip->RefreshTransTimeLine();
-}
-
 } // namespace
 
 OtherMaterialRows::OtherMaterialRows(QWidget* panel, TNewDateTime* start, TNewDateTime* length, Hooks hooks)
@@ -96,30 +86,32 @@ void OtherMaterialRows::showTransDuration(TImageVideo* trans) {
 
 void OtherMaterialRows::tbTransDurationChange(int position) {
     TImageVideo* trans = transition();
-    if (m_filling || !trans)
+    tl::TimelineEditor* editor = m_hooks.editor ? m_hooks.editor() : nullptr;
+    if (m_filling || !trans || !editor)
         return;
-    applyLength(trans, position * kTenth); // OK records the step
+    // The transition takes the length at once, within the panel's live step that OK records.
+    editor->LiveTransDuration(trans, position * kTenth);
 }
 
 void OtherMaterialRows::commit() {
     TImageVideo* trans = transition();
     m_item = nullptr;
-    if (!trans || trans->Duration() == m_durationAtOpen)
-        return;
-    const int64_t chosen = trans->Duration();
-    // Back to the opening length, then the editor makes the change as its undo step.
-    applyLength(trans, m_durationAtOpen);
     tl::TimelineEditor* editor = m_hooks.editor ? m_hooks.editor() : nullptr;
-    if (!editor || !editor->SetTransDuration(trans, chosen))
-        applyLength(trans, chosen);
+    if (!trans || !editor || !editor->LiveStepHolds(trans->imgTransParent()))
+        return;
+    // Moved and moved back: the step goes without a trace, the redo steps stay.
+    if (trans->Duration() == m_durationAtOpen)
+        editor->CancelLiveStep();
+    else
+        editor->CloseLiveStep();
 }
 
 void OtherMaterialRows::cancel() {
     TImageVideo* trans = transition();
     m_item = nullptr;
-    if (!trans || trans->Duration() == m_durationAtOpen)
-        return;
-    applyLength(trans, m_durationAtOpen);
+    tl::TimelineEditor* editor = m_hooks.editor ? m_hooks.editor() : nullptr;
+    if (trans && editor && editor->LiveStepHolds(trans->imgTransParent()))
+        editor->CancelLiveStep();
 }
 
 void OtherMaterialRows::showTimes() {

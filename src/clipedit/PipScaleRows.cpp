@@ -288,8 +288,9 @@ void PipScaleRows::chkKeepAspect_PictureInVideoClick() {
     m_session.values().keepAspectPictureInVideo = on;
     if (!item)
         return;
-    // The player's frame reads the state from the record while the panel is open.
-    item->VideoEditInfo()->bKeepAspect_PictureInVideo = on ? -1 : 0;
+    // The player's frame reads the state from the record while the panel is open: the record takes
+    // it through the panel's live step.
+    m_session.liveEdit();
     if (on && active())
         tbPictureInVideoScaleChange(m_scale->position()); // back to the picture's own aspect
     else if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())

@@ -162,13 +162,22 @@ void ApplyMosaicDelogo(HMEDIA hMedia, bool bAudio, const TVideoEditInfo* pEditIn
     addAreas(hMedia, e.arrRcDelogo, useCrop ? &crop : nullptr, &rdVEMediaAddDeLogo);
 }
 
+namespace {
+
+// The item's band centres, or the standard ones when it keeps none: read only, for the bridge
+// never writes the timeline's records.
+QVector<int32_t> bandsOf(const TImageVideo* item) {
+    if (item->m_ArrayFrequency.isEmpty())
+        return DefaultEQFrequencies();
+    return QVector<int32_t>(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
+}
+
+} // namespace
+
 void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, TImageVideo* item) {
     if (!hAudio || !item)
         return;
-    if (item->m_ArrayFrequency.isEmpty())
-        ApplyAudioEQ(item, nullptr, nullptr); // fills the band centres
-    const QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
-    ApplyAudioMediaSettings(hAudio, *item->VideoEditInfo(), freq, item->m_ArrayAudioEQData);
+    ApplyAudioMediaSettings(hAudio, *item->VideoEditInfo(), bandsOf(item), item->m_ArrayAudioEQData);
 }
 
 void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, const TVideoEditInfo& e, const QVector<int32_t>& frequencies,
@@ -196,15 +205,9 @@ QVector<int32_t> DefaultEQFrequencies() {
 }
 
 void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
-    if (!item)
+    if (!item || (!hAudio && !hMedia))
         return;
-    if (item->m_ArrayFrequency.isEmpty()) {
-        const QVector<int32_t> bands = DefaultEQFrequencies();
-        item->m_ArrayFrequency = QVector<float>(bands.begin(), bands.end());
-    }
-    if (!hAudio && !hMedia)
-        return;
-    const QVector<int32_t> freq(item->m_ArrayFrequency.begin(), item->m_ArrayFrequency.end());
+    const QVector<int32_t> freq = bandsOf(item);
     if (hAudio && isAudioKind(item->MaterialType()))
         ApplyAudioEQ(freq, item->m_ArrayAudioEQData, nullptr, hAudio);
     else if (hMedia && !hAudio)
@@ -213,9 +216,11 @@ void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio) {
 
 void ApplyAudioEQ(const QVector<int32_t>& frequencies, const QVector<float>& gains, HMEDIA hMedia,
                   HAUDIOMEDIA hAudio) {
-    if ((!hAudio && !hMedia) || gains.isEmpty())
+    if (!hAudio && !hMedia)
         return;
-    // The engine reads ten bands: a shorter list is sent padded (missing gains flat).
+    // The engine reads ten bands: a shorter list is sent padded (missing gains flat). An item
+    // without gains is sent flat too, so that a curve tried before (put back by undo or a panel's
+    // Cancel) leaves the engine.
     QVector<int32_t> freq = frequencies.isEmpty() ? DefaultEQFrequencies() : frequencies;
     QVector<float> g = gains;
     if (freq.size() < 10)

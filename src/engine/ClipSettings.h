@@ -30,7 +30,8 @@ void ApplyAudioMediaSettings(HAUDIOMEDIA hAudio, const TVideoEditInfo& edit,
                              const QVector<int32_t>& frequencies, const QVector<float>& gains);
 
 // The 10-band equalizer of an item: to its audio media (music, recordings) or to the media of a
-// clip. The band centres are filled in on first use; without gains nothing is sent.
+// clip, at its band centres (the standard ones when it keeps none; the item is only read); without
+// gains a flat curve is sent.
 void ApplyAudioEQ(TImageVideo* item, HMEDIA hMedia, HAUDIOMEDIA hAudio);
 // The same from the values alone: to hAudio when given, else to hMedia.
 void ApplyAudioEQ(const QVector<int32_t>& frequencies, const QVector<float>& gains, HMEDIA hMedia,

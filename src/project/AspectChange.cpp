@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackSwitches.h"
@@ -45,8 +46,8 @@ QString AspectChangeHost::TextPictureFolder() {
     return GetTempWorkDir();
 }
 
-QSize AspectChangeHost::TextPictureSize(TImageVideo* item, int nText) {
-    if (!item || nText < 0 || nText >= item->ArrTextInfo.size())
+QSize AspectChangeHost::TextPictureSize(const TImageVideo* item, int nText, TTextInfo& text) {
+    if (!item || nText < 0)
         return {};
     const QString folder = TextPictureFolder();
     if (folder.isEmpty())
@@ -56,7 +57,7 @@ QSize AspectChangeHost::TextPictureSize(TImageVideo* item, int nText) {
                                       .arg(item->Serial())
                                       .arg(nText)
                                       .arg(QUuid::createUuid().toString(QUuid::Id128));
-    const QSize size = eb::RenderTextPictures(item->ArrTextInfo[nText], PlayerSize(), FullFrameSize(), stem);
+    const QSize size = eb::RenderTextPictures(text, PlayerSize(), FullFrameSize(), stem);
     if (size.isEmpty())
         WriteLog(QStringLiteral("[ChangeProjectAspect]text picture %1 of item %2 not rendered")
                      .arg(nText)
@@ -95,6 +96,7 @@ QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bo
         p.rect = item->rcMediaPos();
         for (const TTextInfo& t : item->ArrTextInfo)
             p.texts.append(t.rcPos);
+        p.textsBefore = item->ArrTextInfo; // the captions' handles were dropped above
         plans.append(p);
     });
     return plans;
@@ -157,18 +159,21 @@ void TThreadChangeProjectAspect::Execute() {
             TImageVideo* item = TImageVideo::FindBySerial(fit.serial);
             if (!item)
                 return;
-            if (isPictureKind(fit.kind))
-                item->SetrcMediaPos(fit.rect);
+            TArrTextInfo texts = item->ArrTextInfo;
             if (fit.kind == Material_TYPE_TEXT) {
-                for (int i = 0; i < fit.texts.size() && i < item->ArrTextInfo.size(); ++i) {
+                for (int i = 0; i < fit.texts.size() && i < texts.size(); ++i) {
                     // The picture is painted for the relaid-out rectangle, which then takes
                     // the picture's exact size.
-                    TTextInfo& text = item->ArrTextInfo[i];
+                    TTextInfo& text = texts[i];
                     text.rcPos = fit.texts[i];
                     text.rcPos =
-                        FitTextRectToPicture(text.rcPos, m_host->TextPictureSize(item, i), newPlayer);
+                        FitTextRectToPicture(text.rcPos, m_host->TextPictureSize(item, i, text), newPlayer);
                 }
             }
+            // The timeline's editor writes the item's new places.
+            if (tl::TimelineEditor* editor = m_host->Editor())
+                editor->PlaceForNewShape(item, isPictureKind(fit.kind) ? &fit.rect : nullptr,
+                                         fit.kind == Material_TYPE_TEXT ? &texts : nullptr);
             m_host->BuildItem(item, fit.rowType);
             if (tl::CompositionPort* engine = m_host->Engine())
                 AddItemToEngine(*engine, item, fit.rowType);
@@ -191,8 +196,12 @@ void TThreadChangeProjectAspect::Execute() {
                 TImageVideo* item = TImageVideo::FindBySerial(plan.serial);
                 if (!item)
                     return;
-                item->RestoreVideoItem();
-                item->RestoreTextInfo();
+                // The places of the old shape come back (the old text pictures were kept).
+                TArrTextInfo texts = plan.textsBefore;
+                for (TTextInfo& t : texts)
+                    t.strSaveImg_FullScreen.clear();
+                if (tl::TimelineEditor* editor = m_host->Editor())
+                    editor->PlaceForNewShape(item, &plan.rect, &texts);
                 m_host->BuildItem(item, plan.rowType);
                 if (tl::CompositionPort* engine = m_host->Engine())
                     AddItemToEngine(*engine, item, plan.rowType);

@@ -8,6 +8,7 @@
 // on the GUI thread through AspectChangeHost, one blocking hand-over per step, so the
 // progress window's animation and Cancel keep working between items. The worker ends by
 // posting WM_CHANGEASPECTDONE to its receiver, exactly once.
+#include "core/UIStructAndFunction.h"
 #include "core/WindowMessages.h"
 #include "project/ProjectAspect.h"
 
@@ -21,7 +22,8 @@
 class TImageVideo;
 namespace tl {
 class CompositionPort;
-}
+class TimelineEditor;
+} // namespace tl
 struct TTimeLineItem;
 
 constexpr uint32_t WM_CHANGEASPECTDONE = WM_USER + 542;
@@ -46,10 +48,14 @@ public:
     // The engine bridge that gets every item's scene (AddItemToEngine); null: none.
     virtual tl::CompositionPort* Engine();
     // Called once the new mode is taken, with the text's rectangle already relaid out: paints
-    // the text's picture again for the new player and its full-size picture for the new
-    // output frame (into TextPictureFolder), stores both paths in the text and returns the
-    // new picture's size; empty when none could be made (the text keeps its old pictures).
-    virtual QSize TextPictureSize(TImageVideo* item, int nText);
+    // text nText of the item (a copy of it: text) again for the new player and its full-size
+    // picture for the new output frame (into TextPictureFolder), stores both paths in text and
+    // returns the new picture's size; empty when none could be made (the text keeps its old
+    // pictures).
+    virtual QSize TextPictureSize(const TImageVideo* item, int nText, TTextInfo& text);
+    // The timeline's editor, the items' one writer, which places each item for the new shape;
+    // null: none (the items keep their places).
+    virtual tl::TimelineEditor* Editor() { return nullptr; }
     // The output frame of the current mode: the size of a text's full-size picture.
     virtual QSize FullFrameSize();
     // Where new text pictures are written, with a trailing '/'; empty: nowhere.
@@ -71,6 +77,7 @@ struct AspectItemPlan {
     int kind = 0; // FnType
     SLIDE_RECT rect = {0, 0, 0, 0};
     QList<SLIDE_RECT> texts;
+    TArrTextInfo textsBefore; // the texts as they were (without captions): a cancel puts them back
 };
 
 // GUI thread: drops every item's engine handles (caption handles, media, background media,

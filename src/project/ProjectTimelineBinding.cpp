@@ -5,6 +5,7 @@
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackRows.h"
 #include "timeline/TrackSwitches.h"
@@ -63,7 +64,8 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     return it;
 }
 
-std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row, double* timeRatio) {
+// A new item from the file's values, on no row yet: the timeline's editor puts it on its row.
+std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, double* timeRatio) {
     auto v = std::make_unique<TImageVideo>();
     v->SetTimeRatio(timeRatio);
     v->FnType = it.materialType;
@@ -78,8 +80,6 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
     v->m_NowTypeName = it.eqPresetName;
     if (it.edit.nAudioEQType == 1)
         v->m_ArrayCustomData = QVector<float>(it.eqGains.mid(0, 10)) + QVector<float>(22, 0.0f);
-    v->SetTimeLineItem(row);
-    v->SetTimeLineType(row->nType);
     for (const ProjectKeyFrame& k : it.keyFrames) {
         auto data = std::make_unique<KEYFRAME_DATA>();
         data->FrameParam.TDateTime = k.startTime;
@@ -105,7 +105,6 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         t->FVideoItem.nStartTimeLine = it.trans->start;
         t->FVideoItem.nEndTimeLine = it.trans->end;
         t->SetimgTransParent(v.get());
-        t->SetTimeLineItem(row);
         t->SetTimeRatio(timeRatio);
         v->SetimgTrans(std::move(t));
     }
@@ -116,7 +115,6 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, PTimeLineItem row,
         sc->FVideoItem.nEndTimeLine = s.end;
         sc->FrcMediaPos = s.rect;
         sc->SetimgScaleParent(v.get());
-        sc->SetTimeLineItem(row);
         v->AddScale(std::move(sc));
     }
     for (int i = 0; i < it.texts.size(); ++i) {
@@ -157,28 +155,24 @@ ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const Projec
     return doc;
 }
 
-int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows) {
+int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor) {
+    TimelineRows& rows = editor.rows();
     int made = 0;
-    QList<int> seen;
+    std::vector<tl::LoadedRow> loaded;
     for (const ProjectTrack& t : doc.tracks) {
-        const int index = int(seen.count(t.type));
-        seen.append(t.type);
-        // The first row of a type may exist already (the main row of an emptied timeline).
-        PTimeLineItem row = rows.GetTimeLineCount(t.type) > index
-                                ? rows.FindTimeLineByIndex(t.type, index, kTimeLineDefaultColor)
-                                : rows.AddNewTimeLineItem(t.type, kTimeLineDefaultColor);
-        if (!row)
-            continue;
-        row->bUse = t.used ? kTrue : 0;
-        row->bLock = t.locked ? kTrue : 0;
-        row->bMute = t.mute ? kTrue : 0;
+        tl::LoadedRow& l = loaded.emplace_back();
+        l.type = t.type;
+        l.used = t.used;
+        l.locked = t.locked;
+        l.muted = t.mute;
         for (const ProjectItem& it : t.items) {
-            row->items().append(buildItem(it, row, &rows.timeRatio));
+            l.items.push_back(buildItem(it, &rows.timeRatio));
             ++made;
         }
-        ApplyTrackStates(row);
     }
-    rows.ReposeTimeLineItem();
+    // The timeline's editor puts the rows and items on the timeline; their headers show their states.
+    for (PTimeLineItem row : editor.LoadRows(std::move(loaded)))
+        ApplyTrackStates(row);
     // The blocks' pictures (a filter's or an overlay's cover, a kind's icon) as the editor gives
     // them when it adds an item: loaded now that the items have their heights.
     if (rows.list())
@@ -205,12 +199,6 @@ void ApplyTrackStates(TTimeLineItem* row) {
         row->strMuteHint = text("strCancelMute");
     if (!row->bUse)
         row->strShowHint = text("strShowLine");
-    if (row->lstItem)
-        for (TImageVideo* item : *row->lstItem)
-            if (item && item->bUse() != (row->bUse != 0)) {
-                item->SetbUse(row->bUse != 0);
-                item->ReDraw();
-            }
 }
 
 void ApplyTrackSound(const QList<TTimeLineItem*>* rows) {

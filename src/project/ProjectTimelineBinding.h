@@ -6,21 +6,24 @@
 #include <QList>
 
 struct TTimeLineItem;
-class TimelineRows;
+namespace tl {
+class TimelineEditor;
+}
 
 namespace pj {
 
 // Reads the rows (top to bottom) and their items into a snapshot with the given settings.
 ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const ProjectSettings& settings);
 
-// Adds the snapshot's rows and items to rows (an emptied timeline), each row's lock, show
-// and mute states shown as ApplyTrackStates does. Returns the number of items made.
-int BuildTimeline(const ProjectDocument& doc, TimelineRows& rows);
+// Builds the snapshot's items and hands them with their rows to the editor's rows (an emptied
+// timeline) through TimelineEditor::LoadRows, each row's lock, show and mute states shown as
+// ApplyTrackStates does. Returns the number of items made.
+int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor);
 
-// A loaded row's states in its header and items: a locked row gets its cancel-lock hint and
-// the lock overlay, a muted row its cancel-mute hint, a hidden row its show hint and items
-// marked unused (painted hidden). The header pictures follow the flags when painted. States
-// equal to a new row's change nothing.
+// A loaded row's states in its header: a locked row gets its cancel-lock hint and the lock
+// overlay, a muted row its cancel-mute hint, a hidden row its show hint (its items are marked
+// unused by the editor). The header pictures follow the flags when painted. States equal to a
+// new row's change nothing.
 void ApplyTrackStates(TTimeLineItem* row);
 
 // After the engine holds the rows' items: the items of muted rows are silenced there (a

@@ -105,6 +105,7 @@ public:
     }
 
     tl::CompositionPort* Engine() override { return m_form->m_engine; }
+    tl::TimelineEditor* Editor() override { return m_form->sbOption ? &m_form->sbOption->editor() : nullptr; }
 
     // Text pictures: the host's own TextPictureSize paints each text again for the new player
     // and output frame, so BuildItem above gets captions of the new pictures.

@@ -591,7 +591,7 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     CreateVirualVideo();
     if (!sbOption)
         return;
-    pj::BuildTimeline(doc, sbOption->rows());
+    pj::BuildTimeline(doc, sbOption->editor());
     if (sbOption->editor().PackLoadedMainRow())
         WriteLog(QStringLiteral("LoadProject: the main track's clips were packed end to end"));
     // The engine gets every item's scene and each edited item's settings. Building the

@@ -18,6 +18,7 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -100,9 +101,13 @@ void OnTextWndTextChange(int32_t i, const char16_t* text, void* user) {
     auto* item = static_cast<TImageVideo*>(user);
     if (!item || !textPanelOpen() || item != g_SelectVideoTimeLineItem || !text)
         return;
-    // The memo shows the typed text; the item's record follows the window.
-    if (i >= 0 && i < item->ArrTextInfo.size())
-        SetTextParamText(item->ArrTextInfo[i].TextParam, QString::fromUtf16(text));
+    // The memo shows the typed text; the item's record follows the window, written by the timeline's
+    // editor (the text panel's steps record it).
+    if (i >= 0 && i < item->ArrTextInfo.size() && frmMain && frmMain->sbOption) {
+        TArrTextInfo texts = item->ArrTextInfo;
+        SetTextParamText(texts[i].TextParam, QString::fromUtf16(text));
+        frmMain->sbOption->editor().TakePanelTexts(item, texts);
+    }
     if (frmMain && frmMain->TextEditPanel())
         frmMain->TextEditPanel()->TextWndTextChanged(i, QString::fromUtf16(text));
 }
@@ -173,8 +178,12 @@ int32_t OnSubtitleWndChange(int32_t i, uint8_t moved, double l, double t, double
     const bool snappedOnce = snapRect(rc, snapped);
     const SLIDE_RECT placed = snappedOnce ? snapped : rc;
     TImageVideo* item = row->imgText;
-    if (!item->ArrTextInfo.isEmpty())
-        item->ArrTextInfo[0].rcPos = placed;
+    // The row's open edit step takes the new place (the timeline's editor writes the item).
+    if (!item->ArrTextInfo.isEmpty() && frmMain->sbOption) {
+        TArrTextInfo texts = item->ArrTextInfo;
+        texts[0].rcPos = placed;
+        frmMain->sbOption->editor().LiveEditTexts(item, texts);
+    }
     TextWndSetShowRect(frmMain->hSubtitleWnd, i, placed.Left, placed.Top, placed.Right, placed.Bottom);
     frmMain->UpdateSubtitleXYCenterToCtrl(item);
     showShape(placed);

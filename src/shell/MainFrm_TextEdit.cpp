@@ -39,7 +39,7 @@ void TfrmMain::createTextEditPanel() {
         }
     };
     hooks.createWindows = [this](TImageVideo* item) { return CreateEditTextWnd(item); };
-    hooks.saveTexts = [this](TImageVideo* item) { SaveTextInfo(item->ArrTextInfo, true); };
+    hooks.saveTexts = [this](TArrTextInfo& texts) { SaveTextInfo(texts, true); };
     hooks.destroyWindows = [this] {
         DestoryTextWnd(hEditTextWnd);
         hEditTextWnd = nullptr;

@@ -127,7 +127,7 @@ void TTextEditPanel::TextEffectMouseDown(int tile) {
         return;
     AddTextEditTempAction();
     // The animation is the tile's key in the settings file, not its place among the tiles.
-    item->ArrTextInfo[g_nEditTextIndex].nAnimation = m_effects.at(tile).animation;
+    setAnimation(item, g_nEditTextIndex, m_effects.at(tile).animation);
 }
 
 void TTextEditPanel::TextEffectDblClick(int tile) {

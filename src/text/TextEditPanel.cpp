@@ -279,12 +279,15 @@ void TTextEditPanel::memoExit() {
     TextWndUpdateText(hEditTextWnd, g_nEditTextIndex, t.strDefaultText);
 }
 
-void TTextEditPanel::readWindowsBack(TImageVideo* item) {
-    if (!hEditTextWnd || !item)
-        return;
-    const int n = std::min<int>(TextWndGetWindowCount(hEditTextWnd), item->TextCount());
+TArrTextInfo TTextEditPanel::windowTexts(TImageVideo* item) const {
+    if (!item)
+        return {};
+    TArrTextInfo texts = item->ArrTextInfo;
+    if (!hEditTextWnd)
+        return texts;
+    const int n = std::min<int>(TextWndGetWindowCount(hEditTextWnd), int(texts.size()));
     for (int i = 0; i < n; ++i) {
-        TTextInfo& t = item->ArrTextInfo[i];
+        TTextInfo& t = texts[i];
         if (!TextWndGetTextParam(hEditTextWnd, i, &t.TextParam))
             continue;
         double l, tp, r, b;
@@ -293,6 +296,23 @@ void TTextEditPanel::readWindowsBack(TImageVideo* item) {
         t.nAngle = int(std::lround(TextWndGetAngle(hEditTextWnd, i)));
         t.bEdit = 1;
     }
+    return texts;
+}
+
+void TTextEditPanel::readWindowsBack(TImageVideo* item) {
+    tl::TimelineEditor* ed = editor();
+    if (!hEditTextWnd || !item || !ed)
+        return;
+    ed->TakePanelTexts(item, windowTexts(item));
+}
+
+void TTextEditPanel::setAnimation(TImageVideo* item, int index, int animation) {
+    tl::TimelineEditor* ed = editor();
+    if (!item || !ed || index < 0 || index >= item->TextCount())
+        return;
+    TArrTextInfo texts = item->ArrTextInfo;
+    texts[index].nAnimation = animation;
+    ed->TakePanelTexts(item, texts); // the step taken just before the change records it
 }
 
 void TTextEditPanel::AddTextEditTempAction() {
@@ -354,8 +374,12 @@ void TTextEditPanel::btnEditText_OKClick() {
         ClearTextEditTempActionList();
         if (TimelineHost* host = TimelineHost::instance())
             host->SetProjectChanged();
+        // The windows' texts, drawn into their pictures, go into the item.
+        TArrTextInfo texts = windowTexts(item);
         if (m_hooks.saveTexts)
-            m_hooks.saveTexts(item);
+            m_hooks.saveTexts(texts);
+        if (tl::TimelineEditor* ed = editor())
+            ed->TakePanelTexts(item, texts);
         if (m_hooks.showTimelinePlayer)
             m_hooks.showTimelinePlayer();
         m_bIsInEditStatus = false;
@@ -381,7 +405,13 @@ void TTextEditPanel::btnEditText_CancelClick() {
         // The captions of the texts being dropped go first: the restored texts hold no handles.
         if (m_hooks.deleteCaptions)
             m_hooks.deleteCaptions(item);
-        item->RestoreTextInfo();
+        // The panel's steps are dropped: the texts of the opening come back without a step.
+        TArrTextInfo texts;
+        CopyTextInfoArray(texts, item->FBackTextInfo, false);
+        for (TTextInfo& t : texts)
+            t.strSaveImg_FullScreen.clear();
+        if (tl::TimelineEditor* ed = editor())
+            ed->TakePanelTexts(item, texts);
         item->RefreshText();
         if (m_hooks.refreshCaptions)
             m_hooks.refreshCaptions(item);
@@ -407,7 +437,7 @@ void TTextEditPanel::btnEditText_ResetClick() {
     UpdateTextInfoToCtrl(&f);
     TextWndUpdateTextParam(hEditTextWnd, k, f.TextParam);
     TextWndSetShowRect(hEditTextWnd, k, f.rcPos.Left, f.rcPos.Top, f.rcPos.Right, f.rcPos.Bottom);
-    item->ArrTextInfo[k].nAnimation = f.nAnimation;
+    setAnimation(item, k, f.nAnimation);
 }
 
 void TTextEditPanel::CloseEdit(bool bSave) {

@@ -46,8 +46,9 @@ public:
         // CreateEditTextWnd: the item's windows over the timeline's player with their handlers,
         // its captions hidden; false when the style file gave no window.
         std::function<bool(TImageVideo*)> createWindows;
-        // SaveTextInfo(item texts, true): the windows read back and rendered, then destroyed.
-        std::function<void(TImageVideo*)> saveTexts;
+        // SaveTextInfo(texts, true): the windows read back into the texts and rendered, then
+        // destroyed (the texts are a copy the panel hands to the timeline's editor).
+        std::function<void(TArrTextInfo&)> saveTexts;
         std::function<void()> destroyWindows;
         std::function<void(TImageVideo*)> deleteCaptions; // DeleteTextInTimeLine
         std::function<void(TImageVideo*, bool)> setTextStatus;
@@ -142,7 +143,13 @@ private:
     void memoMouseDown();
     void memoExit();
     bool focusedText(TTextInfo& out) const;
+    // The item's texts as the windows show them (a copy), handed to the timeline's editor, the
+    // item's one writer; the panel's own steps record them.
+    TArrTextInfo windowTexts(TImageVideo* item) const;
     void readWindowsBack(TImageVideo* item);
+    // The item's text index takes the effect (animation), through the editor.
+    void setAnimation(TImageVideo* item, int index, int animation);
+    tl::TimelineEditor* editor() const { return m_hooks.editor ? m_hooks.editor() : nullptr; }
     void closePanel();
     QString text(const char* key) const;
     bool editingItem() const; // windows, an item and a focused text

@@ -43,6 +43,15 @@ struct TMouseDownData {
 };
 
 using TArrWavePoint = QVector<float>;
+
+// A clip's equalizer: the list entry chosen, a preset's name, the custom curve and the gains in
+// force. Kept apart from the edit record, so undo and the panels carry it as one value.
+struct TAudioEqState {
+    int32_t nTypeCount = 0;
+    QString strTypeName;
+    QVector<float> custom, gains;
+    bool operator==(const TAudioEqState&) const = default;
+};
 using TImageVideoList = QList<TImageVideo*>;
 using TOwnedImageVideoList = tl::OwnedList<TImageVideo>;
 
@@ -134,6 +143,15 @@ public:
     bool FreeSubtitle() const { return FbFreeSubtitle; }
     void SetFreeSubtitle(bool v) { FbFreeSubtitle = v; }
     int32_t KeyFrameItemNum() const { return m_KeyMainDataList.size(); }
+    TAudioEqState AudioEq() const {
+        return {m_NowAudioEQTypeCount, m_NowTypeName, m_ArrayCustomData, m_ArrayAudioEQData};
+    }
+    void SetAudioEq(const TAudioEqState& eq) {
+        m_NowAudioEQTypeCount = eq.nTypeCount;
+        m_NowTypeName = eq.strTypeName;
+        m_ArrayCustomData = eq.custom;
+        m_ArrayAudioEQData = eq.gains;
+    }
     const QString& DefaultSubtitleText() const { return FstrDefaultSubtitleText; }
     void SetDefaultSubtitleText(const QString& v) { FstrDefaultSubtitleText = v; }
 

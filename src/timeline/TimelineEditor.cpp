@@ -70,7 +70,7 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     if (full) {
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
-                                                 item->KeyFramesCopy()});
+                                                 item->KeyFramesCopy(), item->AudioEq()});
     }
     return c;
 }

@@ -49,6 +49,15 @@ struct LiveEdit {
     const SLIDE_RECT* rc = nullptr;                        // the picture's rectangle
     const std::vector<KEYFRAME_DATA>* keyFrames = nullptr; // the item's keyframes
     const TVideoItem* timing = nullptr;                    // its times on the timeline and in the source
+    const TAudioEqState* eq = nullptr;                     // its equalizer
+};
+
+// A loaded project's row, handed to TimelineEditor::LoadRows: its kind and switches, and its items
+// as the project file gives them (built by the loader, on no row yet).
+struct LoadedRow {
+    int32_t type = 0;
+    bool used = true, locked = false, muted = false;
+    std::vector<std::unique_ptr<TImageVideo>> items;
 };
 
 class TimelineEditor {
@@ -66,6 +75,16 @@ public:
     // ends, an offline clip keeping its length), before the engine is built from it. Not an edit:
     // no undo step. True when a start changed.
     bool PackLoadedMainRow();
+    // A loaded project's rows onto the emptied timeline, top to bottom (the first row of a kind may
+    // exist already: the main row), each with its switches; the items of a hidden row are marked
+    // unused. Not an edit: no undo step, and the engine is built from the rows afterwards. Returns
+    // the rows in the order given.
+    QList<PTimeLineItem> LoadRows(std::vector<LoadedRow> loaded);
+    // The project's picture shape changed: the item takes its place refitted to the new shape (the
+    // picture's rectangle, the texts with their new pictures), each when given. Not an edit: no
+    // undo step (the steps of the old shape are freed), and the caller builds the item's engine
+    // objects anew. False for an item not on its row.
+    bool PlaceForNewShape(TImageVideo* item, const SLIDE_RECT* rect, const TArrTextInfo* texts);
 
     // ---- adding materials
     bool GetIsCanAddMaterial(const MaterialTile* img) const;
@@ -192,6 +211,11 @@ public:
     // A transition's new length, at most the longest its clips allow and centred on their cut,
     // as one undo step; false when the length stays as it was.
     bool SetTransDuration(TImageVideo* trans, int64_t nDuration);
+    // The transition-length slider of an open panel moved: the transition takes the length (limited
+    // and centred as above) within the open live step, which holds its clip as it was before; the
+    // panel's OK records it once (CloseLiveStep), its Cancel puts it back (CancelLiveStep). False
+    // when the length stays as it was or the clip cannot change.
+    bool LiveTransDuration(TImageVideo* trans, int64_t nDuration);
     // Every main-row transition takes the length (each limited and centred as above), as one
     // undo step; returns how many changed.
     int SetAllTransDuration(int64_t nDuration);
@@ -202,10 +226,11 @@ public:
     // A copy of a transition item for another clip (paste).
     TImageVideo* CopyTransToLineTime(TImageVideo* imgTrans, TImageVideo* DestVideo);
     // A zoom item on the clip (times relative to the clip). With bRePos (the zoom command) it is
-    // pushed past the clip's other zoom items and recorded as one undo step. Null when no
-    // length is left.
+    // pushed past the clip's other zoom items and recorded as one undo step. edit, when given, is
+    // the new zoom's record (the zoom window's result). Null when no length is left.
     TImageVideo* AddScaleToLineTime(TImageVideo* DestVideo, int64_t nStartTime, int64_t nLength,
-                                    const SLIDE_RECT& rcMediaPos, bool bRePos);
+                                    const SLIDE_RECT& rcMediaPos, bool bRePos,
+                                    const TVideoEditInfo* edit = nullptr);
     // A zoom item moved or stretched within its clip (start relative to the clip, at least the
     // shortest item's length), as one undo step; false when nothing changed.
     bool SetScaleTime(TImageVideo* scale, int64_t nStart, int64_t nLength);
@@ -235,10 +260,10 @@ public:
     // (opened at the first change, holding the item as it was before it; see LiveEditTexts), and
     // the engine mirrors them through the composition's one settings step, so that the player shows
     // what the panel's OK keeps (CloseLiveStep) and its Cancel puts back (CancelLiveStep).
-    // Given, the live edit also takes the picture's rectangle, the keyframes, and a new timing of
-    // the item: a new length (a speed) packs the main row again and moves the items on the clips
-    // after it, each change counted from the places before the step's first one. False for an item
-    // no longer on its row, or a new length on a locked row (nothing changes then).
+    // Given, the live edit also takes the picture's rectangle, the keyframes, the equalizer, and a new timing
+    // of the item: a new length (a speed) packs the main row again and moves the items on the clips after it,
+    // each change counted from the places before the step's first one. False for an item no longer on its
+    // row, or a new length on a locked row (nothing changes then).
     bool LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const LiveEdit& with = {});
     // The item is about to be changed in place by an open panel (its keyframes): the open live
     // step takes it as it is now, if it holds it not yet. False for an item not on its row.
@@ -284,6 +309,10 @@ public:
     // recorded (an item not on its row, or texts that look the same: new pictures of them are
     // kept without a step). The engine's captions are the caller's to rebuild.
     bool LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts);
+    // The item's texts take those of a panel that records its own steps (EditStepOf before each
+    // change, AppendSteps on OK) or drops them (Cancel puts the texts of the opening back): no step
+    // here. The engine's captions are the caller's to rebuild. False for an item not on its row.
+    bool TakePanelTexts(TImageVideo* item, const TArrTextInfo& texts);
     // Records the open live step; nothing when none is open.
     void CloseLiveStep();
     // Puts back everything the open live step holds, as it was before its first change, and drops

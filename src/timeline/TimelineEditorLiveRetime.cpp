@@ -70,6 +70,8 @@ bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& i
         item->SetrcMediaPos(*with.rc);
     if (with.keyFrames)
         item->SetKeyFrames(*with.keyFrames);
+    if (with.eq)
+        item->SetAudioEq(*with.eq);
     // The keyframes keep their place in the source: their times on the timeline follow the speed.
     if (speedOf(item) != oldSpeed)
         for (KEYFRAME_DATA* k : item->m_KeyMainDataList)

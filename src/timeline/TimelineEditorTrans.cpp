@@ -4,6 +4,7 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "timeline/EditMath.h"
+#include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/StripMath.h"
@@ -91,6 +92,22 @@ bool TimelineEditor::SetTransDuration(TImageVideo* trans, int64_t nDuration) {
     setTransLength(clip, trans, d);
     txn.commit();
     finish(clip->TimeLineItem());
+    return true;
+}
+
+bool TimelineEditor::LiveTransDuration(TImageVideo* trans, int64_t nDuration) {
+    TImageVideo* clip = trans ? trans->imgTransParent() : nullptr;
+    if (!clip || clip->imgTrans() != trans || !onItsRow(clip) || clip->TimeLineItem()->bLock)
+        return false;
+    const int64_t d = std::clamp<int64_t>(nDuration, 1, trans->GetMaxTransDuration());
+    if (d == trans->Duration())
+        return false;
+    liveTouch(clip); // its full cell keeps the transition as it was before the slider moved
+    setTransLength(clip, trans, d);
+    // Not finish(): that would tell the open panel of a new length from the timeline.
+    TimelineHost* host = TimelineHost::instance();
+    host->SetProjectChanged();
+    host->SetUndoRedoState(CanUndo(), CanRedo());
     return true;
 }
 
@@ -248,7 +265,8 @@ TImageVideo* TimelineEditor::AutoAddTrans(const MaterialTile* img) {
 }
 
 TImageVideo* TimelineEditor::AddScaleToLineTime(TImageVideo* DestVideo, int64_t nStartTime, int64_t nLength,
-                                                const SLIDE_RECT& rcMediaPos, bool bRePos) {
+                                                const SLIDE_RECT& rcMediaPos, bool bRePos,
+                                                const TVideoEditInfo* edit) {
     if (!DestVideo || !DestVideo->TimeLineItem())
         return nullptr;
     QVector<ScaleSpan> existing;
@@ -281,6 +299,8 @@ TImageVideo* TimelineEditor::AddScaleToLineTime(TImageVideo* DestVideo, int64_t 
     if (rc.Right == 0 || rc.Bottom == 0) // never set: the middle of the frame
         rc = {0.25f, 0.25f, 0.75f, 0.75f};
     z->SetrcMediaPos(rc);
+    if (edit)
+        z->SetVideoEditInfo(edit);
     z->SetTimeLineItem(DestVideo->TimeLineItem());
     z->SetimgScaleParent(DestVideo);
     if (!bRePos) // loading and paste: no undo step

@@ -123,6 +123,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             it->SetVideoEditInfo(&c.settings->EditInfo);
             it->SetrcMediaPos(c.settings->rcMediaPos);
             it->ArrTextInfo = c.settings->arrTextInfo;
+            it->SetAudioEq(c.settings->Eq);
             if (!c.settings->KeyFrames.empty() || it->KeyFrameItemNum() > 0)
                 it->SetKeyFrames(c.settings->KeyFrames);
         }

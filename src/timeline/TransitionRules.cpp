@@ -126,6 +126,17 @@ void applyTransState(TImageVideo* clip, const TTransState& state) {
                 e->AddTrans(clip); // the clip's scene loses the transition too
             return;
         }
+        if (TImageVideo* kept = clip->imgTrans(); kept && now.bHas && now.nKind == state.nKind &&
+                                                  now.strPath == state.strPath &&
+                                                  now.strType == state.strType) {
+            // Only its times differ (a length put back): the same item takes them, so that an open
+            // panel of it and the selection keep an item that lives.
+            kept->RefreshVideoInfo(state.VideoItem);
+            kept->SetstrDisplayText(state.strDisplay);
+            kept->ReDraw();
+            clip->RefreshTransTimeLine();
+            return;
+        }
         auto t = std::make_unique<TImageVideo>();
         t->SetMaterialType(state.nKind);
         t->RefreshVideoInfo(state.VideoItem);

@@ -52,6 +52,7 @@ struct TActionCellSettings {
     TTransState Trans;
     std::vector<TScaleState> Scales;
     std::vector<KEYFRAME_DATA> KeyFrames;
+    TAudioEqState Eq;
 };
 
 struct TActionCell {

@@ -115,6 +115,43 @@ TEST(EqPresets, ListedByFileNameAndReadInTheCLocale) {
     EXPECT_EQ(untouched, QVector<float>(32, 1.0f));
 }
 
+// The equalizer of a list entry, worked out from the clip's equalizer without writing the clip: the
+// default entry is flat, the custom entry takes the custom curve, a preset its file's gains and name.
+TEST(EqPresets, EachEntryGivesItsCurveAndLeavesTheOtherPartsAlone) {
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    writeFile(d + "a.json", R"({"zh_CN":"Warm","eq":[{"gain":4},{"gain":-2}]})");
+    TAudioEqState now;
+    now.nTypeCount = 1;
+    now.strTypeName = QStringLiteral("old");
+    now.custom = {5, 5};
+    now.gains = QVector<float>(32, 3.0f);
+    struct Case {
+        int index;
+        QString entry;
+        QString name;               // the preset's name kept
+        float band0, band1, band12; // gains in force; a preset no longer found keeps the gains
+    };
+    const Case cases[] = {
+        {0, "Default", "", 0.0f, 0.0f, 0.0f},
+        {1, "Custom", "", 5.0f, 5.0f, 0.0f},
+        {2, "Warm", "Warm", 4.0f, -2.0f, 3.0f},
+        {3, "Gone", "Gone", 3.0f, 3.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        const TAudioEqState eq = SelectEQdata(now, c.index, c.entry, d);
+        EXPECT_EQ(eq.nTypeCount, c.index);
+        EXPECT_EQ(eq.strTypeName, c.name);
+        ASSERT_EQ(eq.gains.size(), kEqArraySize);
+        EXPECT_FLOAT_EQ(eq.gains[0], c.band0);
+        EXPECT_FLOAT_EQ(eq.gains[1], c.band1);
+        EXPECT_FLOAT_EQ(eq.gains[12], c.band12);
+        EXPECT_EQ(eq.custom.mid(0, 2), (QVector<float>{5, 5})) << "the custom curve stays";
+    }
+    EXPECT_EQ(now.gains, QVector<float>(32, 3.0f)) << "the clip's equalizer is not written";
+}
+
 TEST(EqPresets, ShippedPresetsAreReadable) {
     const QStringList files = EqPresetFiles(EqPresetFolder());
     ASSERT_GE(files.size(), 5);

@@ -1,7 +1,10 @@
 // The clip panel's live edits from the real main window: whatever a row, a tile or a check box
 // shows in the engine while the panel is open is what OK keeps and what a composition built
 // afresh from the timeline (the export's) makes; OK after reverse play, Cancel, and deleting the
-// edited clip leave undo with the clip exactly as it was before the panel opened.
+// edited clip leave undo with the clip exactly as it was before the panel opened; the equalizer's
+// curve too.
+#include "clipedit/AudioEqualizerFrm.h"
+#include "clipedit/AudioPageRows.h"
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/MediaTilePage.h"
 #include "clipedit/SliderRow.h"
@@ -15,10 +18,13 @@
 #include "timeline/TimelineEngine.h"
 #include "widgets/RdImageButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 
 using namespace editing;
 using ce::EditTab;
@@ -356,4 +362,48 @@ TEST_F(LiveEditMirror, ChangedAndChangedBackRecordsNothingAndKeepsRedo) {
     EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
     EXPECT_EQ(editor().g_ListRecover.size(), 1u);
     EXPECT_EQ(engineState(), plain);
+}
+
+// The equalizer dialog's curve reaches the clip through the panel's live step: each try is mirrored
+// as a fresh build makes it, the panel's OK records one step, and the main window's undo and redo
+// buttons bring back the clip's equalizer record and the engine's sound with it.
+TEST_F(LiveEditMirror, TheEqualizerCurveIsOneStepThatUndoAndRedoBringBack) {
+    TImageVideo* clip = itemOn(Material_TYPE_VIDEO);
+    ASSERT_TRUE(clip);
+    editor().FreeActionSteps();
+    const TAudioEqState atOpen = clip->AudioEq();
+    const std::string before = engineState();
+    open(clip);
+    paneltest::clickPanelTab(panel(), EditTab::Audio);
+    QPushButton* custom = panel()->audioRows()->customButton();
+    ASSERT_TRUE(custom && custom->isVisible());
+    bool tried = false;
+    QTimer::singleShot(0, [&] {
+        auto* frm = qobject_cast<ce::TAudioFrm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(frm);
+        frm->band(5)->setValue(600);
+        frm->band(2)->setValue(-300);
+        tried = engineState() != before && engineState() == freshState();
+        QTest::mouseClick(frm->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
+    });
+    QTest::mouseClick(custom, Qt::LeftButton);
+    EXPECT_TRUE(tried) << "each try is heard at once, as a fresh build makes it";
+    EXPECT_TRUE(editor().g_ListAction.empty()) << "nothing recorded while the panel is open";
+    ok();
+    ASSERT_EQ(editor().g_ListAction.size(), 1u) << "OK records one step";
+    const TAudioEqState kept = clip->AudioEq();
+    ASSERT_GE(kept.custom.size(), 10);
+    EXPECT_FLOAT_EQ(kept.custom[5], 6.0f);
+    EXPECT_FLOAT_EQ(kept.gains[2], -3.0f);
+    EXPECT_EQ(clip->VideoEditInfo()->nAudioEQType, 1);
+    const std::string after = engineState();
+    EXPECT_EQ(after, freshState());
+
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_TRUE(clip->AudioEq() == atOpen) << "undo brings back the equalizer of before";
+    EXPECT_EQ(clip->VideoEditInfo()->nAudioEQType, 0);
+    EXPECT_EQ(engineState(), before);
+    QTest::mouseClick(w->btnRecover, Qt::LeftButton, {}, w->btnRecover->rect().center());
+    EXPECT_TRUE(clip->AudioEq() == kept) << "redo brings the curve back";
+    EXPECT_EQ(engineState(), after);
 }

@@ -16,6 +16,7 @@
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
 #include "support/EngineHandles.h"
+#include "support/EngineState.h"
 #include "support/MediaProbe.h"
 #include "support/PlayerFrames.h"
 #include "support/SetTimeAnswer.h"
@@ -389,6 +390,44 @@ TEST_F(TileRowsWindow, MaskTileCutsThePictureAndTheNoneTileTakesItAway) {
     EXPECT_EQ(page->selected(), circle);
     EXPECT_TRUE(circle->isSelected());
     panel()->btnEditVideo_CancelClick();
+}
+
+// The slider moves the transition within the panel's live step: the engine shows each length as a
+// fresh build makes it, OK records one step, and the main window's undo and redo buttons bring the
+// lengths back in the record and the engine alike.
+TEST_F(TileRowsWindow, TransitionSliderUndoAndRedoReachTheEngine) {
+    g_nSeekTime = 0;
+    TImageVideo* first = add(fileTile(media().clip, 2400000, false, false));
+    g_nSeekTime = g_nTotalTime;
+    ASSERT_TRUE(add(fileTile(media().clip, 3 * S, false, false)));
+    ASSERT_TRUE(first && addTransition(first, S));
+    editor().FreeActionSteps();
+    auto* bridge = dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance());
+    ASSERT_TRUE(bridge);
+    const auto engine = [&] { return enginestate::Of(bridge->VirtualVideo()); };
+    const std::string before = engine();
+    ASSERT_EQ(before, enginestate::Fresh(*bridge));
+
+    TimelineHost::instance()->OpenEditPanel(first->imgTrans());
+    ce::SliderRow* row = panel()->otherMaterialRows()->durationRow();
+    row->setPosition(4);
+    row->setPosition(6);
+    EXPECT_EQ(first->imgTrans()->Duration(), 600000);
+    EXPECT_EQ(engine(), enginestate::Fresh(*bridge)) << "the engine shows the length at once";
+    EXPECT_TRUE(editor().g_ListAction.empty()) << "nothing recorded while the panel is open";
+    ok();
+    ASSERT_EQ(editor().g_ListAction.size(), 1u) << "OK records one step";
+    const std::string after = engine();
+    EXPECT_NE(after, before);
+
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    ASSERT_TRUE(first->imgTrans());
+    EXPECT_EQ(first->imgTrans()->Duration(), S);
+    EXPECT_EQ(engine(), before);
+    QTest::mouseClick(w->btnRecover, Qt::LeftButton, {}, w->btnRecover->rect().center());
+    ASSERT_TRUE(first->imgTrans());
+    EXPECT_EQ(first->imgTrans()->Duration(), 600000);
+    EXPECT_EQ(engine(), after);
 }
 
 TEST_F(TileRowsWindow, TransitionSliderKeepsToTheLongestAllowedAndOkIsOneUndoStep) {

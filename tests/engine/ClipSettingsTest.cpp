@@ -294,10 +294,11 @@ TEST_F(ClipSettings, AudioItemSettingsAndEqualizer) {
     e.nAudioNsLevel = 4;
     item.m_ArrayAudioEQData = {1, 2, 3}; // fewer gains than bands: the rest stay flat
     ApplyAudioMediaSettings(a, &item);
-    ASSERT_EQ(item.m_ArrayFrequency.size(), 32);
-    EXPECT_EQ(item.m_ArrayFrequency[0], 31);
-    EXPECT_EQ(item.m_ArrayFrequency[9], 16000);
+    // The standard band centres reach the engine; the item's record is only read.
+    EXPECT_TRUE(item.m_ArrayFrequency.isEmpty());
     const AudioCopy m = audioOf(a);
+    EXPECT_EQ(m.audio.equalizer.frequencies[0], 31);
+    EXPECT_EQ(m.audio.equalizer.frequencies[9], 16000);
     EXPECT_DOUBLE_EQ(m.audio.volume, 1.5);
     EXPECT_EQ(m.audio.fadeIn, 200000);
     EXPECT_EQ(m.audio.fadeOut, 300000);
@@ -312,6 +313,10 @@ TEST_F(ClipSettings, AudioItemSettingsAndEqualizer) {
     EXPECT_DOUBLE_EQ(readModel<ve::AudioMedia>(a, ve::Kind::AudioMedia,
                                                [](const ve::AudioMedia& x) { return x.audio.volume; }),
                      0.0);
+    // No gains any more (a tried curve put back by undo or Cancel): the engine's curve goes flat.
+    item.m_ArrayAudioEQData.clear();
+    ApplyAudioMediaSettings(a, &item);
+    EXPECT_TRUE(audioOf(a).audio.equalizer.isFlat());
 }
 
 TEST_F(ClipSettings, MissingPartsDoNothing) {

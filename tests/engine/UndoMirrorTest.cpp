@@ -169,6 +169,48 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
          [&] { return retexted(sub1, 0.6f) && retexted(sub1, 0.7f) && (ed.CloseLiveStep(), true); }},
         {"apply to all subtitles",
          [&] { return retexted(sub1, 0.6f) && retexted(sub2, 0.6f) && (ed.CloseLiveStep(), true); }},
+        {"equalizer tried on a panel",
+         [&] {
+             // As the clip panel's equalizer hands each try to the editor: one live step, closed by OK.
+             TVideoEditInfo info;
+             CopyVideoEditInfo(a->VideoEditInfo(), &info);
+             info.nAudioEQType = 1;
+             TAudioEqState eq = a->AudioEq();
+             eq.nTypeCount = 1;
+             eq.custom = QVector<float>(32, 0.0f);
+             eq.custom[1] = 9;
+             eq.gains = eq.custom;
+             tl::LiveEdit with;
+             with.eq = &eq;
+             bool ok = ed.LiveEditSettings(a, info, with);
+             eq.custom[1] = eq.gains[1] = -6;
+             ok = ok && ed.LiveEditSettings(a, info, with) && preview() == fresh();
+             ed.CloseLiveStep();
+             return ok;
+         }},
+        {"transition length held on a panel",
+         [&] {
+             TImageVideo* trans = a->imgTrans();
+             const bool ok = trans && ed.LiveTransDuration(trans, S / 4) &&
+                             ed.LiveTransDuration(trans, S / 3) && preview() == fresh();
+             ed.CloseLiveStep();
+             return ok;
+         },
+         [&] {
+             MaterialTile t;
+             t.FnType = Material_TYPE_TRANS;
+             t.strMaterialPath = wipe;
+             t.strMaterialType = QStringLiteral("image");
+             t.FAddVideoInfo.nTotalTime = S / 2;
+             return ed.AddTransToDestVideo(&t, a, false) != nullptr;
+         }},
+        {"zoom with its window's record",
+         [&] {
+             TVideoEditInfo result;
+             result.rcCrop = SLIDE_RECT{0.1f, 0.2f, 0.5f, 0.6f};
+             TImageVideo* z = ed.AddScaleToLineTime(a, 0, S, result.rcCrop, true, &result);
+             return z && z->VideoEditInfo()->rcCrop.Right == 0.5f;
+         }},
         {"delete", [&] { return ed.DeleteItems({b}); }},
         {"mute", [&] { return ed.SetItemMute(a, true); }},
         {"picture turned on the player",

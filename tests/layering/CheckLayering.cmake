@@ -99,7 +99,50 @@ foreach(file IN LISTS program_sources)
   endif()
 endforeach()
 
+# The timeline's editor (src/timeline) is the one writer of the item records: outside src/timeline
+# no line assigns a record field of an item (its texts, place, timing, edit record, equalizer),
+# changes its texts' list, or calls a setter of its records; a panel hands its values to an editor
+# verb instead. Comment lines and the engine's caption handles (hCap, the bridge's own) are not
+# record writes. The files listed here may, each for the reason given; the list only shrinks.
+set(RECORD_FIELDS "ArrTextInfo|m_ArrayAudioEQData|m_ArrayCustomData|m_NowTypeName|m_NowAudioEQTypeCount|m_ArrayFrequency|FrcMediaPos|FVideoItem|FpVideoEditInfo")
+set(RECORD_SETTERS "SetVideoEditInfo|SetrcMediaPos|SetKeyFrames|SetAudioEq|RestoreTextInfo|RestoreVideoItem|RestoreVideoEdit|RefreshVideoInfo")
+set(RECORD_WRITES
+  "(->|\\.)(${RECORD_FIELDS})(\\[[^=;]*\\])?(\\.[A-Za-z_]+)*[ \t]*[-+*/|&]?=[^=]"
+  "VideoEditInfo\\(\\)->[A-Za-z_.]+(\\[[^=;]*\\])?[ \t]*[-+*/|&]?=[^=]"
+  "(->|\\.)(${RECORD_SETTERS})[ \t]*\\("
+  "(->|\\.)ArrTextInfo\\.(append|clear|removeAt|insert|push_back|replace|resize|removeIf|erase)[ \t]*\\("
+  "TTextInfo[ \t]*&[ \t]*[A-Za-z_]+[ \t]*=[^=;]*(->|\\.)ArrTextInfo\\[")
+set(RECORD_WRITE_KNOWN
+  # builds a loaded project's new items (on no row yet) and hands them to TimelineEditor::LoadRows
+  src/project/ProjectTimelineBinding.cpp
+  # the library's tiles (TImageEx), not timeline items
+  src/media/LocalMediaList.cpp
+  src/media/NetMaterialPanel.cpp
+  # reads a style file's texts into a new item the editor is adding (readNewTexts) or a scratch item
+  src/text/TextImages.cpp
+  # the file names of pictures drawn off the GUI thread for texts as they stand (no setting changes)
+  src/text/SubtitlePictures.cpp)
+foreach(file IN LISTS program_sources)
+  file(RELATIVE_PATH rel ${ROOT} ${file})
+  if(rel MATCHES "^src/timeline/" OR rel IN_LIST RECORD_WRITE_KNOWN)
+    continue()
+  endif()
+  file(STRINGS ${file} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*//" OR line MATCHES "\\.hCap[ \t]*=")
+      continue()
+    endif()
+    foreach(pattern IN LISTS RECORD_WRITES)
+      if(line MATCHES "${pattern}")
+        string(STRIP "${line}" line)
+        string(APPEND faults "  ${rel}: ${line} (an item record is written by the timeline's editor only)\n")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "Includes that point up a layer or reach the engine outside its bridge:\n${faults}")
+  message(FATAL_ERROR "Includes that point up a layer, reach the engine outside its bridge, or write an item record outside the timeline's editor:\n${faults}")
 endif()
-message(STATUS "Every include points to its own layer or one below; the engine stays in its bridge")
+message(STATUS "Every include points to its own layer or one below; the engine stays in its bridge; only the timeline's editor writes item records")

@@ -21,6 +21,17 @@ set(cases
   "engine include in the media room|src/media/Planted.cpp|#include \"videoengine/VideoEngine.h\"|PASS"
   "engine routine named in a comment|src/shell/Planted.cpp|// the bridge calls rdVEPreviewRefresh for us|PASS"
   "a program's own verb of a similar name|src/shell/Planted.cpp|void f(B* b) { b->RedrawPreview() }|PASS"
+  "text place written by a panel|src/text/Planted.cpp|void f(T* item) { item->ArrTextInfo[0].rcPos = r }|FAIL"
+  "equalizer written by a window|src/clipedit/Planted.cpp|void f(T* item) { item->m_ArrayAudioEQData = g }|FAIL"
+  "edit record written through its getter|src/shell/Planted.cpp|void f(T* i) { i->VideoEditInfo()->nAudioEQType = 2 }|FAIL"
+  "record setter called by the project|src/project/Planted.cpp|void f(T* item) { item->SetrcMediaPos(rc) }|FAIL"
+  "texts appended by the bridge|src/engine/Planted.cpp|void f(T* item) { item->ArrTextInfo.append(t) }|FAIL"
+  "record written by the timeline's editor|src/timeline/Planted.cpp|void f(T* item) { item->ArrTextInfo[0].rcPos = r }|PASS"
+  "a working copy of the texts|src/text/Planted.cpp|void f(T* item) { TArrTextInfo texts = item->ArrTextInfo }|PASS"
+  "a text of the record taken to be changed|src/text/Planted.cpp|void f(T* item) { TTextInfo& t = item->ArrTextInfo[i] }|FAIL"
+  "a record compared|src/shell/Planted.cpp|bool f(T* item) { return item->m_NowTypeName == n }|PASS"
+  "a record write in a comment|src/clipedit/Planted.cpp|// once item->m_ArrayAudioEQData = g was written here|PASS"
+  "a caption handle of the engine|src/engine/Planted.cpp|void f(T* item) { item->ArrTextInfo[0].hCap = h }|PASS"
 )
 
 set(failures "")

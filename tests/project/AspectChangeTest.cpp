@@ -11,6 +11,7 @@
 #include "support/QtTestApp.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"
 
 #include <QAction>
@@ -207,6 +208,7 @@ public:
             onBuild();
     }
     void FinishChange() override { note("Finish"); }
+    tl::TimelineEditor* Editor() override { return editor; }
     // New text pictures go to a folder of the test's own.
     QString TextPictureFolder() override {
         static QTemporaryDir dir;
@@ -225,6 +227,7 @@ public:
     QList<uint64_t> built;
     RecordingEngine* engine = nullptr; // the engine port whose handles the timeline is rebuilt from
     std::function<void()> onBuild;
+    tl::TimelineEditor* editor = nullptr; // places the items for the new shape
 };
 
 class DoneSink : public QObject {
@@ -269,8 +272,9 @@ protected:
         ProjectTrack music{kTypeMusic, true, false, false, {}};
         music.items << item(kTypeMusic, R(0, 0, 0, 0), 0);
         doc.tracks << text << pip << main << music;
-        BuildTimeline(doc, rows);
+        BuildTimeline(doc, editor);
         host.engine = &engine;
+        host.editor = &editor;
     }
     ~AspectWorker() override { rows.FreeTimeLineItem(); }
 
@@ -299,6 +303,7 @@ protected:
     RecordingEngine engine;
     QList<PTimeLineItem>* list = nullptr;
     TimelineRows rows;
+    tl::TimelineEditor editor{rows};
     ProjectDocument doc;
     RecordingHost host;
 };
@@ -447,6 +452,7 @@ TEST_F(AspectWorker, CancelRestoresTheModeAndEveryRectangle) {
     for (int cancelAfter : {0, 2, 5}) {
         const QByteArray before = modelBytes();
         host = RecordingHost();
+        host.editor = &editor;
         engine.calls.clear();
         int builds = 0;
         DoneSink sink;

@@ -7,6 +7,7 @@
 #include "support/QtTestApp.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TrackRows.h"
 
@@ -29,6 +30,7 @@ protected:
     RecordingEngine engine;
     QList<PTimeLineItem>* list = nullptr;
     TimelineRows rows;
+    tl::TimelineEditor editor{rows};
     QTemporaryDir dir;
 };
 
@@ -49,7 +51,7 @@ TEST_F(Binding, TimelineBuiltFromASnapshotSavesTheSameFile) {
                     return k;
                 }();
         }
-    const int made = BuildTimeline(d, rows);
+    const int made = BuildTimeline(d, editor);
     EXPECT_EQ(made, 9);
     EXPECT_EQ(rows.GetTimeLineCount(kTypeText), 2);
     const ProjectDocument back = SnapshotTimeline(list, d.settings);
@@ -214,7 +216,7 @@ TEST_F(Binding, LoadedRowsShowTheirLockShowAndMuteStates) {
         t.items << it << it;
         d.tracks << t;
     }
-    ASSERT_EQ(BuildTimeline(d, rows), 10);
+    ASSERT_EQ(BuildTimeline(d, editor), 10);
     ASSERT_EQ(rows.GetTimeLineCount(kTypePictureInVideo), int(std::size(cases)));
     int k = 0;
     for (const Case& c : cases) {
@@ -245,7 +247,7 @@ TEST_F(Binding, ItemsOfMutedRowsAreSilencedInTheEngine) {
         t.items << it;
         d.tracks << t;
     }
-    BuildTimeline(d, rows);
+    BuildTimeline(d, editor);
     QStringList expected;
     quintptr h = 0x100;
     for (PTimeLineItem row : *list)
@@ -272,7 +274,7 @@ TEST_F(Binding, LoadedKeyframesCarryTheirSpeedScaledTime) {
         for (ProjectItem& it : t.items)
             if (!it.keyFrames.isEmpty())
                 it.edit.fSpeed = 2.0;
-    BuildTimeline(d, rows);
+    BuildTimeline(d, editor);
     for (PTimeLineItem row : *list) {
         if (!row->lstItem) // the blank rows above and below hold no items
             continue;

@@ -9,6 +9,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
 #include "support/EngineHandles.h"
+#include "support/EngineState.h"
 #include "support/PlayerFrames.h"
 #include "text/TextEditPanel.h"
 #include "textctrl/TextRender.h"
@@ -440,4 +441,35 @@ TEST_F(TextEditWindow, AfterOkThePausedPlayerShowsTheTextsAsASeekWould) {
         transport->SeekToTime(true, g_nSeekTime);
     const QImage afterSeek = vetest::settledPlayerFrame(player);
     EXPECT_LT(vetest::frameDifference(afterOk, afterSeek), 1.0);
+}
+
+// The panel's OK hands the texts to the timeline's editor: the main window's undo and redo buttons
+// bring the texts back in the item's record and its captions in the engine as a fresh build of the
+// rows makes them.
+TEST_F(TextEditWindow, UndoAndRedoOfTheTextPanelsEditReachTheRecordAndTheEngine) {
+    TImageVideo* item = openSecondText();
+    ASSERT_TRUE(item);
+    auto* bridge = dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance());
+    ASSERT_TRUE(bridge);
+    const int sizeBefore = item->ArrTextInfo.at(2).TextParam.nFontSize;
+    typeSize(QStringLiteral("90"));
+    ASSERT_EQ(focusedParam().nFontSize, 90);
+    QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
+    ASSERT_FALSE(panel()->IsInEditStatus());
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 90);
+    const auto engine = [&] { return enginestate::Of(bridge->VirtualVideo()); };
+    EXPECT_EQ(engine(), enginestate::Fresh(*bridge));
+
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_NE(item->ArrTextInfo.at(2).TextParam.nFontSize, 90) << "undo takes the size back";
+    EXPECT_EQ(engine(), enginestate::Fresh(*bridge)) << "after undo";
+    for (int i = 0; i < 8 && item->ArrTextInfo.at(2).TextParam.nFontSize != sizeBefore; ++i)
+        QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, sizeBefore) << "the panel's steps lead back";
+    EXPECT_TRUE(item->ArrTextInfo.at(2).hCap) << "captions made again";
+    EXPECT_EQ(engine(), enginestate::Fresh(*bridge));
+    while (editor().CanRedo())
+        QTest::mouseClick(w->btnRecover, Qt::LeftButton, {}, w->btnRecover->rect().center());
+    EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 90) << "redo gives the edit again";
+    EXPECT_EQ(engine(), enginestate::Fresh(*bridge)) << "after redo";
 }

@@ -85,8 +85,8 @@ struct TextEditPanel : ::testing::Test {
             DestoryTextWnd(h);
             h = nullptr;
         };
-        hooks.saveTexts = [this](TImageVideo* it) {
-            SaveTextInfo(h, it->ArrTextInfo, QSize(1280, 720), dir.filePath(QStringLiteral("work")));
+        hooks.saveTexts = [this](TArrTextInfo& texts) {
+            SaveTextInfo(h, texts, QSize(1280, 720), dir.filePath(QStringLiteral("work")));
         };
         hooks.fonts = [] { return QStringList{QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Serif")}; };
         panel = new TTextEditPanel(pnEdit, h, index, hooks);

@@ -1,0 +1,61 @@
+// Whole-project changes of the items' records that are no edits: a loaded project's rows put on the
+// emptied timeline, and the places every item takes when the project's picture shape changes (the
+// undo steps went with the old shape). The engine objects are built by the caller right after.
+#include "timeline/EditorItems.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+
+#include <QHash>
+
+namespace tl {
+
+QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
+    QList<PTimeLineItem> made;
+    QHash<int32_t, int> seen; // rows of each kind so far
+    for (LoadedRow& l : loaded) {
+        const int index = seen.value(l.type, 0);
+        seen.insert(l.type, index + 1);
+        PTimeLineItem row = m_rows.GetTimeLineCount(l.type) > index
+                                ? m_rows.FindTimeLineByIndex(l.type, index, kTimeLineDefaultColor)
+                                : m_rows.AddNewTimeLineItem(l.type, kTimeLineDefaultColor);
+        if (!row)
+            continue;
+        row->bUse = l.used ? kTrue : 0;
+        row->bLock = l.locked ? kTrue : 0;
+        row->bMute = l.muted ? kTrue : 0;
+        for (std::unique_ptr<TImageVideo>& owned : l.items) {
+            TImageVideo* item = owned.get();
+            if (!item)
+                continue;
+            item->SetTimeLineItem(row);
+            item->SetTimeLineType(row->nType);
+            item->SetTimeRatio(m_pTimeRatio);
+            if (TImageVideo* trans = item->imgTrans()) {
+                trans->SetTimeLineItem(row);
+                trans->SetTimeRatio(m_pTimeRatio);
+            }
+            for (TImageVideo* zoom : item->ListScale)
+                zoom->SetTimeLineItem(row);
+            item->SetbUse(l.used); // a hidden row's items are painted hidden
+            row->items().append(std::move(owned));
+        }
+        made.append(row);
+    }
+    m_rows.ReposeTimeLineItem();
+    return made;
+}
+
+bool TimelineEditor::PlaceForNewShape(TImageVideo* item, const SLIDE_RECT* rect, const TArrTextInfo* texts) {
+    if (!onItsRow(item))
+        return false;
+    if (rect)
+        item->SetrcMediaPos(*rect);
+    if (texts)
+        item->ArrTextInfo = *texts;
+    item->ReDraw();
+    return true;
+}
+
+} // namespace tl
