@@ -402,12 +402,12 @@ void TTextEditPanel::btnEditText_CancelClick() {
         m_hooks.showTimelinePlayer();
     if (TImageVideo* item = EditedItem()) {
         m_bIsInEditStatus = false;
-        // The captions of the texts being dropped go first: the restored texts hold no handles.
+        // The captions of the texts being dropped go first; the restored texts get new ones.
         if (m_hooks.deleteCaptions)
             m_hooks.deleteCaptions(item);
         // The panel's steps are dropped: the texts of the opening come back without a step.
         TArrTextInfo texts;
-        CopyTextInfoArray(texts, item->FBackTextInfo, false);
+        CopyTextInfoArray(texts, item->FBackTextInfo);
         for (TTextInfo& t : texts)
             t.strSaveImg_FullScreen.clear();
         if (tl::TimelineEditor* ed = editor())

@@ -466,7 +466,7 @@ TEST_F(TextEditWindow, UndoAndRedoOfTheTextPanelsEditReachTheRecordAndTheEngine)
     for (int i = 0; i < 8 && item->ArrTextInfo.at(2).TextParam.nFontSize != sizeBefore; ++i)
         QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
     EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, sizeBefore) << "the panel's steps lead back";
-    EXPECT_TRUE(item->ArrTextInfo.at(2).hCap) << "captions made again";
+    EXPECT_TRUE(vetest::captionHandle(item, 2, bridge)) << "captions made again";
     EXPECT_EQ(engine(), enginestate::Fresh(*bridge));
     while (editor().CanRedo())
         QTest::mouseClick(w->btnRecover, Qt::LeftButton, {}, w->btnRecover->rect().center());
