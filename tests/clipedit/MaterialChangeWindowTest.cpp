@@ -43,6 +43,21 @@ struct MaterialChangeWindow : EditingWindow {
     void whenShown(std::function<void(TfrmMaterialChange*)> act) {
         paneltest::whenMaterialChangeShows(w, std::move(act));
     }
+    // Opens the crop window from the tool bar on a new two-second clip at 0 s and runs `act` once
+    // its still picture shows.
+    void inCropWindowOfANewClip(std::function<void(TfrmMaterialChange*)> act) {
+        TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+        select(clip);
+        seek(0);
+        bool ran = false;
+        whenShown([&](TfrmMaterialChange* win) {
+            ran = true;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000));
+            act(win);
+        });
+        QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+        ASSERT_TRUE(ran) << "the window did not open";
+    }
     static QPushButton* buttonOf(TfrmMaterialChange* win, const char* name) {
         return win->findChild<QPushButton*>(QLatin1String(name));
     }
@@ -242,13 +257,7 @@ TEST_F(MaterialChangeWindow, RectanglesReachingBeyondTheCropAreStoredCutToIt) {
 // moves the preview's time (held inside the bar) and the player follows; let go, the editing panel
 // returns with the still picture of that time.
 TEST_F(MaterialChangeWindow, ThePlayBarThumbDragsThePreviewTime) {
-    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
-    select(clip);
-    seek(0);
-    bool ran = false;
-    whenShown([&](TfrmMaterialChange* win) {
-        ran = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000));
+    inCropWindowOfANewClip([&](TfrmMaterialChange* win) {
         const QImage first = win->StillPicture();
         QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
         ASSERT_EQ(win->PreviewStatus(), 1);
@@ -285,20 +294,12 @@ TEST_F(MaterialChangeWindow, ThePlayBarThumbDragsThePreviewTime) {
         EXPECT_GE(win->PreviewTime(), S - S / 50);
         win->btnVideoPauseClick();
     });
-    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
-    ASSERT_TRUE(ran) << "the window did not open";
 }
 
 // A preview played to its end stops: the bar goes back to the start, the still picture and its
 // rectangles come back in place of the player, and the next Play starts from the beginning.
 TEST_F(MaterialChangeWindow, APreviewPlayedToItsEndStopsAtTheStart) {
-    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
-    select(clip);
-    seek(0);
-    bool ran = false;
-    whenShown([&](TfrmMaterialChange* win) {
-        ran = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 5000));
+    inCropWindowOfANewClip([&](TfrmMaterialChange* win) {
         QTest::mouseClick(buttonOf(win, "btnVideoPlay"), Qt::LeftButton);
         ASSERT_EQ(win->PreviewStatus(), 1);
         EXPECT_FALSE(win->editingPanel()->isVisible());
@@ -319,8 +320,6 @@ TEST_F(MaterialChangeWindow, APreviewPlayedToItsEndStopsAtTheStart) {
         EXPECT_LT(win->PreviewTime(), S / 2);
         win->btnVideoPauseClick();
     });
-    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
-    ASSERT_TRUE(ran) << "the window did not open";
 }
 
 // A logo-removal area on a cropped clip turned by a quarter lies in the cropped picture as the

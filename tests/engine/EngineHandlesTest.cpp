@@ -16,15 +16,7 @@ bool alive(const VEHandle_* h, ve::Kind kind) {
     return static_cast<bool>(lk);
 }
 
-class Handles : public Bridge {
-protected:
-    void SetUp() override {
-        clip = dir.file("clip.mp4");
-        ASSERT_TRUE(vetest::makePatternClip(clip));
-        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
-    }
-    std::string clip;
-};
+using Handles = BridgeWithClip;
 
 } // namespace
 

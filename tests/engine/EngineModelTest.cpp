@@ -28,15 +28,7 @@ std::string pathOf(HMEDIA m) {
     return lk ? lk.as<ve::Media>().path : std::string();
 }
 
-class Model : public Bridge {
-protected:
-    void SetUp() override {
-        clip = dir.file("clip.mp4");
-        ASSERT_TRUE(vetest::makePatternClip(clip));
-        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
-    }
-    std::string clip;
-};
+using Model = BridgeWithClip;
 
 } // namespace
 

@@ -95,6 +95,15 @@ protected:
         with.timing = &timing;
         return ed.LiveEditSettings(a, info, with);
     }
+    // A half-second wipe at the end of the first clip.
+    bool addWipe() {
+        MaterialTile t;
+        t.FnType = Material_TYPE_TRANS;
+        t.strMaterialPath = wipe;
+        t.strMaterialType = QStringLiteral("image");
+        t.FAddVideoInfo.nTotalTime = S / 2;
+        return ed.AddTransToDestVideo(&t, a, false) != nullptr;
+    }
     std::string preview() const { return enginestate::Of(bridge.VirtualVideo()); }
     std::string fresh() const { return enginestate::Fresh(bridge); }
 
@@ -122,15 +131,7 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
         {"split", [&] { return ed.SplitItem(a, S); }},
         {"move", [&] { return ed.MoveMainClip(b, 0); }},
         {"trim", [&] { return ed.TrimItem(a, false, 3 * S / 2); }},
-        {"transition",
-         [&] {
-             MaterialTile t;
-             t.FnType = Material_TYPE_TRANS;
-             t.strMaterialPath = wipe;
-             t.strMaterialType = QStringLiteral("image");
-             t.FAddVideoInfo.nTotalTime = S / 2;
-             return ed.AddTransToDestVideo(&t, a, false) != nullptr;
-         }},
+        {"transition", [&] { return addWipe(); }},
         {"zoom",
          [&] {
              return ed.AddScaleToLineTime(a, 0, S, SLIDE_RECT{0.25f, 0.25f, 0.75f, 0.75f}, true) != nullptr;
@@ -196,14 +197,7 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
              ed.CloseLiveStep();
              return ok;
          },
-         [&] {
-             MaterialTile t;
-             t.FnType = Material_TYPE_TRANS;
-             t.strMaterialPath = wipe;
-             t.strMaterialType = QStringLiteral("image");
-             t.FAddVideoInfo.nTotalTime = S / 2;
-             return ed.AddTransToDestVideo(&t, a, false) != nullptr;
-         }},
+         [&] { return addWipe(); }},
         {"zoom with its window's record",
          [&] {
              TVideoEditInfo result;

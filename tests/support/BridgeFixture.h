@@ -94,7 +94,19 @@ protected:
     vetest::TempDir dir;
 };
 
+// The bridge with a virtual video made and a pattern clip written, ready to take items.
+class BridgeWithClip : public Bridge {
+protected:
+    void SetUp() override {
+        clip = dir.file("clip.mp4");
+        ASSERT_TRUE(vetest::makePatternClip(clip));
+        ASSERT_TRUE(bridge.CreateVirualVideo(&player, 4.0f / 3.0f));
+    }
+    std::string clip;
+};
+
 } // namespace bridgetest
 
 using bridgetest::Bridge;
+using bridgetest::BridgeWithClip;
 using bridgetest::S;
