@@ -15,9 +15,10 @@ namespace {
 
 QPointer<TfrmMaterialChange> g_frmMaterialChange;
 
+// The engine took the edit with the editor's announcement; the overlay over the player shows the
+// item's new place.
 void refreshOnEngine(TImageVideo* item) {
-    if (tl::CompositionPort* c = tl::composition())
-        c->RefreshScene(item, false);
+    (void)item;
     if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())
         o->RefreshPictureInVideoUpLayer();
 }

@@ -135,6 +135,9 @@ struct BuiltItem {
 
 // Builds one item on vv; false when its scene or media could not be made (nothing is left then).
 bool BuildItem(HVIRTUALVIDEO vv, const CompItem& item, BuiltItem& built);
+// A built caption takes its text's time, place, fades and animation again (its picture stays: a
+// new picture is a new caption).
+void RetakeCaption(HVIRTUALVIDEO vv, HCAPTION caption, const CompCaption& text);
 // The item's stored settings to its built objects: edit record, mosaic and logo, background
 // picture, the mute rule, key frames, equalizer, the row shown or not. Used again after an edit.
 void ApplyItemSettings(const CompItem& item, BuiltItem& built);

@@ -58,6 +58,19 @@ void buildCaptions(HVIRTUALVIDEO vv, const CompItem& c, BuiltItem& built) {
     }
 }
 
+} // namespace
+
+void RetakeCaption(HVIRTUALVIDEO vv, HCAPTION cap, const CompCaption& t) {
+    logged(rdVESetCaptionTimeLine(vv, cap, t.nStart, t.nEnd), "rdVESetCaptionTimeLine");
+    logged(rdVESetCaptionShowRect(vv, cap, t.rcPos.Left, t.rcPos.Top, t.rcPos.Right, t.rcPos.Bottom),
+           "rdVESetCaptionShowRect");
+    logged(rdVESetCaptionFadeTime(vv, cap, t.nFadeIn, t.nFadeOut), "rdVESetCaptionFadeTime");
+    logged(rdVESetCaptionAnimation(vv, cap, t.nAnimation), "rdVESetCaptionAnimation");
+    logged(rdVESetCaptionAnimationTime(vv, cap, t.nMotionTime), "rdVESetCaptionAnimationTime");
+}
+
+namespace {
+
 // The picture behind a main-track clip (background type 2), replacing one made before.
 void applyBackgroundPicture(const CompItem& c, BuiltItem& built) {
     auto* scene = built.hHandle;

@@ -95,15 +95,9 @@ public:
     TakeOptions PreviewTakeOptions() const;
 
     // --- the timeline's port: one item's engine objects in line with its record ---
-    bool ShowScene(TImageVideo* item, bool bShown) override;
     void RefreshPreview() override;
     void PreviewSeek(int64_t nTime) override;
     int64_t CurrentPlaybackTime() override;
-    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) override;
-    void AddZoom(TImageVideo* clip, TImageVideo* zoom) override;
-    void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override;
-    void RetimeZooms(TImageVideo* clip, TImageVideo* only) override;
-    void PlaceCaption(TImageVideo* item, int nTextIndex) override;
     void Announce(const tl::EditAnnouncement& change) override;
     bool HasScene(const TImageVideo* item) override;
     bool HasMedia(const TImageVideo* item) override;
@@ -216,6 +210,19 @@ private:
     void RetimeMedia(TImageVideo* item, int rowType);
     void RetimeAudio(TImageVideo* item, int64_t nStart);
     void RetimeCaptions(TImageVideo* item, int64_t nStart);
+    // The captions a text item has take its texts' times, places, fades and animations again.
+    void RetakeCaptions(TImageVideo* item);
+    // One item's announced change on its engine objects (tl::ItemChange bits).
+    void AnswerItemChange(TImageVideo* item, unsigned what);
+    // The item's scene shown or hidden; false when it has none.
+    bool ShowScene(TImageVideo* item, bool bShown);
+    // The item's sound at its own volume, or silent while the row or the item is muted.
+    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row);
+    // The zoom ranges on a clip's media made to match its zoom items: new ones added, changed ones
+    // re-set, those of zooms it no longer has deleted (none while it has no media).
+    void SyncZooms(TImageVideo* clip);
+    // The clip's zoom ranges take their items' times and places again.
+    void RetimeZooms(TImageVideo* clip);
 
     // GUI thread only.
     HVIRTUALVIDEO m_hVirualVideo = nullptr;

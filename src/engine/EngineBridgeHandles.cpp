@@ -7,7 +7,7 @@
 namespace eb {
 
 bool ItemHandles::empty() const {
-    return !hScene && !hMedia && !hMediaBK &&
+    return !hScene && !hMedia && !hMediaBK && zooms.isEmpty() &&
            std::all_of(captions.begin(), captions.end(), [](HCAPTION h) { return !h; });
 }
 
@@ -100,8 +100,29 @@ QVector<HCAPTION> EngineBridgeHandles::TakeCaptions(const TImageVideo* item) {
 void EngineBridgeHandles::DropScene(const TImageVideo* item) {
     if (ItemHandles* e = entry(item, false)) {
         e->hScene = e->hMedia = e->hMediaBK = nullptr;
+        e->zooms.clear();
         dropIfEmpty(item);
     }
+}
+
+QVector<uint64_t> EngineBridgeHandles::ZoomsOf(const TImageVideo* clip) const {
+    const ItemHandles* h = find(clip);
+    return h ? h->zooms : QVector<uint64_t>();
+}
+
+void EngineBridgeHandles::SetZoomsOf(const TImageVideo* clip, QVector<uint64_t> zooms) {
+    if (ItemHandles* e = entry(clip, !zooms.isEmpty()))
+        e->zooms = std::move(zooms);
+    dropIfEmpty(clip);
+}
+
+HSCENE EngineBridgeHandles::SceneBySerial(uint64_t serial) const {
+    const auto it = m_items.constFind(serial);
+    return it == m_items.constEnd() ? nullptr : it->hScene;
+}
+
+void EngineBridgeHandles::DropBySerial(uint64_t serial) {
+    m_items.remove(serial);
 }
 
 } // namespace eb

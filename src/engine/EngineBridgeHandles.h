@@ -22,6 +22,9 @@ struct ItemHandles {
     HMEDIA hMedia = nullptr;    // the picture or sound media inside the scene
     HMEDIA hMediaBK = nullptr;  // the background picture of a main-track clip
     QVector<HCAPTION> captions; // a text item's captions, by text index (null: none)
+    // A clip's zoom items whose zoom ranges lie on its media, by serial: a zoom taken off the clip
+    // since is still found here, so its range can be deleted.
+    QVector<uint64_t> zooms;
     bool empty() const;
 };
 
@@ -41,8 +44,14 @@ public:
     void SetCaption(const TImageVideo* item, int nTextIndex, HCAPTION h);
     // The item's captions, handed over and forgotten here (the caller deletes them).
     QVector<HCAPTION> TakeCaptions(const TImageVideo* item);
-    // The item's scene, media and background are forgotten (its captions stay).
+    // The item's scene, media, background and its zooms' list are forgotten (its captions stay).
     void DropScene(const TImageVideo* item);
+    // The zoom items (by serial) whose ranges lie on the clip's media, and the range of one of
+    // them by its serial (it may no longer exist as an item).
+    QVector<uint64_t> ZoomsOf(const TImageVideo* clip) const;
+    void SetZoomsOf(const TImageVideo* clip, QVector<uint64_t> zooms);
+    HSCENE SceneBySerial(uint64_t serial) const;
+    void DropBySerial(uint64_t serial);
     // Everything is forgotten: the engine objects went with their virtual video.
     void Clear() { m_items.clear(); }
     int Count() const { return int(m_items.size()); }

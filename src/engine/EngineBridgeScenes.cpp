@@ -95,6 +95,13 @@ void EngineBridge::buildTextCaptions(TImageVideo* item, CompItem& c) {
             m_handles.SetCaption(item, i, built.captions[i]);
 }
 
+void EngineBridge::RetakeCaptions(TImageVideo* item) {
+    const CompItem c = TakeItem(item, rowTypeOf(item, -1), Rows(), PreviewTakeOptions());
+    for (const CompCaption& t : c.texts)
+        if (const HCAPTION h = m_handles.Caption(item, t.nTextIndex))
+            RetakeCaption(m_hVirualVideo, h, t);
+}
+
 void EngineBridge::BuildTextCaptions(TImageVideo* item) {
     if (!item || !m_hVirualVideo)
         return;
@@ -132,8 +139,13 @@ bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeL
     m_handles.SetScene(item, built.hHandle);
     m_handles.SetMedia(item, built.hMedia);
     m_handles.SetMediaBK(item, built.hMediaBK);
+    QVector<uint64_t> zooms;
     for (int i = 0; i < built.zooms.size() && i < item->ListScale.size(); ++i)
-        m_handles.SetScene(item->ListScale.at(i), built.zooms[i]);
+        if (built.zooms[i]) {
+            m_handles.SetScene(item->ListScale.at(i), built.zooms[i]);
+            zooms << item->ListScale.at(i)->Serial();
+        }
+    m_handles.SetZoomsOf(item, std::move(zooms));
     return true;
 }
 
@@ -187,8 +199,8 @@ void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
         }
     }
     // The item's zooms went with its media.
-    for (TImageVideo* zoom : item->ListScale)
-        m_handles.DropScene(zoom);
+    for (uint64_t zoom : m_handles.ZoomsOf(item))
+        m_handles.DropBySerial(zoom);
     m_handles.DropScene(item);
     if (bUpdate) {
         UpdateAllSceneTimeline(item, item->TimeLineItem(), true, true);
@@ -199,6 +211,10 @@ void EngineBridge::RemoveScene(TImageVideo* item, bool bUpdate) {
 void EngineBridge::RecreateMedia(TImageVideo* item) {
     if (!item || !m_handles.Scene(item))
         return;
+    // The zooms lie on the old media and go with it; the new one takes them again below.
+    for (uint64_t zoom : m_handles.ZoomsOf(item))
+        m_handles.DropBySerial(zoom);
+    m_handles.SetZoomsOf(item, {});
     if (HMEDIA old = m_handles.Media(item))
         rdVESceneDeleteMedia(old);
     HMEDIA m = rdVESceneAddMedia(m_handles.Scene(item), item->strMaterialPath().toUtf8().constData());
@@ -209,6 +225,7 @@ void EngineBridge::RecreateMedia(TImageVideo* item) {
         WriteLog(QStringLiteral("RecreateMedia--rdVESceneAddMedia failed"));
     }
     m_handles.SetMedia(item, m);
+    SyncZooms(item);
 }
 
 bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw) {
@@ -327,7 +344,7 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
                 VE_RESULT_OK)
                 WriteLog(QStringLiteral("UpdateAllSceneTimeline--rdVEUpdateSceneTimeline failed"));
             if (main)
-                RetimeZooms(item, nullptr);
+                RetimeZooms(item);
         }
     }
     if (bUpdateTime)
@@ -387,6 +404,8 @@ bool EngineBridge::LoadAllScenes() {
             for (TImageVideo* item : *row->lstItem)
                 if (item->VideoEditInfo()->bEdit || !row->bUse)
                     RefreshScene(item, false);
+                else if (row->bMute)
+                    ApplyVolume(item, row); // the row's mute lies over the items' own volume
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     return true;

@@ -1,6 +1,6 @@
-// The timeline's announcements about one item, answered on its engine objects: shown or hidden,
-// its volume under the row's mute, its zooms, a caption's place, and the preview's picture. The
-// timeline says what changed; only here is the engine called.
+// The editor's announcement of one request, answered on the engine objects: each changed item
+// re-applied (its media, zooms, settings, sound, shown state, transition), the timing re-laid, and
+// the preview's picture shown again. The timeline says what changed; only here is the engine called.
 #include "engine/EngineBridge.h"
 
 #include "core/Log.h"
@@ -10,6 +10,8 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackSwitches.h"
+
+#include <QSet>
 
 namespace eb {
 
@@ -30,17 +32,58 @@ QList<TTimeLineItem*> EngineBridge::Rows() const {
 }
 
 void EngineBridge::Announce(const tl::EditAnnouncement& change) {
-    UpdateAllSceneTimeline(nullptr, change.row, false, true);
+    for (const tl::ItemChanges& c : change.items)
+        AnswerItemChange(c.item, c.what);
+    if (change.retime)
+        UpdateAllSceneTimeline(nullptr, change.row, false, true);
     // The bar's times and the picture show the play-head and the length the edit left, also where
     // the play-head stayed; the timeline stays scrolled where the user has it. A playing preview
     // moves the bar itself, and the material previews own the bar while they run.
     if (m_nPlayStatus == PLAY_STATUS_PLAYING || SinglePlayerDrives() ||
         (m_inContext && m_inContext->IsActive()))
         return;
-    PreviewSeek(g_nSeekTime);
-    SetbtnPlaySlipPos(g_nSeekTime);
+    if (change.retime) {
+        PreviewSeek(g_nSeekTime);
+        SetbtnPlaySlipPos(g_nSeekTime);
+    } else if (!change.items.empty()) {
+        RefreshPreview(); // nothing moved: the frame under the play-head is drawn again
+    }
     if (player.followSelection)
         player.followSelection();
+}
+
+void EngineBridge::AnswerItemChange(TImageVideo* item, unsigned what) {
+    const TTimeLineItem* row = item->TimeLineItem();
+    // An item off the timeline lost its engine objects when it left.
+    if (!row || !m_hVirualVideo)
+        return;
+    const bool textRow = row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO ||
+                         item->MaterialType() == Material_TYPE_TEXT;
+    if ((what & tl::ChangedMedia) && !textRow)
+        RecreateMedia(item); // its zooms go onto the new media
+    if (what & tl::ChangedZooms)
+        SyncZooms(item);
+    // The settings step sets the sound, the row's mute and the shown state too.
+    if (what & tl::ChangedSettings) {
+        if (!textRow)
+            RefreshScene(item, false, false);
+    } else {
+        if (what & tl::ChangedSound)
+            ApplyVolume(item, row);
+        if (what & tl::ChangedShown) {
+            if (textRow)
+                TimelineHost::instance()->SetTextStatus(item, row->bUse);
+            else
+                ShowScene(item, row->bUse);
+        }
+    }
+    if ((what & tl::ChangedTexts) && textRow)
+        RetakeCaptions(item);
+    if ((what & tl::ChangedTransition) && row->nType == Material_TYPE_VIDEO && m_handles.Scene(item)) {
+        // The clip's scene takes its transition (or none) as the composition builds it.
+        const CompItem c = TakeItem(item, Material_TYPE_VIDEO, Rows(), PreviewTakeOptions());
+        ApplyTransition(m_hVirualVideo, m_handles.Scene(item), c);
+    }
 }
 
 bool EngineBridge::HasScene(const TImageVideo* item) {
@@ -83,38 +126,45 @@ void EngineBridge::ApplyVolume(TImageVideo* item, const TTimeLineItem* row) {
     }
 }
 
-void EngineBridge::AddZoom(TImageVideo* clip, TImageVideo* zoom) {
-    // A zoom the engine already has (built with its clip) is not added twice.
-    if (!clip || !zoom || !m_handles.Media(clip) || m_handles.Scene(zoom))
-        return;
-    m_handles.SetScene(zoom, ::rdVEMediaAddZoom(m_handles.Media(clip), zoom->VideoItemInfo().nStartTimeLine,
-                                                zoom->Duration(), zoom->rcMediaPos()));
+void EngineBridge::SyncZooms(TImageVideo* clip) {
+    const HMEDIA media = m_handles.Media(clip);
+    QSet<uint64_t> now;
+    for (const TImageVideo* z : clip->ListScale)
+        now.insert(z->Serial());
+    // Ranges of zooms the clip no longer has are deleted (the zoom item may be gone).
+    for (uint64_t serial : m_handles.ZoomsOf(clip))
+        if (!now.contains(serial)) {
+            if (media && m_handles.SceneBySerial(serial))
+                ::rdVEMediaDeleteZoom(media, m_handles.SceneBySerial(serial));
+            m_handles.DropBySerial(serial);
+        }
+    // Zooms go onto a clip whose media the engine has; the others wait for it.
+    QVector<uint64_t> kept;
+    for (TImageVideo* z : clip->ListScale) {
+        const TVideoItem& v = z->VideoItemInfo();
+        if (!media) {
+            m_handles.DropScene(z);
+            continue;
+        }
+        if (const HSCENE h = m_handles.Scene(z))
+            ::rdVEMediaUpdateZoom(media, h, z->rcMediaPos(), v.nStartTimeLine, z->Duration());
+        else
+            m_handles.SetScene(z,
+                               ::rdVEMediaAddZoom(media, v.nStartTimeLine, z->Duration(), z->rcMediaPos()));
+        if (m_handles.Scene(z))
+            kept << z->Serial();
+    }
+    m_handles.SetZoomsOf(clip, std::move(kept));
 }
 
-void EngineBridge::RemoveZoom(TImageVideo* clip, TImageVideo* zoom) {
-    if (!zoom)
-        return;
-    if (clip && m_handles.Media(clip) && m_handles.Scene(zoom))
-        ::rdVEMediaDeleteZoom(m_handles.Media(clip), m_handles.Scene(zoom));
-    m_handles.DropScene(zoom);
-}
-
-void EngineBridge::RetimeZooms(TImageVideo* clip, TImageVideo* only) {
+void EngineBridge::RetimeZooms(TImageVideo* clip) {
     const HMEDIA media = m_handles.Media(clip);
     if (!clip || !media)
         return;
     for (TImageVideo* z : clip->ListScale)
-        if ((!only || z == only) && m_handles.Scene(z))
-            ::rdVEMediaUpdateZoom(media, m_handles.Scene(z), z->rcMediaPos(),
-                                  z->VideoItemInfo().nStartTimeLine, z->Duration());
-}
-
-void EngineBridge::PlaceCaption(TImageVideo* item, int nTextIndex) {
-    if (!m_hVirualVideo || !item || nTextIndex < 0 || nTextIndex >= item->ArrTextInfo.size())
-        return;
-    const TTextInfo& t = item->ArrTextInfo.at(nTextIndex);
-    if (const HCAPTION h = m_handles.Caption(item, nTextIndex))
-        ::rdVESetCaptionShowRect(m_hVirualVideo, h, t.rcPos.Left, t.rcPos.Top, t.rcPos.Right, t.rcPos.Bottom);
+        if (const HSCENE h = m_handles.Scene(z))
+            ::rdVEMediaUpdateZoom(media, h, z->rcMediaPos(), z->VideoItemInfo().nStartTimeLine,
+                                  z->Duration());
 }
 
 } // namespace eb

@@ -74,10 +74,7 @@ void AddItemToEngine(tl::CompositionPort& engine, TImageVideo* item, int nRowTyp
     }
     if (nRowType == Material_TYPE_VIDEO && item->imgTrans() && item->imgTrans()->Visible())
         engine.AddTrans(item);
-    engine.RefreshScene(item, true);
-    TTimeLineItem* row = item->TimeLineItem();
-    if (row && row->bMute)
-        tl::ApplyItemVolume(row, item);
+    engine.RefreshScene(item, true); // its settings, its row's mute and shown state included
 }
 
 QList<AspectItemPlan> ReleaseEngineHandles(const QList<TTimeLineItem*>* rows, bool bBackup) {

@@ -201,14 +201,4 @@ void ApplyTrackStates(TTimeLineItem* row) {
         row->strShowHint = text("strShowLine");
 }
 
-void ApplyTrackSound(const QList<TTimeLineItem*>* rows) {
-    if (!rows || !tl::composition())
-        return;
-    for (TTimeLineItem* row : *rows)
-        if (row && row->bMute && row->lstItem)
-            for (TImageVideo* item : *row->lstItem)
-                if (item)
-                    tl::ApplyItemVolume(row, item);
-}
-
 } // namespace pj

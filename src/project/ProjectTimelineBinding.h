@@ -26,8 +26,4 @@ int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor);
 // new row's change nothing.
 void ApplyTrackStates(TTimeLineItem* row);
 
-// After the engine holds the rows' items: the items of muted rows are silenced there (a
-// row's mute lies over the items' own volumes and is not part of their edit records).
-void ApplyTrackSound(const QList<TTimeLineItem*>* rows);
-
 } // namespace pj

@@ -48,12 +48,6 @@ void TfrmMain::runMaterialChange(int mode) {
         return !(g_bRecording || frmCutdown || g_bRecordAudioIsShow);
     };
     hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
-    hooks.showZoom = [this](TImageVideo* clip, TImageVideo* zoom) {
-        if (m_engine) {
-            m_engine->AddZoom(clip, zoom);
-            m_engine->RefreshScene(clip, false);
-        }
-    };
     hooks.dim = [this](bool on) {
         if (on)
             ShowHalfTransLayer(this, 180);

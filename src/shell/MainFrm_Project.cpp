@@ -594,13 +594,12 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     pj::BuildTimeline(doc, sbOption->editor());
     if (sbOption->editor().PackLoadedMainRow())
         WriteLog(QStringLiteral("LoadProject: the main track's clips were packed end to end"));
-    // The engine gets every item's scene and each edited item's settings. Building the
+    // The engine gets every item's scene and each edited or muted item's settings. Building the
     // engine's model is no change of the project.
     if (m_engine && g_ListItem) {
         const bool bChanged = g_bProjectChanged;
         if (!m_engine->LoadAllScenes())
             WriteLog(QStringLiteral("LoadProject: the engine could not build the project's scenes"));
-        pj::ApplyTrackSound(g_ListItem);
         g_bProjectChanged = bChanged;
     }
     g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));

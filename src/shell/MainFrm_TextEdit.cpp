@@ -47,10 +47,6 @@ void TfrmMain::createTextEditPanel() {
     hooks.deleteCaptions = [this](TImageVideo* item) { DeleteTextInTimeLine(item); };
     hooks.setTextStatus = [this](TImageVideo* item, bool show) { SetTextStatus(item, show); };
     hooks.refreshCaptions = [this](TImageVideo* item) { RefreshTextInTimeLine(item, true, false); };
-    hooks.retimeTrack = [](TImageVideo* item) {
-        if (tl::CompositionPort* c = tl::composition())
-            c->UpdateAllSceneTimeline(nullptr, item->TimeLineItem(), true, true);
-    };
     hooks.showTimelinePlayer = [] {
         if (tl::TransportPort* t = tl::transport())
             t->SwithcMainPlay(true);

@@ -386,8 +386,6 @@ void TTextEditPanel::btnEditText_OKClick() {
         item->RefreshText();
         if (m_hooks.refreshCaptions)
             m_hooks.refreshCaptions(item);
-        if (m_hooks.retimeTrack)
-            m_hooks.retimeTrack(item);
     }
     closePanel();
     if (m_hooks.afterClose)
@@ -417,8 +415,6 @@ void TTextEditPanel::btnEditText_CancelClick() {
             m_hooks.refreshCaptions(item);
         if (m_hooks.setTextStatus)
             m_hooks.setTextStatus(item, true);
-        if (m_hooks.retimeTrack)
-            m_hooks.retimeTrack(item);
     }
     ClearTextEditTempActionList();
     closePanel();

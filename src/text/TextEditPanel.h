@@ -53,7 +53,6 @@ public:
         std::function<void(TImageVideo*)> deleteCaptions; // DeleteTextInTimeLine
         std::function<void(TImageVideo*, bool)> setTextStatus;
         std::function<void(TImageVideo*)> refreshCaptions; // RefreshTextInTimeLine(item, true, false)
-        std::function<void(TImageVideo*)> retimeTrack;     // the item's track re-timed
         std::function<void()> showTimelinePlayer;          // SwithcMainPlay(true)
         std::function<void()> afterClose;                  // IsShowSelectedVideoUpLayer
         std::function<void(TImageVideo*)> previewEffect;   // the texts played with their effects

@@ -1,14 +1,59 @@
 #pragma once
-// What one finished request of the timeline editor (a verb, an undo, a redo) changed, told once at
-// its end to the engine bridge, which brings the preview in line with it: the engine's timing
+// What one finished request of the timeline editor (a verb, a live edit, an undo, a redo, a row's
+// switch) changed, told once at its end to the engine bridge, which alone brings the preview in line
+// with it: each changed item re-applied through the composition's own steps, the engine's timing
 // re-laid for the row (or every row), and the paused picture shown again at the play-head.
+//
+// While a request runs, the timeline's code notes what it changed on which item (noteChange); the
+// editor takes the notes at the request's end (takeNotedChanges) and sends them in the announcement.
+// GUI thread only, like the editor.
+#include <cstdint>
+#include <vector>
+
+class TImageVideo;
 struct TTimeLineItem;
 
 namespace tl {
 
+// What changed on one item (bits of ItemChanges::what).
+enum ItemChange : unsigned {
+    // Its edit record, picture place, keyframes or equaliser: re-applied by the settings step the
+    // composition builds with.
+    ChangedSettings = 1u << 0,
+    // Reverse play turned on or off: the media is made again for the file it now plays (the clip's
+    // zooms go onto the new media).
+    ChangedMedia = 1u << 1,
+    // A main-track clip's transition was set, changed in length or removed.
+    ChangedTransition = 1u << 2,
+    // A main-track clip's zoom items were added, removed or changed.
+    ChangedZooms = 1u << 3,
+    // Shown or hidden: its own switch or its row's.
+    ChangedShown = 1u << 4,
+    // Its sound: its volume or mute, or its row's mute.
+    ChangedSound = 1u << 5,
+    // A text item's texts: their captions take the texts' places, times, fades and animations (a
+    // new picture of a text is drawn, and its caption made, by the text room).
+    ChangedTexts = 1u << 6,
+};
+
+struct ItemChanges {
+    TImageVideo* item = nullptr;
+    unsigned what = 0; // ItemChange bits
+};
+
 struct EditAnnouncement {
     // The row whose items moved, were added or removed, or changed length; null: every row.
     TTimeLineItem* row = nullptr;
+    // False when no item moved or changed length (a setting, a switch): the timing stays.
+    bool retime = true;
+    // The items changed otherwise than in time, each once, in the order first noted; an item
+    // destroyed since its note is not among them.
+    std::vector<ItemChanges> items;
 };
+
+// Notes a change of an item within the running request (merged with the item's earlier notes).
+void noteChange(TImageVideo* item, unsigned what);
+// The notes so far, handed over and forgotten; items that no longer exist are left out.
+std::vector<ItemChanges> takeNotedChanges();
 
 } // namespace tl

@@ -177,7 +177,6 @@ public:
     QString GetText() const;
     void RefreshText();
     SLIDE_RECT GetSelectTextPos() const;
-    void SetSelectTextPos(const SLIDE_RECT& rcPos);
 
     // --- drawing ---
     void ReDraw();
@@ -221,13 +220,17 @@ public:
     int64_t GetMaxTransDuration() const;
     void SetTransDuration(int64_t nTime);
     void RefreshTransPos();
+    // The clip's transition (or its removal) is to reach its scene: noted for the request's
+    // announcement, like the zoom changes below.
     void RefreshTransTimeLine();
     // The clip takes the scale item and returns it.
     TImageVideo* AddScale(std::unique_ptr<TImageVideo> imgScale);
-    // Removes the scale item from the engine and the clip, handing it back hidden.
+    // Removes the scale item from the clip, handing it back hidden.
     std::unique_ptr<TImageVideo> DeleteScale(TImageVideo* imgScale);
+    // The scale items hidden (bHide) or shown on the timeline; the engine's zooms are not touched.
     void CloseAllScale(bool bHide);
     void ShowAllScale();
+    // The scale item's times or place changed.
     void UpdateScale(TImageVideo* imgScale);
     void ClearScale();
     void SetAllScaleTop();

@@ -1,23 +1,13 @@
 #include "timeline/ImageVideo.h"
 
 #include "core/Log.h"
+#include "timeline/EditAnnouncement.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineEngine.h"
 
-// The item's binding to the engine: it tells the engine bridge when its zooms, its transition
-// or a caption's place changed (the bridge makes the engine calls), jumps to keyframes, and asks
-// for the first frame it shows.
-
-void TImageVideo::SetSelectTextPos(const SLIDE_RECT& rcPos) {
-    if (FSelectedTextIndex < 0 || FSelectedTextIndex >= ArrTextInfo.size())
-        return;
-    // Only a text that shows on the player takes a place from it.
-    tl::CompositionPort* e = tl::composition();
-    if (!e || !e->HasCaption(this, FSelectedTextIndex))
-        return;
-    ArrTextInfo[FSelectedTextIndex].rcPos = rcPos;
-    e->PlaceCaption(this, FSelectedTextIndex);
-}
+// The item's binding to the engine: it notes for the editor's announcement when its zooms or its
+// transition changed (the engine bridge answers it), jumps to keyframes, and asks for the first
+// frame it shows.
 
 void TImageVideo::ClearPreviewImg() {
     FbmpPreview = QImage();
@@ -56,62 +46,46 @@ void TImageVideo::SetimgTrans(std::unique_ptr<TImageVideo> Value) {
 }
 
 void TImageVideo::RefreshTransTimeLine() {
-    tl::CompositionPort* e = tl::composition();
-    if (!FimgTrans || !e || !e->HasScene(this))
-        return;
-    // The clip's scene takes its transition again, as the composition builds it; the project's
-    // changed state is the edit's business, not this refresh's.
-    e->PreviewTransition(this, FimgTrans.get());
-    WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(FimgTrans->Duration()));
+    // The clip's scene takes its transition (or none) again when the request is announced; the
+    // project's changed state is the edit's business, not this refresh's.
+    tl::noteChange(this, tl::ChangedTransition);
+    if (FimgTrans)
+        WriteLog(QStringLiteral("------RefreshTransTimeLine 转场时长:%1").arg(FimgTrans->Duration()));
 }
 
 TImageVideo* TImageVideo::AddScale(std::unique_ptr<TImageVideo> owned) {
     TImageVideo* imgScale = ListScale.append(std::move(owned));
     if (imgScale)
-        if (tl::CompositionPort* e = tl::composition())
-            e->AddZoom(this, imgScale);
+        tl::noteChange(this, tl::ChangedZooms);
     return imgScale;
 }
 
 std::unique_ptr<TImageVideo> TImageVideo::DeleteScale(TImageVideo* imgScale) {
     if (!ListScale.contains(imgScale))
         return nullptr;
-    if (tl::CompositionPort* e = tl::composition())
-        e->RemoveZoom(this, imgScale);
+    tl::noteChange(this, tl::ChangedZooms);
     imgScale->SetVisible(false);
     return ListScale.take(imgScale);
 }
 
 void TImageVideo::CloseAllScale(bool bHide) {
-    tl::CompositionPort* e = tl::composition();
-    for (TImageVideo* s : ListScale) {
-        if (e)
-            e->RemoveZoom(this, s);
+    for (TImageVideo* s : ListScale)
         s->SetVisible(!bHide);
-    }
 }
 
 void TImageVideo::ShowAllScale() {
-    // Zooms show on a clip whose media the engine has (they go onto it).
-    tl::CompositionPort* e = tl::composition();
-    if (!e || !e->HasMedia(this))
-        return;
-    for (TImageVideo* s : ListScale) {
-        e->AddZoom(this, s);
+    for (TImageVideo* s : ListScale)
         s->SetVisible(true);
-    }
 }
 
 void TImageVideo::UpdateScale(TImageVideo* imgScale) {
-    if (tl::CompositionPort* e = tl::composition())
-        e->RetimeZooms(this, imgScale);
+    if (ListScale.contains(imgScale))
+        tl::noteChange(this, tl::ChangedZooms);
 }
 
 void TImageVideo::ClearScale() {
-    tl::CompositionPort* e = tl::composition();
-    if (e && e->HasScene(this))
-        for (TImageVideo* s : ListScale)
-            e->RemoveZoom(this, s);
+    if (!ListScale.isEmpty())
+        tl::noteChange(this, tl::ChangedZooms);
     ListScale.clear();
 }
 

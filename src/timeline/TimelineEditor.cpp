@@ -303,8 +303,15 @@ void TimelineEditor::removeEmptyRows() {
 
 void TimelineEditor::finish(PTimeLineItem row) {
     // Only what the request moved is laid out again: an edit of a long project leaves most items
-    // where they are.
-    m_rows.ReposeChangedItems();
+    // where they are. Items that moved on other rows than the one named (texts following the main
+    // track's clips) have the engine re-time every row.
+    const QSet<PTimeLineItem> moved = m_rows.ReposeChangedItems();
+    if (row)
+        for (PTimeLineItem r : moved)
+            if (r != row) {
+                row = nullptr;
+                break;
+            }
     RefreshMainVideoTransWhenChange();
     RefreshPIPVideoTransWhenChange();
     g_nTotalTime = m_rows.ItemsEnd();
@@ -318,11 +325,17 @@ void TimelineEditor::finish(PTimeLineItem row) {
     host->SetUndoRedoState(CanUndo(), CanRedo());
     host->SetOptionBtnStatus();
     host->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
-    // One announcement for the whole request: the bridge re-lays the engine's timing once.
-    if (tl::CompositionPort* e = tl::composition())
-        e->Announce(EditAnnouncement{row});
+    announce(row, true);
     if (afterEdit)
         afterEdit();
+}
+
+void TimelineEditor::announce(PTimeLineItem row, bool retime) {
+    // One announcement for the whole request: the bridge re-applies the changed items and
+    // re-lays the engine's timing once.
+    EditAnnouncement change{row, retime, takeNotedChanges()};
+    if (tl::CompositionPort* e = tl::composition())
+        e->Announce(change);
 }
 
 void TimelineEditor::push(std::unique_ptr<TActionStep> step) {

@@ -250,6 +250,10 @@ public:
 
     // Mutes or unmutes with the item's own volume; one undo step.
     bool SetItemMute(TImageVideo* item, bool bMute);
+    // A row's show or mute switch (the header's buttons; no undo step): the row's items follow in
+    // the preview at once. The toast text key of the new state.
+    QString SwitchRowShown(PTimeLineItem row);
+    QString SwitchRowMute(PTimeLineItem row);
     // Replaces an item's edit settings (one edit step). A new speed of a main-row clip
     // changes its length; the row is packed again and the items on it follow. keyFrames, when
     // given, replace the item's keyframes in the same step.
@@ -374,6 +378,9 @@ private:
     TImageVideo* addTileOnRow(const MaterialTile& img, PTimeLineItem row, int64_t start, int index);
     void repackMain();
     void finish(PTimeLineItem row);
+    // The request's changes to the engine bridge (its noted item changes; the timing of row, or of
+    // every row, re-laid when retime): the end of every request, also of one that moved nothing.
+    void announce(PTimeLineItem row, bool retime);
     void removeEmptyRows();
     // The part of an item from a source time on, as a new item (split, freeze frame).
     std::unique_ptr<TImageVideo> makeRightPart(TImageVideo* item, int64_t nStart, int64_t nEnd, int64_t nCut);

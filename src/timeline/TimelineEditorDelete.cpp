@@ -76,8 +76,7 @@ void TimelineEditor::detachChild(TImageVideo* child) {
     TImageVideo* clip = child->HangsOn();
     if (child->MaterialType() == Material_TYPE_TRANS) {
         const std::unique_ptr<TImageVideo> gone = clip->RemoveTrans();
-        if (tl::CompositionPort* e = tl::composition())
-            e->AddTrans(clip); // the clip's scene loses its transition too
+        clip->RefreshTransTimeLine(); // the clip's scene loses its transition too
     } else {
         const std::unique_ptr<TImageVideo> gone = clip->DeleteScale(child);
         clip->RefreshScalePos();

@@ -87,17 +87,8 @@ bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& i
             followMainClips(m_live.followers, {});
         }
     }
-    ApplyItemVolume(row, item);
-    if (CompositionPort* e = composition()) {
-        // The media is made again only when reverse play turns on or off; the clip's zooms go
-        // onto the new media.
-        if (reverseTurned && e->HasScene(item)) {
-            item->CloseAllScale(false);
-            e->RecreateMedia(item);
-            item->ShowAllScale();
-        }
-        e->RefreshScene(item, false);
-    }
+    // The media is made again only when reverse play turns on or off.
+    noteChange(item, ChangedSettings | (reverseTurned ? ChangedMedia : 0u));
     item->ReDraw();
     if (retimed) {
         finish(main ? nullptr : row); // the timing of every row, the total time and the view
@@ -105,6 +96,7 @@ bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& i
         TimelineHost* host = TimelineHost::instance();
         host->SetProjectChanged();
         host->SetUndoRedoState(CanUndo(), CanRedo());
+        announce(row, false);
     }
     return true;
 }

@@ -21,12 +21,24 @@ bool TimelineEditor::SetItemMute(TImageVideo* item, bool bMute) {
     Transaction txn(*this, ACTION_TYPE_EDIT);
     txn.touch(item);
     item->VideoEditInfo()->bMute = bMute ? -1 : 0;
-    ApplyItemVolume(item->TimeLineItem(), item); // the item's own volume comes back on unmute
+    noteChange(item, ChangedSound); // the item's own volume comes back on unmute
     item->RefreshWaveBmp();
     item->ReDraw();
     txn.commit();
     finish(item->TimeLineItem());
     return true;
+}
+
+QString TimelineEditor::SwitchRowShown(PTimeLineItem row) {
+    const QString toast = ToggleRowUse(row);
+    announce(row, false);
+    return toast;
+}
+
+QString TimelineEditor::SwitchRowMute(PTimeLineItem row) {
+    const QString toast = ToggleRowMute(row);
+    announce(row, false);
+    return toast;
 }
 
 bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
@@ -48,6 +60,7 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
         return false;
     Transaction txn(*this, ACTION_TYPE_EDIT); // recorded for items with keyframes too
     txn.touch(item);
+    const bool reverseTurned = (info.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0);
     Followers followers;
     if (retime && main) {
         const int index = int(row->lstItem->indexOf(item));
@@ -73,7 +86,7 @@ bool TimelineEditor::EditItem(TImageVideo* item, const TVideoEditInfo& info,
         repackMain();
         followMainClips(followers, {});
     }
-    ApplyItemVolume(row, item);
+    noteChange(item, ChangedSettings | (reverseTurned ? ChangedMedia : 0u));
     item->ReDraw();
     txn.commit();
     finish(retime && main ? nullptr : row);
@@ -149,9 +162,11 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
     }
     liveTouch(item);
     item->ArrTextInfo = texts;
+    noteChange(item, ChangedTexts);
     TimelineHost* host = TimelineHost::instance();
     host->SetProjectChanged();
     host->SetUndoRedoState(CanUndo(), CanRedo());
+    announce(item->TimeLineItem(), false);
     return true;
 }
 

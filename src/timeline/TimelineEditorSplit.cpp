@@ -292,11 +292,11 @@ TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
         removeEmptyRows();
         return nullptr;
     }
-    ApplyItemVolume(row, a);
+    noteChange(a, ChangedSound);
     TVideoEditInfo clipEdit = *item->VideoEditInfo();
     clipEdit.bSplitAudio = -1;
     item->SetVideoEditInfo(&clipEdit);
-    ApplyItemVolume(from, item);
+    noteChange(item, ChangedSound); // the clip's own sound is silent now
     item->ClearPreviewImg();
     if (item->imgTrans())
         item->RefreshTransPos();

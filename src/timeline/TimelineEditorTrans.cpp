@@ -108,6 +108,7 @@ bool TimelineEditor::LiveTransDuration(TImageVideo* trans, int64_t nDuration) {
     TimelineHost* host = TimelineHost::instance();
     host->SetProjectChanged();
     host->SetUndoRedoState(CanUndo(), CanRedo());
+    announce(clip->TimeLineItem(), false);
     return true;
 }
 

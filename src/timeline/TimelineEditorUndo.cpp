@@ -29,21 +29,14 @@ bool textItem(const TImageVideo* item, int rowType) {
 // A step put an item's records back while it stayed on its kind of row: its engine objects take
 // them again through the one settings step (the picture's place and angle included).
 void reapplyEditRecord(TImageVideo* item, const TActionCellSettings& before) {
-    CompositionPort* engine = composition();
-    // Texts have their captions' own path; an item without engine objects has nothing to update.
-    if (!engine || !engine->HasScene(item) || item->MaterialType() == Material_TYPE_TEXT ||
-        item->TimeLineItem()->nType == Material_TYPE_TEXT ||
+    // Texts have their captions' own path.
+    if (item->MaterialType() == Material_TYPE_TEXT || item->TimeLineItem()->nType == Material_TYPE_TEXT ||
         item->TimeLineItem()->nType == Material_TYPE_TEXT_AUDIO)
         return;
-    // The media is made again only when the step turns reverse play on or off; the clip's zooms
-    // go onto the new media.
-    if ((before.EditInfo.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0)) {
-        item->CloseAllScale(false);
-        engine->RecreateMedia(item);
-        item->ShowAllScale();
-    }
-    // The step's closing seek redraws the player once for all its items.
-    engine->RefreshScene(item, false, false);
+    // The media is made again only when the step turns reverse play on or off.
+    const bool reverseTurned =
+        (before.EditInfo.bReversePlay != 0) != (item->VideoEditInfo()->bReversePlay != 0);
+    noteChange(item, ChangedSettings | (reverseTurned ? ChangedMedia : 0u));
 }
 
 } // namespace
@@ -181,7 +174,7 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
         // to them again (one put back on the timeline was built with it).
         if (wasOn[i] && wasType[i] == c.nLineType && !rebuild[i])
             reapplyEditRecord(it, *inv->arrImgVideo[invIndex[i]].settings);
-        ApplyItemVolume(it->TimeLineItem(), it);
+        noteChange(it, ChangedSound);
         applyTransState(it, c.settings->Trans);
         applyScaleStates(it, c.settings->Scales);
         if (onItemRestored)

@@ -13,9 +13,11 @@
 // All are fully abstract, so an implementation that misses a method does not compile.
 // TimelineEngine gathers them for the one object that implements every role: the program's
 // eb::EngineBridge (src/engine) over one engine virtual video; tests use RecordingEngine
-// (tests/support). The timeline names no engine routine: it says what changed (an item, its
-// volume, its zooms, a caption's place, the timing) and the bridge makes the engine calls. All
-// methods run on the GUI thread.
+// (tests/support). The timeline names no engine routine: each request of its editor ends with one
+// announcement of what changed (Announce: the items changed and how, the timing) and the bridge
+// makes the engine calls. Items join and leave the engine as they join and leave the rows (AddScene,
+// RemoveScene), since the editor keeps only an item the engine took. All methods run on the GUI
+// thread.
 //
 // TimelineHost answers for the panels beside the timeline; its calls keep neutral defaults
 // while the panels behind them do not exist.
@@ -33,22 +35,9 @@ namespace tl {
 
 class CompositionPort {
 public:
-    // --- one item's engine objects brought in line with its record (the bridge keeps the calls) ---
-    // The item's scene shows or hides (its row shown or hidden, or the item moved to such a row);
-    // the picture follows at the next RefreshPreview. False when the item has no scene to switch.
-    virtual bool ShowScene(TImageVideo* item, bool bShown) = 0;
-    // The preview shows the current frame again after a change.
+    // The preview shows the current frame again (a view change; an edit's picture follows its
+    // announcement).
     virtual void RefreshPreview() = 0;
-    // The item's sound at its own volume, or silent while row or item is muted (row: the row whose
-    // mute counts, which may be the one the item is about to join).
-    virtual void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) = 0;
-    // The zooms of a main-track clip (its ListScale): one into the engine (its handle kept by the
-    // bridge), one out of it, or re-timed (only, or all when only is null) after a change.
-    virtual void AddZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
-    virtual void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) = 0;
-    virtual void RetimeZooms(TImageVideo* clip, TImageVideo* only) = 0;
-    // The caption of text nTextIndex of a text item shows at that text's place (its rcPos).
-    virtual void PlaceCaption(TImageVideo* item, int nTextIndex) = 0;
     // What the bridge made for an item (the handles are its own, never in the item's record):
     // a scene (or audio media, or a zoom item's zoom range), a clip's media that zooms go onto,
     // the caption of text nTextIndex.
@@ -85,9 +74,11 @@ public:
     }
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
-    // The end of one request of the editor: the engine's timing follows the announced row (or
-    // every row) and, unless the preview plays or a material preview owns the player, the picture
-    // and the play bar show the play-head again (what lies under it may have changed).
+    // The end of one request of the editor: each announced item's engine objects take its record
+    // again (media, zooms, settings, sound, shown state, transition, as noted), the engine's timing
+    // follows the announced row (or every row) unless nothing moved, and, unless the preview plays
+    // or a material preview owns the player, the picture and the play bar show the play-head again
+    // (what lies under it may have changed).
     virtual void Announce(const EditAnnouncement& change) = 0;
     // Re-times the engine objects after items moved or changed length (row null: all rows);
     // the main track is packed without gaps on the engine's side only: the timeline is not written.

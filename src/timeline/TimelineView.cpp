@@ -560,7 +560,7 @@ void TTimelineView::btnLockClick(PTimeLineItem row) {
 void TTimelineView::btnShowAndHideClick(PTimeLineItem row) {
     if (!m_rows.IsTimeLineExists(row))
         return;
-    showToastForRow(row, ToggleRowUse(row));
+    showToastForRow(row, m_editor.SwitchRowShown(row));
     viewport()->update();
     m_header->update();
 }
@@ -568,7 +568,7 @@ void TTimelineView::btnShowAndHideClick(PTimeLineItem row) {
 void TTimelineView::btnMuteClick(PTimeLineItem row) {
     if (!m_rows.IsTimeLineExists(row))
         return;
-    showToastForRow(row, ToggleRowMute(row));
+    showToastForRow(row, m_editor.SwitchRowMute(row));
     viewport()->update();
     m_header->update();
 }

@@ -315,14 +315,18 @@ void TimelineRows::ReposeTimeLineItem() {
     CreateInitTimeLineItem();
 }
 
-void TimelineRows::ReposeChangedItems() {
+QSet<PTimeLineItem> TimelineRows::ReposeChangedItems() {
     if (!m_list || m_list->isEmpty())
-        return;
+        return {};
     if (timeRatio != m_laidRatio) {
         ReposeTimeLineItem();
-        return;
+        return {nullptr};
     }
     const std::vector<TImageVideo*> moved = TImageVideo::TakeMovedItems();
+    QSet<PTimeLineItem> movedRows;
+    for (TImageVideo* item : moved)
+        if (item->TimeLineItem()) // one taken off left its engine objects with it
+            movedRows.insert(item->TimeLineItem());
     auto listChanged = [&](PTimeLineItem row) {
         return row->lstItem && m_rowStamp.value(row, 0) != row->lstItem->stamp();
     };
@@ -361,6 +365,7 @@ void TimelineRows::ReposeChangedItems() {
         m_rowStamp.insert(row, row->lstItem->stamp());
     }
     CreateInitTimeLineItem();
+    return movedRows;
 }
 
 int64_t TimelineRows::ItemsEnd() const {

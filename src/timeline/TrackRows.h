@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -86,8 +87,9 @@ public:
     // The layout after an edit at the same scale: the main row (its clips are laid end to end),
     // rows that moved, new or changed height whole, and elsewhere only the items whose times or
     // row changed since the last layout. The same places as ReposeTimeLineItem, without visiting
-    // the thousands of items an edit leaves where they are.
-    void ReposeChangedItems();
+    // the thousands of items an edit leaves where they are. The rows of the items that moved (a
+    // null row among them: not known, the scale changed and everything was laid out).
+    QSet<PTimeLineItem> ReposeChangedItems();
     // The latest end of the items on the rows (µs), as of the last layout.
     int64_t ItemsEnd() const;
     // Returns true when the timeline is empty (the zoom buttons are then disabled).

@@ -1,5 +1,6 @@
 #include "timeline/TrackSwitches.h"
 
+#include "timeline/EditAnnouncement.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
@@ -61,28 +62,15 @@ QString ToggleRowUse(PTimeLineItem row) {
     TimelineHost* host = TimelineHost::instance();
     row->strShowHint =
         host->ReadText(row->bUse ? QStringLiteral("strHideLine") : QStringLiteral("strShowLine"));
-    if (row->lstItem) {
-        tl::CompositionPort* e = tl::composition();
-        bool sent = false;
+    if (row->lstItem)
         for (TImageVideo* item : *row->lstItem) {
             item->SetbUse(row->bUse);
             item->ReDraw();
-            if (sendsSceneStatus(row->nType)) {
-                if (e && e->ShowScene(item, row->bUse))
-                    sent = true;
-            } else if (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO) {
-                host->SetTextStatus(item, row->bUse);
-            }
+            if (sendsSceneStatus(row->nType) || row->nType == Material_TYPE_TEXT ||
+                row->nType == Material_TYPE_TEXT_AUDIO)
+                noteChange(item, ChangedShown);
         }
-        if (sent)
-            e->RefreshPreview();
-    }
     return row->bUse ? QStringLiteral("strToastShowLine") : QStringLiteral("strToastHideLine");
-}
-
-void ApplyItemVolume(PTimeLineItem row, TImageVideo* item) {
-    if (tl::CompositionPort* e = tl::composition())
-        e->ApplyVolume(item, row);
 }
 
 QString ToggleRowMute(PTimeLineItem row) {
@@ -96,7 +84,7 @@ QString ToggleRowMute(PTimeLineItem row) {
     // the row is unmuted again.
     if (row->lstItem && !row->lstItem->isEmpty()) {
         for (TImageVideo* item : *row->lstItem) {
-            ApplyItemVolume(row, item);
+            noteChange(item, ChangedSound);
             item->RefreshWaveBmp();
             item->ReDraw();
         }
@@ -112,22 +100,7 @@ void SetImageVideoUseStatus(TImageVideo* imgVideo, bool bUse) {
         return;
     imgVideo->SetbUse(bUse);
     imgVideo->ReDraw();
-    const int type = imgVideo->TimeLineItem() ? imgVideo->TimeLineItem()->nType : -1;
-    if (tl::sendsSceneStatus(type)) {
-        tl::CompositionPort* e = tl::composition();
-        if (e && e->ShowScene(imgVideo, bUse))
-            e->RefreshPreview();
-    } else if (type == Material_TYPE_TEXT || type == Material_TYPE_TEXT_AUDIO) {
-        TimelineHost::instance()->SetTextStatus(imgVideo, bUse);
-    }
-}
-
-void RefreshVideoItemAttr(PTimeLineItem pItem, TImageVideo* ImageVideo) {
-    tl::CompositionPort* e = tl::composition();
-    if (!pItem || !ImageVideo || !e || !e->HasScene(ImageVideo))
-        return;
-    tl::ApplyItemVolume(pItem, ImageVideo);
-    TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+    tl::noteChange(imgVideo, tl::ChangedShown);
 }
 
 void popAddTimeLine_PictureInVideoMeasureItem(int& Width, int& Height, const QString& languageCode,

@@ -122,8 +122,7 @@ void applyTransState(TImageVideo* clip, const TTransState& state) {
     if (!same) {
         if (!state.bHas) {
             clip->SetimgTrans(nullptr);
-            if (tl::CompositionPort* e = tl::composition())
-                e->AddTrans(clip); // the clip's scene loses the transition too
+            clip->RefreshTransTimeLine(); // the clip's scene loses the transition too
             return;
         }
         if (TImageVideo* kept = clip->imgTrans(); kept && now.bHas && now.nKind == state.nKind &&

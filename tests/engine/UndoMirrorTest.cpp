@@ -241,6 +241,8 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
         ASSERT_EQ(preview(), fresh()) << "the preview is built as a fresh composition";
         const std::string before = preview();
         ASSERT_TRUE(s.run());
+        ed.CloseLiveStep();
+        EXPECT_EQ(preview(), fresh()) << "the request's announcement brings the engine in line";
         ASSERT_EQ(ed.g_ListAction.size(), 1u) << "one step";
         ASSERT_TRUE(ed.btnRebackClick());
         EXPECT_EQ(preview(), fresh()) << "after undo";
@@ -249,6 +251,30 @@ TEST_F(UndoMirror, UndoAndRedoOfEveryStepLeaveTheEngineAsAFreshBuildOfTheRows) {
         EXPECT_EQ(preview(), fresh()) << "after redo";
         clear();
     }
+}
+
+// A row's show and mute switches are announced like any request: the engine then matches a fresh
+// build of the rows, and switching back gives it back as it was.
+TEST_F(UndoMirror, RowSwitchesLeaveTheEngineAsAFreshBuildOfTheRows) {
+    build();
+    const std::string before = preview();
+    QList<PTimeLineItem> rows;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->lstItem && !r->lstItem->isEmpty())
+            rows << r;
+    ASSERT_GE(rows.size(), 3);
+    for (PTimeLineItem r : rows)
+        for (bool mute : {false, true}) {
+            SCOPED_TRACE(std::to_string(r->nType) + (mute ? " mute" : " shown"));
+            mute ? ed.SwitchRowMute(r) : ed.SwitchRowShown(r);
+            EXPECT_EQ(preview(), fresh());
+            // Scenes are switched and clips silenced; texts show as their row shows by the text
+            // room's hand (the captions' state is not part of a fresh build).
+            if (r->nType == Material_TYPE_VIDEO || r->nType == Material_TYPE_PICTUREINVIDEO)
+                EXPECT_NE(preview(), before) << "the switch reached the engine";
+            mute ? ed.SwitchRowMute(r) : ed.SwitchRowShown(r);
+            EXPECT_EQ(preview(), before);
+        }
 }
 
 // A live step is merged while the same edit goes on and recorded once: by another request, by

@@ -524,7 +524,8 @@ TEST_F(AspectWorker, EachItemGetsItsSceneThroughTheBridge) {
         {withTrans, kTypeVideo, false, {"AddScene 0", "AddTrans", "RefreshScene 1"}},
         {offline, kTypeVideo, false, {}},
         {pip, kTypePictureInVideo, false, {"AddScene 6", "RefreshScene 1"}},
-        {pip, kTypePictureInVideo, true, {"AddScene 6", "RefreshScene 1", "MediaVol 119 0"}},
+        // The settings step silences the item of a muted row with the rest of its record.
+        {pip, kTypePictureInVideo, true, {"AddScene 6", "RefreshScene 1"}},
     };
     for (const Case& c : cases) {
         c.item->TimeLineItem()->bMute = c.mute ? -1 : 0;

@@ -236,35 +236,6 @@ TEST_F(Binding, LoadedRowsShowTheirLockShowAndMuteStates) {
     EXPECT_EQ(k, int(std::size(cases)));
 }
 
-TEST_F(Binding, ItemsOfMutedRowsAreSilencedInTheEngine) {
-    ProjectDocument d;
-    for (bool mute : {false, true}) {
-        ProjectTrack t{kTypePictureInVideo, true, false, mute, {}};
-        ProjectItem it;
-        it.materialType = kTypeVideo;
-        it.video.nEndTimeLine = 1000000;
-        it.edit.fVolume = 0.5f;
-        t.items << it;
-        d.tracks << t;
-    }
-    BuildTimeline(d, editor);
-    QStringList expected;
-    quintptr h = 0x100;
-    for (PTimeLineItem row : *list)
-        if (row->lstItem)
-            for (TImageVideo* v : *row->lstItem) {
-                engine.setScene(v, h);
-                engine.setMedia(v, h + 1);
-                if (row->bMute)
-                    expected << QString("MediaVol %1 0").arg(h + 1);
-                h += 0x10;
-            }
-    ASSERT_EQ(expected.size(), 1);
-    engine.calls.clear();
-    ApplyTrackSound(list);
-    EXPECT_EQ(engine.calls, expected);
-}
-
 // A keyframe read from a file gets its speed-scaled time from the clip's speed, as one added in
 // the session does, so a later speed change re-times it the same way.
 TEST_F(Binding, LoadedKeyframesCarryTheirSpeedScaledTime) {

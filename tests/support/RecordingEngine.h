@@ -13,6 +13,7 @@
 class RecordingEngine : public TimelineEngine, public TimelineHost {
 public:
     RecordingEngine() {
+        tl::takeNotedChanges(); // an earlier test's notes are not this one's
         TimelineEngine::setInstance(this);
         TimelineHost::setInstance(this);
     }
@@ -62,15 +63,15 @@ public:
     int64_t singleTotalTime = 0;
     QImage thumbnail;
 
-    // The engine calls the bridge would make, recorded as before the timeline said only what changed.
-    bool ShowScene(TImageVideo* item, bool bShown) override {
+    // The engine calls the bridge makes in answer to an announcement, recorded as lines.
+    bool ShowScene(TImageVideo* item, bool bShown) {
         if (!scene(item))
             return false;
         calls << QString("SceneStatus %1 %2").arg(h(scene(item))).arg(bShown ? 1 : 0);
         return true;
     }
     void RefreshPreview() override { calls << "PreviewRefresh"; }
-    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) override {
+    void ApplyVolume(TImageVideo* item, const TTimeLineItem* row) {
         if (!scene(item))
             return;
         const double f = tl::effectiveVolumeFactor(row->bMute, *item->VideoEditInfo());
@@ -79,7 +80,7 @@ public:
         else if (media(item))
             calls << QString("MediaVol %1 %2").arg(h(media(item))).arg(float(f));
     }
-    void AddZoom(TImageVideo* clip, TImageVideo* zoom) override {
+    void AddZoom(TImageVideo* clip, TImageVideo* zoom) {
         if (!media(clip) || scene(zoom))
             return;
         calls << QString("AddZoom %1 %2 %3")
@@ -88,12 +89,12 @@ public:
                      .arg(zoom->Duration());
         setScene(zoom, quintptr(0x5000 + calls.size()));
     }
-    void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) override {
+    void RemoveZoom(TImageVideo* clip, TImageVideo* zoom) {
         if (media(clip) && scene(zoom))
             calls << QString("DeleteZoom %1 %2").arg(h(media(clip))).arg(h(scene(zoom)));
         setScene(zoom, 0);
     }
-    void RetimeZooms(TImageVideo* clip, TImageVideo* only) override {
+    void RetimeZooms(TImageVideo* clip, TImageVideo* only) {
         if (!media(clip))
             return;
         for (TImageVideo* z : clip->ListScale)
@@ -103,15 +104,6 @@ public:
                              .arg(h(scene(z)))
                              .arg(z->VideoItemInfo().nStartTimeLine)
                              .arg(z->Duration());
-    }
-    void PlaceCaption(TImageVideo* item, int i) override {
-        const TTextInfo& t = item->ArrTextInfo.at(i);
-        calls << QString("CaptionRect %1 %2 %3 %4 %5")
-                     .arg(h(caption(item, i)))
-                     .arg(t.rcPos.Left)
-                     .arg(t.rcPos.Top)
-                     .arg(t.rcPos.Right)
-                     .arg(t.rcPos.Bottom);
     }
     // The transition a clip's scene takes (AddTrans and a tried one), as the bridge sets it.
     QStringList transitions;
@@ -165,8 +157,63 @@ public:
     void RemoveScene(TImageVideo*, bool) override { calls << "RemoveScene"; }
     void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
     // The end of one request (the bridge re-times the announced row, or every row, there).
+    // Each changed item is answered first, as the bridge does.
     void Announce(const tl::EditAnnouncement& a) override {
-        calls << (a.row ? QString("Announce %1").arg(a.row->nType) : QStringLiteral("Announce"));
+        for (const tl::ItemChanges& c : a.items)
+            answer(c.item, c.what);
+        calls << (a.row ? QString("Announce %1").arg(a.row->nType) : QStringLiteral("Announce")) +
+                     (a.retime ? QString() : QStringLiteral(" untimed"));
+    }
+    void answer(TImageVideo* item, unsigned what) {
+        const TTimeLineItem* row = item->TimeLineItem();
+        if (!row)
+            return;
+        const bool textRow = row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO ||
+                             item->MaterialType() == Material_TYPE_TEXT;
+        if ((what & tl::ChangedMedia) && !textRow && scene(item))
+            calls << "RecreateMedia";
+        if (what & tl::ChangedZooms)
+            syncZooms(item);
+        if (what & tl::ChangedSettings) {
+            if (!textRow && scene(item))
+                RefreshScene(item, false, false);
+        } else {
+            if (what & tl::ChangedSound)
+                ApplyVolume(item, row);
+            if (what & tl::ChangedShown) {
+                if (textRow)
+                    SetTextStatus(item, row->bUse);
+                else
+                    ShowScene(item, row->bUse);
+            }
+        }
+        if ((what & tl::ChangedTexts) && textRow)
+            calls << "RetakeCaptions";
+        if ((what & tl::ChangedTransition) && row->nType == Material_TYPE_VIDEO && scene(item)) {
+            calls << "AddTrans";
+            recordTransition(item, item->imgTrans());
+        }
+    }
+    // The zooms the recorder made for each clip, as the bridge keeps them: new ones are added,
+    // kept ones re-timed, gone ones deleted.
+    QHash<const TImageVideo*, QList<const TImageVideo*>> zoomsOf;
+    void syncZooms(TImageVideo* clip) {
+        for (const TImageVideo* z : zoomsOf.value(clip))
+            if (!clip->ListScale.contains(const_cast<TImageVideo*>(z))) {
+                if (media(clip) && scene(z))
+                    calls << QString("DeleteZoom %1 %2").arg(h(media(clip))).arg(h(scene(z)));
+                handles.remove(z);
+            }
+        QList<const TImageVideo*> kept;
+        for (TImageVideo* z : clip->ListScale) {
+            if (scene(z))
+                RetimeZooms(clip, z);
+            else
+                AddZoom(clip, z);
+            if (scene(z))
+                kept << z;
+        }
+        zoomsOf.insert(clip, kept);
     }
     bool InitPlayAllMaterial() override {
         calls << "InitPlayAll";

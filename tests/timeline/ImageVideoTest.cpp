@@ -2,6 +2,7 @@
 #include "core/DpiScale.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ThumbnailLoader.h"
+#include "timeline/TimelineEditor.h"
 #include "timeline/TrackRows.h"
 #include "timeline/TrackSwitches.h"
 #include "widgets/PictureUtils.h"
@@ -27,6 +28,8 @@ protected:
         rows.FreeTimeLineItem();
         g_strImagesDir.clear();
     }
+    // What the items noted so far, announced as the editor does at the end of a request.
+    void announce() { engine.Announce(tl::EditAnnouncement{nullptr, false, tl::takeNotedChanges()}); }
     TImageVideo* add(PTimeLineItem row, int64_t dur, int kind = 0) {
         auto* item = new TImageVideo;
         item->SetMaterialType(kind);
@@ -62,6 +65,7 @@ protected:
     RecordingEngine engine;
     QList<PTimeLineItem>* list = nullptr;
     TimelineRows rows;
+    tl::TimelineEditor ed{rows};
     PTimeLineItem main = nullptr;
 };
 
@@ -184,6 +188,7 @@ TEST_F(Items, TransitionLayout) {
     t->RefreshVideoInfo(v);
     a->RefreshTransPos();
     EXPECT_EQ(t->Duration(), 1000000);
+    announce();
     EXPECT_TRUE(engine.transitions.contains("Shader 16 wipe.glsl 1000000"));
 
     // Never narrower than 4 px; the last clip alone bounds it (half of 2 s).
@@ -215,6 +220,7 @@ TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     TImageVideo* longOne = mk(0, 9000000);
     TImageVideo* shortOne = mk(500000, 1000);
     TImageVideo* late = mk(1500000, 1000000);
+    announce();
     EXPECT_TRUE(engine.calls.contains("AddZoom 32 0 9000000"));
     clip->RefreshScalePos();
     EXPECT_EQ(longOne->Width(), 198);
@@ -226,6 +232,9 @@ TEST_F(Items, ScaleItemsStayInsideTheirClip) {
     EXPECT_FALSE(late->Visible());
     EXPECT_EQ(clip->ListScale.size(), 2);
     EXPECT_EQ(clip->DeleteScale(late), nullptr); // no longer the clip's
+    engine.calls.clear();
+    announce();
+    EXPECT_EQ(engine.calls.filter("DeleteZoom").size(), 1) << "the engine loses the handed-back zoom";
 }
 
 TEST_F(Items, PaintedItemShowsFrameBadgeAndTrimShading) {
@@ -278,20 +287,22 @@ TEST_F(Items, HidingARowPerType) {
     PTimeLineItem text = rows.AutoAddNewTimeLine(1);
     add(text, 1000000, 1);
 
-    EXPECT_EQ(ToggleRowUse(main), "strToastHideLine");
-    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 0", "PreviewRefresh"}));
+    // The switch is one announcement that nothing moved; the bridge shows or hides the scenes.
+    EXPECT_EQ(ed.SwitchRowShown(main), "strToastHideLine");
+    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 0", "Announce 0 untimed"}));
     EXPECT_FALSE(clip->bUse());
     EXPECT_FALSE(noEngine->bUse());
     engine.calls.clear();
-    EXPECT_EQ(ToggleRowUse(main), "strToastShowLine");
-    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 1", "PreviewRefresh"}));
+    EXPECT_EQ(ed.SwitchRowShown(main), "strToastShowLine");
+    EXPECT_EQ(engine.calls, (QStringList{"SceneStatus 48 1", "Announce 0 untimed"}));
 
     engine.calls.clear();
-    ToggleRowUse(music); // flags and drawing only
-    EXPECT_TRUE(engine.calls.isEmpty());
+    ed.SwitchRowShown(music); // flags and drawing only
+    EXPECT_EQ(engine.calls, QStringList{"Announce 4 untimed"});
     EXPECT_FALSE(music->lstItem->at(0)->bUse());
-    ToggleRowUse(text);
-    EXPECT_EQ(engine.calls, QStringList{"TextStatus 0"});
+    engine.calls.clear();
+    ed.SwitchRowShown(text);
+    EXPECT_EQ(engine.calls, (QStringList{"TextStatus 0", "Announce 1 untimed"}));
 }
 
 TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
@@ -303,11 +314,13 @@ TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
     engine.setScene(userMuted, 0x60);
     userMuted->VideoEditInfo()->bMute = -1;
 
-    EXPECT_EQ(ToggleRowMute(music), "strMuteTips");
-    EXPECT_EQ(engine.calls, (QStringList{"AudioVol 80 0", "AudioVol 96 0", "DisplayThumbnails"}));
+    EXPECT_EQ(ed.SwitchRowMute(music), "strMuteTips");
+    EXPECT_EQ(engine.calls,
+              (QStringList{"DisplayThumbnails", "AudioVol 80 0", "AudioVol 96 0", "Announce 4 untimed"}));
     engine.calls.clear();
-    EXPECT_EQ(ToggleRowMute(music), "strCancelMuteTips");
-    EXPECT_EQ(engine.calls, (QStringList{"AudioVol 80 0.5", "AudioVol 96 0", "DisplayThumbnails"}));
+    EXPECT_EQ(ed.SwitchRowMute(music), "strCancelMuteTips");
+    EXPECT_EQ(engine.calls,
+              (QStringList{"DisplayThumbnails", "AudioVol 80 0.5", "AudioVol 96 0", "Announce 4 untimed"}));
     EXPECT_TRUE(userMuted->VideoEditInfo()->bMute);
 
     // A main-row clip whose sound was split off stays silent after unmuting.
@@ -316,10 +329,10 @@ TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
     engine.setMedia(clip, 0x71);
     clip->VideoEditInfo()->bSplitAudio = -1;
     engine.calls.clear();
-    ToggleRowMute(main);
-    ToggleRowMute(main);
-    EXPECT_EQ(engine.calls,
-              (QStringList{"MediaVol 113 0", "DisplayThumbnails", "MediaVol 113 0", "DisplayThumbnails"}));
+    ed.SwitchRowMute(main);
+    ed.SwitchRowMute(main);
+    EXPECT_EQ(engine.calls, (QStringList{"DisplayThumbnails", "MediaVol 113 0", "Announce 0 untimed",
+                                         "DisplayThumbnails", "MediaVol 113 0", "Announce 0 untimed"}));
 }
 
 TEST_F(Items, LockingARow) {

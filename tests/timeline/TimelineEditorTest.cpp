@@ -506,13 +506,13 @@ TEST_F(Editor, MuteUsesTheItemsOwnVolume) {
     ASSERT_TRUE(ed.SetItemMute(clip, false));
     EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
     EXPECT_FALSE(ed.SetItemMute(clip, false)); // no change, no step
-    // Undo and redo reach the engine too, not only the records.
-    engine.calls.clear();
-    ASSERT_TRUE(ed.btnRebackClick());
-    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0"));
-    engine.calls.clear();
-    ASSERT_TRUE(ed.btnRecoverClick());
-    EXPECT_TRUE(engine.calls.contains("MediaVol 16 0.5"));
+    // Undo and redo reach the engine too, not only the records: the restored record is applied
+    // whole (the settings step sets the sound with the rest).
+    for (bool undo : {true, false}) {
+        engine.calls.clear();
+        ASSERT_TRUE(undo ? ed.btnRebackClick() : ed.btnRecoverClick());
+        EXPECT_EQ(engine.calls.count("RefreshScene 0 quiet"), 1) << undo;
+    }
 }
 
 TEST_F(Editor, PasteLandsAtTheClickedTimeOrAfterWhatLiesThere) {

@@ -217,6 +217,7 @@ TEST_F(Transitions, TransitionsAndZoomItemsLeaveTheirClipsAsOneStepEach) {
     ASSERT_TRUE(ed.AddScaleToLineTime(a, 3 * S, S, none, true));
 
     // Delete with a transition selected: the clips stay, the clip's scene loses it.
+    engine.setScene(a, 0x10);
     engine.calls.clear();
     roundTrip("transition", [&] { return ed.DeleteItems({a->imgTrans()}); });
     EXPECT_FALSE(a->imgTrans());
