@@ -1,7 +1,8 @@
 // Lays out and paints the visible part of a long timeline of 20,000 items on 12 rows, and edits
 // (move, trim, delete, split, add), undoes and redoes on timelines of 500 to 20,000 items. Prints the time of
 // each step; the goal is one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does
-// not grow with the item count. Never fails.
+// not grow with the item count. Beside each worst time it prints that run's page faults and
+// involuntary context switches, which tell a cost of the code from the scheduler. Never fails.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
