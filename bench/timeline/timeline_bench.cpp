@@ -1,7 +1,8 @@
 // Lays out and paints the visible part of a long timeline of 20,000 items on 12 rows, and edits
 // (move, trim, delete, split, add), undoes and redoes on timelines of 500 to 20,000 items. Prints the time of
 // each step; the goal is one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does
-// not grow with the item count. Never fails.
+// not grow with the item count. Beside each worst time it prints that run's page faults and
+// involuntary context switches, which tell a cost of the code from the scheduler. Never fails.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
@@ -18,25 +19,66 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr int kPaintItems = 20000;
 constexpr double kGoalMs = 16.0;
+// With --each, every run of every figure is printed in order (time, faults, switches), to see
+// whether the worst runs come in a pattern (the first, every n-th) or at random.
+bool g_printEach = false;
+
+// One timed step: its wall time and what the thread went through meanwhile. Minor page faults
+// are memory handed back to the system and faulted in again (or touched the first time);
+// involuntary context switches are the scheduler taking the core away. A worst value with
+// neither is the code's own cost.
+struct Sample {
+    double ms = 0;
+    long faults = 0;
+    long preempted = 0;
+    int run = 0;
+};
+
+struct Probe {
+    QElapsedTimer timer;
+    rusage before{};
+    void start() {
+        getrusage(RUSAGE_THREAD, &before);
+        timer.start();
+    }
+    Sample stop(int run) const {
+        const double ms = timer.nsecsElapsed() / 1e6;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        return {ms, (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt),
+                after.ru_nivcsw - before.ru_nivcsw, run};
+    }
+};
 
 struct Stats {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
+    std::vector<Sample> samples;
+    void add(const Sample& s) { samples.push_back(s); }
     void print(const char* name, bool goal = false) {
-        std::sort(ms.begin(), ms.end());
+        if (g_printEach)
+            for (const Sample& s : samples)
+                std::printf("  %s run %d: %.2f ms, %ld faults, %ld preempted\n", name, s.run, s.ms, s.faults,
+                            s.preempted);
+        std::sort(samples.begin(), samples.end(),
+                  [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
         // The 90th percentile next to the worst tells a cost of the edit from a pause of the scheduler
-        // on a busy machine.
-        const double median = ms[ms.size() / 2], p90 = ms[ms.size() * 9 / 10], worst = ms.back();
-        std::printf("%-34s median %7.2f ms   p90 %7.2f ms   worst %7.2f ms   (%zu runs)", name, median, p90,
-                    worst, ms.size());
+        // on a busy machine; so do the worst run's page faults and involuntary switches.
+        const std::size_t n = samples.size();
+        const Sample& worst = samples.back();
+        std::printf(
+            "%-34s median %7.2f ms   p90 %7.2f ms   worst %7.2f ms (run %d, %ld faults, %ld preempted)   "
+            "(%zu runs)",
+            name, samples[n / 2].ms, samples[n * 9 / 10].ms, worst.ms, worst.run, worst.faults,
+            worst.preempted, n);
         if (goal)
-            std::printf("   goal worst < %.0f ms: %s", kGoalMs, worst < kGoalMs ? "reached" : "NOT reached");
+            std::printf("   goal worst < %.0f ms: %s", kGoalMs,
+                        worst.ms < kGoalMs ? "reached" : "NOT reached");
         std::printf("\n");
     }
 };
@@ -137,50 +179,81 @@ void benchEditing() {
                 break;
             }
         Stats move, trim, del, split, add, undo, redo;
-        QElapsedTimer t;
+        Probe t;
+        int run = 0;
+        // Between two requests the editor's event loop runs (the repaint, work left for idle
+        // time), as it does between a user's clicks; it is not part of a request's time.
+        auto idle = [] { QCoreApplication::processEvents(); };
         // Undo and redo of each kind of edit count in their own figures.
         auto undoRedo = [&] {
-            t.restart();
+            idle();
+            t.start();
             ed.btnRebackClick();
-            undo.add(t.nsecsElapsed() / 1e6);
-            t.restart();
+            undo.add(t.stop(run));
+            idle();
+            t.start();
             ed.btnRecoverClick();
-            redo.add(t.nsecsElapsed() / 1e6);
+            redo.add(t.stop(run));
             ed.btnRebackClick();
         };
         for (int i = 0; i < 40; ++i) {
+            run = i;
             TImageVideo* song = music->lstItem->at(5);
             const int64_t s0 = song->VideoItemInfo().nStartTimeLine;
+            idle();
             t.start();
             ed.MoveItem(song, nullptr, s0 + (i % 2 ? -200000 : 200000));
-            move.add(t.nsecsElapsed() / 1e6);
+            move.add(t.stop(run));
             TImageVideo* clip = main->lstItem->at(main->lstItem->size() / 2);
-            t.restart();
+            idle();
+            t.start();
             ed.TrimItem(clip, false, clip->VideoItemInfo().nEndTimeLine - (i % 2 ? -100000 : 100000));
-            trim.add(t.nsecsElapsed() / 1e6);
-            t.restart();
+            trim.add(t.stop(run));
+            idle();
+            t.start();
             ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)});
-            del.add(t.nsecsElapsed() / 1e6);
-            t.restart();
+            del.add(t.stop(run));
+            idle();
+            t.start();
             ed.btnRebackClick();
-            undo.add(t.nsecsElapsed() / 1e6);
-            t.restart();
+            undo.add(t.stop(run));
+            idle();
+            t.start();
             ed.btnRecoverClick(); // the delete again
-            redo.add(t.nsecsElapsed() / 1e6);
+            redo.add(t.stop(run));
             ed.btnRebackClick();
             // A main-row clip split in two, and a clip dropped in before a third of the row: every
             // later clip and the items that follow them change place.
             TImageVideo* half = main->lstItem->at(main->lstItem->size() / 2);
-            t.restart();
+            idle();
+            t.start();
             ed.SplitItem(half, half->VideoItemInfo().nStartTimeLine + 1000000);
-            split.add(t.nsecsElapsed() / 1e6);
+            split.add(t.stop(run));
             undoRedo();
-            t.restart();
+            idle();
+            t.start();
             ed.DropMaterialOnRow(tile, main, 0, main->lstItem->size() / 3);
-            add.add(t.nsecsElapsed() / 1e6);
+            add.add(t.stop(run));
             undoRedo();
             undoRedo(); // the trim, then the move
             undoRedo();
+        }
+        // Deletes in a row, then their undos: each step stays on its stack, so each needs memory of
+        // its own (the loop above hands the same few lists round).
+        Stats delRow, undoRow;
+        for (int k = 0; k < 15; ++k) {
+            run = k;
+            idle();
+            t.start();
+            ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)});
+            delRow.add(t.stop(run));
+        }
+        for (int k = 0; k < 15; ++k) {
+            run = k;
+            idle();
+            t.start();
+            ed.btnRebackClick();
+            undoRow.add(t.stop(run));
         }
         const bool goal = n == 20000;
         char name[64];
@@ -198,6 +271,10 @@ void benchEditing() {
         undo.print(name, goal);
         std::snprintf(name, sizeof name, "redo, %d items", n);
         redo.print(name, goal);
+        std::snprintf(name, sizeof name, "15 deletes in a row, %d items", n);
+        delRow.print(name, goal);
+        std::snprintf(name, sizeof name, "15 undos in a row, %d items", n);
+        undoRow.print(name, goal);
         ed.FreeActionSteps();
         rows.FreeTimeLineItem();
         g_ListItem = keep;
@@ -210,18 +287,19 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    g_printEach = app.arguments().contains(QStringLiteral("--each"));
     TTimelineView view;
     view.resize(1600, 520);
     view.CreateTimeLineItem();
     build(view);
 
-    QElapsedTimer t;
+    Probe t;
     t.start();
     view.RefreshImgTimeLine(g_nTotalTime, true);
     std::printf("timeline: %d items on %d rows (and 2 spacers), %.1f minutes, width %lld px at level %d\n",
                 view.rows().GetTotalVideoCount(), int(g_ListItem->size()) - 2, g_nTotalTime / 60e6,
                 static_cast<long long>(g_nTimeLineWidth), view.ZoomLevel());
-    std::printf("%-34s %7.2f ms\n", "first layout", t.nsecsElapsed() / 1e6);
+    std::printf("%-34s %7.2f ms\n", "first layout", t.timer.nsecsElapsed() / 1e6);
 
     QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     auto paint = [&] {
@@ -232,36 +310,40 @@ int main(int argc, char** argv) {
 
     // The very first paint also loads fonts and skin pictures once per run of the program;
     // it is shown on its own so the repaint figures below are those of a running editor.
-    t.restart();
+    t.start();
     paint();
-    std::printf("%-34s %7.2f ms\n", "first paint after start-up", t.nsecsElapsed() / 1e6);
+    std::printf("%-34s %7.2f ms\n", "first paint after start-up", t.timer.nsecsElapsed() / 1e6);
 
     Stats first, cached, scroll, zoom, layout;
+    int run = 0;
     for (int i = 0; i < 20; ++i) {
+        run = i;
         for (PTimeLineItem r : *g_ListItem)
             if (r->lstItem)
                 for (TImageVideo* item : *r->lstItem)
                     item->ReDraw();
-        t.restart();
+        t.start();
         paint();
-        first.add(t.nsecsElapsed() / 1e6);
-        t.restart();
+        first.add(t.stop(run));
+        t.start();
         paint();
-        cached.add(t.nsecsElapsed() / 1e6);
+        cached.add(t.stop(run));
     }
     for (int i = 0; i < 200; ++i) {
-        t.restart();
+        run = i;
+        t.start();
         view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 173);
         view.RefreshImgTime(view.ZoomLevel(), view.TotalEditTime(), true, false);
         paint();
-        scroll.add(t.nsecsElapsed() / 1e6);
+        scroll.add(t.stop(run));
     }
     for (int i = 0; i < 60; ++i) {
-        t.restart();
+        run = i;
+        t.start();
         view.tbTimeZoomChange(view.ZoomLevel() + (i < 30 ? 5 : -5));
-        layout.add(t.nsecsElapsed() / 1e6);
+        layout.add(t.stop(run));
         paint();
-        zoom.add(t.nsecsElapsed() / 1e6);
+        zoom.add(t.stop(run));
     }
     first.print("paint visible part, all redrawn", true);
     cached.print("paint visible part, cached", true);

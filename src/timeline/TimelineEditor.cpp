@@ -12,6 +12,8 @@
 #include "timeline/TransitionRules.h"
 #include "timeline/UndoCellPool.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -36,7 +38,13 @@ QVector<Span> spansOf(PTimeLineItem row, const QSet<const TImageVideo*>& ignore)
     return spans;
 }
 
-TimelineEditor::TimelineEditor(TimelineRows& rows) : m_rows(rows), m_pTimeRatio(&rows.timeRatio) {}
+TimelineEditor::TimelineEditor(TimelineRows& rows)
+    : m_rows(rows), m_pTimeRatio(&rows.timeRatio), m_settleTimer(std::make_unique<QTimer>()) {
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(0); // after the events waiting, the repaint of the request among them
+    QObject::connect(m_settleTimer.get(), &QTimer::timeout, [this] { settleUndoCells(); });
+    settleUndoCellsWhenIdle();
+}
 
 TimelineEditor::~TimelineEditor() {
     RemovePreviewMaterial();
@@ -347,6 +355,20 @@ void TimelineEditor::push(std::unique_ptr<TActionStep> step) {
     for (std::unique_ptr<TActionStep>& gone : g_ListRecover)
         recycleCells(gone->arrImgVideo);
     g_ListRecover.clear();
+    settleUndoCellsWhenIdle();
+}
+
+void TimelineEditor::settleUndoCellsWhenIdle() {
+    if (QCoreApplication::instance()) // a timer needs the event loop
+        m_settleTimer->start();
+}
+
+void TimelineEditor::settleUndoCells() {
+    for (const TActionList* stack : {&g_ListAction, &g_ListRecover})
+        for (const std::unique_ptr<TActionStep>& step : *stack)
+            fitCells(step->arrImgVideo);
+    // A step names each item once: those on the timeline, and a few it adds.
+    keepRoomReady(size_t(m_rows.GetTotalVideoCount()) + 64);
 }
 
 void TimelineEditor::FreeActionSteps() {

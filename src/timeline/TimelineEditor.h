@@ -19,6 +19,8 @@
 #include <optional>
 #include <random>
 
+class QTimer;
+
 namespace tl {
 
 // A material of the media library or the online catalogue, as the timeline takes it.
@@ -351,6 +353,11 @@ private:
     void restore(TActionStep& step, TActionList& inverseList);
     bool applyStep(TActionList& from, TActionList& to);
     void push(std::unique_ptr<TActionStep> step);
+    // Once the request is shown and the editor idle: the recorded steps' cells move out of the big
+    // spare room into lists of their own size, and that room is made ready (its pages touched) for
+    // a step over every item on the timeline. The next edit then finds its memory in place.
+    void settleUndoCellsWhenIdle();
+    void settleUndoCells();
     // Takes an item off its row and the engine; the caller owns it then.
     std::unique_ptr<TImageVideo> takeOff(TImageVideo* item);
     // A transition or zoom item off its clip, freed (the clip's full undo cell brings it back).
@@ -401,8 +408,9 @@ private:
 
     TimelineRows& m_rows;
     double* m_pTimeRatio = nullptr;
-    bool m_bApplying = false; // the apply guard
-    bool m_bAdding = false;   // g_bIsAddingMaterial
+    bool m_bApplying = false;              // the apply guard
+    std::unique_ptr<QTimer> m_settleTimer; // settleUndoCells when the event loop is idle
+    bool m_bAdding = false;                // g_bIsAddingMaterial
     struct Copied {
         int rowType = 0;
         TVideoItem v;

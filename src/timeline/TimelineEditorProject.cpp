@@ -44,6 +44,7 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
         made.append(row);
     }
     m_rows.ReposeTimeLineItem();
+    settleUndoCellsWhenIdle(); // the first edit of a long project finds its undo room ready
     return made;
 }
 

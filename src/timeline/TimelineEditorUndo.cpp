@@ -198,6 +198,7 @@ bool TimelineEditor::applyStep(TActionList& from, TActionList& to) {
     from.pop_back();
     restore(*step, to);
     recycleCells(step->arrImgVideo);
+    settleUndoCellsWhenIdle();
     g_nSeekTime = step->nSeekTime;
     finish(nullptr);
     if (tl::TransportPort* e = tl::transport())

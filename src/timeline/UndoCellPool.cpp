@@ -14,6 +14,10 @@ std::vector<std::vector<TActionCell>>& spares() {
     return lists;
 }
 
+void sortByRoom(std::vector<std::vector<TActionCell>>& s) {
+    std::sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+}
+
 } // namespace
 
 std::vector<TActionCell> spareCells() {
@@ -42,7 +46,40 @@ void recycleCells(std::vector<TActionCell>& cells) {
             *smallest = std::move(gone);
     }
     // The largest room is handed out first.
-    std::sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    sortByRoom(s);
+}
+
+void fitCells(std::vector<TActionCell>& cells) {
+    // A quarter of slack is left alone: moving the cells costs fresh memory of their own size.
+    const size_t slack = cells.capacity() - cells.size();
+    if (slack <= 16 || slack <= cells.size() / 4)
+        return;
+    std::vector<TActionCell> own;
+    own.reserve(cells.size());
+    std::move(cells.begin(), cells.end(), std::back_inserter(own));
+    std::swap(own, cells);
+    recycleCells(own); // moved-from cells: they own no items any more
+}
+
+void keepRoomReady(std::size_t cells) {
+    std::vector<TActionCell> room = spareCells();
+    room.clear();
+    room.reserve(cells);
+    // Making and dropping the cells writes every page of the room: the system hands them to the
+    // process now, not in the middle of the next edit. Pages touched before are only written.
+    room.resize(room.capacity());
+    room.clear();
+    std::vector<std::vector<TActionCell>>& s = spares();
+    s.push_back(std::move(room));
+    sortByRoom(s);
+    // Over the pool's size the smallest room goes.
+    if (s.size() > kSpareLists)
+        s.erase(s.begin());
+}
+
+std::size_t largestSpareRoom() {
+    const std::vector<std::vector<TActionCell>>& s = spares();
+    return s.empty() ? 0 : s.back().capacity();
 }
 
 } // namespace tl

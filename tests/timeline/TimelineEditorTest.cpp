@@ -3,6 +3,7 @@
 #include "timeline/DeleteWithProgress.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
+#include "timeline/UndoCellPool.h"
 #include "timeline/UsageEvents.h"
 #include "tracking/Tracking.h"
 #include "widgets/WaitingFrm.h"
@@ -1093,4 +1094,54 @@ TEST_F(Editor, EveryRandomRequestUndoesAndRedoesExactly) {
             ed.DeleteItems({main()->lstItem->at(0), main()->lstItem->at(1), main()->lstItem->at(2)});
     }
     EXPECT_GT(recorded, 600);
+}
+
+// Between requests the editor moves each recorded step's cells out of the big spare room into a
+// list of their own size and makes the room ready for the next step. Steps settled that way put
+// back exactly what they recorded, the items they own included, both ways and in any number.
+TEST_F(Editor, StepsSettledWhileIdleUndoAndRedoExactly) {
+    QList<TImageVideo*> clip;
+    for (int i = 0; i < 12; ++i)
+        clip << add(0, 2 * S, i * 2 * S);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(add(Material_TYPE_TEXT, S, (4 * i + 1) * S));
+    ASSERT_TRUE(add(Material_TYPE_MUSIC, 3 * S, 2 * S, true));
+    QCoreApplication::processEvents();
+    ed.FreeActionSteps(); // the adds above are not what is looked at
+    const MaterialTile dropped = tile(0, 3 * S);
+    const std::function<bool()> edits[] = {
+        [&] { return ed.DeleteItems({clip[2]}); }, // owns the clip while it is off
+        [&] {                                      // followers of the later clips shift
+            return ed.TrimItem(clip[5], false, clip[5]->VideoItemInfo().nStartTimeLine + S + S / 2);
+        },
+        [&] { return ed.DropMaterialOnRow(dropped, main(), 0, 1) != nullptr; },
+        [&] { return ed.SplitItem(clip[8], clip[8]->VideoItemInfo().nStartTimeLine + S / 2); },
+        [&] {
+            return ed.DeleteItems({clip[0], clip[11]});
+        },
+    };
+    std::vector<QString> states{dump()};
+    for (size_t k = 0; k < std::size(edits); ++k) {
+        ASSERT_TRUE(edits[k]()) << "edit " << k;
+        QCoreApplication::processEvents(); // idle: the steps settle
+        states.push_back(dump());
+        for (const std::unique_ptr<TActionStep>& step : ed.g_ListAction) {
+            const size_t n = step->arrImgVideo.size(), room = step->arrImgVideo.capacity();
+            EXPECT_LE(room, n + std::max<size_t>(16, n / 4)) << "a step keeps the spare room";
+        }
+        EXPECT_GE(largestSpareRoom(), size_t(rows.GetTotalVideoCount()));
+    }
+    ASSERT_EQ(ed.g_ListAction.size(), std::size(edits));
+    for (size_t k = std::size(edits); k-- > 0;) {
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(dump(), states[k]) << "undo to state " << k;
+        QCoreApplication::processEvents();
+    }
+    for (size_t k = 1; k <= std::size(edits); ++k) {
+        ASSERT_TRUE(ed.btnRecoverClick());
+        EXPECT_EQ(dump(), states[k]) << "redo to state " << k;
+        QCoreApplication::processEvents();
+    }
+    for (const std::unique_ptr<TActionStep>& step : ed.g_ListAction)
+        EXPECT_LE(step->arrImgVideo.capacity(), step->arrImgVideo.size() + 16 + step->arrImgVideo.size() / 4);
 }
