@@ -24,6 +24,7 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
+#include "timeline/UndoCellPool.h"
 #include "widgets/DateTime2009.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/RdImageButton.h"
@@ -651,4 +652,55 @@ TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
     ASSERT_TRUE(crop && crop->isEnabled());
     click(edit, crop);
     EXPECT_EQ(crops, 1);
+}
+
+// A delete from the Edit menu records its step in the big spare room; once the window is idle the
+// step moves to a list of its own size and the room is ready for the next edit. Undo and redo
+// from the menu then put back exactly the clips and their times.
+TEST_F(MainMenusTest, AnEditsUndoStepSettlesWhileTheWindowIsIdleAndStillUndoes) {
+    vetest::TempDir tmp;
+    const std::string clip = tmp.file("clip.mp4");
+    ASSERT_TRUE(vetest::makePatternClip(clip));
+    const tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip);
+    TTimelineView* view = w->sbOption;
+    tl::TimelineEditor& ed = view->editor();
+    QList<TImageVideo*> clips;
+    for (int i = 0; i < 6; ++i) {
+        g_nSeekTime = int64_t(i) * 2000000;
+        clips << ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1);
+        ASSERT_TRUE(clips.back());
+    }
+    view->ReposeTimeLineItem();
+    QApplication::processEvents(); // the window idles before the user's next click
+    const auto mainTimes = [] {
+        QString s;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == Material_TYPE_VIDEO && r->lstItem)
+                for (TImageVideo* i : *r->lstItem)
+                    s += QString(" %1:%2").arg(i->Serial()).arg(i->VideoItemInfo().nStartTimeLine);
+        return s;
+    };
+    const QString before = mainTimes();
+    ed.UnSelectedVideoTimeLineItem(nullptr);
+    clips[2]->SetSelected(true);
+    g_SelectVideoTimeLineItem = clips[2];
+    QMenu* edit = menus->menu(MenuId::Edit);
+    ASSERT_TRUE(open(edit));
+    click(edit, menus->findItem(MenuId::Edit, "lbl_Delete_Left"));
+    const QString after = mainTimes();
+    ASSERT_NE(after, before);
+    ASSERT_FALSE(ed.g_ListAction.empty());
+    const std::vector<TActionCell>& cells = ed.g_ListAction.back()->arrImgVideo;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cells.capacity() == cells.size(); }, 5000))
+        << cells.size() << " cells in a room of " << cells.capacity();
+    int items = 0;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->lstItem)
+            items += int(r->lstItem->size());
+    EXPECT_GE(tl::largestSpareRoom(), size_t(items));
+    w->OnMenuCommand(Command::Undo);
+    EXPECT_EQ(mainTimes(), before);
+    QApplication::processEvents();
+    w->OnMenuCommand(Command::Redo);
+    EXPECT_EQ(mainTimes(), after);
 }
