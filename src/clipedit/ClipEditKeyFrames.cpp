@@ -1,5 +1,6 @@
 // The keyframe commands of the property panel, for the selected item: the tool bar's keyframe
-// button and the keyframe tab's add button, delete (also the Delete key) and selection by time.
+// button and the keyframe tab's add button, delete (also the Delete key) and selection by time,
+// and what the player's frame asks of the keyframe tab.
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/KeyFramePage.h"
 #include "timeline/ImageVideo.h"
@@ -29,6 +30,16 @@ void TClipEditPanel::btnKeyFrame_DelClick() {
         popOption_EditClick(item); // the deletion is part of the item's edit, undone with it
     if (m_session.item() == item)
         m_keyFramePage->btnKeyFrame_DelClick();
+}
+
+bool TClipEditPanel::IsKeyFrameTabShown() const {
+    return m_bIsInEditStatus && m_session.item() && m_currentTab == EditTab::KeyFrame &&
+           !m_keyFramePage->isHidden();
+}
+
+void TClipEditPanel::KeyFrameEditedOnPlayer(TImageVideo* item) {
+    if (m_bIsInEditStatus && item && item == m_session.item())
+        m_keyFramePage->SendkeyFrameCode(false);
 }
 
 void TClipEditPanel::SetKeyFrameBtnState(int64_t nTime) {

@@ -610,8 +610,6 @@ void TClipEditPanel::btnEditVideo_ResetClick() {
         return;
     case EditTab::KeyFrame:
         m_keyFramePage->ResetCurrentKeyFrame();
-        m_session.SendKeyFrames();
-        m_session.item()->ReDraw();
         redraw();
         return;
     default:

@@ -96,6 +96,10 @@ public:
     void btnKeyFrameClick();
     void btnKeyFrame_DelClick();
     void SetKeyFrameBtnState(int64_t nTime);
+    // The keyframe tab shows for the edited item: the player's frame edits its selected keyframe.
+    bool IsKeyFrameTabShown() const;
+    // The player's frame changed the edited item's selected keyframe: the tab shows its values.
+    void KeyFrameEditedOnPlayer(TImageVideo* item);
     // The item was deleted or the project emptied: the panel lets go of it without touching it.
     void forgetItem(TImageVideo* item);
 

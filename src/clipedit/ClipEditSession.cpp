@@ -120,9 +120,8 @@ bool ClipEditSession::showLive(const TChromaKeyInfo* chromaKey, const SLIDE_RECT
     return m_editor->LiveEditSettings(item, info, with);
 }
 
-void ClipEditSession::noteKeyFrameEdit() {
-    if (editable() && m_editor)
-        m_editor->NoteLiveEdit(m_item);
+bool ClipEditSession::editKeyFrames(const std::vector<KEYFRAME_DATA>& frames, int selected) {
+    return editable() && m_editor && m_editor->LiveEditKeyFrames(m_item, frames, selected);
 }
 
 void ClipEditSession::ShowChromaKey(const TChromaKeyInfo* shown) {
@@ -149,15 +148,6 @@ int ClipEditSession::SetMediaAnimation(const TMediaAnimationInfo& animation) {
     m_animation = animation;
     showLive();
     return VE_RESULT_OK;
-}
-
-void ClipEditSession::SendKeyFrames() {
-    // An item that never had keyframes keeps its plain rotation and opacity.
-    if (!m_item || (m_item->KeyFrameItemNum() == 0 && m_keyFramesAtOpen.empty()))
-        return;
-    if (tl::CompositionPort* composition = tl::composition())
-        composition->SetMediaKeyFrames(m_item, m_values[Member::Rotation],
-                                       m_editType == 3 ? (100 - m_values[Member::Opacity]) / 100.0 : 1.0);
 }
 
 bool ClipEditSession::retimedHere() const {

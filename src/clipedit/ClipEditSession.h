@@ -49,9 +49,11 @@ public:
     using RecordChange = std::function<void(TVideoEditInfo&)>;
     bool liveEdit(const RecordChange& alter = {}, const TVideoItem* timing = nullptr,
                   const TAudioEqState* eq = nullptr);
-    // The item's keyframes are about to be changed in place (the keyframe page): the live step
-    // takes the item first, so that Cancel and undo bring back the keyframes of before.
-    void noteKeyFrameEdit();
+    // The item's keyframes as the keyframe page or the player's frame changed them (the one at
+    // selected selected, -1: none): they go into the item through the editor's live step, so that
+    // Cancel and undo bring back the keyframes of before, and the player shows them at once. False
+    // for an item that keeps no panel settings or is no longer on the timeline.
+    bool editKeyFrames(const std::vector<KEYFRAME_DATA>& frames, int selected);
     // The item's timing and speed when the panel opened.
     const TVideoItem& timingAtOpen() const { return m_timingAtOpen; }
     double speedAtOpen() const { return m_speedAtOpen; }
@@ -73,9 +75,6 @@ public:
     int SetMediaBlend(int code);
     int SetMediaMask(const QString& path);
     int SetMediaAnimation(const TMediaAnimationInfo& animation);
-
-    // GetListToInterface for the edited item: its keyframes with the panel's rotation and opacity.
-    void SendKeyFrames();
 
     // SaveVideoEdit: the live step that holds the panel's changes is recorded as one undo step; the
     // record and the engine already hold them, and the clips after the item stay where the live

@@ -28,6 +28,11 @@ TRdImageButton* makeButton(QWidget* parent, const char* name, int size) {
     return b;
 }
 
+// The place of the item's selected keyframe in its list; -1 when none is selected.
+int selectedIndex(const TImageVideo* it) {
+    return it && it->m_PkeyMainData ? it->m_KeyMainDataList.indexOf(it->m_PkeyMainData) : -1;
+}
+
 // A playing preview stops before a keyframe changes.
 void pausePreview() {
     if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
@@ -168,10 +173,14 @@ void KeyFramePage::InitKeyFrameUIPosition(int width) {
     resize(width, pnEditVideo_KeyFrameLocal->geometry().bottom() + 1 + 10);
 }
 
-void KeyFramePage::send() {
-    m_session.SendKeyFrames();
-    if (TImageVideo* it = item())
-        it->ReDraw();
+bool KeyFramePage::editSelected(const std::function<void(KEYFRAME_DATA&)>& change) {
+    const TImageVideo* it = item();
+    const int index = selectedIndex(it);
+    if (index < 0)
+        return false;
+    std::vector<KEYFRAME_DATA> frames = it->KeyFramesCopy();
+    change(frames[size_t(index)]);
+    return m_session.editKeyFrames(frames, index);
 }
 
 void KeyFramePage::KeyFrameIsDown(bool bState) {
@@ -235,13 +244,12 @@ bool KeyFramePage::KeyFrameSelected() const {
 }
 
 void KeyFramePage::ResetCurrentKeyFrame() {
-    if (KEYFRAME_DATA* k = item() ? item()->m_PkeyMainData : nullptr) {
-        m_session.noteKeyFrameEdit();
-        k->KeyFrameScale = 10000;
-        k->fKeyFrameLeft = k->fKeyFrameTop = 0;
-        k->FrameParam.angle = 0;
-        k->FrameParam.alpha = 1;
-    }
+    editSelected([](KEYFRAME_DATA& k) {
+        k.KeyFrameScale = 10000;
+        k.fKeyFrameLeft = k.fKeyFrameTop = 0;
+        k.FrameParam.angle = 0;
+        k.FrameParam.alpha = 1;
+    });
     SendkeyFrameCode(true);
 }
 
@@ -256,24 +264,28 @@ void KeyFramePage::AddKeyFrameItemToLineTime(KeyFrameSource source, int value) {
     auto k = NewKeyFrame(t, speed, it->rcMediaPos(), source, value, player());
     k->KeyFrameToLeft =
         tl::GetLeftToKeyFrame(t, it->TimeRatio() && *it->TimeRatio() > 0 ? *it->TimeRatio() : 1.0);
-    m_session.noteKeyFrameEdit();
-    const int index = AddKeyFrame(it->m_KeyMainDataList, std::move(k));
-    it->SelectedFrameKey(index);
+    std::vector<KEYFRAME_DATA> frames = it->KeyFramesCopy();
+    const int index = AddKeyFrame(frames, *k);
+    if (!m_session.editKeyFrames(frames, index))
+        return;
     SendkeyFrameCode(false);
     KeyFrameIsDown(true);
     KeyFrameViewManage();
-    send();
     SetKeyFrameBtnState(t);
 }
 
 void KeyFramePage::btnKeyFrame_DelClick() {
     TImageVideo* it = item();
-    if (!it || it->m_DownKeyFrameNum < 0)
+    const int index = it ? it->m_DownKeyFrameNum : -1;
+    if (index < 0 || index >= it->KeyFrameItemNum())
         return;
     pausePreview();
-    m_session.noteKeyFrameEdit();
-    it->RemoveFrameKeyByIndex(it->m_DownKeyFrameNum);
-    send();
+    std::vector<KEYFRAME_DATA> frames = it->KeyFramesCopy();
+    frames.erase(frames.begin() + index);
+    if (index == int(frames.size()) && index > 0)
+        frames[size_t(index) - 1].bIsHaveArrow = 0; // the new last one points nowhere
+    if (!m_session.editKeyFrames(frames, -1))
+        return;
     KeyFrameIsDown(false);
     KeyFrameViewManage();
     SendkeyFrameCode(true);
@@ -318,13 +330,11 @@ void KeyFramePage::valueChanged(KeyFrameSource source, int value) {
     TImageVideo* it = item();
     if (m_filling || !it)
         return;
-    if (KEYFRAME_DATA* k = it->m_PkeyMainData) {
-        m_session.noteKeyFrameEdit();
-        WriteKeyFrameValue(*k, source, value, player());
-        send();
-    } else {
+    const QSize shown = player();
+    if (selectedIndex(it) >= 0)
+        editSelected([&](KEYFRAME_DATA& k) { WriteKeyFrameValue(k, source, value, shown); });
+    else
         AddKeyFrameItemToLineTime(source, value);
-    }
 }
 
 void KeyFramePage::positionEntered(bool y) {
@@ -336,13 +346,11 @@ void KeyFramePage::positionEntered(bool y) {
     box->setToolTip(box->text());
     box->setCursorPosition(box->text().size());
     const KeyFrameSource source = y ? KeyFrameSource::PosY : KeyFrameSource::PosX;
-    if (KEYFRAME_DATA* k = item()->m_PkeyMainData) {
-        m_session.noteKeyFrameEdit();
-        WriteKeyFrameValue(*k, source, value, player());
-        send();
-    } else {
+    const QSize shown = player();
+    if (selectedIndex(item()) >= 0)
+        editSelected([&](KEYFRAME_DATA& k) { WriteKeyFrameValue(k, source, value, shown); });
+    else
         AddKeyFrameItemToLineTime(source, int(value));
-    }
 }
 
 void KeyFramePage::positionStep(bool y, int delta) {
@@ -364,13 +372,8 @@ void KeyFramePage::loadPictures() {
 }
 
 void KeyFramePage::btnLocalResetClick() {
-    TImageVideo* it = item();
-    if (m_filling || !it || !it->m_PkeyMainData)
+    if (m_filling || !editSelected([](KEYFRAME_DATA& k) { k.fKeyFrameLeft = k.fKeyFrameTop = 0; }))
         return;
-    m_session.noteKeyFrameEdit();
-    it->m_PkeyMainData->fKeyFrameLeft = 0;
-    it->m_PkeyMainData->fKeyFrameTop = 0;
-    send();
     ScopedFlag filling(m_filling);
     for (QLineEdit* box : {edtKeyFrameVideoX, edtKeyFrameVideoY}) {
         box->setText(QStringLiteral("0"));

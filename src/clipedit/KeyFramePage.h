@@ -2,7 +2,8 @@
 // The keyframe tab of the clip property panel (pnEdit_Video_TabKeyFrame): the jump, add and
 // delete buttons, the rotation, transparency and scale rows and the two position boxes, and the
 // keyframe commands that act on the edited item (add at the play-head, delete, jump, select by
-// time). Each change goes to the engine at once; OK records it with the panel's other changes.
+// time). Each change is a new keyframe list handed to the timeline's editor, which writes it and
+// has the engine show it at once; OK records it with the panel's other changes.
 #include "clipedit/KeyFrameRules.h"
 
 #include <QWidget>
@@ -63,7 +64,9 @@ private:
     QSize player() const;
     void valueChanged(KeyFrameSource source, int value);
     void positionEntered(bool y);
-    void send();
+    // The selected keyframe of the edited item changed by change: the item takes the new list
+    // through the session (the timeline's editor writes it). False when none is selected.
+    bool editSelected(const std::function<void(KEYFRAME_DATA&)>& change);
 
     ClipEditSession& m_session;
     Hooks m_hooks;

@@ -43,20 +43,22 @@ std::unique_ptr<KEYFRAME_DATA> NewKeyFrame(int64_t t, double speed, const SLIDE_
     return k;
 }
 
-int AddKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data) {
-    if (!data)
-        return -1;
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i]->FrameParam.TDateTime == data->FrameParam.TDateTime) {
-            // One keyframe per time: the new values go into the one already there.
-            const QRect mark = list[i]->KeyFrameRectData;
-            const int32_t toLeft = list[i]->KeyFrameToLeft;
-            *list[i] = *data;
-            list[i]->KeyFrameRectData = mark;
-            list[i]->KeyFrameToLeft = toLeft;
-            return i;
+int AddKeyFrame(std::vector<KEYFRAME_DATA>& list, const KEYFRAME_DATA& data) {
+    const int64_t t = data.FrameParam.TDateTime;
+    size_t at = 0;
+    for (; at < list.size() && list[at].FrameParam.TDateTime <= t; ++at)
+        if (list[at].FrameParam.TDateTime == t) {
+            // One keyframe per time: the new values go into the one already there, whose mark
+            // on the timeline stays where it is drawn.
+            const QRect mark = list[at].KeyFrameRectData;
+            const int32_t toLeft = list[at].KeyFrameToLeft;
+            list[at] = data;
+            list[at].KeyFrameRectData = mark;
+            list[at].KeyFrameToLeft = toLeft;
+            return int(at);
         }
-    return tl::insertKeyFrame(list, std::move(data));
+    list.insert(list.begin() + ptrdiff_t(at), data);
+    return int(at);
 }
 
 KeyFrameSelection SelectKeyFrameByTime(const TKeyFrameList& list, int64_t t) {

@@ -7,6 +7,7 @@
 
 #include <QSize>
 #include <memory>
+#include <vector>
 
 namespace ce {
 
@@ -21,9 +22,9 @@ enum class KeyFrameSource { None, Opacity, Rotation, Scale, PosX, PosY };
 std::unique_ptr<KEYFRAME_DATA> NewKeyFrame(int64_t t, double speed, const SLIDE_RECT& base,
                                            KeyFrameSource source, int value, QSize player);
 
-// Puts a keyframe into the list by time; one at the time of an existing keyframe replaces that
-// one's values. Returns the keyframe's index.
-int AddKeyFrame(TKeyFrameList& list, std::unique_ptr<KEYFRAME_DATA> data);
+// Puts a keyframe into a copy of an item's keyframes (in time order) by time; one at the time of
+// an existing keyframe replaces that one's values. Returns the keyframe's index.
+int AddKeyFrame(std::vector<KEYFRAME_DATA>& list, const KEYFRAME_DATA& data);
 
 // Selecting by time (SetKeyFrameBtnState): scanning from the last keyframe, the first one within
 // 400 ms of t is selected; the jump buttons follow (previous: one lies before, next: one after).

@@ -61,9 +61,12 @@ bool editPanelOpen() {
     return TimelineHost::instance()->IsInEditStatus();
 }
 
-// The keyframe the edit panel's key-frame tab edits, when that tab shows.
-KEYFRAME_DATA* editedKeyFrame(TImageVideo* S) {
-    return editPanelOpen() && TimelineHost::instance()->IsKeyFrameTabShown() ? S->m_PkeyMainData : nullptr;
+// The place of the keyframe the edit panel's key-frame tab edits, when that tab shows; -1 when
+// none is edited.
+int editedKeyFrame(const TImageVideo* S) {
+    if (!editPanelOpen() || !TimelineHost::instance()->IsKeyFrameTabShown() || !S->m_PkeyMainData)
+        return -1;
+    return S->m_KeyMainDataList.indexOf(S->m_PkeyMainData);
 }
 
 } // namespace
@@ -311,12 +314,14 @@ void TfrmPlayerUpLayer::RefreshMediaInfo(bool bMouseUp) {
                  .arg(f.Right, 0, 'f', 4)
                  .arg(f.Top, 0, 'f', 4)
                  .arg(f.Bottom, 0, 'f', 4));
-    if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
-        // The key-frame tab edits the selected keyframe: its scale and offset against the base.
-        const SLIDE_RECT base = S->rcMediaPos();
+    if (const int index = editedKeyFrame(S); index >= 0) {
+        // The key-frame tab edits the selected keyframe: its scale and offset against the base,
+        // written by the editor within the panel's live step.
+        std::vector<KEYFRAME_DATA> frames = S->KeyFramesCopy();
+        KEYFRAME_DATA& k = frames[size_t(index)];
+        ApplyFrameToKeyFrame(f, S->rcMediaPos(), k.KeyFrameScale, k.fKeyFrameLeft, k.fKeyFrameTop);
         if (editor)
-            editor->NoteLiveEdit(S); // the panel's live step takes the keyframes of before
-        ApplyFrameToKeyFrame(f, base, k->KeyFrameScale, k->fKeyFrameLeft, k->fKeyFrameTop);
+            editor->LiveEditKeyFrames(S, frames, index);
         TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
         emit itemEdited(S);
         return;
@@ -386,11 +391,12 @@ void TfrmPlayerUpLayer::imgHandMouseMove(QPoint P) {
     const int n = AddAngle(b, a);
     m_nOldAngle = n;
     if (TImageVideo* S = m_spImage->EditImage()) {
-        if (KEYFRAME_DATA* k = editedKeyFrame(S)) {
+        if (const int index = editedKeyFrame(S); index >= 0) {
             // The key-frame tab turns the selected keyframe (its angle is on top of the item's).
+            std::vector<KEYFRAME_DATA> frames = S->KeyFramesCopy();
+            frames[size_t(index)].FrameParam.angle = normalised(n - S->VideoEditInfo()->nAngle);
             if (editor)
-                editor->NoteLiveEdit(S); // the panel's live step takes the keyframes of before
-            k->FrameParam.angle = normalised(n - S->VideoEditInfo()->nAngle);
+                editor->LiveEditKeyFrames(S, frames, index);
             TimelineHost::instance()->KeyFrameEditedOnPlayer(S);
         } else {
             const int angle = normalised(n - m_nAngleKeyFrame);

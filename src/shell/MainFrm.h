@@ -365,7 +365,8 @@ public:
 
     // Text windows over the player and text captions (MainFrm_Text.cpp).
     QSize GetFullScreenSizeByRatio() const;
-    bool GetTextDefaultImage(TImageVideo* ImageVideo);
+    // The texts of a text item's style file (the item is only read; see tx::GetTextDefaultImage).
+    bool GetTextDefaultImage(const TImageVideo& item, TArrTextInfo& texts, int* selectedText = nullptr);
     QString GetTextImage(const QString& strTextConfig, TTextInfo& pInfo, QString& strBigImg, int nWidth,
                          int nHeight);
     void SaveTextInfo(TArrTextInfo& DestTextInfo, bool bFreeTextHandle);

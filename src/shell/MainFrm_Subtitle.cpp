@@ -140,6 +140,9 @@ void TfrmMain::createSubtitlePanel() {
     };
     m_timelineHost->subtitleRows.panelOpen = [panel] { return panel && panel->isVisible(); };
     m_subtitlePictures = new TSubtitlePictureJob(this);
+    m_subtitlePictures->editor = [this]() -> tl::TimelineEditor* {
+        return sbOption ? &sbOption->editor() : nullptr;
+    };
     m_subtitlePictures->onPictures = [this](TImageVideo* item) {
         // An item that undo took off names no row; it gets its captions when it comes back.
         if (item->TimeLineItem())
@@ -256,9 +259,13 @@ TImageVideo* TfrmMain::AddSubtitleToTimeLine(const QString& styleTile, PTimeLine
         return nullptr;
     item->SetDefaultSubtitleText(words);
     // Its text from the style file, then the chosen style on text 0.
-    GetTextDefaultImage(item);
-    if (!item->ArrTextInfo.isEmpty())
-        applySubtitleStyleTile(item->ArrTextInfo.first(), styleTile);
+    TArrTextInfo texts = item->ArrTextInfo;
+    int selected = item->FSelectedTextIndex;
+    GetTextDefaultImage(*item, texts, &selected);
+    if (!texts.isEmpty())
+        applySubtitleStyleTile(texts.first(), styleTile);
+    sbOption->editor().TakeNewTexts(item, texts);
+    item->FSelectedTextIndex = selected;
     RefreshTextInTimeLine(item, false, true);
     // The block on the timeline shows the subtitle's words (the placeholder until typed into),
     // never the style file's name.
@@ -283,10 +290,11 @@ TArrTextInfo TfrmMain::subtitleTemplateTexts(const QString& styleTile) {
     scratch.SetMaterialType(Material_TYPE_TEXT);
     scratch.SetstrMaterialPath(sub::SubtitleStyleFile());
     scratch.SetstrMaterialType(QStringLiteral("sub"));
-    GetTextDefaultImage(&scratch);
-    if (!scratch.ArrTextInfo.isEmpty())
-        applySubtitleStyleTile(scratch.ArrTextInfo.first(), styleTile);
-    return scratch.ArrTextInfo;
+    TArrTextInfo texts;
+    GetTextDefaultImage(scratch, texts);
+    if (!texts.isEmpty())
+        applySubtitleStyleTile(texts.first(), styleTile);
+    return texts;
 }
 
 void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {

@@ -222,11 +222,11 @@ static tx::TextRenderPlace renderPlace(const TfrmMain* w) {
     return place;
 }
 
-bool TfrmMain::GetTextDefaultImage(TImageVideo* ImageVideo) {
+bool TfrmMain::GetTextDefaultImage(const TImageVideo& item, TArrTextInfo& texts, int* selectedText) {
     const bool yaHei = g_bHasYaHeiFont && QLocale::system().name().startsWith(QLatin1String("zh"));
-    return tx::GetTextDefaultImage(ImageVideo, renderPlace(this),
+    return tx::GetTextDefaultImage(item, renderPlace(this),
                                    tr2(QStringLiteral("frmMain"), QStringLiteral("strDefaultSubtitle")),
-                                   yaHei);
+                                   yaHei, texts, selectedText);
 }
 
 QString TfrmMain::GetTextImage(const QString& strTextConfig, TTextInfo& pInfo, QString& strBigImg, int nWidth,

@@ -80,8 +80,7 @@ void TfrmMain::createTextEditPanel() {
         scratch.SetstrMaterialPath(item->strMaterialPath());
         scratch.SetDefaultSubtitleText(item->DefaultSubtitleText());
         TArrTextInfo texts;
-        if (GetTextDefaultImage(&scratch))
-            CopyTextInfoArray(texts, scratch.ArrTextInfo);
+        GetTextDefaultImage(scratch, texts);
         return texts;
     };
     hooks.fonts = [] { return OrderFontList(QFontDatabase::families(), g_strUserLocaleLang).names; };
@@ -103,8 +102,12 @@ void TfrmMain::createTextEditPanel() {
     // A text style from the library goes onto the timeline with its style's texts and their
     // pictures; its captions are made as it is added.
     sbOption->editor().readNewTexts = [this](TImageVideo* item) {
-        if (GetTextDefaultImage(item))
+        TArrTextInfo texts;
+        int selected = 0;
+        if (GetTextDefaultImage(*item, texts, &selected) && sbOption->editor().TakeNewTexts(item, texts)) {
+            item->FSelectedTextIndex = selected;
             RefreshTextInTimeLine(item, false, false);
+        }
     };
     m_timelineHost->setTextEditPanel(m_textEdit);
     if (m_singlePreview) // the windows come back when an effect preview ends

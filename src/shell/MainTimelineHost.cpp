@@ -100,6 +100,15 @@ void TMainTimelineHost::SetKeyFrameBtnState(int64_t nTime) {
         m_clipEdit->SetKeyFrameBtnState(nTime);
 }
 
+bool TMainTimelineHost::IsKeyFrameTabShown() {
+    return m_clipEdit && m_clipEdit->IsKeyFrameTabShown();
+}
+
+void TMainTimelineHost::KeyFrameEditedOnPlayer(TImageVideo* item) {
+    if (m_clipEdit)
+        m_clipEdit->KeyFrameEditedOnPlayer(item);
+}
+
 void TMainTimelineHost::PictureEditedOnPlayer(TImageVideo* item, bool) {
     if (m_clipEdit)
         m_clipEdit->PictureEditedOnPlayer(item);

@@ -42,6 +42,8 @@ public:
     bool IsInEditStatus() override;
     int EditType() override;
     void SetKeyFrameBtnState(int64_t nTime) override;
+    bool IsKeyFrameTabShown() override;
+    void KeyFrameEditedOnPlayer(TImageVideo* item) override;
     void PictureEditedOnPlayer(TImageVideo* item, bool bDone) override;
     void RefreshTransTimeWhenEdit(TImageVideo* trans) override;
     bool RotatedOnPlayer(TImageVideo* item, int nAngle) override;

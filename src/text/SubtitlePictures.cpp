@@ -5,6 +5,7 @@
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndSet.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 
 #include <QFile>
 #include <cmath>
@@ -127,6 +128,7 @@ void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
     if (m_inFlight > 0)
         --m_inFlight;
     const bool stale = m_flightGeneration.isEmpty() || m_flightGeneration.takeFirst() != m_generation;
+    tl::TimelineEditor* writer = editor ? editor() : nullptr;
     TImageVideo* last = nullptr;
     for (const SubtitlePicture& p : batch) {
         TImageVideo* item = stale ? nullptr : TImageVideo::FindBySerial(p.serial);
@@ -135,14 +137,11 @@ void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
         const bool fits = item && p.textIndex < item->ArrTextInfo.size() && !p.small.isEmpty() &&
                           sameRecord(item->ArrTextInfo.at(p.textIndex), p.drawn) &&
                           !QFile::exists(item->ArrTextInfo.at(p.textIndex).strSaveImg);
-        if (!fits) {
+        if (!fits || !writer || !writer->TakeTextPictures(item, p.textIndex, p.small, p.big)) {
             QFile::remove(p.small);
             QFile::remove(p.big);
             continue;
         }
-        TTextInfo& t = item->ArrTextInfo[p.textIndex];
-        t.strSaveImg = p.small;
-        t.strSaveImg_FullScreen = p.big;
         if (item != last && last && onPictures)
             onPictures(last);
         last = item;

@@ -14,6 +14,9 @@
 #include <functional>
 
 class TImageVideo;
+namespace tl {
+class TimelineEditor;
+}
 
 // One text's pictures, made for the record it was drawn from.
 struct SubtitlePicture {
@@ -56,6 +59,9 @@ public:
     // Forgets everything queued (the project is closing); batches in flight are dropped on arrival.
     void Clear();
     int Pending() const { return int(m_queue.size()) + m_inFlight; }
+    // The timeline's editor, which writes the pictures into the items' texts; without one the
+    // pictures that come back are thrown away.
+    std::function<tl::TimelineEditor*()> editor;
     // Called on the GUI thread for each item whose texts took their new pictures.
     std::function<void(TImageVideo*)> onPictures;
 

@@ -74,11 +74,10 @@ QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig,
     return result;
 }
 
-bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const QString& defaultSubtitle,
-                         bool yaHeiFont, TArrTextInfo* initial) {
-    if (!item)
-        return false;
-    const QString style = item->strMaterialPath();
+bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
+                         const QString& defaultSubtitle, bool yaHeiFont, TArrTextInfo& texts,
+                         int* selectedText) {
+    const QString style = item.strMaterialPath();
     if (style.isEmpty() || !QFileInfo::exists(style))
         return false;
     HTEXTWND h = hiddenSet(place, style);
@@ -89,17 +88,17 @@ bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const 
         DestoryTextWnd(h);
         return false;
     }
-    const bool subtitle = item->strMaterialType() == QLatin1String("sub");
-    item->ArrTextInfo.clear();
+    const bool subtitle = item.strMaterialType() == QLatin1String("sub");
+    const QString words = item.DefaultSubtitleText();
+    int selected = item.FSelectedTextIndex;
+    texts.clear();
     for (int i = 0; i < n; ++i) {
         TTextInfo t;
-        if (i == 0 && !item->DefaultSubtitleText().isEmpty())
-            TextWndUpdateText(h, 0, item->DefaultSubtitleText());
+        if (i == 0 && !words.isEmpty())
+            TextWndUpdateText(h, 0, words);
         TextWndGetTextParam(h, i, &t.TextParam);
         if (subtitle)
-            SetTextParamText(t.TextParam, item->DefaultSubtitleText().isEmpty()
-                                              ? defaultSubtitle
-                                              : item->DefaultSubtitleText());
+            SetTextParamText(t.TextParam, words.isEmpty() ? defaultSubtitle : words);
         t.bEdit = 1;
         t.TextParam.nIndex = i;
         t.strDefaultText = TextParamText(t.TextParam);
@@ -109,13 +108,13 @@ bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const 
             TextWndUpdateTextParam(h, i, t.TextParam);
         }
         t.rcPos = rectOf(h, i);
-        if (item->FSelectedTextIndex < 1 && t.TextParam.nType == 0)
-            item->FSelectedTextIndex = i;
-        item->ArrTextInfo.append(t);
+        if (selected < 1 && t.TextParam.nType == 0)
+            selected = i;
+        texts.append(t);
     }
     DestoryTextWnd(h);
-    if (initial)
-        CopyTextInfoArray(*initial, item->ArrTextInfo);
+    if (selectedText)
+        *selectedText = selected;
     return true;
 }
 

@@ -25,11 +25,14 @@ struct TextRenderPlace {
 QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig, TTextInfo& pInfo,
                      QString& strBigImg, int nWidth, int nHeight);
 
-// Fills a new text item's texts from its style file: one per window. The subtitle's default text
-// goes to text 0; yaHeiFont names the Chinese interface face as every text's font. False when the
-// file is missing or gives no window (the item then has no texts).
-bool GetTextDefaultImage(TImageVideo* item, const TextRenderPlace& place, const QString& defaultSubtitle,
-                         bool yaHeiFont, TArrTextInfo* initial = nullptr);
+// Reads a new text item's texts from its style file into texts: one per window. The subtitle's
+// default text goes to text 0; yaHeiFont names the Chinese interface face as every text's font.
+// selectedText, when given, takes the text the player selects first (the item's own choice, or its
+// plain text). The item is only read: the timeline's editor gives it the texts. False when the
+// file is missing or gives no window (texts and selectedText are left as they were).
+bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
+                         const QString& defaultSubtitle, bool yaHeiFont, TArrTextInfo& texts,
+                         int* selectedText = nullptr);
 
 // Reads every window of h into dest (records, rectangles, angles) and renders each text's two
 // pictures, the large one at reference size. Failed reads are logged and skipped.

@@ -271,9 +271,25 @@ public:
     // each change counted from the places before the step's first one. False for an item no longer on its
     // row, or a new length on a locked row (nothing changes then).
     bool LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const LiveEdit& with = {});
-    // The item is about to be changed in place by an open panel (its keyframes): the open live
-    // step takes it as it is now, if it holds it not yet. False for an item not on its row.
-    bool NoteLiveEdit(TImageVideo* item);
+
+    // ---- keyframes (TimelineEditorKeyFrames.cpp), text pictures and new texts (TimelineEditorTexts.cpp)
+    // The keyframe tab or the player's frame changed an item's keyframes (one added at the
+    // play-head, deleted or reset, a value typed, the picture dragged, scaled or turned): the item
+    // takes the whole list within the open live step (opened at the first change, holding the item
+    // as it was before it), the keyframe at index selected is the selected one (-1: none), and the
+    // engine mirrors the item at once. The panel's OK records the step once (CloseLiveStep), its
+    // Cancel puts the keyframes of before back (CancelLiveStep). False for an item not on its row.
+    bool LiveEditKeyFrames(TImageVideo* item, const std::vector<KEYFRAME_DATA>& frames, int selected);
+    // Pictures drawn off the GUI thread for text textIndex of an item as it stands: the text takes
+    // the files its caption shows (small) and the export uses (big). Not an undo step and no change
+    // of the project: the pictures follow from the texts, which stay as they are, and are drawn
+    // again for texts that undo brings back. False when the item has no such text.
+    bool TakeTextPictures(TImageVideo* item, int textIndex, const QString& small, const QString& big);
+    // A text item just put on its row (a library tile, a new subtitle) takes the texts read from
+    // its style file: no undo step of its own, as the item's adding is the step that undo takes
+    // back whole. False for an item not on its row.
+    bool TakeNewTexts(TImageVideo* item, const TArrTextInfo& texts);
+
     // An edit made on the player (the overlay moved, resized or turned the picture): one undo
     // step that brings back the rectangle and settings the item had before. False when nothing
     // changed (no empty step is recorded).

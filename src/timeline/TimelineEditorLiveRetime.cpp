@@ -21,14 +21,6 @@ bool sameTiming(const TVideoItem& a, const TVideoItem& b) {
 
 } // namespace
 
-bool TimelineEditor::NoteLiveEdit(TImageVideo* item) {
-    if (!onItsRow(item))
-        return false;
-    liveTouch(item);
-    TimelineHost::instance()->SetUndoRedoState(CanUndo(), CanRedo());
-    return true;
-}
-
 bool TimelineEditor::LiveEditSettings(TImageVideo* item, const TVideoEditInfo& info, const LiveEdit& with) {
     if (!onItsRow(item))
         return false;

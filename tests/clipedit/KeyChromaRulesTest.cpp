@@ -10,8 +10,16 @@ namespace {
 TKeyFrameList listAt(std::initializer_list<int64_t> times) {
     TKeyFrameList l;
     for (int64_t t : times)
-        AddKeyFrame(l, NewKeyFrame(t, 1.0, {0, 0, 1, 1}, KeyFrameSource::None, 0, {960, 540}));
+        tl::insertKeyFrame(l, NewKeyFrame(t, 1.0, {0, 0, 1, 1}, KeyFrameSource::None, 0, {960, 540}));
     return l;
+}
+
+// The times of a copy of keyframes, in its order.
+std::vector<int64_t> timesOf(const std::vector<KEYFRAME_DATA>& frames) {
+    std::vector<int64_t> out;
+    for (const KEYFRAME_DATA& k : frames)
+        out.push_back(k.FrameParam.TDateTime);
+    return out;
 }
 } // namespace
 
@@ -78,13 +86,20 @@ TEST(KeyFrameRules, ANewKeyframeCarriesTheOneValueOfItsControl) {
 }
 
 TEST(KeyFrameRules, AddingAtAnExistingTimeReplacesItsValues) {
-    TKeyFrameList l = listAt({1000000, 2000000});
+    std::vector<KEYFRAME_DATA> l;
+    for (int64_t t : {1000000, 2000000})
+        AddKeyFrame(l, *NewKeyFrame(t, 1.0, {0, 0, 1, 1}, KeyFrameSource::None, 0, {960, 540}));
+    l[1].KeyFrameToLeft = 77; // where the timeline drew its mark
     auto k = NewKeyFrame(2000000, 1.0, {0, 0, 1, 1}, KeyFrameSource::Scale, 30000, {960, 540});
-    EXPECT_EQ(AddKeyFrame(l, std::move(k)), 1);
-    ASSERT_EQ(l.size(), 2);
-    EXPECT_EQ(l[1]->KeyFrameScale, 30000);
-    EXPECT_EQ(AddKeyFrame(l, nullptr), -1);
-    EXPECT_EQ(AddKeyFrame(l, NewKeyFrame(1500000, 1.0, {}, KeyFrameSource::None, 0, {})), 1);
+    EXPECT_EQ(AddKeyFrame(l, *k), 1);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].KeyFrameScale, 30000);
+    EXPECT_EQ(l[1].KeyFrameToLeft, 77) << "the mark stays where it is drawn";
+    // In time order whatever the order of adding: before, between and after.
+    EXPECT_EQ(AddKeyFrame(l, *NewKeyFrame(1500000, 1.0, {}, KeyFrameSource::None, 0, {})), 1);
+    EXPECT_EQ(AddKeyFrame(l, *NewKeyFrame(500000, 1.0, {}, KeyFrameSource::None, 0, {})), 0);
+    EXPECT_EQ(AddKeyFrame(l, *NewKeyFrame(9000000, 1.0, {}, KeyFrameSource::None, 0, {})), 4);
+    EXPECT_EQ(timesOf(l), (std::vector<int64_t>{500000, 1000000, 1500000, 2000000, 9000000}));
 }
 
 TEST(ChromaKeyRules, ArgumentsByModeAndTheNewAndRemovedKeys) {

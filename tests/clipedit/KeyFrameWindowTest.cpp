@@ -8,11 +8,14 @@
 #include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "core/DataPaths.h"
+#include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
 #include "shell/Satellites.h"
 #include "support/ClipPanelDriver.h"
 #include "support/EngineHandles.h"
+#include "support/EngineState.h"
 #include "support/MediaProbe.h"
+#include "support/OverlayDriver.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/ColorPaletteFrm.h"
@@ -22,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <cstring>
+#include <functional>
 
 using namespace editing;
 using ce::EditTab;
@@ -103,6 +108,139 @@ TEST_F(KeyFrameWindow, ToolBarAddsAKeyframeThatTheTabEditsAndOkRecords) {
     ASSERT_TRUE(editor().btnRecoverClick());
     ASSERT_EQ(clip->KeyFrameItemNum(), 1);
     EXPECT_FLOAT_EQ(clip->m_KeyMainDataList[0]->FrameParam.alpha, 0.0f);
+}
+
+// Keyframes changed in four panel sessions, by the keyframe tab and by the player's frame: while a
+// session runs the player shows what a composition built afresh from the timeline shows; each OK
+// is one undo step; undo and redo bring back, at every point, the item's keyframes and the
+// engine's state as they were there.
+TEST_F(KeyFrameWindow, KeyframesFromTheTabAndThePlayerUndoAndRedoAsTheyWere) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pic && vetest::mediaHandle(pic));
+    vp::TPlayerPanel* player = w->m_playerPanel;
+    TfrmPlayerUpLayer* up = player->frmPlayerUpLayer();
+    const auto engine = [&] { return enginestate::Of(w->m_engine->VirtualVideo()); };
+    const auto fresh = [&] { return enginestate::Fresh(*w->m_engine); };
+    const auto selected = [&]() -> const KEYFRAME_DATA& {
+        EXPECT_TRUE(pic->m_PkeyMainData) << "no keyframe is selected";
+        static const KEYFRAME_DATA none;
+        return pic->m_PkeyMainData ? *pic->m_PkeyMainData : none;
+    };
+    const auto showOverlay = [&] {
+        if (!player->IsOverlayVisible())
+            player->ShowPictureInVideoUpLayer(pic, g_nSeekTime);
+        ASSERT_TRUE(player->IsOverlayVisible());
+        ASSERT_EQ(up->spImage()->EditImage(), pic);
+    };
+    // The panel opened on the keyframe tab with the play-head t into the picture.
+    const auto openAt = [&](int64_t t) {
+        seek(pic->VideoItemInfo().nStartTimeLine + t);
+        g_SelectVideoTimeLineItem = pic;
+        TimelineHost::instance()->OpenEditPanel(pic);
+        ASSERT_TRUE(panel()->IsInEditStatus());
+        ASSERT_NO_FATAL_FAILURE(paneltest::clickPanelTab(panel(), EditTab::KeyFrame));
+        TimelineHost::instance()->SetKeyFrameBtnState(t); // what the play-head does
+        ASSERT_NO_FATAL_FAILURE(showOverlay());
+    };
+    const auto turnQuarter = [&] {
+        const QRect frame = up->spImage()->geometry();
+        const QPoint centre = frame.center(), hand = up->imgHand()->geometry().center();
+        overlaytest::dragHandle(up, centre + QPoint(-(hand.y() - centre.y()), 0));
+    };
+    const SLIDE_RECT base = pic->rcMediaPos();
+    const int width = w->pnPlay->width();
+
+    struct Session {
+        const char* name;
+        std::function<void()> act; // with the panel open on the keyframe tab
+    };
+    const Session sessions[] = {
+        {"added from the tool bar and moved on the player",
+         [&] {
+             ASSERT_EQ(pic->KeyFrameItemNum(), 1);
+             ASSERT_NO_FATAL_FAILURE(showOverlay());
+             overlaytest::dragFrame(up, QPoint(width / 10, 0));
+             EXPECT_NEAR(selected().fKeyFrameLeft, 0.1, 0.01) << "the keyframe moved, not the picture";
+             const SLIDE_RECT now = pic->rcMediaPos();
+             EXPECT_EQ(std::memcmp(&now, &base, sizeof base), 0);
+             EXPECT_EQ(page()->positionBox(false)->text(),
+                       QString::number(std::round(width * selected().fKeyFrameLeft), 'f', 0))
+                 << "the tab shows the place";
+         }},
+        {"opacity typed and turned on the player",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(openAt(S));
+             ASSERT_EQ(pic->m_DownKeyFrameNum, 0);
+             typeInto(page()->row(Member::KeyFrameOpacity)->valueBox(), "40");
+             EXPECT_FLOAT_EQ(selected().FrameParam.alpha, 0.6f);
+             turnQuarter();
+             EXPECT_NE(selected().FrameParam.angle, 0.0f) << "the keyframe turned";
+             EXPECT_EQ(pic->VideoEditInfo()->nAngle, 0) << "the picture itself did not";
+             EXPECT_EQ(page()->row(Member::KeyFrameRotation)->position(), int(selected().FrameParam.angle));
+         }},
+        {"a second added by the tab, moved on the player, then reset",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(openAt(S + S / 2));
+             ASSERT_EQ(pic->m_DownKeyFrameNum, -1) << "none lies within 400 ms";
+             QTest::mouseClick(page()->button("btnKeyFrame_Add"), Qt::LeftButton);
+             ASSERT_EQ(pic->KeyFrameItemNum(), 2);
+             ASSERT_EQ(pic->m_DownKeyFrameNum, 1);
+             overlaytest::dragFrame(up, QPoint(0, w->pnPlay->height() / 10));
+             EXPECT_NEAR(selected().fKeyFrameTop, 0.1, 0.01);
+             ASSERT_NO_FATAL_FAILURE(paneltest::clickPanelReset(panel()));
+             EXPECT_EQ(selected().fKeyFrameTop, 0.0);
+             EXPECT_EQ(page()->positionBox(true)->text(), QStringLiteral("0"));
+         }},
+        {"the first deleted by the tab",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(openAt(S));
+             ASSERT_EQ(pic->m_DownKeyFrameNum, 0);
+             QTest::mouseClick(page()->button("btnKeyFrame_Del"), Qt::LeftButton);
+             ASSERT_EQ(pic->KeyFrameItemNum(), 1);
+             EXPECT_EQ(pic->m_KeyMainDataList[0]->FrameParam.TDateTime, S + S / 2);
+         }},
+    };
+
+    struct Point {
+        std::vector<KEYFRAME_DATA> keys;
+        std::string engine;
+    };
+    std::vector<Point> points{{pic->KeyFramesCopy(), engine()}};
+    pic->SetSelected(true);
+    g_SelectVideoTimeLineItem = pic;
+    seek(S);
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(s.name);
+        const size_t steps = editor().g_ListAction.size();
+        if (points.size() == 1)
+            QTest::mouseClick(toolButton("btnKeyFrame"), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(s.act());
+        EXPECT_EQ(engine(), fresh()) << "the player shows what the timeline holds";
+        QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")),
+                          Qt::LeftButton);
+        ASSERT_FALSE(panel()->IsInEditStatus());
+        ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "one step for the session";
+        EXPECT_EQ(engine(), fresh()) << "after OK";
+        EXPECT_FALSE(ce::SameKeyFrames(pic->KeyFramesCopy(), points.back().keys)) << "nothing changed";
+        points.push_back({pic->KeyFramesCopy(), engine()});
+    }
+    const auto expectAt = [&](size_t i, const char* how) {
+        SCOPED_TRACE(std::string(how) + " to point " + std::to_string(i));
+        EXPECT_TRUE(ce::SameKeyFrames(pic->KeyFramesCopy(), points[i].keys))
+            << pic->KeyFrameItemNum() << " keyframes against " << points[i].keys.size();
+        EXPECT_EQ(engine(), points[i].engine);
+        EXPECT_EQ(engine(), fresh());
+    };
+    for (size_t i = points.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(editor().btnRebackClick());
+        expectAt(i - 1, "undone");
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        ASSERT_TRUE(editor().btnRecoverClick());
+        expectAt(i, "redone");
+    }
 }
 
 // A press on a keyframe's mark on the timeline selects it and opens the clip's panel on the

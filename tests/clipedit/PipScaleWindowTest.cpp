@@ -18,6 +18,7 @@
 #include "shell/EditingWindow.h"
 #include "support/ClipPanelDriver.h"
 #include "support/OutputProbe.h"
+#include "support/OverlayDriver.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
@@ -84,16 +85,6 @@ struct PipScaleWindow : EditingWindow {
     }
     vp::TPlayerPanel* playerPanel() const { return w->m_playerPanel; }
     QCheckBox* reverseBox() const { return panel()->findChild<QCheckBox*>(QStringLiteral("btnReversePlay")); }
-    // The frame's handle dragged on the player, from where it stands to a point of the overlay.
-    static void dragHandle(TfrmPlayerUpLayer* up, QPoint to) {
-        QWidget* hand = up->imgHand();
-        const QPoint from = hand->rect().center(), local = hand->mapFrom(up, to);
-        QTest::mousePress(hand, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(hand->mapToGlobal(local)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(hand, &move);
-        QTest::mouseRelease(hand, Qt::LeftButton, {}, local);
-    }
     // Turns the edited picture a quarter with the player's handle: from below the frame's centre
     // to its left. Returns the angle the overlay reached.
     int quarterTurnOnPlayer() {
@@ -101,7 +92,7 @@ struct PipScaleWindow : EditingWindow {
         const QRect frame = up->spImage()->geometry();
         const QPoint centre(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
         const QPoint hand = up->imgHand()->geometry().center();
-        dragHandle(up, centre + QPoint(-(hand.y() - centre.y()), 0));
+        overlaytest::dragHandle(up, centre + QPoint(-(hand.y() - centre.y()), 0));
         return up->spImage()->Angle();
     }
     // Width over height of the red picture the player shows, in pixels.

@@ -100,28 +100,34 @@ foreach(file IN LISTS program_sources)
 endforeach()
 
 # The timeline's editor (src/timeline) is the one writer of the item records: outside src/timeline
-# no line assigns a record field of an item (its texts, place, timing, edit record, equalizer),
-# changes its texts' list, or calls a setter of its records; a panel hands its values to an editor
-# verb instead. Comment lines and the engine's caption handles (hCap, the bridge's own) are not
-# record writes. The files listed here may, each for the reason given; the list only shrinks.
-set(RECORD_FIELDS "ArrTextInfo|m_ArrayAudioEQData|m_ArrayCustomData|m_NowTypeName|m_NowAudioEQTypeCount|m_ArrayFrequency|FrcMediaPos|FVideoItem|FpVideoEditInfo")
-set(RECORD_SETTERS "SetVideoEditInfo|SetrcMediaPos|SetKeyFrames|SetAudioEq|RestoreTextInfo|RestoreVideoItem|RestoreVideoEdit|RefreshVideoInfo")
+# no line assigns a record field of an item (its texts, place, timing, edit record, equalizer,
+# keyframes), changes its texts' or keyframes' list, or calls a setter of its records; a panel
+# hands its values to an editor verb instead. A keyframe of an item is written through the item's
+# selected one (m_PkeyMainData->...) or its list (m_KeyMainDataList[i]->...), or through a pointer
+# or reference taken to either that is not const; a copy of the keyframes (KeyFramesCopy) is the
+# panels' to change. Comment lines and the engine's caption handles (hCap, the bridge's own) are
+# not record writes. The files listed here may, each for the reason given; the list only shrinks.
+set(RECORD_FIELDS "ArrTextInfo|m_ArrayAudioEQData|m_ArrayCustomData|m_NowTypeName|m_NowAudioEQTypeCount|m_ArrayFrequency|FrcMediaPos|FVideoItem|FpVideoEditInfo|m_KeyMainDataList")
+set(RECORD_SETTERS "SetVideoEditInfo|SetrcMediaPos|SetKeyFrames|GetKeyFrameData|RemoveFrameKeyByIndex|CheckFrameKey|SetAudioEq|RestoreTextInfo|RestoreVideoItem|RestoreVideoEdit|RefreshVideoInfo")
+set(KEYFRAME_OF_ITEM "(->|\\.)(m_PkeyMainData|m_KeyMainDataList(\\[[^=;]*\\]|\\.(at|first|last|front|back|value)[ \t]*\\([^=;]*\\)))")
 set(RECORD_WRITES
   "(->|\\.)(${RECORD_FIELDS})(\\[[^=;]*\\])?(\\.[A-Za-z_]+)*[ \t]*[-+*/|&]?=[^=]"
   "VideoEditInfo\\(\\)->[A-Za-z_.]+(\\[[^=;]*\\])?[ \t]*[-+*/|&]?=[^=]"
   "(->|\\.)(${RECORD_SETTERS})[ \t]*\\("
   "(->|\\.)ArrTextInfo\\.(append|clear|removeAt|insert|push_back|replace|resize|removeIf|erase)[ \t]*\\("
-  "TTextInfo[ \t]*&[ \t]*[A-Za-z_]+[ \t]*=[^=;]*(->|\\.)ArrTextInfo\\[")
+  "TTextInfo[ \t]*&[ \t]*[A-Za-z_]+[ \t]*=[^=;]*(->|\\.)ArrTextInfo\\[[^=;]*\\]"
+  "${KEYFRAME_OF_ITEM}->[A-Za-z_.]+(\\[[^=;]*\\])?[ \t]*[-+*/|&]?=[^=]"
+  "\\*[ \t]*[A-Za-z_()]+${KEYFRAME_OF_ITEM}[ \t]*=[^=]"
+  "(->|\\.)m_KeyMainDataList\\.(append|clear|removeAt|takeAt|take|insert|takeIf|push_back|replace|erase)[ \t]*\\("
+  "(insertKeyFrame|AddKeyFrame)[ \t]*\\([^,;]*(->|\\.)m_KeyMainDataList")
+# A keyframe of an item (or its list) taken to be changed: a pointer or reference that is not const.
+set(KEYFRAME_TAKEN "(KEYFRAME_DATA|KEYFRAME_OTHER_DATA|auto|TKeyFrameList)[ \t]*[*&][ \t]*[A-Za-z_]+[ \t]*[=:][^=;]*(->|\\.)(m_PkeyMainData|m_KeyMainDataList)")
 set(RECORD_WRITE_KNOWN
   # builds a loaded project's new items (on no row yet) and hands them to TimelineEditor::LoadRows
   src/project/ProjectTimelineBinding.cpp
   # the library's tiles (TImageEx), not timeline items
   src/media/LocalMediaList.cpp
-  src/media/NetMaterialPanel.cpp
-  # reads a style file's texts into a new item the editor is adding (readNewTexts) or a scratch item
-  src/text/TextImages.cpp
-  # the file names of pictures drawn off the GUI thread for texts as they stand (no setting changes)
-  src/text/SubtitlePictures.cpp)
+  src/media/NetMaterialPanel.cpp)
 foreach(file IN LISTS program_sources)
   file(RELATIVE_PATH rel ${ROOT} ${file})
   if(rel MATCHES "^src/timeline/" OR rel IN_LIST RECORD_WRITE_KNOWN)
@@ -132,7 +138,11 @@ foreach(file IN LISTS program_sources)
     if(line MATCHES "^[ \t]*//" OR line MATCHES "\\.hCap[ \t]*=")
       continue()
     endif()
-    foreach(pattern IN LISTS RECORD_WRITES)
+    set(patterns ${RECORD_WRITES})
+    if(NOT line MATCHES "const[ \t]+(P?KEYFRAME_(OTHER_)?DATA|auto|TKeyFrameList)")
+      list(APPEND patterns "${KEYFRAME_TAKEN}")
+    endif()
+    foreach(pattern IN LISTS patterns)
       if(line MATCHES "${pattern}")
         string(STRIP "${line}" line)
         string(APPEND faults "  ${rel}: ${line} (an item record is written by the timeline's editor only)\n")

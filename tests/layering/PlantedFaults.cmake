@@ -32,6 +32,22 @@ set(cases
   "a record compared|src/shell/Planted.cpp|bool f(T* item) { return item->m_NowTypeName == n }|PASS"
   "a record write in a comment|src/clipedit/Planted.cpp|// once item->m_ArrayAudioEQData = g was written here|PASS"
   "a caption handle of the engine|src/engine/Planted.cpp|void f(T* item) { item->ArrTextInfo[0].hCap = h }|PASS"
+  "selected keyframe moved by a panel|src/clipedit/Planted.cpp|void f(T* it) { it->m_PkeyMainData->fKeyFrameLeft = 0 }|FAIL"
+  "keyframe turned on the player|src/player/Planted.cpp|void f(T* it) { it->m_KeyMainDataList[0]->FrameParam.angle = 90 }|FAIL"
+  "keyframe reached by at()|src/shell/Planted.cpp|void f(T* it) { it->m_KeyMainDataList.at(i)->KeyFrameScale = 5000 }|FAIL"
+  "selected keyframe replaced whole|src/clipedit/Planted.cpp|void f(T* it) { *it->m_PkeyMainData = k }|FAIL"
+  "keyframe taken to be changed|src/clipedit/Planted.cpp|void f(T* it) { if (KEYFRAME_DATA* k = it->m_PkeyMainData) g(k) }|FAIL"
+  "keyframes walked to be changed|src/player/Planted.cpp|void f(T* it) { for (KEYFRAME_DATA* k : it->m_KeyMainDataList) g(k) }|FAIL"
+  "keyframe added to an item's list|src/clipedit/Planted.cpp|void f(T* it) { AddKeyFrame(it->m_KeyMainDataList, k) }|FAIL"
+  "keyframe deleted from an item|src/clipedit/Planted.cpp|void f(T* it) { it->RemoveFrameKeyByIndex(0) }|FAIL"
+  "keyframes of an item emptied|src/shell/Planted.cpp|void f(T* it) { it->m_KeyMainDataList.clear() }|FAIL"
+  "keyframes of an item replaced|src/clipedit/Planted.cpp|void f(T* it) { it->SetKeyFrames(v) }|FAIL"
+  "keyframe written by the timeline's editor|src/timeline/Planted.cpp|void f(T* it) { it->m_PkeyMainData->fKeyFrameTop = 0 }|PASS"
+  "a keyframe read through a const pointer|src/player/Planted.cpp|void f(T* it) { const KEYFRAME_DATA* k = it->m_PkeyMainData }|PASS"
+  "keyframes walked to be read|src/project/Planted.cpp|void f(T* it) { for (const KEYFRAME_DATA* k : it->m_KeyMainDataList) g(k) }|PASS"
+  "a copy of the keyframes changed|src/clipedit/Planted.cpp|void f(std::vector<KEYFRAME_DATA>& v) { v[0].FrameParam.angle = 90 }|PASS"
+  "a keyframe compared|src/shell/Planted.cpp|bool f(T* it) { return it->m_PkeyMainData->KeyFrameScale == 10000 }|PASS"
+  "a keyframe selected|src/clipedit/Planted.cpp|void f(T* it) { it->SelectedFrameKey(0) }|PASS"
 )
 
 set(failures "")

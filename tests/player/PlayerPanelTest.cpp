@@ -494,6 +494,7 @@ TEST_F(PanelWithEditing, OnTheKeyFrameTabADragAndATurnEditTheSelectedKeyFrame) {
     panel->ShowPictureInVideoUpLayer(pip, g_nSeekTime);
     g_SelectVideoTimeLineItem = pip;
     dragFrame(QPoint(64, 0));
+    // The editor writes a new list for each change: the keyframe is looked up afresh each time.
     const KEYFRAME_DATA* k = pip->m_KeyMainDataList[0];
     EXPECT_EQ(k->KeyFrameScale, 10000);
     EXPECT_NEAR(k->fKeyFrameLeft, 0.1, 0.003);
@@ -505,6 +506,7 @@ TEST_F(PanelWithEditing, OnTheKeyFrameTabADragAndATurnEditTheSelectedKeyFrame) {
     up->imgHandMouseDown(h);
     up->imgHandMouseMove(h + QPoint(100, -20));
     up->imgHandMouseUp();
+    k = pip->m_KeyMainDataList[0];
     EXPECT_NE(k->FrameParam.angle, 0); // the keyframe turned, not the item
     EXPECT_EQ(pip->VideoEditInfo()->nAngle, 0);
     EXPECT_GT(editHost.keyFrameEdited, before);

@@ -6,6 +6,7 @@
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndSet.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,12 @@ TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
         items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
         list << items.back().get();
     }
+    // The pictures reach the items' texts through the timeline's editor (no row is needed).
+    QList<PTimeLineItem>* noRows = nullptr;
+    TimelineRows rows(noRows);
+    tl::TimelineEditor editor(rows);
     TSubtitlePictureJob job;
+    job.editor = [&] { return &editor; };
     QList<TImageVideo*> told;
     job.onPictures = [&](TImageVideo* item) { told << item; };
     job.Add(list, {QSize(320, 180), QSize(1280, 720), dir.path()});

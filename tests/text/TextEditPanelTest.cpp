@@ -67,7 +67,7 @@ struct TextEditPanel : ::testing::Test {
         TextRenderPlace place;
         place.windowSize = player->size();
         place.folder = dir.filePath(QStringLiteral("work"));
-        ASSERT_TRUE(GetTextDefaultImage(&item, place, QString(), false));
+        ASSERT_TRUE(GetTextDefaultImage(item, place, QString(), false, item.ArrTextInfo));
 
         TTextEditPanel::Hooks hooks;
         hooks.createWindows = [this](TImageVideo* it) {

@@ -42,35 +42,43 @@ struct TextImages : ::testing::Test {
 } // namespace
 
 TEST_F(TextImages, DefaultTextsComeFromTheStyleFile) {
-    TArrTextInfo initial;
-    ASSERT_TRUE(tx::GetTextDefaultImage(&item, place, QStringLiteral("Subtitle"), true, &initial));
-    ASSERT_EQ(item.ArrTextInfo.size(), 3);
-    EXPECT_EQ(initial.size(), 3);
-    const TTextInfo& t0 = item.ArrTextInfo.at(0);
+    TArrTextInfo texts;
+    int selected = -1;
+    ASSERT_TRUE(tx::GetTextDefaultImage(item, place, QStringLiteral("Subtitle"), true, texts, &selected));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(item.ArrTextInfo.isEmpty()) << "the item is only read";
+    const TTextInfo& t0 = texts.at(0);
     EXPECT_EQ(TextParamText(t0.TextParam), QStringLiteral("Upper"));
     EXPECT_EQ(t0.strDefaultText, QStringLiteral("Upper"));
     EXPECT_TRUE(t0.bEdit);
     EXPECT_FLOAT_EQ(t0.rcPos.Top, 0.1f);
     EXPECT_EQ(textctrl::ParamFontName(t0.TextParam), QStringLiteral("微软雅黑"));
-    EXPECT_EQ(item.ArrTextInfo.at(2).TextParam.nIndex, 2);
+    EXPECT_EQ(texts.at(2).TextParam.nIndex, 2);
+    EXPECT_EQ(selected, 2) << "the first plain text past text 0 (text 1 is a box)";
 
     // A subtitle item takes its default text.
     TImageVideo sub;
     sub.SetstrMaterialPath(style);
     sub.SetstrMaterialType(QStringLiteral("sub"));
-    ASSERT_TRUE(tx::GetTextDefaultImage(&sub, place, QStringLiteral("Default line"), false));
-    EXPECT_EQ(TextParamText(sub.ArrTextInfo.at(0).TextParam), QStringLiteral("Default line"));
-    EXPECT_EQ(textctrl::ParamFontName(sub.ArrTextInfo.at(0).TextParam), QString());
+    TArrTextInfo subTexts;
+    ASSERT_TRUE(tx::GetTextDefaultImage(sub, place, QStringLiteral("Default line"), false, subTexts));
+    EXPECT_EQ(TextParamText(subTexts.at(0).TextParam), QStringLiteral("Default line"));
+    EXPECT_EQ(textctrl::ParamFontName(subTexts.at(0).TextParam), QString());
 
+    // A missing file reads nothing and leaves what it was given.
     TImageVideo missing;
     missing.SetstrMaterialPath(dir.filePath(QStringLiteral("none.json")));
-    EXPECT_FALSE(tx::GetTextDefaultImage(&missing, place, QString(), false));
-    EXPECT_TRUE(missing.ArrTextInfo.isEmpty());
+    TArrTextInfo kept = texts;
+    int keptSelected = 7;
+    EXPECT_FALSE(tx::GetTextDefaultImage(missing, place, QString(), false, kept, &keptSelected));
+    EXPECT_EQ(kept.size(), 3);
+    EXPECT_EQ(keptSelected, 7);
 }
 
 TEST_F(TextImages, OneTextRendersToTwoPicturesAndUnplacedOversizedTextsGoToTheFoot) {
-    ASSERT_TRUE(tx::GetTextDefaultImage(&item, place, QString(), false));
-    TTextInfo upper = item.ArrTextInfo.at(0);
+    TArrTextInfo texts;
+    ASSERT_TRUE(tx::GetTextDefaultImage(item, place, QString(), false, texts));
+    TTextInfo upper = texts.at(0);
     upper.TextParam.nFontSize = 50; // an edit: pushed into the window before rendering
     QString big;
     const QString small = tx::GetTextImage(place, style, upper, big, 1920, 1080);
@@ -78,7 +86,7 @@ TEST_F(TextImages, OneTextRendersToTwoPicturesAndUnplacedOversizedTextsGoToTheFo
     EXPECT_EQ(QImageReader(small).size(), QSize(512, 72)); // 0.8 × 640, 0.2 × 360
     EXPECT_EQ(QImageReader(big).size(), QSize(1536, 216)); // the same rectangle on 1920 × 1080
 
-    TTextInfo low = item.ArrTextInfo.at(2);
+    TTextInfo low = texts.at(2);
     low.rcPos = SLIDE_RECT{0, 0, 0, 0}; // unplaced
     QString none;
     ASSERT_FALSE(tx::GetTextImage(place, style, low, none, 0, 0).isEmpty());
@@ -93,8 +101,9 @@ TEST_F(TextImages, OneTextRendersToTwoPicturesAndUnplacedOversizedTextsGoToTheFo
 }
 
 TEST_F(TextImages, TwoRendersInOneMillisecondGiveTwoFilesAndSupersededOnesGo) {
-    ASSERT_TRUE(tx::GetTextDefaultImage(&item, place, QString(), false));
-    TTextInfo a = item.ArrTextInfo.at(0), b = a;
+    TArrTextInfo texts;
+    ASSERT_TRUE(tx::GetTextDefaultImage(item, place, QString(), false, texts));
+    TTextInfo a = texts.at(0), b = a;
     QString bigA, bigB;
     a.strSaveImg = tx::GetTextImage(place, style, a, bigA, 320, 180);
     a.strSaveImg_FullScreen = bigA;

@@ -381,6 +381,60 @@ TEST_F(Editor, EditsOfItemsWithKeyframesAreRecorded) {
     EXPECT_EQ(a->VideoEditInfo()->nAngle, 0);
 }
 
+// The keyframe tab's and the player frame's changes are new lists handed to the editor: each goes
+// into the item at once with the chosen one selected and reaches the engine, all of them are one
+// live step, which OK records (undone and redone whole) and Cancel puts back.
+TEST_F(Editor, KeyframeListsAreOneLiveStepThatCancelPutsBack) {
+    TImageVideo* a = add(0, 4 * S);
+    ASSERT_TRUE(a);
+    const auto frameAt = [](int64_t t, float angle) {
+        KEYFRAME_DATA k;
+        k.FrameParam.TDateTime = t;
+        k.FrameParam.angle = angle;
+        return k;
+    };
+    const auto angles = [&] {
+        std::vector<float> out;
+        for (const KEYFRAME_DATA* k : a->m_KeyMainDataList)
+            out.push_back(k->FrameParam.angle);
+        return out;
+    };
+    // One session's lists: added, a second added, the first turned, the second deleted.
+    const std::vector<std::vector<KEYFRAME_DATA>> lists = {{frameAt(S, 0)},
+                                                           {frameAt(S, 0), frameAt(2 * S, 0)},
+                                                           {frameAt(S, 45), frameAt(2 * S, 0)},
+                                                           {frameAt(S, 45)}};
+    const std::vector<int> selections = {0, 1, 0, -1};
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "OK" : "Cancel");
+        const size_t steps = ed.g_ListAction.size();
+        for (size_t i = 0; i < lists.size(); ++i) {
+            engine.calls.clear();
+            ASSERT_TRUE(ed.LiveEditKeyFrames(a, lists[i], selections[i]));
+            EXPECT_EQ(a->KeyFrameItemNum(), int(lists[i].size()));
+            EXPECT_EQ(a->m_DownKeyFrameNum, selections[i]);
+            EXPECT_EQ(a->m_PkeyMainData != nullptr, selections[i] >= 0);
+            EXPECT_TRUE(engine.calls.contains("RefreshScene 0")) << "the engine shows them at once";
+        }
+        EXPECT_EQ(angles(), std::vector<float>{45});
+        EXPECT_EQ(ed.g_ListAction.size(), steps) << "nothing recorded while the panel is open";
+        if (!keep) {
+            ASSERT_TRUE(ed.CancelLiveStep());
+            EXPECT_EQ(a->KeyFrameItemNum(), 0);
+            continue;
+        }
+        ed.CloseLiveStep();
+        ASSERT_EQ(ed.g_ListAction.size(), steps + 1);
+        ASSERT_TRUE(ed.btnRebackClick());
+        EXPECT_EQ(a->KeyFrameItemNum(), 0);
+        ASSERT_TRUE(ed.btnRecoverClick());
+        EXPECT_EQ(angles(), std::vector<float>{45});
+    }
+    // An item the timeline let go of is not written.
+    ASSERT_TRUE(ed.DeleteItems({a}));
+    EXPECT_FALSE(ed.LiveEditKeyFrames(a, {}, -1));
+}
+
 // Undo and redo of an edit give the restored record to the item's engine objects, so the player
 // shows it at once: a media is made again only when reverse play turns, an item without engine
 // objects is left alone, and the step's one closing seek redraws the player (no redraw per item).
