@@ -148,7 +148,6 @@ public:
     void RemoveScene(TImageVideo* item, bool bUpdate) override;
     void RecreateMedia(TImageVideo* item) override;
     bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) override;
-    void SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) override;
     void UpdateTextSceneTimeline(TImageVideo* item) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                 bool bUpdateTime) override;

@@ -250,19 +250,6 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bR
     return false;
 }
 
-void EngineBridge::SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {
-    if (!item || !m_handles.Media(item))
-        return;
-    // The base rectangle as the composition takes it, so that preview and export agree.
-    const CompItem c = TakeItem(item, rowTypeOf(item, -1), Rows(), PreviewTakeOptions());
-    const std::vector<VIDEO_KEY_FRAME_PARAM> frames = EngineKeyFrames(
-        tl::BuildKeyFrameArray(item->m_KeyMainDataList, c.rc, nAngle, fTransparency, item->Duration()));
-    const int32_t result = rdVESetMediaKeyFrame(
-        m_handles.Media(item), frames.empty() ? nullptr : frames.data(), int32_t(frames.size()));
-    WriteLog(QStringLiteral("关键帧接口调用返回值：%1").arg(result));
-    RefreshPreview();
-}
-
 void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
     if (item)
         RetimeCaptions(item, item->VideoItemInfo().nStartTimeLine);

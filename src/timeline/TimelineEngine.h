@@ -67,11 +67,6 @@ public:
     // paused preview shows them at once unless bRedraw is false (a caller refreshing many items
     // redraws once after the last).
     virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) = 0;
-    // GetListToInterface: the item's keyframe array (built with the clip rotation nAngle and
-    // opacity fTransparency in force) to its media; nothing without one.
-    virtual void SetMediaKeyFrames(TImageVideo* item, int nAngle, double fTransparency) {
-        (void)item, (void)nAngle, (void)fTransparency;
-    }
     // Re-times the captions of a text or subtitle item.
     virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
     // The end of one request of the editor: each announced item's engine objects take its record
