@@ -77,6 +77,11 @@ int ClipEditSession::applyMember(Member m, int p) {
         return RefreshTimeLineWhenChangeSpeed(*this, p) ? VE_RESULT_OK : VE_RESULT_FAILED;
     if (!showLive())
         return VE_RESULT_OK;
+    // The player's frame around the picture is drawn turned: it follows the new angle, or it
+    // keeps the outline of the angle it was shown at.
+    if (m == Member::Rotation)
+        if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())
+            o->ShowPictureInVideoUpLayer(m_item, g_nSeekTime);
     if (musicItem() && (m == Member::Volume || m == Member::FadeIn || m == Member::FadeOut))
         m_item->RefreshWaveBmp(); // the waveform is drawn from the volume and the fades
     m_item->ReDraw();

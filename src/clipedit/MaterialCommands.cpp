@@ -48,6 +48,9 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
         return false;
     ed.CloseLiveStep();
     refreshOnEngine(item);
+    // The crop re-placed the picture: a clip panel open on it shows the new position and scale,
+    // or its next nudge of the position would start from the old place.
+    TimelineHost::instance()->PictureEditedOnPlayer(item, true);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "media/AddFilesFromCommandLine.h"
 
+#include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/StartUp.h"
+#include "media/ImportRules.h"
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
 
@@ -13,7 +15,8 @@ AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return AddFileOutcome::NoFile;
     TAddVideoInfo info;
-    if (!BuildImportRecord(QFileInfo(file).absoluteFilePath(), info))
+    const QString path = md::UprightPicturePath(GetConfigDir(), QFileInfo(file).absoluteFilePath());
+    if (!BuildImportRecord(path, info))
         return AddFileOutcome::NotUsable;
     switch (InsertMediaListRecord(MediaListFilePath(), info, appVersion)) {
     case MediaListInsert::Inserted:

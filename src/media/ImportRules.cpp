@@ -156,6 +156,14 @@ bool MakeExifRotatedCopy(const QString& source, const QString& copyPath) {
     return writer.write(picture);
 }
 
+QString UprightPicturePath(const QString& configDir, const QString& path) {
+    const QString ext = GetFileExtUpper(path);
+    if (ext != QLatin1String("JPG") && ext != QLatin1String("JPEG"))
+        return path;
+    const QString copy = RotatedCopyPath(configDir, path);
+    return MakeExifRotatedCopy(path, copy) ? copy : path;
+}
+
 bool IsShownInFailureList(const QString& path) {
     return GetFileExtUpper(path) != QLatin1String("KUX");
 }

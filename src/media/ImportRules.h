@@ -42,6 +42,12 @@ QString RotatedCopyPath(const QString& configDir, const QString& source);
 // copyPath (its folder made when missing) and answers true; false when the picture needs no
 // turn, cannot be read, or the copy cannot be written.
 bool MakeExifRotatedCopy(const QString& source, const QString& copyPath);
+// The file that stands for a picture in the media list and on the timeline: for a JPEG whose
+// EXIF orientation asks for a turn or a flip, its upright copy (made when missing), because the
+// video engine draws pictures as stored; otherwise the file itself. Every way into the list
+// (the import, an "/addfile" run, the running editor taking that run's file) goes through it,
+// so that a phone photo is upright whichever way it came in.
+QString UprightPicturePath(const QString& configDir, const QString& path);
 
 // The failure list: a ".KUX" file is left out of it; ".QLV" and ".QSV" files are offered to
 // the conversion tool.

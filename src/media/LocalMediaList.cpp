@@ -315,7 +315,9 @@ bool TLocalMediaList::SaveMaterialList() {
         ListFile(), records, g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion);
 }
 
-bool TLocalMediaList::MergeAddedFile(const QString& path) {
+bool TLocalMediaList::MergeAddedFile(const QString& added) {
+    // The run listed a turned photo under its upright copy, as the import does.
+    const QString path = md::UprightPicturePath(m_strConfigDir, added);
     if (FindMaterialTileByPath(path))
         return true;
     // Probed here as the run probed it: the list file may already have lost the entry to a write

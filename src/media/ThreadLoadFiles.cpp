@@ -76,17 +76,12 @@ void TThreadLoadFiles::run() {
 
 // One file; false when the import was cancelled before its tile was added.
 bool TThreadLoadFiles::importOne(const QString& original) {
-    QString path = original;
-    const QString ext = GetFileExtUpper(path);
-    if (!md::ExtensionPassesFilter(path, m_filter) || md::IsRefusedExtension(path)) {
-        FarrFailedFile.append(path);
+    const QString ext = GetFileExtUpper(original);
+    if (!md::ExtensionPassesFilter(original, m_filter) || md::IsRefusedExtension(original)) {
+        FarrFailedFile.append(original);
         return true;
     }
-    if (ext == QLatin1String("JPG")) {
-        const QString copy = md::RotatedCopyPath(m_configDir, path);
-        if (md::MakeExifRotatedCopy(path, copy))
-            path = copy;
-    }
+    const QString path = md::UprightPicturePath(m_configDir, original);
     if (m_listed.contains(path.toLower())) {
         FstrLastAdd = path;
         QMetaObject::invokeMethod(

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMutex>
+#include <algorithm>
+#include <cmath>
 
 namespace md {
 
@@ -124,6 +126,18 @@ QImage fittedPicture(const QString& file, bool force) {
     return image;
 }
 
+// The stored frame size as it is shown: a file of pixels that are not square (PAL or NTSC DVD,
+// anamorphic widescreen) keeps its longer side and takes the other from the display aspect, so
+// that round things stay round on the tile. Sizes within the rounding of a stored aspect stay.
+void displaySize(double aspect, int& w, int& h) {
+    if (!(aspect > 0) || std::abs(double(w) / h / aspect - 1) <= 0.005)
+        return;
+    if (aspect >= 1)
+        h = std::max(1, int(std::lround(w / aspect)));
+    else
+        w = std::max(1, int(std::lround(h * aspect)));
+}
+
 } // namespace
 
 QImage BuildTilePicture(TAddVideoInfo& info, const QString& configDir) {
@@ -152,6 +166,7 @@ QImage BuildTilePicture(TAddVideoInfo& info, const QString& configDir) {
     int w = info.nWidth, h = info.nHeight;
     if (w <= 0 || h <= 0)
         return QImage();
+    displaySize(info.dbAspect, w, h);
     FitSizeNoEnlarge(kTileBox, kTileBox, w, h);
     QImage snapshot = GetMediaThumbnail(info.strPath, w, h, time);
     if (!snapshot.isNull()) {

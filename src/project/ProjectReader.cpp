@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "project/ProjectJsonWriter.h"
 #include "project/ProjectPaths.h"
+#include "project/ProjectSystemTexts.h"
 #include "project/ProjectVersion.h"
 
 #include <QDir>
@@ -256,6 +257,7 @@ struct ItemContext {
     const LoadEnvironment& env;
     const PathFolders& folders;
     int32_t version;
+    bool ownFile;        // written by this program: its rectangles need no rotation conversion
     int lineType;        // the entry's LineType (5 read as 4)
     int lineIndex;       // clamped
     ProjectTrack* track; // T
@@ -432,7 +434,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     getReal(o, "VideoTransparency", e.fTransparency);
     readRect(o, "rcCrop", e.rcCrop);
     readRect(o, "rcMediaPos", item.mediaPos);
-    if (clipEntry && NeedsRotationUpgrade(c.version) && e.nAngle % 360 != 0)
+    if (clipEntry && !c.ownFile && NeedsRotationUpgrade(c.version) && e.nAngle % 360 != 0)
         item.mediaPos = rotatedBounds(item.mediaPos, 360 - (e.nAngle % 360), c.aspect);
 
     const QJsonValue transValue = o.value(QLatin1String("Trans"));
@@ -669,6 +671,10 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     QString version;
     const bool hasVersion = getText(root, "ProjectVer", version);
     r.version = ProjectVersionNumber(version, hasVersion);
+    // This program's own version text ("1.1.0.0") reads as a number below the rotation
+    // upgrade's 21600: its own files already hold the rectangle as it is shown, and converting
+    // them again would resize every turned clip at each opening.
+    const bool ownFile = hasVersion && version == OwnProjectVersion();
     if (hasVersion)
         s.productVersion = version;
     getInt(root, "AspectRation", s.aspectRatio);
@@ -763,7 +769,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
         if (!list.isArray())
             continue;
         const QJsonArray items = list.toArray();
-        ItemContext c{env, env.folders, r.version, type, index, track, tracks, aspect};
+        ItemContext c{env, env.folders, r.version, ownFile, type, index, track, tracks, aspect};
         for (int j = 0; j < items.size(); ++j) {
             if (env.progress)
                 env.progress(j * share / int(items.size()) + i * share);

@@ -35,8 +35,12 @@ const SystemTexts& systemTexts() {
 
 } // namespace
 
+QString OwnProjectVersion() {
+    return g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion;
+}
+
 void FillWriterFacts(ProjectSettings& settings) {
-    settings.productVersion = g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion;
+    settings.productVersion = OwnProjectVersion();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             settings.screenWidth = screen->size().width();

@@ -11,4 +11,7 @@ namespace pj {
 // GUI thread (the screen size).
 void FillWriterFacts(ProjectSettings& settings);
 
+// The version text this program writes as "ProjectVer": the product version, "1.1.0.0" without one.
+QString OwnProjectVersion();
+
 } // namespace pj

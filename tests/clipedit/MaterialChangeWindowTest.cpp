@@ -4,6 +4,7 @@
 // player shows at once.
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/MaterialCommands.h"
+#include "clipedit/PipScaleRows.h"
 #include "clipedit/RegionRectWidgets.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
@@ -12,6 +13,7 @@
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -124,6 +126,38 @@ TEST_F(MaterialChangeWindow, CropFromTheToolbarKeepsTheDraggedRectangle) {
 
     ASSERT_TRUE(editor().btnRebackClick());
     EXPECT_EQ(clip->VideoEditInfo()->rcCrop.Right, 0) << "undo restores the crop of before";
+}
+
+// Cropped while the clip's panel is open: the panel's position boxes show where the crop put the
+// picture, so that the next nudge moves it a pixel from there, not from its place of before.
+TEST_F(MaterialChangeWindow, AnOpenClipPanelFollowsThePlaceACropGaveThePicture) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    const TVideoItem& v = clip->VideoItemInfo();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at((v.nStartTimeLine + v.nEndTimeLine) / 2, clip->TimeLineItem()));
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+    ASSERT_EQ(panel->EditedItem(), clip);
+    QLineEdit* xBox = panel->pipRows()->positionBox(false);
+    const double W = w->pnPlay->width();
+    const double leftBefore = clip->rcMediaPos().Left;
+    EXPECT_EQ(xBox->text(), QString::number(std::lround(W * leftBefore)));
+
+    whenShown([&](TfrmMaterialChange* win) {
+        win->selectCrop()->setRcPos({0.0f, 0.0f, 0.5f, 1.0f}); // the left half
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnCrop, Qt::LeftButton);
+    ASSERT_EQ(ce::ActiveMaterialChange(), nullptr);
+    ASSERT_NEAR(clip->VideoEditInfo()->rcCrop.Right, 0.5, 1e-4);
+    const double leftAfter = clip->rcMediaPos().Left;
+    ASSERT_GT(std::abs(leftAfter - leftBefore) * W, 5) << "the crop moved the picture's left edge";
+    ASSERT_TRUE(panel->IsInEditStatus());
+    EXPECT_EQ(xBox->text(), QString::number(std::lround(W * leftAfter)));
+
+    QTest::mouseClick(panel->pipRows()->positionButton(false, true), Qt::LeftButton);
+    EXPECT_NEAR(clip->rcMediaPos().Left * W, std::lround(W * leftAfter) + 1, 0.01)
+        << "one pixel right of where the crop put it";
 }
 
 // Cancel changes nothing and records nothing.

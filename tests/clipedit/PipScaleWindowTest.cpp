@@ -500,3 +500,33 @@ TEST_F(PipScaleWindow, TheRotationRowFollowsATurnOnThePlayer) {
     panel()->CloseEdit(true);
     EXPECT_EQ(main->VideoEditInfo()->nAngle, turned) << "OK keeps the turn";
 }
+
+// The turn buttons of the clip panel turn the player's frame with the picture: turned a quarter
+// it lies across the player, turned back it stands as before (not the outline of the last turn).
+TEST_F(PipScaleWindow, ThePlayersFrameFollowsTheTurnButtons) {
+    TImageVideo* main = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(main);
+    playerPanel()->transport().SeekToTime(main->VideoItemInfo().nStartTimeLine + S / 2, true);
+    open(main);
+    if (!playerPanel()->IsOverlayVisible())
+        playerPanel()->ShowPictureInVideoUpLayer(main, g_nSeekTime);
+    ASSERT_TRUE(playerPanel()->IsOverlayVisible());
+    TfrmPlayerUpLayer* up = playerPanel()->frmPlayerUpLayer();
+    const QRect upright = up->spImage()->geometry();
+    ASSERT_EQ(up->spImage()->Angle(), 0);
+    auto* right = panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight"));
+    auto* left = panel()->findChild<QPushButton*>(QStringLiteral("btnRotateLeft"));
+    ASSERT_TRUE(right && left);
+
+    QTest::mouseClick(right, Qt::LeftButton);
+    ASSERT_EQ(main->VideoEditInfo()->nAngle, 90);
+    EXPECT_EQ(up->spImage()->Angle(), 90);
+    const QRect across = up->spImage()->geometry();
+    EXPECT_NE(across.size(), upright.size()) << "the 4:3 frame turned a quarter";
+
+    QTest::mouseClick(left, Qt::LeftButton);
+    ASSERT_EQ(main->VideoEditInfo()->nAngle, 0);
+    EXPECT_EQ(up->spImage()->Angle(), 0);
+    EXPECT_EQ(up->spImage()->geometry(), upright) << "back to the frame of before";
+    panel()->CloseEdit(true);
+}

@@ -2,6 +2,8 @@
 #include "ProjectSamples.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectReader.h"
+#include "project/ProjectSystemTexts.h"
+#include "project/ProjectVersion.h"
 #include "project/ProjectWriter.h"
 
 #include <QDir>
@@ -385,6 +387,11 @@ TEST_F(ProjectLoad, RotatedClipOfVeryOldFileGetsItsRectangleBack) {
     QJsonObject newer = file;
     newer["ProjectVer"] = "2.16.0.0";
     EXPECT_NEAR(firstOf(load(newer).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
+    // So does a file of this program, whose own version number (1.1.0.0) is below the old ones.
+    QJsonObject own = file;
+    own["ProjectVer"] = OwnProjectVersion();
+    ASSERT_LT(ProjectVersionNumber(OwnProjectVersion(), true), 21600);
+    EXPECT_NEAR(firstOf(load(own).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
 }
 
 TEST_F(ProjectLoad, ClipsWithoutMediaFactsAreProbed) {

@@ -224,3 +224,32 @@ TEST_F(MediaLibraryWindow, ImportWindowTextsCountsAndOversizedPictures) {
     EXPECT_EQ(answers.importButtons.last(), QStringLiteral("Cancel"));
     EXPECT_EQ(labelText(w, "lblVideoType_Video"), QStringLiteral("Video(0)"));
 }
+
+// A tile shows its clip in the shape a player shows it: a file of wide pixels (stored 4:3, shown
+// 16:9) is not squeezed, a phone clip turned by its display matrix stands upright, and a clip
+// of square pixels keeps its own shape.
+TEST_F(MediaLibraryWindow, TilesShowClipsInTheirShownShape) {
+    const struct {
+        const char* name;
+        bool (*make)(const std::string&);
+        double shownAspect; // width / height as a player shows it
+    } cases[] = {
+        {"wide_pixels.mp4", vetest::makeAnamorphicClip, 16.0 / 9.0},
+        {"turned.mp4", vetest::makeRotatedClip, 90.0 / 160.0},
+        {"square.mp4", vetest::makePatternClip, 160.0 / 120.0},
+    };
+    QStringList paths;
+    for (const auto& c : cases) {
+        paths << media.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(c.make(paths.last().toStdString())) << c.name;
+    }
+    importByDrop(paths, 3);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TImageEx* tile = w->sbVideoList->FindMaterialTileByPath(paths[int(i)]);
+        ASSERT_NE(tile, nullptr) << cases[i].name;
+        const QImage& picture = tile->FPicDisplay;
+        ASSERT_FALSE(picture.isNull()) << cases[i].name;
+        EXPECT_NEAR(double(picture.width()) / picture.height(), cases[i].shownAspect, 0.03)
+            << cases[i].name << ": " << picture.width() << " x " << picture.height();
+    }
+}

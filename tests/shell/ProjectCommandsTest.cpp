@@ -1,6 +1,7 @@
 // The project commands through the real main window on real files: the threaded load with its
 // progress window and the engine scenes it builds, the close-then-open order, drafts, the
 // restore after a crash, save as and the title-bar rename.
+#include "clipedit/ClipEditPanel.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
@@ -10,6 +11,7 @@
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
 #include "media/LocalMediaList.h"
+#include "media/TileRules.h"
 #include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
@@ -23,6 +25,7 @@
 #include "shell/ShellGlobals.h"
 #include "startpage/StartPage.h"
 #include "support/EngineHandles.h"
+#include "support/ExifPicture.h"
 #include "support/FileDialogAnswer.h"
 #include "support/MediaFixtures.h"
 #include "support/PlayerFrames.h"
@@ -1007,33 +1010,51 @@ TEST_F(ProjectCommands, AKilledPackingsLeftoversGoAtStartUp) {
     EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes";
 }
 
+// This process as the running editor that "/addfile" runs tell of their files, as the program's
+// main block makes it: the single-instance channel in a runtime folder of its own.
+class InstanceChannel {
+public:
+    InstanceChannel() : m_saved(qgetenv("XDG_RUNTIME_DIR")) {
+        ::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        m_open = !OpenInstanceMapping(InstanceServerName(g_strProductTitle));
+    }
+    ~InstanceChannel() {
+        SingleInstanceRelease();
+        qputenv("XDG_RUNTIME_DIR", m_saved);
+    }
+    bool open() const { return m_open; }
+
+private:
+    QTemporaryDir m_runtime;
+    QByteArray m_saved;
+    bool m_open = false;
+};
+
+// The program run as "vantelo /addfile FILE" beside the editor; true when it ended normally.
+::testing::AssertionResult runAddFile(const QString& file) {
+    QProcess run;
+    run.start(VANTELO_PROGRAM, {"/addfile", file});
+    // The editor answers the word while the run waits: the loop must keep turning meanwhile.
+    if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000))
+        return ::testing::AssertionFailure() << "the run did not end";
+    if (run.exitStatus() != QProcess::NormalExit)
+        return ::testing::AssertionFailure() << run.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // "/addfile" run as a real second process while the editor runs: the editor hears of the file
 // through the single-instance channel, shows it, and its own next write of the media list keeps it.
 TEST_F(ProjectCommands, AFileAddedFromTheCommandLineWhileTheEditorRunsIsKept) {
-    QTemporaryDir runtime;
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    struct Restore {
-        QByteArray value;
-        ~Restore() {
-            SingleInstanceRelease();
-            qputenv("XDG_RUNTIME_DIR", value);
-        }
-    } restore{savedRuntime};
-    // This process is the running editor, as the program's main block makes it.
-    ASSERT_FALSE(OpenInstanceMapping(InstanceServerName(g_strProductTitle)));
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
     start();
     w->sbVideoList->WaitForLoad();
     ASSERT_TRUE(w->sbVideoList->tiles().isEmpty());
     const QString picture = media.filePath("added.png");
     ASSERT_TRUE(vetest::makePicture(picture.toStdString(), 64, 48));
 
-    QProcess run;
-    run.start(VANTELO_PROGRAM, {"/addfile", picture});
-    // The editor answers the word while the run waits: the loop must keep turning meanwhile.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(runAddFile(picture));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return w->sbVideoList->FindMaterialTileByPath(picture) != nullptr; }, 10000))
         << "the running editor shows the added file";
@@ -1050,4 +1071,114 @@ TEST_F(ProjectCommands, AFileAddedFromTheCommandLineWhileTheEditorRunsIsKept) {
     for (const QJsonValue& v : list)
         paths << v.toObject().value("FilePath").toString();
     EXPECT_TRUE(paths.contains(picture)) << paths.join('|').toStdString();
+}
+
+// A phone photo (stored sideways, its EXIF orientation saying "turn clockwise") added with
+// "/addfile" while the editor runs stands upright in the media list, on the timeline and in the
+// player, as an imported one does: the video engine draws pictures as stored.
+TEST_F(ProjectCommands, APhonePhotoAddedFromTheCommandLineStandsUpright) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    w->sbVideoList->WaitForLoad();
+    const QString photo = media.filePath("phone.jpg");
+    // Stored 160 × 80, left half red: upright it is 80 × 160 with the red half on top.
+    ASSERT_TRUE(vetest::writeJpegWithOrientation(photo, 160, 80, 6));
+
+    ASSERT_TRUE(runAddFile(photo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->sbVideoList->tiles().size() == 1; }, 10000));
+    const TAddVideoInfo record = w->sbVideoList->tiles().first()->VideoInfo();
+    EXPECT_EQ(QSize(record.nWidth, record.nHeight), QSize(80, 160)) << record.strPath.toStdString();
+    // The list file the run wrote names the same upright copy, so the editor's next write keeps one entry.
+    ASSERT_TRUE(w->sbVideoList->SaveMaterialList());
+    const QJsonArray list = QJsonDocument::fromJson(readTextFile(w->sbVideoList->ListFile()))
+                                .object()
+                                .value("MaterialList")
+                                .toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first().toObject().value("FilePath").toString(), record.strPath);
+
+    // A double click on the tile puts it on the main track; the player shows it upright, between
+    // the bars of the 16:9 frame.
+    md::ResetTilePressDebounce();
+    QWidget* vp = w->sbVideoList->viewport();
+    QTest::mouseDClick(vp, Qt::LeftButton, {},
+                       w->sbVideoList->TileViewportRect(w->sbVideoList->tiles().first()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainClips(w) == 1; }, 10000));
+    TImageVideo* item = mainRow(w)->lstItem->at(0);
+    EXPECT_LT(item->OriginVideoWidth(), item->OriginVideoHeight());
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    w->m_engine->SeekToTime(true, 40000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == 40000; }, 10000));
+    const QImage frame = vetest::settledPlayerFrame(player);
+    ASSERT_FALSE(frame.isNull());
+    const int W = frame.width(), H = frame.height();
+    const QRgb top = frame.pixel(W / 2, H / 4), bottom = frame.pixel(W / 2, 3 * H / 4),
+               side = frame.pixel(W / 8, H / 2);
+    EXPECT_GT(qRed(top), 180) << "red half on top";
+    EXPECT_LT(qBlue(top), 80);
+    EXPECT_GT(qBlue(bottom), 180) << "blue half below";
+    EXPECT_LT(qRed(bottom), 80);
+    EXPECT_LT(qRed(side) + qGreen(side) + qBlue(side), 60) << "the bars beside the upright photo";
+}
+
+// A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file
+// this program wrote is not taken for one of the older files whose rectangles held the turned
+// bounds (its own version number, 1.1.0.0, is below theirs).
+TEST_F(ProjectCommands, ATurnedClipReopensAtTheSizeItWasSaved) {
+    start();
+    const QString path = saves.filePath(QStringLiteral("Turned.pve"));
+    // The clip placed as a drop places it: its 4:3 picture fitted into the 16:9 frame.
+    QJsonObject clip0 = clipObject(clips[0], 0);
+    clip0["rcMediaPos"] = QJsonObject{{"Left", 0.125}, {"Top", 0.0}, {"Right", 0.875}, {"Bottom", 1.0}};
+    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400}};
+    root["TimeLine"] =
+        QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", QJsonArray{clip0}}}};
+    writeTextFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 1);
+    TImageVideo* clip = mainRow(w)->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::EditItem);
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+    auto* turn = panel->findChild<QPushButton*>(QStringLiteral("btnRotateRight"));
+    ASSERT_TRUE(turn);
+    QTest::mouseClick(turn, Qt::LeftButton);
+    panel->CloseEdit(true);
+    ASSERT_EQ(clip->VideoEditInfo()->nAngle, 90);
+
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    auto frameAt = [&](int64_t t) {
+        // From a neighbouring time first, so that the frame is drawn anew.
+        w->m_engine->SeekToTime(true, t + 40000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t + 40000; }, 10000));
+        w->m_engine->SeekToTime(true, t);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->frameTime() == t; }, 10000));
+        return vetest::settledPlayerFrame(player);
+    };
+    const SLIDE_RECT saved = clip->rcMediaPos();
+    const QImage before = frameAt(kClip / 4);
+    ASSERT_FALSE(before.isNull());
+    w->popFile_SaveProjectClick(nullptr);
+    ASSERT_FALSE(g_bProjectChanged);
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        ASSERT_EQ(mainClips(w), 1);
+        const TImageVideo* reopened = mainRow(w)->lstItem->at(0);
+        EXPECT_EQ(reopened->VideoEditInfo()->nAngle, 90);
+        const SLIDE_RECT rc = reopened->rcMediaPos();
+        EXPECT_NEAR(rc.Left, saved.Left, 1e-4) << "opening " << opening;
+        EXPECT_NEAR(rc.Top, saved.Top, 1e-4) << "opening " << opening;
+        EXPECT_NEAR(rc.Right, saved.Right, 1e-4) << "opening " << opening;
+        EXPECT_NEAR(rc.Bottom, saved.Bottom, 1e-4) << "opening " << opening;
+        const QImage after = frameAt(kClip / 4);
+        ASSERT_FALSE(after.isNull());
+        EXPECT_LT(vetest::frameDifference(after, before), 1.0) << "opening " << opening;
+        w->popFile_SaveProjectClick(nullptr); // saved again as it is: the next opening is the same
+    }
 }
