@@ -674,11 +674,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     // This program's own version text ("1.1.0.0") reads as a number below the rotation
     // upgrade's 21600: its own files already hold the rectangle as it is shown, and converting
     // them again would resize every turned clip at each opening.
-    // A file marked as this program's is its own whatever version wrote it; one written before the
-    // mark is known by the version text.
-    QString writer;
-    const bool ownFile = (getText(root, "Writer", writer) && writer == OwnProjectWriter()) ||
-                         (hasVersion && version == OwnProjectVersion());
+    const bool ownFile = hasVersion && version == OwnProjectVersion();
     if (hasVersion)
         s.productVersion = version;
     getInt(root, "AspectRation", s.aspectRatio);

@@ -39,10 +39,6 @@ QString OwnProjectVersion() {
     return g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion;
 }
 
-QString OwnProjectWriter() {
-    return QStringLiteral("Vantelo");
-}
-
 void FillWriterFacts(ProjectSettings& settings) {
     settings.productVersion = OwnProjectVersion();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -13,7 +13,5 @@ void FillWriterFacts(ProjectSettings& settings);
 
 // The version text this program writes as "ProjectVer": the product version, "1.1.0.0" without one.
 QString OwnProjectVersion();
-// The "Writer" member this program puts into its project files.
-QString OwnProjectWriter();
 
 } // namespace pj

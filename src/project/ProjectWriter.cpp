@@ -2,7 +2,6 @@
 
 #include "project/ProjectJsonWriter.h"
 #include "project/ProjectPaths.h"
-#include "project/ProjectSystemTexts.h"
 
 #include <QFileInfo>
 
@@ -240,9 +239,6 @@ QByteArray WriteProjectBytes(const ProjectDocument& doc, const PathFolders& fold
     JsonWriter w;
     w.beginObject();
     w.memberText("ProjectVer", s.productVersion);
-    // Marks the file as this program's whatever its version text: readers of the format skip a
-    // member they do not know, and ours then never takes the file for an old one.
-    w.memberText("Writer", OwnProjectWriter());
     w.member("ScreenWidth", s.screenWidth);
     w.member("ScreenHeight", s.screenHeight);
     w.member("OutputWidth", s.outputWidth);

@@ -392,10 +392,6 @@ TEST_F(ProjectLoad, RotatedClipOfVeryOldFileGetsItsRectangleBack) {
     own["ProjectVer"] = OwnProjectVersion();
     ASSERT_LT(ProjectVersionNumber(OwnProjectVersion(), true), 21600);
     EXPECT_NEAR(firstOf(load(own).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
-    // A file this program wrote under another version text is known by its writer mark.
-    QJsonObject marked = file;
-    marked["Writer"] = OwnProjectWriter();
-    EXPECT_NEAR(firstOf(load(marked).doc, kTypeVideo).items[0].mediaPos.Left, 0.25, 1e-6);
 }
 
 TEST_F(ProjectLoad, ClipsWithoutMediaFactsAreProbed) {
