@@ -45,11 +45,13 @@ void EngineBridge::Announce(const tl::EditAnnouncement& change) {
     if (change.retime) {
         PreviewSeek(g_nSeekTime);
         SetbtnPlaySlipPos(g_nSeekTime);
+        // Items moved: the selection's frame shows only while its item lies under the play-head.
+        // (A live edit that moved nothing keeps the frame the user may be dragging.)
+        if (player.followSelection)
+            player.followSelection();
     } else if (!change.items.empty()) {
         RefreshPreview(); // nothing moved: the frame under the play-head is drawn again
     }
-    if (player.followSelection)
-        player.followSelection();
 }
 
 void EngineBridge::AnswerItemChange(TImageVideo* item, unsigned what) {

@@ -387,6 +387,7 @@ TEST_F(Editor, EditsOfItemsWithKeyframesAreRecorded) {
 TEST_F(Editor, KeyframeListsAreOneLiveStepThatCancelPutsBack) {
     TImageVideo* a = add(0, 4 * S);
     ASSERT_TRUE(a);
+    engine.setScene(a, 0x10);
     const auto frameAt = [](int64_t t, float angle) {
         KEYFRAME_DATA k;
         k.FrameParam.TDateTime = t;
@@ -414,7 +415,7 @@ TEST_F(Editor, KeyframeListsAreOneLiveStepThatCancelPutsBack) {
             EXPECT_EQ(a->KeyFrameItemNum(), int(lists[i].size()));
             EXPECT_EQ(a->m_DownKeyFrameNum, selections[i]);
             EXPECT_EQ(a->m_PkeyMainData != nullptr, selections[i] >= 0);
-            EXPECT_TRUE(engine.calls.contains("RefreshScene 0")) << "the engine shows them at once";
+            EXPECT_TRUE(engine.calls.contains("RefreshScene 0 quiet")) << "the engine shows them at once";
         }
         EXPECT_EQ(angles(), std::vector<float>{45});
         EXPECT_EQ(ed.g_ListAction.size(), steps) << "nothing recorded while the panel is open";
