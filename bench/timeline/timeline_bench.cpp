@@ -184,56 +184,38 @@ void benchEditing() {
         // Between two requests the editor's event loop runs (the repaint, work left for idle
         // time), as it does between a user's clicks; it is not part of a request's time.
         auto idle = [] { QCoreApplication::processEvents(); };
+        // One request after the idle time before it, timed into its figure.
+        auto timed = [&](Stats& figure, auto&& request) {
+            idle();
+            t.start();
+            request();
+            figure.add(t.stop(run));
+        };
         // Undo and redo of each kind of edit count in their own figures.
         auto undoRedo = [&] {
-            idle();
-            t.start();
-            ed.btnRebackClick();
-            undo.add(t.stop(run));
-            idle();
-            t.start();
-            ed.btnRecoverClick();
-            redo.add(t.stop(run));
+            timed(undo, [&] { ed.btnRebackClick(); });
+            timed(redo, [&] { ed.btnRecoverClick(); });
             ed.btnRebackClick();
         };
         for (int i = 0; i < 40; ++i) {
             run = i;
             TImageVideo* song = music->lstItem->at(5);
             const int64_t s0 = song->VideoItemInfo().nStartTimeLine;
-            idle();
-            t.start();
-            ed.MoveItem(song, nullptr, s0 + (i % 2 ? -200000 : 200000));
-            move.add(t.stop(run));
+            timed(move, [&] { ed.MoveItem(song, nullptr, s0 + (i % 2 ? -200000 : 200000)); });
             TImageVideo* clip = main->lstItem->at(main->lstItem->size() / 2);
-            idle();
-            t.start();
-            ed.TrimItem(clip, false, clip->VideoItemInfo().nEndTimeLine - (i % 2 ? -100000 : 100000));
-            trim.add(t.stop(run));
-            idle();
-            t.start();
-            ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)});
-            del.add(t.stop(run));
-            idle();
-            t.start();
-            ed.btnRebackClick();
-            undo.add(t.stop(run));
-            idle();
-            t.start();
-            ed.btnRecoverClick(); // the delete again
-            redo.add(t.stop(run));
+            timed(trim, [&] {
+                ed.TrimItem(clip, false, clip->VideoItemInfo().nEndTimeLine - (i % 2 ? -100000 : 100000));
+            });
+            timed(del, [&] { ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)}); });
+            timed(undo, [&] { ed.btnRebackClick(); });
+            timed(redo, [&] { ed.btnRecoverClick(); }); // the delete again
             ed.btnRebackClick();
             // A main-row clip split in two, and a clip dropped in before a third of the row: every
             // later clip and the items that follow them change place.
             TImageVideo* half = main->lstItem->at(main->lstItem->size() / 2);
-            idle();
-            t.start();
-            ed.SplitItem(half, half->VideoItemInfo().nStartTimeLine + 1000000);
-            split.add(t.stop(run));
+            timed(split, [&] { ed.SplitItem(half, half->VideoItemInfo().nStartTimeLine + 1000000); });
             undoRedo();
-            idle();
-            t.start();
-            ed.DropMaterialOnRow(tile, main, 0, main->lstItem->size() / 3);
-            add.add(t.stop(run));
+            timed(add, [&] { ed.DropMaterialOnRow(tile, main, 0, main->lstItem->size() / 3); });
             undoRedo();
             undoRedo(); // the trim, then the move
             undoRedo();
@@ -243,17 +225,11 @@ void benchEditing() {
         Stats delRow, undoRow;
         for (int k = 0; k < 15; ++k) {
             run = k;
-            idle();
-            t.start();
-            ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)});
-            delRow.add(t.stop(run));
+            timed(delRow, [&] { ed.DeleteItems({main->lstItem->at(main->lstItem->size() / 3)}); });
         }
         for (int k = 0; k < 15; ++k) {
             run = k;
-            idle();
-            t.start();
-            ed.btnRebackClick();
-            undoRow.add(t.stop(run));
+            timed(undoRow, [&] { ed.btnRebackClick(); });
         }
         const bool goal = n == 20000;
         char name[64];

@@ -101,7 +101,6 @@ public:
     void Announce(const tl::EditAnnouncement& change) override;
     bool HasScene(const TImageVideo* item) override;
     bool HasMedia(const TImageVideo* item) override;
-    bool HasCaption(const TImageVideo* item, int nTextIndex) override;
     // The engine objects made for the items (the bridge's own; items never hold them).
     const EngineBridgeHandles& Handles() const { return m_handles; }
 

@@ -96,10 +96,6 @@ bool EngineBridge::HasMedia(const TImageVideo* item) {
     return m_handles.Media(item) != nullptr;
 }
 
-bool EngineBridge::HasCaption(const TImageVideo* item, int nTextIndex) {
-    return m_handles.Caption(item, nTextIndex) != nullptr;
-}
-
 void EngineBridge::RefreshPreview() {
     if (m_hVirualVideo)
         ::rdVEPreviewRefresh(m_hVirualVideo);

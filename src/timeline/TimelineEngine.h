@@ -39,11 +39,9 @@ public:
     // announcement).
     virtual void RefreshPreview() = 0;
     // What the bridge made for an item (the handles are its own, never in the item's record):
-    // a scene (or audio media, or a zoom item's zoom range), a clip's media that zooms go onto,
-    // the caption of text nTextIndex.
+    // a scene (or audio media, or a zoom item's zoom range), a clip's media that zooms go onto.
     virtual bool HasScene(const TImageVideo* item) = 0;
     virtual bool HasMedia(const TImageVideo* item) = 0;
-    virtual bool HasCaption(const TImageVideo* item, int nTextIndex) = 0;
 
     // --- the timeline model mirrored into the engine ---
     // The whole model from the rows (virtual video made when missing).

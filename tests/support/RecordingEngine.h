@@ -39,7 +39,6 @@ public:
     void setCaption(const TImageVideo* item, int i, quintptr h) { handles[item].captions[i] = h; }
     bool HasScene(const TImageVideo* item) override { return scene(item) != 0; }
     bool HasMedia(const TImageVideo* item) override { return media(item) != 0; }
-    bool HasCaption(const TImageVideo* item, int i) override { return caption(item, i) != 0; }
 
     QStringList calls;
     int result = 1;
