@@ -54,6 +54,9 @@ void buildCaptions(HVIRTUALVIDEO vv, const CompItem& c, BuiltItem& built) {
             logged(rdVESetCaptionAnimation(vv, cap, t.nAnimation), "rdVESetCaptionAnimation");
         if (t.nMotionTime != 0)
             logged(rdVESetCaptionAnimationTime(vv, cap, t.nMotionTime), "rdVESetCaptionAnimationTime");
+        // A hidden row's texts are there but dark, as its scenes are.
+        if (!c.bShown)
+            logged(rdVESetCaptionStatus(cap, 0), "rdVESetCaptionStatus");
         built.captions[t.nTextIndex] = cap;
     }
 }

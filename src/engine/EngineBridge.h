@@ -63,18 +63,8 @@ public:
     // The project's aspect (m_nAspectRatio), which picks an overlay's file.
     void SetAspectRatio(int nAspectRatio) { m_nAspectRatio = nAspectRatio; }
     HVIRTUALVIDEO VirtualVideo() const { return m_hVirualVideo; } // g_hVirualVideo
-    // Captions for a text item's texts that have a picture and no caption yet, timed and placed
-    // by the composition's rules (as the export builds them).
-    void BuildTextCaptions(TImageVideo* item);
-
-    // The verbs of the rooms around the preview (main window, clip windows), which never call the
-    // engine themselves (EngineBridgeRoomVerbs.cpp). Each does nothing without a virtual video.
-    // A text item's captions shown or hidden (their pictures stay), or deleted: the item's texts
-    // then hold none, and the next BuildTextCaptions makes them again.
-    void SetTextCaptionsShown(TImageVideo* item, bool bShow);
-    void DeleteTextCaptions(TImageVideo* item);
-    int32_t PlayStatus() const { return m_nPlayStatus; } // g_nPlayStatus
-    int32_t PlayType() const { return m_nPlayType; }     // m_nPlayType
+    int32_t PlayStatus() const { return m_nPlayStatus; }          // g_nPlayStatus
+    int32_t PlayType() const { return m_nPlayType; }              // m_nPlayType
     // After a model change while not playing: the preview shows the play-head's frame again.
     void StopMaterial();
     // A loaded project's rows into the engine: the whole model (InitPlayAllMaterial), then every
@@ -200,7 +190,13 @@ private:
     void SetPlayStatus(int32_t nStatus);
     void SetTotalTime(int64_t nTotal);
     int PipLevel(const TTimeLineItem* row) const;
+    // Captions for the texts taken into c that have a picture and no caption yet, timed and placed
+    // by the composition's rules (as the export builds them), shown as showCaptions says.
     void buildTextCaptions(TImageVideo* item, CompItem& c);
+    // A text item's captions deleted and made again from the pictures its texts name now.
+    void remakeCaptions(TImageVideo* item);
+    // A text item's captions show while its row is shown and no text window stands in for them.
+    void showCaptions(TImageVideo* item);
     // AddScene with the rows and options taken once for many items; the item as taken into c.
     bool addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
                   const TakeOptions& options, CompItem& c);

@@ -93,6 +93,7 @@ void EngineBridge::buildTextCaptions(TImageVideo* item, CompItem& c) {
     for (int i = 0; i < built.captions.size(); ++i)
         if (built.captions[i])
             m_handles.SetCaption(item, i, built.captions[i]);
+    showCaptions(item);
 }
 
 void EngineBridge::RetakeCaptions(TImageVideo* item) {
@@ -102,12 +103,22 @@ void EngineBridge::RetakeCaptions(TImageVideo* item) {
             RetakeCaption(m_hVirualVideo, h, t);
 }
 
-void EngineBridge::BuildTextCaptions(TImageVideo* item) {
-    if (!item || !m_hVirualVideo)
-        return;
+void EngineBridge::remakeCaptions(TImageVideo* item) {
+    for (HCAPTION h : m_handles.TakeCaptions(item))
+        if (const int r = ::rdVEDeleteCaption(m_hVirualVideo, h); r != VE_RESULT_OK)
+            WriteLog(QStringLiteral("rdVEDeleteCaption failed, result:%1").arg(r));
     CompItem c = TakeItem(item, rowTypeOf(item, -1), Rows(), PreviewTakeOptions());
     if (c.nKind == Material_TYPE_TEXT)
         buildTextCaptions(item, c);
+}
+
+void EngineBridge::showCaptions(TImageVideo* item) {
+    const TTimeLineItem* row = item->TimeLineItem();
+    TimelineHost* host = TimelineHost::instance();
+    const bool shown = row && row->bUse && !(host && host->TextWindowStandsIn(item));
+    for (int i = 0; i < item->ArrTextInfo.size(); ++i)
+        if (const HCAPTION h = m_handles.Caption(item, i))
+            ::rdVESetCaptionStatus(h, shown ? 1 : 0);
 }
 
 bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
@@ -244,7 +255,7 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bR
     if (!row)
         return false;
     if (isTextRow(rowType))
-        TimelineHost::instance()->SetTextStatus(item, row->bUse);
+        showCaptions(item);
     else if (bRedraw && m_handles.Scene(item) && !isAudioKind(rowType))
         RefreshPreview();
     return false;
@@ -386,13 +397,16 @@ bool EngineBridge::InitPlayAllMaterial() {
 bool EngineBridge::LoadAllScenes() {
     if (!InitPlayAllMaterial())
         return false;
-    for (PTimeLineItem row : Rows())
-        if (row->lstItem)
-            for (TImageVideo* item : *row->lstItem)
-                if (item->VideoEditInfo()->bEdit || !row->bUse)
-                    RefreshScene(item, false);
-                else if (row->bMute)
-                    ApplyVolume(item, row); // the row's mute lies over the items' own volume
+    for (PTimeLineItem row : Rows()) {
+        if (!row->lstItem)
+            continue;
+        for (TImageVideo* item : *row->lstItem) {
+            if (item->VideoEditInfo()->bEdit || !row->bUse)
+                RefreshScene(item, false);
+            else if (row->bMute)
+                ApplyVolume(item, row); // the row's mute lies over the items' own volume
+        }
+    }
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);
     ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     return true;

@@ -61,26 +61,30 @@ void EngineBridge::AnswerItemChange(TImageVideo* item, unsigned what) {
         return;
     const bool textRow = row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO ||
                          item->MaterialType() == Material_TYPE_TEXT;
-    if ((what & tl::ChangedMedia) && !textRow)
+    if (textRow) {
+        // A text item is its captions: made again from new pictures (shown as they should be), or
+        // re-placed and re-timed, and shown or hidden.
+        if (what & tl::ChangedPictures)
+            remakeCaptions(item);
+        else if (what & tl::ChangedTexts)
+            RetakeCaptions(item);
+        if ((what & tl::ChangedShown) && !(what & tl::ChangedPictures))
+            showCaptions(item);
+        return;
+    }
+    if (what & tl::ChangedMedia)
         RecreateMedia(item); // its zooms go onto the new media
     if (what & tl::ChangedZooms)
         SyncZooms(item);
     // The settings step sets the sound, the row's mute and the shown state too.
     if (what & tl::ChangedSettings) {
-        if (!textRow)
-            RefreshScene(item, false, false);
+        RefreshScene(item, false, false);
     } else {
         if (what & tl::ChangedSound)
             ApplyVolume(item, row);
-        if (what & tl::ChangedShown) {
-            if (textRow)
-                TimelineHost::instance()->SetTextStatus(item, row->bUse);
-            else
-                ShowScene(item, row->bUse);
-        }
+        if (what & tl::ChangedShown)
+            ShowScene(item, row->bUse);
     }
-    if ((what & tl::ChangedTexts) && textRow)
-        RetakeCaptions(item);
     if ((what & tl::ChangedTransition) && row->nType == Material_TYPE_VIDEO && m_handles.Scene(item)) {
         // The clip's scene takes its transition (or none) as the composition builds it.
         const CompItem c = TakeItem(item, Material_TYPE_VIDEO, Rows(), PreviewTakeOptions());

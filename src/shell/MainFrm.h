@@ -370,10 +370,18 @@ public:
     QString GetTextImage(const QString& strTextConfig, TTextInfo& pInfo, QString& strBigImg, int nWidth,
                          int nHeight);
     void SaveTextInfo(TArrTextInfo& DestTextInfo, bool bFreeTextHandle);
-    void RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, bool bForceGetImg);
-    void DeleteTextInTimeLine(TImageVideo* ImageVideo);
-    void SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow);
-    void ResizeAllTextInTimeLine(bool bRefresh);
+    // Draws the pictures the text items lack (all of their pictures when forced) and hands them to
+    // the items through the timeline's editor, whose one announcement makes their captions again;
+    // the pictures they replace are deleted.
+    void RefreshTextsInTimeLine(const QList<TImageVideo*>& items, bool bForceGetImg);
+    void RefreshTextInTimeLine(TImageVideo* item, bool bForceGetImg = false) {
+        RefreshTextsInTimeLine({item}, bForceGetImg);
+    }
+    // The text panel's or the subtitle panel's windows over the player show the item's texts while
+    // it is edited there; its captions are hidden meanwhile.
+    bool TextWindowStandsIn(const TImageVideo* item) const;
+    // Every text drawn again for the player's new size, when a resize asked for it.
+    void ResizeAllTextInTimeLine();
     void SetTextWndVisible(HTEXTWND hWnd, bool bShow);
     void UpdateArrTextInfoToEditCtrl(HTEXTWND hWnd, const TArrTextInfo& texts);
     // The text item's windows over the player: created (the old set destroyed first), its texts

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -96,21 +97,26 @@ public:
         WriteLog(QStringLiteral("CreateNewVirualVideo CreateVirualVideo Finish"));
     }
 
-    // A text item's captions (its handles went with the old engine timeline); every item's scene
-    // then comes from the engine bridge (pj::AddItemToEngine: AddScene, AddTrans, RefreshScene).
+    // Every item's scene comes from the engine bridge (pj::AddItemToEngine: AddScene, AddTrans,
+    // RefreshScene), a text item's captions with it. A text that has no picture yet is drawn when
+    // the change finishes, all of them at once.
     void BuildItem(TImageVideo* item, int) override {
-        if (!m_form->m_engine || item->m_bOffline || item->FnType != Material_TYPE_TEXT)
-            return;
-        m_form->RefreshTextInTimeLine(item, false, false);
+        if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
+            m_texts.append(item->Serial());
     }
 
     tl::CompositionPort* Engine() override { return m_form->m_engine; }
     tl::TimelineEditor* Editor() override { return m_form->sbOption ? &m_form->sbOption->editor() : nullptr; }
 
     // Text pictures: the host's own TextPictureSize paints each text again for the new player
-    // and output frame, so BuildItem above gets captions of the new pictures.
+    // and output frame, so the captions are made of the new pictures.
 
     void FinishChange() override {
+        QList<TImageVideo*> texts;
+        for (uint64_t serial : std::exchange(m_texts, {}))
+            if (TImageVideo* item = TImageVideo::FindBySerial(serial))
+                texts.append(item);
+        m_form->RefreshTextsInTimeLine(texts, false);
         eb::EngineBridge* engine = m_form->m_engine;
         if (engine) {
             // Re-times every scene, takes the new length and shows the play-head's frame paused.
@@ -135,6 +141,7 @@ public:
 
 private:
     TfrmMain* m_form;
+    QList<uint64_t> m_texts; // text items built in the change, by serial
 };
 
 } // namespace

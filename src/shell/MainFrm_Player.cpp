@@ -66,7 +66,7 @@ void TfrmMain::createPlayerPanel() {
     t->beforePlay = [this] {
         if (m_textEdit) // a pending text edit is kept before the preview plays
             m_textEdit->CloseEdit(true);
-        ResizeAllTextInTimeLine(false);
+        ResizeAllTextInTimeLine();
     };
     auto timelinePlayer = [] {
         tl::SinglePlayerPort* e = tl::singlePlayer();

@@ -629,7 +629,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         // The texts come back without their pictures: drawn now, not first when the preview
         // plays, so that the player and an export show them at once.
         m_bNeedRecreateText = true;
-        ResizeAllTextInTimeLine(false);
+        ResizeAllTextInTimeLine();
     }
     if (m_engine) {
         m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);

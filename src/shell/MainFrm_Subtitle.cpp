@@ -143,11 +143,6 @@ void TfrmMain::createSubtitlePanel() {
     m_subtitlePictures->editor = [this]() -> tl::TimelineEditor* {
         return sbOption ? &sbOption->editor() : nullptr;
     };
-    m_subtitlePictures->onPictures = [this](TImageVideo* item) {
-        // An item that undo took off names no row; it gets its captions when it comes back.
-        if (item->TimeLineItem())
-            RefreshTextInTimeLine(item, false, false);
-    };
     SetShortcutCommand(keys::Command::OpenSubtitlePanel, [this] { btnAddNewSubtitleClick(false); });
     SetShortcutCommand(keys::Command::InsertSubtitle, [this] { btnAddNewSubtitleInEditClick(); });
     // A subtitle file dropped on the timeline imports its cues from the drop time.
@@ -266,7 +261,7 @@ TImageVideo* TfrmMain::AddSubtitleToTimeLine(const QString& styleTile, PTimeLine
         applySubtitleStyleTile(texts.first(), styleTile);
     sbOption->editor().TakeNewTexts(item, texts);
     item->FSelectedTextIndex = selected;
-    RefreshTextInTimeLine(item, false, true);
+    RefreshTextInTimeLine(item, true);
     // The block on the timeline shows the subtitle's words (the placeholder until typed into),
     // never the style file's name.
     item->RefreshText();
@@ -372,8 +367,7 @@ void TfrmMain::SetCurrentSubtitleItem(PNewSubtitleItem row) {
         item->RefreshText();
         list->SetCurrentRow(nullptr);
         list->RefreshText(old, item->GetText());
-        RefreshTextInTimeLine(item, true, true);
-        SetTextStatus(item, true);
+        RefreshTextInTimeLine(item, true);  // shown again: the window no longer stands in
         sbOption->editor().CloseLiveStep(); // the row's edit is one undo step
     }
     if (hSubtitleWnd) {
@@ -401,7 +395,6 @@ void TfrmMain::CreateSubtitleEditCtrl(PNewSubtitleItem row) {
         DestoryTextWnd(hSubtitleWnd);
     TImageVideo* item = row->imgText;
     hSubtitleWnd = CreateTextWnd(pnPlay, pnPlay->width(), pnPlay->height(), sub::SubtitleStyleFile(), 0, 0);
-    SetTextStatus(item, false); // while editing, the window shows the text
     if (!hSubtitleWnd) {
         WriteLog(QStringLiteral("--------CreateTextWnd failed------"));
         return;
@@ -420,6 +413,7 @@ void TfrmMain::CreateSubtitleEditCtrl(PNewSubtitleItem row) {
     if (!item->ArrTextInfo.isEmpty())
         TextWndSetFocusStatus(hSubtitleWnd, 0, 1);
     SetSubtitleWndEvents(row);
+    sbOption->editor().TextWindowsChanged(item); // while editing, the window shows the text
 }
 
 void TfrmMain::SaveSubtitleInfo(TImageVideo* item) {
@@ -664,13 +658,12 @@ void TfrmMain::ApplySubtitleInfoToAll(TImageVideo* source) {
                 if (!item || item->ArrTextInfo.isEmpty() || !sbOption->rows().IsVideoInTimeLine(item))
                     return;
                 frm.SetTip(QString(tip).replace(QStringLiteral("%s"), words));
-                DeleteTextInTimeLine(item);
                 // Every subtitle restyled goes into the one live step of the apply: one undo
                 // brings all of them back (with their pictures, which stay on disk for it).
                 TArrTextInfo texts = item->ArrTextInfo;
                 texts[0] = change.text;
                 sbOption->editor().LiveEditTexts(item, texts);
-                RefreshTextInTimeLine(item, false, false); // captions from the new pictures
+                RefreshTextInTimeLine(item); // captions from the new pictures
                 if (PNewSubtitleItem row = m_subtitlePanel->List()->FindRowOfItem(item); row && sourceRow)
                     row->imgStyle = sourceRow->imgStyle;
                 frm.SetPbPosition(percent, true);

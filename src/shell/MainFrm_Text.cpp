@@ -244,60 +244,55 @@ void TfrmMain::SaveTextInfo(TArrTextInfo& DestTextInfo, bool bFreeTextHandle) {
     }
 }
 
-void TfrmMain::RefreshTextInTimeLine(TImageVideo* ImageVideo, bool bRefresh, bool bForceGetImg) {
-    if (!ImageVideo || ImageVideo->MaterialType() != Material_TYPE_TEXT || ImageVideo->ArrTextInfo.isEmpty())
+void TfrmMain::RefreshTextsInTimeLine(const QList<TImageVideo*>& items, bool bForceGetImg) {
+    if (!sbOption)
         return;
     const QSize reference = GetFullScreenSizeByRatio();
-    DeleteTextInTimeLine(ImageVideo);
-    for (TTextInfo& t : ImageVideo->ArrTextInfo) {
-        if (!bForceGetImg && !t.strSaveImg.isEmpty() && QFileInfo::exists(t.strSaveImg))
+    std::vector<tl::DrawnTextPicture> drawn;
+    QList<QPair<TTextInfo, TTextInfo>> replaced; // deleted once the items name the new pictures
+    for (TImageVideo* item : items) {
+        if (!item || item->MaterialType() != Material_TYPE_TEXT)
             continue;
-        const TTextInfo old = t;
-        QString big;
-        t.strSaveImg =
-            GetTextImage(ImageVideo->strMaterialPath(), t, big, reference.width(), reference.height());
-        t.strSaveImg_FullScreen = big;
-        tx::DeleteSupersededPictures(old, t);
+        for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+            TTextInfo t = item->ArrTextInfo.at(i);
+            if (bForceGetImg || t.strSaveImg.isEmpty() || !QFileInfo::exists(t.strSaveImg)) {
+                const TTextInfo old = t;
+                QString big;
+                t.strSaveImg =
+                    GetTextImage(item->strMaterialPath(), t, big, reference.width(), reference.height());
+                t.strSaveImg_FullScreen = big;
+                replaced.append({old, t});
+            }
+            // Every text is named, drawn now or not: the item's captions are all made again.
+            drawn.push_back({item, i, t.strSaveImg, t.strSaveImg_FullScreen});
+        }
     }
-    if (!m_engine || !m_engine->HasVirtualVideo())
-        return;
-    // Timed and placed by the composition's rules, as the export does.
-    m_engine->BuildTextCaptions(ImageVideo);
-    if (!ImageVideo->bUse() || textPanelOpen())
-        m_engine->SetTextCaptionsShown(ImageVideo, false);
-    if (bRefresh)
-        m_engine->RefreshPreview();
+    sbOption->editor().TakeTextPictures(drawn);
+    for (const auto& [old, now] : replaced)
+        tx::DeleteSupersededPictures(old, now);
 }
 
-void TfrmMain::DeleteTextInTimeLine(TImageVideo* ImageVideo) {
-    if (!ImageVideo || ImageVideo->MaterialType() != Material_TYPE_TEXT)
-        return;
-    if (m_engine)
-        m_engine->DeleteTextCaptions(ImageVideo);
+bool TfrmMain::TextWindowStandsIn(const TImageVideo* item) const {
+    if (!item)
+        return false;
+    if (m_textEdit && m_textEdit->IsInEditStatus() && m_textEdit->EditedItem() == item)
+        return true;
+    const PNewSubtitleItem row =
+        hSubtitleWnd && m_subtitlePanel ? m_subtitlePanel->List()->CurrentRow() : nullptr;
+    return row && row->imgText == item;
 }
 
-void TfrmMain::SetTextStatus(TImageVideo* VideoTimeLineItem, bool bShow) {
-    if (!VideoTimeLineItem || !VideoTimeLineItem->TimeLineItem())
-        return;
-    if (bShow && !VideoTimeLineItem->TimeLineItem()->bUse)
-        return;
-    if (!m_engine || !m_engine->HasVirtualVideo())
-        return;
-    m_engine->SetTextCaptionsShown(VideoTimeLineItem, bShow);
-    m_engine->RefreshPreview();
-}
-
-void TfrmMain::ResizeAllTextInTimeLine(bool bRefresh) {
+void TfrmMain::ResizeAllTextInTimeLine() {
     if (!g_ListItem || !m_bNeedRecreateText)
         return;
     if (m_engine && m_engine->PlayType() == 0 && m_engine->PlayStatus() == eb::PLAY_STATUS_PLAYING)
         return;
-    for (TTimeLineItem* row : *g_ListItem) {
-        if (!row->lstItem || (row->nType != Material_TYPE_TEXT && row->nType != Material_TYPE_TEXT_AUDIO))
-            continue;
-        for (TImageVideo* item : *row->lstItem)
-            RefreshTextInTimeLine(item, bRefresh, false);
-    }
+    QList<TImageVideo*> texts;
+    for (TTimeLineItem* row : *g_ListItem)
+        if (row->lstItem && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
+            for (TImageVideo* item : *row->lstItem)
+                texts.append(item);
+    RefreshTextsInTimeLine(texts, false);
     m_bNeedRecreateText = false;
 }
 
@@ -337,7 +332,7 @@ bool TfrmMain::CreateEditTextWnd(TImageVideo* item) {
     }
     TextWndSetFocusEventFun(hEditTextWnd, OnTextWndFocus, item);
     TextWndSetTextChangeEventFun(hEditTextWnd, OnTextWndTextChange, item);
-    SetTextStatus(item, false); // the windows stand in for the captions while the item is edited
+    sbOption->editor().TextWindowsChanged(item); // they stand in for its captions while it is edited
     TArrTextInfo texts = item->ArrTextInfo;
     for (TTextInfo& t : texts)
         if (IsSlideRectEmpty(t.rcPos)) { // unplaced: where the style file puts it

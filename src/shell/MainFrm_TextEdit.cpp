@@ -44,9 +44,7 @@ void TfrmMain::createTextEditPanel() {
         DestoryTextWnd(hEditTextWnd);
         hEditTextWnd = nullptr;
     };
-    hooks.deleteCaptions = [this](TImageVideo* item) { DeleteTextInTimeLine(item); };
-    hooks.setTextStatus = [this](TImageVideo* item, bool show) { SetTextStatus(item, show); };
-    hooks.refreshCaptions = [this](TImageVideo* item) { RefreshTextInTimeLine(item, true, false); };
+    hooks.refreshCaptions = [this](TImageVideo* item) { RefreshTextInTimeLine(item); };
     hooks.showTimelinePlayer = [] {
         if (tl::TransportPort* t = tl::transport())
             t->SwithcMainPlay(true);
@@ -106,7 +104,7 @@ void TfrmMain::createTextEditPanel() {
         int selected = 0;
         if (GetTextDefaultImage(*item, texts, &selected) && sbOption->editor().TakeNewTexts(item, texts)) {
             item->FSelectedTextIndex = selected;
-            RefreshTextInTimeLine(item, false, false);
+            RefreshTextInTimeLine(item);
         }
     };
     m_timelineHost->setTextEditPanel(m_textEdit);

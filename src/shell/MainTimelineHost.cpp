@@ -152,7 +152,7 @@ bool TMainTimelineHost::IsRecordPanelOpen() {
     return g_bRecordAudioIsShow;
 }
 
-void TMainTimelineHost::SetTextStatus(TImageVideo* item, bool bUse) {
-    if (auto* w = qobject_cast<TfrmMain*>(m_mainWindow))
-        w->SetTextStatus(item, bUse);
+bool TMainTimelineHost::TextWindowStandsIn(const TImageVideo* item) {
+    auto* w = qobject_cast<TfrmMain*>(m_mainWindow);
+    return w && w->TextWindowStandsIn(item);
 }

@@ -32,7 +32,7 @@ public:
     // The split command of the main window (a click on the play-head knob).
     void btnSplitClick() override;
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo) override;
-    void SetTextStatus(TImageVideo* item, bool bUse) override;
+    bool TextWindowStandsIn(const TImageVideo* item) override;
     // The property panel: opened by a click on a clip, Alt+E and the Edit commands.
     void setClipEditPanel(ce::TClipEditPanel* panel) { m_clipEdit = panel; }
     // Text items open the text panel instead; one panel is open at a time.

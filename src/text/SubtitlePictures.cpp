@@ -129,24 +129,23 @@ void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
         --m_inFlight;
     const bool stale = m_flightGeneration.isEmpty() || m_flightGeneration.takeFirst() != m_generation;
     tl::TimelineEditor* writer = editor ? editor() : nullptr;
-    TImageVideo* last = nullptr;
+    std::vector<tl::DrawnTextPicture> taken;
     for (const SubtitlePicture& p : batch) {
         TImageVideo* item = stale ? nullptr : TImageVideo::FindBySerial(p.serial);
         // The item may have gone or changed its text since: then these pictures are not its own.
         // Or it got pictures of its own meanwhile (it was edited and drawn at once).
-        const bool fits = item && p.textIndex < item->ArrTextInfo.size() && !p.small.isEmpty() &&
+        const bool fits = writer && item && p.textIndex < item->ArrTextInfo.size() && !p.small.isEmpty() &&
                           sameRecord(item->ArrTextInfo.at(p.textIndex), p.drawn) &&
                           !QFile::exists(item->ArrTextInfo.at(p.textIndex).strSaveImg);
-        if (!fits || !writer || !writer->TakeTextPictures(item, p.textIndex, p.small, p.big)) {
+        if (fits) {
+            taken.push_back({item, p.textIndex, p.small, p.big});
+        } else {
             QFile::remove(p.small);
             QFile::remove(p.big);
-            continue;
         }
-        if (item != last && last && onPictures)
-            onPictures(last);
-        last = item;
     }
-    if (last && onPictures)
-        onPictures(last);
+    // One announcement for the batch: the captions of all its items are made at once.
+    if (!taken.empty())
+        writer->TakeTextPictures(taken);
     feed();
 }

@@ -59,11 +59,9 @@ public:
     // Forgets everything queued (the project is closing); batches in flight are dropped on arrival.
     void Clear();
     int Pending() const { return int(m_queue.size()) + m_inFlight; }
-    // The timeline's editor, which writes the pictures into the items' texts; without one the
-    // pictures that come back are thrown away.
+    // The timeline's editor, which writes the pictures into the items' texts (and has the captions
+    // made of them); without one the pictures that come back are thrown away.
     std::function<tl::TimelineEditor*()> editor;
-    // Called on the GUI thread for each item whose texts took their new pictures.
-    std::function<void(TImageVideo*)> onPictures;
 
     static constexpr int kBatch = 32;
 

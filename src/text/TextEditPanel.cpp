@@ -400,9 +400,6 @@ void TTextEditPanel::btnEditText_CancelClick() {
         m_hooks.showTimelinePlayer();
     if (TImageVideo* item = EditedItem()) {
         m_bIsInEditStatus = false;
-        // The captions of the texts being dropped go first; the restored texts get new ones.
-        if (m_hooks.deleteCaptions)
-            m_hooks.deleteCaptions(item);
         // The panel's steps are dropped: the texts of the opening come back without a step.
         TArrTextInfo texts;
         CopyTextInfoArray(texts, item->FBackTextInfo);
@@ -411,10 +408,8 @@ void TTextEditPanel::btnEditText_CancelClick() {
         if (tl::TimelineEditor* ed = editor())
             ed->TakePanelTexts(item, texts);
         item->RefreshText();
-        if (m_hooks.refreshCaptions)
+        if (m_hooks.refreshCaptions) // the restored texts' captions, shown again
             m_hooks.refreshCaptions(item);
-        if (m_hooks.setTextStatus)
-            m_hooks.setTextStatus(item, true);
     }
     ClearTextEditTempActionList();
     closePanel();

@@ -50,12 +50,12 @@ public:
         // destroyed (the texts are a copy the panel hands to the timeline's editor).
         std::function<void(TArrTextInfo&)> saveTexts;
         std::function<void()> destroyWindows;
-        std::function<void(TImageVideo*)> deleteCaptions; // DeleteTextInTimeLine
-        std::function<void(TImageVideo*, bool)> setTextStatus;
-        std::function<void(TImageVideo*)> refreshCaptions; // RefreshTextInTimeLine(item, true, false)
-        std::function<void()> showTimelinePlayer;          // SwithcMainPlay(true)
-        std::function<void()> afterClose;                  // IsShowSelectedVideoUpLayer
-        std::function<void(TImageVideo*)> previewEffect;   // the texts played with their effects
+        // The pictures the item's texts lack are drawn and its captions made again (and shown,
+        // once the panel no longer edits it).
+        std::function<void(TImageVideo*)> refreshCaptions;
+        std::function<void()> showTimelinePlayer;        // SwithcMainPlay(true)
+        std::function<void()> afterClose;                // IsShowSelectedVideoUpLayer
+        std::function<void(TImageVideo*)> previewEffect; // the texts played with their effects
         // The item's texts as its style file first gives them (Reset goes back to these).
         std::function<TArrTextInfo(TImageVideo*)> firstReadTexts;
         std::function<QStringList()> fonts;

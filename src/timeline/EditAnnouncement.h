@@ -27,13 +27,16 @@ enum ItemChange : unsigned {
     ChangedTransition = 1u << 2,
     // A main-track clip's zoom items were added, removed or changed.
     ChangedZooms = 1u << 3,
-    // Shown or hidden: its own switch or its row's.
+    // Shown or hidden: its own switch or its row's, or (a text item) a text window over the player
+    // began or stopped standing in for its captions.
     ChangedShown = 1u << 4,
     // Its sound: its volume or mute, or its row's mute.
     ChangedSound = 1u << 5,
-    // A text item's texts: their captions take the texts' places, times, fades and animations (a
-    // new picture of a text is drawn, and its caption made, by the text room).
+    // A text item's texts: their captions take the texts' places, times, fades and animations.
     ChangedTexts = 1u << 6,
+    // A text item's pictures were drawn (by the text room or the subtitle job): its captions are
+    // made again from the pictures its texts now name.
+    ChangedPictures = 1u << 7,
 };
 
 struct ItemChanges {

@@ -54,6 +54,14 @@ struct LiveEdit {
     const TAudioEqState* eq = nullptr;                     // its equalizer
 };
 
+// The pictures drawn for one text of an item (TimelineEditor::TakeTextPictures): the file its
+// caption shows (small) and the one the export uses (big).
+struct DrawnTextPicture {
+    TImageVideo* item = nullptr;
+    int textIndex = -1;
+    QString small, big;
+};
+
 // A loaded project's row, handed to TimelineEditor::LoadRows: its kind and switches, and its items
 // as the project file gives them (built by the loader, on no row yet).
 struct LoadedRow {
@@ -280,11 +288,17 @@ public:
     // engine mirrors the item at once. The panel's OK records the step once (CloseLiveStep), its
     // Cancel puts the keyframes of before back (CancelLiveStep). False for an item not on its row.
     bool LiveEditKeyFrames(TImageVideo* item, const std::vector<KEYFRAME_DATA>& frames, int selected);
-    // Pictures drawn off the GUI thread for text textIndex of an item as it stands: the text takes
-    // the files its caption shows (small) and the export uses (big). Not an undo step and no change
-    // of the project: the pictures follow from the texts, which stay as they are, and are drawn
-    // again for texts that undo brings back. False when the item has no such text.
-    bool TakeTextPictures(TImageVideo* item, int textIndex, const QString& small, const QString& big);
+    // Pictures drawn for texts as they stand (by the text room, or off the GUI thread by the subtitle
+    // job): each text takes its files, and every item named gets its captions made again from the
+    // pictures its texts now name, in one announcement however many items there are (a resized
+    // player redraws every subtitle). Not an undo step and no change of the project: the pictures
+    // follow from the texts, which stay as they are, and are drawn again for texts that undo brings
+    // back. A picture for a text its item does not have is skipped; false when none was taken.
+    bool TakeTextPictures(const std::vector<DrawnTextPicture>& drawn);
+    // A text window over the player began or stopped standing in for an item's captions (the text
+    // panel or the subtitle panel opened on it, or left it): the engine shows or hides them as
+    // TimelineHost::TextWindowStandsIn now says. No record changes.
+    void TextWindowsChanged(TImageVideo* item);
     // A text item just put on its row (a library tile, a new subtitle) takes the texts read from
     // its style file: no undo step of its own, as the item's adding is the step that undo takes
     // back whole. False for an item not on its row.

@@ -172,7 +172,6 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     SendUsageTask(AddMaterialUsageTask(img->MaterialNetInfo));
     tl::TransportPort* tp = tl::transport();
     tl::OverlayPort* ov = tl::overlay();
-    TimelineHost* host = TimelineHost::instance();
     if (tp) {
         ov->ClosePictureInVideoUpLayer();
         tp->SwithcMainPlay(false);
@@ -314,8 +313,6 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
             tp->PreviewSeek(g_nSeekTime + 100000);
         tp->SetbtnPlaySlipPos(g_nSeekTime);
     }
-    if (!item->bUse() && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
-        host->SetTextStatus(item, false);
     return item;
 }
 

@@ -1,7 +1,8 @@
 // The texts of an item written for a panel that records its own undo steps (the text panel keeps
 // one step per change and hands them over on OK; its Cancel drops them and puts the texts of the
-// opening back), for a new text item (the texts of its style file) and for the picture job (the
-// pictures drawn off the GUI thread), so that the editor stays the one writer of the item's record.
+// opening back), for a new text item (the texts of its style file) and for the pictures drawn of
+// texts, so that the editor stays the one writer of the item's record. The text windows that stand
+// in for captions are announced here too: the engine bridge alone shows and hides captions.
 #include "timeline/EditAnnouncement.h"
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
@@ -14,20 +15,33 @@ bool TimelineEditor::TakePanelTexts(TImageVideo* item, const TArrTextInfo& texts
         return false;
     item->ArrTextInfo = texts; // the panel's OK marks the project changed; its Cancel does not
     // The captions take the texts' times and places, and the item's row its timing; the text room
-    // makes the captions of new pictures.
+    // draws the new pictures and hands them over (TakeTextPictures).
     noteChange(item, ChangedTexts);
     announce(item->TimeLineItem(), true);
     return true;
 }
 
-bool TimelineEditor::TakeTextPictures(TImageVideo* item, int textIndex, const QString& small,
-                                      const QString& big) {
-    if (!item || textIndex < 0 || textIndex >= item->ArrTextInfo.size())
-        return false;
-    TTextInfo& text = item->ArrTextInfo[textIndex];
-    text.strSaveImg = small;
-    text.strSaveImg_FullScreen = big;
-    return true;
+bool TimelineEditor::TakeTextPictures(const std::vector<DrawnTextPicture>& drawn) {
+    bool taken = false;
+    for (const DrawnTextPicture& p : drawn) {
+        if (!p.item || p.textIndex < 0 || p.textIndex >= p.item->ArrTextInfo.size())
+            continue;
+        TTextInfo& text = p.item->ArrTextInfo[p.textIndex];
+        text.strSaveImg = p.small;
+        text.strSaveImg_FullScreen = p.big;
+        noteChange(p.item, ChangedPictures); // an item off its row is passed over by the engine
+        taken = true;
+    }
+    if (taken)
+        announce(nullptr, false);
+    return taken;
+}
+
+void TimelineEditor::TextWindowsChanged(TImageVideo* item) {
+    if (!onItsRow(item))
+        return;
+    noteChange(item, ChangedShown);
+    announce(item->TimeLineItem(), false);
 }
 
 bool TimelineEditor::TakeNewTexts(TImageVideo* item, const TArrTextInfo& texts) {

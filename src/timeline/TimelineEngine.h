@@ -186,7 +186,9 @@ public:
     virtual void SetOptionBtnStatus() {}
     virtual void SetbtnSplitStatus(int64_t nTime) { (void)nTime; }
     virtual void SetKeyFrameBtnState(int64_t nTime) { (void)nTime; }
-    virtual void SetTextStatus(TImageVideo* item, bool bUse) { (void)item, (void)bUse; }
+    // A text window over the player (the text panel's or the subtitle panel's) shows the item's
+    // texts while it is edited: its captions are hidden meanwhile.
+    virtual bool TextWindowStandsIn(const TImageVideo* item) { return (void)item, false; }
     virtual void DisplayVideoItemImage(int64_t nScrollPos, bool bForce) { (void)nScrollPos, (void)bForce; }
     virtual void StopRefreshVideoItemImage() {}
     virtual void ClearVideoItemImage() {}

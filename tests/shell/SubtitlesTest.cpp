@@ -311,10 +311,17 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
     EXPECT_TRUE(panel->List()->Editor()->toPlainText().endsWith(QStringLiteral("Hey")));
 
     // Once another row is current, the old window's events are gone with it; the new one works.
+    // The window stands in for the caption of its row's subtitle; once another row is current,
+    // the caption shows again and the new row's is dark.
+    EXPECT_FALSE(vetest::captionShown(item, 0));
     panel->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitleInEdit"))->click();
     ASSERT_NE(panel->List()->CurrentRow(), row);
     const SLIDE_RECT kept = item->ArrTextInfo.first().rcPos;
     EXPECT_NEAR((kept.Left + kept.Right) / 2 * W, movedTo, 0.5) << "saved when the row closed";
+    EXPECT_TRUE(vetest::captionShown(item, 0));
+    TImageVideo* next = panel->List()->CurrentRow()->imgText;
+    EXPECT_TRUE(vetest::captionHandle(next, 0));
+    EXPECT_FALSE(vetest::captionShown(next, 0));
 }
 
 // Words typed into a subtitle's window are one undo step once its row closes: the main window's

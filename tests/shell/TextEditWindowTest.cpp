@@ -125,6 +125,7 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     EXPECT_EQ(w->hEditTextWnd->Focus(), 2);
     EXPECT_TRUE(vetest::captionHandle(item, 2))
         << "captions kept (hidden) while the windows stand in for them";
+    EXPECT_FALSE(vetest::captionShown(item, 2));
     auto* memo = child<QPlainTextEdit>("mmText");
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Second"));
     EXPECT_EQ(child<TMySpinEdit>("edFontSize")->text(), QStringLiteral("40"));
@@ -177,7 +178,9 @@ TEST_F(TextEditWindow, AClickOnATextItemOpensItsWindowsAndOkKeepsTheEditAsUndoSt
     const TTextInfo& edited = item->ArrTextInfo.at(2);
     EXPECT_EQ(TextParamText(edited.TextParam), QStringLiteral("Hello!"));
     EXPECT_EQ(edited.TextParam.nFontSize, 150);
-    EXPECT_TRUE(vetest::captionHandle(item, 2)) << "captions made again";
+    EXPECT_TRUE(vetest::captionShown(item, 2)) << "captions made again, and shown";
+    EXPECT_EQ(enginestate::Of(w->m_engine->VirtualVideo()), enginestate::Fresh(*w->m_engine))
+        << "the old captions went; the new ones are placed and timed as a fresh build";
     EXPECT_EQ(item->strDisplayText(), item->GetText());
 
     // Undo goes back step by step: the last step is the state before the alignment.
@@ -233,7 +236,8 @@ TEST_F(TextEditWindow, CancelAndResetPutTheTextsBack) {
     ASSERT_EQ(item->TextCount(), atOpening.size());
     EXPECT_EQ(item->ArrTextInfo.at(0).TextParam.nFontSize, atOpening.at(0).TextParam.nFontSize);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.at(0).TextParam), QStringLiteral("Title"));
-    EXPECT_TRUE(vetest::captionHandle(item, 0)) << "captions made again";
+    EXPECT_TRUE(vetest::captionShown(item, 0)) << "captions made again, and shown";
+    EXPECT_EQ(enginestate::Of(w->m_engine->VirtualVideo()), enginestate::Fresh(*w->m_engine));
 }
 
 TEST_F(TextEditWindow, EffectTilesSelectTheAnimationOfTheirKeyAndAPanelWithoutWindowsSaysSo) {

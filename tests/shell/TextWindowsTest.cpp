@@ -6,6 +6,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainTimelineHost.h"
 #include "support/EngineHandles.h"
+#include "support/EngineState.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "timeline/TimelineGlobals.h"
@@ -90,19 +91,20 @@ TEST_F(TextWindows, TextItemGetsPicturesAndCaptionsTimedAsTheExportTimesThem) {
 
     // A forced render makes new pictures and deletes the ones it replaced.
     const QString old = first.strSaveImg, oldBig = first.strSaveImg_FullScreen;
-    w->RefreshTextInTimeLine(item, true, true);
+    w->RefreshTextInTimeLine(item, true);
     EXPECT_NE(item->ArrTextInfo.at(0).strSaveImg, old);
     EXPECT_TRUE(QFileInfo::exists(item->ArrTextInfo.at(0).strSaveImg));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_FALSE(QFileInfo::exists(oldBig));
-    EXPECT_TRUE(vetest::captionHandle(item, 0));
+    // The captions were made again, not added beside the old ones.
+    EXPECT_EQ(enginestate::Of(w->m_engine->VirtualVideo()), enginestate::Fresh(*w->m_engine));
+    EXPECT_TRUE(vetest::captionShown(item, 0));
 
     w->m_engine->SeekToTime(true, start + S);
     shoot(w, "caption-in-player.png");
 
-    w->DeleteTextInTimeLine(item);
-    for (int i = 0; i < item->ArrTextInfo.size(); ++i)
-        EXPECT_FALSE(vetest::captionHandle(item, i));
+    ASSERT_TRUE(w->sbOption->editor().DeleteItems({item}));
+    EXPECT_EQ(enginestate::Of(w->m_engine->VirtualVideo()), enginestate::Fresh(*w->m_engine));
 }
 
 TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen) {

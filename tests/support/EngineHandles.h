@@ -4,6 +4,8 @@
 // engine).
 #include "engine/EngineBridge.h"
 #include "timeline/ImageVideo.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
 
 namespace vetest {
 
@@ -25,6 +27,12 @@ inline HMEDIA backgroundHandle(const TImageVideo* item, const eb::EngineBridge* 
 inline HCAPTION captionHandle(const TImageVideo* item, int nTextIndex,
                               const eb::EngineBridge* bridge = nullptr) {
     return bridgeHandles(bridge).Caption(item, nTextIndex);
+}
+
+// Whether the item's caption of text nTextIndex shows on the player (false without one).
+inline bool captionShown(const TImageVideo* item, int nTextIndex, const eb::EngineBridge* bridge = nullptr) {
+    ve::Locked lk(captionHandle(item, nTextIndex, bridge), ve::Kind::Caption);
+    return lk && lk.as<ve::Caption>().enabled;
 }
 
 } // namespace vetest

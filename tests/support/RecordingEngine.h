@@ -157,7 +157,9 @@ public:
     void UpdateAllSceneTimeline(TImageVideo*, TTimeLineItem*, bool, bool) override { calls << "Retime"; }
     // The end of one request (the bridge re-times the announced row, or every row, there).
     // Each changed item is answered first, as the bridge does.
+    std::vector<tl::ItemChanges> announced; // every item change announced, in order
     void Announce(const tl::EditAnnouncement& a) override {
+        announced.insert(announced.end(), a.items.begin(), a.items.end());
         for (const tl::ItemChanges& c : a.items)
             answer(c.item, c.what);
         calls << (a.row ? QString("Announce %1").arg(a.row->nType) : QStringLiteral("Announce")) +
@@ -169,25 +171,28 @@ public:
             return;
         const bool textRow = row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO ||
                              item->MaterialType() == Material_TYPE_TEXT;
-        if ((what & tl::ChangedMedia) && !textRow && scene(item))
+        if (textRow) {
+            if (what & tl::ChangedPictures)
+                calls << "RemakeCaptions";
+            else if (what & tl::ChangedTexts)
+                calls << "RetakeCaptions";
+            if ((what & tl::ChangedShown) && !(what & tl::ChangedPictures))
+                calls << QString("ShowCaptions %1").arg(row->bUse && !TextWindowStandsIn(item));
+            return;
+        }
+        if ((what & tl::ChangedMedia) && scene(item))
             calls << "RecreateMedia";
         if (what & tl::ChangedZooms)
             syncZooms(item);
         if (what & tl::ChangedSettings) {
-            if (!textRow && scene(item))
+            if (scene(item))
                 RefreshScene(item, false, false);
         } else {
             if (what & tl::ChangedSound)
                 ApplyVolume(item, row);
-            if (what & tl::ChangedShown) {
-                if (textRow)
-                    SetTextStatus(item, row->bUse);
-                else
-                    ShowScene(item, row->bUse);
-            }
+            if (what & tl::ChangedShown)
+                ShowScene(item, row->bUse);
         }
-        if ((what & tl::ChangedTexts) && textRow)
-            calls << "RetakeCaptions";
         if ((what & tl::ChangedTransition) && row->nType == Material_TYPE_VIDEO && scene(item)) {
             calls << "AddTrans";
             recordTransition(item, item->imgTrans());
@@ -245,7 +250,8 @@ public:
     void ShowToast(const QString& text, int) override { calls << "Toast " + text; }
     bool IsInEditStatus() override { return editStatus; }
     void UnSelectedVideoTimeLineItem(TImageVideo*) override { calls << "UnSelectAll"; }
-    void SetTextStatus(TImageVideo*, bool b) override { calls << QString("TextStatus %1").arg(b); }
+    const TImageVideo* textWindowOn = nullptr; // the item a text window stands in for
+    bool TextWindowStandsIn(const TImageVideo* item) override { return item && item == textWindowOn; }
     void DisplayVideoItemImage(int64_t, bool) override { calls << "DisplayThumbnails"; }
     void ClearVideoItemImage() override { calls << "ClearThumbnails"; }
 };

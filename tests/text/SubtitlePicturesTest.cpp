@@ -3,8 +3,10 @@
 // others away.
 #include "text/SubtitlePictures.h"
 #include "support/QtTestApp.h"
+#include "support/RecordingEngine.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndSet.h"
+#include "timeline/EditAnnouncement.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
 
@@ -65,10 +67,9 @@ TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
     QList<PTimeLineItem>* noRows = nullptr;
     TimelineRows rows(noRows);
     tl::TimelineEditor editor(rows);
+    RecordingEngine engine; // hears the editor's announcements
     TSubtitlePictureJob job;
     job.editor = [&] { return &editor; };
-    QList<TImageVideo*> told;
-    job.onPictures = [&](TImageVideo* item) { told << item; };
     job.Add(list, {QSize(320, 180), QSize(1280, 720), dir.path()});
     // Changed after it was handed over: the picture drawn for its old words is not its own.
     SetTextParamText(list.first()->ArrTextInfo[0].TextParam, QStringLiteral("typed since"));
@@ -78,6 +79,13 @@ TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
     items.pop_back();
     list.removeLast();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job.Pending() == 0; }, 30000));
+    // The items whose texts took pictures are announced so, for their captions to be made.
+    QList<TImageVideo*> told;
+    for (const tl::ItemChanges& c : engine.announced)
+        if (c.what & tl::ChangedPictures)
+            told << c.item;
+    // Each batch of pictures is one announcement.
+    EXPECT_LE(engine.calls.count(QStringLiteral("Announce untimed")), 4);
     EXPECT_EQ(TImageVideo::FindBySerial(goneSerial), nullptr);
     EXPECT_TRUE(list.first()->ArrTextInfo.first().strSaveImg.isEmpty());
     EXPECT_FALSE(told.contains(list.first()));

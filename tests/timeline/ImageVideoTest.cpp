@@ -285,7 +285,7 @@ TEST_F(Items, HidingARowPerType) {
     PTimeLineItem music = rows.AutoAddNewTimeLine(4);
     engine.setScene(add(music, 1000000, 4), 0x40);
     PTimeLineItem text = rows.AutoAddNewTimeLine(1);
-    add(text, 1000000, 1);
+    TImageVideo* title = add(text, 1000000, 1);
 
     // The switch is one announcement that nothing moved; the bridge shows or hides the scenes.
     EXPECT_EQ(ed.SwitchRowShown(main), "strToastHideLine");
@@ -302,7 +302,17 @@ TEST_F(Items, HidingARowPerType) {
     EXPECT_FALSE(music->lstItem->at(0)->bUse());
     engine.calls.clear();
     ed.SwitchRowShown(text);
-    EXPECT_EQ(engine.calls, (QStringList{"TextStatus 0", "Announce 1 untimed"}));
+    EXPECT_EQ(engine.calls, (QStringList{"ShowCaptions 0", "Announce 1 untimed"}));
+
+    // Shown again, a text's captions stay dark while a text window over the player stands in.
+    engine.textWindowOn = title;
+    engine.calls.clear();
+    ed.SwitchRowShown(text);
+    EXPECT_EQ(engine.calls, (QStringList{"ShowCaptions 0", "Announce 1 untimed"}));
+    engine.textWindowOn = nullptr;
+    engine.calls.clear();
+    ed.TextWindowsChanged(title);
+    EXPECT_EQ(engine.calls, (QStringList{"ShowCaptions 1", "Announce 1 untimed"}));
 }
 
 TEST_F(Items, MutingARowKeepsTheItemsOwnMute) {
