@@ -289,6 +289,28 @@ QFont fontOf(const RD_VE_TEXT_PARAM& p, double pixelSize) {
     return font;
 }
 
+// Qt takes the outline of a glyph of 64 pixels or more from the face's unscaled outline, which
+// lacks the bold that Qt synthesises for a face without a bold weight (the default CJK faces have
+// none): the player's picture of a text was bold and the export's full-frame picture was not.
+// Text is therefore laid out at no more than this size (with room to spare) and its outline
+// scaled up.
+constexpr double kLargestOutlinePixels = 48;
+
+// layoutText for the text at px pixels in a box of w × h.
+Outline layoutAtSize(const RD_VE_TEXT_PARAM& p, double px, double w, double h, QLineF* caret = nullptr) {
+    const double k = std::max(1.0, px / kLargestOutlinePixels);
+    Outline laid = layoutText(p, fontOf(p, px / k), w / k, h / k, caret);
+    if (k == 1.0)
+        return laid;
+    QTransform up;
+    up.scale(k, k);
+    Outline out;
+    out.add(laid, up);
+    if (caret)
+        *caret = up.map(*caret);
+    return out;
+}
+
 } // namespace
 
 QString ParamText(const RD_VE_TEXT_PARAM& p) {
@@ -311,7 +333,7 @@ QLineF TextCaretLine(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
     QLineF caret;
-    layoutText(p, fontOf(p, px), std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin), &caret);
+    layoutAtSize(p, px, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin), &caret);
     return caret.translated(margin, margin);
 }
 
@@ -337,10 +359,9 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
         return img;
     const double scale = fontScale > 0 ? fontScale : 1.0;
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
-    const QFont font = fontOf(p, px);
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
-    Outline text = layoutText(p, font, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
+    Outline text = layoutAtSize(p, px, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
     QTransform shift;
     shift.translate(margin, margin);
     Outline placed;

@@ -260,3 +260,20 @@ TEST_F(TextRender, MarkupStylesTheWordsItWraps) {
     EXPECT_EQ(RenderText(textParam(QStringLiteral("one\r\ntwo")), QSize(300, 200)),
               RenderText(textParam(QStringLiteral("one\ntwo")), QSize(300, 200)));
 }
+
+// A bold text stays bold at every size it is drawn at: the player's picture and the export's
+// full-frame picture of one text differ only in scale.
+TEST_F(TextRender, BoldStaysBoldAtEverySize) {
+    RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Hello Vantelo"));
+    p.nFontSize = 72;
+    p.nStrokeSize = 0;
+    p.nShadow = 0;
+    RD_VE_TEXT_PARAM bold = p;
+    bold.nBold = 1;
+    for (const double scale : {0.33, 0.5, 1.0, 1.5}) {
+        const QSize size(int(1280 * scale), int(216 * scale));
+        const double regular = double(inkOf(RenderText(p, size, scale)).count);
+        const double heavy = double(inkOf(RenderText(bold, size, scale)).count);
+        EXPECT_GT(heavy / regular, 1.12) << "scale " << scale;
+    }
+}
