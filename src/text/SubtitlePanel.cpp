@@ -26,7 +26,9 @@ const char* const kPanelStyle =
     "QLabel{color:#C5C9D2;}"
     "QLineEdit{color:white;background:#2A2C33;border:1px solid #3A3D46;padding:2px;}"
     "QListWidget{background:#1B1C21;border:none;color:#C5C9D2;}"
-    "QListWidget::item:selected{background:#1E2D47;border:1px solid #3D8BFF;}";
+    "QListWidget::item:selected{background:#1E2D47;border:1px solid #3D8BFF;}"
+    // The subtitle rows' list: its viewport would otherwise take the style sheet's white base.
+    "#sbNewSubtitleList{background:#111111;border:none;}";
 
 // A tile picture: the style's own, else its name on the tile colour.
 QIcon tileIcon(const SubtitleStyleTile& t) {

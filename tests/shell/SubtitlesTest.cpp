@@ -86,6 +86,11 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     ASSERT_EQ(panel->List()->Rows().size(), 1);
     EXPECT_EQ(panel->List()->CurrentRow()->imgText, first);
     EXPECT_TRUE(w->hSubtitleWnd) << "the live window over the player";
+    // Below its rows the list is as dark as the panel, not the scroll area's white.
+    QWidget* listArea = panel->List()->viewport();
+    ASSERT_GT(listArea->height(), panel->List()->RowHeight() + 4);
+    const QColor below = listArea->grab().toImage().pixelColor(4, listArea->height() - 4);
+    EXPECT_LT(below.lightness(), 64) << below.name().toStdString();
 
     // Typing in the row goes to the subtitle at once.
     QPlainTextEdit* editor = panel->List()->Editor();
