@@ -137,7 +137,6 @@ public:
     void RemoveScene(TImageVideo* item, bool bUpdate) override;
     void RecreateMedia(TImageVideo* item) override;
     bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) override;
-    void UpdateTextSceneTimeline(TImageVideo* item) override;
     void UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* row, bool bSwitch,
                                 bool bUpdateTime) override;
     void RefreshTotalTime(bool bSwicht) override;

@@ -261,11 +261,6 @@ bool EngineBridge::RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bR
     return false;
 }
 
-void EngineBridge::UpdateTextSceneTimeline(TImageVideo* item) {
-    if (item)
-        RetimeCaptions(item, item->VideoItemInfo().nStartTimeLine);
-}
-
 void EngineBridge::RetimeCaptions(TImageVideo* item, int64_t nStart) {
     if (!m_hVirualVideo)
         return;

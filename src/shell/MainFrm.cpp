@@ -422,18 +422,6 @@ void TfrmMain::TimerLoadOtherTimer() {
         m_textEdit->LoadTextEffectList(g_strImagesDir + QStringLiteral("TextEffect/"));
 }
 
-bool TfrmMain::CheckOpenGLEnv(QWidget* hWnd) {
-    if (eb::EngineOpenGLUsable())
-        return false;
-    const QString versionText = eb::EngineOpenGLVersion();
-    const QString text = versionText.isEmpty()
-                             ? tr2("frmMain", "strOpenGLVerionIsOld")
-                             : tr2("frmMain", "strOpenGLVerionIsOld_WithParam").replace("%s", versionText);
-    TrackTask(QStringLiteral("OpenGL版本过低，程序退出"), versionText);
-    ShowMessageTip(hWnd, text, MSGTIP_TYPE_OK);
-    return true;
-}
-
 void TfrmMain::showNoNetworkNotice() {
     ShowNoticeTip(this, tr2("frmMain", "strNoNetwork"));
 }

@@ -90,8 +90,6 @@ public:
     void TimerStartDragFileTimer();
     void TimerReLoadTimer();
     void TimerLoadOtherTimer();
-    // True when OpenGL is unusable and the user was told so (owner: the window given).
-    bool CheckOpenGLEnv(QWidget* hWnd);
 
     // Closing.
     void popFile_ExitAppClick(QObject* Sender);
@@ -185,7 +183,6 @@ public:
     void ChangeMaterialAndPlayerSize(int nMaterialWidth, int nPlayerWidth);
     void HandleDisplayChange();
     void HandleWindowMove();
-    void HandleRetentionClose();
     void FormBeforeMonitorDpiChanged(double fNewDPI);
     void FormAfterMonitorDpiChanged(double fNewDPI);
     void SetCtrlWhenChangDPI();

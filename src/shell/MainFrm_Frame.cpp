@@ -466,9 +466,3 @@ void TfrmMain::HandleWindowMove() {
     if (sbOption)
         sbOption->SetImgSlipLeft(sbOption->GetImgSlipLeft());
 }
-
-void TfrmMain::HandleRetentionClose() {
-    WriteLog(QStringLiteral("------挽留窗发送过来的关闭消息"));
-    if (frmHalfTransLayer && frmHalfTransLayer->isVisible())
-        frmHalfTransLayer->close();
-}

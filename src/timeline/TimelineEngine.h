@@ -65,8 +65,6 @@ public:
     // paused preview shows them at once unless bRedraw is false (a caller refreshing many items
     // redraws once after the last).
     virtual bool RefreshScene(TImageVideo* item, bool bSetReversePlay, bool bRedraw = true) = 0;
-    // Re-times the captions of a text or subtitle item.
-    virtual void UpdateTextSceneTimeline(TImageVideo* item) = 0;
     // The end of one request of the editor: each announced item's engine objects take its record
     // again (media, zooms, settings, sound, shown state, transition, as noted), the engine's timing
     // follows the announced row (or every row) unless nothing moved, and, unless the preview plays

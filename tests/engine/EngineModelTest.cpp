@@ -136,16 +136,7 @@ TEST_F(Model, CaptionsOfATextItemAreMadeTimedAndFreed) {
         EXPECT_EQ(c.end, 3 * S);
         EXPECT_FLOAT_EQ(c.rect.Right, 0.6f);
     }
-    // Moved later: the caption follows.
-    v.nStartTimeLine = 2 * S;
-    v.nEndTimeLine = 4 * S;
-    text.RefreshVideoInfo(v);
-    bridge.UpdateTextSceneTimeline(&text);
-    {
-        ve::Locked lk(cap, ve::Kind::Caption);
-        EXPECT_EQ(lk.as<ve::Caption>().start, 2 * S + 500000);
-        EXPECT_EQ(lk.as<ve::Caption>().end, 4 * S);
-    }
+    // (A moved text's captions follow through the editor's announcement: UndoMirror's "move".)
     bridge.RemoveScene(&text, false);
     EXPECT_EQ(vetest::captionHandle(&text, 0), nullptr);
     EXPECT_FALSE(alive(cap, ve::Kind::Caption));

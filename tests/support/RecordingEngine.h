@@ -233,7 +233,6 @@ public:
         calls << QString("RefreshScene %1").arg(b) + (bRedraw ? QString() : QStringLiteral(" quiet"));
         return false;
     }
-    void UpdateTextSceneTimeline(TImageVideo*) override { calls << "RetimeText"; }
     void RefreshTotalTime(bool b) override { calls << QString("RefreshTotalTime %1").arg(b); }
     SLIDE_RECT GetAutoMaterialPos(TImageVideo*) override { return {0, 0, 1, 1}; }
 
