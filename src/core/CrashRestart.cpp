@@ -1,7 +1,8 @@
 #include "core/CrashRestart.h"
 
+#include "core/WholeFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -139,11 +140,7 @@ void InstallCrashHandlers(const QString& programFile, const QString& recordFile)
             kept.prepend(lines.at(i) + '\n');
             ++count;
         }
-        QSaveFile f(recordFile);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(kept);
-            f.commit();
-        }
+        WriteFileWhole(recordFile, kept); // the record stays as it was when it cannot be cut
     }
     static std::vector<char> altStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
     stack_t ss{};

@@ -1,9 +1,11 @@
 #include "core/MemIniFile.h"
 
+#include "core/Log.h"
+#include "core/WholeFileWriter.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <mutex>
@@ -248,12 +250,10 @@ void MemIniFile::eraseSection(const QString& section) {
 bool MemIniFile::updateFile() const {
     if (m_fileName.isEmpty())
         return false;
-    // Written to a temporary file and renamed, so a crash never leaves half a settings file.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content());
-    const bool ok = file.commit();
+    // Whole or not at all: a crash or a full disk never leaves half a settings file.
+    const FileWriteOutcome written = WriteFileWhole(m_fileName, content());
     forgetCached(m_fileName);
-    return ok;
+    if (!written)
+        WriteLog(QStringLiteral("Settings not written: %1").arg(written.error));
+    return written.ok;
 }

@@ -36,24 +36,26 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 // A file without a name (O_TMPFILE), linked in only once it is whole. Returns 1 done, 0 the
 // file system has no unnamed files (try the named way), -1 failed.
-int writeUnnamed(const QByteArray& dir, const QByteArray& target, const QByteArray& bytes, QString* error) {
+int writeUnnamed(const QByteArray& dir, const QByteArray& target, const QByteArray& bytes, QString* error,
+                 int& err) {
 #ifdef O_TMPFILE
     const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        const int err = errno;
+        err = errno;
         if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)
             return 0; // no unnamed files here
         *error = systemError(err);
         return -1;
     }
     if (!writeAll(fd, bytes)) {
-        *error = systemError(errno);
+        err = errno;
+        *error = systemError(err);
         ::close(fd);
         return -1;
     }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     const int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
-    const int err = errno;
+    err = errno;
     ::close(fd);
     if (linked != 0) {
         *error = systemError(err);
@@ -65,23 +67,27 @@ int writeUnnamed(const QByteArray& dir, const QByteArray& target, const QByteArr
     Q_UNUSED(target);
     Q_UNUSED(bytes);
     Q_UNUSED(error);
+    Q_UNUSED(err);
     return 0;
 #endif
 }
 
 // A named temporary file beside the target, hard-linked in (link never replaces a file).
-bool writeNamed(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeNamed(const QString& path, const QByteArray& bytes, QString* error, int& err) {
     QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
     if (!tmp.open()) {
+        err = EIO;
         *error = tmp.errorString();
         return false;
     }
     if (!writeAll(int(tmp.handle()), bytes)) {
-        *error = systemError(errno);
+        err = errno;
+        *error = systemError(err);
         return false; // the temporary file goes with tmp
     }
     if (::link(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = systemError(errno);
+        err = errno;
+        *error = systemError(err);
         return false;
     }
     return true; // tmp removes its own name; the target keeps the data
@@ -89,14 +95,18 @@ bool writeNamed(const QString& path, const QByteArray& bytes, QString* error) {
 
 } // namespace
 
-bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error, int* systemError) {
     QString reason;
+    int err = 0;
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const int unnamed = writeUnnamed(QFile::encodeName(info.absolutePath()), target, bytes, &reason);
-    const bool ok = unnamed == 1 || (unnamed == 0 && writeNamed(info.absoluteFilePath(), bytes, &reason));
+    const int unnamed = writeUnnamed(QFile::encodeName(info.absolutePath()), target, bytes, &reason, err);
+    const bool ok =
+        unnamed == 1 || (unnamed == 0 && writeNamed(info.absoluteFilePath(), bytes, &reason, err));
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(path, reason);
+    if (!ok && systemError)
+        *systemError = err;
     return ok;
 }
 

@@ -7,8 +7,10 @@
 
 // Writes bytes to a file without a name in the target's folder (or, where the file system has
 // none, to a temporary "<target>.XXXXXX" beside it), flushes it to disk and links it in under
-// path. False with error when path exists or anything failed; nothing is left behind then.
-bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error);
+// path. False with error (and the system's error number in systemError) when path exists or
+// anything failed; nothing is left behind then.
+bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
+                        int* systemError = nullptr);
 
 // True when path holds exactly bytes; otherwise false with error.
 bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error);

@@ -5,6 +5,7 @@
 
 #include "core/Geometry.h"
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -140,7 +141,7 @@ bool SinglePreview::InitPlayTextEffect(TImageVideo* item, const TextWindowSet& w
         if (!frame.isNull()) {
             const QString file =
                 UniquePreviewPictureName(workDir, QDateTime::currentDateTime(), QStringLiteral(".png"));
-            if (frame.save(file, "PNG"))
+            if (WriteImageWhole(file, frame, "PNG"))
                 background = file;
         }
         rcBack = m_bridge.GetAutoMaterialPos(clip);

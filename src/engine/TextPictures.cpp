@@ -1,6 +1,7 @@
 #include "engine/TextPictures.h"
 
 #include "core/UIStructAndFunction.h"
+#include "core/WholeFileWriter.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextStyleFile.h"
 #include "textctrl/TextWndSet.h"
@@ -64,7 +65,7 @@ QString PaintedTextWindows::SaveImage(int i, const QString& file) const {
     // Font sizes are pixels on a frame of the reference height; this picture's frame is the player.
     const QImage img =
         textctrl::RenderText(t.param, QSize(w, h), player.height() / textctrl::kTextReferenceHeight, 0.0);
-    return img.save(file, "PNG") ? file : QString();
+    return WriteImageWhole(file, img, "PNG") ? file : QString();
 }
 
 QSize RenderTextPictures(TTextInfo& text, QSize player, QSize fullFrame, const QString& stem) {

@@ -1,10 +1,11 @@
 #include "export/SubtitleExport.h"
 
+#include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineRow.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace ex {
@@ -74,17 +75,13 @@ QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext) {
 }
 
 bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // UTF-8 with byte-order mark: what other players and editors read without guessing.
     const QByteArray bytes =
         QByteArrayLiteral("\xEF\xBB\xBF") + SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const FileWriteOutcome written = WriteFileWhole(path, bytes);
+    if (!written)
+        WriteLog(QStringLiteral("Subtitles not exported: %1").arg(written.error));
+    return written.ok;
 }
 
 } // namespace ex

@@ -5,6 +5,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/ProductInfo.h"
+#include "core/WholeFileWriter.h"
 #include "media/ImportRules.h"
 #include "media/ScaleFollower.h"
 #include "widgets/FormSupport.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWindow>
 
@@ -141,14 +141,10 @@ void TfrmAddFileFailed::btnOpenConvertClick() {
             const QString file = dir +
                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                                  QStringLiteral(".txt");
-            QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write("\xEF\xBB\xBF");
-                out.write(m_strFileList.join(QStringLiteral("\r\n")).toUtf8());
-                out.write("\r\n");
-                if (out.commit())
-                    g_strFileToConvert = file;
-            }
+            const QByteArray bytes =
+                "\xEF\xBB\xBF" + m_strFileList.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+            if (WriteFileWhole(file, bytes))
+                g_strFileToConvert = file;
         }
     }
     m_bOpenConvert = true;

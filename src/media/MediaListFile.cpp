@@ -3,6 +3,7 @@
 #include "core/FolderUtils.h"
 #include "core/JsonNumber.h"
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 
 #include "media/ProbeMediaInfo.h"
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <type_traits>
 
 QJsonObject MediaRecordToJson(const TAddVideoInfo& info) {
@@ -98,9 +98,9 @@ MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoIn
         root.insert("MaterialList", QJsonArray{entry});
         root.insert("AppVersion", appVersion);
     }
-    QSaveFile out(listFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ToAsciiJson(root)) < 0 || !out.commit()) {
-        WriteLog(QStringLiteral("media list %1 could not be written: %2").arg(listFile, out.errorString()));
+    const FileWriteOutcome written = WriteFileWhole(listFile, ToAsciiJson(root));
+    if (!written) {
+        WriteLog(QStringLiteral("media list not written: %1").arg(written.error));
         return MediaListInsert::WriteFailed;
     }
     return result;
@@ -260,9 +260,9 @@ bool WriteMediaListFile(const QString& listFile, const QList<TAddVideoInfo>& rec
     QJsonObject root;
     root.insert("MaterialList", list);
     root.insert("AppVersion", appVersion);
-    QSaveFile out(listFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ToAsciiJson(root)) < 0 || !out.commit()) {
-        WriteLog(QStringLiteral("media list %1 could not be written: %2").arg(listFile, out.errorString()));
+    const FileWriteOutcome written = WriteFileWhole(listFile, ToAsciiJson(root));
+    if (!written) {
+        WriteLog(QStringLiteral("media list not written: %1").arg(written.error));
         return false;
     }
     return true;

@@ -198,6 +198,9 @@ TUnpackResult unpackInto(const QString& package, const QString& root, const TUnp
             if (out.write(buffer, n) != n)
                 return fail(QStringLiteral("cannot write %1").arg(rel));
         }
+        // QFile buffers small writes: a full disk shows only when the buffer goes to the file.
+        if (!out.flush())
+            return fail(QStringLiteral("cannot write %1: %2").arg(rel, out.errorString()));
         out.close();
         ++result.nFiles;
     }

@@ -1,6 +1,8 @@
 #include "media/NetMaterialCache.h"
 
+#include "core/Log.h"
 #include "core/PathNames.h"
+#include "core/WholeFileWriter.h"
 #include "media/NetMaterialProtocol.h"
 
 #include <QCryptographicHash>
@@ -11,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -197,11 +198,10 @@ bool SaveCacheJson(const QString& file, const QJsonDocument& doc) {
         else
             ascii += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(ascii);
-    return out.commit();
+    const FileWriteOutcome written = WriteFileWhole(file, ascii);
+    if (!written)
+        WriteLog(QStringLiteral("Catalogue cache not written: %1").arg(written.error));
+    return written.ok;
 }
 
 QString FindFileWithMaterialExt(const QString& folder, const QString& baseName) {

@@ -1,6 +1,7 @@
 #include "media/ThreadDownloadMaterial.h"
 
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "curlnet/CurlNet.h"
 #include "media/NetMaterialProtocol.h"
 #include "media/NetMaterialTileInfo.h"
@@ -54,11 +55,10 @@ bool TThreadDownloadMaterial::transfer(const QString& tmp) {
                                              : QString::fromStdString(r.error);
         return false;
     }
-    QFile out(tmp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(r.body.data(), qint64(r.body.size())) != qint64(r.body.size())) {
-        m_outcome.strError = QStringLiteral("cannot write %1").arg(tmp);
-        out.remove();
+    const FileWriteOutcome written =
+        WriteFileWhole(tmp, QByteArray::fromRawData(r.body.data(), qsizetype(r.body.size())));
+    if (!written) {
+        m_outcome.strError = QStringLiteral("cannot write %1").arg(written.error);
         return false;
     }
     FfDownloadPercent = 100;

@@ -4,6 +4,7 @@
 #include "core/PathNames.h"
 #include "core/SizeText.h"
 #include "core/TimeText.h"
+#include "core/WholeFileWriter.h"
 #include "media/ProbeMediaInfo.h"
 
 #include <QCryptographicHash>
@@ -155,7 +156,7 @@ QImage BuildTilePicture(TAddVideoInfo& info, const QString& configDir) {
         QImage picture = fittedPicture(info.strPath, false);
         if (!picture.isNull()) {
             const QString cache = GetThumbnailCachePath(configDir, info.strPath);
-            if (picture.save(cache, "PNG"))
+            if (WriteImageWhole(cache, picture, "PNG"))
                 info.strCover = cache;
         }
         return picture;
@@ -171,7 +172,7 @@ QImage BuildTilePicture(TAddVideoInfo& info, const QString& configDir) {
     QImage snapshot = GetMediaThumbnail(info.strPath, w, h, time);
     if (!snapshot.isNull()) {
         const QString cache = GetThumbnailCachePath(configDir, info.strPath);
-        if (snapshot.save(cache, "PNG"))
+        if (WriteImageWhole(cache, snapshot, "PNG"))
             info.strCover = cache;
     }
     return snapshot;

@@ -1,5 +1,7 @@
 #include "project/CoverHistory.h"
 
+#include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "project/ProjectJsonWriter.h"
 #include "project/ProjectReader.h"
 
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace pj {
 
@@ -77,8 +78,10 @@ bool SetProjectCover(const QString& project, const QString& cover, const QString
     }
     w.endArray();
     w.endObject();
-    QSaveFile f(listFile);
-    return f.open(QIODevice::WriteOnly) && f.write(w.bytes()) == w.bytes().size() && f.commit();
+    const FileWriteOutcome written = WriteFileWhole(listFile, w.bytes());
+    if (!written)
+        WriteLog(QStringLiteral("Cover list not written: %1").arg(written.error));
+    return written.ok;
 }
 
 QString GetProjectCover(const QString& project, const QString& listFile) {

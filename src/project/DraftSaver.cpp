@@ -1,12 +1,12 @@
 #include "project/DraftSaver.h"
 
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectNaming.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pj {
 
@@ -34,13 +34,15 @@ bool isFile(const QString& path) {
 
 } // namespace
 
-bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when) {
+bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when,
+                    QString* error) {
     const QString text =
         QStringLiteral("[Main]\r\nDraftFile=%1\r\nProjectFile=%2\r\nTime=%3\r\n")
             .arg(record.draftFile, record.projectFile, when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(draftDir + QStringLiteral("Info.ini"));
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    const FileWriteOutcome written = WriteFileWhole(draftDir + QStringLiteral("Info.ini"), text.toUtf8());
+    if (!written && error)
+        *error = written.error;
+    return written.ok;
 }
 
 bool ReadDraftInfo(const QString& draftDir, DraftRecord& record) {
@@ -75,8 +77,9 @@ DraftOutcome WriteDraft(const DraftJob& job) {
         out.error = saved.error;
         return out;
     }
-    if (!WriteDraftInfo(job.draftDir, {file, job.projectFile}, job.when)) {
-        out.error = QStringLiteral("%1Info.ini could not be written").arg(job.draftDir);
+    QString infoError;
+    if (!WriteDraftInfo(job.draftDir, {file, job.projectFile}, job.when, &infoError)) {
+        out.error = QStringLiteral("The draft's record cannot be written: %1").arg(infoError);
         // The new draft is whole; Info.ini still names the old one, which stays.
         if (file != job.oldDraft)
             QFile::remove(file);
@@ -114,6 +117,18 @@ void DraftTicker::WaitForWorker() {
         return;
     m_thread->wait();
     finish();
+}
+
+DraftOutcome DraftTicker::WriteNow() {
+    WaitForWorker();
+    if (!makeJob)
+        return DraftOutcome{false, QString(), QStringLiteral("No project to keep as a draft.")};
+    const DraftOutcome outcome = WriteDraft(makeJob());
+    if (!outcome.ok)
+        WriteLog(QStringLiteral("Draft not written: %1").arg(outcome.error));
+    if (done)
+        done(outcome);
+    return outcome;
 }
 
 void DraftTicker::finish() {

@@ -25,8 +25,10 @@ struct DraftRecord {
     QString projectFile;
 };
 
-// Writes draftDir + "Info.ini" ([Main] DraftFile, ProjectFile, Time) atomically, UTF-8.
-bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when);
+// Writes draftDir + "Info.ini" ([Main] DraftFile, ProjectFile, Time) whole or not at all, UTF-8.
+// False with the reason in error when it could not be written (the previous one stays).
+bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when,
+                    QString* error = nullptr);
 // The record of draftDir + "Info.ini" with only the paths that still exist; false when
 // there is no "Info.ini" or neither path exists (the previous run ended normally, or its
 // files are gone).
@@ -48,7 +50,8 @@ struct DraftOutcome {
     QString error;
 };
 
-// The worker's body: the new draft, then Info.ini, then the old draft goes.
+// The worker's body: the new draft, then Info.ini, then the old draft goes. Each file is written
+// whole or not at all; when either fails the previous draft and its Info.ini stay as they were.
 DraftOutcome WriteDraft(const DraftJob& job);
 
 // ThreadSaveDraftProjiect: runs WriteDraft on its own thread.
@@ -79,6 +82,9 @@ public:
     bool IsRunning() const { return m_thread != nullptr; }
     // Waits for a running worker to end and delivers its outcome (before a save or exit).
     void WaitForWorker();
+    // A draft now, on this thread (a save just failed: its content is kept as a draft when this
+    // succeeds). Waits for a running worker first; the outcome goes to done as well.
+    DraftOutcome WriteNow();
 
 private:
     void finish();

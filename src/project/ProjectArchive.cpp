@@ -5,6 +5,7 @@
 #include "core/LockFiles.h"
 #include "core/Log.h"
 #include "core/SizeText.h"
+#include "core/WholeFileWriter.h"
 #include "project/ProjectFile.h"
 
 #include <QDateTime>
@@ -250,9 +251,7 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
     // The work folder notes the partial archive: a packing killed midway leaves both, and the
     // next start-up removes them together (RemoveStaleArchiveWork).
     if (QDir().mkpath(workDir) && lock.tryLock(0)) {
-        QFile n(note);
-        if (n.open(QIODevice::WriteOnly))
-            n.write(partial.toUtf8());
+        WriteFileWhole(note, partial.toUtf8());
     }
     // The archive's document carries its packed paths already: written as it stands.
     const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, false);

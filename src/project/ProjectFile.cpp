@@ -2,41 +2,48 @@
 
 #include "core/Log.h"
 #include "core/NewFileWrite.h"
+#include "core/WholeFileWriter.h"
 #include "project/ProjectWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace pj {
 
 namespace {
 
-SaveOutcome failed(const QString& error) {
+SaveOutcome failed(const QString& error, int systemError) {
     WriteLog(QStringLiteral("[SaveProject]") + error);
-    return SaveOutcome{false, error};
+    return SaveOutcome{false, error, systemError};
 }
 
-SaveOutcome writeBytes(const QByteArray& bytes, const QString& file, SaveTarget target, bool verify) {
+// Every project file (Save, Save as, drafts, the archive copy) is written whole or not at all:
+// on any failure the previous file stays byte for byte and the reason comes back.
+SaveOutcome writeBytes(const QByteArray& bytes, const QString& file, SaveTarget target) {
     if (file.isEmpty())
-        return SaveOutcome{false, QStringLiteral("No file name was given for the project.")};
+        return SaveOutcome{false, QStringLiteral("No file name was given for the project."), ENOENT};
     const QFileInfo info(file);
-    if (!QDir().mkpath(info.absolutePath()))
-        return failed(QStringLiteral("The folder \"%1\" cannot be created.").arg(info.absolutePath()));
+    errno = 0;
+    if (!QDir().mkpath(info.absolutePath())) {
+        const int err = errno ? errno : ENOENT;
+        return failed(QStringLiteral("The folder \"%1\" cannot be created: %2")
+                          .arg(info.absolutePath(), qt_error_string(err)),
+                      err);
+    }
     if (target == SaveTarget::NewOnly) {
         QString error;
-        if (!WriteNewFileAtomic(file, bytes, &error))
-            return failed(QStringLiteral("The project file \"%1\" cannot be written: %2").arg(file, error));
+        int systemError = 0;
+        if (!WriteNewFileAtomic(file, bytes, &error, &systemError))
+            return failed(QStringLiteral("The project file cannot be written: %1").arg(error), systemError);
     } else {
-        QSaveFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-            return failed(
-                QStringLiteral("The project file \"%1\" cannot be written: %2").arg(file, f.errorString()));
+        const FileWriteOutcome written = WriteFileWhole(file, bytes);
+        if (!written)
+            return failed(QStringLiteral("The project file cannot be written: %1").arg(written.error),
+                          written.systemError);
     }
-    QString error;
-    if (verify && !FileHoldsBytes(file, bytes, &error))
-        return failed(error);
-    return SaveOutcome{true, QString()};
+    return SaveOutcome{true, QString(), 0};
 }
 
 } // namespace
@@ -45,15 +52,14 @@ SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, co
                              bool packPaths) {
     WriteLog(QStringLiteral("[SaveProject]---start---"));
     WriteLog(QStringLiteral("[SaveProject]自动保存时间线数量：%1").arg(doc.tracks.size()));
-    const SaveOutcome out =
-        writeBytes(WriteProjectBytes(doc, folders, packPaths), file, SaveTarget::Replace, false);
+    const SaveOutcome out = writeBytes(WriteProjectBytes(doc, folders, packPaths), file, SaveTarget::Replace);
     if (out.ok)
         WriteLog(QStringLiteral("[SaveProject]---end---"));
     return out;
 }
 
 SaveOutcome WriteProjectBytesToFile(const QByteArray& bytes, const QString& file, SaveTarget target) {
-    return writeBytes(bytes, file, target, true);
+    return writeBytes(bytes, file, target);
 }
 
 } // namespace pj

@@ -10,7 +10,8 @@ namespace pj {
 
 struct SaveOutcome {
     bool ok = false;
-    QString error; // for the user when ok is false
+    QString error;       // for the user when ok is false: what failed and why
+    int systemError = 0; // the system's error number of the failed step (ENOSPC: the disk is full)
 };
 
 // How a save meets a file that is there already.
@@ -19,13 +20,12 @@ enum class SaveTarget {
     NewOnly, // an automatic name: never over an existing file
 };
 
-// Creates missing folders, writes a temporary file beside the target, flushes it and
-// renames it over the target. Safe on any thread: it reads only the snapshot.
+// Creates missing folders and replaces the file whole (core/WholeFileWriter.h): a failed write
+// leaves the previous file as it was. Safe on any thread: it reads only the snapshot.
 SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, const PathFolders& folders,
                              bool packPaths);
 
-// The bytes of a project already serialised, written as target says and read back: a file
-// that does not hold exactly the bytes counts as a failure.
+// The bytes of a project already serialised, written as target says, whole or not at all.
 SaveOutcome WriteProjectBytesToFile(const QByteArray& bytes, const QString& file, SaveTarget target);
 
 } // namespace pj

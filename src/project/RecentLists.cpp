@@ -1,8 +1,10 @@
 #include "project/RecentLists.h"
 
+#include "core/Log.h"
+#include "core/WholeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace pj {
@@ -62,8 +64,10 @@ QStringList ReadProjectList(const QString& listFile) {
 
 bool WriteProjectList(const QString& listFile, const QStringList& paths) {
     const QByteArray bytes = ProjectListBytes(paths);
-    QSaveFile f(listFile);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    const FileWriteOutcome written = WriteFileWhole(listFile, bytes);
+    if (!written)
+        WriteLog(QStringLiteral("Project list not written: %1").arg(written.error));
+    return written.ok;
 }
 
 bool AddToProjectList(const QString& listFile, const QString& path) {

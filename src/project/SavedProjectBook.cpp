@@ -2,6 +2,7 @@
 
 #include "core/FolderUtils.h"
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "project/CoverHistory.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ bool RecordProjectCover(const QString& configDir, const QString& project, const 
     QDir().mkpath(dir);
     const QString file = dir + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                          QStringLiteral(".png");
-    if (!picture.save(file, "PNG")) {
+    if (!WriteImageWhole(file, picture, "PNG")) {
         WriteLog(QStringLiteral("project cover not written: %1").arg(file));
         return false;
     }

@@ -321,6 +321,11 @@ strNoNetwork
 lblNoNetworkTip = -
 btnRefreshNetWork = -
 strSaveProjectFailed
+strSaveFailedDiskFull = -
+strSaveFailedNotPermitted = -
+strSaveProjectDraftKept = -
+strSaveProjectNoDraft = -
+strSaveFailedTip = -
 strConvert
 strDblClick
 TextStyle1

@@ -632,6 +632,11 @@ private:
     // Saves the open project to path through the project library's one writer; on success the
     // file becomes the project file, is listed as recent and the drafts go. False: not saved.
     bool saveProjectTo(const QString& path, pj::SaveTarget target);
+    // After saveProjectTo failed: keeps the content as a draft when one can be written, shows the
+    // project as not saved in the title bar, and tells the user why and whether a draft is kept.
+    void ReportSaveFailed();
+    pj::SaveOutcome m_lastSaveFailure; // why the last failed save failed
+    QString m_lastSaveFailedFile;      // and which file it was writing
     void showProjectName();
     void buildLoadedProject(const pj::ProjectDocument& doc);
     void finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently);

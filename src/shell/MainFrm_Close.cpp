@@ -33,9 +33,7 @@ public:
     explicit ShutdownAdapter(TfrmMain* form) : f(form) {}
     void Log(const QString& line) override { WriteLog(line); }
     bool IsCanLoadNewProject(bool bSave) override { return f->IsCanLoadNewProject(bSave); }
-    void ReportSaveFailed() override {
-        ShowMessageTip(f, f->tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
-    }
+    void ReportSaveFailed() override { f->ReportSaveFailed(); }
     void StopDraftTimer() override {
         f->m_TimerSaveDraft->stop();
         f->WaitForDraftWorker(); // no draft may be written once the folder goes

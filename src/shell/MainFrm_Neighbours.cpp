@@ -138,7 +138,8 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
     }
     m_bClosingToStart = false;
     if (!saved) {
-        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        ReportSaveFailed();
+        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
         return;
     }
     DelKeyBoardHook();

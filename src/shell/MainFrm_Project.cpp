@@ -28,6 +28,7 @@
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
+#include "project/SaveFailureMessage.h"
 #include "project/SavedProjectBook.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -250,6 +251,8 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
     const pj::SaveOutcome out = pj::SaveProject(path, true, false, g_ListItem, projectSession(), target);
     if (!out.ok) {
         WriteLog(QStringLiteral("Project not saved: %1").arg(out.error));
+        m_lastSaveFailure = out;
+        m_lastSaveFailedFile = path;
         return false;
     }
     WriteLog(QStringLiteral("Project saved: %1").arg(path));
@@ -268,6 +271,23 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
         WriteLog(QStringLiteral("SaveOpenRecently: %1 not listed").arg(path));
     RestartAutoSave();
     return true;
+}
+
+void TfrmMain::ReportSaveFailed() {
+    // The changes are still only in memory: a draft written now keeps them for the next start.
+    // Where the configuration folder is on the same full disk this fails too, and nothing is
+    // promised then.
+    if (imgSaveOK)
+        imgSaveOK->hide(); // not saved: the note shows the draft's time or that it is not saved
+    const bool draftKept = m_draftTicker && m_draftTicker->WriteNow().ok;
+    if (!draftKept)
+        showSaveTip(QStringLiteral("strSaveFailedTip"), false);
+    const pj::SaveFailureTexts texts{
+        tr2("frmMain", "strSaveProjectFailed"), tr2("frmMain", "strSaveFailedDiskFull"),
+        tr2("frmMain", "strSaveFailedNotPermitted"), tr2("frmMain", "strSaveProjectDraftKept"),
+        tr2("frmMain", "strSaveProjectNoDraft")};
+    ShowMessageTip(this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, draftKept, texts),
+                   MSGTIP_TYPE_OK);
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
@@ -311,7 +331,7 @@ void TfrmMain::popFile_SaveProjectClick(QObject* Sender) {
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
     if (!saveProjectTo(g_strProjectFile, pj::SaveTarget::Replace)) {
-        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        ReportSaveFailed();
         m_TimerSaveDraft->start();
     }
 }
@@ -343,7 +363,7 @@ bool TfrmMain::SaveProjectAs(const QString& strFile) {
     m_TimerSaveDraft->stop();
     WaitForDraftWorker();
     if (!saveProjectTo(file, pj::SaveTarget::Replace)) {
-        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        ReportSaveFailed();
         m_TimerSaveDraft->start();
         return false;
     }
@@ -379,7 +399,8 @@ void TfrmMain::popFixedSubRegion_NewProject(int nNewObj) {
     if (pj::IsLoadingProject())
         return;
     if (!IsCanLoadNewProject(true)) {
-        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        ReportSaveFailed();
+        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
         return;
     }
     m_nAspectRatio = nNewObj;
@@ -405,7 +426,8 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
     // The open project is written to its own file first; only then does the current file
     // become the one being opened.
     if (!IsCanLoadNewProject(true)) {
-        ShowMessageTip(this, tr2("frmMain", "strSaveProjectFailed"), MSGTIP_TYPE_OK);
+        ReportSaveFailed();
+        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
         return false;
     }
     LoadProject(strFile, false, true);

@@ -1,5 +1,6 @@
 #include "startpage/SpeechHandOff.h"
 
+#include "core/WholeFileWriter.h"
 #include "startpage/ToolCommands.h"
 
 #include <QDir>
@@ -58,9 +59,7 @@ QString PrepareTextToVoiceResult(const QString& workDir, const QString& outputDi
 
 QString WriteTextToVoiceWords(const QString& workDir, const QString& words, const QDateTime& now) {
     const QString path = NewStampedFile(workDir, QStringLiteral(".ini"), now);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write((words + QLatin1Char('\n')).toUtf8()) < 0) {
+    if (path.isEmpty() || !WriteFileWhole(path, (words + QLatin1Char('\n')).toUtf8())) {
         QFile::remove(path);
         return QString();
     }

@@ -1,6 +1,7 @@
 #include "text/SubtitleJobs.h"
 
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 
@@ -223,17 +224,19 @@ void TThreadApplyToAllSubtitle::run() {
         const QString small = QDir(m_job.folder).filePath(stamp + QStringLiteral(".png"));
         const QString big = QDir(m_job.folder).filePath(stamp + QStringLiteral("_big.png"));
         if (m_job.windowSize.width() > 0 && m_job.windowSize.height() > 0 &&
-            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.windowSize), 1.0,
-                                 change.text.nAngle)
-                .save(small))
+            WriteImageWhole(small,
+                            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.windowSize), 1.0,
+                                                 change.text.nAngle),
+                            "PNG"))
             change.text.strSaveImg = small;
         else
             change.text.strSaveImg.clear();
         if (m_job.fullSize.width() > 0 && m_job.windowSize.height() > 0 &&
-            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.fullSize),
-                                 double(m_job.fullSize.height()) / m_job.windowSize.height(),
-                                 change.text.nAngle)
-                .save(big))
+            WriteImageWhole(big,
+                            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.fullSize),
+                                                 double(m_job.fullSize.height()) / m_job.windowSize.height(),
+                                                 change.text.nAngle),
+                            "PNG"))
             change.text.strSaveImg_FullScreen = big;
         else
             change.text.strSaveImg_FullScreen.clear();

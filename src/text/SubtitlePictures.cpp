@@ -1,6 +1,7 @@
 #include "text/SubtitlePictures.h"
 
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndSet.h"
@@ -38,7 +39,7 @@ void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
             textctrl::RenderText(p.drawn.TextParam, pictureSize(p.drawn.rcPos, frame),
                                  frame.height() / textctrl::kTextReferenceHeight, p.drawn.nAngle);
         const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
-        return img.save(file, "PNG") ? file : QString();
+        return WriteImageWhole(file, img, "PNG") ? file : QString();
     };
     p.small = drawAt(sizes.window, false);
     p.big = p.small.isEmpty() ? QString() : drawAt(sizes.full, true);

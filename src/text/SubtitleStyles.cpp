@@ -1,5 +1,7 @@
 #include "text/SubtitleStyles.h"
 
+#include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "textctrl/TextRender.h"
 
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace sub {
 
@@ -43,10 +44,10 @@ QByteArray escapedJson(const QJsonObject& o) {
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    const FileWriteOutcome written = WriteFileWhole(path, bytes);
+    if (!written)
+        WriteLog(QStringLiteral("Subtitle style not written: %1").arg(written.error));
+    return written.ok;
 }
 
 QString inFolder(const QString& folder, const QString& value) {

@@ -2,6 +2,7 @@
 // between its two parts; and a clip's sound split off onto a music row. Each is one undo
 // step; a clip's transition goes with its right part.
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "timeline/EditMath.h"
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
@@ -159,7 +160,7 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
     }
     const QString name = FreezeFrameName(cut);
     const QString file = GetFreezeFramePath(v.strPath, name, freezeFrameConfigDir);
-    if (!frame.convertToFormat(QImage::Format_RGB32).save(file, "JPEG")) {
+    if (!WriteImageWhole(file, frame.convertToFormat(QImage::Format_RGB32), "JPEG")) {
         WriteLog(QStringLiteral("freeze frame: cannot write %1").arg(file));
         return nullptr;
     }

@@ -152,7 +152,25 @@ foreach(file IN LISTS program_sources)
   endforeach()
 endforeach()
 
+# Every file the program and its tools write whole goes through the one checked writer
+# (src/core/WholeFileWriter.*, unbuffered system calls): no file opens a QSaveFile, whose buffered
+# small writes report success on a full disk. Comment lines do not count.
+file(GLOB_RECURSE writer_sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
+  ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp)
+foreach(file IN LISTS writer_sources)
+  file(RELATIVE_PATH rel ${ROOT} ${file})
+  file(STRINGS ${file} save_files REGEX "QSaveFile")
+  foreach(line IN LISTS save_files)
+    if(line MATCHES "^[ \t]*//")
+      continue()
+    endif()
+    string(STRIP "${line}" line)
+    string(APPEND faults "  ${rel}: ${line} (files are replaced through core/WholeFileWriter.h)\n")
+    break()
+  endforeach()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "Includes that point up a layer, reach the engine outside its bridge, or write an item record outside the timeline's editor:\n${faults}")
+  message(FATAL_ERROR "Includes that point up a layer, reach the engine outside its bridge, write an item record outside the timeline's editor, or replace a file outside the one writer:\n${faults}")
 endif()
-message(STATUS "Every include points to its own layer or one below; the engine stays in its bridge; only the timeline's editor writes item records")
+message(STATUS "Every include points to its own layer or one below; the engine stays in its bridge; only the timeline's editor writes item records; files are replaced by the one writer")

@@ -48,6 +48,10 @@ set(cases
   "a copy of the keyframes changed|src/clipedit/Planted.cpp|void f(std::vector<KEYFRAME_DATA>& v) { v[0].FrameParam.angle = 90 }|PASS"
   "a keyframe compared|src/shell/Planted.cpp|bool f(T* it) { return it->m_PkeyMainData->KeyFrameScale == 10000 }|PASS"
   "a keyframe selected|src/clipedit/Planted.cpp|void f(T* it) { it->SelectedFrameKey(0) }|PASS"
+  "a settings file saved by its own QSaveFile|src/project/Planted.cpp|void f() { QSaveFile out(path) }|FAIL"
+  "QSaveFile included by a tool|tools/convert/Planted.cpp|#include <QSaveFile>|FAIL"
+  "QSaveFile in a platform library|platform/updater/Planted.cpp|#include <QSaveFile>|FAIL"
+  "QSaveFile named in a comment|src/core/Planted.cpp|// once written with QSaveFile, which hid a full disk|PASS"
 )
 
 set(failures "")

@@ -13,6 +13,7 @@
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
 #include "project/CoverHistory.h"
+#include "project/DraftSaver.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
@@ -27,6 +28,7 @@
 #include "support/EngineHandles.h"
 #include "support/ExifPicture.h"
 #include "support/FileDialogAnswer.h"
+#include "support/FullDiskTable.h"
 #include "support/MediaFixtures.h"
 #include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
@@ -143,6 +145,14 @@ PTimeLineItem mainRow(TfrmMain* w) {
 int mainClips(TfrmMain* w) {
     PTimeLineItem row = mainRow(w);
     return row->lstItem ? int(row->lstItem->size()) : 0;
+}
+
+// The items of all tracks of a project read back.
+qsizetype itemsIn(const pj::ProjectDocument& doc) {
+    qsizetype n = 0;
+    for (const pj::ProjectTrack& t : doc.tracks)
+        n += t.items.size();
+    return n;
 }
 
 // Each case: its own user folders, real clips, and a main window in its editor.
@@ -1121,6 +1131,92 @@ TEST_F(ProjectCommands, APhonePhotoAddedFromTheCommandLineStandsUpright) {
     EXPECT_GT(qBlue(bottom), 180) << "blue half below";
     EXPECT_LT(qRed(bottom), 80);
     EXPECT_LT(qRed(side) + qGreen(side) + qBlue(side), 60) << "the bars beside the upright photo";
+}
+
+// Ctrl+S on a full disk (a file size limit, which meets every file of the process: the project,
+// the draft, its record): the file on disk stays as it was, the project stays unsaved, and the
+// message says why without promising a draft that could not be written. With room again the
+// same Ctrl+S saves.
+TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    const QByteArray old = readTextFile(path);
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 2);
+    ASSERT_TRUE(g_bProjectChanged);
+    const QMap<QString, QByteArray> configBefore = FolderContents(GetConfigDir());
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    auto* savedTick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(saveTip && savedTick);
+    // The keys go to the editor: its window is in front and the timeline has the focus.
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->sbOption));
+
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.set());
+        QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    }
+    EXPECT_EQ(readTextFile(path), old) << "the project file is byte-identical";
+    EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Trip.pve"}))
+        << "nothing else beside it";
+    EXPECT_TRUE(g_bProjectChanged) << "still unsaved: closing asks again";
+    EXPECT_FALSE(savedTick->isVisible());
+    EXPECT_EQ(saveTip->text(), FormText("frmMain", "strSaveFailedTip"));
+    EXPECT_EQ(FolderContents(GetConfigDir()), configBefore)
+        << "no draft, record, recent or cover list was written or emptied";
+    ASSERT_EQ(answerer.texts.size(), 1);
+    const QString said = answerer.texts[0];
+    const QString reason = FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path);
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectDraftKept"))) << "no draft is promised";
+
+    // With room again.
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(savedTick->isVisible());
+    const pj::LoadResult saved = pj::ReadProjectFile(path, {});
+    ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(itemsIn(saved.doc), 2);
+}
+
+// A save that fails where the configuration folder still has room: the content is kept as a
+// draft, which exists and is offered at the next start, and the message says so.
+TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    mainRow(w)->lstItem->at(0)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_TRUE(g_bProjectChanged);
+    // A file stands where the chosen folder should be: the folder cannot be made.
+    writeTextFile(saves.filePath("blocker"), "x");
+    EXPECT_FALSE(w->SaveProjectAs(saves.filePath("blocker/Copy.pve")));
+    EXPECT_TRUE(g_bProjectChanged);
+    EXPECT_EQ(g_strProjectFile, path);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveProjectDraftKept")))
+        << answerer.texts[0].toStdString();
+    EXPECT_TRUE(answerer.texts[0].contains("blocker")) << "the reason names the place";
+    pj::DraftRecord record;
+    ASSERT_TRUE(pj::ReadDraftInfo(GetDraftDir(false), record)) << "the draft is there for the next start";
+    EXPECT_EQ(record.projectFile, path);
+    const pj::LoadResult draft = pj::ReadProjectFile(record.draftFile, {});
+    ASSERT_EQ(draft.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(itemsIn(draft.doc), 2) << "the draft holds the changes";
 }
 
 // A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file

@@ -1,8 +1,9 @@
 #include "ToolSupport.h"
 
+#include "core/WholeFileWriter.h"
+
 #include <QFile>
 #include <QLocalSocket>
-#include <QSaveFile>
 
 namespace tool {
 
@@ -72,11 +73,7 @@ bool WriteResultKeys(const QString& file, const QList<QPair<QString, QString>>& 
         if (!done)
             lines.insert(end, key + QLatin1Char('=') + value);
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return out.commit();
+    return WriteFileWhole(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()).ok;
 }
 
 QString ReadResultKey(const QString& file, const QString& key) {

@@ -2,6 +2,7 @@
 
 #include "Speech.h"
 #include "ToolSupport.h"
+#include "core/WholeFileWriter.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectModel.h"
 
@@ -41,7 +42,7 @@ bool drawCard(const QString& sentence, const QString& file) {
     p.drawText(QRect(120, 80, kCardWidth - 240, kCardHeight - 160), Qt::AlignCenter | Qt::TextWordWrap,
                sentence);
     p.end();
-    return card.save(file);
+    return WriteImageWhole(file, card, "PNG").ok;
 }
 
 // The length of a PCM WAV file's sound, µs; 0 when it is not one.
@@ -137,10 +138,7 @@ bool MakeTextToVideoProject(const TTextToVideoJob& job, QString& projectFile, QS
             const QString words = work.filePath(QStringLiteral("words.txt"));
             const QString wav =
                 dir.filePath(QStringLiteral("voice_%1.wav").arg(i + 1, 3, 10, QLatin1Char('0')));
-            QFile f(words);
-            bool written =
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(sentences[i].toUtf8()) >= 0;
-            f.close();
+            const bool written = WriteFileWhole(words, sentences[i].toUtf8()).ok;
             QString why;
             const qint64 spoken = written && t2v::SpeakToWav(words, job.voice, wav, why) ? wavLength(wav) : 0;
             if (spoken > 0) {

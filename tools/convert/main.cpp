@@ -13,6 +13,7 @@
 #include "ConvertWindow.h"
 #include "TextToVideo.h"
 #include "ToolSupport.h"
+#include "core/WholeFileWriter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -93,13 +94,10 @@ int runTextToVideoWindow(QApplication& app, const QString& resultFile, const QSt
     layout->addWidget(make);
     layout->addWidget(status);
     QObject::connect(make, &QPushButton::clicked, &window, [&] {
-        QFile out(textFile);
-        if (textFile.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(words->toPlainText().toUtf8()) < 0) {
+        if (textFile.isEmpty() || !WriteFileWhole(textFile, words->toPlainText().toUtf8())) {
             status->setText(QStringLiteral("The text cannot be kept."));
             return;
         }
-        out.close();
         tool::WriteResultKeys(resultFile, {{QStringLiteral("TextTitle"), title->text()}});
         make->setEnabled(false);
         status->setText(QStringLiteral("Working…"));

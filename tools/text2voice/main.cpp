@@ -6,6 +6,7 @@
 //   sorvane --speak TEXTFILE --out FILE.wav [--voice VOICE]
 #include "Speech.h"
 #include "ToolSupport.h"
+#include "core/WholeFileWriter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,12 +81,10 @@ int main(int argc, char** argv) {
         QDir().mkpath(dir);
         QTemporaryDir work;
         const QString input = work.filePath(QStringLiteral("words.txt"));
-        QFile f(input);
-        if (!work.isValid() || !f.open(QIODevice::WriteOnly) || f.write(words->toPlainText().toUtf8()) < 0) {
+        if (!work.isValid() || !WriteFileWhole(input, words->toPlainText().toUtf8())) {
             status->setText(QStringLiteral("The words could not be kept."));
             return;
         }
-        f.close();
         const QString wav =
             QDir(dir).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
                                QStringLiteral(".wav"));

@@ -7,9 +7,9 @@
 // 2 bad arguments; 3 no speech model for LANG; 4 no speech was found (no file written).
 #include "Recognise.h"
 #include "ToolSupport.h"
+#include "core/WholeFileWriter.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     if (cues.isEmpty())
         return kNoSpeech;
     // The file appears whole or not at all.
-    QSaveFile out(result);
-    if (!out.open(QIODevice::WriteOnly) || out.write(v2t::SubRipText(cues).toUtf8()) < 0 || !out.commit()) {
-        std::fprintf(stderr, "tarn: the result cannot be written\n");
+    const FileWriteOutcome written = WriteFileWhole(result, v2t::SubRipText(cues).toUtf8());
+    if (!written) {
+        std::fprintf(stderr, "tarn: the result cannot be written: %s\n", qPrintable(written.error));
         return kFailed;
     }
     report(100);

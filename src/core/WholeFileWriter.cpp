@@ -1,0 +1,142 @@
+#include "core/WholeFileWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileWriteOutcome failure(const QString& path, int err) {
+    FileWriteOutcome out;
+    out.systemError = err;
+    out.error = QStringLiteral("%1: %2").arg(path, qt_error_string(err));
+    return out;
+}
+
+// The file that is really replaced: the target of a link, else path itself.
+QString resolvedTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+// A new file "<target>.XXXXXX" beside the target (the name the start-up sweep of killed writes
+// knows), created exclusively. Returns its descriptor, or -1 with errno set.
+int createTemporary(const QString& target, mode_t mode, QByteArray& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray suffix(6, '\0');
+        for (char& c : suffix)
+            c = letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
+        name = QFile::encodeName(target) + '.' + suffix;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The rename itself reaches the disk with its folder; a failure here is not the data's.
+void syncFolder(const QString& target) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+bool IsDiskFullError(int systemError) {
+    return systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT;
+}
+
+bool IsNotPermittedError(int systemError) {
+    return systemError == EACCES || systemError == EPERM || systemError == EROFS;
+}
+
+bool FileWriteOutcome::diskFull() const {
+    return IsDiskFullError(systemError);
+}
+
+bool FileWriteOutcome::notPermitted() const {
+    return IsNotPermittedError(systemError);
+}
+
+FileWriteOutcome WriteFileWhole(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return failure(path, ENOENT);
+    const QString target = resolvedTarget(path);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat old {};
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return failure(target, EISDIR);
+
+    QByteArray tempName;
+    const int fd = createTemporary(target, replacing ? (old.st_mode & 07777) : 0666, tempName);
+    if (fd < 0)
+        return failure(target, errno);
+    // The umask may have narrowed the mode of a replaced file: it keeps its own.
+    bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tempName.constData(), targetName.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return failure(target, err);
+    }
+    syncFolder(target);
+    return FileWriteOutcome{true, 0, QString()};
+}
+
+FileWriteOutcome WriteImageWhole(const QString& path, const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) {
+        FileWriteOutcome out;
+        out.systemError = EINVAL;
+        out.error =
+            QStringLiteral("%1: the picture cannot be encoded as %2").arg(path, QLatin1String(format));
+        return out;
+    }
+    return WriteFileWhole(path, bytes);
+}
