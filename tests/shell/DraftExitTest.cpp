@@ -3,6 +3,8 @@
 // and tells the user.
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
+#include "project/DraftSaver.h"
+#include "project/ProjectReader.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
@@ -207,9 +209,22 @@ TEST(DraftExit, AFailedSaveKeepsTheDraftsAndTellsTheUser) {
     EXPECT_FALSE(w->isVisible()) << "closing is never refused";
     delete w;
     ASSERT_EQ(answerer.texts.size(), 2);
-    EXPECT_EQ(answerer.texts.last(), QStringLiteral("项目保存失败，内容已保留为草稿，下次启动时可恢复。"));
-    EXPECT_TRUE(QFileInfo::exists(disk.draft));
-    EXPECT_TRUE(QFileInfo::exists(disk.drafts + "Info.ini")) << "the next start offers the draft again";
+    // Why, and that the changes are kept: a draft with them was written when the save failed.
+    const QString said = answerer.texts.last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("项目保存失败："))) << said.toStdString();
+    EXPECT_TRUE(said.contains("blocker")) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("修改内容已保留为草稿，下次启动时可恢复。")))
+        << said.toStdString();
+    pj::DraftRecord record;
+    ASSERT_TRUE(pj::ReadDraftInfo(disk.drafts, record)) << "the next start offers the draft again";
+    EXPECT_TRUE(QFileInfo::exists(record.draftFile));
+    const pj::LoadResult kept = pj::ReadProjectFile(record.draftFile, {});
+    ASSERT_EQ(kept.status, pj::LoadStatus::Loaded);
+    bool hasChange = false;
+    for (const pj::ProjectTrack& track : kept.doc.tracks)
+        for (const pj::ProjectItem& item : track.items)
+            hasChange = hasChange || item.media.strPath == disk.mediaB;
+    EXPECT_TRUE(hasChange) << "the draft holds the change";
 }
 
 // A never-saved project with nothing on its tracks leaves nothing behind.
