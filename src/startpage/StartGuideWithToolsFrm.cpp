@@ -204,6 +204,11 @@ void TfrmStartGuideWithTools::LoadLang() {
             l->adjustSize();
 }
 
+void TfrmStartGuideWithTools::ReloadTexts() {
+    LoadLang();
+    UpdatePos();
+}
+
 void TfrmStartGuideWithTools::UpdatePos() {
     const int W = width();
     const int H = height();

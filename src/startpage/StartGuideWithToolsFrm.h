@@ -53,6 +53,8 @@ public:
     const QList<TImageHistory*>& shownHistory() const { return m_shownHistory; }
     QTimer* TimerAnimation = nullptr;
 
+    void ReloadTexts() override;
+
 protected:
     void LoadToolTilePictures() override;
     void showEvent(QShowEvent* event) override;

@@ -44,6 +44,9 @@ public:
     void OpenHandedProject(const QString& path);
     // The works and drafts lists are read again.
     virtual void RebuildLists() = 0;
+    // The texts of the current language are read again (after a language switch) and the page
+    // laid out for them.
+    virtual void ReloadTexts() = 0;
     // The display the page is on changed (work area, density, or another screen): ApplyDisplay
     // with that display's work area and scale.
     void DisplayChanged();
