@@ -4,13 +4,19 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/ProductInfo.h"
+#include "core/TimeText.h"
 #include "media/NetCatalogueServer.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
+#include "media/NetMaterialProtocol.h"
 #include "shell/MainFrm.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
+#include "widgets/HintWnd.h"
 
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,5 +112,52 @@ TEST(MainFrmStarterMaterials, AnEmptyCatalogueReplyNeverHidesTheStarterSet) {
         EXPECT_GE(withServer.at(k.kind), k.atLeast);
         EXPECT_GE(serverGone.at(k.kind), k.atLeast);
     }
+    g_strProductIni = savedIni;
+}
+
+// The music tab ships music: a few pieces of a minute or more, made by our generator and kept
+// small (low-bit-rate MP3), each tile's hint telling its length.
+TEST(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    writeTextFile(g_strProductIni, "[Product]\n");
+    InstallHintWindow();
+
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([] { return false; });
+    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabMusic"), Qt::LeftButton);
+    TNetMaterialPanel* panel = w->NetMaterialPanel(4);
+    ASSERT_NE(panel, nullptr);
+    const auto tiles = w->m_netMaterials->Tiles(4);
+    int pieces = 0;
+    for (int i : panel->ShownTiles()) {
+        const TNetMaterialTile& t = tiles[i];
+        if (t.info.strAudioType != kAudioTypeMusic)
+            continue;
+        SCOPED_TRACE(t.info.strName.toStdString());
+        ++pieces;
+        EXPECT_GE(t.probe.nTotalTime, 60 * 1000000LL);
+        EXPECT_LT(QFileInfo(t.info.strLocalFile).size(), 400 * 1024);
+        TwdHintWnd* hint = CurrentHintWindow();
+        hint->hide();
+        QWidget* viewport = panel->Grid()->viewport();
+        const QPoint at = panel->TileRect(i).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        ASSERT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains(FormatTimeMsHMSCenti(t.probe.nTotalTime / 1000)))
+            << hint->text().toStdString();
+    }
+    EXPECT_GE(pieces, 3);
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
     g_strProductIni = savedIni;
 }
