@@ -18,6 +18,7 @@
 #include "media/ThreadMaterialList.h"
 #include "media/TileRules.h"
 #include "widgets/FormSupport.h"
+#include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QAbstractItemView>
@@ -39,7 +40,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QUrl>
 
 QByteArray EncodeMediaTilesMime(const QList<TAddVideoInfo>& records) {
@@ -82,6 +82,8 @@ TLocalMediaList::TLocalMediaList(QWidget* parent) : QAbstractScrollArea(parent) 
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
+    // The program's hint window asks the list for the hint of the tile under the pointer.
+    SetHintSource(viewport(), [this](QPoint at) { return HintAt(at); });
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, QColor(0x1B, 0x1C, 0x21));
     viewport()->setPalette(pal);
@@ -603,27 +605,16 @@ void TLocalMediaList::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-bool TLocalMediaList::viewportEvent(QEvent* e) {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        if (TImageEx* t = TileAt(help->pos())) {
-            // Over the add button of a video or picture tile: where that button puts it.
-            const QRect r = TileViewportRect(t);
-            const TAddVideoInfo& info = t->VideoInfo();
-            if (t->FrcAdd.contains(help->pos() - r.topLeft()) && !info.bSubtitle &&
-                (info.bImage || !info.bAudio))
-                QToolTip::showText(help->globalPos(),
-                                   langText("frmMain", QStringLiteral("btnAddToMainTrackHint")), viewport(),
-                                   r.intersected(t->FrcAdd.translated(r.topLeft())));
-            else
-                QToolTip::showText(help->globalPos(),
-                                   QString(t->Hint()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                   viewport(), r);
-        } else
-            QToolTip::hideText();
-        return true;
-    }
-    return QAbstractScrollArea::viewportEvent(e);
+QString TLocalMediaList::HintAt(QPoint at) const {
+    TImageEx* t = TileAt(at);
+    if (!t)
+        return QString();
+    // Over the add button of a video or picture tile: where that button puts it.
+    const QRect r = TileViewportRect(t);
+    const TAddVideoInfo& info = t->VideoInfo();
+    if (t->FrcAdd.contains(at - r.topLeft()) && !info.bSubtitle && (info.bImage || !info.bAudio))
+        return langText("frmMain", QStringLiteral("btnAddToMainTrackHint"));
+    return QString(t->Hint()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void TLocalMediaList::setHoverTile(TImageEx* tile) {

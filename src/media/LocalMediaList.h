@@ -100,6 +100,8 @@ public:
     QList<TImageEx*> GetSelectVideoList(bool bIncludeSubtitle) const;
     TImageEx* TileAt(QPoint viewportPos) const;
     QRect TileViewportRect(const TImageEx* tile) const;
+    // The hint of a viewport point: the add button's, the tile's, or none beside the tiles.
+    QString HintAt(QPoint viewportPos) const;
 
     // ---- import (one at a time; returns when it has ended)
     void ImportFiles(const QStringList& files, bool bPlay = true);
@@ -168,7 +170,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool viewportEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

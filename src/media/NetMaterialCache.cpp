@@ -51,6 +51,10 @@ QJsonObject readObject(const QString& file) {
 
 } // namespace
 
+QString MaterialKindFolderName(int kind) {
+    return kindFolderName(kind);
+}
+
 QString MaterialCacheFolder(const QString& root, int kind) {
     const QString folder = AddTrailingSlash(root) + kindFolderName(kind) + QLatin1Char('/');
     QDir().mkpath(folder);

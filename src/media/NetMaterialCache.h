@@ -22,6 +22,8 @@
 
 // The folder of a kind ("Text/", "Filter/", ... "Other/") under root, created; trailing '/'.
 QString MaterialCacheFolder(const QString& root, int kind);
+// The name of a kind's folder ("Text", "Filter", ... "Other").
+QString MaterialKindFolderName(int kind);
 // Kind 4: the audio file's path for a file address; other kinds: the material folder for a
 // folder name (created), trailing '/'. Empty for an empty or unsafe argument.
 QString MaterialLocalPath(const QString& root, int kind, const QString& nameOrAddress);

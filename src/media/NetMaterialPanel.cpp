@@ -9,6 +9,7 @@
 #include "media/NetMaterialTileInfo.h"
 #include "media/TileRules.h"
 #include "widgets/FormSupport.h"
+#include "widgets/HintWnd.h"
 
 #include <QDrag>
 #include <QFileInfo>
@@ -59,6 +60,8 @@ public:
         pal.setColor(QPalette::Window, QColor(26, 32, 36));
         pal.setColor(QPalette::Base, QColor(26, 32, 36));
         viewport()->setPalette(pal);
+        // The program's hint window asks the grid for the hint of the tile under the pointer.
+        SetHintSource(viewport(), [this](QPoint at) { return hintAt(at); });
         // The panel's style sheet would otherwise give the viewport the light base colour.
         setStyleSheet(QStringLiteral("QAbstractScrollArea{background:#1A2024;border:none;}"));
         setFocusPolicy(Qt::StrongFocus);
@@ -264,19 +267,17 @@ protected:
         if (i >= 0 && m_panel->m_loaders->IsAvailable(m_panel->m_nKind, i))
             emit m_panel->addRequested(m_panel->m_nKind, i);
     }
-    bool viewportEvent(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(e);
-            const int i = tileAt(help->pos());
-            TNetMaterialLoaders* loaders = m_panel->m_loaders;
-            const int kind = m_panel->m_nKind;
-            const TNetMaterialTile* rec = loaders->Tile(kind, i);
-            const TImageEx* tile = m_panel->TileObject(i);
-            setToolTip(rec && tile ? NetTileHint(kind, tile->FstrDisplayText, loaders->IsAvailable(kind, i),
-                                                 rec->strError, tile->FAddVideoInfo, hintTexts())
-                                   : QString());
-        }
-        return QAbstractScrollArea::viewportEvent(e);
+    // The hint of the tile at a viewport point (its name, whether a click downloads it, why its
+    // download failed); empty beside the tiles.
+    QString hintAt(QPoint at) const {
+        const int i = tileAt(at);
+        TNetMaterialLoaders* loaders = m_panel->m_loaders;
+        const int kind = m_panel->m_nKind;
+        const TNetMaterialTile* rec = loaders->Tile(kind, i);
+        const TImageEx* tile = m_panel->TileObject(i);
+        return rec && tile ? NetTileHint(kind, tile->FstrDisplayText, loaders->IsAvailable(kind, i),
+                                         rec->strError, tile->FAddVideoInfo, hintTexts())
+                           : QString();
     }
 
 private:

@@ -77,6 +77,7 @@ TNetMaterialConfig DefaultNetMaterialConfig() {
     c.strLanguageCode = QString::fromLatin1(g_strLanguageCode);
     c.strCacheRoot = GetConfigDir() + QStringLiteral("Net Materials/");
     c.strImagesDir = ProgramDataDir() + QStringLiteral("Images/");
+    c.strStarterRoot = ProgramDataDir() + QStringLiteral("Materials/");
     auto caption = [](const QString& key, const QString& fallback) {
         const QString text = FormText(QStringLiteral("frmMain"), key);
         return text.isEmpty() || text == QLatin1String("???") ? fallback : text;

@@ -55,6 +55,9 @@ struct TNetMaterialConfig {
     // The cache root ("<config folder>/Net Materials/") and the program's pictures folder.
     QString strCacheRoot;
     QString strImagesDir;
+    // The program's starter materials ("<data folder>/Materials/", laid out like the cache):
+    // their categories are listed beside the server's whatever the server answers. Empty: none.
+    QString strStarterRoot;
     // Captions of the language file.
     QString strAllCaption = QStringLiteral("All");
     QString strFavoritesCaption = QStringLiteral("Favorites");

@@ -148,8 +148,14 @@ void TThreadGetMaterialFromNet::ParseCategories() {
     QByteArray text = FstrMaterialTypeJson;
     if (text.isEmpty())
         text = ReadCachedReply(categoryFile);
+    // What ships is listed beside what the server sends, whatever it sent (an empty list, an
+    // error, nothing): a reply never hides the starter set.
     QJsonArray data;
-    if (!ParseCatalogueResponse(text, &data))
+    const bool replied = ParseCatalogueResponse(text, &data);
+    if (!replied)
+        data = QJsonArray();
+    addStarterCategories(QStringLiteral("category.json"), QString(), data);
+    if (data.isEmpty() && !replied)
         return;
     auto addLabel = [this](TNetCategoryInfo category) {
         category.nKind = FnGetType;
@@ -191,13 +197,16 @@ void TThreadGetMaterialFromNet::ParseCategories() {
             continue;
         }
         readCategoryEntry(entry, QStringLiteral("update_time"), category);
+        if (isStarter(QString(), category.strCategory))
+            category.bNeedReDownload = false;
         if (!category.strName.isEmpty())
             addLabel(category);
     }
     if (m_stop.IsRequested())
         return;
     Synchronize([sink = m_sink, kind = FnGetType] { sink->UpdateCategoryLabels(kind, QString()); });
-    SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
+    if (replied)
+        SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
 }
 
 void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, const QByteArray& response) {
@@ -229,7 +238,11 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
         kindFolder() + QStringLiteral("category_") + audioType + QStringLiteral(".json");
     const QByteArray text = response.isEmpty() ? ReadCachedReply(categoryFile) : response;
     QJsonArray data;
-    if (!ParseCatalogueResponse(text, &data))
+    const bool replied = ParseCatalogueResponse(text, &data);
+    if (!replied)
+        data = QJsonArray();
+    addStarterCategories(QStringLiteral("category_") + audioType + QStringLiteral(".json"), audioType, data);
+    if (data.isEmpty() && !replied)
         return;
     const QString language = CatalogueLanguageCode(m_config.strLanguageCode);
     for (const QJsonValue& value : data) {
@@ -243,6 +256,8 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
             continue;
         }
         readCategoryEntry(entry, QStringLiteral("updatetime"), category);
+        if (isStarter(audioType, category.strCategory))
+            category.bNeedReDownload = false;
         const QJsonObject aliases = QJsonDocument::fromJson(category.strNickNameListJson.toUtf8()).object();
         const QString localized = aliases.value(language).toString();
         if (!localized.isEmpty())
@@ -253,7 +268,8 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
         if (!category.strName.isEmpty())
             addLabel(category);
     }
-    SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
+    if (replied)
+        SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
     if (!m_stop.IsRequested())
         Synchronize([sink = m_sink, audioType] { sink->UpdateCategoryLabels(NET_KIND_AUDIO, audioType); });
 }
@@ -282,7 +298,10 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
         }
         int n = 0;
         if (!category.bFavorites) {
-            const QByteArray response = category.bNeedReDownload
+            const QByteArray response = isStarter(QString(), category.strCategory)
+                                            ? starterReply(QStringLiteral("SaveList_") +
+                                                           category.strCategory + QStringLiteral(".json"))
+                                        : category.bNeedReDownload
                                             ? m_client.RequestMaterialList(FnGetType, category.strCategory)
                                             : QByteArray();
             if (m_stop.IsRequested())
@@ -324,9 +343,11 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
         }
         if (category.bFavorites)
             continue;
-        const QByteArray response = category.bNeedReDownload
-                                        ? m_client.RequestAudioList(audioType, category.strCategory)
-                                        : QByteArray();
+        const QByteArray response =
+            isStarter(audioType, category.strCategory)
+                ? starterReply(QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json"))
+            : category.bNeedReDownload ? m_client.RequestAudioList(audioType, category.strCategory)
+                                       : QByteArray();
         sum += ParseAudioList(audioType, response, category);
     }
     if (allIndex >= 0) {
@@ -361,6 +382,35 @@ void TThreadGetMaterialFromNet::refreshMaterialFolder(const QJsonObject& entry, 
     }
     info.strLocalCover = cover.isEmpty() ? m_config.strImagesDir + QStringLiteral("imgNoCover.png") : cover;
     WriteMaterialUpdateTime(folder, updateTime);
+}
+
+QByteArray TThreadGetMaterialFromNet::starterReply(const QString& fileName) const {
+    if (m_config.strStarterRoot.isEmpty())
+        return {};
+    const QString file = AddTrailingSlash(m_config.strStarterRoot) + MaterialKindFolderName(FnGetType) +
+                         QLatin1Char('/') + fileName;
+    return QFileInfo(file).isFile() ? ReadJsonFileText(file) : QByteArray();
+}
+
+void TThreadGetMaterialFromNet::addStarterCategories(const QString& categoryFileName,
+                                                     const QString& audioType, QJsonArray& data) {
+    QJsonArray starter;
+    if (!ParseCatalogueResponse(starterReply(categoryFileName), &starter))
+        return;
+    QStringList present;
+    for (const QJsonValue& value : data)
+        present << textOf(value.toObject(), "id");
+    for (const QJsonValue& value : starter) {
+        const QString id = textOf(value.toObject(), "id");
+        if (id.isEmpty() || present.contains(id))
+            continue; // a category the server sends itself is the server's
+        data.append(value);
+        m_starterCategories << audioType + QLatin1Char('|') + id;
+    }
+}
+
+bool TThreadGetMaterialFromNet::isStarter(const QString& audioType, const QString& categoryId) const {
+    return m_starterCategories.contains(audioType + QLatin1Char('|') + categoryId);
 }
 
 QString TThreadGetMaterialFromNet::listFileOf(const QString& categoryId) const {

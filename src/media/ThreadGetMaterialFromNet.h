@@ -112,6 +112,13 @@ private:
     QList<TNetCategoryInfo>& categoriesOf(const QString& audioType);
     QString kindFolder() const;
     QString listFileOf(const QString& categoryId) const;
+    // The starter set's file of this kind (category or list reply), from the program's own
+    // folder; empty when there is none.
+    QByteArray starterReply(const QString& fileName) const;
+    // Appends to data the starter categories (from the starter file categoryFileName) that it
+    // lacks and remembers them: they are read from the starter set, never asked of the server.
+    void addStarterCategories(const QString& categoryFileName, const QString& audioType, QJsonArray& data);
+    bool isStarter(const QString& audioType, const QString& categoryId) const;
     // Clears the entry record for the next list entry; false when the walk must end.
     bool beginEntry(const TNetCategoryInfo& category);
 
@@ -126,7 +133,8 @@ private:
     QList<TNetCategoryInfo> m_categories; // kinds other than 4
     QList<TNetCategoryInfo> m_musicCategories;
     QList<TNetCategoryInfo> m_soundCategories;
-    QStringList m_loadedCategories; // of the lists being read (ParseMaterialList, ParseAudioList)
+    QStringList m_loadedCategories;  // of the lists being read (ParseMaterialList, ParseAudioList)
+    QStringList m_starterCategories; // "audio type|id" of the categories added from the starter set
 
     TNetLoaderStop m_stop; // before the client, which watches it
     TNetMaterialConfig m_config;

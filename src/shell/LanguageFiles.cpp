@@ -3,12 +3,12 @@
 #include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/LanguageTables.h"
+#include "core/Log.h"
 #include "core/MemIniFile.h"
 #include "core/PathNames.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,7 +37,10 @@ QByteArray GetStartupLanguageCode(const QString& settingFile) {
     QString stored = QStringLiteral("???");
     if (QFileInfo(settingFile).isFile())
         stored = MemIniFile(settingFile).readString("Language", "Selected", QStringLiteral("???"));
-    qDebug().noquote() << "Language setting file:" << settingFile << "Selected:" << stored;
+    // A trace for the developer (the log), not a line for the user's terminal; "???" is only the
+    // reader's mark of a missing choice.
+    WriteLog(QStringLiteral("Language setting file: %1 Selected: %2")
+                 .arg(settingFile, stored == QLatin1String("???") ? QStringLiteral("(none)") : stored));
     const int index = StartupLanguageIndex(stored);
     g_strUILangCode = QLatin1String(LanguageCodes[index]);
     return ServiceLanguageCode(index);

@@ -586,6 +586,7 @@ private:
     void toolBeforeRun(TThreadRunSubFunction* run);
     void toolReady(TThreadRunSubFunction* run);
     void toolAfterRun(TThreadRunSubFunction* run, int outcome);
+    void takeToolLanguage(TStartPage* page);
     // The common steps of the main window's tool commands: pause, save, toast, usage event.
     void prepareForTool(const QString& task);
     QString toolDisplayFlag() const;
@@ -596,6 +597,9 @@ private:
     QPointer<TStartPage> m_toolPage; // the start page hidden for a tool run
     bool m_bPageToolEnded = false;
     int m_pageToolOutcome = 0;
+    // The ended start-page tool's exit status (the tabbed page reads it as a language); -1 when
+    // it crashed and so said nothing.
+    int m_pageToolExit = -1;
     QString m_strText2VideoResultIni; // the start page's text-to-video result file
     // The main window's text-to-voice and text-to-video runs (MainFrm_Speech.cpp): the waiting
     // window from the start until the tool is up, then the tool's window in the host frame.
@@ -644,6 +648,8 @@ private:
     // kept by key so that a language switch shows it in the new language.
     void showSaveTip(const QString& key, bool bSavedTick);
     void refreshSaveTip();
+    // The project changed after a save: the save note no longer says saved.
+    void showUnsavedState();
     // The export name follows the language while it is a default name of any language.
     void followLanguageInExportName();
     QString m_saveTipKey;

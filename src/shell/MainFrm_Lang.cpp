@@ -162,7 +162,8 @@ void TfrmMain::SetLanguage(const QString& strLangName) {
     g_strLangFile = path;
     LoadLang(path);
     RefreshMaterialFromNetWhenChangLang();
-    WriteSelectedLanguage(SettingFilePath(GetConfigDir()), GetCleanFileTitle(m_strSelectedLang));
+    // Stored as the language menu stores it, so that the next start begins in it.
+    StoreLanguageChoice(GetConfigDir(), file, g_strUILangCode);
 }
 
 void TfrmMain::SetAppTitle() {

@@ -100,6 +100,8 @@ bool TfrmMain::ShowStartGuide() {
             wait.exec();
         }
         m_toolPage = nullptr;
+        if (tabbed)
+            takeToolLanguage(page.get());
         if (sp::TToolOutcome(m_pageToolOutcome) == sp::TToolOutcome::Close) {
             page->m_bRet = false;
             break;
@@ -125,6 +127,21 @@ bool TfrmMain::ShowStartGuide() {
     else
         g_strProjectFile = page->projectFile;
     return true;
+}
+
+// A tool of the tabbed page hands the interface language back in its exit status (our tools
+// offer the choice in their window): the editor and the page go on in it, and it is stored. A
+// crashed tool said nothing and changes nothing.
+void TfrmMain::takeToolLanguage(TStartPage* page) {
+    if (m_pageToolExit < 0)
+        return;
+    const QString name = sp::LanguageOfToolExit(m_pageToolExit);
+    if (!m_strSelectedLang.toLower().contains(name.toLower())) {
+        SetLanguage(name);
+        if (page)
+            page->ReloadTexts();
+    }
+    GetConfigSetting();
 }
 
 void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoConvert,

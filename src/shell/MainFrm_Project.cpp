@@ -168,6 +168,18 @@ void TfrmMain::showSaveTip(const QString& key, bool bSavedTick) {
     refreshSaveTip();
 }
 
+void TfrmMain::showUnsavedState() {
+    // "Saved" stands only while the file holds what the editor shows: an edit takes it and its
+    // tick away (a draft written later says so with its own time).
+    if (m_saveTipKey != QLatin1String("strSaveSuccess") || !lblSaveTip)
+        return;
+    m_saveTipKey.clear();
+    lblSaveTip->clear();
+    if (imgSaveOK)
+        imgSaveOK->hide();
+    layoutProjectControls();
+}
+
 void TfrmMain::refreshSaveTip() {
     if (!lblSaveTip || m_saveTipKey.isEmpty())
         return;

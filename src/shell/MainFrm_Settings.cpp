@@ -40,6 +40,6 @@ void TfrmMain::SaveConfigSetting() {
     s.bSaveLineCount = g_bSaveLineCount;
     std::copy(std::begin(g_arrTimeLineColor), std::end(g_arrTimeLineColor), s.arrTimeLineColor);
     s.bClickNewCorner = !imgNewCorner || imgNewCorner->isHidden();
+    // The save folder is not written here: the save-folder window stores the user's pick at once.
     WriteCommonSettings(SettingFilePath(GetConfigDir()), s);
-    g_strSaveDir = SaveDirFromDialog(g_ExportDialogFields.edSaveDir);
 }

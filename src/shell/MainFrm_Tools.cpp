@@ -343,6 +343,7 @@ void TfrmMain::toolAfterRun(TThreadRunSubFunction* run, int outcomeValue) {
     const auto outcome = sp::TToolOutcome(outcomeValue);
     if (run->startGuid()) {
         m_pageToolOutcome = outcomeValue;
+        m_pageToolExit = run->crashed() ? -1 : int(run->exitCode());
         m_bPageToolEnded = true;
         return; // ShowStartGuide goes on
     }

@@ -25,6 +25,8 @@ void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
 
 void TMainTimelineHost::SetProjectChanged() {
     g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
+    if (onProjectChanged)
+        onProjectChanged();
 }
 
 void TMainTimelineHost::DisplayVideoItemImage(int64_t, bool bForce) {

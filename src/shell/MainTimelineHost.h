@@ -17,6 +17,8 @@ class TTextEditPanel;
 class TMainTimelineHost : public TimelineHost {
 public:
     explicit TMainTimelineHost(QWidget* mainWindow) : m_mainWindow(mainWindow) {}
+    // Told after every edit that leaves the project with unsaved changes.
+    std::function<void()> onProjectChanged;
     QString ReadText(const QString& key) override;
     void ShowToast(const QString& text, int nTop) override;
     void SetProjectChanged() override;

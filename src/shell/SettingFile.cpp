@@ -41,10 +41,6 @@ QString GetDefaultSaveDir() {
     return AddTrailingSlash(GetDesktopDir()) + "Vantelo/";
 }
 
-QString SaveDirFromDialog(const QString& dialogFolder) {
-    return dialogFolder.isEmpty() ? QString() : AddTrailingSlash(dialogFolder);
-}
-
 bool ReadCommonSettings(const QString& path, TCommonSettings& s, const QString& defaultVideoName,
                         const QString& defaultSaveDir) {
     if (!QFileInfo(path).isFile())
@@ -53,12 +49,15 @@ bool ReadCommonSettings(const QString& path, TCommonSettings& s, const QString& 
     if (!ini.loaded())
         return false;
     s.strExportSaveName = ini.readString(kCommon, "SaveName", defaultVideoName);
-    s.strExportSaveDir = ini.readString(kCommon, "SaveDir", defaultSaveDir);
+    const QString storedSaveDir = ini.readString(kCommon, "SaveDir", QString());
+    s.strExportSaveDir = ini.readString(kCommon, "ExportSaveDir", QString());
+    if (s.strExportSaveDir.isEmpty())
+        s.strExportSaveDir = storedSaveDir.isEmpty() ? defaultSaveDir : storedSaveDir;
     s.nTextTrackCount = ini.readInteger(kCommon, "TextTimeLineCount", 1);
     s.nMusicTrackCount = ini.readInteger(kCommon, "MusicTimeLineCount", 1);
     s.bSaveLineCount = ini.readInteger(kCommon, "SaveLineCount", 0) != 0;
     s.strSaveCompressDir = ini.readString(kCommon, "SaveCompressDir", QString());
-    QString saveDir = ini.readString(kCommon, "SaveDir", QString());
+    QString saveDir = storedSaveDir;
     if (saveDir.isEmpty())
         saveDir = defaultSaveDir;
     // A folder typed without its separator must still hold the projects named into it.
@@ -72,7 +71,7 @@ bool ReadCommonSettings(const QString& path, TCommonSettings& s, const QString& 
 bool WriteCommonSettings(const QString& path, const TCommonSettings& s) {
     MemIniFile ini = openForWrite(path);
     ini.writeString(kCommon, "SaveName", s.strExportSaveName);
-    ini.writeString(kCommon, "SaveDir", s.strExportSaveDir);
+    ini.writeString(kCommon, "ExportSaveDir", s.strExportSaveDir);
     ini.writeString(kCommon, "SaveCompressDir", s.strSaveCompressDir);
     ini.writeBool(kCommon, "SaveLineCount", s.bSaveLineCount);
     for (int i = 0; i < kTimeLineColorCount; ++i)

@@ -5,11 +5,15 @@
 // Writers load the file at the moment they write, never from an older copy.
 #include <QString>
 
-// [Common] as the main window reads and writes it.
+// [Common] as the main window reads and writes it. The project save folder ("SaveDir") and the
+// export folder ("ExportSaveDir") are two choices: picking where videos go never moves where
+// projects go. The save folder belongs to the save-folder window, which writes it the moment
+// the user picks one; the main window only reads it, so a copy read at start never overwrites
+// a later choice.
 struct TCommonSettings {
     QString strExportSaveName;  // export dialog name edit
     QString strExportSaveDir;   // export dialog folder edit
-    QString strSaveDir;         // folder for new projects and exports
+    QString strSaveDir;         // folder for new and untitled projects (read only)
     QString strSaveCompressDir; // folder of the last packed project
     bool bSaveLineCount = false;
     int nTextTrackCount = 1;
@@ -29,20 +33,17 @@ QString SettingFilePath(const QString& configDir);
 QString GetDefaultSaveDir();
 
 // Reads [Common] over settings. Returns false and changes nothing when the file is
-// missing. A missing key gives: the name defaultVideoName, the dialog folder
-// defaultSaveDir, the save folder defaultSaveDir too (with its trailing '/');
-// numbers that do not parse give their defaults.
+// missing. A missing key gives: the name defaultVideoName, the save folder defaultSaveDir
+// (with its trailing '/'), the export folder the stored save folder (where exports went
+// while the two were one setting) or else defaultSaveDir; numbers that do not parse give
+// their defaults.
 bool ReadCommonSettings(const QString& path, TCommonSettings& settings, const QString& defaultVideoName,
                         const QString& defaultSaveDir);
 
 // Writes the [Common] keys of the main window into the file (created when missing),
-// keeping every other key. nTextTrackCount, nMusicTrackCount are not written.
-// False when the file could not be written.
+// keeping every other key. nTextTrackCount, nMusicTrackCount and the save folder are not
+// written. False when the file could not be written.
 bool WriteCommonSettings(const QString& path, const TCommonSettings& settings);
-
-// The save folder taken from the export dialog's folder at a write: with its trailing
-// '/', so that a project name joined to it lands inside the folder.
-QString SaveDirFromDialog(const QString& dialogFolder);
 
 // [Language] "Selected": the base name of the chosen language file; empty when missing.
 QString ReadSelectedLanguage(const QString& path);

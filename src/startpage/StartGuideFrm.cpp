@@ -194,6 +194,11 @@ bool TfrmStartGuide::eventFilter(QObject* watched, QEvent* event) {
     return TStartPage::eventFilter(watched, event);
 }
 
+void TfrmStartGuide::ReloadTexts() {
+    LoadLang();
+    UpdatePos();
+}
+
 void TfrmStartGuide::LoadLang() {
     imgCreateNewProject->SetCaption(Text("lblNewProject"));
     imgOpenProject->SetCaption(Text("lblOpenProject"));

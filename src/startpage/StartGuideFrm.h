@@ -69,6 +69,8 @@ public:
     QList<TImageHistory*> g_ListRecentHistory, g_ListDraftHistory;
     TImageHistory* g_SelectImageHistory = nullptr;
 
+    void ReloadTexts() override;
+
 protected:
     void LoadToolTilePictures() override;
     void showEvent(QShowEvent* event) override;

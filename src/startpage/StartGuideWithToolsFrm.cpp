@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +66,15 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     lblFunction_VideoEdit =
         sp::MakeLabel(this, "lblFunction_VideoEdit", QString(), S(18), QColor(0xCC, 0xCC, 0xCC));
     lblFunction_Tools = sp::MakeLabel(this, "lblFunction_Tools", QString(), S(18), QColor(0xCC, 0xCC, 0xCC));
+    // A click anywhere on a tab's picture or caption switches to it.
+    lblbtnEditBK = new QWidget(this);
+    lblbtnEditBK->setObjectName(QStringLiteral("lblbtnEditBK"));
+    lblBtnToolBK = new QWidget(this);
+    lblBtnToolBK->setObjectName(QStringLiteral("lblBtnToolBK"));
+    for (QWidget* area : {lblbtnEditBK, lblBtnToolBK}) {
+        area->setCursor(Qt::PointingHandCursor);
+        area->installEventFilter(this);
+    }
     imgEditTip = new QLabel(this);
     imgToolsTip = new QLabel(this);
     for (QLabel* tip : {imgEditTip, imgToolsTip}) {
@@ -204,6 +214,11 @@ void TfrmStartGuideWithTools::LoadLang() {
             l->adjustSize();
 }
 
+void TfrmStartGuideWithTools::ReloadTexts() {
+    LoadLang();
+    UpdatePos();
+}
+
 void TfrmStartGuideWithTools::UpdatePos() {
     const int W = width();
     const int H = height();
@@ -232,6 +247,12 @@ void TfrmStartGuideWithTools::UpdatePos() {
                       lblFunction_Tools->geometry().bottom() + S(8));
     imgSelected->resize(S(60), S(3));
     placeMarker((tools ? btnTools : btnEdit)->geometry().center().x());
+    const int areaTop = R(100);
+    const int areaHeight = std::max(0, std::min(S(170), pnVideoEdit->y() - areaTop));
+    lblbtnEditBK->setGeometry(btnEdit->x() - R(20), areaTop, W / 2 - (btnEdit->x() - R(20)), areaHeight);
+    lblBtnToolBK->setGeometry(btnTools->x() - R(20), areaTop, lblbtnEditBK->width(), areaHeight);
+    lblbtnEditBK->raise();
+    lblBtnToolBK->raise();
 
     lblAspect->move(R(10), R(13));
     int left = lblAspect->x();
@@ -246,7 +267,10 @@ void TfrmStartGuideWithTools::UpdatePos() {
     }
     lblHistory->move(R(490), lblAspect->y());
     btnClearAll->setGeometry(W - R(10) - S(50), lblAspect->y(), S(50), S(20));
-    btnOpenPorject->resize(S(140), S(30));
+    // Wide enough for its caption in every language ("Open from folder" is longer than the
+    // Chinese caption the design was drawn for).
+    const int openCaption = QFontMetrics(btnOpenPorject->Font()).horizontalAdvance(btnOpenPorject->Caption());
+    btnOpenPorject->resize(std::max(S(140), S(44) + openCaption + S(12)), S(30));
     btnOpenPorject->move(
         lblHistory->x() + (btnClearAll->geometry().right() - lblHistory->x() - btnOpenPorject->width()) / 2,
         aspectTiles.last()->geometry().bottom() + 1 - btnOpenPorject->height());
@@ -272,6 +296,21 @@ void TfrmStartGuideWithTools::UpdatePos() {
 void TfrmStartGuideWithTools::placeMarker(int centreX) {
     imgSelected->move(centreX - imgSelected->width() / 2, pnVideoEdit->y() - S(1) - imgSelected->height());
     imgSelected->raise();
+}
+
+bool TfrmStartGuideWithTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblbtnEditBK || watched == lblBtnToolBK) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return true; // a click, not the start of a window drag
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
+                watched == lblbtnEditBK ? btnEditClick() : btnToolsClick();
+            return true;
+        }
+    }
+    return TStartPage::eventFilter(watched, event);
 }
 
 void TfrmStartGuideWithTools::resizeEvent(QResizeEvent* event) {

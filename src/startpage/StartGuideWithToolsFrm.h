@@ -37,6 +37,8 @@ public:
     QLabel *imgLogo46 = nullptr, *lblTitle = nullptr;
     TRdImageButton *btnEdit = nullptr, *btnTools = nullptr;
     QLabel *lblFunction_VideoEdit = nullptr, *lblFunction_Tools = nullptr;
+    // The click areas of the two tabs, over their pictures and captions.
+    QWidget *lblbtnEditBK = nullptr, *lblBtnToolBK = nullptr;
     QLabel *imgEditTip = nullptr, *imgToolsTip = nullptr;
     QWidget* imgSelected = nullptr;
     QWidget *pnVideoEdit = nullptr, *pnVideoTools = nullptr;
@@ -53,10 +55,13 @@ public:
     const QList<TImageHistory*>& shownHistory() const { return m_shownHistory; }
     QTimer* TimerAnimation = nullptr;
 
+    void ReloadTexts() override;
+
 protected:
     void LoadToolTilePictures() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadLang();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -199,6 +200,14 @@ void TStartPage::resizeEvent(QResizeEvent* event) {
 void TStartPage::placeShadow() {
     if (m_shadow && isVisible())
         m_shadow->FollowOwner();
+}
+
+void TStartPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TStartPage::mousePressEvent(QMouseEvent* event) {

@@ -44,6 +44,9 @@ public:
     void OpenHandedProject(const QString& path);
     // The works and drafts lists are read again.
     virtual void RebuildLists() = 0;
+    // The texts of the current language are read again (after a language switch) and the page
+    // laid out for them.
+    virtual void ReloadTexts() = 0;
     // The display the page is on changed (work area, density, or another screen): ApplyDisplay
     // with that display's work area and scale.
     void DisplayChanged();
@@ -83,6 +86,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Esc does not end the program: the page is left by a choice or its close button.
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

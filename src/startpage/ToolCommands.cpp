@@ -147,6 +147,17 @@ TToolOutcome OutcomeOfExit(int exitStatus, bool crashed, bool fromStartPage) {
     return TToolOutcome::Restore;
 }
 
+QString LanguageOfToolExit(int exitStatus) {
+    switch (exitStatus) {
+    case 2:
+        return QStringLiteral("English");
+    case 1:
+        return QStringLiteral("Chinese(Traditional)");
+    default:
+        return QStringLiteral("Chinese(Simplified)");
+    }
+}
+
 QString ToolStamp(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }

@@ -46,6 +46,10 @@ inline constexpr int kToolExitClose = 0x40;
 enum class TToolOutcome { Restore, BackToStart, Close };
 TToolOutcome OutcomeOfExit(int exitStatus, bool crashed, bool fromStartPage);
 
+// The tabbed start page reads a tool's exit status as the language to go on in: the name of its
+// language file, "English" for 2, "Chinese(Traditional)" for 1, "Chinese(Simplified)" for any other.
+QString LanguageOfToolExit(int exitStatus);
+
 // The local time as 17 digits "yyyyMMddhhmmsszzz": names of result and text files.
 QString ToolStamp(const QDateTime& time = QDateTime::currentDateTime());
 

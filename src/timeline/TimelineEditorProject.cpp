@@ -44,6 +44,12 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
         made.append(row);
     }
     m_rows.ReposeTimeLineItem();
+    // Loaded clips ask for their first frames as added ones do: the strip shows them and the
+    // project's cover is the first clip's first frame, however the project came.
+    for (const PTimeLineItem& row : made)
+        for (TImageVideo* item : row->items())
+            if (item)
+                item->ReGetPreviewImg(false);
     settleUndoCellsWhenIdle(); // the first edit of a long project finds its undo room ready
     return made;
 }

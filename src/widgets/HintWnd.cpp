@@ -102,6 +102,7 @@ void TwdHintWnd::PaintHintBitmap(const QString& text, Qt::LayoutDirection direct
 }
 
 void TwdHintWnd::ActivateHint(QRect rect, const QString& text, Qt::LayoutDirection direction) {
+    m_text = text;
     FHintBmp = QImage(rect.size(), QImage::Format_RGB32);
     PaintHintBitmap(text, direction);
     FWndBmp = QImage(rect.size(), QImage::Format_RGB888);

@@ -17,6 +17,8 @@ public:
     // The rectangle a hint needs for text at pos, no wider than maxWidth.
     QRect CalcHintRect(int maxWidth, const QString& text, QPoint pos) const;
     const QImage& hintBitmap() const { return FHintBmp; }
+    // The text of the hint shown last.
+    const QString& text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +28,7 @@ private:
 
     QImage FWndBmp;
     QImage FHintBmp;
+    QString m_text;
 };
 
 // Makes TwdHintWnd show every control's hint from now on.

@@ -133,8 +133,10 @@ void TfrmMessageTip::SetCaption(const QString& info, const QString& title, const
         lblTitle->setText(title);
         lblTitle->adjustSize();
     }
-    if (tip.isEmpty())
+    if (tip.isEmpty()) {
+        fitInfo();
         return;
+    }
     lblTipInfo->setText(tip);
     setColors(lblTipInfo, 0x4D4D4D);
     lblTipInfo->setFont(YaHeiFont(ScaleByDpi(13)));
@@ -144,6 +146,19 @@ void TfrmMessageTip::SetCaption(const QString& info, const QString& title, const
     lblTipInfo->move((width() - lblTipInfo->width()) / 2,
                      lblInfo->y() + lblInfo->height() + int(RoundHalfToEven(2 * g_fDPI)));
     lblTipInfo->show();
+}
+
+void TfrmMessageTip::fitInfo() {
+    // The text's place holds two lines; a longer text makes the box taller, the buttons below it.
+    const int need = lblInfo->heightForWidth(lblInfo->width());
+    const int extra = need - lblInfo->height();
+    if (extra <= 0)
+        return;
+    lblInfo->resize(lblInfo->width(), need);
+    for (QWidget* b :
+         {static_cast<QWidget*>(btnYes), static_cast<QWidget*>(btnNo), static_cast<QWidget*>(btnCancel)})
+        b->move(b->x(), b->y() + extra);
+    resize(width(), height() + extra);
 }
 
 void TfrmMessageTip::SetType(int type) {

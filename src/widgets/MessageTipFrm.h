@@ -48,6 +48,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Grows the box when the text wraps to more lines than its place holds.
+    void fitInfo();
     void FormCreate();
     void finish(int result);
 

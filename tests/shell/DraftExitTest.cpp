@@ -3,6 +3,8 @@
 // and tells the user.
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
+#include "core/MemIniFile.h"
+#include "export/ExportFrm.h"
 #include "project/DraftSaver.h"
 #include "project/ProjectReader.h"
 #include "shell/MainFrm.h"
@@ -245,4 +247,52 @@ TEST(DraftExit, AnEmptyNewProjectIsNotSaved) {
     delete w;
     EXPECT_TRUE(projectsIn(saves.path()).isEmpty());
     EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+// Picking an export folder (without exporting) does not move where projects go: the untitled
+// project closed with the editor lands in the save folder, which the settings file keeps; the
+// export folder is kept under its own key and comes back in the next export dialog.
+TEST(DraftExit, PickingAnExportFolderLeavesTheSaveFolderAlone) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    g_strSaveDir.clear();
+    QTemporaryDir saves, exports, media;
+    const QString clip = media.filePath("a.mp4");
+    writeTextFile(clip, "a");
+    const QString settings = SettingFilePath(GetConfigDir());
+    writeTextFile(settings, ("[Common]\r\nSaveDir=" + saves.path() + "/\r\n").toUtf8());
+    Answerer answerer;
+    auto* w = new TfrmMain(QStringList());
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    appendItem(w, clip, 0, 2000000);
+
+    // The export dialog's folder button, then the dialog is closed without exporting.
+    QString shownFolder;
+    QTimer poll;
+    poll.setInterval(25);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+        if (!frm || !frm->isVisible())
+            return;
+        poll.stop();
+        shownFolder = frm->edSaveDir->text();
+        frm->chooseFolder = [&] { return exports.path(); };
+        frm->btnBrowserClick();
+        QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+    });
+    poll.start();
+    w->btnExportClick(w->btnExport);
+    EXPECT_EQ(shownFolder, saves.path() + "/") << "exports first go where the save folder is";
+    EXPECT_EQ(MemIniFile(settings).readString("Common", "ExportSaveDir"), exports.path() + "/");
+
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    EXPECT_EQ(projectsIn(saves.path()).size(), 1);
+    EXPECT_TRUE(projectsIn(exports.path()).isEmpty());
+    MemIniFile::forgetCached(settings);
+    const MemIniFile ini(settings);
+    EXPECT_EQ(ini.readString("Common", "SaveDir"), saves.path() + "/");
+    EXPECT_EQ(ini.readString("Common", "ExportSaveDir"), exports.path() + "/");
 }

@@ -100,12 +100,15 @@ struct EditingWindow : ::testing::Test {
         g_strLangFile.clear();
         answerer = std::make_unique<StartWindowAnswerer>();
         w = new TfrmMain(QStringList());
+        beforeShow();
         CreateSatelliteWindows(w);
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
         QApplication::setActiveWindow(w);
         view = w->sbOption;
     }
+    // A fixture's own settings of the window made, before it shows and starts its work.
+    virtual void beforeShow() {}
     void TearDown() override {
         for (QMenu* m : w->findChildren<QMenu*>())
             m->close();

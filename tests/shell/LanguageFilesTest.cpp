@@ -39,6 +39,29 @@ TEST(LanguageStartup, CodeFromTheStoredSelection) {
     }
 }
 
+namespace {
+QStringList g_shownMessages;
+void keepShown(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    g_shownMessages << QString::fromLatin1(context.category ? context.category : "") + ": " + text;
+}
+} // namespace
+
+// Reading the stored language at start tells the user's terminal nothing (the line is the
+// developer's trace, off unless asked for), whether a choice is stored or not.
+TEST(LanguageStartup, TheTerminalHearsNothingOfTheStoredLanguage) {
+    for (const char* content : {static_cast<const char*>(nullptr), "[Language]\nSelected=English\n"}) {
+        QTemporaryDir dir;
+        const QString file = SettingFilePath(dir.path());
+        if (content)
+            writeTextFile(file, content);
+        g_shownMessages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepShown);
+        GetStartupLanguageCode(file);
+        qInstallMessageHandler(before);
+        EXPECT_TRUE(g_shownMessages.isEmpty()) << g_shownMessages.join('\n').toStdString();
+    }
+}
+
 TEST(LanguageStartup, WindowStartsInTheStoredLanguageWhenItsFileExists) {
     QTemporaryDir dir;
     for (const char* name : {"Chinese(Simplified)", "English", "German"})

@@ -12,11 +12,11 @@
 #include "shell/LanguageFiles.h"
 #include "shell/LibraryWindow.h"
 #include "widgets/FormSupport.h"
+#include "widgets/HintWnd.h"
 
 #include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QToolTip>
 
 using namespace editing;
 using testsupport::HttpReply;
@@ -40,14 +40,18 @@ QStringList favoriteIds(const QString& file) {
     return ids;
 }
 
-// The hint the grid shows for a tile under the pointer.
+// The hint the program's hint window shows for a tile under the pointer (the hint window is
+// installed as the program installs it at start); empty when none shows.
 QString hintOf(TNetMaterialPanel* panel, int index) {
+    InstallHintWindow();
+    TwdHintWnd* hint = CurrentHintWindow();
+    hint->hide();
     QWidget* viewport = panel->Grid()->viewport();
     const QPoint at = panel->TileRect(index).center();
     QTest::mouseMove(viewport, at);
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &help);
-    return panel->Grid()->toolTip();
+    return hint->isVisible() ? hint->text() : QString();
 }
 
 // Pictures of what the user sees, for a look by eye: written when VANTELO_SHOT_DIR names a folder.
@@ -160,11 +164,7 @@ TEST_F(LibraryWindow, AStalledDownloadEndsAndAPressCancelsARunningOne) {
         << hint.toStdString();
     EXPECT_TRUE(hint.contains(FormText("frmMain", "strDownloadFailed"))) << hint.toStdString();
     keepPicture(trans, "failed-download-panel.png");
-    QToolTip::showText(trans->Grid()->viewport()->mapToGlobal(trans->TileRect(wipe).center()), hint,
-                       trans->Grid()->viewport());
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->inherits("QTipLabel") && top->isVisible())
-            keepPicture(top, "failed-download-hint.png");
+    keepPicture(CurrentHintWindow(), "failed-download-hint.png");
 
     // The user's press on the running download.
     w->m_netMaterials->SetDownloadTuning({});
@@ -345,6 +345,7 @@ TEST_F(EmptyFilters, AnEmptyTabSaysThatNoCatalogueIsConfigured) {
     w->m_netMaterials->SetConfigSource([base] {
         TNetMaterialConfig c = DefaultNetMaterialConfig();
         c.strBaseUrl = base;
+        c.strStarterRoot.clear();
         return c;
     });
     w->m_netMaterials->SetOnlineCheck([] { return true; });

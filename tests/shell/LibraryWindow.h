@@ -107,6 +107,15 @@ struct LibraryWindow : EditingWindow {
     bool online = true;
     // A test's own changes to the cache and the server before the window starts (and loads).
     virtual void prepareCache() {}
+    // The library shows what the cache holds and the server sends: the program's starter set,
+    // which it lists beside them always (MainFrmStarterMaterialsTest), is left out here.
+    void beforeShow() override {
+        w->m_netMaterials->SetConfigSource([] {
+            TNetMaterialConfig c = DefaultNetMaterialConfig();
+            c.strStarterRoot.clear();
+            return c;
+        });
+    }
 
     QLabel* tabLabel(const char* name) { return w->pnMaterial_Left->findChild<QLabel*>(name); }
     TNetMaterialPanel* panel(int kind) { return w->NetMaterialPanel(kind); }

@@ -4,15 +4,23 @@
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/ProductInfo.h"
+#include "core/TimeText.h"
+#include "media/NetCatalogueServer.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
+#include "media/NetMaterialProtocol.h"
 #include "shell/MainFrm.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
+#include "widgets/HintWnd.h"
 
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     IsolatedUserFolders folders;
@@ -44,6 +52,111 @@ TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     const QString cache = GetConfigDir() + "Net Materials/";
     EXPECT_TRUE(QFileInfo(cache + "Transition/wipe_right/wipe_right.frag").isFile());
     EXPECT_TRUE(QFileInfo(cache + "VideoEffect/9241_dream/config.json").isFile());
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    g_strProductIni = savedIni;
+}
+
+namespace {
+
+// The kinds the starter set fills and how many tiles each has at least.
+const struct {
+    int kind;
+    int atLeast;
+} kStarterKinds[] = {{2, 10}, {7, 10}, {24, 6}, {23, 7}, {10, 3}, {3, 2}, {21, 3}, {4, 5}};
+
+// One start of the editor with the product file as it is; the tiles of every starter kind once
+// the catalogue loaders are done.
+std::map<int, int> tilesAtStart(bool online) {
+    std::map<int, int> counts;
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([online] { return online; });
+    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
+    w->FormShow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    for (const auto& k : kStarterKinds)
+        counts[k.kind] = int(w->m_netMaterials->Tiles(k.kind).size());
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    return counts;
+}
+
+} // namespace
+
+// A catalogue server that answers every category request with an empty list hides nothing that
+// ships: the starter tiles stay beside the server's (none here), and once the server is gone
+// they are still there.
+TEST(MainFrmStarterMaterials, AnEmptyCatalogueReplyNeverHidesTheStarterSet) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    auto server = std::make_unique<mdtest::NetCatalogueServer>();
+    server->setOverride([](const testsupport::HttpRequest&) {
+        return testsupport::HttpReply{200, "application/json", "{\"code\":0,\"data\":[]}"};
+    });
+    writeTextFile(g_strProductIni, "[Product]\nCatalogueServer=" + server->baseUrl().toUtf8() + "\n");
+
+    const std::map<int, int> withServer = tilesAtStart(true);
+    EXPECT_FALSE(server->requestsTo("/api/v2/category").empty());
+    EXPECT_FALSE(server->requestsTo("/api/v1/typedata").empty());
+    // The starter lists are never asked of the server.
+    EXPECT_TRUE(server->requestsTo("/api/v2/material").empty());
+    server.reset();
+    const std::map<int, int> serverGone = tilesAtStart(true);
+    for (const auto& k : kStarterKinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_GE(withServer.at(k.kind), k.atLeast);
+        EXPECT_GE(serverGone.at(k.kind), k.atLeast);
+    }
+    g_strProductIni = savedIni;
+}
+
+// The music tab ships music: a few pieces of a minute or more, made by our generator and kept
+// small (low-bit-rate MP3), each tile's hint telling its length.
+TEST(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    writeTextFile(g_strProductIni, "[Product]\n");
+    InstallHintWindow();
+
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([] { return false; });
+    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabMusic"), Qt::LeftButton);
+    TNetMaterialPanel* panel = w->NetMaterialPanel(4);
+    ASSERT_NE(panel, nullptr);
+    const auto tiles = w->m_netMaterials->Tiles(4);
+    int pieces = 0;
+    for (int i : panel->ShownTiles()) {
+        const TNetMaterialTile& t = tiles[i];
+        if (t.info.strAudioType != kAudioTypeMusic)
+            continue;
+        SCOPED_TRACE(t.info.strName.toStdString());
+        ++pieces;
+        EXPECT_GE(t.probe.nTotalTime, 60 * 1000000LL);
+        EXPECT_LT(QFileInfo(t.info.strLocalFile).size(), 400 * 1024);
+        TwdHintWnd* hint = CurrentHintWindow();
+        hint->hide();
+        QWidget* viewport = panel->Grid()->viewport();
+        const QPoint at = panel->TileRect(i).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        ASSERT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains(FormatTimeMsHMSCenti(t.probe.nTotalTime / 1000)))
+            << hint->text().toStdString();
+    }
+    EXPECT_GE(pieces, 3);
     w->popFile_ExitAppClick(nullptr);
     delete w;
     g_strProductIni = savedIni;

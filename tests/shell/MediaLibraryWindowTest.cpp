@@ -11,10 +11,12 @@
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "widgets/FormSupport.h"
+#include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QDropEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -252,4 +254,35 @@ TEST_F(MediaLibraryWindow, TilesShowClipsInTheirShownShape) {
         EXPECT_NEAR(double(picture.width()) / picture.height(), cases[i].shownAspect, 0.03)
             << cases[i].name << ": " << picture.width() << " x " << picture.height();
     }
+}
+
+// The pointer resting on a media tile shows the tile's hint in the program's hint window (as
+// installed at start); over the tile's add button it says where that button puts the clip, and
+// beside the tiles none shows.
+TEST_F(MediaLibraryWindow, ATileShowsItsHintInTheHintWindow) {
+    InstallHintWindow();
+    TwdHintWnd* hint = CurrentHintWindow();
+    ASSERT_NE(hint, nullptr);
+    const QString path = media.filePath(QStringLiteral("holiday.mp4"));
+    ASSERT_TRUE(vetest::makePatternClip(path.toStdString()));
+    importByDrop({path}, 1);
+    TImageEx* tile = w->sbVideoList->FindMaterialTileByPath(path);
+    ASSERT_NE(tile, nullptr);
+    QWidget* viewport = w->sbVideoList->viewport();
+    const QRect r = w->sbVideoList->TileViewportRect(tile);
+    auto rest = [&](QPoint at) {
+        hint->hide();
+        QTest::mouseMove(viewport, at);
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        return hint->isVisible() ? hint->text() : QString();
+    };
+    const QString onTile = rest(QPoint(r.left() + 3, r.top() + 3));
+    EXPECT_FALSE(onTile.isEmpty());
+    EXPECT_EQ(onTile, QString(tile->Hint()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(onTile.contains(QStringLiteral("holiday"))) << onTile.toStdString();
+    if (!tile->FrcAdd.isEmpty())
+        EXPECT_EQ(rest(tile->FrcAdd.translated(r.topLeft()).center()),
+                  FormText(QStringLiteral("frmMain"), QStringLiteral("btnAddToMainTrackHint")));
+    EXPECT_TRUE(rest(QPoint(viewport->width() - 2, viewport->height() - 2)).isEmpty());
 }

@@ -30,6 +30,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/FullDiskTable.h"
 #include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
 #include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
@@ -1277,4 +1278,67 @@ TEST_F(ProjectCommands, ATurnedClipReopensAtTheSizeItWasSaved) {
         EXPECT_LT(vetest::frameDifference(after, before), 1.0) << "opening " << opening;
         w->popFile_SaveProjectClick(nullptr); // saved again as it is: the next opening is the same
     }
+}
+
+// The title's save note says "saved" only while the file holds what the editor shows: an edit
+// after a save takes the word and its tick away, a draft written later says "draft saved" with
+// its time, and the next save says "saved" again.
+TEST_F(ProjectCommands, TheSaveNoteSaysSavedOnlyWhileTheFileHoldsTheProject) {
+    start();
+    const QString path = saves.filePath("A.pve");
+    writeProject(path, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 2);
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(saveTip && tick);
+    const QString saved = FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveSuccess"));
+    auto deleteFirst = [&] {
+        TImageVideo* clip = mainRow(w)->lstItem->at(0);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        w->OnMenuCommand(menus::Command::Delete);
+    };
+
+    deleteFirst();
+    w->popFile_SaveProjectClick(nullptr);
+    ASSERT_FALSE(g_bProjectChanged);
+    EXPECT_EQ(saveTip->text(), saved);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+
+    // An edit: the file no longer holds the project.
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 2);
+    ASSERT_TRUE(g_bProjectChanged);
+    EXPECT_NE(saveTip->text(), saved);
+    EXPECT_FALSE(tick->isVisibleTo(w));
+
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    EXPECT_TRUE(saveTip->text().startsWith(QStringLiteral("草稿已保存"))) << saveTip->text().toStdString();
+    EXPECT_FALSE(tick->isVisibleTo(w));
+
+    w->popFile_SaveProjectClick(nullptr);
+    EXPECT_EQ(saveTip->text(), saved);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+}
+
+// A reopened project's cover is its first clip's first frame, in the clip's shape, as a new
+// project's is (not the sliver of the timeline strip).
+TEST_F(ProjectCommands, AReopenedProjectsCoverIsItsFirstFrame) {
+    start();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    TImageVideo* first = mainRow(w)->lstItem->first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->FbmpFirstFrame.isNull(); }, 10000))
+        << "the loaded clip asks for its first frame";
+    const QString b = saves.filePath("B.pve");
+    ASSERT_TRUE(w->SaveProjectAs(b));
+    const QImage cover(pj::GetProjectCover(b, pj::CoverListFile(GetConfigDir())));
+    ASSERT_FALSE(cover.isNull());
+    const vetest::OutputInfo clip = vetest::probeOutput(clips[0].toStdString());
+    ASSERT_GT(clip.height, 0);
+    EXPECT_NEAR(double(cover.width()) / cover.height(), double(clip.width) / clip.height, 0.1)
+        << cover.width() << " x " << cover.height();
 }

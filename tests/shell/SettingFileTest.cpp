@@ -26,10 +26,12 @@ TEST_F(SettingFileTest, MissingFileReadsNothingAndFirstWriteHoldsTheMainWindowKe
     const QByteArray bytes = readTextFile(path());
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
     const MemIniFile ini(path());
-    for (const char* key : {"SaveName", "SaveDir", "SaveCompressDir", "SaveLineCount", "bClickNewCorner",
-                            "TimeLine_Sequence", "TimeLineColor_Video", "TimeLineColor_RecordAudio"})
+    for (const char* key :
+         {"SaveName", "ExportSaveDir", "SaveCompressDir", "SaveLineCount", "bClickNewCorner",
+          "TimeLine_Sequence", "TimeLineColor_Video", "TimeLineColor_RecordAudio"})
         EXPECT_TRUE(ini.valueExists("Common", key)) << key;
-    for (const char* key : {"TextTimeLineCount", "MusicTimeLineCount", "SavePveProjectDir"})
+    // The save folder belongs to the save-folder window.
+    for (const char* key : {"TextTimeLineCount", "MusicTimeLineCount", "SavePveProjectDir", "SaveDir"})
         EXPECT_FALSE(ini.valueExists("Common", key)) << key;
     EXPECT_EQ(ini.readString("Common", "bClickNewCorner"), "1");
     EXPECT_EQ(ini.readString("Common", "SaveLineCount"), "0");
@@ -98,7 +100,7 @@ TEST_F(SettingFileTest, SaveFolderAlwaysEndsWithItsSeparator) {
     } cases[] = {
         {"/home/u/Videos", "/home/u/Videos", "/home/u/Videos/"},
         {"/home/u/Videos/", "/home/u/Videos/", "/home/u/Videos/"},
-        {"", "", "/d/Vantelo/"},
+        {"", "/d/Vantelo/", "/d/Vantelo/"},
     };
     for (const Case& c : cases) {
         writeTextFile(path(), QByteArray("[Common]\nSaveDir=") + c.saveDir + "\n");
@@ -107,12 +109,45 @@ TEST_F(SettingFileTest, SaveFolderAlwaysEndsWithItsSeparator) {
         EXPECT_EQ(s.strExportSaveDir, c.dialog) << c.saveDir;
         EXPECT_EQ(s.strSaveDir, c.global) << c.saveDir;
     }
-    // After a write the save folder is the dialog's, joined properly: a project named into
-    // it lands inside the folder, not beside it under a glued name.
-    EXPECT_EQ(SaveDirFromDialog("/home/u/Videos") + "20240101_120000.pve",
-              "/home/u/Videos/20240101_120000.pve");
-    EXPECT_EQ(SaveDirFromDialog("/home/u/Videos/"), "/home/u/Videos/");
-    EXPECT_EQ(SaveDirFromDialog(""), "");
+}
+
+// The project save folder and the export folder are two settings: an export folder never moves
+// where projects go, and a write of the main window's keys never puts back a save folder it
+// read earlier.
+TEST_F(SettingFileTest, ExportFolderAndSaveFolderAreKeptApart) {
+    struct Case {
+        const char* lines;
+        const char* exportDir;
+        const char* saveDir;
+    } cases[] = {
+        {"SaveDir=/p/\nExportSaveDir=/e/", "/e/", "/p/"},
+        {"SaveDir=/p/", "/p/", "/p/"}, // exports went to the save folder while they were one setting
+        {"ExportSaveDir=/e/", "/e/", "/d/Vantelo/"},
+        {"SaveDir=/p\nExportSaveDir=", "/p", "/p/"},
+    };
+    for (const Case& c : cases) {
+        writeTextFile(path(), QByteArray("[Common]\n") + c.lines + "\n");
+        TCommonSettings s;
+        ASSERT_TRUE(ReadCommonSettings(path(), s, "MyVideo", "/d/Vantelo/"));
+        EXPECT_EQ(s.strExportSaveDir, c.exportDir) << c.lines;
+        EXPECT_EQ(s.strSaveDir, c.saveDir) << c.lines;
+    }
+
+    // Read at start, then the save-folder window stores a new pick; the main window's write at
+    // close keeps that pick and stores its export folder under its own key.
+    writeTextFile(path(), "[Common]\r\nSaveDir=/old/\r\n");
+    TCommonSettings s;
+    ASSERT_TRUE(ReadCommonSettings(path(), s, "MyVideo", "/d/Vantelo/"));
+    MemIniFile picked(path());
+    picked.writeString("Common", "SaveDir", "/chosen/");
+    ASSERT_TRUE(picked.updateFile());
+    MemIniFile::forgetCached(path());
+    s.strExportSaveDir = "/videos/";
+    ASSERT_TRUE(WriteCommonSettings(path(), s));
+    TCommonSettings back;
+    ASSERT_TRUE(ReadCommonSettings(path(), back, "MyVideo", "/d/Vantelo/"));
+    EXPECT_EQ(back.strSaveDir, "/chosen/");
+    EXPECT_EQ(back.strExportSaveDir, "/videos/");
 }
 
 TEST_F(SettingFileTest, WriterReadsTheFileAtTheMomentItWrites) {

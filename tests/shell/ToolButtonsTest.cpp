@@ -4,8 +4,14 @@
 #include "EditingWindow.h"
 #include "ToolFolder.h"
 
+#include "core/DataPaths.h"
+#include "core/FolderUtils.h"
+#include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
 #include "shell/LanguageFiles.h"
+#include "shell/SettingFile.h"
+#include "startpage/PageParts.h"
+#include "startpage/StartGuideWithToolsFrm.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/ThreadRunSubFunction.h"
 #include "startpage/ToolLauncher.h"
@@ -161,4 +167,104 @@ TEST(ToolTiles, StartPageTileRunsItsToolAndThePageComesBack) {
     EXPECT_EQ(tool.args(), QStringList({lang()}));
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
+}
+
+namespace {
+
+// Runs the tabbed start page's screen-recorder tile with a stand-in tool that ends with exitEnv
+// set; the page that comes back is read (its tools tab caption) and then chooses a new project.
+struct TabbedToolRun {
+    QString captionAfter;
+    QString langFileAfter;
+    QString storedAfter;
+};
+TabbedToolRun runTabbedTool(const char* exitVar, const QByteArray& exitValue, const QString& startLanguage) {
+    TabbedToolRun out;
+    IsolatedUserFolders folders;
+    g_strLangFile.clear();
+    if (!startLanguage.isEmpty())
+        StoreLanguageChoice(GetConfigDir(), startLanguage + ".ini", QString());
+    ToolFolder tool(QStringLiteral("tavrel"));
+    tool.set(exitVar, exitValue);
+    tool.releaseTool();
+    int shown = 0;
+    TfrmMain* w = nullptr;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* page = qobject_cast<TfrmStartGuideWithTools*>(QApplication::activeModalWidget());
+        if (!page || !page->isVisible() || !w)
+            return;
+        if (shown == 0) {
+            // As a user does: the tools tab, then the recorder's tile.
+            w->toolLauncher()->SetProgramDir(tool.dir.path());
+            auto* tab = page->findChild<QWidget*>(QStringLiteral("btnTools"));
+            auto* panel = page->findChild<QWidget*>(QStringLiteral("pnVideoTools"));
+            if (!panel->isVisible()) {
+                if (!page->property("tabClicked").toBool())
+                    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+                page->setProperty("tabClicked", true);
+                return;
+            }
+            for (TToolTileButton* tile : page->toolTiles)
+                if (tile->code() == sp::kToolScreenRecord) {
+                    ++shown;
+                    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+                    return;
+                }
+            return;
+        }
+        ++shown;
+        out.captionAfter = page->findChild<QLabel*>(QStringLiteral("lblFunction_Tools"))->text();
+        page->ChooseNewProject(0);
+    });
+    answer.start();
+    w = new TfrmMain(QStringList());
+    CreateSatelliteWindows(w);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 30000));
+    EXPECT_EQ(shown, 2);
+    // The tool was started in the page's language.
+    EXPECT_EQ(tool.args(), QStringList({startLanguage == "English" ? "en" : "zh-CN"}));
+    out.langFileAfter = QFileInfo(g_strLangFile).fileName();
+    out.storedAfter = ReadSelectedLanguage(SettingFilePath(GetConfigDir()));
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+    return out;
+}
+
+QString startPageText(const QString& languageFile, const char* key) {
+    return MemIniFile(LanguageDir() + languageFile).readString("frmStartGuide", QLatin1String(key));
+}
+
+} // namespace
+
+// The tabbed start page reads a tool's exit status as the language to go on in (2 English, 1
+// Traditional Chinese, any other Simplified Chinese): a user who reads no Chinese picks English
+// in the tool's window and gets the page, the editor and the next start in English.
+TEST(ToolTiles, ATabbedPageToolHandsTheLanguageBackInItsExitStatus) {
+    EnsureTestApp();
+    const QString english = startPageText(QStringLiteral("English.ini"), "lblFunction_Tools");
+    const QString chinese = startPageText(QStringLiteral("Chinese(Simplified).ini"), "lblFunction_Tools");
+    ASSERT_NE(english, chinese);
+    {
+        SCOPED_TRACE("exit 2 from a Chinese page");
+        const TabbedToolRun r = runTabbedTool("FAKE_TOOL_EXIT", "2", QString());
+        EXPECT_EQ(r.captionAfter, english);
+        EXPECT_EQ(r.langFileAfter, QStringLiteral("English.ini"));
+        EXPECT_EQ(r.storedAfter, QStringLiteral("English"));
+    }
+    {
+        SCOPED_TRACE("exit 0 from an English page");
+        const TabbedToolRun r = runTabbedTool("FAKE_TOOL_EXIT", "0", QStringLiteral("English"));
+        EXPECT_EQ(r.captionAfter, chinese);
+        EXPECT_EQ(r.storedAfter, QStringLiteral("Chinese(Simplified)"));
+    }
+    {
+        // A crashed tool said nothing: the language stays.
+        SCOPED_TRACE("crash from an English page");
+        const TabbedToolRun r = runTabbedTool("FAKE_TOOL_CRASH", "1", QStringLiteral("English"));
+        EXPECT_EQ(r.captionAfter, english);
+        EXPECT_EQ(r.langFileAfter, QStringLiteral("English.ini"));
+    }
 }

@@ -471,3 +471,42 @@ TEST_F(Pages, TabbedPageListsTheDraftsWithTheWorks) {
     EXPECT_TRUE(page.shownHistory().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(drafts[0])) << "the projects stay";
 }
+
+// On the tabbed page a click on a tab's caption switches to that tab, as a click on its picture
+// does; Esc leaves the page standing (it is left by a choice or its close button); the English
+// "Open from folder" button is wide enough for its caption.
+TEST_F(Pages, TabbedPageCaptionsSwitchTabsAndEscKeepsThePage) {
+    TfrmStartGuideWithTools page(nullptr, ctx);
+    page.setModal(false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto clickOn = [&](QWidget* caption) {
+        const QPoint at = page.mapFromGlobal(caption->mapToGlobal(caption->rect().center()));
+        QWidget* hit = page.childAt(at);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&page, at));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isSwitching(); }, 3000));
+    };
+    clickOn(page.lblFunction_Tools);
+    EXPECT_TRUE(page.pnVideoTools->isVisible());
+    EXPECT_FALSE(page.pnVideoEdit->isVisible());
+    clickOn(page.lblFunction_VideoEdit);
+    EXPECT_TRUE(page.pnVideoEdit->isVisible());
+    EXPECT_FALSE(page.pnVideoTools->isVisible());
+
+    QTest::keyClick(&page, Qt::Key_Escape);
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(page.m_bRet);
+    EXPECT_EQ(page.result(), 0);
+
+    for (const char* language : {"English.ini", "Chinese(Simplified).ini"}) {
+        SCOPED_TRACE(language);
+        g_strLangFile = ProgramDataDir() + "Lang/" + language;
+        TfrmStartGuideWithTools named(nullptr, ctx);
+        TRdImageButton* open = named.btnOpenPorject;
+        ASSERT_FALSE(open->Caption().isEmpty());
+        EXPECT_LE(open->CaptionLeft() + QFontMetrics(open->Font()).horizontalAdvance(open->Caption()),
+                  open->width());
+    }
+    g_strLangFile.clear();
+}

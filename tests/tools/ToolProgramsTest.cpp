@@ -1,12 +1,14 @@
 // Our tool programs run as the editor runs them, on media made by the test: the converter's
 // jobs, text to voice, the screen recorder under a virtual X server, and the tools that are not
 // part of this build telling the editor they are up.
+#include "LanguageChoice.h"
 #include "Recognise.h"
 #include "ToolSupport.h"
 #include "project/ProjectReader.h"
 #include "startpage/ToolChannel.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
+#include "support/QtTestApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -386,4 +388,58 @@ TEST(Converter, TextToVideoMakesAProjectOfCardsAndSpeech) {
     ASSERT_TRUE(tool::WriteResultKeys(empty, {{"SaveDir", saveDir + "x/"}, {"TextSaveFile", none}}));
     EXPECT_EQ(run(program("brennick"), {"--text2video", empty}), 1);
     EXPECT_TRUE(tool::ReadResultKey(empty, QStringLiteral("PVESave")).isEmpty());
+}
+
+// The tools the tabbed start page starts hand the interface language back in their exit status
+// (2 English, 1 Traditional Chinese, 0 Simplified Chinese): the list in their window is preset
+// to the language they were started in, the user's pick is what they end with, and a start from
+// elsewhere (more than the language on the command line) shows no list and ends with 0.
+TEST(ToolLanguage, TheLanguageListsPickIsTheExitStatus) {
+    const struct {
+        const char* code;
+        int status;
+    } codes[] = {{"en", 2}, {"en-US", 2}, {"zh-TW", 1}, {"zh-CN", 0}, {"de-DE", 0}, {"", 0}};
+    for (const auto& c : codes)
+        EXPECT_EQ(tool::LanguageExitCode(QLatin1String(c.code)), c.status) << c.code;
+    EXPECT_TRUE(tool::StartedWithLanguageOnly({"tavrel", "zh-CN"}));
+    EXPECT_FALSE(tool::StartedWithLanguageOnly({"tavrel", "zh-CN", "1"}));
+    EXPECT_FALSE(tool::StartedWithLanguageOnly({"tavrel"}));
+
+    EnsureTestApp();
+    tool::TLanguageChoice list(QStringLiteral("zh-CN"));
+    EXPECT_EQ(list.exitCode(), 0);
+    EXPECT_EQ(list.count(), 3);
+    list.setCurrentIndex(list.findText(QStringLiteral("English")));
+    EXPECT_EQ(list.exitCode(), 2);
+    list.setCurrentIndex(list.findText(QStringLiteral("繁體中文")));
+    EXPECT_EQ(list.exitCode(), 1);
+
+    // The programs themselves, ended through the editor's line once they are up.
+    const struct {
+        const char* program;
+        QStringList args;
+        int status;
+    } runs[] = {
+        {"moltara", {"en"}, 2},    {"quillon/quillon", {"zh-TW"}, 1},
+        {"moltara", {"zh-CN"}, 0}, {"moltara", {"en-US", "1"}, 0},
+        {"calvex", {"en"}, 2},     {"tavrel", {"en"}, 2},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.program) + " " + r.args.join(' ').toStdString());
+        TToolChannel channel;
+        ASSERT_TRUE(channel.Open());
+        QObject::connect(&channel, &TToolChannel::ready, [&] { channel.SetCancel(); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTELO_TOOL_CHANNEL"), channel.address());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (env.contains(QStringLiteral("LSAN_OPTIONS")))
+            env.insert(QStringLiteral("LSAN_OPTIONS"),
+                       env.value(QStringLiteral("LSAN_OPTIONS")) + ":exitcode=0");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program(r.program), r.args);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), r.status);
+    }
 }

@@ -133,6 +133,28 @@ TEST_F(MessageTip, TheTitleNeverRunsUnderTheLogo) {
     }
 }
 
+// A text of any length is shown whole: a box whose text wraps to three lines or more grows, its
+// buttons below the text; one or two lines keep the box as it is.
+TEST_F(MessageTip, ALongTextIsShownWhole) {
+    const QString line = QStringLiteral("项目文件已不存在，将从历史记录中移除。");
+    for (const int lines : {1, 2, 3, 5}) {
+        SCOPED_TRACE(lines);
+        TfrmMessageTip box(nullptr);
+        const int before = box.height();
+        box.SetCaption(QStringList(lines, line).join(QStringLiteral("\n")));
+        box.SetType(MSGTIP_TYPE_YESNO);
+        QLabel* text = box.lblInfo;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        for (TRdImageButton* b : {box.btnYes, box.btnNo})
+            EXPECT_GE(b->y(), text->geometry().bottom()) << "the buttons stay below the text";
+        EXPECT_GE(box.height(), box.btnYes->geometry().bottom());
+        if (lines <= 2)
+            EXPECT_EQ(box.height(), before);
+        else
+            EXPECT_GT(box.height(), before);
+    }
+}
+
 TEST_F(MessageTip, ButtonsAt150Percent) {
     g_fDPI = 1.5;
     TfrmMessageTip box(nullptr);

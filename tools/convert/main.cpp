@@ -8,9 +8,11 @@
 //   brennick --text2video RESULT [LANG]   (text to video from the editor's result file)
 // Text to video (code 2 from the main window, 3 from the start page) with a result file opens
 // the text window: the project it makes is named back in the result's PVESave.
-// The pindrel (join) and calvex (split) programs are this one under another name.
+// The pindrel (join) and calvex (split) programs are this one under another name; started by
+// the tabbed start page as "pindrel LANG" or "calvex LANG" they offer the language list too.
 #include "ConvertJob.h"
 #include "ConvertWindow.h"
+#include "LanguageChoice.h"
 #include "TextToVideo.h"
 #include "ToolSupport.h"
 #include "core/WholeFileWriter.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,11 +154,23 @@ int main(int argc, char** argv) {
         return runTextToVideoWindow(app, file, args.value(1));
     tool::TEditorLine line;
     TConvertWindow window(op, file);
+    // Started by the tabbed start page (split, join): the language list, whose pick is the exit
+    // status the page reads.
+    tool::TLanguageChoice* language = nullptr;
+    if (tool::StartedWithLanguageOnly(args)) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(tool::TLanguageChoice::Caption(), &window));
+        language = new tool::TLanguageChoice(args.at(1), &window);
+        row->addWidget(language, 1);
+        if (auto* box = qobject_cast<QBoxLayout*>(window.layout()))
+            box->addLayout(row);
+    }
     QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] {
         if (!window.isVisible() || !window.busy())
             app.exit(0);
     });
     window.show();
     line.SendReady();
-    return app.exec();
+    const int status = app.exec();
+    return language ? language->exitCode() : status;
 }

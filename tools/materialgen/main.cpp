@@ -6,12 +6,13 @@
 // <lists> is the starter tree of text files (catalogue lists, shaders, configs) laid out like the
 // catalogue cache; for each material listed there the generator writes what is not text into
 // <out>: its cover ("thumb.png"), the grey picture of a grey-image transition, the picture of a
-// sticker, overlay or backdrop, the sound of a sound effect (named as the cache names downloaded
-// sounds), the cover of a text template drawn from its style file. The text effect tiles named in the
-// Setting.ini are drawn into their folder; the blend tiles and the mask tiles with their mask pictures
-// (detail/<base>.png) into theirs. Everything is drawn from code: no picture or sound is copied from
-// anywhere.
+// sticker, overlay or backdrop, the sound of a sound effect or a piece of music (named as the
+// cache names downloaded sounds; music as MP3), the cover of a text template drawn from its style
+// file. The text effect tiles named in the Setting.ini are drawn into their folder; the blend
+// tiles and the mask tiles with their mask pictures (detail/<base>.png) into theirs. Everything is
+// drawn from code: no picture or sound is copied from anywhere.
 #include "../common/WavFile.h"
+#include "Mp3File.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -326,6 +327,82 @@ std::vector<double> sound(const QString& name) {
     return s;
 }
 
+// The starter music: bars of soft chords, a bass and a plucked arpeggio over them, a minute or
+// more long, made from sines (22050 Hz mono) and written as MP3 at 32 kbit/s.
+constexpr int kMusicRate = 22050;
+constexpr int kMusicBitRate = 32000;
+
+struct Piece {
+    const char* name;
+    double bpm;
+    int key;                 // MIDI note of the key's root
+    bool minor;              // the key's scale
+    std::vector<int> chords; // the roots of the bars' chords, in semitones above the key, repeated
+    int bars;
+};
+
+double noteHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+std::vector<double> music(const QString& name) {
+    static const Piece pieces[] = {
+        {"morning", 96, 60, false, {0, 7, 9, 5}, 26},
+        {"lake", 72, 57, true, {0, 5, 7, 3}, 20},
+        {"stroll", 112, 55, false, {0, 5, 7, 0, 9, 5, 2, 7}, 30},
+    };
+    const Piece* piece = &pieces[0];
+    for (const Piece& p : pieces)
+        if (name == QLatin1String(p.name))
+            piece = &p;
+    const double beat = 60.0 / piece->bpm;
+    const double bar = 4 * beat;
+    const double total = piece->bars * bar + 2.0; // the last chord rings out
+    std::vector<double> s(size_t(total * kMusicRate), 0.0);
+    // Adds a tone of the given length from start: a sine and its octave shaped by env(t).
+    auto add = [&](double start, double length, double hz, double octave, auto env) {
+        const size_t from = size_t(start * kMusicRate);
+        const size_t n = std::min(s.size() - std::min(s.size(), from), size_t(length * kMusicRate));
+        for (size_t i = 0; i < n; ++i) {
+            const double t = double(i) / kMusicRate;
+            const double w = 2 * kPi * hz * t;
+            s[from + i] += env(t) * (std::sin(w) + octave * std::sin(2 * w));
+        }
+    };
+    for (int b = 0; b < piece->bars; ++b) {
+        const int degree = piece->chords[size_t(b) % piece->chords.size()];
+        const std::vector<int> minorDegrees =
+            piece->minor ? std::vector<int>{0, 5, 7} : std::vector<int>{2, 4, 9};
+        const int third =
+            std::find(minorDegrees.begin(), minorDegrees.end(), degree) != minorDegrees.end() ? 3 : 4;
+        const int root = piece->key + degree;
+        const double start = b * bar;
+        // Pad: the triad, slowly in and out over the bar.
+        for (int step : {0, third, 7})
+            add(start, bar + 0.3, noteHz(root + step), 0.0, [bar](double t) {
+                return 0.05 * std::min({1.0, t / 0.4, std::max(0.0, (bar + 0.3 - t) / 0.4)});
+            });
+        // Bass on the first and third beats.
+        for (int half : {0, 2})
+            add(start + half * beat, 2 * beat, noteHz(root - 24), 0.25,
+                [](double t) { return 0.22 * std::min(1.0, t / 0.01) * std::exp(-t * 2.0); });
+        // Arpeggio in eighth notes, an octave up.
+        const int pattern[] = {0, third, 7, 12, 7, third, 0, 7};
+        for (int k = 0; k < 8; ++k)
+            add(start + k * beat / 2, 1.2, noteHz(root + 12 + pattern[k]), 0.3,
+                [](double t) { return 0.09 * std::min(1.0, t / 0.005) * std::exp(-t * 5.0); });
+    }
+    double peak = 0;
+    for (double v : s)
+        peak = std::max(peak, std::abs(v));
+    const double gain = peak > 0 ? 0.8 / peak : 1.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kMusicRate;
+        s[i] *= gain * std::min({1.0, t / 0.5, (total - t) / 3.0});
+    }
+    return s;
+}
+
 void saveWav(const std::vector<double>& samples, const QString& path) {
     if (!gen::SaveWav(samples, path)) {
         std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(path));
@@ -383,8 +460,16 @@ void materials(const QString& lists, const QString& out) {
     for (const QString& listFile : QDir(lists + "/Music").entryList({"SaveList_*.json"}, QDir::Files))
         for (const QJsonValue& v : listOf(lists + "/Music/" + listFile)) {
             const QJsonObject e = v.toObject();
-            saveWav(sound(e.value("name").toString()),
-                    out + "/Music/" + soundFileName(e.value("file").toString()));
+            const QString file = e.value("file").toString();
+            const QString target = out + "/Music/" + soundFileName(file);
+            if (file.endsWith(".mp3")) {
+                if (!gen::SaveMp3(music(e.value("name").toString()), kMusicRate, kMusicBitRate, target)) {
+                    std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(target));
+                    ++g_errors;
+                }
+            } else {
+                saveWav(sound(e.value("name").toString()), target);
+            }
         }
 }
 

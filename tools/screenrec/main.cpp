@@ -2,12 +2,14 @@
 // Record and Stop that writes an MP4 to the user's videos folder (on Wayland it says recording
 // is not supported). For scripts and tests, without a window:
 //   tavrel --record SECONDS --out FILE.mp4
+#include "LanguageChoice.h"
 #include "ScreenCapture.h"
 #include "ToolSupport.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -42,6 +44,15 @@ int main(int argc, char** argv) {
     layout->addWidget(status);
     layout->addWidget(record);
     layout->addWidget(stopButton);
+    // Started by the tabbed start page: the language list, whose pick is the exit status.
+    tool::TLanguageChoice* language = nullptr;
+    if (tool::StartedWithLanguageOnly(app.arguments())) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(tool::TLanguageChoice::Caption(), &window));
+        language = new tool::TLanguageChoice(app.arguments().at(1), &window);
+        row->addWidget(language, 1);
+        layout->addLayout(row);
+    }
     const QString display = qEnvironmentVariable("DISPLAY");
     if (rec::IsWaylandSession() || display.isEmpty()) {
         status->setText(
@@ -82,5 +93,5 @@ int main(int argc, char** argv) {
     stop = true;
     if (worker.joinable())
         worker.join();
-    return code;
+    return language ? language->exitCode() : code;
 }
