@@ -7,6 +7,7 @@
 #include "timeline/ImageVideo.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <vector>
 
 namespace tl {
@@ -14,6 +15,27 @@ namespace tl {
 namespace {
 
 constexpr int kProgressBatch = 1000;
+
+// Where a cue's words stand: the style's rectangle moved to the top (keypad 7..9, as far from the
+// top as the style is from the bottom) or the middle (4..6) when the file says so, then, for a
+// cue on further row k, k rectangles' heights away from the edge it stands at, so that it is clear
+// of the cues on the rows before it (it meets one on each of them). Kept inside the frame.
+SLIDE_RECT cuePlace(SLIDE_RECT rc, int position, size_t furtherRow) {
+    const float h = rc.Bottom - rc.Top;
+    if (h <= 0 || h >= 1)
+        return rc;
+    float top = rc.Top;
+    const bool atTop = position >= 7 && position <= 9;
+    if (atTop)
+        top = std::max(0.f, 1.f - rc.Bottom);
+    else if (position >= 4 && position <= 6)
+        top = (1.f - h) / 2;
+    top += (atTop ? 1.f : -1.f) * h * float(furtherRow);
+    top = std::clamp(top, 0.f, 1.f - h);
+    rc.Top = top;
+    rc.Bottom = top + h;
+    return rc;
+}
 
 } // namespace
 
@@ -57,10 +79,13 @@ TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const Materia
         one.FstrDisplayText = cue.words;
         std::unique_ptr<TImageVideo> item = buildItem(one, row, start);
         item->ArrTextInfo = texts;
-        if (!cue.words.isEmpty() && !item->ArrTextInfo.isEmpty()) {
+        if (!item->ArrTextInfo.isEmpty()) {
             TTextInfo& t0 = item->ArrTextInfo.first();
-            SetTextParamText(t0.TextParam, cue.words);
-            t0.strDefaultText = cue.words;
+            if (!cue.words.isEmpty()) {
+                SetTextParamText(t0.TextParam, cue.words);
+                t0.strDefaultText = cue.words;
+            }
+            t0.rcPos = cuePlace(t0.rcPos, cue.position, k);
         }
         item->SetDefaultSubtitleText(cue.words);
         TImageVideo* placed = item.get();
