@@ -137,7 +137,7 @@ public:
     };
     // Every cue becomes a subtitle item at its own time: on firstRow when the time is free there,
     // else on the next subtitle row where it is (a new row when none is), so overlapping cues keep
-    // their times; the words of a cue on a further row stand clear of those it overlaps (stacked
+    // their times; the words of a cue stand clear of those it overlaps at the same place (stacked
     // above them, below them when the file puts the words at the top). Each item takes the texts
     // with its words in text 0 (empty words keep the
     // template's placeholder). One undo step for the whole file; no engine objects yet: captions

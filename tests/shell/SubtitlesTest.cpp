@@ -736,11 +736,12 @@ TEST_F(Subtitles, OverlappingCuesStandClearOfEachOther) {
                                          "2\r\n00:00:02,000 --> 00:00:04,000\r\nsecond speaker\r\n\r\n"
                                          "3\r\n00:00:03,000 --> 00:00:03,500\r\nthird\r\n\r\n"
                                          "4\r\n00:00:06,000 --> 00:00:08,000\r\n{\\an8}a sign\r\n\r\n"
-                                         "5\r\n00:00:07,000 --> 00:00:09,000\r\n{\\an8}another sign\r\n");
+                                         "5\r\n00:00:07,000 --> 00:00:09,000\r\n{\\an8}another sign\r\n\r\n"
+                                         "6\r\n00:00:02,500 --> 00:00:03,200\r\n{\\an8}over speech\r\n");
     const QStringList told = subfiles::loadSubtitleFile(w, file);
     ASSERT_EQ(told.size(), 1);
     QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
-    ASSERT_EQ(subs.size(), 5);
+    ASSERT_EQ(subs.size(), 6);
     auto byWords = [&](const QString& words) -> TImageVideo* {
         for (TImageVideo* i : subs)
             if (TextParamText(i->ArrTextInfo.first().TextParam) == words)
@@ -752,7 +753,8 @@ TEST_F(Subtitles, OverlappingCuesStandClearOfEachOther) {
     TImageVideo* third = byWords(QStringLiteral("third"));
     TImageVideo* sign = byWords(QStringLiteral("{\\an8}a sign"));
     TImageVideo* other = byWords(QStringLiteral("{\\an8}another sign"));
-    ASSERT_TRUE(first && second && third && sign && other) << "the tags stay in the words";
+    TImageVideo* over = byWords(QStringLiteral("{\\an8}over speech"));
+    ASSERT_TRUE(first && second && third && sign && other && over) << "the tags stay in the words";
     auto rc = [](TImageVideo* i) { return i->ArrTextInfo.first().rcPos; };
     auto clear = [&](TImageVideo* above, TImageVideo* below) {
         return rc(above).Bottom <= rc(below).Top + 1e-6f;
@@ -762,6 +764,7 @@ TEST_F(Subtitles, OverlappingCuesStandClearOfEachOther) {
     EXPECT_GT(rc(first).Top, 0.5f) << "the first row keeps the style's place at the bottom";
     EXPECT_LT(rc(sign).Bottom, 0.5f) << "{\\an8} puts the words at the top";
     EXPECT_TRUE(clear(sign, other)) << "a further row at the top stacks downwards";
+    EXPECT_EQ(rc(over).Top, rc(sign).Top) << "words at the top over speech at the bottom need not move";
     for (TImageVideo* i : subs)
         EXPECT_TRUE(rc(i).Top >= 0 && rc(i).Bottom <= 1) << "inside the frame";
 
