@@ -25,8 +25,18 @@ QColor colorOf(QString value) {
 
 } // namespace
 
+int SubRipPosition(const QString& text) {
+    static const QRegularExpression an(QStringLiteral(R"(\{[^{}]*\\an([1-9])[^{}]*\})"));
+    int position = 0;
+    QRegularExpressionMatchIterator it = an.globalMatch(text);
+    while (it.hasNext())
+        position = it.next().captured(1).toInt();
+    return position;
+}
+
 MarkedText ParseSubRipMarkup(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral(R"(<\s*(/?)\s*(b|i|u|font)\b([^<>]*)>)"),
+    // Besides the tags, "{\an8}"-style override blocks: they place the words, never show.
+    static const QRegularExpression tag(QStringLiteral(R"(<\s*(/?)\s*(b|i|u|font)\b([^<>]*)>|\{\\[^{}]*\})"),
                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression colorAttr(QStringLiteral(R"(color\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -45,6 +55,13 @@ MarkedText ParseSubRipMarkup(const QString& text) {
     QRegularExpressionMatchIterator it = tag.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).isEmpty()) {
+            out.plain += text.mid(at, m.capturedStart() - at);
+            at = m.capturedEnd();
+            if (const int p = SubRipPosition(m.captured(0)))
+                out.position = p;
+            continue;
+        }
         const bool closing = !m.captured(1).isEmpty();
         const QString name = m.captured(2).toLower();
         QColor color;

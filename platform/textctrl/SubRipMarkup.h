@@ -2,7 +2,8 @@
 // The markup subtitle files carry inside their words: <b>, <i>, <u> and <font color="...">, with
 // their closing tags (any case). Read into the words without tags and the style of each part, so
 // that a subtitle shows "<i>whispers</i>" as italic words instead of the tags. A tag that is not
-// one of these (or a "<" that opens no tag) stays as written.
+// one of these (or a "<" that opens no tag) stays as written. Override blocks such as "{\an8}"
+// are not drawn; the "\anN" of one says where the words stand.
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -18,8 +19,11 @@ struct MarkupSpan {
 struct MarkedText {
     QString plain;
     QList<MarkupSpan> spans; // the styled parts, in order, none overlapping; unstyled parts have none
+    int position = 0;        // the last "\anN" of the words: N as on a numeric keypad, 0 none
 };
 
 MarkedText ParseSubRipMarkup(const QString& text);
+// The place "{\anN}" gives the words (1 bottom left … 5 middle … 9 top right); 0 when none.
+int SubRipPosition(const QString& text);
 
 } // namespace textctrl

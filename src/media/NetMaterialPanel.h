@@ -74,6 +74,8 @@ public:
     void DownloadFinish(int kind, int index, bool bAvailable);
     // The line over an empty grid saying that no catalogue server is configured.
     QLabel* NoCatalogueNote() const { return m_noCatalogue; }
+    // Shows or hides that line, its text read in the current language.
+    void updateNoCatalogueNote();
     // Frees the tile objects and labels (the catalogue state was freed).
     void FreeAll();
 
@@ -94,7 +96,6 @@ private:
     void styleLabel(QLabel* label, bool hover);
     void downloadStateChanged(int kind, int index);
     bool anyShownDownloading() const;
-    void updateNoCatalogueNote();
 
     TNetMaterialLoaders* m_loaders;
     const int m_nKind;

@@ -12,6 +12,7 @@ strDefaultName_Audio = -
 strAllMaterial = -
 strDefaultSubtitle = -
 strFavorites = -
+strNoMediaAnimation = -
 lblMenu_Edit
 lblMenu_View
 lblMenu_Export
@@ -187,6 +188,7 @@ lblShadow_Subtitle = C:lblShadow_Subtitle C:lblShadow
 btnOK = C:btnAddNewSubtitle_OK C:btnCropVideo_OK C:btnEditVideo_OK C:btnEditText_OK
 lblAllStyleToAllSubtitle
 btnSaveSubtitleStyle
+btnResetSubtitlePos
 lblSubtitlePosTip
 btnApplyToAllSubtitle
 lblReturn = C:lblReturn C:lblTextReturn C:lblNoSettingsReturn
@@ -303,8 +305,11 @@ btnLoadSubtitleFile = C:btnLoadSubtitleFile C:btnLoadSubtitleFileInEdit
 btnExportSubtitle
 strSubtitleFileNoCue
 strSubtitleFileBadText
-strSubtitleCueTooLong
 strCuesOnFurtherTracks
+strCuesLeftOut
+strCuesNoLength
+strCuesNulRemoved
+strCuesCut
 [frmFileInfo]
 lblFrameSizeTip = C:lbl_RatioTip
 )";

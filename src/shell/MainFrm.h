@@ -345,6 +345,8 @@ public:
     void btnVoiceToTextClick();
     void btnTextToVoiceClick();
     void StartTextToVoice(const QString& words);
+    // Says which tool program is missing from the program folder (over owner, else this window).
+    void tellToolMissing(const QString& exe, QWidget* owner = nullptr);
     QString GetTextToVoiceSrcFile(const QString& words);
     void btnText2VideoClick();
     void WMFINISHTEXTTOVOICE();
@@ -397,6 +399,9 @@ public:
     void fitTextLibraryButtons();
     void btnAddNewSubtitleClick(bool bInsert);
     TImageVideo* btnAddNewSubtitleInEditClick();
+    // The Edit command, a click or a double-click on a subtitle: the panel opens (nothing
+    // inserted) with that subtitle's row current and its window over the player.
+    void OpenSubtitleForEditing(TImageVideo* item);
     void btnAddNewSubtitle_OKClick();
     void btnLoadSubtitleFileInEditClick();
     // Imports the cues of a subtitle file from nStartTimeLine (µs), each at its own time (one that

@@ -1,6 +1,8 @@
 // Loading the main window's texts and switching the language.
 #include "shell/MainFrm.h"
 
+#include "media/NetMaterialPanel.h"
+
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
@@ -12,6 +14,7 @@
 #include "core/ProductInfo.h"
 #include "media/AudioRecordFrm.h"
 #include "media/LocalMediaList.h"
+#include "media/NetMaterialPanel.h"
 #include "shell/LangKeyTable.h"
 #include "shell/LanguageFiles.h"
 #include "shell/NeighbourServices.h"
@@ -132,6 +135,10 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         RefreshTextStyleLanguage(tiles);
         m_subtitlePanel->SetStyleTiles(tiles);
     }
+    // The library's panels were made before the language was read: their no-catalogue line, and
+    // that of the clip panel's animation tiles, is read again.
+    for (TNetMaterialPanel* panel : findChildren<TNetMaterialPanel*>())
+        panel->updateNoCatalogueNote();
     fitTextLibraryButtons();
     ReposAllCtrlWhenChangeLang();
 }

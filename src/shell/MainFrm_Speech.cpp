@@ -47,6 +47,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <QWindow>
 #include <memory>
@@ -54,6 +55,10 @@
 namespace {
 QString languageCode() {
     return QString::fromLatin1(g_strLanguageCode);
+}
+// A language's name for the question ("English").
+QString languageName(const QString& code) {
+    return QLocale::languageToString(QLocale(code).language());
 }
 } // namespace
 
@@ -80,6 +85,21 @@ void TfrmMain::btnVoiceToTextClick() {
         return;
     const QString recogniser =
         m_toolLauncher ? m_toolLauncher->ToolPath(sp::VoiceToTextExecutable()) : QString();
+    if (recogniser.isEmpty()) {
+        tellToolMissing(sp::VoiceToTextExecutable());
+        return;
+    }
+    // The recogniser knows few languages: under any other interface language the user is offered
+    // the one it knows (the speech of the clip need not be in the interface's language).
+    QString lang = sp::RecognitionLanguageFor(languageCode());
+    if (lang.isEmpty()) {
+        const QString offered = sp::VoiceToTextLanguages().value(0);
+        QString ask = tr2(QStringLiteral("frmMain"), QStringLiteral("strVoiceToTextChooseLanguage"));
+        ask.replace(QLatin1String("%s"), languageName(offered));
+        if (offered.isEmpty() || ShowMessageTip(this, ask, MSGTIP_TYPE_OKCANCEL) != kDlgOk)
+            return;
+        lang = offered;
+    }
     const QString work = GetTempWorkDir();
     const sp::TVoiceToTextFiles files = work.isEmpty()
                                             ? sp::TVoiceToTextFiles{}
@@ -93,7 +113,7 @@ void TfrmMain::btnVoiceToTextClick() {
         return;
     }
     const int64_t start = item->VideoItemInfo().nStartTimeLine;
-    auto* run = new TVoiceToTextRun(recogniser, languageCode(), files, this);
+    auto* run = new TVoiceToTextRun(recogniser, lang, files, this);
     m_voiceToText = run;
     TSubtitleProgressFrm frm(this, tr2(QStringLiteral("frmMain"), QStringLiteral("btnVoiceToText_Hint")),
                              tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel")));
@@ -120,7 +140,7 @@ void TfrmMain::btnVoiceToTextClick() {
         break;
     case TVoiceToTextRun::TOutcome::NoModel: {
         QString text = tr2(QStringLiteral("frmMain"), QStringLiteral("strVoiceToTextNoModel"));
-        text.replace(QLatin1String("%s"), languageCode());
+        text.replace(QLatin1String("%s"), lang);
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
         break;
     }
@@ -152,8 +172,12 @@ QString TfrmMain::GetTextToVoiceSrcFile(const QString& words) {
 
 void TfrmMain::StartTextToVoice(const QString& words) {
     const QString exe = sp::ToolExecutable(sp::kToolText2Voice);
-    if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
+    if (!m_toolLauncher || m_toolLauncher->busy())
         return;
+    if (m_toolLauncher->ToolPath(exe).isEmpty()) {
+        tellToolMissing(exe);
+        return;
+    }
     if (!RecordingAllowsCommand())
         return;
     if (btnTextToVoice)
@@ -221,8 +245,12 @@ void TfrmMain::WMFINISHTEXTTOVOICE() {
 
 void TfrmMain::btnText2VideoClick() {
     const QString exe = sp::ToolExecutable(sp::kToolText2Video);
-    if (!m_toolLauncher || m_toolLauncher->ToolPath(exe).isEmpty() || m_toolLauncher->busy())
+    if (!m_toolLauncher || m_toolLauncher->busy())
         return;
+    if (m_toolLauncher->ToolPath(exe).isEmpty()) {
+        tellToolMissing(exe);
+        return;
+    }
     if (!RecordingAllowsCommand())
         return;
     if (m_engine && m_engine->IsPreviewPlaying())

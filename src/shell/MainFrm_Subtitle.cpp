@@ -24,6 +24,7 @@
 #include "text/SubtitleStyles.h"
 #include "text/TextImages.h"
 #include "text/TextTileLists.h"
+#include "textctrl/SubRipMarkup.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -87,8 +88,9 @@ QString TfrmMain::subtitleFontName() const {
 
 void TfrmMain::createSubtitlePanel() {
     m_subtitlePanel = new TSubtitlePanel(pnEdit, [this](const QString& key, const QString& fallback) {
+        // A key missing from the language file reads "???": the panel's own caption stands.
         const QString text = tr2(QStringLiteral("frmMain"), key);
-        return text.isEmpty() || text == key ? fallback : text;
+        return text.isEmpty() || text == key || text == QLatin1String("???") ? fallback : text;
     });
     m_subtitlePanel->hide();
     m_subtitlePanel->setGeometry(pnEdit->rect());
@@ -139,6 +141,7 @@ void TfrmMain::createSubtitlePanel() {
             SyncSubtitleRows();
     };
     m_timelineHost->subtitleRows.panelOpen = [panel] { return panel && panel->isVisible(); };
+    m_timelineHost->subtitleRows.openFor = [this](TImageVideo* item) { OpenSubtitleForEditing(item); };
     m_subtitlePictures = new TSubtitlePictureJob(this);
     m_subtitlePictures->editor = [this]() -> tl::TimelineEditor* {
         return sbOption ? &sbOption->editor() : nullptr;
@@ -151,7 +154,10 @@ void TfrmMain::createSubtitlePanel() {
     subtitleStyleName = [this]() -> QString {
         TfrmSetUserSubtitleStyle frm(this, [this](const QString& key) {
             const QString text = tr2(QStringLiteral("frmSetUserSubtitleStyle"), key);
-            return text.isEmpty() ? tr2(QStringLiteral("frmMain"), key) : text; // OK and Cancel
+            if (!text.isEmpty() && text != QLatin1String("???"))
+                return text;
+            const QString main = tr2(QStringLiteral("frmMain"), key);
+            return main == QLatin1String("???") ? QString() : main; // the window's own caption stands
         });
         return frm.exec() == QDialog::Accepted ? frm.StyleName() : QString();
     };
@@ -307,6 +313,28 @@ void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {
     if (bInsert)
         btnAddNewSubtitleInEditClick();
     m_subtitlePanel->ShowEditTab();
+}
+
+void TfrmMain::OpenSubtitleForEditing(TImageVideo* item) {
+    if (!m_subtitlePanel || !sbOption || !item || !item->IsSubtitle() ||
+        !sbOption->rows().IsVideoInTimeLine(item))
+        return;
+    if (!m_subtitlePanel->isVisible())
+        btnAddNewSubtitleClick(false); // the panel opens on its list; nothing is inserted
+    TSubtitleList* list = m_subtitlePanel->List();
+    PNewSubtitleItem row = list->FindRowOfItem(item);
+    // Selecting a subtitle while the panel is open has made its row current already.
+    if (!row || (row == list->CurrentRow() && hSubtitleWnd))
+        return;
+    if (g_SelectVideoTimeLineItem != item) {
+        sbOption->editor().UnSelectedVideoTimeLineItem(item);
+        g_SelectVideoTimeLineItem = item;
+        item->SetSelected(true);
+    }
+    SetCurrentSubtitleItem(row);
+    list->ReposSubtitleRows(true, row);
+    list->SelectAllText();
+    sbOption->viewport()->update();
 }
 
 TImageVideo* TfrmMain::btnAddNewSubtitleInEditClick() {
@@ -706,7 +734,8 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         QList<tl::TimelineEditor::SubtitleCueItem> items;
         items.reserve(cues.size());
         for (const TSRTSubtitleInfo& cue : cues)
-            items.append({at + cue.startTime * 1000, at + cue.endTime * 1000, cue.SubtitleText});
+            items.append({at + cue.startTime * 1000, at + cue.endTime * 1000, cue.SubtitleText,
+                          textctrl::SubRipPosition(cue.SubtitleText)});
         tl::MaterialTile tile;
         tile.FnType = Material_TYPE_TEXT;
         tile.strMaterialType = QStringLiteral("sub");
@@ -749,10 +778,6 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
                            ? tr2(QStringLiteral("frmMain"), QStringLiteral("strFileNotExists"))
                        : why == SrtReadResult::Undecodable
                            ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileBadText"))
-                       : why == SrtReadResult::TooLong
-                           ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleCueTooLong"))
-                                 .replace(QLatin1String("%d"), QString::number(frm.OverlongCue()))
-                                 .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength))
                            : tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileNoCue"));
         text.replace(QLatin1String("%s"), QFileInfo(file).fileName());
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
@@ -760,11 +785,22 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     }
     SyncSubtitleRows();
     m_timelineHost->SetProjectChanged();
-    if (onFurtherRows > 0)
-        ShowMessageTip(this,
-                       tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strCuesOnFurtherTracks"))
-                           .replace(QLatin1String("%d"), QString::number(onFurtherRows)),
-                       MSGTIP_TYPE_OK);
+    // What the import did to the file's cues is told in one message, never silently.
+    const SrtOddCues& odd = frm.Odd();
+    QStringList told;
+    auto tell = [&](const char* key, int count) {
+        if (count > 0)
+            told << tr2(QStringLiteral("frmLoadSRT"), QString::fromLatin1(key))
+                        .replace(QLatin1String("%d"), QString::number(count))
+                        .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
+    };
+    tell("strCuesOnFurtherTracks", onFurtherRows);
+    tell("strCuesLeftOut", odd.endBeforeStart);
+    tell("strCuesNoLength", odd.noLength);
+    tell("strCuesNulRemoved", odd.nulRemoved);
+    tell("strCuesCut", odd.cut);
+    if (!told.isEmpty())
+        ShowMessageTip(this, told.join(QLatin1Char('\n')), MSGTIP_TYPE_OK);
     return true;
 }
 

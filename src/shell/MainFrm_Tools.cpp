@@ -66,20 +66,20 @@ QString newExtractionFile(const QString& folder, const QString& displayText) {
     return QString();
 }
 
-// A tool whose program is not in the program folder cannot start: the user is told which file
-// is missing instead of a click that does nothing.
-void tellToolMissing(QWidget* owner, const TToolLauncher* launcher, const QString& exe) {
-    const QString path = QDir(launcher->programDir()).filePath(exe);
-    WriteLog(QStringLiteral("tool program missing: %1").arg(path));
-    QString text = FormText(QStringLiteral("frmMain"), QStringLiteral("strToolMissing"));
-    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
-    ShowMessageTip(owner, text, MSGTIP_TYPE_OK);
-}
-
 // The longest the converter waits for the clip's sound before it starts without it.
 constexpr int kExtractionLimitMs = 10 * 60 * 1000;
 
 } // namespace
+
+// A tool whose program is not in the program folder cannot start: the user is told which file
+// is missing instead of a click that does nothing.
+void TfrmMain::tellToolMissing(const QString& exe, QWidget* owner) {
+    const QString path = QDir(m_toolLauncher ? m_toolLauncher->programDir() : QString()).filePath(exe);
+    WriteLog(QStringLiteral("tool program missing: %1").arg(path));
+    QString text = FormText(QStringLiteral("frmMain"), QStringLiteral("strToolMissing"));
+    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path));
+    ShowMessageTip(owner ? owner : this, text, MSGTIP_TYPE_OK);
+}
 
 void TfrmMain::createToolButtons() {
     auto button = [this](const char* name, const QString& glyph) {
@@ -238,7 +238,7 @@ void TfrmMain::btnRecordClick() {
     if (!m_toolLauncher || m_toolLauncher->busy())
         return;
     if (m_toolLauncher->ToolPath(exe).isEmpty())
-        return tellToolMissing(this, m_toolLauncher, exe);
+        return tellToolMissing(exe);
     prepareForTool(QStringLiteral("ScreenRecord"));
     StartupSoftwareWithThread(exe, {languageCode()}, sp::kToolScreenRecord);
 }
@@ -250,7 +250,7 @@ void TfrmMain::btnVideoConvertClick() {
     if (!m_toolLauncher || m_toolLauncher->busy())
         return;
     if (m_toolLauncher->ToolPath(exe).isEmpty())
-        return tellToolMissing(this, m_toolLauncher, exe);
+        return tellToolMissing(exe);
     prepareForTool(QStringLiteral("Convert"));
     StartupSoftwareWithThread(exe, sp::LanguageAndFileArgs(languageCode(), g_strFileToConvert),
                               sp::kToolConvert);
@@ -307,7 +307,7 @@ void TfrmMain::RunStartPageTool(TStartPage* page, int code, bool tabbed) {
         request.args = sp::StartPageToolArgs(code, languageCode(), g_strFileToConvert, result);
     }
     if (m_toolLauncher->ToolPath(request.exe).isEmpty())
-        return tellToolMissing(page, m_toolLauncher, request.exe);
+        return tellToolMissing(request.exe, page);
     TrackTask(QStringLiteral("StartPageTool"), request.exe);
     CloseToast(true);
     m_toolPage = page;

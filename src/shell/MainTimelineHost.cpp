@@ -80,6 +80,12 @@ void TMainTimelineHost::OpenEditPanel(TImageVideo* item) {
     }
     if (m_textEdit)
         m_textEdit->CloseEdit(true);
+    // A subtitle is edited in the subtitle panel, as its current row.
+    if (item->IsSubtitle()) {
+        if (subtitleRows.openFor)
+            subtitleRows.openFor(item);
+        return;
+    }
     if (m_clipEdit)
         m_clipEdit->popOption_EditClick(item);
 }

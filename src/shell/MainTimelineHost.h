@@ -58,6 +58,7 @@ public:
         std::function<void(void*)> deleteRow, setCurrent, redraw;
         std::function<void()> edited; // after every edit, undo and redo
         std::function<bool()> panelOpen;
+        std::function<void(TImageVideo*)> openFor; // the subtitle panel with this subtitle current
     } subtitleRows;
     void DeleteSubtitleRow(void* row) override;
     void SetCurrentSubtitleItem(void* row) override;

@@ -42,6 +42,16 @@ QStringList VoiceToTextArgs(const QString& lang, const TVoiceToTextFiles& files)
     return {QStringLiteral("voicetotext"), lang, files.sound, files.result};
 }
 
+QStringList VoiceToTextLanguages() {
+    return {QStringLiteral("en")};
+}
+
+QString RecognitionLanguageFor(const QString& interfaceLang) {
+    const QString base =
+        interfaceLang.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+    return VoiceToTextLanguages().contains(base) ? base : QString();
+}
+
 QStringList TextToVoiceArgs(const QString& lang, const QString& resultFile, const QString& wordsFile) {
     return {QStringLiteral("buildin"), lang, resultFile, wordsFile};
 }

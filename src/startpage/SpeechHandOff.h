@@ -24,6 +24,11 @@ struct TVoiceToTextFiles {
 TVoiceToTextFiles NewVoiceToTextFiles(const QString& folder,
                                       const QDateTime& now = QDateTime::currentDateTime());
 QStringList VoiceToTextArgs(const QString& lang, const TVoiceToTextFiles& files);
+// The languages the recogniser has a model for (it ships with English alone).
+QStringList VoiceToTextLanguages();
+// The language the recogniser is asked for under an interface language: that language when it
+// has a model ("en-GB" goes as "en"), else empty and the user chooses among VoiceToTextLanguages.
+QString RecognitionLanguageFor(const QString& interfaceLang);
 
 // A new file <stamp><suffix> in folder, reserved (created empty); empty when it cannot be.
 QString NewStampedFile(const QString& folder, const QString& suffix,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <clocale>
 #include <langinfo.h>
+#include <uchardet/uchardet.h>
 
 namespace {
 
@@ -56,6 +57,27 @@ QByteArray LegacyCodePage() {
     return codeset;
 }
 
+QByteArray DetectCodePage(const QByteArray& bytes) {
+    // Below this many bytes of 0x80 and above the detector's guess is no better than the order of
+    // the fallbacks: short texts keep the user's own code page first.
+    constexpr qsizetype kEnoughToJudge = 64;
+    qsizetype high = 0;
+    for (const char c : bytes)
+        high += (static_cast<unsigned char>(c) >= 0x80);
+    if (high < kEnoughToJudge)
+        return {};
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return {};
+    QByteArray name;
+    if (uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size())) == 0) {
+        uchardet_data_end(detector);
+        name = QByteArray(uchardet_get_charset(detector));
+    }
+    uchardet_delete(detector);
+    return name == "ASCII" ? QByteArray() : name;
+}
+
 bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArray& legacy) {
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*bom);
@@ -67,10 +89,21 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArra
     text = utf8.decode(bytes);
     if (!utf8.hasError())
         return true;
-    return !legacy.isEmpty() && IconvDecode(bytes, legacy.constData(), text);
+    // A long text goes by the detector's choice; then the user's code page, then Traditional
+    // Chinese, then the Western one that decodes nearly every byte.
+    QList<QByteArray> tried;
+    for (const QByteArray& codec :
+         {DetectCodePage(bytes), legacy, QByteArrayLiteral("BIG5"), QByteArrayLiteral("WINDOWS-1252")}) {
+        if (codec.isEmpty() || tried.contains(codec.toUpper()))
+            continue;
+        tried.append(codec.toUpper());
+        if (IconvDecode(bytes, codec.constData(), text))
+            return true;
+    }
+    return false;
 }
 
-QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
+QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtOddCues* odd) {
     const QStringList lines = splitLines(text);
     QList<TSRTSubtitleInfo> cues;
     const qsizetype n = lines.size();
@@ -110,8 +143,13 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
             }
             words = collected.join(QLatin1String("\r\n"));
         }
-        if (start < 0 || end < 0 || end < start)
+        if (start < 0 || end < 0)
             continue;
+        if (end < start) {
+            if (odd)
+                ++odd->endBeforeStart;
+            continue;
+        }
         TSRTSubtitleInfo cue;
         cue.nIndex = int(cues.size()) + 1;
         cue.startTime = start / 1000;
@@ -122,14 +160,26 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText) {
     return cues;
 }
 
-int FindOverlongCue(const QList<TSRTSubtitleInfo>& cues) {
-    for (const TSRTSubtitleInfo& c : cues)
-        if (c.SubtitleText.size() > kMaxCueTextLength)
-            return c.nIndex;
-    return 0;
+void TidySrtCues(QList<TSRTSubtitleInfo>& cues, SrtOddCues& odd) {
+    for (TSRTSubtitleInfo& c : cues) {
+        if (c.SubtitleText.contains(QChar(0))) {
+            c.SubtitleText.remove(QChar(0));
+            ++odd.nulRemoved;
+        }
+        if (c.SubtitleText.size() > kMaxCueTextLength) {
+            // Never half a character: a surrogate pair is kept whole or left out.
+            qsizetype n = kMaxCueTextLength;
+            if (c.SubtitleText.at(n - 1).isHighSurrogate())
+                --n;
+            c.SubtitleText.truncate(n);
+            ++odd.cut;
+        }
+        if (c.endTime == c.startTime)
+            ++odd.noLength;
+    }
 }
 
-SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues) {
+SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, SrtOddCues* odd) {
     cues.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -137,7 +187,11 @@ SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues) {
     QString text;
     if (!DecodeSubtitleBytes(file.readAll(), text))
         return SrtReadResult::Undecodable;
-    cues = ParseSrtText(text, path.toLower().contains(QLatin1String("voicetotext.txt")));
+    SrtOddCues counted;
+    cues = ParseSrtText(text, path.toLower().contains(QLatin1String("voicetotext.txt")), &counted);
+    TidySrtCues(cues, counted);
+    if (odd)
+        *odd = counted;
     return cues.isEmpty() ? SrtReadResult::NoCue : SrtReadResult::Ok;
 }
 

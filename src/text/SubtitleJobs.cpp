@@ -121,12 +121,9 @@ void TfrmLoadSRT::parsed() {
     m_readResult = m_thread->Result();
     m_cues = m_thread->Cues();
     WriteLog(QStringLiteral("LoadSRT: %1 cues from %2").arg(m_cues.size()).arg(m_strSRTFile));
-    // A cue is kept whole or the file is refused: a subtitle's text record holds a bounded text.
-    m_overlongCue = FindOverlongCue(m_cues);
-    if (m_overlongCue > 0)
-        m_readResult = SrtReadResult::TooLong;
+    m_odd = m_thread->Odd();
     // A stop before the first cue drops the cues.
-    if (m_cues.isEmpty() || m_overlongCue > 0 || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
+    if (m_cues.isEmpty() || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
         done();
         return;
     }

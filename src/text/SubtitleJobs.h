@@ -55,14 +55,16 @@ public:
     explicit TThreadLoadSRT(const QString& file, QObject* parent = nullptr) : QThread(parent), m_file(file) {}
     SrtReadResult Result() const { return m_result; }
     const QList<TSRTSubtitleInfo>& Cues() const { return m_cues; }
+    const SrtOddCues& Odd() const { return m_odd; }
 
 protected:
-    void run() override { m_result = ReadSrtFile(m_file, m_cues); }
+    void run() override { m_result = ReadSrtFile(m_file, m_cues, &m_odd); }
 
 private:
     QString m_file;
     SrtReadResult m_result = SrtReadResult::Missing;
     QList<TSRTSubtitleInfo> m_cues;
+    SrtOddCues m_odd;
 };
 
 // The import window: set the file, the timeline start and what to do with the cues, then exec().
@@ -94,8 +96,8 @@ public:
     // -1 imported, 0 not; ReadResult() says why when nothing was imported.
     int Ret() const { return m_nRet; }
     SrtReadResult ReadResult() const { return m_readResult; }
-    // The number of the first cue too long to keep whole (TooLong), else 0.
-    int OverlongCue() const { return m_overlongCue; }
+    // What reading changed in the cues or left out of them.
+    const SrtOddCues& Odd() const { return m_odd; }
     int Made() const { return m_made; }
 
 protected:
@@ -108,7 +110,8 @@ private:
     Hooks m_hooks;
     TThreadLoadSRT* m_thread = nullptr;
     QList<TSRTSubtitleInfo> m_cues;
-    int m_made = 0, m_nRet = 0, m_overlongCue = 0;
+    SrtOddCues m_odd;
+    int m_made = 0, m_nRet = 0;
     int64_t m_lastEnd = 0;
     SrtReadResult m_readResult = SrtReadResult::Missing;
     bool m_started = false;

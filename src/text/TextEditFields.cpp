@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "text/TextEditPanelParts.h"
 #include "text/TextEffectTile.h"
+#include "textctrl/TextFonts.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -292,7 +293,12 @@ void TTextEditPanel::UpdateTextInfoToCtrl(const TTextInfo* pText) {
     }
     const RD_VE_TEXT_PARAM& p = pText->TextParam;
     if (p.nType == 0) {
-        cmbTextFont->setCurrentIndex(cmbTextFont->findText(textctrl::ParamFontName(p)));
+        // A named font that is not installed is drawn in another face: the box shows that one.
+        const QString named = textctrl::ParamFontName(p);
+        int font = named.isEmpty() ? -1 : cmbTextFont->findText(named, Qt::MatchFixedString);
+        if (font < 0)
+            font = cmbTextFont->findText(textctrl::ResolveFontFamily(named), Qt::MatchFixedString);
+        cmbTextFont->setCurrentIndex(font);
         setSwatch(pnColorText, p.clrText);
         setSwatch(pnColorStroke, p.clrStroke);
         setSwatch(pnColorShadow, p.clrShadow);

@@ -129,6 +129,7 @@ public:
     struct SubtitleCueItem {
         int64_t nStart = 0, nEnd = 0; // timeline µs
         QString words;                // the cue's words, exactly as the file gives them
+        int position = 0; // where the file places the words, 1..9 as on a keypad; 0 the style's place
     };
     struct SubtitleImport {
         QList<TImageVideo*> items; // one per cue, in cue order
@@ -136,7 +137,9 @@ public:
     };
     // Every cue becomes a subtitle item at its own time: on firstRow when the time is free there,
     // else on the next subtitle row where it is (a new row when none is), so overlapping cues keep
-    // their times. Each item takes the texts with its words in text 0 (empty words keep the
+    // their times; the words of a cue stand clear of those it overlaps at the same place (stacked
+    // above them, below them when the file puts the words at the top). Each item takes the texts
+    // with its words in text 0 (empty words keep the
     // template's placeholder). One undo step for the whole file; no engine objects yet: captions
     // follow once the texts' pictures exist. The cost of a cue does not grow with the cues
     // already on the rows (a sorted index of each row's spans). progress(done) is called after

@@ -7,6 +7,8 @@
 #include "timeline/ImageVideo.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tl {
@@ -14,6 +16,27 @@ namespace tl {
 namespace {
 
 constexpr int kProgressBatch = 1000;
+
+// Where a cue's words stand: the style's rectangle moved to the top (keypad 7..9, as far from the
+// top as the style is from the bottom) or the middle (4..6) when the file says so, then, for a
+// cue at level k of the cues overlapping it at the same place, k rectangles' heights away from
+// the edge it stands at, so that it stands clear of them. Kept inside the frame.
+SLIDE_RECT cuePlace(SLIDE_RECT rc, int position, size_t level) {
+    const float h = rc.Bottom - rc.Top;
+    if (h <= 0 || h >= 1)
+        return rc;
+    float top = rc.Top;
+    const bool atTop = position >= 7 && position <= 9;
+    if (atTop)
+        top = std::max(0.f, 1.f - rc.Bottom);
+    else if (position >= 4 && position <= 6)
+        top = (1.f - h) / 2;
+    top += (atTop ? 1.f : -1.f) * h * float(level);
+    top = std::clamp(top, 0.f, 1.f - h);
+    rc.Top = top;
+    rc.Bottom = top + h;
+    return rc;
+}
 
 } // namespace
 
@@ -32,6 +55,11 @@ TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const Materia
     for (PTimeLineItem r : *m_rows.list())
         if (r != firstRow && r->nType == Material_TYPE_TEXT_AUDIO && !r->bLock)
             rows.emplace_back(r);
+    // The levels of words at the bottom (the subtitles already there stand at the style's place),
+    // in the middle and at the top: a cue takes the first level of its place free at its time.
+    std::array<std::vector<RowSpanIndex>, 3> levels;
+    for (const RowSpanIndex& r : rows)
+        levels[0].emplace_back(r.row());
     // Nothing else is added while the progress lets the window paint.
     m_bAdding = true;
     auto adding = qScopeGuard([this] { m_bAdding = false; });
@@ -57,10 +85,22 @@ TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const Materia
         one.FstrDisplayText = cue.words;
         std::unique_ptr<TImageVideo> item = buildItem(one, row, start);
         item->ArrTextInfo = texts;
-        if (!cue.words.isEmpty() && !item->ArrTextInfo.isEmpty()) {
+        if (!item->ArrTextInfo.isEmpty()) {
             TTextInfo& t0 = item->ArrTextInfo.first();
-            SetTextParamText(t0.TextParam, cue.words);
-            t0.strDefaultText = cue.words;
+            if (!cue.words.isEmpty()) {
+                SetTextParamText(t0.TextParam, cue.words);
+                t0.strDefaultText = cue.words;
+            }
+            std::vector<RowSpanIndex>& place = levels[cue.position >= 7 && cue.position <= 9   ? 2
+                                                      : cue.position >= 4 && cue.position <= 6 ? 1
+                                                                                               : 0];
+            size_t level = 0;
+            while (level < place.size() && !place[level].isFree(start, end))
+                ++level;
+            if (level == place.size())
+                place.emplace_back(nullptr);
+            place[level].add(start, end);
+            t0.rcPos = cuePlace(t0.rcPos, cue.position, level);
         }
         item->SetDefaultSubtitleText(cue.words);
         TImageVideo* placed = item.get();

@@ -15,13 +15,20 @@
 #include "shell/StartWindowAnswerer.h"
 #include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
+#include "text/SetUserSubtitleStyleFrm.h"
+#include "text/SubtitlePanel.h"
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -112,7 +119,86 @@ void openWindowsIn(const QString& languageName, const QStringList& allLanguages)
     delete w;
 }
 
+// Every caption, hint and title a window and its children show that reads "???" (a key the
+// language file lacks), as "window/control: text". The controls inside panels not open now count
+// (they show as they are once the panel opens); a control hidden itself is given its text when it
+// shows.
+QStringList unreadCaptions(QWidget* window) {
+    QStringList found;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* wd : all) {
+        if (wd != window && wd->isHidden() && wd->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        QStringList texts{wd->toolTip(), wd->windowTitle()};
+        if (auto* l = qobject_cast<QLabel*>(wd))
+            texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(wd))
+            texts << b->text();
+        if (auto* e = qobject_cast<QLineEdit*>(wd))
+            texts << e->placeholderText();
+        if (auto* b = qobject_cast<TRdImageButton*>(wd))
+            texts << b->Caption();
+        for (QAction* a : wd->actions())
+            texts << a->text() << a->toolTip();
+        for (const QString& t : texts)
+            if (t.contains(QLatin1String("???")))
+                found << window->objectName() + '/' + wd->objectName() + ": " + t;
+    }
+    return found;
+}
+
 } // namespace
+
+// Opens the windows in each shipped language (the start page, the editor with every panel it
+// holds, the subtitle panel on both tabs, the save-style window) and reads every caption: none
+// may read "???".
+TEST(LanguageData, NoWindowShowsAnUnreadCaptionInAnyShippedLanguage) {
+    const QStringList languages = ReadLanguageIndex(LanguageDir());
+    ASSERT_GE(languages.size(), 2);
+    for (const QString& language : languages) {
+        IsolatedUserFolders folders;
+        EnsureTestApp();
+        g_strLangFile.clear();
+        ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), language));
+        QStringList unread;
+        bool styleWindowSeen = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            unread << unreadCaptions(modal);
+            if (auto* page = qobject_cast<TStartPage*>(modal))
+                page->ChooseNewProject(0);
+            else if (auto* style = qobject_cast<TfrmSetUserSubtitleStyle*>(modal)) {
+                styleWindowSeen = true;
+                style->reject();
+            }
+        });
+        answer.start();
+        auto* w = new TfrmMain(QStringList());
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        for (int type : g_arrTimeLineSequence)
+            w->sbOption->rows().FindTimeLineByIndex(type, 0, kTimeLineDefaultColor);
+        w->btnAddNewSubtitleClick(false);
+        w->SubtitlePanel()->ShowStyleTab();
+        unread << unreadCaptions(w);
+        w->SubtitlePanel()->ShowEditTab();
+        ASSERT_TRUE(w->subtitleStyleName);
+        w->subtitleStyleName();
+        EXPECT_TRUE(styleWindowSeen) << "the save-style window was read";
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible())
+                unread << unreadCaptions(top);
+        unread.removeDuplicates();
+        EXPECT_TRUE(unread.isEmpty()) << language.toStdString() << ": " << unread.join("; ").toStdString();
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+    }
+}
 
 TEST(LanguageData, EveryKeyTheProgramAsksForIsInEveryShippedLanguage) {
     const QString dir = LanguageDir();

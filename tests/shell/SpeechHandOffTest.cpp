@@ -9,6 +9,7 @@
 #include "core/ProductInfo.h"
 #include "project/ProjectWriter.h"
 #include "shell/NeighbourServices.h"
+#include "startpage/SpeechHandOff.h"
 #include "startpage/StartPageRules.h"
 #include "startpage/TextToVoiceFrm.h"
 #include "startpage/ThreadRunSubFunction.h"
@@ -21,6 +22,7 @@
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -41,6 +43,12 @@ const QByteArray kCues = "1\n00:00:00,500 --> 00:00:01,200\nhello there\n\n"
                          "2\n00:00:01,500 --> 00:00:02,400\ngeneral words\n\n";
 
 struct SpeechHandOff : EditingWindow {
+    // The interface language chosen from the main window's menu.
+    void useLanguage(const QString& file) {
+        for (QAction* a : w->popShowMore_Pellan_Lang->actions())
+            if (a->data().toString() == file)
+                a->trigger();
+    }
     // The tone as a music item at 2 s, selected.
     TImageVideo* musicAtTwoSeconds() {
         tl::MaterialTile t = fileTile(media().tone, 3 * S, true, false);
@@ -59,6 +67,7 @@ struct SpeechHandOff : EditingWindow {
 } // namespace
 
 TEST_F(SpeechHandOff, VoiceToTextImportsTheCuesAtTheItemStartAndNothingStale) {
+    useLanguage(QStringLiteral("English.ini")); // a language the recogniser knows: no question
     MessageBoxAnswerer boxes;
     ToolFolder tool(QStringLiteral("tarn"));
     tool.releaseTool();
@@ -104,6 +113,47 @@ TEST_F(SpeechHandOff, VoiceToTextImportsTheCuesAtTheItemStartAndNothingStale) {
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.texts[1].contains(lang())) << boxes.texts[1].toStdString();
     EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
+}
+
+// Under the Chinese interface the recogniser, which knows English alone, is not refused: the user
+// is offered English and the cues come in.
+TEST_F(SpeechHandOff, UnderAChineseInterfaceVoiceToTextOffersTheLanguageItKnows) {
+    useLanguage(QStringLiteral("Chinese(Simplified).ini"));
+    ASSERT_TRUE(lang().startsWith(QLatin1String("zh"))) << lang().toStdString();
+    MessageBoxAnswerer boxes;
+    ToolFolder tool(QStringLiteral("tarn"));
+    tool.releaseTool();
+    tool.set("FAKE_TOOL_RESULT_ARG", "4");
+    tool.set("FAKE_TOOL_RESULT_TEXT", kCues);
+    w->toolLauncher()->SetProgramDir(tool.dir.path());
+    TImageVideo* item = musicAtTwoSeconds();
+    ASSERT_TRUE(item);
+    QTest::mouseClick(w->btnVoiceToText, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 1) << "the choice of language";
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("English"))) << boxes.texts.first().toStdString();
+    const QStringList args = tool.args();
+    ASSERT_EQ(args.size(), 4);
+    EXPECT_EQ(args.at(1), QStringLiteral("en"));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
+}
+
+// A speech or text tool missing from the program folder is said, never silence.
+TEST_F(SpeechHandOff, AMissingToolIsSaid) {
+    MessageBoxAnswerer boxes;
+    QTemporaryDir empty;
+    w->toolLauncher()->SetProgramDir(empty.path());
+    QTest::mouseClick(w->btnTextToVoice, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.at(0).contains(sp::ToolExecutable(sp::kToolText2Voice)))
+        << boxes.texts.at(0).toStdString();
+    w->btnText2VideoClick();
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts.at(1).contains(sp::ToolExecutable(sp::kToolText2Video)));
+    ASSERT_TRUE(musicAtTwoSeconds());
+    w->btnVoiceToTextClick();
+    ASSERT_EQ(boxes.texts.size(), 3);
+    EXPECT_TRUE(boxes.texts.at(2).contains(sp::VoiceToTextExecutable()));
+    EXPECT_FALSE(w->toolLauncher()->busy());
 }
 
 TEST_F(SpeechHandOff, VoiceToTextOfAClipWithoutItsOwnSoundDoesNothing) {

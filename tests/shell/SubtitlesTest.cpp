@@ -58,6 +58,11 @@ struct Subtitles : EditingWindow {
         writeTextFile(path, bytes);
         return path;
     }
+    // The words in the current subtitle's window over the player.
+    QString windowWords() const {
+        RD_VE_TEXT_PARAM p{};
+        return w->hSubtitleWnd && TextWndGetTextParam(w->hSubtitleWnd, 0, &p) ? TextParamText(p) : QString();
+    }
     static QStringList words(const QList<TImageVideo*>& items) {
         QStringList out;
         for (TImageVideo* i : items)
@@ -538,16 +543,21 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
 
 // What a subtitle says goes out as it came in: spaces kept, no words for a cue without words
 // and for a subtitle never typed into (not its placeholder); a cue too long for a subtitle is
-// refused with its number, and nothing of that file comes in.
+// cut, the file comes in and the user is told.
 TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
     const QString longWords(1500, QLatin1Char('x'));
     const QString tooLong =
         srt(QStringLiteral("toolong.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\nfine\r\n\r\n"
                                            "2\r\n00:00:03,000 --> 00:00:04,000\r\n" +
                                                longWords.toUtf8() + "\r\n");
-    const QStringList refused = subfiles::loadSubtitleFile(w, tooLong);
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused.first().contains(QStringLiteral(" 2 "))) << refused.first().toStdString();
+    const QStringList cut = subfiles::loadSubtitleFile(w, tooLong);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_EQ(cut.first(), FormText("frmLoadSRT", "strCuesCut")
+                               .replace(QLatin1String("%d"), QStringLiteral("1"))
+                               .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength)));
+    EXPECT_EQ(words(itemsOf(Material_TYPE_TEXT_AUDIO)),
+              QStringList({QStringLiteral("fine"), QString(kMaxCueTextLength, QLatin1Char('x'))}));
+    QTest::mouseClick(w->btnReback, Qt::LeftButton); // that file undone: the rest starts empty
     EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
 
     const QString file = srt(QStringLiteral("words.srt"),
@@ -679,4 +689,143 @@ TEST(SubtitleFiles, WriterAndReaderRoundTrip) {
     const QString txt = dir.filePath(QStringLiteral("out.TXT"));
     ASSERT_TRUE(ex::ExportSubtitlesToFile(txt, cues));
     EXPECT_EQ(ReadSrtFile(txt, back), SrtReadResult::NoCue);
+}
+
+// The Edit command and a click on a subtitle's block open the subtitle panel with that subtitle
+// current and its window over the player; nothing new is inserted.
+TEST_F(Subtitles, EditAndAClickOpenTheSubtitleForEditingInsertingNothing) {
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("three.srt"), kSrt)).isEmpty());
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 3);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    ASSERT_FALSE(panel->isVisible());
+    TImageVideo* third = subs.at(2);
+    editor().UnSelectedVideoTimeLineItem(third);
+    g_SelectVideoTimeLineItem = third;
+    third->SetSelected(true);
+    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible()) << "Edit opens the subtitle panel";
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 3) << "nothing inserted";
+    ASSERT_TRUE(panel->List()->CurrentRow());
+    EXPECT_EQ(panel->List()->CurrentRow()->imgText, third);
+    ASSERT_TRUE(w->hSubtitleWnd);
+    EXPECT_EQ(windowWords(), QStringLiteral("third\r\nline two"));
+    EXPECT_EQ(panel->List()->Editor()->toPlainText(), QStringLiteral("third\nline two"));
+
+    // OK closes it; a click on the first subtitle's block opens that one.
+    w->btnAddNewSubtitle_OKClick();
+    ASSERT_FALSE(panel->isVisible());
+    TImageVideo* first = subs.at(0);
+    const QPoint on = at(first->VideoItemInfo().nStartTimeLine + 300000, first->TimeLineItem());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(panel->isVisible()) << "a click on the block opens it";
+    ASSERT_TRUE(panel->List()->CurrentRow());
+    EXPECT_EQ(panel->List()->CurrentRow()->imgText, first);
+    EXPECT_EQ(windowWords(), QStringLiteral("First words"));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 3);
+}
+
+// A cue on a further row because it overlaps stands clear of the ones it overlaps: stacked above
+// them (below them when the file puts the words at the top, where "{\an8}" is not drawn).
+TEST_F(Subtitles, OverlappingCuesStandClearOfEachOther) {
+    const QString file =
+        srt(QStringLiteral("stack.srt"), "1\r\n00:00:01,000 --> 00:00:05,000\r\nfirst speaker\r\n\r\n"
+                                         "2\r\n00:00:02,000 --> 00:00:04,000\r\nsecond speaker\r\n\r\n"
+                                         "3\r\n00:00:03,000 --> 00:00:03,500\r\nthird\r\n\r\n"
+                                         "4\r\n00:00:06,000 --> 00:00:08,000\r\n{\\an8}a sign\r\n\r\n"
+                                         "5\r\n00:00:07,000 --> 00:00:09,000\r\n{\\an8}another sign\r\n\r\n"
+                                         "6\r\n00:00:02,500 --> 00:00:03,200\r\n{\\an8}over speech\r\n");
+    const QStringList told = subfiles::loadSubtitleFile(w, file);
+    ASSERT_EQ(told.size(), 1);
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 6);
+    auto byWords = [&](const QString& words) -> TImageVideo* {
+        for (TImageVideo* i : subs)
+            if (TextParamText(i->ArrTextInfo.first().TextParam) == words)
+                return i;
+        return nullptr;
+    };
+    TImageVideo* first = byWords(QStringLiteral("first speaker"));
+    TImageVideo* second = byWords(QStringLiteral("second speaker"));
+    TImageVideo* third = byWords(QStringLiteral("third"));
+    TImageVideo* sign = byWords(QStringLiteral("{\\an8}a sign"));
+    TImageVideo* other = byWords(QStringLiteral("{\\an8}another sign"));
+    TImageVideo* over = byWords(QStringLiteral("{\\an8}over speech"));
+    ASSERT_TRUE(first && second && third && sign && other && over) << "the tags stay in the words";
+    auto rc = [](TImageVideo* i) { return i->ArrTextInfo.first().rcPos; };
+    auto clear = [&](TImageVideo* above, TImageVideo* below) {
+        return rc(above).Bottom <= rc(below).Top + 1e-6f;
+    };
+    EXPECT_TRUE(clear(second, first)) << "second above first";
+    EXPECT_TRUE(clear(third, second)) << "third above second";
+    EXPECT_GT(rc(first).Top, 0.5f) << "the first row keeps the style's place at the bottom";
+    EXPECT_LT(rc(sign).Bottom, 0.5f) << "{\\an8} puts the words at the top";
+    EXPECT_TRUE(clear(sign, other)) << "a further row at the top stacks downwards";
+    EXPECT_EQ(rc(over).Top, rc(sign).Top) << "words at the top over speech at the bottom need not move";
+    for (TImageVideo* i : subs)
+        EXPECT_TRUE(rc(i).Top >= 0 && rc(i).Bottom <= 1) << "inside the frame";
+
+    // The tag is not drawn: the picture of "{\an8}a sign" equals that of "a sign".
+    RD_VE_TEXT_PARAM tagged = sign->ArrTextInfo.first().TextParam, plain = tagged;
+    SetTextParamText(plain, QStringLiteral("a sign"));
+    EXPECT_EQ(textctrl::RenderText(tagged, QSize(400, 80)), textctrl::RenderText(plain, QSize(400, 80)));
+
+    // The export writes the words with their tags.
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("back")));
+    QFile back(folders.path() + QStringLiteral("/back.srt"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(back.readAll()).contains(QStringLiteral("{\\an8}another sign")));
+}
+
+// Odd cues are kept or left out, each counted in the import's one message: never silently.
+TEST_F(Subtitles, OddCuesAreKeptOrLeftOutAndTheUserIsTold) {
+    QByteArray bytes = "1\r\n00:00:01,000 --> 00:00:02,000\r\nbefore";
+    bytes += '\0';
+    bytes += "after\r\n\r\n2\r\n00:00:03,000 --> 00:00:03,000\r\nno length\r\n\r\n"
+             "3\r\n00:00:05,000 --> 00:00:04,000\r\nbackwards\r\n\r\n"
+             "4\r\n00:00:06,000 --> 00:00:07,000\r\n";
+    bytes += QByteArray(2, '\0');
+    bytes += "\r\n\r\n5\r\n00:00:08,000 --> 00:00:09,000\r\n";
+    bytes += QByteArray(2000, 'y');
+    bytes += "\r\n";
+    const QStringList told = subfiles::loadSubtitleFile(w, srt(QStringLiteral("odd.srt"), bytes));
+    ASSERT_EQ(told.size(), 1) << "one message for the import";
+    const QStringList lines = told.first().split('\n');
+    auto said = [&](const char* key, int count) {
+        QString text = FormText("frmLoadSRT", key);
+        text.replace(QLatin1String("%d"), QString::number(count));
+        text.replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
+        return lines.contains(text);
+    };
+    EXPECT_TRUE(said("strCuesLeftOut", 1)) << told.first().toStdString();
+    EXPECT_TRUE(said("strCuesNoLength", 1));
+    EXPECT_TRUE(said("strCuesNulRemoved", 2));
+    EXPECT_TRUE(said("strCuesCut", 1));
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 4) << "the file is imported, the backwards cue left out";
+    QStringList got = words(subs);
+    EXPECT_TRUE(got.contains(QStringLiteral("beforeafter"))) << "the words after a NUL are kept";
+    EXPECT_TRUE(got.contains(QString(kMaxCueTextLength, QLatin1Char('y'))));
+
+    // Written back: no NUL byte.
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("back")));
+    QFile back(folders.path() + QStringLiteral("/back.srt"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(back.readAll().contains('\0'));
+}
+
+// A Western film's subtitles in Windows-1252 come in with their accents.
+TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
+    QByteArray bytes;
+    for (int i = 0; i < 60; ++i)
+        bytes += QByteArray::number(i + 1) + "\r\n00:00:10," + QByteArray::number(100 + i * 10) +
+                 " --> 00:00:10," + QByteArray::number(105 + i * 10) +
+                 "\r\n\xC9V\xC9NEMENTS \xE0 No\xEBl, d\xE9j\xE0 l\xE0\r\n\r\n";
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("film.srt"), bytes)).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 60);
+    EXPECT_EQ(words(subs).first(), QStringLiteral("ÉVÉNEMENTS à Noël, déjà là"));
 }

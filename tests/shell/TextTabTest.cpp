@@ -13,9 +13,12 @@
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
+#include "textctrl/TextFonts.h"
+#include "textctrl/TextRender.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -237,4 +240,52 @@ TEST_F(TextTab, SaveAsPresetAsksTheNameInItsOwnWindow) {
     EXPECT_EQ(mine.name, QStringLiteral("Night")) << "trimmed";
     EXPECT_TRUE(QFileInfo(mine.file).isFile());
     EXPECT_TRUE(QFileInfo(GetConfigDir() + QStringLiteral("SubtitleStyle/StyleList.json")).isFile());
+}
+
+// Every shipped template names an installed font, which its text panel's font box shows; a text
+// whose named font is missing shows the face it is drawn in, never a blank box.
+TEST_F(TextTab, TheFontBoxShowsTheFaceEachShippedTemplateIsDrawnIn) {
+    ASSERT_TRUE(openTab());
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    tx::TTextEditPanel* panel = w->TextEditPanel();
+    auto* font = panel->findChild<QComboBox*>(QStringLiteral("cmbTextFont"));
+    ASSERT_TRUE(font);
+    auto* ok = panel->findChild<TRdImageButton*>(QStringLiteral("btnEditText_OK"));
+    ASSERT_TRUE(ok);
+    for (const char* name : {"two_lines", "bold_title", "boxed_note", "lower_third"}) {
+        const int tile = tileNamed(QString::fromLatin1(name));
+        ASSERT_GE(tile, 0) << name;
+        const QList<TImageVideo*> before = itemsOf(Material_TYPE_TEXT);
+        w->m_playerPanel->transport().SeekToTime(0, true);
+        QTest::mouseDClick(texts()->Grid()->viewport(), Qt::LeftButton, {}, tileCentre(tile));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return itemsOf(Material_TYPE_TEXT).size() == before.size() + 1; }, 5000))
+            << name;
+        TImageVideo* text = nullptr;
+        for (TImageVideo* i : itemsOf(Material_TYPE_TEXT))
+            if (!before.contains(i))
+                text = i;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(textctrl::ParamFontName(text->ArrTextInfo.first().TextParam),
+                  QStringLiteral("WenQuanYi Micro Hei"))
+            << name;
+        clickItem(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000)) << name;
+        EXPECT_EQ(font->currentText(), QStringLiteral("WenQuanYi Micro Hei")) << name;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_FALSE(panel->IsInEditStatus());
+    }
+
+    // A font that is not installed: the box names the face the text is drawn in.
+    TImageVideo* text = itemsOf(Material_TYPE_TEXT).first();
+    TArrTextInfo changed = text->ArrTextInfo;
+    for (TTextInfo& t : changed)
+        textctrl::SetParamFontName(t.TextParam, QStringLiteral("No Such Font Anywhere"));
+    editor().LiveEditTexts(text, changed);
+    editor().CloseLiveStep();
+    clickItem(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+    EXPECT_FALSE(font->currentText().isEmpty()) << "never blank";
+    EXPECT_EQ(font->currentText(), textctrl::ResolveFontFamily(QStringLiteral("No Such Font Anywhere")));
+    QTest::mouseClick(ok, Qt::LeftButton);
 }

@@ -96,48 +96,59 @@ TEST(SubtitleImportWindow, ACancelStopsAtTheNextProgressKeepingWhatWasMade) {
     EXPECT_EQ(window.Ret(), -1);
 }
 
-TEST(SubtitleImportWindow, ACueTooLongToKeepWholeRefusesTheFile) {
+TEST(SubtitleImportWindow, ACueTooLongIsCutAndTheFileStillComesIn) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.srt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("1\n00:00:01,000 --> 00:00:02,000\nshort\n\n2\n00:00:03,000 --> 00:00:04,000\n");
-    f.write(QByteArray(kMaxCueTextLength + 1, 'y'));
+    f.write(QByteArray(2000, 'y'));
     f.write("\n");
     f.close();
-    bool imported = false;
+    QList<TSRTSubtitleInfo> got;
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [] { return true; };
-    hooks.importCues = [&](const QList<TSRTSubtitleInfo>&, int64_t, const TfrmLoadSRT::Progress&, int64_t&) {
-        imported = true;
-        return 1;
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t, const TfrmLoadSRT::Progress&,
+                           int64_t&) {
+        got = cues;
+        return int(cues.size());
     };
     TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
     window.m_strSRTFile = path;
     window.m_nDelayMs = 0;
     window.exec();
-    EXPECT_FALSE(imported);
-    EXPECT_EQ(window.Ret(), 0);
-    EXPECT_EQ(window.ReadResult(), SrtReadResult::TooLong);
-    EXPECT_EQ(window.OverlongCue(), 2);
+    EXPECT_EQ(window.Ret(), -1);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got.at(1).SubtitleText, QString(kMaxCueTextLength, QLatin1Char('y')));
+    EXPECT_EQ(window.Odd().cut, 1);
 }
 
-TEST(SrtCueLength, TheFirstCueOverTheLimitIsNamed) {
-    const struct {
-        QList<int> lengths;
-        int expected;
-    } cases[] = {{{}, 0},
-                 {{kMaxCueTextLength}, 0},
-                 {{3, kMaxCueTextLength + 1, 5000}, 2},
-                 {{kMaxCueTextLength + 1}, 1}};
-    for (const auto& c : cases) {
-        QList<TSRTSubtitleInfo> cues;
-        for (int n : c.lengths) {
-            TSRTSubtitleInfo cue;
-            cue.nIndex = int(cues.size()) + 1;
-            cue.SubtitleText = QString(n, QLatin1Char('w'));
-            cues.append(cue);
-        }
-        EXPECT_EQ(FindOverlongCue(cues), c.expected) << c.lengths.size();
-    }
+// Each odd cue is kept or left out, and counted for the import's message.
+TEST(SrtOddCues, EachIsKeptOrLeftOutAndCounted) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nbefore") + QChar(0) +
+                         QStringLiteral("after\n\n2\n00:00:03,000 --> 00:00:03,000\nno length\n\n"
+                                        "3\n00:00:05,000 --> 00:00:04,000\nbackwards\n\n"
+                                        "4\n00:00:06,000 --> 00:00:07,000\n") +
+                         QChar(0) + QChar(0) + QStringLiteral("\n\n5\n00:00:08,000 --> 00:00:09,000\n") +
+                         QString(kMaxCueTextLength - 1, QLatin1Char('x')) + smile + QStringLiteral("\n");
+    SrtOddCues odd;
+    QList<TSRTSubtitleInfo> cues = ParseSrtText(text, false, &odd);
+    TidySrtCues(cues, odd);
+    ASSERT_EQ(cues.size(), 4) << "the cue ending before it starts is left out";
+    EXPECT_EQ(odd.endBeforeStart, 1);
+    EXPECT_EQ(cues.at(0).SubtitleText, QStringLiteral("beforeafter")) << "words after a NUL are kept";
+    EXPECT_EQ(cues.at(1).startTime, cues.at(1).endTime);
+    EXPECT_EQ(odd.noLength, 1);
+    EXPECT_EQ(cues.at(2).SubtitleText, QString()) << "a cue of NULs alone has no words, never NUL bytes";
+    EXPECT_EQ(odd.nulRemoved, 2);
+    EXPECT_EQ(cues.at(3).SubtitleText, QString(kMaxCueTextLength - 1, QLatin1Char('x')))
+        << "cut before a character that would not fit whole";
+    EXPECT_EQ(odd.cut, 1);
+    EXPECT_TRUE(odd.Any());
+    SrtOddCues none;
+    QList<TSRTSubtitleInfo> plain =
+        ParseSrtText(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nok\n"), false, &none);
+    TidySrtCues(plain, none);
+    EXPECT_FALSE(none.Any());
 }

@@ -53,3 +53,27 @@ TEST(SubRipMarkup, TagsBecomeStylesOfTheirWords) {
         EXPECT_EQ(got, c.spans) << c.text;
     }
 }
+
+// "{\anN}" and other override blocks are never drawn; the last "\anN" says where the words stand.
+TEST(SubRipMarkup, OverrideBlocksAreNotDrawnAndTheirPlaceIsRead) {
+    const struct {
+        const char* text;
+        const char* plain;
+        int position;
+    } cases[] = {
+        {"{\\an8}at the top", "at the top", 8},
+        {"{\\an8}{\\i1}two blocks", "two blocks", 8},
+        {"{\\pos(10,20)\\an7}inside one block", "inside one block", 7},
+        {"{\\b1}no place", "no place", 0},
+        {"{\\an0}not a place", "not a place", 0},
+        {"{braces} without a backslash", "{braces} without a backslash", 0},
+        {"<i>{\\an2}styled</i>", "styled", 2},
+        {"plain", "plain", 0},
+    };
+    for (const auto& c : cases) {
+        const MarkedText m = ParseSubRipMarkup(QString::fromUtf8(c.text));
+        EXPECT_EQ(m.plain, QString::fromUtf8(c.plain)) << c.text;
+        EXPECT_EQ(m.position, c.position) << c.text;
+        EXPECT_EQ(SubRipPosition(QString::fromUtf8(c.text)), c.position) << c.text;
+    }
+}
