@@ -201,8 +201,9 @@ void run(int items, const QString& folder, const QString& clip) {
                 blackFirst ? "   (a black frame of the same time came first)" : "");
     if (items >= 5000) {
         const double goalMs = items >= 20000 ? 4000 : 1000;
-        std::printf("%5d items  %-28s %8.1f ms   (goal under %.0f ms: %s)\n", items, "file to the first frame",
-                    totalMs, goalMs, frameMs >= 0 && totalMs < goalMs ? "reached" : "NOT reached");
+        std::printf("%5d items  %-28s %8.1f ms   (goal under %.0f ms: %s)\n", items,
+                    "file to the first frame", totalMs, goalMs,
+                    frameMs >= 0 && totalMs < goalMs ? "reached" : "NOT reached");
     } else {
         std::printf("%5d items  %-28s %8.1f ms\n", items, "file to the first frame", totalMs);
     }

@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(g_nTimeLineWidth), view.ZoomLevel());
     std::printf("%-34s %7.2f ms\n", "first layout", t.timer.nsecsElapsed() / 1e6);
     if (view.rows().GetTotalVideoCount() != kPaintItems) {
-        std::printf("FAILED: the timeline holds %d of %d items\n", view.rows().GetTotalVideoCount(), kPaintItems);
+        std::printf("FAILED: the timeline holds %d of %d items\n", view.rows().GetTotalVideoCount(),
+                    kPaintItems);
         g_failed = true;
     }
 
@@ -380,7 +381,8 @@ int main(int argc, char** argv) {
         for (PTimeLineItem r : *g_ListItem)
             if (r->lstItem)
                 for (TImageVideo* item : *r->lstItem)
-                    shownAtFit += item->Left() - view.horizontalScrollBar()->value() < view.viewport()->width();
+                    shownAtFit +=
+                        item->Left() - view.horizontalScrollBar()->value() < view.viewport()->width();
     }
     TimelineHost::setInstance(nullptr);
 

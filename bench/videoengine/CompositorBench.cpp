@@ -70,7 +70,8 @@ int main() {
     bool failed = frame != main;
     auto changedAt = [&](int x, int y) {
         const uint8_t* p = &frame[(size_t(y) * w + x) * 4];
-        return !(p[0] == 0x50 && p[1] == 0x40 && p[2] == 0x30) && !(p[0] == 0x30 && p[1] == 0x40 && p[2] == 0x50);
+        return !(p[0] == 0x50 && p[1] == 0x40 && p[2] == 0x30) &&
+               !(p[0] == 0x30 && p[1] == 0x40 && p[2] == 0x50);
     };
 
     const int vw = 1280, vh = 720;

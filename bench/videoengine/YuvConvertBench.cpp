@@ -94,7 +94,7 @@ int main() {
            overPip, overCaption, fading);
     if (failed || y == before) {
         printf("FAILED: %s\n", failed ? "the bands convert to other values than one pass"
-                                       : "the pictures put over the planes changed nothing");
+                                      : "the pictures put over the planes changed nothing");
         return 1;
     }
     return 0;

@@ -103,7 +103,7 @@ struct EditingWindow : ::testing::Test {
         CreateSatelliteWindows(w);
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(activateAndWait(w));
         view = w->sbOption;
     }
     void TearDown() override {
