@@ -4,7 +4,8 @@
 // once more as the finished load does) and the player's first frame. Goals: 5,000 items in under
 // 1 s and 20,000 in under 4 s from the file to the frame. Then the time spent inside PlayMaterial
 // and PauseMaterial (the bridge's own work per click; the goal is a constant, not one that grows
-// with the items) and the time from the play click to the first new frame.
+// with the items) and the time from the play click to the first new frame. With --reopen it opens
+// and closes one project ten times and prints the memory left after each close.
 //
 // It checks that it measured what it names: the reader and the editor hold every item, the
 // bridge made a scene for each, and the first frame shows the clip (its white bar), not a black
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -248,6 +251,73 @@ void run(int items, const QString& folder, const QString& clip) {
     g_nTotalTime = 0;
 }
 
+// The process's resident memory in MB.
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Opens the project of n items and closes it again ten times, as a user who goes back to the start
+// page between projects, and prints the resident memory after each close: as it is, and once the
+// C library has given back what it keeps free (malloc_trim). Memory that stays after the trim is
+// held by an owner that outlived its project.
+void reopen(int items, const QString& folder, const QString& clip) {
+    const QString file = writeProject(folder, clip, items);
+    if (file.isEmpty())
+        return fail("the project file could not be written", items);
+    malloc_trim(0);
+    const double fresh = residentMb();
+    std::printf("%5d items  opened and closed ten times; resident memory before: %.0f MB\n", items, fresh);
+    double last = fresh;
+    for (int round = 1; round <= 10; ++round) {
+        {
+            g_nSeekTime = 0;
+            g_nTotalTime = 0;
+            PlayerWidget player;
+            player.resize(320, 240);
+            TimelineRows rows(g_ListItem);
+            rows.timeRatio = 10.0;
+            rows.CreateTimeLineItem();
+            tl::TimelineEditor editor(rows);
+            eb::EngineBridge bridge;
+            TimelineEngine::setInstance(&bridge);
+            bridge.MirrorTimeline(&editor);
+            bridge.SetPlayerSize(320, 240);
+            pj::LoadEnvironment env;
+            env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
+            const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
+            bridge.CreateVirualVideo(&player, 4.0f / 3.0f);
+            const int made = pj::BuildTimeline(loaded.doc, editor);
+            bridge.LoadAllScenes();
+            bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+            bridge.PreviewSeek(0);
+            QElapsedTimer since;
+            since.start();
+            int blackFirst = 0;
+            if (made != items || bridge.Handles().Count() < items ||
+                waitForClipAt(player, 0, since, blackFirst) < 0)
+                fail("an opened project did not hold its items or show the clip", items);
+            bridge.FreeVirualVideo();
+            TimelineEngine::setInstance(nullptr);
+            editor.FreeActionSteps();
+            rows.FreeTimeLineItem();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const double closed = residentMb();
+        malloc_trim(0);
+        last = residentMb();
+        std::printf("%5d items  after close %2d: %7.0f MB, after the C library's trim %7.0f MB\n", items,
+                    round, closed, last);
+    }
+    std::printf("%5d items  left after ten projects: %.0f MB over the start\n", items, last - fresh);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -260,13 +330,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     QList<int> counts{10, 100, 1000, 5000, 20000};
-    // With counts given, only those (for example 5000 20000).
+    // With counts given, only those (for example 5000 20000); --reopen N opens and closes a project
+    // of N items ten times and prints the memory left after each close.
+    bool reopening = false;
     if (argc > 1) {
         counts.clear();
-        for (int i = 1; i < argc; ++i)
-            counts << std::max(1, std::atoi(argv[i]));
+        for (int i = 1; i < argc; ++i) {
+            if (QByteArray(argv[i]) == "--reopen")
+                reopening = true;
+            else
+                counts << std::max(1, std::atoi(argv[i]));
+        }
     }
-    for (int items : counts)
-        run(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));
+    for (int items : counts) {
+        if (reopening)
+            reopen(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));
+        else
+            run(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));
+    }
     return g_failed ? 1 : 0;
 }
