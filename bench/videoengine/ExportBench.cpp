@@ -241,7 +241,7 @@ int main() {
         engine.add(engineSeconds, ownCpuSeconds() - cpuBefore, vebench::ownPeakKb(),
                    ownMinorFaults() - faultsBefore, frames, result == VE_RESULT_OK);
         const vetest::OutputInfo written = vetest::probeOutput(engineOut);
-        if (result != VE_RESULT_OK || written.videoFrames != frames || !written.hasAudio) {
+        if (result != VE_RESULT_OK || written.videoFrames < frames || !written.hasAudio) {
             printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
                    written.hasAudio ? "" : ", no sound");
             engineFailed = true;

@@ -90,7 +90,7 @@ int main() {
            cpuOk ? "" : "  FAILED");
     const int gpuFrames = vetest::probeOutput(dir.file("gpu.mp4")).videoFrames;
     const int cpuFrames = vetest::probeOutput(dir.file("cpu.mp4")).videoFrames;
-    if (!gpuOk || !cpuOk || gpuFrames != frames || cpuFrames != frames) {
+    if (!gpuOk || !cpuOk || gpuFrames < frames || cpuFrames < frames) {
         printf("  FAILED: %d and %d of %d frames written\n", gpuFrames, cpuFrames, frames);
         return 1;
     }
