@@ -2,7 +2,9 @@
 # One command: install what is missing, build the program and every suite once, with
 # AddressSanitizer and UndefinedBehaviorSanitizer (-O1), and run every test through ctest.
 # The build folder is build-test/ (TEST_BUILD_DIR overrides); SANITIZE=0 builds it without the
-# sanitizers. Benchmarks are built only when asked (cmake -B build -DVANTELO_BENCH=ON).
+# sanitizers. The benchmarks under bench/ are built too, so that none stops compiling unseen; they
+# are not run here (each exits non-zero when it measured nothing; time them in a build without the
+# sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -16,7 +18,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # Debug info names the build folder; without this every clone would miss the cache.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=$SAN -DVANTELO_BENCH=OFF >/dev/null
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_SANITIZE=$SAN -DVANTELO_BENCH=ON >/dev/null
 JOBS=${JOBS:-$(nproc)}
 cmake --build "$DIR" -j "$JOBS"
 

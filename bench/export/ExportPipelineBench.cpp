@@ -2,10 +2,12 @@
 // track of three clips, a picture-in-video clip, two captions and music, exported to H.264 veryfast
 // 8 Mbit/s with AAC. Beside it the ffmpeg command line doing the same composition with the same
 // encoder settings (a ratio), and peak memory. No transitions: none ships with the program yet.
-// Prints figures, never fails. VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s).
+// Exits with 1 when the export did not write the whole film (every frame, with sound).
+// VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s).
 #include "../videoengine/BenchFootage.h"
 #include "export/ExportGlobals.h"
 #include "export/ThreadExport.h"
+#include "support/OutputProbe.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -34,8 +36,8 @@ int main(int argc, char** argv) {
                       music = dir.file("music.mp3"), caption = dir.file("caption.png");
     if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
         !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
-        printf("export pipeline: could not make the sample files\n");
-        return 0;
+        printf("export pipeline: FAILED: could not make the sample files\n");
+        return 1;
     }
     const int64_t S = 1000000, third = int64_t(seconds / 3) * S, end = int64_t(seconds) * S;
     const float* pr = vebench::kPipRect;
@@ -165,5 +167,11 @@ int main(int argc, char** argv) {
     printf("  ffmpeg   %6.1f s, peak memory %ld MB%s\n", commandLine.seconds, commandLine.peakKb / 1024,
            commandLine.ok ? "" : "  FAILED");
     printf("  pipeline vs the command line: %.2fx\n", commandLine.seconds / pipelineSeconds);
+    const vetest::OutputInfo written = vetest::probeOutput(out);
+    if (job.result() != 1 || !written.hasVideo || !written.hasAudio || written.videoFrames < seconds * 30) {
+        printf("  FAILED: the export wrote %d of %d frames%s\n", written.videoFrames, seconds * 30,
+               written.hasAudio ? "" : ", no sound");
+        return 1;
+    }
     return 0;
 }

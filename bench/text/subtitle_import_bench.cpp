@@ -3,7 +3,8 @@
 // 100,000 cues; once into empty rows and once into rows that already hold as many subtitles
 // (overlapping them all, so every cue goes to a further row). The cue pictures are drawn
 // afterwards off the GUI thread; their rate is printed beside. Goal: 100,000 cues in under 30 s
-// on 2 cores (run it under `taskset -c 0,1`). Prints figures, never fails.
+// on 2 cores (run it under `taskset -c 0,1`). Exits with 1 when an import made fewer items than
+// the file has cues.
 // Measured on the build machine (two cores, load average 11 from other builds, Release): 100,000
 // cues in 7.1 s into empty rows and 8.8 s into rows as full (11,400 cues/s), peak memory 1,051 MB
 // (the items, their undo step and the list rows; no cue picture is made on import).
@@ -64,8 +65,11 @@ TTextInfo templateText() {
     return t;
 }
 
-// One import of the file into rows that hold `already` overlapping subtitles: seconds.
-double importOnce(const QString& file, int already) {
+bool g_failed = false;
+
+// One import of the file into rows that hold `already` overlapping subtitles: seconds. Notes a
+// failure when the import made fewer items or list rows than the file has cues.
+double importOnce(const QString& file, int already, int cueCount) {
     QList<PTimeLineItem>* list = nullptr;
     TimelineRows rows(list);
     rows.timeRatio = 10.0;
@@ -97,6 +101,12 @@ double importOnce(const QString& file, int already) {
     subtitleList.AddSubtitleRows(QString(), made.items);
     subtitleList.RestackSubtitleList();
     const double seconds = t.nsecsElapsed() / 1e9;
+    if (cues.size() != cueCount || made.items.size() != cueCount ||
+        subtitleList.Rows().size() != already + cueCount) {
+        std::printf("FAILED: %d cues read, %d items made, %d list rows of %d cues\n", int(cues.size()),
+                    int(made.items.size()), int(subtitleList.Rows().size()), cueCount);
+        g_failed = true;
+    }
     subtitleList.FreeAllSubtitleItems();
     editor.FreeActionSteps();
     rows.FreeTimeLineItem();
@@ -114,8 +124,8 @@ int main(int argc, char** argv) {
     double at100k = 0;
     for (int n : {1000, 10000, 100000}) {
         const QString file = writeFile(dir, n);
-        const double empty = importOnce(file, 0);
-        const double filled = importOnce(file, n);
+        const double empty = importOnce(file, 0, n);
+        const double filled = importOnce(file, n, n);
         if (n == 100000)
             at100k = std::max(empty, filled);
         std::printf("%9d %14.3f %14.0f %18.3f %14.0f\n", n, empty, n / empty, filled, n / filled);
@@ -136,5 +146,5 @@ int main(int argc, char** argv) {
     }
     std::printf("cue pictures off the GUI thread: %.0f cues/s (one worker)\n",
                 kPictures / (t.nsecsElapsed() / 1e9));
-    return 0;
+    return g_failed ? 1 : 0;
 }

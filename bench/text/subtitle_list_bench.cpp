@@ -1,5 +1,6 @@
 // 2,000 imported cues in the subtitle list: adding the rows, one sorting layout and one paint of
-// the visible part. The goal is under 100 ms for the layout. Never fails.
+// the visible part. The goal is under 100 ms for the layout. Exits with 1 when the list does not
+// hold every cue.
 #include "text/SrtCues.h"
 #include "text/SubtitleList.h"
 #include "timeline/ImageVideo.h"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     t.restart();
     list.render(&canvas);
     std::printf("paint the visible rows        %8.2f ms\n", t.nsecsElapsed() / 1e6);
+    const int rows = int(list.Rows().size());
     list.FreeAllSubtitleItems();
+    if (cues.size() != kCues || rows != kCues) {
+        std::printf("FAILED: %d cues parsed, %d rows listed of %d\n", int(cues.size()), rows, kCues);
+        return 1;
+    }
     return 0;
 }

@@ -2,11 +2,13 @@
 // (move, trim, delete, split, add), undoes and redoes on timelines of 500 to 20,000 items. Prints the time of
 // each step; the goal is one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does
 // not grow with the item count. Beside each worst time it prints that run's page faults and
-// involuntary context switches, which tell a cost of the code from the scheduler. Never fails.
+// involuntary context switches, which tell a cost of the code from the scheduler. Exits with 1 when
+// a timeline does not hold the items it was built with, or an edit left it inconsistent.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEditor.h"
+#include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TrackRows.h"
 
@@ -29,6 +31,7 @@ constexpr double kGoalMs = 16.0;
 // With --each, every run of every figure is printed in order (time, faults, switches), to see
 // whether the worst runs come in a pattern (the first, every n-th) or at random.
 bool g_printEach = false;
+bool g_failed = false;
 
 // One timed step: its wall time and what the thread went through meanwhile. Minor page faults
 // are memory handed back to the system and faulted in again (or touched the first time);
@@ -83,6 +86,20 @@ struct Stats {
     }
 };
 
+// The main window's part of a zoom: after a zoom button or the slider the view asks its host to
+// show the filmstrips and waves of the items in view and to drop the pictures of those out of view;
+// zoom to fit drops every item's pictures first. The main window's host hands both to the view's
+// strips, as this one does.
+class StripHost : public TimelineHost {
+public:
+    explicit StripHost(TTimelineView& view) : m_view(view) {}
+    void DisplayVideoItemImage(int64_t, bool bForce) override { m_view.DisplayVideoItemImage(bForce); }
+    void ClearVideoItemImage() override { m_view.ClearVideoItemImage(); }
+
+private:
+    TTimelineView& m_view;
+};
+
 // 12 rows: the main row, 3 picture-in-video, 3 text, 2 subtitle, 2 music, 1 effect.
 void build(TTimelineView& view) {
     const int types[] = {6, 6, 6, 1, 1, 1, 9, 9, 4, 4, 24};
@@ -105,6 +122,10 @@ void build(TTimelineView& view) {
             v.nStartTimeLine = int64_t(i) * 4000000;
             v.nEndTimeLine = v.nStartTimeLine + 3500000;
             v.strPath = QStringLiteral("clip_%1.mp4").arg(i);
+            v.nWidth = 1920; // a clip's size: its filmstrip is asked for when it is in view
+            v.nHeight = 1080;
+            v.nEndCutTime = 3500000;
+            v.nTotalTime = 10000000;
             item->RefreshVideoInfo(v);
             item->SetTimeLineItem(row);
             item->SetTimeRatio(view.TimeRatioPtr());
@@ -169,8 +190,10 @@ void benchEditing() {
         rows.CreateTimeLineItem();
         buildForEditing(rows, &rows.timeRatio, n);
         tl::TimelineEditor ed(rows);
-        if (!tl::CheckTimelineModel(g_ListItem).isEmpty())
-            std::printf("model of %d items is not consistent\n", n);
+        if (!tl::CheckTimelineModel(g_ListItem).isEmpty() || rows.GetTotalVideoCount() != n) {
+            std::printf("FAILED: the model of %d items is not consistent\n", n);
+            g_failed = true;
+        }
         PTimeLineItem main = g_ListItem->at(rows.FindVideoTimeLineNum());
         PTimeLineItem music = nullptr;
         for (PTimeLineItem r : *g_ListItem)
@@ -251,6 +274,10 @@ void benchEditing() {
         delRow.print(name, goal);
         std::snprintf(name, sizeof name, "15 undos in a row, %d items", n);
         undoRow.print(name, goal);
+        if (!tl::CheckTimelineModel(g_ListItem).isEmpty()) {
+            std::printf("FAILED: the edits left the model of %d items inconsistent\n", n);
+            g_failed = true;
+        }
         ed.FreeActionSteps();
         rows.FreeTimeLineItem();
         g_ListItem = keep;
@@ -276,6 +303,11 @@ int main(int argc, char** argv) {
                 view.rows().GetTotalVideoCount(), int(g_ListItem->size()) - 2, g_nTotalTime / 60e6,
                 static_cast<long long>(g_nTimeLineWidth), view.ZoomLevel());
     std::printf("%-34s %7.2f ms\n", "first layout", t.timer.nsecsElapsed() / 1e6);
+    if (view.rows().GetTotalVideoCount() != kPaintItems) {
+        std::printf("FAILED: the timeline holds %d of %d items\n", view.rows().GetTotalVideoCount(),
+                    kPaintItems);
+        g_failed = true;
+    }
 
     QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     auto paint = [&] {
@@ -321,11 +353,47 @@ int main(int argc, char** argv) {
         paint();
         zoom.add(t.stop(run));
     }
+    // As the window zooms: a zoom button's step (the layout, the view's filmstrip and wave requests)
+    // and zoom to fit, each with its paint.
+    StripHost host(view);
+    TimelineHost::setInstance(&host);
+    const int startLevel = view.ZoomLevel();
+    Stats windowStep, fit;
+    for (int i = 0; i < 40; ++i) {
+        run = i;
+        t.start();
+        view.tbTimeZoomChange(view.ZoomLevel() + (i < 20 ? 5 : -5));
+        TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+        paint();
+        windowStep.add(t.stop(run));
+    }
+    int shownAtFit = 0;
+    for (int i = 0; i < 10; ++i) {
+        run = i;
+        view.tbTimeZoomChange(startLevel);
+        TimelineHost::instance()->DisplayVideoItemImage(g_nTimeLineScrollPos, false);
+        paint();
+        t.start();
+        view.btnZoomAutoClick();
+        paint();
+        fit.add(t.stop(run));
+        shownAtFit = 0;
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem)
+                for (TImageVideo* item : *r->lstItem)
+                    shownAtFit +=
+                        item->Left() - view.horizontalScrollBar()->value() < view.viewport()->width();
+    }
+    TimelineHost::setInstance(nullptr);
+
     first.print("paint visible part, all redrawn", true);
     cached.print("paint visible part, cached", true);
     scroll.print("scroll step + ruler + paint", true);
     layout.print("zoom step: scale + layout", true);
     zoom.print("zoom step + paint", true);
+    windowStep.print("window's zoom step + strips + paint", true);
+    std::printf("zoom to fit: level %d, %d items in view\n", view.ZoomLevel(), shownAtFit);
+    fit.print("window's zoom to fit + paint", true);
     benchEditing();
-    return 0;
+    return g_failed ? 1 : 0;
 }

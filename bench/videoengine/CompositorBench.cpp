@@ -1,7 +1,7 @@
 // The export's drawing kernels on a 1080p frame: a 1080p main clip copied, a 720p picture-in-picture clip
 // placed a fraction of a pixel off whole pixels (sampled bilinearly), a caption sampled directly, and the
 // same caption put from its placed picture at full and at partial opacity. Prints milliseconds per frame (the
-// median of the runs); never fails.
+// median of the runs). Exits with 1 when a picture drawn left the frame's pixels where it lies unchanged.
 #include "BenchTiming.h"
 #include "videoengine/render/Compositor.h"
 
@@ -65,6 +65,14 @@ int main() {
     const ve::ConstImageView mainView(main.data(), w, h, w * 4);
     printf("Main clip 1920x1080 at whole pixels: %.3f ms\n",
            medianMs([&] { ve::drawPicture(dst, mainView, whole); }));
+    // Each kernel must change the pixels where its picture lies: the frame is filled with one colour
+    // before each, and a pixel inside the picture is read after it.
+    bool failed = frame != main;
+    auto changedAt = [&](int x, int y) {
+        const uint8_t* p = &frame[(size_t(y) * w + x) * 4];
+        return !(p[0] == 0x50 && p[1] == 0x40 && p[2] == 0x30) &&
+               !(p[0] == 0x30 && p[1] == 0x40 && p[2] == 0x50);
+    };
 
     const int vw = 1280, vh = 720;
     const std::vector<uint8_t> video = videoPicture(vw, vh);
@@ -72,7 +80,9 @@ int main() {
     pip.srcRight = vw, pip.srcBottom = vh;
     pip.left = 1190.4, pip.top = 64.8, pip.right = 1824.0, pip.bottom = 421.2;
     const ve::ConstImageView videoView(video.data(), vw, vh, vw * 4);
+    ve::fillColour(dst, 0x304050FF);
     const double pipFull = medianMs([&] { ve::drawPicture(dst, videoView, pip); });
+    failed |= !changedAt(1500, 240);
     pip.opacity = 0.6;
     const double pipPartial = medianMs([&] { ve::drawPicture(dst, videoView, pip); });
     printf("Picture in picture 1280x720 at 633.6x356.4, a fraction off whole pixels: %.3f ms, at opacity "
@@ -85,12 +95,20 @@ int main() {
     ve::Placement text;
     text.srcRight = cw, text.srcBottom = ch;
     text.left = 240.3, text.top = 880.6, text.right = 1680.3, text.bottom = 1000.6;
+    ve::fillColour(dst, 0x304050FF);
     const double sampled = medianMs([&] { ve::drawPicture(dst, captionView, text); });
+    failed |= !changedAt(243, 940);
     ve::PlacedPicture placed;
     ve::placePicture(placed, w, h, captionView, text);
+    ve::fillColour(dst, 0x304050FF);
     const double placedFull = medianMs([&] { ve::drawPlaced(dst, placed, 1.0, ve::BlendMode::Normal); });
+    failed |= !changedAt(243, 940);
     const double placedPartial = medianMs([&] { ve::drawPlaced(dst, placed, 0.6, ve::BlendMode::Normal); });
     printf("Caption 1440x120, sampled: %.3f ms; from its placed picture: %.3f ms, at opacity 0.6 %.3f ms\n",
            sampled, placedFull, placedPartial);
+    if (failed) {
+        printf("FAILED: a picture drawn left the frame unchanged where it lies\n");
+        return 1;
+    }
     return 0;
 }

@@ -6,7 +6,7 @@
 // main clip). Prints wall time, CPU time (user + system), peak memory and the fresh pages the system
 // handed out per picture (an export that reuses its buffers takes few) of each, and the goals:
 // the engine's CPU at most 1.1x the unavoidable work's, its peak memory no higher than the command
-// line's. Never fails.
+// line's. Exits with 1 when the engine's export failed or wrote fewer frames than the film has.
 // VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s); VANTELO_BENCH_CPUS the cores
 // (default "0,1"; "all" leaves the affinity alone); VANTELO_BENCH_EXPORT_ROUNDS repeats the three
 // runs in turn and prints medians (default 1). VANTELO_BENCH_FOOTAGE names a folder where the footage
@@ -14,6 +14,7 @@
 // the engine's export alone (the same work, no command-line runs).
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
 
 #include <algorithm>
@@ -118,8 +119,8 @@ int main() {
     if (!reuse) {
         if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
             !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
-            printf("export: could not make the sample files\n");
-            return 0;
+            printf("export: FAILED: could not make the sample files\n");
+            return 1;
         }
         if (FILE* mark = fopen((footage + "/complete").c_str(), "w"))
             fclose(mark);
@@ -205,6 +206,7 @@ int main() {
                                                   "-"};
 
     Figures engine, commandLine, limit;
+    bool engineFailed = false;
     for (int round = 0; round < rounds; ++round) {
         HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
         HSCENE scene = rdVECreateScene(0, end);
@@ -238,6 +240,12 @@ int main() {
         rdVEVirtualVideoDestory(vv);
         engine.add(engineSeconds, ownCpuSeconds() - cpuBefore, vebench::ownPeakKb(),
                    ownMinorFaults() - faultsBefore, frames, result == VE_RESULT_OK);
+        const vetest::OutputInfo written = vetest::probeOutput(engineOut);
+        if (result != VE_RESULT_OK || written.videoFrames < frames || !written.hasAudio) {
+            printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
+                   written.hasAudio ? "" : ", no sound");
+            engineFailed = true;
+        }
         if (engineOnly)
             continue;
         const vebench::RunResult whole = vebench::runFfmpegTimed(cli);
@@ -253,7 +261,7 @@ int main() {
         rounds > 1 ? "s" : "");
     engine.print("engine", frames);
     if (engineOnly)
-        return 0;
+        return engineFailed ? 1 : 0;
     commandLine.print("ffmpeg, whole composition", frames);
     limit.print("ffmpeg, unavoidable work", frames);
     const double cpuRatio = median(engine.cpu) / median(limit.cpu);
@@ -264,5 +272,5 @@ int main() {
            peakRatio <= 1.0 ? "  reached" : "  NOT reached");
     printf("  wall: engine %.2fx the command line's speed, %.2fx the unavoidable work's\n",
            median(commandLine.wall) / median(engine.wall), median(limit.wall) / median(engine.wall));
-    return 0;
+    return engineFailed ? 1 : 0;
 }

@@ -2,9 +2,11 @@
 // shader transition (1 s) between them and a filter over the whole length, exported to H.264
 // veryfast at 8 Mbit/s, once on the GPU path (on machines without a GPU: Mesa's software
 // rasteriser) and once with the GPU path switched off (the filter passes through, the transition
-// crossfades). Prints figures, never fails. VANTELO_BENCH_MATERIAL_SECONDS sets the length.
+// crossfades). Exits with 1 when an export failed or wrote fewer frames than the film has.
+// VANTELO_BENCH_MATERIAL_SECONDS sets the length.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/render/GpuShader.h"
 
@@ -71,8 +73,8 @@ int main() {
     std::ofstream(filter) << kFilter;
     std::ofstream(transition) << kTransition;
     if (!vebench::makeCameraClip(clip, seconds / 2 + 1)) {
-        printf("materials: could not make the sample clip\n");
-        return 0;
+        printf("materials: FAILED: could not make the sample clip\n");
+        return 1;
     }
     const int frames = seconds * 30;
     char version[1024] = {};
@@ -86,5 +88,11 @@ int main() {
     printf("  GPU path (%s)  %6.1f fps (%6.1f s)%s\n", version, frames / gpu, gpu, gpuOk ? "" : "  FAILED");
     printf("  CPU fallback (filter passed through, crossfade)  %6.1f fps (%6.1f s)%s\n", frames / cpu, cpu,
            cpuOk ? "" : "  FAILED");
+    const int gpuFrames = vetest::probeOutput(dir.file("gpu.mp4")).videoFrames;
+    const int cpuFrames = vetest::probeOutput(dir.file("cpu.mp4")).videoFrames;
+    if (!gpuOk || !cpuOk || gpuFrames < frames || cpuFrames < frames) {
+        printf("  FAILED: %d and %d of %d frames written\n", gpuFrames, cpuFrames, frames);
+        return 1;
+    }
     return 0;
 }

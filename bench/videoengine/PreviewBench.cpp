@@ -2,7 +2,8 @@
 // 960 × 540 for the main clip alone and with a picture-in-picture clip, a caption and both (what each
 // layer costs), real-time play at full size through the player, paused seek latency over 100
 // random seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over
-// 40 short plays. Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length;
+// 40 short plays. Exits with 1 when a render failed, the play showed no frame, a seek never showed
+// its frame or the decoder fell short. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length;
 // VANTELO_BENCH_PREVIEW_PLAY_ONLY=1 prints only the real-time play (for quick paired runs).
 // Run it under `taskset -c 0,1` for the 2-core goals.
 #include "BenchFootage.h"
@@ -128,6 +129,9 @@ HVIRTUALVIDEO makeComposition(const Footage& f, int64_t length, bool withPip, bo
     return vv;
 }
 
+// Set when a figure measured nothing: a render that failed, a seek that never showed its frame.
+bool g_failed = false;
+
 // Frames per second of rendering every frame of the composition in turn, as an export does.
 double renderRate(HVIRTUALVIDEO vv, int frames, int width, int height) {
     auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
@@ -135,9 +139,15 @@ double renderRate(HVIRTUALVIDEO vv, int frames, int width, int height) {
     renderer.setDecoderThreads(2);
     std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 4);
     const auto start = Clock::now();
+    int failed = 0;
     for (int i = 0; i < frames; ++i)
-        renderer.render(i * 1000000LL / 30, width, height, frame.data(), width * 4);
-    return frames / secondsSince(start);
+        failed += renderer.render(i * 1000000LL / 30, width, height, frame.data(), width * 4) != VE_RESULT_OK;
+    const double rate = frames / secondsSince(start);
+    if (failed) {
+        printf("  FAILED: %d of %d renders at %dx%d\n", failed, frames, width, height);
+        g_failed = true;
+    }
+    return rate;
 }
 
 } // namespace
@@ -149,8 +159,8 @@ int main() {
     Footage f{dir.file("camera.mp4"), dir.file("pip.mp4"), dir.file("music.mp3"), dir.file("caption.png")};
     if (!vebench::makeCameraClip(f.main, seconds) || !vebench::makePipClip(f.pip, seconds) ||
         !vebench::makeCaption(f.caption)) {
-        printf("preview: could not make the sample files\n");
-        return 0;
+        printf("preview: FAILED: could not make the sample files\n");
+        return 1;
     }
     const int64_t length = seconds * 1000000LL;
     const int frames = seconds * 30;
@@ -213,7 +223,12 @@ int main() {
             shownFor > 0 ? presented / shownFor : 0.0, firstFrame * 1000, longestGap * 1000,
             static_cast<unsigned long long>(dropped), seeks);
         rdVESetPreviewWindowsHwnd(vv, nullptr);
+        if (presented == 0) {
+            printf("  FAILED: the play showed no frame\n");
+            g_failed = true;
+        }
     }
+    int missedSeeks = 0;
     if (!playOnly) {
         WaitingSink sink(1920, 1080);
         rdVESetPreviewWindowsHwnd(vv, &sink);
@@ -226,7 +241,8 @@ int main() {
             const auto start = Clock::now();
             rdVEPreviewSeek(vv, target);
             std::unique_lock<std::mutex> lock(sink.mutex);
-            sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == target; });
+            if (!sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == target; }))
+                ++missedSeeks;
             latencies.push_back(secondsSince(start) * 1000);
         }
         std::sort(latencies.begin(), latencies.end());
@@ -243,7 +259,8 @@ int main() {
             const auto start = Clock::now();
             rdVEPreviewSeek(vv, target);
             std::unique_lock<std::mutex> lock(sink.mutex);
-            sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == target; });
+            if (!sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == target; }))
+                ++missedSeeks;
             latencies.push_back(secondsSince(start) * 1000);
         }
         std::sort(latencies.begin(), latencies.end());
@@ -253,8 +270,12 @@ int main() {
     }
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
+    if (missedSeeks) {
+        printf("  FAILED: %d paused seeks never showed their frame\n", missedSeeks);
+        g_failed = true;
+    }
     if (playOnly)
-        return 0;
+        return g_failed ? 1 : 0;
     {
         std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(f.main, 2);
         const auto start = Clock::now();
@@ -265,7 +286,11 @@ int main() {
         const double ffmpeg = ffmpegDecodeSeconds(f.main);
         printf("  decode part: engine %d frames in %.2f s (%.1f fps); ffmpeg -benchmark -threads 2: %.2f s\n",
                decoded, engine, decoded / engine, ffmpeg);
+        if (decoded != frames) {
+            printf("  FAILED: the decoder gave %d of %d frames\n", decoded, frames);
+            g_failed = true;
+        }
     }
     benchAudioOutput();
-    return 0;
+    return g_failed ? 1 : 0;
 }

@@ -4,7 +4,7 @@
 // source decodes ahead). Three settings of what each source keeps: nothing; decoded frames only
 // (48 MB); decoded frames and the converted pictures at the preview's size (the preview's
 // setting). Prints exact frames shown per second over the strokes and the latency of each step.
-// Prints figures, never fails. VANTELO_BENCH_SCRUB_FOOTAGE keeps the clip in a folder between runs.
+// Exits with 1 when a render failed. VANTELO_BENCH_SCRUB_FOOTAGE keeps the clip in a folder between runs.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
@@ -26,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kFrame = 1000000 / 30;
 constexpr int kHoldMs = 300;
+bool g_failed = false;
 
 // One stroke of the drag: the positions in order.
 struct Stroke {
@@ -62,7 +63,7 @@ void run(const char* what, size_t budget, HVIRTUALVIDEO vv, const std::vector<St
     for (const Stroke& s : strokes) {
         for (const int64_t t : s.times) {
             const auto start = Clock::now();
-            renderer.render(t, 960, 540, frame.data(), 960 * 4);
+            g_failed |= renderer.render(t, 960, 540, frame.data(), 960 * 4) != VE_RESULT_OK;
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             ms.push_back(took);
             busy += took;
@@ -92,8 +93,8 @@ int main() {
     const std::string folder = kept ? std::string(kept) : dir.path();
     const std::string main = folder + "/camera-" + std::to_string(kSeconds) + ".mp4";
     if (!std::ifstream(main).good() && !vebench::makeCameraClip(main, kSeconds)) {
-        printf("scrub: could not make the sample clip\n");
-        return 0;
+        printf("scrub: FAILED: could not make the sample clip\n");
+        return 1;
     }
     const int64_t length = kSeconds * 1000000LL;
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
@@ -113,5 +114,9 @@ int main() {
         run("decoded + converted pictures (48 + 128 MB):", (48u << 20) + (128u << 20), vv, strokes);
     }
     rdVEVirtualVideoDestory(vv);
+    if (g_failed) {
+        printf("FAILED: a render of the scrub showed no frame\n");
+        return 1;
+    }
     return 0;
 }

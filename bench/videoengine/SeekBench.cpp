@@ -6,7 +6,8 @@
 // back, 30 forth, 15 back, 15 forth), each position an exact frame shown at 960 × 540, with the
 // reader keeping recent frames (a paused preview's source) and without (every step back decodes
 // from the key frame): exact frames shown per second and the latency of each step.
-// Prints figures, never fails. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length (default 20),
+// Exits with 1 when a render failed or a paused seek never showed its frame.
+// VANTELO_BENCH_PREVIEW_SECONDS sets the clip length (default 20),
 // VANTELO_BENCH_SEEK_THREADS the reader's decoder threads to compare (default "2 4 8"),
 // VANTELO_BENCH_SEEK_PLAYER_ONLY=1 measures the player alone, VANTELO_BENCH_SEEK_FOOTAGE keeps the
 // footage in a folder for the next run.
@@ -172,18 +173,21 @@ int main() {
     if ((!exists(main) && !vebench::makeCameraClip(main, seconds)) ||
         (!exists(pip) && !vebench::makePipClip(pip, seconds)) ||
         (!exists(caption) && !vebench::makeCaption(caption))) {
-        printf("seek: could not make the sample files\n");
-        return 0;
+        printf("seek: FAILED: could not make the sample files\n");
+        return 1;
     }
     const int64_t length = seconds * 1000000LL;
     const std::vector<int64_t> times = randomTimes(length);
+    int failures = 0;
     printf("seek: %d s camera-like 1080p30 H.264 (17 Mbit/s, key frame every 2 s), 100 random times\n",
            seconds);
 
     for (int threads : threadCounts) {
         std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(main, threads);
-        if (!reader)
+        if (!reader) {
+            ++failures;
             continue;
+        }
         reader->setRecentFrameBudget(48u << 20);
         ve::BgraConverter converter;
         std::vector<uint8_t> bgra(1920u * 1080u * 4u);
@@ -192,6 +196,7 @@ int main() {
         for (int64_t t : times) {
             const auto start = Clock::now();
             const AVFrame* frame = reader->frameAt(t);
+            failures += frame == nullptr;
             decode.push_back(msSince(start));
             if (frame)
                 converter.convert(frame, 0, 1920, 1080, bgra.data());
@@ -229,7 +234,7 @@ int main() {
             std::vector<double> ms;
             for (int64_t t : times) {
                 const auto start = Clock::now();
-                renderer.render(t, 1920, 1080, frame.data(), 1920 * 4);
+                failures += renderer.render(t, 1920, 1080, frame.data(), 1920 * 4) != VE_RESULT_OK;
                 ms.push_back(msSince(start));
             }
             printFigures(c.name, ms);
@@ -249,7 +254,7 @@ int main() {
             const auto start = Clock::now();
             rdVEPreviewSeek(vv, t);
             std::unique_lock<std::mutex> lock(sink.mutex);
-            sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == t; });
+            failures += !sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == t; });
             ms.push_back(msSince(start));
         }
         printFigures("player paused seek, main + picture in picture + caption", ms);
@@ -257,5 +262,9 @@ int main() {
     }
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
+    if (failures) {
+        printf("FAILED: %d renders or paused seeks showed no frame\n", failures);
+        return 1;
+    }
     return 0;
 }

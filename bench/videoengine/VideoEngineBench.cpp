@@ -1,6 +1,7 @@
 // Prints the engine's probe and thumbnail speeds beside the ffmpeg command line (one ffmpeg
 // process per thumbnail, as a tool without an engine would run it; process start-up included).
-// VANTELO_BENCH_LONG_SECONDS sets the length of the long clip (default 600 s).
+// VANTELO_BENCH_LONG_SECONDS sets the length of the long clip (default 600 s). Exits with 1 when a
+// probe or a thumbnail failed.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+bool g_failed = false;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -36,7 +38,8 @@ void benchProbe(const vetest::TempDir& dir) {
                       vetest::makePicture(dir.file(kinds[3]), 640, 480) &&
                       vetest::makeGif(dir.file(kinds[4]));
     if (!made) {
-        printf("probe: could not make the sample files\n");
+        printf("probe: FAILED: could not make the sample files\n");
+        g_failed = true;
         return;
     }
     std::vector<std::string> files;
@@ -57,6 +60,10 @@ void benchProbe(const vetest::TempDir& dir) {
     const double total = secondsSince(start);
     printf("probe: %d files (%d ok) in %.3f s, %.2f ms per file\n", static_cast<int>(files.size()), ok, total,
            total * 1000.0 / files.size());
+    if (ok != static_cast<int>(files.size())) {
+        printf("probe: FAILED: %d of %d files probed\n", ok, static_cast<int>(files.size()));
+        g_failed = true;
+    }
 }
 
 void benchThumbnails(const vetest::TempDir& dir) {
@@ -66,7 +73,8 @@ void benchThumbnails(const vetest::TempDir& dir) {
     printf("thumbnails: making a %d s 1080p H.264 clip...\n", seconds);
     fflush(stdout);
     if (!vetest::makeLongClip(clip, seconds, 1920, 1080)) {
-        printf("thumbnails: could not make the clip\n");
+        printf("thumbnails: FAILED: could not make the clip\n");
+        g_failed = true;
         return;
     }
     constexpr int kCount = 40, kW = 160, kH = 90;
@@ -103,6 +111,10 @@ void benchThumbnails(const vetest::TempDir& dir) {
         printf("thumbnails %-8s: engine %d/%d in %.3f s (%.1f per s), ffmpeg CLI %.3f s (%.1f per s), "
                "engine/CLI time ratio %.2f\n",
                mode, ok, kCount, engine, kCount / engine, cli, kCount / cli, engine / cli);
+        if (ok != kCount) {
+            printf("thumbnails: FAILED: %d of %d made\n", ok, kCount);
+            g_failed = true;
+        }
     }
 }
 
@@ -111,10 +123,10 @@ void benchThumbnails(const vetest::TempDir& dir) {
 int main() {
     vetest::TempDir dir;
     if (dir.path().empty()) {
-        printf("no temporary folder\n");
-        return 0;
+        printf("FAILED: no temporary folder\n");
+        return 1;
     }
     benchProbe(dir);
     benchThumbnails(dir);
-    return 0;
+    return g_failed ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // bands on the converter's threads, and FFmpeg's general scaler (what it replaces) beside them; and
 // putting pictures over 4:2:0 planes, as frames drawn straight into them do: an opaque picture in
 // picture and a caption (a translucent plate with opaque strokes), each as the export bench places
-// it. Prints milliseconds per picture (the median of the runs); never fails.
+// it. Prints milliseconds per picture (the median of the runs). Exits with 1 when the bands convert
+// to other values than one pass, or a picture put over the planes left them as they were.
 #include "BenchTiming.h"
 #include "videoengine/common/YuvFromBgra.h"
 
@@ -36,11 +37,15 @@ int main() {
     const double one =
         medianMs([&] { ve::bgraToYuv420(picture.data(), w * 4, w, h, planes, strides, 0, h); });
     printf("BGRA to YUV 4:2:0, 1920x1080: one pass %.2f ms", one);
+    const std::vector<uint8_t> yOne = y, uOne = u, vOne = v;
+    bool failed = false;
     for (int bands : {2, 4}) {
         ve::YuvBandConverter converter(bands);
+        std::fill(y.begin(), y.end(), 0);
         const double banded =
             medianMs([&] { converter.convert(picture.data(), w * 4, w, h, planes, strides); });
         printf(", %d bands %.2f ms", converter.bands(), banded);
+        failed |= y != yOne || u != uOne || v != vOne;
     }
     SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
                                      nullptr, nullptr);
@@ -72,6 +77,8 @@ int main() {
             p[3] = stroke ? 255 : 128;
         }
     }
+    ve::bgraToYuv420(picture.data(), w * 4, w, h, planes, strides, 0, h);
+    const std::vector<uint8_t> before = y;
     const double overPip = medianMs([&] {
         ve::blendOntoYuv420(pip.data(), 634 * 4, 1190, 65, 634, 356, nullptr, 256, planes, strides, w, h);
     });
@@ -85,5 +92,10 @@ int main() {
     });
     printf("over 4:2:0 planes: picture in picture %.2f ms, caption %.2f ms, caption fading %.2f ms\n",
            overPip, overCaption, fading);
+    if (failed || y == before) {
+        printf("FAILED: %s\n", failed ? "the bands convert to other values than one pass"
+                                      : "the pictures put over the planes changed nothing");
+        return 1;
+    }
     return 0;
 }

@@ -350,6 +350,9 @@ int32_t rdVESetAudioChannels(HVIRTUALVIDEO vv, int32_t channels);
 int32_t rdVEEditMedia(HVIRTUALVIDEO vv);
 int32_t rdVEEditProgressEx(HVIRTUALVIDEO vv);
 int32_t rdVEEditStop(HVIRTUALVIDEO vv);
+// Holds a running export (bPause non-zero) or lets it go on: held, it makes no further picture or
+// sound until let go or stopped. A hold set before rdVEEditMedia holds the export from its start.
+int32_t rdVEEditPause(HVIRTUALVIDEO vv, int32_t bPause);
 HMEDIAREVERSE rdVEMediaReverseCreate();
 int32_t rdVEMediaReverseSetInputFile(HMEDIAREVERSE job, const char* path);
 int32_t rdVEMediaReverseSetOutputPath(HMEDIAREVERSE job, const char* path);

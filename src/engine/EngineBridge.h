@@ -9,6 +9,24 @@
 // transport (play, pause, stop, seek) drives the same virtual video, whose frames go to the player window's
 // FrameSink.
 //
+// Mirroring: the editor ends each request with one tl::EditAnnouncement (timeline/EditAnnouncement.h,
+// which says who writes what). Announce (EngineBridgeTimeline.cpp) re-applies each changed item
+// through the one builder (ClipSettings.*, CompositionBuild.cpp), makes a clip's zoom ranges match
+// its zoom items, re-places its captions or makes them again from new pictures (hidden while the row
+// is hidden or a text window stands in for them, TimelineHost::TextWindowStandsIn), re-lays the
+// timing and shows the play-head's frame again. Items get and lose their engine objects as they join
+// and leave the rows (AddScene, RemoveScene): the editor keeps only an item the engine took. The main
+// window and the clip windows change no composition themselves; a redraw or a seek goes through the
+// ports of timeline/TimelineEngine.h.
+//
+// Only src/engine reaches the engine for the program (src/export and src/media keep their own
+// virtual video, probes and audio preview): previews that own an engine object of their own (crop,
+// zoom and mosaic window; reverse conversion) go through PreviewFacade and ReverseEncodeJob, player
+// views are made by CreatePlayerView, and src/core carries its own rectangle and text records
+// (core/RectAndTextRecords.h) so that vt_core does not link the engine. The layering test
+// (tests/layering/CheckLayering.cmake) fails on an include of videoengine/ or a call of an engine
+// routine anywhere else; PlantedFaults.cmake shows it failing on planted files.
+//
 // Threads: everything here runs on the GUI thread. The engine calls OnPreviewPlayFinish on a
 // thread of its own; it only posts to the GUI thread (WMSTOPPLAY), which checks that the virtual
 // video still exists before it touches anything.

@@ -354,6 +354,9 @@ void TfrmConvert::TimerProgressTimer() {
 }
 
 void TfrmConvert::btnCancelClick() {
+    // Nothing more is written while the question is open.
+    if (m_thread && !m_bFinished)
+        m_thread->Pause(true);
     lblStopTip->setText(audioOutput() ? formText("strCancelTip_Audio", "Stop exporting the audio?")
                                       : formText("strCancelTip", "Stop exporting the video?"));
     lblStopTip->adjustSize();
@@ -366,11 +369,13 @@ void TfrmConvert::btnStop_OKClick() {
     pnCancelTip->hide();
     g_bCancelExport = true;
     if (m_thread)
-        m_thread->Stop();
+        m_thread->Stop(); // ends the hold too
 }
 
 void TfrmConvert::btnStop_CancelClick() {
     pnCancelTip->hide();
+    if (m_thread)
+        m_thread->Pause(false);
 }
 
 void TfrmConvert::btnFrmCloseClick() {

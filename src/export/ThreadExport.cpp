@@ -76,6 +76,8 @@ bool TThreadExport::CreateVirualVideo() {
     rdSetCaptionShowTopMost(vv, 1);
     QMutexLocker lock(&m_lock);
     m_hVirual = vv;
+    if (m_bPaused)
+        rdVEEditPause(vv, 1); // asked while the virtual video was being made
     return true;
 }
 
@@ -104,6 +106,13 @@ void TThreadExport::Stop() {
     QMutexLocker lock(&m_lock);
     if (m_hVirual)
         rdVEEditStop(m_hVirual);
+}
+
+void TThreadExport::Pause(bool bPause) {
+    QMutexLocker lock(&m_lock);
+    m_bPaused = bPause;
+    if (m_hVirual)
+        rdVEEditPause(m_hVirual, bPause ? 1 : 0);
 }
 
 bool TThreadExport::HasVirtualVideo() {

@@ -47,6 +47,10 @@ public:
     float ConvertPercent();
     // Stops the encoding in progress (the engine returns from rdVEEditMedia). GUI thread.
     void Stop();
+    // Holds the export (no further picture is made or written) or lets it go on; a hold asked
+    // before the engine's export starts holds it from its start. GUI thread.
+    void Pause(bool bPause);
+    bool IsPaused() const { return m_bPaused.load(); }
     bool HasVirtualVideo();
     int32_t result() const { return FnRet.load(); }
     // The files written successfully (one per part; the output file for a whole project).
@@ -81,6 +85,7 @@ private:
     const QString FstrSavePath, FstrSaveDir, FstrSaveName;
     std::atomic<int32_t> FnRet{0};
     std::atomic<float> FfPercent{0};
+    std::atomic<bool> m_bPaused{false};
 
     mutable QMutex m_lock; // guards m_hVirual, m_written, m_partResults, FstrCurrentName
     HVIRTUALVIDEO m_hVirual = nullptr;

@@ -4,9 +4,31 @@
 // with it: each changed item re-applied through the composition's own steps, the engine's timing
 // re-laid for the row (or every row), and the paused picture shown again at the play-head.
 //
-// While a request runs, the timeline's code notes what it changed on which item (noteChange); the
-// editor takes the notes at the request's end (takeNotedChanges) and sends them in the announcement.
-// GUI thread only, like the editor.
+// Who writes: only the timeline editor (TimelineEditor*.cpp) writes the item records, live edits
+// included. A live edit opens one undo step at its first change and merges while the control moves:
+// a clip panel's settings, speed and reverse play and a picture dragged on the player
+// (LiveEditSettings, TimelineEditorLiveRetime.cpp; the clips after it move with it), the keyframe
+// tab's and the player frame's keyframes (LiveEditKeyFrames, TimelineEditorKeyFrames.cpp: the panels
+// hand over a new list), typed, dragged or restyled subtitles (LiveEditTexts), a clip's equalizer
+// tries (LiveEdit::eq) and a transition's length slider (LiveTransDuration). The step is recorded once
+// by CloseLiveStep (the panel's OK, the drag's end, or the next request) or put back by
+// CancelLiveStep (the panel's Cancel, deleting the edited item). The text panel, which keeps one
+// step per change, hands its windows' texts over with TakePanelTexts and its steps with
+// EditStepOf/AppendSteps (TimelineEditorTexts.cpp); a new text item's texts from its style file come
+// in through TakeNewTexts, pictures drawn of texts (the text room, many at once after a resize, or
+// the subtitle job off the GUI thread) through TakeTextPictures (no undo step: the pictures follow
+// from the texts); a text window opening or leaving an item over the player is told with
+// TextWindowsChanged; a loaded project's rows come in through LoadRows and a new picture shape
+// re-places every item through PlaceForNewShape (TimelineEditorProject.cpp, no undo step). The
+// layering test fails on a write of an item record (texts, place, timing, edit record, equalizer,
+// keyframes) outside src/timeline, but for the few files it lists (the project loader building new
+// items, the library's tiles).
+//
+// Every request (a verb, a live edit, undo, redo, a row's show or mute switch) ends with one
+// announcement; only the engine bridge answers it (EngineBridge::Announce, see EngineBridge.h), for
+// live edits, OK, Cancel, undo and redo alike. While a request runs, the timeline's code notes what
+// it changed on which item (noteChange); the editor takes the notes at the request's end
+// (takeNotedChanges) and sends them in the announcement. GUI thread only, like the editor.
 #include <cstdint>
 #include <vector>
 

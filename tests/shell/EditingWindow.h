@@ -104,7 +104,7 @@ struct EditingWindow : ::testing::Test {
         CreateSatelliteWindows(w);
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(activateAndWait(w));
         view = w->sbOption;
     }
     // A fixture's own settings of the window made, before it shows and starts its work.

@@ -8,6 +8,8 @@
 #include "core/OutputGlobals.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
+#include "export/ExportGlobals.h"
+#include "export/ThreadExport.h"
 #include "media/ProbeMediaInfo.h"
 #include "player/PlayerPanel.h"
 #include "support/OutputProbe.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 using namespace editing;
 
@@ -146,7 +149,9 @@ double greyShare(const QImage& image) {
 struct ExportFromWindow : EditingWindow {
     // The export dialog is set up and its export button clicked; the progress window is closed
     // once it has finished, then the dialog. Runs until the dialog is gone.
-    int exportFromWindow(const QString& folder, const QString& name, QSize frame) {
+    // onProgress sees the progress window at each look while the export runs.
+    int exportFromWindow(const QString& folder, const QString& name, QSize frame,
+                         std::function<void(TfrmConvert*)> onProgress = nullptr) {
         int result = -99;
         bool clicked = false, closed = false;
         QTimer poll;
@@ -154,6 +159,8 @@ struct ExportFromWindow : EditingWindow {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* convert = qobject_cast<TfrmConvert*>(modal)) {
+                if (!convert->finished() && onProgress)
+                    onProgress(convert);
                 if (convert->finished() && result == -99) {
                     result = convert->exportResult();
                     QMetaObject::invokeMethod(
@@ -351,4 +358,33 @@ TEST_F(ExportFromWindow, TheMosaicLiesOnTheSameGridInPlayerAndFile) {
         << "the player's cells straddle the stripes (" << shown.width() << " px)";
     EXPECT_LT(greyShare(written), 0.15) << "the file's cells straddle the stripes";
     EXPECT_GT(psnr(shown, written), 20.0);
+}
+
+// The progress window's Cancel asks whether to stop, and the export writes nothing while the
+// question is open: it is held until the answer. "Cancel" lets it go on to the whole film.
+TEST_F(ExportFromWindow, TheExportIsHeldWhileCancelAsksWhetherToStop) {
+    for (int i = 0; i < 3; ++i) {
+        g_nSeekTime = i * 2 * S;
+        ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    }
+    const QString folder = QString::fromStdString(media().dir.path()) + "/Held/";
+    QDir().mkpath(folder);
+    bool asked = false, heldWhileAsked = false, questionShown = false, goesOnAfter = false;
+    const int result = exportFromWindow(folder, "held", QSize(160, 120), [&](TfrmConvert* convert) {
+        if (asked || !g_ThreadExport)
+            return;
+        asked = true;
+        QTest::mouseClick(convert->btnCancel, Qt::LeftButton);
+        questionShown = convert->pnCancelTip->isVisible();
+        heldWhileAsked = g_ThreadExport->IsPaused();
+        QTest::mouseClick(convert->btnStop_Cancel, Qt::LeftButton);
+        goesOnAfter = !g_ThreadExport->IsPaused() && !convert->pnCancelTip->isVisible();
+    });
+    ASSERT_TRUE(asked) << "the export ran";
+    EXPECT_TRUE(questionShown);
+    EXPECT_TRUE(heldWhileAsked);
+    EXPECT_TRUE(goesOnAfter);
+    EXPECT_EQ(result, 1);
+    const vetest::OutputInfo info = vetest::probeOutput((folder + "held.mp4").toStdString());
+    EXPECT_NEAR(info.duration, 6.0, 0.1) << "the whole film";
 }

@@ -8,8 +8,8 @@
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/ShellGlobals.h"
-#include "startpage/StartPage.h"
 #include "shell/StartWindowAnswerer.h"
+#include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineView.h"
 #include "widgets/ColorPaletteFrm.h"
@@ -41,7 +41,7 @@ struct MainFrame : ::testing::Test {
         CreateSatelliteWindows(w);
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(activateAndWait(w));
     }
     void TearDown() override {
         for (int c = 0; c <= int(keys::Command::MaterialDeleteRect); ++c)

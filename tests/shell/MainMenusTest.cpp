@@ -89,7 +89,7 @@ struct MainMenusTest : ::testing::Test {
         CreateSatelliteWindows(w);
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(activateAndWait(w));
         menus = w->mainMenus();
         ASSERT_TRUE(menus);
     }

@@ -570,7 +570,7 @@ TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
     w->m_playerPanel->transport().SeekToTime(6 * S, true);
     // The dialogs are closed: the editor's window is the active one again, as a window manager
     // makes it (the offscreen platform leaves no window active).
-    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(activateAndWait(w));
     QTest::keyClick(w->sbOption, Qt::Key_T);
     w->btnAddNewSubtitle_OKClick();
     ASSERT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 4);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 // Points the XDG folders and HOME at a fresh temporary folder while it lives.
 // The program's first run (which installs the sample project) is over unless firstRun asks for it.
@@ -48,4 +50,16 @@ inline QByteArray readTextFile(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// Makes the window the active one, as a window manager makes a window the user returns to, and
+// waits until it is. The offscreen platform tells activations through its own queue, after the
+// windows were shown or hidden: a start page and its shadow shown and closed on the way to the
+// editor leave theirs there, and one still queued when QApplication::setActiveWindow is called
+// takes the activation away again once it is told. Asked through the same queue, the window's activation
+// comes after every one left there. A window that is not active gets no focus changes, on which fields
+// commit.
+inline bool activateAndWait(QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }

@@ -268,3 +268,13 @@ int32_t rdVEEditStop(HVIRTUALVIDEO vv) {
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
 }
+
+int32_t rdVEEditPause(HVIRTUALVIDEO vv, int32_t bPause) {
+    VE_GUARD_BEGIN
+    const std::shared_ptr<EncodeState> state = stateOf(vv, true);
+    if (!state)
+        return invalidHandle(__func__);
+    state->control.hold(bPause != 0);
+    return VE_RESULT_OK;
+    VE_GUARD_END(VE_RESULT_FAILED)
+}

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -354,7 +355,7 @@ std::vector<uint8_t> blackFrame(int width, int height) {
 bool Exporter::palettePass() {
     std::vector<uint8_t> frame = blackFrame(m_muxer.frameWidth(), m_muxer.frameHeight());
     for (int64_t k = 0; k < m_frames; ++k) {
-        if (m_control.stop.load())
+        if (!m_control.proceed())
             return false;
         if (!renderInto(frame.data(), k))
             return false;
@@ -461,7 +462,7 @@ bool Exporter::encodePass(bool video, bool audio) {
     bool ok = true;
     try {
         for (int64_t k = 0; k < m_frames && ok; ++k) {
-            if (m_control.stop.load()) {
+            if (!m_control.proceed()) {
                 ok = false;
                 break;
             }
@@ -498,7 +499,7 @@ bool Exporter::soundOnly() {
     constexpr int kBlock = 4800; // 100 ms
     std::vector<float> sound(size_t(kBlock) * 2);
     for (int64_t from = 0; from < m_totalSound;) {
-        if (m_control.stop.load())
+        if (!m_control.proceed())
             return false;
         const int n = int(std::min<int64_t>(kBlock, m_totalSound - from));
         if (m_sources.mix(from * 1000000 / kMixerRate, n, sound.data()) != VE_RESULT_OK)
@@ -552,6 +553,25 @@ ExportResult Exporter::run(bool video, bool audio) {
 }
 
 } // namespace
+
+void ExportControl::hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = held;
+    }
+    m_changed.notify_all();
+}
+
+bool ExportControl::proceed() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_held && !stop.load()) {
+        m_waiting = true;
+        // A stop is set without this lock (from any thread): looked at again every 50 ms.
+        m_changed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    m_waiting = false;
+    return !stop.load();
+}
 
 int64_t exportFrameCount(int64_t duration, double fps) {
     if (duration <= 0)

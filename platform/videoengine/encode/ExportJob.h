@@ -8,8 +8,10 @@
 #include "videoengine/encode/EncoderSettings.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace ve {
@@ -28,10 +30,26 @@ struct ExportSources {
     std::function<int(int64_t t, int frames, float* stereo)> mix;
 };
 
-// Shared with the callers that poll and stop an export from other threads.
+// Shared with the callers that poll, hold and stop an export from other threads.
 struct ExportControl {
     std::atomic<bool> stop{false};
     std::atomic<int> percent{0}; // never goes down during one export
+
+    // Held, the export makes no further picture or sound (while its user is asked whether to stop
+    // it): the drawing waits before its next picture, and the encoder and the mixer, which the
+    // drawing bounds, stop after the few pictures and sound blocks already under way. Released, it
+    // goes on where it was; a stop ends the wait (within a poll of 50 ms).
+    void hold(bool held);
+    // Called before each picture (or block of sound): waits while held. False once stopped.
+    bool proceed();
+    // A thread waits in proceed().
+    bool waiting() const { return m_waiting.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    std::atomic<bool> m_waiting{false};
 };
 
 struct ExportResult {

@@ -278,6 +278,49 @@ TEST(ExportJob, StopReturnsPromptlyAndLeavesAClosedFile) {
     EXPECT_TRUE(std::filesystem::remove(s.path));
 }
 
+// Held (its user is asked whether to stop it), an export draws no further picture and the file
+// stops growing; let go, it writes the whole film; stopped while held, it ends at once.
+TEST(ExportJob, AHeldExportMakesNothingMoreUntilLetGoOrStopped) {
+    for (const bool stopWhileHeld : {false, true}) {
+        vetest::TempDir dir;
+        EncoderSettings s = smallSettings(dir.file("held.mp4"));
+        ExportSources sources = syntheticSources(160, 120);
+        ExportControl control;
+        std::atomic<int> drawn{0};
+        auto render = sources.render;
+        sources.render = [render, &drawn, &control](int64_t t, uint8_t* bgra, int stride) {
+            if (++drawn == 10)
+                control.hold(true); // as the window does when Cancel is pressed
+            return render(t, bgra, stride);
+        };
+        ExportResult r;
+        std::thread job([&] { r = runExport(s, 2 * 1000000, true, true, sources, control); });
+        // The drawing waits before its 11th picture; nothing else runs meanwhile.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!control.waiting() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(control.waiting());
+        EXPECT_EQ(drawn.load(), 10);
+        const int percentHeld = control.percent.load();
+        EXPECT_LT(percentHeld, 100);
+        if (stopWhileHeld)
+            control.stop = true;
+        else
+            control.hold(false);
+        job.join();
+        if (stopWhileHeld) {
+            EXPECT_TRUE(r.stopped);
+            EXPECT_EQ(drawn.load(), 10) << "no picture after the stop";
+            continue;
+        }
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(r.notifyCode, 0);
+        EXPECT_EQ(drawn.load(), 50);
+        EXPECT_EQ(control.percent.load(), 100);
+        EXPECT_EQ(probeOutput(s.path).videoFrames, 50);
+    }
+}
+
 TEST(ExportJob, AStoppedExportEndsPictureAndSoundTogether) {
     vetest::TempDir dir;
     EncoderSettings s = smallSettings(dir.file("stopped.mp4"));
