@@ -174,9 +174,8 @@ void PreviewTransport::SeekToItem(TImageVideo* img, bool bSeekToSlip) {
     if (setTimelinePlayHead)
         setTimelinePlayHead(t);
     if (bSeekToSlip && m_bridge.VirtualVideo()) {
-        // The engine shows a frame a tenth of a second into the item; the play-head stays at its
-        // start, and steps go on from the play-head.
-        m_bridge.PreviewSeek(std::min<int64_t>(t + 100000, std::max<int64_t>(g_nTotalTime, 0)));
+        // The player shows the picture of the play-head's time, the item's first.
+        m_bridge.PreviewSeek(t);
         emit progressChanged(t);
     }
 }
