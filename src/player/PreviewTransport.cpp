@@ -5,6 +5,7 @@
 
 #include "core/DpiScale.h"
 #include "core/Log.h"
+#include "core/OutputGlobals.h"
 #include "player/PlayerGeometry.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
@@ -305,8 +306,10 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
         emit progressChanged(g_nSeekTime);
         return;
     }
-    // The preview plays at normal speed: the engine's time is the timeline's.
-    g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0);
+    // The preview plays at normal speed: the engine's time is the timeline's. A click lands on
+    // the frame of the project's rate that the time belongs to, not on the one before it.
+    g_nSeekTime = SnapToFrame(SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0),
+                              g_VideoParam.fFps, g_nTotalTime);
     if (!wasPlaying && setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
     m_bridge.PreviewSeek(g_nSeekTime);
