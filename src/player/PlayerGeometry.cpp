@@ -127,17 +127,6 @@ int64_t SeekTimeForTrackX(int x, int trackWidth, int64_t total, bool wasPlaying,
     return t;
 }
 
-int64_t SnapToFrame(int64_t t, double fps, int64_t total) {
-    if (!(fps > 0))
-        return t;
-    const int64_t frame = std::llround(double(t) * fps / 1e6);
-    int64_t snapped = std::llround(double(frame) * 1e6 / fps);
-    // The last frame that starts within the project.
-    if (total >= 0 && snapped > total)
-        snapped = std::llround(std::floor(double(total) * fps / 1e6) * 1e6 / fps);
-    return std::max<int64_t>(0, snapped);
-}
-
 int DragThumbLeft(int x, int mouseDownX, int thumbLeft, int trackLeft, int trackWidth, int thumbWidth) {
     const int wanted = x + thumbLeft - mouseDownX;
     const int lo = trackLeft - thumbWidth / 2;

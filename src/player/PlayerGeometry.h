@@ -53,9 +53,6 @@ bool PressOnTrack(QPoint p, const QRect& track);
 // Time for a press at x on the track (0..trackWidth); while playing at a speed factor the engine
 // time (divided by the factor).
 int64_t SeekTimeForTrackX(int x, int trackWidth, int64_t total, bool wasPlaying, double speed);
-// The start of the frame a time belongs to on a grid of fps frames a second: the nearest frame
-// (a time half-way goes to the later one), never past total. The time itself without a rate.
-int64_t SnapToFrame(int64_t t, double fps, int64_t total);
 // New thumb left while dragging: keeps the thumb's centre on the track.
 int DragThumbLeft(int x, int mouseDownX, int thumbLeft, int trackLeft, int trackWidth, int thumbWidth);
 

@@ -4,8 +4,8 @@
 #include "engine/SinglePreview.h"
 
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
-#include "core/OutputGlobals.h"
 #include "player/PlayerGeometry.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
@@ -308,8 +308,8 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
     }
     // The preview plays at normal speed: the engine's time is the timeline's. A click lands on
     // the frame of the project's rate that the time belongs to, not on the one before it.
-    g_nSeekTime = SnapToFrame(SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0),
-                              g_VideoParam.fFps, g_nTotalTime);
+    g_nSeekTime =
+        SnapToProjectFrame(SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0), g_nTotalTime);
     if (!wasPlaying && setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
     m_bridge.PreviewSeek(g_nSeekTime);

@@ -102,8 +102,25 @@ TEST_F(PlayHeadSnap, APressOnAKeyframeMarkPutsThePlayHeadOnTheKeyframe) {
     EXPECT_EQ(g_nSeekTime, 4 * S) << "the keyframe's own time";
     EXPECT_EQ(settledIndex(), 4 * kFps) << "the keyframe's frame";
     EXPECT_EQ(clip->m_DownKeyFrameNum, 0);
-    // The add button is not offered again at the keyframe: no second keyframe a frame early.
     EXPECT_EQ(clip->KeyFrameItemNum(), 1);
+
+    // At speed 1.9 the keyframe keeps its place in the source and lies between two frames of the
+    // timeline (4 s / 1.9, cut to the microsecond): the press takes the frame it belongs to.
+    paneltest::clickPanelTab(panel(), ce::EditTab::Video);
+    paneltest::typeIntoRow(panel(), ce::Member::Speed, "1.9");
+    ASSERT_EQ(clip->m_KeyMainDataList[0]->FrameParam.TDateTime, 2105263);
+    panel()->CloseEdit(true);
+    seek(S / 2);
+    view->viewport()->repaint();
+    const QRect moved = clip->m_KeyMainDataList[0]->KeyFrameRectData;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      clip->BoundsRect().topLeft() + moved.center() -
+                          QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
+    EXPECT_EQ(g_nSeekTime, 2120000) << "frame 53 of the timeline, not a time between frames";
+    EXPECT_EQ(clip->m_DownKeyFrameNum, 0) << "the keyframe stays the selected one";
+    (void)settledIndex();
+    EXPECT_EQ(player()->frameTime(), 2120000);
 }
 
 TEST_F(PlayHeadSnap, ASeekBarClickTakesTheNearestFrame) {

@@ -1,4 +1,5 @@
 #include "player/PlayerGeometry.h"
+#include "core/FrameSnap.h"
 
 #include <gtest/gtest.h>
 
