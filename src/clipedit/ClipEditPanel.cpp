@@ -310,8 +310,15 @@ void TClipEditPanel::popOption_EditClick(TImageVideo* item) {
     const int kind = item->MaterialType();
     if (kind == Material_TYPE_SCALE || kind == Material_TYPE_TEXT)
         return; // zoom items have no panel; texts and subtitles have their own editors
-    if (tl::TransportPort* transport = tl::transport(); transport && transport->IsPreviewPlaying())
-        transport->PauseMaterial(false, false);
+    if (tl::TransportPort* transport = tl::transport()) {
+        if (transport->IsPreviewPlaying())
+            transport->PauseMaterial(false, false);
+        // The player shows the item being edited, so that what its controls do can be seen: a
+        // play head outside it goes to its start.
+        const TVideoItem& v = item->VideoItemInfo();
+        if (transport->HasVirtualVideo() && (g_nSeekTime < v.nStartTimeLine || g_nSeekTime > v.nEndTimeLine))
+            transport->SeekToTime(true, v.nStartTimeLine);
+    }
     loadPictures();
     sbEditVideo->verticalScrollBar()->setValue(0);
     m_bIsInEditStatus = true;

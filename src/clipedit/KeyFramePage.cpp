@@ -180,7 +180,12 @@ bool KeyFramePage::editSelected(const std::function<void(KEYFRAME_DATA&)>& chang
         return false;
     std::vector<KEYFRAME_DATA> frames = it->KeyFramesCopy();
     change(frames[size_t(index)]);
-    return m_session.editKeyFrames(frames, index);
+    if (!m_session.editKeyFrames(frames, index))
+        return false;
+    // The player's frame around the picture takes the keyframe's new size, place and angle.
+    if (tl::OverlayPort* o = tl::overlay(); o && o->IsPictureInVideoUpLayerVisible())
+        o->ShowPictureInVideoUpLayer(item(), g_nSeekTime);
+    return true;
 }
 
 void KeyFramePage::KeyFrameIsDown(bool bState) {

@@ -56,24 +56,38 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
 
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
                               const CropInfoWriter& GetVideoCropInfo,
-                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom) {
+                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom,
+                              ZoomRefusal* refusal) {
+    ZoomRefusal ignored = ZoomRefusal::None;
+    ZoomRefusal& why = refusal ? *refusal : ignored;
+    why = ZoomRefusal::None;
     TVideoEditInfo result;
     GetVideoCropInfo(&result);
     const SLIDE_RECT zoom = result.rcCrop;
+    // A zoom onto the whole picture shows the clip as it is: storing it would only take the time
+    // a real zoom needs.
+    if (zoom.Left <= 0 && zoom.Top <= 0 && zoom.Right >= 1 && zoom.Bottom >= 1) {
+        why = ZoomRefusal::WholeFrame;
+        return nullptr;
+    }
     TImageVideo* clip =
         edited && edited->MaterialType() == Material_TYPE_SCALE ? edited->imgScaleParent() : edited;
     const bool onMain = clip && clip->TimeLineItem() && clip->TimeLineItem()->nType == Material_TYPE_VIDEO;
     if (!onMain)
         clip = ed.rows().FindVideoItemByTime(Material_TYPE_VIDEO, seek);
-    if (!clip)
+    if (!clip) {
+        why = ZoomRefusal::NoClip;
         return nullptr;
+    }
     const TVideoItem& v = clip->VideoItemInfo();
     const int64_t start =
         std::clamp<int64_t>(seek - v.nStartTimeLine, 0, std::max<int64_t>(0, clip->Duration()));
     // The window's result is the new zoom's record, taken in the zoom's undo step.
     TImageVideo* made = ed.AddScaleToLineTime(clip, start, kZoomLength, zoom, true, &result);
-    if (!made)
+    if (!made) {
+        why = ZoomRefusal::NoRoom;
         return nullptr;
+    }
     if (showZoom)
         showZoom(clip, made);
     return made;
@@ -144,9 +158,13 @@ bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hook
         case MaterialChangeMode::Crop:
             changed = ApplyCropResult(*ed, shown, crop, player);
             break;
-        case MaterialChangeMode::Scale:
-            changed = ApplyScaleResult(*ed, item, seek, crop, hooks.showZoom) != nullptr;
+        case MaterialChangeMode::Scale: {
+            ZoomRefusal why = ZoomRefusal::None;
+            changed = ApplyScaleResult(*ed, item, seek, crop, hooks.showZoom, &why) != nullptr;
+            if (why == ZoomRefusal::NoRoom && hooks.tell)
+                hooks.tell(QStringLiteral("strZoomNoRoom"));
             break;
+        }
         case MaterialChangeMode::Mosaic: {
             QList<SLIDE_RECT> mosaics, delogos;
             w->GetMosaicDelogoInfo(mosaics, delogos);

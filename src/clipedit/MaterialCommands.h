@@ -28,6 +28,8 @@ struct MaterialCommandHooks {
     // A zoom item just added to a clip: the preview shows it at once (the export builds it from
     // the item).
     std::function<void(TImageVideo* clip, TImageVideo* zoom)> showZoom;
+    // Tells the user why OK changed nothing (a language key of section "frmMain").
+    std::function<void(const QString& key)> tell;
 };
 
 // The command on the selected item; true when OK changed the project.
@@ -44,13 +46,21 @@ using CropInfoWriter = std::function<void(TVideoEditInfo*)>;
 // engine (the key frames go with the new base rectangle).
 bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWriter& GetVideoCropInfo,
                      QSize player);
+// Why a zoom was not added.
+enum class ZoomRefusal {
+    None,
+    NoClip,     // no main-track clip at the play-head
+    WholeFrame, // the rectangle is the whole picture: such a zoom would change nothing
+    NoRoom,     // the clip's zooms leave no time for another one from the play-head on
+};
 // Scale after OK: a zoom item of kZoomLength at the play-head on the clip (the edited main-track
 // clip, or for other items the main-track clip under the play-head), its record holding the
-// rectangle; one undo step; then showZoom (may be empty) with the clip and the zoom. Null when
-// there is no clip.
+// rectangle; one undo step; then showZoom (may be empty) with the clip and the zoom. Null, with
+// the reason in refusal when given, when nothing was added.
 TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64_t seek,
                               const CropInfoWriter& GetVideoCropInfo,
-                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom);
+                              const std::function<void(TImageVideo*, TImageVideo*)>& showZoom,
+                              ZoomRefusal* refusal = nullptr);
 // Mosaic after OK: both lists into the record as one undo step, then the engine.
 bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
                        const QList<SLIDE_RECT>& delogos);

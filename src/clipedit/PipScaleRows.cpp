@@ -318,8 +318,23 @@ void PipScaleRows::resetPage() {
         return;
     if (m_session.editType() == 3 && !m_session.values().keepAspectPictureInVideo)
         chkKeepAspect_PictureInVideoClick();
-    btnReset_PictureInVideoScaleClick();
-    btnReset_PictureInVideoPosClick();
+    tl::CompositionPort* composition = tl::composition();
+    if (!active() || !composition) {
+        btnReset_PictureInVideoScaleClick();
+        btnReset_PictureInVideoPosClick();
+        return;
+    }
+    // The picture's own place, worked out in the frame's terms: a rectangle made from the player's
+    // size in whole pixels would leave the picture a little narrower or shorter than the frame.
+    const int target = resetTarget();
+    {
+        ScopedFlag filling(m_filling);
+        m_scale->setPosition(target);
+        tbPictureInVideoScaleChange(target); // the box and the reset button; nothing moves yet
+    }
+    m_session.values()[Member::PictureInVideoScale] = target;
+    setRect(composition->GetAutoMaterialPos(m_session.item()));
+    showPosition();
 }
 
 void PipScaleRows::setRect(const SLIDE_RECT& rc) {

@@ -1,5 +1,6 @@
 #include "engine/EngineBridge.h"
 
+#include "core/AspectMaterialFile.h"
 #include "core/Log.h"
 #include "engine/EngineBridgeReaders.h"
 #include "engine/InContextPreview.h"
@@ -195,8 +196,7 @@ int64_t EngineBridge::SingleMaterialTotalTime() {
 }
 
 QString EngineBridge::OverlayFileFor(const QString& materialFile) const {
-    const QString file = TimelineHost::instance()->GetAspectMaterialFile(
-        QFileInfo(materialFile).absolutePath(), m_nAspectRatio);
+    const QString file = GetAspectMaterialFile(MaterialFolderOfFile(materialFile), m_nAspectRatio);
     return file.isEmpty() ? materialFile : file;
 }
 

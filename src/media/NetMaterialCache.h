@@ -15,6 +15,8 @@
 // (non-ASCII as \u escapes); readers also take UTF-16 LE text that begins with FF FE.
 //
 // Threads: each kind's files are written only by that kind's loader; the functions keep no state.
+#include "core/AspectMaterialFile.h"
+
 #include <QJsonDocument>
 #include <QString>
 #include <QStringList>
@@ -66,9 +68,3 @@ QByteArray ReadCachedReply(const QString& file);
 // folder + baseName + the first of ".mp4", ".mov", ".flv", ".webm", ".png", ".jpg", ".bmp"
 // that exists; empty when none.
 QString FindFileWithMaterialExt(const QString& folder, const QString& baseName);
-// The files directly inside the folder, by name; empty when there is none.
-QStringList ListMaterialFiles(const QString& folder);
-// The preview or overlay file for a project aspect (0 16:9, 1 9:16, 2 4:3, 3 1:1, 4 and 5 3:4):
-// the aspect's subfolder, else "169", else the folder itself; ".webm" first, then the last
-// ".png", then the last ".mp4"; files titled "thumb" never count.
-QString GetAspectMaterialFile(const QString& materialFolder, int aspect);

@@ -4,6 +4,7 @@
 #include "engine/SinglePreview.h"
 
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "player/PlayerGeometry.h"
 #include "timeline/ImageVideo.h"
@@ -174,9 +175,8 @@ void PreviewTransport::SeekToItem(TImageVideo* img, bool bSeekToSlip) {
     if (setTimelinePlayHead)
         setTimelinePlayHead(t);
     if (bSeekToSlip && m_bridge.VirtualVideo()) {
-        // The engine shows a frame a tenth of a second into the item; the play-head stays at its
-        // start, and steps go on from the play-head.
-        m_bridge.PreviewSeek(std::min<int64_t>(t + 100000, std::max<int64_t>(g_nTotalTime, 0)));
+        // The player shows the picture of the play-head's time, the item's first.
+        m_bridge.PreviewSeek(t);
         emit progressChanged(t);
     }
 }
@@ -306,8 +306,10 @@ void PreviewTransport::SeekByTrack(int x, int trackWidth) {
         emit progressChanged(g_nSeekTime);
         return;
     }
-    // The preview plays at normal speed: the engine's time is the timeline's.
-    g_nSeekTime = SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0);
+    // The preview plays at normal speed: the engine's time is the timeline's. A click lands on
+    // the frame of the project's rate that the time belongs to, not on the one before it.
+    g_nSeekTime =
+        SnapToProjectFrame(SeekTimeForTrackX(x, trackWidth, g_nTotalTime, wasPlaying, 1.0), g_nTotalTime);
     if (!wasPlaying && setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
     m_bridge.PreviewSeek(g_nSeekTime);

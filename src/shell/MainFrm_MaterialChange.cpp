@@ -5,6 +5,7 @@
 #include "clipedit/MaterialCommands.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
+#include "core/MessageTipTypes.h"
 #include "engine/EngineBridge.h"
 #include "media/AudioRecorder.h"
 #include "media/CutdownFrm.h"
@@ -12,6 +13,7 @@
 #include "shell/Satellites.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
+#include "widgets/MessageTipFrm.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -53,6 +55,10 @@ void TfrmMain::runMaterialChange(int mode) {
             ShowHalfTransLayer(this, 180);
         else
             CloseHalfTransLayer();
+    };
+    hooks.tell = [this](const QString& key) {
+        if (key == QLatin1String("strZoomNoRoom"))
+            ShowMessageTip(this, tr2("frmMain", "strZoomNoRoom"), MSGTIP_TYPE_OK);
     };
     if (ce::RunMaterialChange(ce::MaterialChangeMode(mode), hooks) && sbOption)
         sbOption->viewport()->update();

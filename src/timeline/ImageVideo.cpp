@@ -1,5 +1,6 @@
 #include "timeline/ImageVideo.h"
 
+#include "core/AspectMaterialFile.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
@@ -266,8 +267,9 @@ void TImageVideo::InitScalePercent(int32_t nScalePercent) {
 }
 
 QString TImageVideo::GetOverlayMaterial(int nAspect) const {
-    const QString file = TimelineHost::instance()->GetAspectMaterialFile(
-        QFileInfo(FVideoItem.strPath).absolutePath(), nAspect);
+    // The overlay's own folder holds a file for each aspect; the item names one of its files.
+    const QString named = !FVideoItem.strPath.isEmpty() ? FVideoItem.strPath : FstrMaterialPath;
+    const QString file = GetAspectMaterialFile(MaterialFolderOfFile(named), nAspect);
     WriteLog(QStringLiteral("获取的素材：") + file);
     return file;
 }

@@ -310,7 +310,7 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     finish(row);
     if (bRefreshPreview && tp) {
         if (tp->HasVirtualVideo())
-            tp->PreviewSeek(g_nSeekTime + 100000);
+            tp->PreviewSeek(g_nSeekTime);
         tp->SetbtnPlaySlipPos(g_nSeekTime);
     }
     return item;
@@ -411,7 +411,7 @@ int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& 
     }
     if (tl::TransportPort* e = tl::transport()) {
         if (e->HasVirtualVideo())
-            e->PreviewSeek(g_nSeekTime + 100000);
+            e->PreviewSeek(g_nSeekTime);
         e->SetbtnPlaySlipPos(g_nSeekTime);
     }
     return added;

@@ -80,7 +80,7 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& tile, PTimeLi
     finish(row);
     if (e) {
         if (e->HasVirtualVideo())
-            e->PreviewSeek(g_nSeekTime + 100000);
+            e->PreviewSeek(g_nSeekTime);
         e->SetbtnPlaySlipPos(g_nSeekTime);
     }
     return item;

@@ -200,9 +200,6 @@ public:
     virtual void SetCurrentSubtitleItem(void* row) { (void)row; }
     virtual void ShowSubtitleRow(void* row, bool bShow, bool bPos) { (void)row, (void)bShow, (void)bPos; }
     virtual void RedrawSubtitleRow(void* row) { (void)row; }
-    virtual QString GetAspectMaterialFile(const QString& folder, int nAspect) {
-        return (void)folder, (void)nAspect, QString();
-    }
     virtual void CheckResetBtnState() {}
     virtual bool IsRectSelecting() { return false; } // g_bIsRectSelecting
     // An edit changed the project (g_bProjectChanged).

@@ -970,7 +970,7 @@ bool TTimelineView::popOption_PasteClick() {
     if (tl::TransportPort* e = tl::transport()) {
         e->SwithcMainPlay(false);
         if (e->HasVirtualVideo())
-            e->PreviewSeek(g_nSeekTime + 100000);
+            e->PreviewSeek(g_nSeekTime);
         e->SetbtnPlaySlipPos(g_nSeekTime);
     }
     SetBtnSlipPos(g_nSeekTime, true, true);
@@ -992,7 +992,7 @@ bool TTimelineView::popOption_SplitAudioClick() {
     g_SelectVideoTimeLineItem = audio;
     g_nSeekTime = audio->VideoItemInfo().nStartTimeLine;
     if (tl::TransportPort* e = tl::transport(); e && e->HasVirtualVideo())
-        e->PreviewSeek(g_nSeekTime + 100000);
+        e->PreviewSeek(g_nSeekTime);
     SetBtnSlipPos(g_nSeekTime, false, true);
     DisplayVideoItemImage(true);
     return true;

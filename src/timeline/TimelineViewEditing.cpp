@@ -2,6 +2,7 @@
 // rubber band, moving, trimming and snapping with guide lines. The view only tracks the
 // gesture and draws its feedback; the change itself is one request to the editor on
 // release, so a drag is one undo step and the model is never half changed.
+#include "core/FrameSnap.h"
 #include "timeline/DropRules.h"
 #include "timeline/EditMath.h"
 #include "timeline/ImageVideo.h"
@@ -116,8 +117,10 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
         } else {
             item->SelectedFrameKey(k);
             const int64_t at = item->m_KeyMainDataList[k]->FrameParam.TDateTime;
-            g_nSeekTime = item->VideoItemInfo().nStartTimeLine + at;
-            host->SetKeyFrameBtnState(at);
+            // The play head on the frame the keyframe's time belongs to (a speed can leave it a
+            // fraction of a microsecond short of it).
+            g_nSeekTime = SnapToProjectFrame(item->VideoItemInfo().nStartTimeLine + at, g_nTotalTime);
+            host->SetKeyFrameBtnState(g_nSeekTime - item->VideoItemInfo().nStartTimeLine);
         }
     }
     const int x = canvas.x() - item->Left();
@@ -288,8 +291,10 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
             const int k = item->m_DownKeyFrameNum;
             if (k >= 0 && k < item->m_KeyMainDataList.size())
                 if (tl::TransportPort* e = tl::transport())
-                    e->SeekToTime(true, item->VideoItemInfo().nStartTimeLine +
-                                            item->m_KeyMainDataList[k]->FrameParam.TDateTime);
+                    e->SeekToTime(true,
+                                  SnapToProjectFrame(item->VideoItemInfo().nStartTimeLine +
+                                                         item->m_KeyMainDataList[k]->FrameParam.TDateTime,
+                                                     g_nTotalTime));
             if (!host->IsInEditStatus())
                 host->OpenEditPanel(item);
         }

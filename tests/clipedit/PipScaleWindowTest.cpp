@@ -317,6 +317,54 @@ TEST_F(PipScaleWindow, AMainTrackPictureShrinksOverItsBackground) {
     EXPECT_TRUE(showsAt(fitted)) << "undo fits the picture again: " << describe(shownBox());
 }
 
+// Reset on the Video tab puts a main-track picture back on the whole frame exactly: the player's
+// size in whole pixels (here not of the frame's shape) never narrows it, so that no black column
+// shows beside it in a large export.
+TEST_F(PipScaleWindow, ResetPutsAMainTrackPictureOnTheWholeFrameExactly) {
+    w->btnRestoreClick(nullptr);
+    w->setGeometry(QRect(0, 0, 1283, 797));
+    QApplication::processEvents();
+    const QSize p = playerSize();
+    ASSERT_FALSE(p.isEmpty());
+    const QString wide = folders.path() + "/wide.png"; // the frame's own shape, 16:9
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(0xE0, 0x10, 0x10));
+    ASSERT_TRUE(picture.save(wide));
+    g_nSeekTime = 0;
+    tl::MaterialTile tile = fileTile(wide, 2 * S, false, true);
+    tile.FAddVideoInfo.nWidth = 320;
+    tile.FAddVideoInfo.nHeight = 180;
+    TImageVideo* pic = add(tile);
+    ASSERT_TRUE(pic);
+    const SLIDE_RECT whole = pic->rcMediaPos();
+    ASSERT_FLOAT_EQ(whole.Left, 0);
+    ASSERT_FLOAT_EQ(whole.Right, 1);
+    g_nSeekTime = S / 2;
+    tl::transport()->SeekToTime(true, g_nSeekTime);
+    for (const QSize size : {p, QSize(p.width() - 3, p.height()), QSize(p.width(), p.height() - 5)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w->pnPlay->resize(size);
+        QApplication::processEvents();
+        open(pic);
+        QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnHFlip")), Qt::LeftButton);
+        QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("rdBKGAUSS")), Qt::LeftButton);
+        typeInto(rows()->scaleRow()->valueBox(), "80");
+        ASSERT_LT(pic->rcMediaPos().Right - pic->rcMediaPos().Left, 0.9f);
+        paneltest::clickPanelReset(panel());
+        const SLIDE_RECT rc = pic->rcMediaPos();
+        EXPECT_EQ(rc.Left, 0.0f);
+        EXPECT_EQ(rc.Top, 0.0f);
+        EXPECT_EQ(rc.Right, 1.0f);
+        EXPECT_EQ(rc.Bottom, 1.0f);
+        EXPECT_EQ(rows()->positionBox(false)->text(), "0");
+        EXPECT_EQ(rows()->positionBox(true)->text(), "0");
+        EXPECT_EQ(rows()->scaleRow()->position(), 10000);
+        QTest::mouseClick(panel()->findChild<TRdImageButton*>(QStringLiteral("btnCloseEdit")),
+                          Qt::LeftButton);
+        EXPECT_EQ(pic->rcMediaPos().Right, 1.0f) << "kept by OK";
+    }
+}
+
 // The row of a picture over the video that sets how much of it shows through says what it holds:
 // 0 for a picture that covers what lies below, 30 for one that lets 30 % through; the keyframe
 // tab's row says the same.

@@ -163,4 +163,12 @@ TEST(NetMaterialCache, AspectFileAndMaterialFiles) {
     EXPECT_TRUE(ListMaterialFiles(root.path() + "/none").isEmpty());
     EXPECT_EQ(FindFileWithMaterialExt(folder, "a"), folder + "a.mp4");
     EXPECT_EQ(FindFileWithMaterialExt(folder, "q"), QString());
+    // An item names one file of its material: the folder is the material's, not the aspect's.
+    const QString material = root.path() + "/m";
+    EXPECT_EQ(MaterialFolderOfFile(folder + "b.png"), material);
+    EXPECT_EQ(MaterialFolderOfFile(folder + "169/d.mp4"), material);
+    EXPECT_EQ(MaterialFolderOfFile(folder + "916/z.webm"), material);
+    EXPECT_EQ(GetAspectMaterialFile(MaterialFolderOfFile(folder + "169/d.mp4"), 1), folder + "916/z.webm")
+        << "a 9:16 project takes the 9:16 file of a material named by its 16:9 file";
+    EXPECT_EQ(MaterialFolderOfFile(QString()), QString());
 }

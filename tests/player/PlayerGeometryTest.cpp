@@ -1,4 +1,5 @@
 #include "player/PlayerGeometry.h"
+#include "core/FrameSnap.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,24 @@ TEST(Progress, ClickMapsToTimeAndWhilePlayingToEngineTime) {
     EXPECT_EQ(SeekTimeForTrackX(-5, 500, 10'000'000, false, 1.0), 0);
     EXPECT_EQ(SeekTimeForTrackX(10, 0, 10'000'000, false, 1.0), 0);        // no track: no division
     EXPECT_EQ(SeekTimeForTrackX(10, 500, 10'000'000, true, 0.0), 200'000); // speed 0 counts as 1
+}
+
+TEST(Progress, AClickTakesTheFrameItsTimeBelongsTo) {
+    const struct {
+        int64_t t;
+        double fps;
+        int64_t total, want;
+    } cases[] = {
+        {3'990'000, 25, 8'000'000, 4'000'000},    // 3.99 s: frame 100, not 99
+        {3'979'999, 25, 8'000'000, 3'960'000},    // nearer frame 99
+        {3'980'000, 25, 8'000'000, 4'000'000},    // half-way: the later frame
+        {1'000'000, 29.97, 8'000'000, 1'001'001}, // frame 30 of 29.97
+        {7'999'000, 25, 7'990'000, 7'960'000},    // never past the project's end
+        {1'234'567, 0, 8'000'000, 1'234'567},     // no rate: the time itself
+        {0, 25, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapToFrame(c.t, c.fps, c.total), c.want) << c.t << " at " << c.fps;
 }
 
 TEST(Progress, ThumbDragPinsItsCentreToTheTrackEnds) {

@@ -113,14 +113,17 @@ TEST_F(TimelineCommands, PasteFromTheClipMenuGoesToTheClickedTimeAndSelectsTheCo
     EXPECT_EQ(g_nSeekTime, copy->VideoItemInfo().nStartTimeLine);
     expectLineAtThePlayer("after the paste");
 
-    // Without a click since the copy, the play head gives the time.
+    // Without a click since the copy, the play head gives the time (the copied item's panel,
+    // opened by the selection, brought the play head onto it).
     clipMenuCommand(at(S, musicRow), "popOption_Copy");
     ASSERT_EQ(g_SelectVideoTimeLineItem, sound);
+    const int64_t head = g_nSeekTime;
     w->OnMenuCommand(menus::Command::Paste);
     ASSERT_EQ(itemsOf(Material_TYPE_MUSIC).size(), 3);
     EXPECT_NE(g_SelectVideoTimeLineItem, sound);
-    EXPECT_GE(g_SelectVideoTimeLineItem->VideoItemInfo().nStartTimeLine, copy->VideoItemInfo().nStartTimeLine)
+    EXPECT_GE(g_SelectVideoTimeLineItem->VideoItemInfo().nStartTimeLine, head)
         << "at the play head, or after what lies there";
+    EXPECT_NE(g_SelectVideoTimeLineItem, copy);
 }
 
 // A picture clip shows its picture along its whole length, not once and then the empty item.
