@@ -128,6 +128,23 @@ TEST_F(MaterialChangeWindow, CropFromTheToolbarKeepsTheDraggedRectangle) {
     EXPECT_EQ(clip->VideoEditInfo()->rcCrop.Right, 0) << "undo restores the crop of before";
 }
 
+// A crop bar is drawn 4 px thick but taken by a press a few pixels inside it: the bottom right
+// corner pressed 9 px in from both edges and dragged up and left resizes the rectangle.
+TEST_F(MaterialChangeWindow, ACropCornerIsTakenAFewPixelsInsideItsBar) {
+    inCropWindowOfANewClip([&](TfrmMaterialChange* win) {
+        ce::TSelectCrop* crop = win->selectCrop();
+        const int W = crop->width(), H = crop->height();
+        const QPoint corner(W - 9, H - 9), to(W - 9 - W / 4, H - 9 - H / 4);
+        QTest::mousePress(crop, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(crop, to);
+        QTest::mouseRelease(crop, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(crop->rcPos().Right, 0.75, 0.02) << "the press moved the rectangle instead";
+        EXPECT_NEAR(crop->rcPos().Bottom, 0.75, 0.02);
+        EXPECT_NEAR(crop->rcPos().Left, 0, 1e-6);
+        EXPECT_NEAR(crop->rcPos().Top, 0, 1e-6);
+    });
+}
+
 // Cropped while the clip's panel is open: the panel's position boxes show where the crop put the
 // picture, so that the next nudge moves it a pixel from there, not from its place of before.
 TEST_F(MaterialChangeWindow, AnOpenClipPanelFollowsThePlaceACropGaveThePicture) {
