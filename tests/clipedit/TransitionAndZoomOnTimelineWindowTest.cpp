@@ -309,3 +309,19 @@ TEST_F(TimelineChildren, AClipDraggedOntoAPictureInVideoRowGetsItsPanel) {
     EXPECT_TRUE(panel()->visibleTabs().contains(ce::EditTab::Blend));
     EXPECT_TRUE(panel()->visibleTabs().contains(ce::EditTab::Mask));
 }
+
+// A transition dropped onto a cut whose transition has its panel open: the panel keeps its edit
+// and closes first, so it never goes on with the transition the new one replaced.
+TEST_F(TimelineChildren, ATransitionDroppedOverOneWithAnOpenPanelReplacesIt) {
+    twoClips();
+    TImageVideo* old = dropWipe();
+    ASSERT_TRUE(old);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bodyOf(old));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == old; }, 5000));
+    TImageVideo* replaced = dropWipe();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(first->imgTrans(), replaced);
+    EXPECT_NE(panel()->EditedItem(), old) << "the panel still edits the transition that went";
+    panel()->CloseEdit(true);
+    EXPECT_FALSE(panel()->IsInEditStatus());
+}
