@@ -1,10 +1,12 @@
 // Preview speed on camera-like footage (see BenchFootage.h): the render rate at 1920 × 1080 and at
 // 960 × 540 for the main clip alone and with a picture-in-picture clip, a caption and both (what each
-// layer costs), real-time play at full size through the player, paused seek latency over 100
-// random seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over
-// 40 short plays. Exits with 1 when a render failed, the play showed no frame, a seek never showed
-// its frame or the decoder fell short. VANTELO_BENCH_PREVIEW_SECONDS sets the clip length;
-// VANTELO_BENCH_PREVIEW_PLAY_ONLY=1 prints only the real-time play (for quick paired runs).
+// layer costs), real-time play at full size through the player, how far behind the sound each
+// picture is shown over a play at half and then normal speed, paused seek latency over 100 random
+// seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over 40 short
+// plays. Exits with 1 when a render failed, the play showed no frame, a seek never showed its frame,
+// the play against the sound showed no picture to measure or the decoder fell short.
+// VANTELO_BENCH_PREVIEW_SECONDS sets the clip length; VANTELO_BENCH_PREVIEW_PLAY_ONLY=1 prints
+// only the real-time plays (for quick paired runs).
 // Run it under `taskset -c 0,1` for the 2-core goals.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
@@ -60,6 +62,77 @@ public:
     int64_t last = -1;
     Clock::time_point firstAt, lastAt;
     double longestGap = 0; // seconds between two frames shown
+};
+
+// A sound device that plays by the wall clock: it holds up to 100 ms of sound and hears each frame
+// when its time comes, as a sound card does; the preview's clock then follows the sound.
+class PacedSoundDevice : public ve::AudioOutput {
+public:
+    static constexpr int64_t kRate = 48000, kHold = 4800;
+    static std::mutex mutex;
+    static Clock::time_point start; // when the first frame written since the last flush was heard
+    static int64_t queued;          // frames written since start
+
+    bool write(const float*, int frames) override {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (queued == 0)
+                    start = Clock::now();
+                if (queued - heard() + frames <= kHold) {
+                    queued += frames;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    int64_t latency() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return (queued - heard()) * 1000000 / kRate;
+    }
+    void flush() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        queued = 0;
+    }
+    // µs of sound heard since the last flush (the timeline time heard, for a play from 0).
+    static int64_t heardUs() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return heard() * 1000000 / kRate;
+    }
+    static std::unique_ptr<ve::AudioOutput> open() { return std::make_unique<PacedSoundDevice>(); }
+
+private:
+    // Caller holds the mutex: frames heard by now, at most what was written.
+    static int64_t heard() {
+        if (queued == 0)
+            return 0;
+        const int64_t byClock = static_cast<int64_t>(secondsSince(start) * kRate);
+        return std::min(queued, byClock);
+    }
+};
+std::mutex PacedSoundDevice::mutex;
+Clock::time_point PacedSoundDevice::start;
+int64_t PacedSoundDevice::queued = 0;
+
+// Each picture's time against the sound heard when it is shown (positive: the picture is late).
+class SyncSink : public ve::FrameSink {
+public:
+    void preferredSize(int32_t& w, int32_t& h) const override {
+        w = 960;
+        h = 540;
+    }
+    void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t t) override {
+        const int64_t heard = PacedSoundDevice::heardUs();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (heard > 0)
+            offsets.push_back({t, heard - t});
+    }
+    struct Offset {
+        int64_t t, late; // µs of the timeline, µs the picture is behind the sound
+    };
+    std::mutex mutex;
+    std::vector<Offset> offsets;
 };
 
 // Runs a shell-free ffmpeg -benchmark and returns its "rtime" in seconds (-1 when unknown).
@@ -148,6 +221,70 @@ double renderRate(HVIRTUALVIDEO vv, int frames, int width, int height) {
         g_failed = true;
     }
     return rate;
+}
+
+// Plays a clip at half speed and then at normal speed through the player with a sound device that
+// keeps the wall clock, and reports how far behind the sound each shown picture is. False when
+// nothing was measured.
+bool benchPictureAgainstSound(const Footage& f, int seconds) {
+    const int64_t half = seconds * 1000000LL;
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    HSCENE slow = rdVECreateScene(0, half);
+    HMEDIA slowMedia = rdVESceneAddMedia(slow, f.main.c_str());
+    rdVESetMediaDisplayMode(slowMedia, 3);
+    rdVESetMediaPlaySpeed(slowMedia, 0.5);
+    rdVEAddScene(vv, slow);
+    HSCENE normal = rdVECreateScene(half, 2 * half);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(normal, f.main.c_str()), 3);
+    rdVEAddScene(vv, normal);
+    ve::setAudioOutputFactory(&PacedSoundDevice::open);
+    SyncSink sink;
+    rdVESetPreviewWindowsHwnd(vv, &sink);
+    rdVEPreviewInit(vv);
+    const auto start = Clock::now();
+    rdVEPreview(vv);
+    while (rdVEGetCurrentPlaybackTime(vv) < 2 * half && secondsSince(start) < 2 * seconds + 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    const uint64_t dropped = player ? player->framesDropped() : 0;
+    rdVEPreviewStop(vv);
+    rdVESetPreviewWindowsHwnd(vv, nullptr);
+    rdVEVirtualVideoDestory(vv);
+    ve::setAudioOutputFactory(nullptr);
+    std::vector<SyncSink::Offset> offsets;
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        offsets = sink.offsets;
+    }
+    if (offsets.empty()) {
+        printf("  picture against the sound: FAILED, no picture was shown while the sound played\n");
+        return false;
+    }
+    // Over the half-speed clip, over the normal-speed one, and over its last half second (where
+    // a picture that fell behind and never caught up stays behind).
+    auto report = [&](const char* part, int64_t from, int64_t to) {
+        std::vector<double> late;
+        for (const SyncSink::Offset& o : offsets)
+            if (o.t >= from && o.t < to)
+                late.push_back(o.late / 1000.0);
+        if (late.empty()) {
+            printf("    %-34s no picture shown\n", part);
+            return;
+        }
+        std::sort(late.begin(), late.end());
+        double sum = 0;
+        for (double v : late)
+            sum += v;
+        printf("    %-34s %4zu pictures, behind the sound by %.1f ms on average, p95 %.1f ms, most %.1f ms\n",
+               part, late.size(), sum / late.size(), late[late.size() * 95 / 100], late.back());
+    };
+    printf("  picture against the sound (a sound device that keeps the wall clock, 960x540): %zu pictures "
+           "shown over %d s, %llu dropped as late (goal: within one frame, 33 ms, behind the sound)\n",
+           offsets.size(), 2 * seconds, static_cast<unsigned long long>(dropped));
+    report("the clip at half speed", 0, half);
+    report("the clip at normal speed", half, 2 * half);
+    report("the last half second", 2 * half - 500000, 2 * half);
+    return true;
 }
 
 } // namespace
@@ -274,6 +411,8 @@ int main() {
         printf("  FAILED: %d paused seeks never showed their frame\n", missedSeeks);
         g_failed = true;
     }
+    if (!benchPictureAgainstSound(f, seconds))
+        g_failed = true;
     if (playOnly)
         return g_failed ? 1 : 0;
     {

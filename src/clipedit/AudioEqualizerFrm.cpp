@@ -1,6 +1,7 @@
 #include "clipedit/AudioEqualizerFrm.h"
 
 #include "clipedit/EqPresets.h"
+#include "clipedit/RowSkin.h"
 #include "core/DpiScale.h"
 
 #include <QComboBox>
@@ -42,6 +43,7 @@ TAudioFrm::TAudioFrm(const TAudioEqState& eq, int panelIndex, const QString& pre
     root->addWidget(title);
     cmbAudioType = new QComboBox(this);
     cmbAudioType->setObjectName(QStringLiteral("cmbAudioType"));
+    DarkComboList(cmbAudioType);
     cmbAudioType->addItems(EqualizerEntries(LangText("AudioEqualizer", "AUDIO_EQUALIZER_DEFAULT", "Default"),
                                             LangText("AudioEqualizer", "AUDIO_EQUALIZER_CUSTOM", "Custom"),
                                             m_presetFolder));

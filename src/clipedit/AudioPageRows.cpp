@@ -40,6 +40,8 @@ AudioPageRows::AudioPageRows(ClipEditSession& session, std::function<QString(con
     cmbAudioEffect->setObjectName(QStringLiteral("cmbAudioEffect"));
     cmbAudioType = new QComboBox(this);
     cmbAudioType->setObjectName(QStringLiteral("cmbAudioType"));
+    DarkComboList(cmbAudioEffect);
+    DarkComboList(cmbAudioType);
     btnCustom = new QPushButton(this);
     btnCustom->setObjectName(QStringLiteral("btnCustom"));
     btnAudioTypeReset = new QPushButton(QStringLiteral("↺"), this);

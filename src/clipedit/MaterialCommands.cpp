@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <cmath>
 
 namespace ce {
 namespace {
@@ -93,9 +94,28 @@ TImageVideo* ApplyScaleResult(tl::TimelineEditor& ed, TImageVideo* edited, int64
     return made;
 }
 
+namespace {
+// The window gives back its rectangles through its pixels: a rectangle it was given and that was
+// not touched comes back within a small fraction of a pixel.
+bool sameRects(const QList<SLIDE_RECT>& a, const QList<SLIDE_RECT>& b) {
+    constexpr float kSame = 1e-4f;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i].Left - b[i].Left) > kSame || std::fabs(a[i].Top - b[i].Top) > kSame ||
+            std::fabs(a[i].Right - b[i].Right) > kSame || std::fabs(a[i].Bottom - b[i].Bottom) > kSame)
+            return false;
+    return true;
+}
+} // namespace
+
 bool ApplyMosaicResult(tl::TimelineEditor& ed, TImageVideo* item, const QList<SLIDE_RECT>& mosaics,
                        const QList<SLIDE_RECT>& delogos) {
     if (!item || !item->VideoEditInfo())
+        return false;
+    // OK on rectangles as they were changes nothing and is no undo step.
+    if (sameRects(item->VideoEditInfo()->arrRcMosaic, mosaics) &&
+        sameRects(item->VideoEditInfo()->arrRcDelogo, delogos))
         return false;
     TVideoEditInfo info;
     CopyVideoEditInfo(item->VideoEditInfo(), &info);

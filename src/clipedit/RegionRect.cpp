@@ -97,7 +97,7 @@ int RegionRect::hitTest(int x, int y) const {
         if (inside(x, y, W - p, H - p, W, H))
             return MoveBottomRight;
     } else {
-        const int l = kBarLength, t = kBarThickness, hl = kBarLength / 2;
+        const int l = kBarLength, t = kBarGrab, hl = kBarLength / 2;
         if (inside(x, y, 0, 0, t, l) || inside(x, y, 0, 0, l, t))
             return MoveTopLeft;
         if (W > 4 * l && inside(x, y, W / 2 - hl, 0, W / 2 + hl, t))

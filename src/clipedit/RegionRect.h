@@ -38,8 +38,9 @@ public:
     Kind kind() const { return m_kind; }
     int margin() const { return m_kind == Kind::Shape ? 4 : 0; }   // the handles' half size
     int minSize() const { return m_kind == Kind::Shape ? 8 : 50; } // smallest bounds by dragging
-    // The handle squares (mosaic: 8 × 8) or bars (crop: 36 long, 4 thick).
-    static constexpr int kHandle = 8, kBarLength = 36, kBarThickness = 4;
+    // The handle squares (mosaic: 8 × 8) or bars (crop: 36 long, drawn 4 thick). A crop bar is
+    // taken by a press up to kBarGrab pixels in from the edge: a 4 px target is hard to hit.
+    static constexpr int kHandle = 8, kBarLength = 36, kBarThickness = 4, kBarGrab = 12;
 
     void setParentSize(int width, int height) { m_pw = width, m_ph = height; }
     int parentWidth() const { return m_pw; }

@@ -4,7 +4,9 @@
 #include "widgets/PictureUtils.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -56,6 +58,24 @@ bool SkinRowCheckBox(QCheckBox* box) {
                            .arg(side)
                            .arg(off, on));
     return true;
+}
+
+void DarkComboList(QComboBox* combo) {
+    if (!combo || !combo->view())
+        return;
+    QAbstractItemView* list = combo->view();
+    const QColor text(0xD0, 0xD3, 0xDA), back(0x2B, 0x2B, 0x2B), picked(0x26, 0x87, 0xFF);
+    QPalette palette = list->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        palette.setColor(role, back);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Highlight, picked);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    list->setPalette(palette);
+    list->setStyleSheet(
+        QStringLiteral("QAbstractItemView{color:#D0D3DA;background:#2B2B2B;border:1px solid #3A3A3A;"
+                       "selection-color:#FFFFFF;selection-background-color:#2687FF;outline:none;}"));
 }
 
 } // namespace ce

@@ -9,11 +9,15 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 
 namespace ce {
 
 // The picture file of a skin set's state, "" when the skin has none.
 QString RowSkinFile(const QString& set, const char* state);
+// The open list of a drop-down box in the panel's dark colours: the list is a window of its own and
+// would otherwise take the platform's light background under the box's light text.
+void DarkComboList(QComboBox* combo);
 // Returns whether the pictures were found and put on the button.
 bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size);
 bool SkinRowCheckBox(QCheckBox* box);

@@ -22,11 +22,11 @@ public:
         m_reader = rdVEMediaSnapshotOpen(path.toUtf8().constData());
         return m_reader != nullptr;
     }
-    QImage frame(int64_t time, int width, int height) override {
+    QImage frame(int64_t time, int width, int height, bool exact) override {
         if (!m_reader || width <= 0 || height <= 0)
             return QImage();
         QImage img(width, height, QImage::Format_ARGB32);
-        if (rdVEMediaSnapshotBGRA(m_reader, 0, time, width, height, img.bits()) != VE_RESULT_OK)
+        if (rdVEMediaSnapshotBGRA(m_reader, exact ? 1 : 0, time, width, height, img.bits()) != VE_RESULT_OK)
             return QImage();
         return img;
     }

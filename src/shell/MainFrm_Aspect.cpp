@@ -256,6 +256,9 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
     if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),
                        MSGTIP_TYPE_OKCANCEL) != kDlgOk)
         return;
+    // An open property panel keeps its changes and closes: its item is deselected below and its
+    // rectangles belong to the old shape.
+    TimelineHost::instance()->CloseEdit(true);
     if (m_engine) {
         m_engine->StopMaterial();
         m_engine->ClosePictureInVideoUpLayer();

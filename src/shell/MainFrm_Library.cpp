@@ -2,6 +2,7 @@
 // online kind, loaded when first chosen; tiles of the online kinds going onto the timeline, their
 // preview, random transitions and the language of their names.
 #include "shell/MainFrm.h"
+#include "shell/MainTimelineHost.h"
 
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
@@ -380,6 +381,10 @@ void TfrmMain::PreviewNetMaterial(int kind, int index) {
 void TfrmMain::btnRandomTransClick() {
     if (!sbOption || m_bRandomTransRunning)
         return;
+    // The new transitions take the place of the clips' old ones: a panel open on one of those keeps
+    // its edit and closes first, as for every command that changes the timeline.
+    if (m_timelineHost)
+        m_timelineHost->CloseEdit(true);
     QList<tl::MaterialTile> tiles;
     QList<int> indexes;
     const QList<TNetMaterialTile> all = m_netMaterials->Tiles(NET_KIND_TRANSITION);

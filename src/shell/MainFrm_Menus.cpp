@@ -448,7 +448,8 @@ void TfrmMain::OnMenuCommand(menus::Command command, const QVariant& argument) {
         // as it was before the panel opened; a panel on another item keeps its edit.
         if (m_clipEdit && m_clipEdit->IsInEditStatus())
             m_clipEdit->CloseEdit(!doomed.contains(m_clipEdit->EditedItem()));
-        if (editor && tl::DeleteItemsWithProgress(*editor, editor->SelectedItems(true), this))
+        // What was selected when the command came: closing the panel must not add its item.
+        if (editor && tl::DeleteItemsWithProgress(*editor, doomed, this))
             edited();
         return;
     }

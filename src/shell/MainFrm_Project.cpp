@@ -260,6 +260,11 @@ pj::ProjectSession& TfrmMain::projectSession() {
 }
 
 bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
+    // An open property panel is committed first, as every other command does: the file then holds
+    // what the undo history holds, and an Undo or Cancel later cannot leave its values on disk
+    // behind a title that says saved.
+    if (m_timelineHost)
+        m_timelineHost->CloseEdit(true);
     const pj::SaveOutcome out = pj::SaveProject(path, true, false, g_ListItem, projectSession(), target);
     if (!out.ok) {
         WriteLog(QStringLiteral("Project not saved: %1").arg(out.error));

@@ -271,6 +271,7 @@ public:
     TMouseState FState = msNormal;
     int32_t FnIndex = 0;
     bool m_bReDraw = true;
+    int m_textShift = 0; // px the name stands right of its place: the item begins left of the view
     bool FbSelected = false;
     bool FbMouseDown = false;
     TMouseDownData FMouseDownData;

@@ -44,6 +44,13 @@ void TImageVideo::Paint(QPainter& painter, const QRect& viewRect) {
         return;
     }
     requestPictures();
+    // Zoomed in, an item may begin left of the view: its name moves along with the view's left
+    // edge so that it stays in sight (the picture is drawn again when that changes).
+    const int shift = std::clamp(viewRect.left() - m_rect.left(), 0, std::max(0, m_rect.width() - dp(60)));
+    if (shift != m_textShift) {
+        m_textShift = shift;
+        m_bReDraw = true;
+    }
     // A picture dropped while out of view is rebuilt when the item comes back.
     if (m_bReDraw || m_picture.isNull()) {
         DrawItem();
@@ -166,8 +173,9 @@ void TImageVideo::DrawItem() {
             const tl::item::TextFace& face = tl::item::textFace(std::max(1, dp(12)));
             g.setFont(face.font);
             QRect box = hasKindBadge(row)
-                            ? QRect(QPoint(dp(22), 0), QPoint(w - 1, dp(22) - 1))
-                            : QRect(QPoint(textStart < 0 ? 4 : textStart, 0), QPoint(w - 1, h - 1));
+                            ? QRect(QPoint(std::max(dp(22), m_textShift + 4), 0), QPoint(w - 1, dp(22) - 1))
+                            : QRect(QPoint(std::max(textStart < 0 ? 4 : textStart, m_textShift + 4), 0),
+                                    QPoint(w - 1, h - 1));
             if (box.width() > 0) {
                 const QString shown = face.metrics.elidedText(text, Qt::ElideRight, box.width());
                 const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
@@ -272,7 +280,7 @@ void TImageVideo::SetPreviewImg(const QImage& bmpPreview, const QImage& bmpWave,
             const tl::item::TextFace& face = tl::item::textFace(13);
             g.setFont(face.font);
             g.setPen(Qt::white);
-            const QRect box(QPoint(4, 0), QPoint(Width() - 1, Height() - 1));
+            const QRect box(QPoint(4 + m_textShift, 0), QPoint(Width() - 1, Height() - 1));
             g.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        face.metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width())));
         }

@@ -15,7 +15,7 @@ namespace {
 class NoStripSource : public StripSource {
 public:
     bool open(const QString&) override { return false; }
-    QImage frame(int64_t, int, int) override { return QImage(); }
+    QImage frame(int64_t, int, int, bool) override { return QImage(); }
     void close() override {}
     TArrWavePoint levels(const QString&, int64_t, int64_t, int) override { return {}; }
 };
@@ -125,8 +125,10 @@ void TThreadRefreshTimeLine::drawStrip(const StripJob& job, uint64_t generation)
         for (int j = plan->first; j <= plan->last; ++j) {
             if (aborted())
                 break;
-            const QImage f =
-                m_source->frame(stripFrameTime(job.strip, *plan, j), plan->frameWidth, job.strip.itemHeight);
+            // The first frame is the one at the cut: a key frame before it would show a part of
+            // the source the clip does not play. The frames after it stand for their stretch.
+            const QImage f = m_source->frame(stripFrameTime(job.strip, *plan, j), plan->frameWidth,
+                                             job.strip.itemHeight, j == 0);
             if (!f.isNull()) // a frame the engine cannot give leaves a gap
                 g.drawImage(QPoint((j - plan->first) * plan->frameWidth, 0), f);
         }

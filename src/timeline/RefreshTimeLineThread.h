@@ -32,8 +32,9 @@ public:
     virtual ~StripSource() = default;
     // Opens a reader for the file; false when it cannot be read.
     virtual bool open(const QString& path) = 0;
-    // The frame at a source time as a w × h picture; null when none could be read.
-    virtual QImage frame(int64_t time, int width, int height) = 0;
+    // The frame at a source time as a w × h picture; null when none could be read. exact: the frame
+    // shown at that time; otherwise the key frame at or before it may stand in (faster).
+    virtual QImage frame(int64_t time, int width, int height, bool exact) = 0;
     virtual void close() = 0;
     // count levels (0..125), one per timePerPoint µs from start; empty when unreadable.
     virtual TArrWavePoint levels(const QString& path, int64_t start, int64_t timePerPoint, int count) = 0;

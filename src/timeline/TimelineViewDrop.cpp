@@ -208,6 +208,9 @@ bool TTimelineView::tileDrop() {
         }
         if (tp && tp->IsPreviewPlaying())
             tp->PauseMaterial(true, true);
+        // The clip's old transition may be the one a panel is open on: the panel keeps its edit and
+        // closes before the new one takes its place.
+        host->CloseEdit(true);
         return m_editor.AddTransToDestVideo(&tile, main->lstItem->at(d.transClip), true) != nullptr;
     }
     if (!d.target)

@@ -100,7 +100,9 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
         viewport()->update();
         return;
     }
-    if (!item->Selected()) {
+    // A transition or zoom item never moves with others: a plain click on it makes it the whole
+    // selection, so that a delete after it takes it alone, not the clip selected beside it.
+    if (!item->Selected() || item->HangsOn()) {
         m_editor.UnSelectedVideoTimeLineItem(item);
         g_SelectVideoTimeLineItem = item;
         item->SetSelected(true);
@@ -311,7 +313,18 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
         QList<TImageVideo*> selected = m_editor.SelectedItems();
         const bool line = m_rows.betweenLineTop.has_value();
         if (selected.size() <= 1 && (line || (d.target && d.target != row))) {
-            itemDragToRow(item, line ? nullptr : d.target, std::max(0, d.ghost.left()));
+            // On another row the item may be another kind of clip for its panel (a picture in
+            // video has blend and mask tabs): an open panel keeps its changes before the move,
+            // and the moved item comes back selected with its own panel.
+            host->CloseEdit(true);
+            if (itemDragToRow(item, line ? nullptr : d.target, std::max(0, d.ghost.left())) &&
+                m_rows.IsVideoInTimeLine(item)) {
+                m_editor.UnSelectedVideoTimeLineItem(item);
+                item->SetSelected(true);
+                g_SelectVideoTimeLineItem = item;
+                host->SetOptionBtnStatus();
+                host->OpenEditPanel(item);
+            }
             break;
         }
         if (row->nType == Material_TYPE_VIDEO) {

@@ -7,6 +7,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
 #include "shell/MainMenus.h"
+#include "shell/ShellGlobals.h"
 #include "support/ClipPanelDriver.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 
 using namespace editing;
 using ce::EditTab;
@@ -327,4 +329,44 @@ TEST_F(ClipEditWindow, UndoAndDeleteCloseAnOpenPanelFirst) {
     ASSERT_EQ(back.size(), 1) << "undo brings the clip back";
     EXPECT_EQ(back.first()->VideoEditInfo()->nBrightness, 0)
         << "as it was before its panel opened: deleting the edited clip cancels the panel";
+}
+
+// Ctrl+S while a clip's panel is open keeps the panel's values as an undo step first, so the file,
+// the undo history and the saved state agree: an Undo afterwards marks the project changed, and
+// the next save takes the value out of the file again.
+TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("saved.pve"));
+    ASSERT_TRUE(w->SaveProjectAs(file));
+    const auto contrastInFile = [&] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray("unreadable");
+        const QByteArray text = f.readAll();
+        const int at = text.indexOf("\"Contrast\":");
+        return at < 0 ? QByteArray("none") : text.mid(at, text.indexOf(',', at) - at);
+    };
+    ASSERT_EQ(contrastInFile(), "\"Contrast\":0");
+    const size_t steps = editor().g_ListAction.size();
+
+    clickItem(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
+    clickTab(EditTab::ColorMix);
+    typeInto(Member::Contrast, "40");
+    w->sbOption->setFocus();
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(panel()->IsInEditStatus()) << "the save commits the panel";
+    EXPECT_EQ(contrastInFile(), "\"Contrast\":40");
+    ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "what the file holds is an undo step";
+    EXPECT_FALSE(g_bProjectChanged);
+
+    // Undo takes the value back: the project says it has changes, and saving writes them.
+    QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0);
+    EXPECT_TRUE(g_bProjectChanged) << "the undone edit is still in the file";
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(contrastInFile(), "\"Contrast\":0");
+    EXPECT_FALSE(g_bProjectChanged);
 }

@@ -459,3 +459,34 @@ TEST_F(ClipPagesWindow, EqualizerPresetNameIsSavedWithTheProject) {
     EXPECT_EQ(panel()->audioRows()->equalizerList()->currentIndex(), 3);
     panel()->CloseEdit(false);
 }
+
+// The open lists of the Audio page's drop-down boxes are dark under their light text, like the
+// panel, not the platform's light list.
+TEST_F(ClipPagesWindow, TheAudioDropDownsOpenDark) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    clickTab(EditTab::Audio);
+    for (QComboBox* combo : {panel()->audioRows()->equalizerList(),
+                             panel()->findChild<QComboBox*>(QStringLiteral("cmbAudioEffect"))}) {
+        ASSERT_TRUE(combo && combo->count() > 1);
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+        // The list as it is painted: the background beside the second row's text (not the
+        // current row), and the lightest pixel of that row, its text.
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRect row = list->visualRect(list->model()->index(1, 0)) & shot.rect();
+        ASSERT_GT(row.width(), 4);
+        const QRgb back = shot.pixel(row.right() - 2, row.center().y());
+        int lightest = 0;
+        for (int x = row.left(); x < row.right(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+        EXPECT_LT(qGray(back), 80) << combo->objectName().toStdString() << ": the list is light, grey "
+                                   << qGray(back);
+        EXPECT_GT(lightest - qGray(back), 100)
+            << combo->objectName().toStdString() << ": its text is hard to read";
+        combo->hidePopup();
+    }
+}

@@ -128,6 +128,23 @@ TEST_F(MaterialChangeWindow, CropFromTheToolbarKeepsTheDraggedRectangle) {
     EXPECT_EQ(clip->VideoEditInfo()->rcCrop.Right, 0) << "undo restores the crop of before";
 }
 
+// A crop bar is drawn 4 px thick but taken by a press a few pixels inside it: the bottom right
+// corner pressed 9 px in from both edges and dragged up and left resizes the rectangle.
+TEST_F(MaterialChangeWindow, ACropCornerIsTakenAFewPixelsInsideItsBar) {
+    inCropWindowOfANewClip([&](TfrmMaterialChange* win) {
+        ce::TSelectCrop* crop = win->selectCrop();
+        const int W = crop->width(), H = crop->height();
+        const QPoint corner(W - 9, H - 9), to(W - 9 - W / 4, H - 9 - H / 4);
+        QTest::mousePress(crop, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(crop, to);
+        QTest::mouseRelease(crop, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(crop->rcPos().Right, 0.75, 0.02) << "the press moved the rectangle instead";
+        EXPECT_NEAR(crop->rcPos().Bottom, 0.75, 0.02);
+        EXPECT_NEAR(crop->rcPos().Left, 0, 1e-6);
+        EXPECT_NEAR(crop->rcPos().Top, 0, 1e-6);
+    });
+}
+
 // Cropped while the clip's panel is open: the panel's position boxes show where the crop put the
 // picture, so that the next nudge moves it a pixel from there, not from its place of before.
 TEST_F(MaterialChangeWindow, AnOpenClipPanelFollowsThePlaceACropGaveThePicture) {
@@ -158,6 +175,43 @@ TEST_F(MaterialChangeWindow, AnOpenClipPanelFollowsThePlaceACropGaveThePicture) 
     QTest::mouseClick(panel->pipRows()->positionButton(false, true), Qt::LeftButton);
     EXPECT_NEAR(clip->rcMediaPos().Left * W, std::lround(W * leftAfter) + 1, 0.01)
         << "one pixel right of where the crop put it";
+}
+
+// A mosaic made while the clip's panel is open and the panel closed after it: one undo step in
+// all, and one undo takes the mosaic away. The window closed with OK on nothing changed records
+// no step.
+TEST_F(MaterialChangeWindow, AMosaicIsOneUndoStepAndAnUnchangedOneNone) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    const TVideoItem& v = clip->VideoItemInfo();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at((v.nStartTimeLine + v.nEndTimeLine) / 2, clip->TimeLineItem()));
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->EditedItem() == clip; }, 5000));
+    const size_t steps = editor().g_ListAction.size();
+    whenShown([&](TfrmMaterialChange* win) {
+        QTest::mouseClick(buttonOf(win, "btnAddMosaic"), Qt::LeftButton);
+        ASSERT_EQ(win->shapes(ce::MosaicLists::List::Mosaic).size(), 1);
+        win->shapes(ce::MosaicLists::List::Mosaic).at(0)->setRcPos({0.0f, 0.0f, 0.5f, 0.5f});
+        QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    ASSERT_EQ(clip->VideoEditInfo()->arrRcMosaic.size(), 1);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1);
+    panel->CloseEdit(true);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "the panel's OK records the mosaic again";
+    ASSERT_EQ(clip->VideoEditInfo()->arrRcMosaic.size(), 1);
+    // The window opened again and closed with OK, nothing changed: no step.
+    whenShown([&](TfrmMaterialChange* win) { QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton); });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    EXPECT_EQ(editor().g_ListAction.size(), steps + 1) << "an unchanged mosaic records a step";
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    EXPECT_TRUE(clip->VideoEditInfo()->arrRcMosaic.isEmpty()) << "one undo leaves the mosaic";
+    // On a clip that never had one, OK without a rectangle records nothing either.
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    const size_t none = editor().g_ListAction.size();
+    whenShown([&](TfrmMaterialChange* win) { QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton); });
+    QTest::mouseClick(w->btnMosaic, Qt::LeftButton);
+    EXPECT_EQ(editor().g_ListAction.size(), none) << "an empty mosaic records a step";
 }
 
 // Cancel changes nothing and records nothing.

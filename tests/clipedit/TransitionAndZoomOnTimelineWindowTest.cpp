@@ -6,6 +6,7 @@
 #include "clipedit/OtherMaterialRows.h"
 #include "clipedit/SliderRow.h"
 #include "shell/EditingWindow.h"
+#include "support/ClipPanelDriver.h"
 #include "support/SetTimeAnswer.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
@@ -231,4 +232,96 @@ TEST_F(TimelineChildren, AZoomItemMovesAndStretchesInsideItsClipAndIsDeleted) {
     ASSERT_EQ(second->ListScale.size(), 1);
     EXPECT_EQ(second->ListScale.at(0)->VideoItemInfo().nStartTimeLine, 0);
     EXPECT_EQ(second->ListScale.at(0)->Duration(), 500000);
+}
+
+// A click on a zoom item and the tool bar's delete take the zoom item alone, whatever was
+// selected before: also after an undo brought it back, and with its clip's panel open.
+TEST_F(TimelineChildren, DeleteAfterAClickOnAZoomItemTakesTheZoomNotItsClip) {
+    twoClips();
+    ASSERT_TRUE(editor().AddScaleToLineTime(second, 200000, 800000, {0.25f, 0.25f, 0.75f, 0.75f}, true));
+    view->ReposeTimeLineItem();
+    const auto zoom = [&] { return second->ListScale.isEmpty() ? nullptr : second->ListScale.at(0); };
+    const auto clickZoomAndDelete = [&] {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bodyOf(zoom()));
+        ASSERT_EQ(g_SelectVideoTimeLineItem, zoom());
+        w->SetOptionBtnStatus();
+        ASSERT_TRUE(w->btnRemove->Enabled());
+        QTest::mouseClick(w->btnRemove, Qt::LeftButton, {}, w->btnRemove->rect().center());
+        ASSERT_EQ(itemsOf(Material_TYPE_VIDEO), (QList<TImageVideo*>{first, second}))
+            << "the clip is deleted";
+        EXPECT_EQ(zoom(), nullptr) << "the zoom item stays";
+    };
+    // The clip selected first, its panel open.
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {},
+        vp(QPoint(second->BoundsRect().right() - second->Width() / 4, second->BoundsRect().top() + 4),
+           second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == second; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickZoomAndDelete());
+    EXPECT_FALSE(panel()->IsInEditStatus());
+    // Undo brings it back; a click on it and delete take it alone again.
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    ASSERT_TRUE(zoom());
+    view->ReposeTimeLineItem();
+    ASSERT_NO_FATAL_FAILURE(clickZoomAndDelete());
+    // The clip and its zoom item both selected (Ctrl+click): a plain click on the zoom item makes
+    // it the selection, so the delete does not take the clip with it.
+    QTest::mouseClick(w->btnReback, Qt::LeftButton, {}, w->btnReback->rect().center());
+    ASSERT_TRUE(zoom());
+    view->ReposeTimeLineItem();
+    editor().UnSelectedVideoTimeLineItem(nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, bodyOf(zoom()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, bodyOf(second));
+    ASSERT_TRUE(second->Selected() && zoom()->Selected());
+    ASSERT_NO_FATAL_FAILURE(clickZoomAndDelete());
+}
+
+// A clip dragged from the main row onto a picture-in-video row while its panel is open: the
+// panel keeps its edit, and the clip comes back selected with the panel of a picture in video,
+// blend and mask tabs included.
+TEST_F(TimelineChildren, AClipDraggedOntoAPictureInVideoRowGetsItsPanel) {
+    twoClips();
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().clip, 2 * S, false, false), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip);
+    view->ReposeTimeLineItem();
+    PTimeLineItem pipRow = pip->TimeLineItem();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bodyOf(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == second; }, 5000));
+    ASSERT_FALSE(panel()->visibleTabs().contains(ce::EditTab::Blend));
+    paneltest::clickPanelTab(panel(), ce::EditTab::ColorMix);
+    paneltest::typeIntoRow(panel(), ce::Member::Contrast, "25");
+    const size_t before = steps();
+
+    const QPoint from = bodyOf(second);
+    const QPoint to(from.x() + px(S / 2),
+                    pipRow->nTop + pipRow->nHeight / 2 - view->verticalScrollBar()->value());
+    drag(from, to);
+    ASSERT_EQ(second->TimeLineItem(), pipRow)
+        << "the clip did not reach the picture-in-video row: row type " << second->TimeLineItem()->nType
+        << ", " << g_ListItem->size() << " rows";
+    EXPECT_EQ(second->VideoEditInfo()->nContrast, 25) << "the panel's edit is kept";
+    EXPECT_EQ(steps(), before + 2) << "the panel's edit, then the move";
+    EXPECT_TRUE(second->Selected());
+    EXPECT_EQ(g_SelectVideoTimeLineItem, second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == second; }, 5000));
+    EXPECT_EQ(panel()->EditType(), 3);
+    EXPECT_TRUE(panel()->visibleTabs().contains(ce::EditTab::Blend));
+    EXPECT_TRUE(panel()->visibleTabs().contains(ce::EditTab::Mask));
+}
+
+// A transition dropped onto a cut whose transition has its panel open: the panel keeps its edit
+// and closes first, so it never goes on with the transition the new one replaced.
+TEST_F(TimelineChildren, ATransitionDroppedOverOneWithAnOpenPanelReplacesIt) {
+    twoClips();
+    TImageVideo* old = dropWipe();
+    ASSERT_TRUE(old);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bodyOf(old));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == old; }, 5000));
+    TImageVideo* replaced = dropWipe();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(first->imgTrans(), replaced);
+    EXPECT_NE(panel()->EditedItem(), old) << "the panel still edits the transition that went";
+    panel()->CloseEdit(true);
+    EXPECT_FALSE(panel()->IsInEditStatus());
 }

@@ -1,8 +1,10 @@
 // A change of the project's picture shape from the main window: the timeline's editor places every
 // picture for the new shape (no undo step: the steps of the old shape are gone), and the preview
 // is built from the items as they now are.
+#include "clipedit/ClipEditPanel.h"
 #include "project/ProjectAspect.h"
 #include "shell/EditingWindow.h"
+#include "support/ClipPanelDriver.h"
 #include "support/EngineState.h"
 
 using namespace editing;
@@ -45,4 +47,27 @@ TEST_F(AspectChangeWindow, EveryPictureTakesItsPlaceForTheNewShape) {
     ASSERT_TRUE(bridge);
     EXPECT_EQ(enginestate::Of(bridge->VirtualVideo()), enginestate::Fresh(*bridge))
         << "the preview is built from the items in their new places";
+}
+
+// A shape chosen while a clip's property panel is open: the panel keeps its change and closes
+// before the selection and the undo history go, so it never stays open on a deselected item.
+TEST_F(AspectChangeWindow, AnOpenClipPanelKeepsItsChangeAndCloses) {
+    g_nSeekTime = 0;
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    const TVideoItem& v = clip->VideoItemInfo();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at((v.nStartTimeLine + v.nEndTimeLine) / 2, clip->TimeLineItem()));
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->EditedItem() == clip; }, 5000));
+    paneltest::clickPanelTab(panel, ce::EditTab::ColorMix);
+    paneltest::typeIntoRow(panel, ce::Member::Contrast, "30");
+
+    MessageBoxAnswerer answers; // "change the shape of every item?": yes
+    w->popProjectAspect_169Click(pj::kAspect916);
+    EXPECT_FALSE(panel->IsInEditStatus()) << "the panel stays open on a deselected item";
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
+    EXPECT_EQ(clip->VideoEditInfo()->nContrast, 30) << "the panel's change is kept";
+    EXPECT_FALSE(editor().CanUndo());
 }

@@ -7,6 +7,7 @@
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainMenus.h"
+#include "timeline/TimeScale.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -143,6 +144,35 @@ TEST_F(TimelineCommands, PictureClipShowsItsPictureAlongTheWholeItem) {
         << "the picture never came";
     for (int x : {still->Width() / 2, still->Width() * 3 / 4, still->Width() - 8})
         EXPECT_TRUE(redAt(x)) << "no picture at " << x << " of " << still->Width();
+}
+
+// Zoomed in and scrolled so that a clip begins left of the view, its name moves along and stays
+// in sight at the view's left edge.
+TEST_F(TimelineCommands, AClipsNameStaysInSightWhenItsStartIsScrolledAway) {
+    TImageVideo* still = add(fileTile(media().picture, 20 * S, false, true));
+    ASSERT_TRUE(still);
+    view->tbTimeZoomChange(tl::kZoomMax);
+    view->ReposeTimeLineItem();
+    ASSERT_GT(still->Width(), view->viewport()->width() + 600);
+    QScrollBar* h = view->horizontalScrollBar();
+    // White pixels (the name) over the picture in the first 160 px of the view, on the clip's row.
+    const auto nameInSight = [&] {
+        const QImage shot = view->viewport()->grab().toImage();
+        const int top = still->Top() - view->verticalScrollBar()->value();
+        int white = 0;
+        for (int y = std::max(0, top); y < std::min(shot.height(), top + still->Height()); ++y)
+            for (int x = 0; x < 160; ++x) {
+                const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            }
+        return white;
+    };
+    for (const int hidden : {0, 300, 2000}) {
+        h->setValue(still->Left() + hidden);
+        ASSERT_EQ(h->value(), still->Left() + hidden);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nameInSight() > 20; }, 5000))
+            << "no name in sight with " << hidden << " px of the clip left of the view";
+    }
 }
 
 // The export command stops the preview and puts the play head at the start before the dialog

@@ -172,7 +172,7 @@ public:
     };
     explicit GatedSource(std::shared_ptr<Gate> g) : m_g(std::move(g)) {}
     bool open(const QString&) override { return true; }
-    QImage frame(int64_t, int w, int h) override {
+    QImage frame(int64_t, int w, int h, bool) override {
         std::unique_lock lock(m_g->m);
         ++m_g->waiting;
         m_g->cv.notify_all();
@@ -334,4 +334,42 @@ TEST_F(Strips, AnItemTakenOffMeanwhileGetsNothing) {
     ASSERT_TRUE(ed.DeleteItems({clip})); // the undo step keeps it, off the timeline
     ASSERT_TRUE(strips.finishPending(60000));
     EXPECT_TRUE(clip->FbmpPreview.isNull());
+}
+
+// A clip cut to start between key frames: its strip's first frame is the frame at the cut, not
+// the key frame before it (a fast read); the next frames may stand in by their key frames.
+TEST_F(Strips, TheFirstFrameOfAStripIsTheFrameAtTheCut) {
+    vetest::TempDir dir;
+    const std::string file = dir.file("index.mp4");
+    ASSERT_TRUE(vetest::makeIndexClip(file, 25, 1, 6)); // 150 frames, B-frames
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_VIDEO;
+    t.strMaterialPath = t.FAddVideoInfo.strPath = QString::fromStdString(file);
+    t.FAddVideoInfo.nTotalTime = 6 * S;
+    t.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
+    t.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
+    t.FstrDisplayText = "index.mp4";
+    rows.timeRatio = 2.0; // 500 px per second: the first frame is whole in the trimmed clip
+    TImageVideo* clip = ed.AddMaterialToTimeLine(&t, -1, false, true, nullptr, -1);
+    ASSERT_TRUE(clip);
+    // The left edge taken to frame 113 (4.52 s): the clip keeps its start, its cut begins there.
+    for (const int frame : {113, 125}) {
+        const int64_t cut = int64_t(frame) * S / 25;
+        const int64_t edge = clip->VideoItemInfo().nStartTimeLine + cut - clip->VideoItemInfo().nStartCutTime;
+        ASSERT_TRUE(ed.TrimItem(clip, true, edge));
+        ASSERT_EQ(clip->VideoItemInfo().nStartCutTime, cut);
+        rows.ReposeTimeLineItem();
+        TimelineStrips strips;
+        TimelineStrips::ClearVideoItemImage(list);
+        strips.DisplayVideoItemImage(list, 0, 800, false);
+        ASSERT_TRUE(strips.finishPending(60000));
+        ASSERT_FALSE(clip->FbmpPreview.isNull());
+        ASSERT_EQ(clip->PreviewLeft(), 0);
+        const int h = clip->FbmpPreview.height();
+        const int fw = int(std::lround(double(vetest::IndexClip::kWidth) * h / vetest::IndexClip::kHeight));
+        const QImage first = clip->FbmpPreview.copy(0, 0, fw, h).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(
+            vetest::readFrameIndex(first.constBits(), first.width(), first.height(), first.bytesPerLine()),
+            frame);
+    }
 }

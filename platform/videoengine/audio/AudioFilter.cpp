@@ -16,13 +16,15 @@ extern "C" {
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace ve {
 namespace {
 
 // Voice effects by index. Pitch changes play the sound faster (asetrate) and stretch it back with
-// atempo, so the filtered sound keeps its length and the mixer's timing; their analysis window
-// shifts the sound by a few milliseconds, which is left uncorrected. Echoes and reverbs are
+// atempo, so the filtered sound keeps its length and the mixer's timing; the few milliseconds by
+// which their windows shift the sound are taken off with the tempo's (paceOffset). Echoes and reverbs are
 // aecho taps whose tails grow no longer than the input while the stream goes on.
 const char* const kVoiceEffectChains[kVoiceEffects] = {
     "",                                                              // 0 normal
@@ -52,6 +54,167 @@ std::string number(double value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     return std::string(text, result.ptr);
+}
+
+// A graph of the chain between a 48 kHz float stereo source and sink; false when it cannot be built.
+int buildGraph(const std::string& chain, AVFilterGraph*& graph, AVFilterContext*& src,
+               AVFilterContext*& sink) {
+    graph = avfilter_graph_alloc();
+    if (!graph)
+        return AVERROR(ENOMEM);
+    graph->nb_threads = 1; // one graph per sound: no thread pool for each
+    int ret = avfilter_graph_create_filter(
+        &src, avfilter_get_by_name("abuffer"), "in",
+        "sample_rate=48000:sample_fmt=flt:channel_layout=stereo:time_base=1/48000", nullptr, graph);
+    if (ret >= 0)
+        ret = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr,
+                                           nullptr, graph);
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (ret >= 0 && outputs && inputs) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = src;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink;
+        // The mixer adds 48 kHz interleaved float stereo, whatever the chain did in between.
+        const std::string description =
+            chain + ",aformat=sample_fmts=flt:sample_rates=48000:channel_layouts=stereo";
+        ret = avfilter_graph_parse_ptr(graph, description.c_str(), &inputs, &outputs, nullptr);
+        if (ret >= 0)
+            ret = avfilter_graph_config(graph, nullptr);
+    } else if (ret >= 0) {
+        ret = AVERROR(ENOMEM);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (ret < 0) {
+        avfilter_graph_free(&graph);
+        src = sink = nullptr;
+    }
+    return ret;
+}
+
+// Sends count interleaved stereo frames (none: the end of the stream) and appends what comes out.
+bool filterFrames(AVFilterContext* src, AVFilterContext* sink, const float* data, int count, int64_t pts,
+                  std::vector<float>& out) {
+    int ret = 0;
+    if (count > 0) {
+        AVFrame* in = av_frame_alloc();
+        if (!in)
+            return false;
+        in->format = AV_SAMPLE_FMT_FLT;
+        in->sample_rate = AudioMixer::kSampleRate;
+        in->nb_samples = count;
+        in->pts = pts;
+        av_channel_layout_default(&in->ch_layout, 2);
+        ret = av_frame_get_buffer(in, 0);
+        if (ret >= 0) {
+            std::memcpy(in->data[0], data, static_cast<size_t>(count) * 2 * sizeof(float));
+            ret = av_buffersrc_add_frame(src, in); // takes the frame's reference
+        }
+        av_frame_free(&in);
+    } else {
+        ret = av_buffersrc_add_frame(src, nullptr);
+    }
+    if (ret < 0)
+        return false;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return false;
+    while (av_buffersink_get_frame(sink, frame) >= 0) {
+        const float* samples = reinterpret_cast<const float*>(frame->data[0]);
+        out.insert(out.end(), samples, samples + static_cast<size_t>(frame->nb_samples) * 2);
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    return true;
+}
+
+// The filters that play sound at another pace (the tempo stages; the pitch voice effects, which
+// speed the sound up and stretch it back) put it together from overlapping windows, and the
+// windows' placement puts the sound early against its time (tens of milliseconds when slowed
+// down, for FFmpeg's atempo). The other filters hand the direct sound through in its place.
+std::string paceChain(const AudioFilterSettings& settings) {
+    std::string chain;
+    if (settings.effect >= 1 && settings.effect <= 4)
+        chain = kVoiceEffectChains[settings.effect];
+    const std::string tempo = tempoChain(settings.speed);
+    if (!tempo.empty())
+        chain += (chain.empty() ? "" : ",") + tempo;
+    return chain;
+}
+
+// Output frames by which a pace chain puts its sound late (negative: early), measured on short
+// tone bursts: the mean distance of each burst's energy centre from where the speed puts it.
+double measureOffset(const std::string& chain, double speed) {
+    constexpr int kRate = AudioMixer::kSampleRate;
+    constexpr int kBursts = 12;
+    // The bursts and gaps keep their length in the output whatever the speed, so that neighbours
+    // never share a window of the filter.
+    const double stretch = std::max(1.0, speed);
+    const int burst = static_cast<int>(0.04 * kRate * stretch);
+    const int spacing = static_cast<int>(0.4 * kRate * stretch);
+    const int first = spacing;
+    const int length = first + kBursts * spacing + spacing;
+    std::vector<float> input(static_cast<size_t>(length) * 2, 0.0f);
+    for (int k = 0; k < kBursts; ++k)
+        for (int i = 0; i < burst; ++i) {
+            const double fade = std::min({1.0, i / (0.005 * kRate), (burst - i) / (0.005 * kRate)});
+            const float v = static_cast<float>(0.5 * fade * std::sin(2 * M_PI * 1000.0 * i / kRate));
+            const size_t at = static_cast<size_t>(first + k * spacing + i) * 2;
+            input[at] = input[at + 1] = v;
+        }
+    AVFilterGraph* graph = nullptr;
+    AVFilterContext *src = nullptr, *sink = nullptr;
+    if (buildGraph(chain, graph, src, sink) < 0)
+        return 0;
+    std::vector<float> output;
+    bool ok = true;
+    for (int done = 0; ok && done < length; done += kChunk) {
+        const int n = std::min(kChunk, length - done);
+        ok = filterFrames(src, sink, input.data() + static_cast<size_t>(done) * 2, n, done, output);
+    }
+    if (ok)
+        ok = filterFrames(src, sink, nullptr, 0, length, output);
+    avfilter_graph_free(&graph);
+    if (!ok)
+        return 0;
+    const double outSpacing = spacing / speed;
+    double sum = 0;
+    int counted = 0;
+    for (int k = 1; k < kBursts; ++k) { // the first burst meets the filter's start
+        const double ideal = (first + k * spacing + burst / 2.0) / speed;
+        const int64_t a = std::max<int64_t>(0, std::llround(ideal - outSpacing / 2));
+        const int64_t b =
+            std::min<int64_t>(static_cast<int64_t>(output.size() / 2), std::llround(ideal + outSpacing / 2));
+        double energy = 0, moment = 0;
+        for (int64_t i = a; i < b; ++i) {
+            const double e = static_cast<double>(output[i * 2]) * output[i * 2];
+            energy += e;
+            moment += e * static_cast<double>(i);
+        }
+        if (energy <= 0)
+            continue;
+        sum += moment / energy - ideal;
+        ++counted;
+    }
+    return counted > 0 ? sum / counted : 0;
+}
+
+// The offset of each pace chain, measured once per process.
+double paceOffset(const std::string& chain, double speed) {
+    static std::mutex mutex;
+    static std::map<std::string, double> offsets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = offsets.find(chain);
+        if (found != offsets.end())
+            return found->second;
+    }
+    const double offset = measureOffset(chain, speed);
+    std::lock_guard<std::mutex> lock(mutex);
+    offsets.emplace(chain, offset);
+    return offset;
 }
 
 } // namespace
@@ -142,34 +305,7 @@ void AudioFilter::reset() {
 
 bool AudioFilter::build() {
     release();
-    m_graph = avfilter_graph_alloc();
-    if (!m_graph)
-        return false;
-    m_graph->nb_threads = 1; // one graph per sound: no thread pool for each
-    int ret = avfilter_graph_create_filter(
-        &m_src, avfilter_get_by_name("abuffer"), "in",
-        "sample_rate=48000:sample_fmt=flt:channel_layout=stereo:time_base=1/48000", nullptr, m_graph);
-    if (ret >= 0)
-        ret = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr,
-                                           nullptr, m_graph);
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (ret >= 0 && outputs && inputs) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = m_src;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = m_sink;
-        // The mixer adds 48 kHz interleaved float stereo, whatever the chain did in between.
-        const std::string description =
-            m_chain + ",aformat=sample_fmts=flt:sample_rates=48000:channel_layouts=stereo";
-        ret = avfilter_graph_parse_ptr(m_graph, description.c_str(), &inputs, &outputs, nullptr);
-        if (ret >= 0)
-            ret = avfilter_graph_config(m_graph, nullptr);
-    } else if (ret >= 0) {
-        ret = AVERROR(ENOMEM);
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    const int ret = buildGraph(m_chain, m_graph, m_src, m_sink);
     if (ret < 0) {
         log(LogLevel::Warning, "audio filter \"%s\" could not be built (%s); the sound plays unfiltered",
             m_chain.c_str(), ffmpegErrorText(ret).c_str());
@@ -179,8 +315,17 @@ bool AudioFilter::build() {
     if (!m_frame)
         m_frame = av_frame_alloc();
     m_fed = 0;
-    // The suppressor runs before the tempo change: its delay shrinks or grows with the speed.
-    m_drop = m_settings.noiseLevel > 0 ? std::llround(kNoiseSuppressorLatency / m_settings.speed) : 0;
+    // Every filter's delay is taken off, in output frames: the suppressor runs before the tempo
+    // change, so its delay shrinks or grows with the speed; the pace filters put the sound early
+    // or late by what was measured of them. Late sound is dropped at the start; early sound is
+    // made up by feeding the source from that much before the asked time.
+    double late = m_settings.noiseLevel > 0 ? kNoiseSuppressorLatency / m_settings.speed : 0;
+    const std::string pace = paceChain(m_settings);
+    if (!pace.empty())
+        late += paceOffset(pace, m_settings.speed);
+    const int64_t frames = std::llround(late);
+    m_drop = std::max<int64_t>(0, frames);
+    m_lead = std::max<int64_t>(0, -frames);
     return m_frame != nullptr;
 }
 
@@ -213,6 +358,7 @@ void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out
         }
         m_fifo.clear();
         m_nextIn = m_outTime = static_cast<double>(time);
+        m_nextIn -= static_cast<double>(m_lead) * step;
     }
     m_in.resize(static_cast<size_t>(kChunk) * 2);
     while (m_fifo.size() < static_cast<size_t>(frames) * 2) {

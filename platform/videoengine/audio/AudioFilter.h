@@ -73,6 +73,7 @@ private:
     AVFrame* m_frame = nullptr;
     int64_t m_fed = 0;         // frames sent into the graph since it was built
     int64_t m_drop = 0;        // output frames still to drop for the latency
+    int64_t m_lead = 0;        // output frames the source is read ahead of a start (early filters)
     double m_nextIn = 0;       // source µs of the next frame to feed
     double m_outTime = 0;      // source µs of the first frame in m_fifo
     std::vector<float> m_fifo; // filtered interleaved stereo not yet read

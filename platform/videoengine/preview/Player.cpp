@@ -130,6 +130,7 @@ void Player::startSegment(int64_t from, int64_t end) {
     m_renderedAll = false;
     m_audioWritten = 0;
     m_audioLatency = 0;
+    m_audioStamp = 0;
     m_useAudioClock = m_output && !m_outputFailed;
     m_lastClock = from;
     setPlayhead(from);
@@ -144,7 +145,11 @@ int64_t Player::clockNow(std::unique_lock<std::mutex>&) {
     const int64_t wall = m_segmentStart + (now - m_segmentWall);
     int64_t t = wall;
     if (m_useAudioClock) {
-        t = m_segmentStart + std::max<int64_t>(0, mixerTimeOf(m_audioWritten) - m_audioLatency);
+        // The sound heard now, not only at the last write: a clock that stood still between writes
+        // (a block of 21 ms) would show every picture that much behind its sound.
+        t = m_segmentStart + (m_audioWritten > 0 ? heardSoundTime(mixerTimeOf(m_audioWritten), m_audioLatency,
+                                                                  m_audioStamp, now)
+                                                 : 0);
         if (wall - t > kStallLimitUs) {
             // A stalled device must not freeze the picture: go on by the wall clock from here.
             log(LogLevel::Warning, "sound output stalled; the preview runs on the wall clock");
@@ -510,6 +515,7 @@ void Player::audioLoop() {
             written += kAudioBlock;
             m_audioWritten = written;
             m_audioLatency = latency;
+            m_audioStamp = m_clock->now();
         }
         if (!m_outputFailed && m_state != State::Playing) {
             lock.unlock();

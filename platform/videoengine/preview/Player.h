@@ -131,6 +131,7 @@ private:
     bool m_useAudioClock = false;  // the sound heard leads the picture (a device is open and works)
     int64_t m_audioWritten = 0;    // frames at 48 kHz the audio thread queued in this segment
     int64_t m_audioLatency = 0;    // µs of them not heard yet
+    int64_t m_audioStamp = 0;      // µs of m_clock when m_audioLatency was asked
     bool m_outputFailed = false;   // the device failed once: the wall clock leads from then on
     int64_t m_lastClock = 0;       // µs of the timeline last reported by clockNow (kept monotonic)
     bool m_seekPending = false;    // paused or stopped: m_seekTarget waits to be rendered

@@ -3,6 +3,7 @@
 // is checked frame by frame without sleeping on the wall clock.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,15 @@ public:
     virtual void addListener(const void* owner, std::function<void()> moved);
     virtual void removeListener(const void* owner);
 };
+
+// The time of the sound heard, in µs from the start of what was written: writtenUs of sound were
+// handed to the device, latencyUs of them were not heard yet when it was asked at stampUs. The
+// sound goes on between two writes: the time moves with the clock from stampUs, never past what
+// was written (a device that stalls holds it there).
+inline int64_t heardSoundTime(int64_t writtenUs, int64_t latencyUs, int64_t stampUs, int64_t nowUs) {
+    const int64_t since = std::clamp<int64_t>(nowUs - stampUs, 0, std::max<int64_t>(0, latencyUs));
+    return std::max<int64_t>(0, writtenUs - latencyUs + since);
+}
 
 // std::chrono::steady_clock.
 std::shared_ptr<PlayerClock> steadyPlayerClock();

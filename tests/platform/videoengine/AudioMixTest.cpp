@@ -159,3 +159,42 @@ TEST_F(AudioMixTest, BlocksStreamLikeOneLongMix) {
 }
 
 } // namespace
+
+namespace {
+
+// The energy centre of the left channel over frames [a, b), in µs of the mix.
+double energyCentre(const std::vector<float>& s, int64_t a, int64_t b) {
+    double energy = 0, moment = 0;
+    for (int64_t i = std::max<int64_t>(0, a); i < std::min<int64_t>(b, int64_t(s.size() / 2)); ++i) {
+        const double e = double(s[i * 2]) * s[i * 2];
+        energy += e;
+        moment += e * double(i);
+    }
+    return energy > 0 ? moment / energy * 1e6 / ve::AudioMixer::kSampleRate : -1;
+}
+
+} // namespace
+
+// A beep each second of the source, played slower and faster: each beep's sound lies where the
+// speed puts it, within 10 ms (the tempo filter's own shift is taken off), and at normal speed
+// exactly where it was.
+TEST_F(AudioMixTest, BeepsKeepTheirTimeAtEverySpeed) {
+    const std::string beeps = dir->file("beeps.wav");
+    ASSERT_TRUE(vetest::runFfmpeg(
+        {"-f", "lavfi", "-i", "aevalsrc='if(lt(mod(t,1),0.05),0.5*sin(2*PI*1000*t),0)':s=48000:c=stereo:d=8",
+         beeps}));
+    for (const double speed : {0.5, 0.75, 1.0, 1.5, 2.0}) {
+        HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, beeps.c_str(), 1.0, 0, 0, 0, 0);
+        ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, speed), VE_RESULT_OK);
+        const int64_t length = int64_t(8e6 / speed);
+        const std::vector<float> out = mix(0, length);
+        for (int k = 1; k < 8; ++k) {
+            const double ideal = (k + 0.025) * 1e6 / speed; // the beep's centre on the mix's clock
+            const int64_t half = ve::mixerFrameOf(int64_t(0.4e6));
+            const int64_t at = ve::mixerFrameOf(int64_t(ideal));
+            const double centre = energyCentre(out, at - half, at + half);
+            EXPECT_NEAR(centre, ideal, speed == 1.0 ? 50 : 10000) << "speed " << speed << ", beep " << k;
+        }
+        ASSERT_EQ(rdVEDeleteAudioMedia(audio), VE_RESULT_OK);
+    }
+}

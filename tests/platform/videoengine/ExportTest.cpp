@@ -276,4 +276,52 @@ TEST(Export, AudioExtractionOfAClipRange) {
     EXPECT_GT(vetest::soundLevel(out, 0.5, 2.0), 0.1);
 }
 
+// A clip with two white frames and a 50 ms beep at each second, exported at four speeds: each beep's
+// sound lies where the speed puts it within 10 ms, and each flash on the frame that shows its time.
+TEST(Export, FlashAndBeepStayTogetherAtEverySpeed) {
+    vetest::TempDir dir;
+    const std::string source = dir.file("flash.mkv");
+    ASSERT_TRUE(vetest::runFfmpeg(
+        {"-f", "lavfi", "-i",
+         "color=c=black:s=160x120:r=25:d=8,format=yuv420p,geq=lum='if(lt(mod(N,25),2),235,16)':cb=128:cr=128",
+         "-f", "lavfi", "-i", "aevalsrc='if(lt(mod(t,1),0.05),0.5*sin(2*PI*1000*t),0)':s=48000:c=stereo:d=8",
+         "-c:v", "libx264", "-bf", "2", "-c:a", "pcm_s16le", "-shortest", source}));
+    for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
+        const std::string out = dir.file("speed.mp4");
+        const int64_t length = int64_t(8e6 / speed);
+        HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+        HSCENE scene = rdVECreateScene(0, length);
+        HMEDIA clip = rdVESceneAddMedia(scene, source.c_str());
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(rdVESetMediaPlaySpeed(clip, speed), VE_RESULT_OK);
+        rdVEAddScene(vv, scene);
+        ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
+        ASSERT_EQ(rdVESetFrameSize(vv, 160, 120), VE_RESULT_OK);
+        ASSERT_EQ(rdVESetFPS(vv, 25), VE_RESULT_OK);
+        ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
+        rdVEVirtualVideoDestory(vv);
+
+        int rate = 0;
+        const std::vector<float> sound = vetest::soundSamples(out, rate);
+        ASSERT_GT(rate, 0);
+        const std::vector<double> greys = vetest::greysOfPictures(out, 80, 60);
+        for (int k = 1; k * 1e6 / speed < length - 500000; ++k) {
+            // The beep's energy centre against where the speed puts it.
+            const double ideal = (k + 0.025) / speed;
+            double energy = 0, moment = 0;
+            for (int64_t i = std::max<int64_t>(0, std::llround((ideal - 0.2) * rate));
+                 i < std::min<int64_t>(int64_t(sound.size()), std::llround((ideal + 0.2) * rate)); ++i) {
+                energy += double(sound[i]) * sound[i];
+                moment += double(sound[i]) * sound[i] * double(i);
+            }
+            ASSERT_GT(energy, 0) << "no beep near " << ideal << " s at speed " << speed;
+            EXPECT_NEAR(moment / energy / rate, ideal, 0.010) << "speed " << speed << ", beep " << k;
+            // The flash: the first frame at or after its time on the timeline.
+            const size_t frame = size_t(std::ceil(k * 25 / speed - 1e-9));
+            ASSERT_LT(frame, greys.size());
+            EXPECT_GT(greys[frame], 128) << "speed " << speed << ", flash " << k << " not on frame " << frame;
+        }
+    }
+}
+
 } // namespace

@@ -448,3 +448,22 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
 }
 
 } // namespace
+
+// The sound's clock between two writes to the device: it moves on with the clock from when the
+// device was asked, up to what was written, so a picture is not shown a block behind its sound.
+TEST(PlaybackClock, TheSoundHeardMovesOnBetweenWrites) {
+    struct Case {
+        int64_t written, latency, stamp, now, heard;
+    } cases[] = {
+        {100000, 50000, 1000, 1000, 50000},   // as the device said
+        {100000, 50000, 1000, 21000, 70000},  // 20 ms later: 20 ms more heard
+        {100000, 50000, 1000, 51000, 100000}, // all that was written
+        {100000, 50000, 1000, 90000, 100000}, // never past it (a stalled device)
+        {100000, 50000, 1000, 500, 50000},    // a clock read before the stamp: as the device said
+        {100000, 0, 1000, 30000, 100000},     // nothing queued: what was written
+        {20000, 50000, 0, 0, 0},              // the device holds more than was written: nothing yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ve::heardSoundTime(c.written, c.latency, c.stamp, c.now), c.heard)
+            << c.written << " " << c.latency << " " << c.stamp << " " << c.now;
+}
