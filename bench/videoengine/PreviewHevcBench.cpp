@@ -162,7 +162,7 @@ int main() {
     printf("preview 4K HEVC 10-bit (%d s, a key frame every 8.3 s) + 1080p picture in picture + caption, "
            "1280x720, %d cores:\n"
            "  %d of %d frames shown in %.2f s (first after %.0f ms), %llu rendered frames dropped as late, "
-           "%lld seeks in the clips\n"
+           "%lld seeks in the clips (opening each clip seeks once)\n"
            "  longest freeze %.0f ms (longest step %.0f ms of the clip), the picture %.2f s behind the clock "
            "at the end, %.2f cores busy\n",
            seconds, usableCores(), shown, frames, played, firstFrame * 1000,
