@@ -354,6 +354,8 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     if (m_jobPending && m_jobKind == Job::Scaled)
         m_jobPending = false;
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    m_seeks.store(m_reader->seekCount());
+    m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return nullptr;
     const int64_t frameTime = m_reader->lastFrameTime();
@@ -501,6 +503,7 @@ void VideoSource::workerLoop() {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             m_reader->frameAt(m_working.sourceTime);
             m_seeks.store(m_reader->seekCount());
+            m_decoded.store(m_reader->decodedFrames());
         } else if (kind == Job::Scaled) {
             // m_scaledCurrent is only read here: the renderer waits for this job before it touches it.
             produceScaled(m_working.sourceTime, m_scaledAhead);

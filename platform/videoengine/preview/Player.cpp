@@ -1,4 +1,5 @@
 #include "videoengine/preview/Player.h"
+#include "videoengine/preview/RenderStepLimit.h"
 
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/audio/AudioOutput.h"
@@ -21,6 +22,9 @@ constexpr size_t kRecentFrameBytes = (48u << 20) + (128u << 20);
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
+// A render of a player that falls behind lasts about this long at most: the picture changes at
+// least four times a second, whatever the clips cost to decode.
+constexpr int64_t kLongestRenderUs = 250000;
 
 // µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
 // (33333 at 30 per second) would drift a frame's length behind over a few seconds.
@@ -269,6 +273,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next) {
     const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4,
                                        next > shown && next < end ? next : -1) == VE_RESULT_OK;
     m_sourceSeeks.store(m_renderer->sourceSeeks());
+    m_decodedFrames.store(m_renderer->decodedFrames());
     if (!ok)
         frame.sink = nullptr;
     return ok;
@@ -349,16 +354,25 @@ void Player::renderLoop() {
         }
         const int64_t segmentStart = m_segmentStart;
         const int64_t end = m_segmentEnd;
-        int64_t next = 0; // index (from the segment start) of the first frame still to render
-        int64_t cost = 0; // µs of the clock a frame takes to render, smoothed
+        int64_t next = 0;      // index (from the segment start) of the first frame still to render
+        int64_t cost = 0;      // µs of the clock a frame takes to render, smoothed
+        int64_t rendered = -1; // index of the frame rendered last
+        RenderStepLimit steps;
         while (!m_quit && generation == m_generation) {
             const int slot = takeFreeSlot(lock, generation);
             if (slot < 0)
                 break;
             const int64_t now = clockNow(lock);
             // In order, but when late the frame that is due once this one is rendered: the frames
-            // before it are left out, and the clips decode on forward to it.
-            const int64_t index = std::max(next, frameAt(now + cost - segmentStart));
+            // before it are left out, and the clips decode on forward to it. A step costs the
+            // decoding of every frame on the way, so a longer step makes a longer render: when that
+            // part nears a frame's length, each step would ask a longer one and the picture would
+            // stand for seconds. The steps stay within what renders in kLongestRenderUs: frames
+            // are left out evenly, and the picture trails the clock where decoding cannot keep up.
+            const int64_t limit = steps.maxStep(kLongestRenderUs);
+            int64_t index = std::max(next, frameAt(now + cost - segmentStart));
+            if (rendered >= 0 && limit != INT64_MAX)
+                index = std::max(next, std::min(index, rendered + limit));
             const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
                 releaseSlot(slot);
@@ -371,7 +385,9 @@ void Player::renderLoop() {
             // The frame rendered next, named now so that the clips read exactly it ahead: the
             // following one, or when late the one due once the next render is done too. No later
             // ask goes below it.
-            const int64_t after = std::max(index + 1, frameAt(now + 2 * cost - segmentStart));
+            int64_t after = std::max(index + 1, frameAt(now + 2 * cost - segmentStart));
+            if (limit != INT64_MAX)
+                after = std::max(index + 1, std::min(after, index + limit));
             const bool first = m_prerolling;
             Rendered& frame = m_slots[slot];
             lock.unlock();
@@ -379,8 +395,11 @@ void Player::renderLoop() {
             renderFrame(frame, due, segmentStart + frameOffset(after));
             const int64_t took = m_clock->now() - started;
             lock.lock();
-            if (!first) // the first frame opens the decoders: no measure of the frames after it
+            if (!first) { // the first frame opens the decoders: no measure of the frames after it
                 cost = (3 * cost + took) / 4;
+                steps.observe(index - rendered, took);
+            }
+            rendered = index;
             if (generation != m_generation) {
                 releaseSlot(slot);
                 break;

@@ -6,7 +6,10 @@
 // Playing, the render thread asks for frames in increasing order only and names the next one to
 // the renderer, so each clip decodes forward and reads exactly that frame ahead. A machine that
 // falls behind skips to the frame due when the next render will be done (frames are left out, the
-// decoders never step back), and the video thread drops a queued frame whose successor is due.
+// decoders never step back), but no further than a render of about a quarter of a second reaches
+// (RenderStepLimit): where the clips decode slower than real time, each longer step would cost a
+// longer render, so the steps stay even and the picture trails the clock instead of standing
+// still. The video thread drops a queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
@@ -66,11 +69,12 @@ public:
     State state() const;
     // True on the player's own threads (a callback that destroys its virtual video runs there).
     bool onPlayerThread() const;
-    // Frames handed to the sink, rendered frames dropped as late, and seeks the clips' decoders
-    // made so far (paused seeks included), for tests and benchmarks.
+    // Frames handed to the sink, rendered frames dropped as late, seeks the clips' decoders made
+    // and frames they decoded so far (paused seeks included), for tests and benchmarks.
     uint64_t framesPresented() const { return m_presented.load(); }
     uint64_t framesDropped() const { return m_dropped.load(); }
     int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
+    int64_t decodedFrames() const { return m_decodedFrames.load(); }
 
 private:
     // A rendered frame on its way to the sink.
@@ -156,6 +160,7 @@ private:
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink
     std::atomic<uint64_t> m_dropped{0};   // count of rendered frames left out as late
     std::atomic<int64_t> m_sourceSeeks{0};
+    std::atomic<int64_t> m_decodedFrames{0};
     std::atomic<bool> m_started{false};
 
     // Caller: made by start() (under m_mutex), joined by the destructor; onPlayerThread reads

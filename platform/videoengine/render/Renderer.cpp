@@ -120,6 +120,7 @@ public:
     FramePlan nextPlan;
     bool nextKnown = false;
     int64_t closedSeeks = 0;           // seeks of sources closed since
+    int64_t closedDecoded = 0;         // frames decoded by sources closed since
     int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
     // The plan of a frame renderYuv declined, for the render() of the same frame that follows.
@@ -546,8 +547,17 @@ int64_t Renderer::sourceSeeks() const {
     return seeks;
 }
 
+int64_t Renderer::decodedFrames() const {
+    int64_t decoded = d->closedDecoded;
+    for (const auto& [key, slot] : d->sources)
+        if (slot.source)
+            decoded += slot.source->decodedFrames();
+    return decoded;
+}
+
 void Renderer::clearCaches() {
     d->closedSeeks = sourceSeeks();
+    d->closedDecoded = decodedFrames();
     d->sources.clear();
     d->placed.clear();
     d->luminance = LuminanceMap();
@@ -582,8 +592,10 @@ void RendererPrivate::finishFrame() {
     dropIdlePlaced();
     for (auto it = sources.begin(); it != sources.end();) {
         if (frameCounter - it->second.lastUse > kIdleFramesBeforeClose) {
-            if (it->second.source)
+            if (it->second.source) {
                 closedSeeks += it->second.source->seekCount();
+                closedDecoded += it->second.source->decodedFrames();
+            }
             it = sources.erase(it);
         } else {
             ++it;

@@ -70,6 +70,8 @@ public:
 
     // Seeks the clips' decoders made so far, closed ones included (for tests and figures).
     int64_t sourceSeeks() const;
+    // Frames the clips' decoders decoded so far, closed ones included (for tests and figures).
+    int64_t decodedFrames() const;
 
 private:
     std::unique_ptr<RendererPrivate> d;

@@ -16,7 +16,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +36,15 @@ public:
         // Asked once per frame, just before it is rendered: a slow machine's render time.
         if (const int64_t cost = renderCost.load())
             advanceClock(cost);
+        // A decoder slower than the frame rate: the frames the clips decoded since the last ask
+        // (for the frame rendered before and read ahead) cost their time on the clock.
+        if (const int64_t perFrame = decodeCost.load()) {
+            const ve::Player* player = decodingPlayer.load();
+            const int64_t decoded = player ? player->decodedFrames() : 0;
+            const int64_t before = decodedBefore.exchange(decoded);
+            if (before >= 0 && decoded > before)
+                advanceClock((decoded - before) * perFrame);
+        }
     }
     void presentFrame(const uint8_t* bgra, int32_t w, int32_t h, int32_t stride, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -59,7 +70,10 @@ public:
         return changed.wait_for(lock, kLongWait, [&] { return !times.empty() && times.back() == t; });
     }
     static void advanceClock(int64_t us);
-    std::atomic<int64_t> renderCost{0}; // µs of the clock each frame takes to render
+    std::atomic<int64_t> renderCost{0};                     // µs of the clock each frame takes to render
+    std::atomic<int64_t> decodeCost{0};                     // µs of the clock each decoded frame takes
+    std::atomic<const ve::Player*> decodingPlayer{nullptr}; // whose decoded frames cost decodeCost
+    mutable std::atomic<int64_t> decodedBefore{-1};
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<int64_t> times;
@@ -416,6 +430,63 @@ void destroyOnFinish(int32_t) {
     std::lock_guard<std::mutex> lock(g_finishMutex);
     g_destroyResult = result;
     g_finishChanged.notify_all();
+}
+
+TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeks) {
+    // Each frame of a 4 s clip (30 per second, a key frame every second) takes two frame periods to
+    // decode, more than the play gives it. Stepping on to the frame due once the render is done
+    // would ask a longer step each time (each step decodes every frame on the way): the picture
+    // would stand still for longer and longer, and the clip would seek to a key frame ahead. Left
+    // out evenly instead, the frames shown step on by a few at a time and the clip decodes on.
+    ve::setAudioOutputFactory(noOutput);
+    g_clock = std::make_shared<ManualClock>();
+    ve::setPlayerClockFactory([] { return g_clock; });
+    g_finished = 0;
+    vetest::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264",
+                                   "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", clip}));
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    HSCENE scene = rdVECreateScene(0, 4000000);
+    ASSERT_NE(rdVESceneAddMedia(scene, clip.c_str()), nullptr);
+    ASSERT_EQ(rdVEAddScene(vv, scene), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetPreviewPlayFinishCallback(vv, onFinished, 7), VE_RESULT_OK);
+    CountingSink sink;
+    ASSERT_EQ(rdVESetPreviewWindowsHwnd(vv, &sink), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewInit(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(0));
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_NE(player, nullptr);
+    const int64_t seeksAtStart = player->sourceSeeks();
+    sink.decodingPlayer = player.get();
+    sink.decodeCost = 2 * frameTime(1);
+    // The clock also moves on by itself, a frame at a time, as a wall clock does while waiting.
+    const auto start = std::chrono::steady_clock::now();
+    while (finishedCount() == 0) {
+        g_clock->advanceTo(g_clock->now() + frameTime(1));
+        while (!g_clock->settle(10ms) && finishedCount() == 0)
+            ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
+    }
+    EXPECT_EQ(player->sourceSeeks(), seeksAtStart) << "the clip left its course while playing";
+    sink.decodeCost = 0;
+
+    const std::vector<int64_t> times = sink.snapshot();
+    EXPECT_GE(times.size(), 15u) << "the picture stood still";
+    EXPECT_LT(times.size(), 120u) << "frames were left out";
+    int64_t largestStep = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        ASSERT_GT(times[i], times[i - 1]) << i;
+        largestStep = std::max(largestStep, times[i] - times[i - 1]);
+    }
+    // Even: a render that steps k frames on decodes about k frames, two periods each; the player
+    // keeps a render to about a quarter of a second, a step of about four frames (the fit of the
+    // cost follows a render or two behind). Unlimited, the steps grow to a second and more.
+    EXPECT_LE(largestStep, frameTime(9));
+    EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+    ve::setAudioOutputFactory(nullptr);
+    ve::setPlayerClockFactory(nullptr);
+    g_clock.reset();
 }
 
 TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {

@@ -1,0 +1,178 @@
+// Real-time play of a clip heavier than the machine decodes in real time: a 4K HEVC 10-bit clip with
+// a key frame every 8.3 s (250 frames), a 1080p picture in picture and a caption, played through
+// the player on the cores this process is given (run it under `taskset -c 0,1` for the 2-core
+// figure). A player that falls behind leaves frames out evenly and decodes on forward: the longest
+// freeze (wall time between two frames shown) stays short and the clips never seek while playing.
+// Prints frames shown, frames dropped, seeks, the longest freeze and the cores kept busy; exits
+// non-zero when it could not make the clip or showed no frame. VANTELO_BENCH_HEVC_SECONDS sets the
+// clip length (10 by default, at least 4); VANTELO_BENCH_HEVC_DIR keeps the made files in that folder
+// and uses them again on the next run (paired runs without making the clip each time).
+#include "BenchFootage.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
+#include "videoengine/audio/AudioOutput.h"
+#include "videoengine/common/FrameSink.h"
+#include "videoengine/preview/Player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the frames shown and the longest wall time between two of them.
+class FreezeSink : public ve::FrameSink {
+public:
+    FreezeSink(int w, int h) : m_width(w), m_height(h) {}
+    void preferredSize(int32_t& w, int32_t& h) const override {
+        w = m_width;
+        h = m_height;
+    }
+    void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Clock::time_point now = Clock::now();
+        if (shown > 0) {
+            longestFreeze = std::max(longestFreeze, std::chrono::duration<double>(now - lastAt).count());
+            longestStep = std::max(longestStep, t - lastT);
+        } else {
+            firstAt = now;
+        }
+        ++shown;
+        lastAt = now;
+        lastT = t;
+    }
+    std::mutex mutex;
+    int shown = 0;
+    Clock::time_point firstAt, lastAt;
+    int64_t lastT = 0;
+    double longestFreeze = 0; // seconds of wall time between two frames shown
+    int64_t longestStep = 0;  // µs of the timeline between two frames shown
+
+private:
+    const int m_width, m_height;
+};
+
+// The cores this process may run on (taskset counts).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+} // namespace
+
+int main() {
+    const char* env = std::getenv("VANTELO_BENCH_HEVC_SECONDS");
+    const int seconds = env ? std::max(4, std::atoi(env)) : 10;
+    vetest::TempDir dir;
+    const char* keep = std::getenv("VANTELO_BENCH_HEVC_DIR");
+    const std::string folder = keep ? std::string(keep) : dir.path();
+    const std::string tag = std::to_string(seconds);
+    const std::string main = folder + "/uhd-hevc10-" + tag + ".mp4", pip = folder + "/pip-" + tag + ".mp4",
+                      caption = folder + "/caption.png";
+    // Grain that changes every frame gives the decoder a camera's work per picture.
+    const bool kept = keep && std::filesystem::exists(main) && std::filesystem::exists(pip) &&
+                      std::filesystem::exists(caption);
+    const bool made =
+        kept ||
+        (vetest::runFfmpeg(
+             {"-f", "lavfi", "-i",
+              "testsrc2=s=3840x2160:r=30:d=" + std::to_string(seconds) + ",noise=alls=10:allf=t+u",
+              "-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset", "ultrafast", "-b:v", "40M",
+              "-x265-params", "keyint=250:min-keyint=250:log-level=error", "-an", main}) &&
+         vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=1920x1080:r=30:d=" + std::to_string(seconds),
+                            "-c:v", "libx264", "-preset", "faster", "-b:v", "12M", "-g", "60", "-pix_fmt",
+                            "yuv420p", "-an", pip}) &&
+         vebench::makeCaption(caption));
+    if (!made) {
+        printf("preview 4K HEVC 10-bit: could not make the sample files (ffmpeg with libx265)\n");
+        return 1;
+    }
+    const int64_t length = seconds * 1000000LL;
+    const int frames = seconds * 30;
+
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    HSCENE scene = rdVECreateScene(0, length);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, main.c_str()), 3);
+    rdVEAddScene(vv, scene);
+    HSCENE pipScene = rdVECreatePIPScene(0, length);
+    HMEDIA pipMedia = rdVESceneAddMedia(pipScene, pip.c_str());
+    rdVESetMediaDisplayMode(pipMedia, 3);
+    const float* r = vebench::kPipRect;
+    rdVESetMediaShowRect(pipMedia, SLIDE_RECT{r[0], r[1], r[2], r[3]});
+    rdVEAddScene(vv, pipScene);
+    const float* c = vebench::kCaptionRect;
+    HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, length, SLIDE_RECT{c[0], c[1], c[2], c[3]});
+    rdVEAddCaption(vv, 0, text);
+
+    // Without a sound device the wall clock leads, as the sound clock would.
+    ve::setAudioOutputFactory([]() -> std::unique_ptr<ve::AudioOutput> { return nullptr; });
+    FreezeSink sink(1280, 720);
+    rdVESetPreviewWindowsHwnd(vv, &sink);
+    rdVEPreviewInit(vv);
+    std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    const double cpuAtStart = processorSeconds();
+    const auto start = Clock::now();
+    rdVEPreview(vv);
+    while (rdVEGetCurrentPlaybackTime(vv) < length && secondsSince(start) < 3.0 * seconds + 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double played = secondsSince(start);
+    const double cpu = processorSeconds() - cpuAtStart;
+    int64_t lastShown = 0; // µs of the clip the picture showed when the clock reached the end
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        lastShown = sink.lastT;
+    }
+    const uint64_t dropped = player ? player->framesDropped() : 0;
+    const long long seeks = player ? static_cast<long long>(player->sourceSeeks()) : 0;
+    rdVEPreviewStop(vv);
+    rdVESetPreviewWindowsHwnd(vv, nullptr);
+    int shown = 0;
+    double freeze = 0, firstFrame = 0;
+    int64_t step = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        shown = sink.shown;
+        freeze = sink.longestFreeze;
+        step = sink.longestStep;
+        if (shown > 0)
+            firstFrame = std::chrono::duration<double>(sink.firstAt - start).count();
+    }
+    printf("preview 4K HEVC 10-bit (%d s, a key frame every 8.3 s) + 1080p picture in picture + caption, "
+           "1280x720, %d cores:\n"
+           "  %d of %d frames shown in %.2f s (first after %.0f ms), %llu rendered frames dropped as late, "
+           "%lld seeks in the clips (opening each clip seeks once)\n"
+           "  longest freeze %.0f ms (longest step %.0f ms of the clip), the picture %.2f s behind the clock "
+           "at the end, %.2f cores busy\n",
+           seconds, usableCores(), shown, frames, played, firstFrame * 1000,
+           static_cast<unsigned long long>(dropped), seeks, freeze * 1000, step / 1000.0,
+           (length - lastShown) / 1e6, played > 0 ? cpu / played : 0.0);
+    ve::setAudioOutputFactory(nullptr);
+    rdVEVirtualVideoDestory(vv);
+    if (shown == 0) {
+        printf("preview 4K HEVC 10-bit: no frame was shown\n");
+        return 1;
+    }
+    return 0;
+}
