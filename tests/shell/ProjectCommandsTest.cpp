@@ -1231,21 +1231,24 @@ TEST_F(ProjectCommands, AProjectHandedOverWhileADialogIsOpenOpensWhenItCloses) {
     SetInstanceMainWindow(nullptr);
 }
 
-// Two starts at the same moment: the second hands its project over while the first is still
-// starting (its start page not yet answered); the project opens once the editor is there.
+// Two starts at the same moment, each with a project: the second hands its project over while the
+// first is still starting with its own; both are opened, the handed-over one last, and it stays.
 TEST_F(ProjectCommands, AProjectHandedOverWhileTheEditorStartsIsOpened) {
     InstanceChannel channel;
     ASSERT_TRUE(channel.open());
-    const QString handed = saves.filePath("Early.pve");
+    const QString own = saves.filePath("Own.pve"), handed = saves.filePath("Early.pve");
+    writeProject(own, {clips[0], clips[1]});
     writeProject(handed, {clips[2]});
-    w = new TfrmMain(QStringList());
+    w = new TfrmMain(QStringList{own});
     SetInstanceMainWindow(w);
     w->FormShow(); // the start-up runs deferred
     ASSERT_FALSE(w->isEditing());
     ASSERT_TRUE(runSecondStart(handed));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == handed && !pj::IsLoadingProject(); }, 20000))
-        << "the handed-over project was dropped";
+        << "the handed-over project was dropped; open: " << g_strProjectFile.toStdString();
+    QTest::qWait(500); // nothing replaces it afterwards
+    EXPECT_EQ(g_strProjectFile, handed);
     EXPECT_EQ(mainClips(w), 1);
     SetInstanceMainWindow(nullptr);
 }
