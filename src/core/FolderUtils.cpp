@@ -122,6 +122,31 @@ int holdFolder(const QByteArray& folder) {
     return fd;
 }
 
+// Makes a missing work folder again under its own name, held, as GetTempFolder makes a new one.
+bool remakeHeldFolder(QString folder) {
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QFileInfo info(folder);
+    if (!isWorkFolderName(info.fileName()))
+        return false;
+    QByteArray fresh =
+        QFile::encodeName(AddTrailingSlash(info.absolutePath()) + QStringLiteral("gsnew_XXXXXX"));
+    if (!::mkdtemp(fresh.data()))
+        return false;
+    const int fd = holdFolder(fresh);
+    if (fd < 0) {
+        ::rmdir(fresh.constData());
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        ::close(fd);
+        ::rmdir(fresh.constData());
+        return false;
+    }
+    return true; // the descriptor stays open: held
+}
+
 } // namespace
 
 QString GetTempFolder() {
@@ -180,7 +205,10 @@ QString GetTempWorkDir() {
             return QString();
         }
     }
-    if (!QFileInfo(g_strTempWorkDir).isDir() && !QDir().mkpath(g_strTempWorkDir))
+    // Removed meanwhile (the close deletes it; a new window of the process may need it again):
+    // made again and held, or another start's sweep would take it from under this one.
+    if (!QFileInfo(g_strTempWorkDir).isDir() && !remakeHeldFolder(g_strTempWorkDir) &&
+        !QDir().mkpath(g_strTempWorkDir))
         WriteLog(QStringLiteral("GetTempWorkDir: cannot re-create %1").arg(g_strTempWorkDir));
     return g_strTempWorkDir;
 }

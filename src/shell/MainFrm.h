@@ -133,7 +133,9 @@ public:
     void popFile_SaveProjectClick(QObject* Sender);
     void popFile_SaveAsClick(QObject* Sender); // asks for a file, then SaveProjectAs
     // Opens a project file through the gate; false when the open project could not be
-    // saved (the user was told) or the file does not exist.
+    // saved (the user was told) or the file does not exist. A file the loader would refuse
+    // (unreadable, damaged, past the limits) is refused first, with a message, and the open
+    // project stays open; that counts as handled (true), as a load ending in a refusal does.
     bool OpenProjectFile(const QString& strFile);
     // Writes the project to file, which becomes the project file; false when it failed (told).
     bool SaveProjectAs(const QString& strFile);

@@ -411,7 +411,7 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
         ShowMessageTip(this,
                        tr2("frmMain", "strLoadProjectFailed").replace(QStringLiteral("%s"), check.error),
                        MSGTIP_TYPE_OK);
-        return false;
+        return true;
     }
     // The open project is written to its own file first; only then does the current file
     // become the one being opened.

@@ -140,6 +140,18 @@ TEST(FolderUtils, TheSweepRemovesOnlyUnheldWorkFolders) {
     EXPECT_TRUE(QFileInfo(tmp.filePath("gs_Lk34Mn")).isSymLink());
     // No half-made folder is left under the name the sweep never looks at.
     EXPECT_TRUE(QDir(tmp.path()).entryList({"gsnew_*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    // The work folder, removed (as the close does) and needed again, is made again held.
+    const QString savedWork = g_strTempWorkDir;
+    g_strTempWorkDir.clear();
+    const QString work = GetTempWorkDir();
+    ASSERT_FALSE(work.isEmpty());
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    EXPECT_EQ(GetTempWorkDir(), work);
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 0);
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    g_strTempWorkDir = savedWork;
 }
 
 TEST(FolderUtils, WorkFolderNeverFallsBackToTheSharedTempFolder) {

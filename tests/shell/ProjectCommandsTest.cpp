@@ -1056,7 +1056,7 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
         {big, "64.01 MB"}, {many, QString::number(pj::kMaxProjectItems + 1)}, {broken, ""}, {shape, ""}};
     for (const auto& c : cases) {
         answerer.texts.clear();
-        EXPECT_FALSE(w->OpenProjectFile(c.path)) << c.path.toStdString();
+        EXPECT_TRUE(w->OpenProjectFile(c.path)) << c.path.toStdString(); // handled: refused with a message
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !pj::IsLoadingProject() && !answerer.texts.isEmpty(); }, 20000))
             << c.path.toStdString();
