@@ -10,11 +10,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,14 +101,100 @@ QString GetConfigDir(const QString& appDataDir, const QString& langFile) {
     return dir;
 }
 
+namespace {
+
+// "gs_" and six letters or digits: the name a work folder has once it is held.
+bool isWorkFolderName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^gs_[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Opens the folder and takes its flock: held until the descriptor closes, that is until the
+// process ends, however it ends. -1 when the folder is held already or cannot be opened.
+int holdFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Makes a missing work folder again under its own name, held, as GetTempFolder makes a new one.
+bool remakeHeldFolder(QString folder) {
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QFileInfo info(folder);
+    if (!isWorkFolderName(info.fileName()))
+        return false;
+    QByteArray fresh =
+        QFile::encodeName(AddTrailingSlash(info.absolutePath()) + QStringLiteral("gsnew_XXXXXX"));
+    if (!::mkdtemp(fresh.data()))
+        return false;
+    const int fd = holdFolder(fresh);
+    if (fd < 0) {
+        ::rmdir(fresh.constData());
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        ::close(fd);
+        ::rmdir(fresh.constData());
+        return false;
+    }
+    return true; // the descriptor stays open: held
+}
+
+} // namespace
+
 QString GetTempFolder() {
-    const QString tmp = QDir::tempPath();
-    QByteArray pattern = QFile::encodeName(AddTrailingSlash(tmp) + QStringLiteral("gs_XXXXXX"));
-    if (::mkdtemp(pattern.data()))
-        return AddTrailingSlash(QFile::decodeName(pattern));
+    const QString tmp = AddTrailingSlash(QDir::tempPath());
+    // Made under a name the start-up sweep never looks at, held, and only then given its "gs_"
+    // name (never over another's folder): a work folder of a live process is never found unheld.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray fresh = QFile::encodeName(tmp + QStringLiteral("gsnew_XXXXXX"));
+        if (!::mkdtemp(fresh.data()))
+            break;
+        const int fd = holdFolder(fresh);
+        if (fd < 0) {
+            ::rmdir(fresh.constData());
+            break;
+        }
+        const QByteArray held = QFile::encodeName(tmp) + "gs_" + fresh.right(6);
+        if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, held.constData(), RENAME_NOREPLACE) == 0)
+            return AddTrailingSlash(QFile::decodeName(held)); // the descriptor stays open: held
+        const int err = errno;
+        ::close(fd);
+        ::rmdir(fresh.constData());
+        if (err != EEXIST)
+            break;
+    }
     WriteLog(QStringLiteral("GetTempFolder: cannot create a work folder in %1: %2")
                  .arg(tmp, QString::fromLocal8Bit(std::strerror(errno))));
     return QString();
+}
+
+int RemoveUnheldWorkFolders(const QString& tempRoot) {
+    int removed = 0;
+    const uint me = ::getuid();
+    const QFileInfoList runs = QDir(tempRoot).entryInfoList({QStringLiteral("gs_*")},
+                                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& run : runs) {
+        if (!isWorkFolderName(run.fileName()) || run.isSymLink() || run.ownerId() != me)
+            continue;
+        const int fd = holdFolder(QFile::encodeName(run.absoluteFilePath()));
+        if (fd < 0)
+            continue; // a live process holds it
+        const bool gone = QDir(run.absoluteFilePath()).removeRecursively();
+        ::close(fd);
+        if (gone) {
+            ++removed;
+            WriteLog(QStringLiteral("Work folder of an ended run removed: %1").arg(run.absoluteFilePath()));
+        }
+    }
+    return removed;
 }
 
 QString GetTempWorkDir() {
@@ -115,7 +205,10 @@ QString GetTempWorkDir() {
             return QString();
         }
     }
-    if (!QFileInfo(g_strTempWorkDir).isDir() && !QDir().mkpath(g_strTempWorkDir))
+    // Removed meanwhile (the close deletes it; a new window of the process may need it again):
+    // made again and held, or another start's sweep would take it from under this one.
+    if (!QFileInfo(g_strTempWorkDir).isDir() && !remakeHeldFolder(g_strTempWorkDir) &&
+        !QDir().mkpath(g_strTempWorkDir))
         WriteLog(QStringLiteral("GetTempWorkDir: cannot re-create %1").arg(g_strTempWorkDir));
     return g_strTempWorkDir;
 }

@@ -18,8 +18,12 @@ QString GetConfigDir(const QString& appDataDir, const QString& langFile);
 QString GetTempWorkDir();
 
 // A new private folder "gs_XXXXXX" under the system temp folder, with a trailing
-// '/'; empty (and a log line) when none can be made.
+// '/'; empty (and a log line) when none can be made. The process holds it (a flock on the
+// folder) until it ends, however it ends.
 QString GetTempFolder();
+// The start-up sweep: removes the "gs_XXXXXX" folders of this user under tempRoot that no live
+// process holds, what crashed or killed runs left. Returns how many went.
+int RemoveUnheldWorkFolders(const QString& tempRoot);
 
 // Deletes everything below the folder, then the folder. Links inside are removed,
 // never followed. Nothing for a missing folder, an empty path or a root folder.

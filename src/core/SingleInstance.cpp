@@ -247,6 +247,9 @@ void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise) {
     if (s.viewMapped)
         s.view.hMainWnd = mainWindow ? 1u : 0u;
     state().raiseMainWindow = std::move(raise);
+    // A path handed over before there was a window to tell waits in the view until now.
+    if (s.viewMapped && mainWindow && !InstancePath(s.view).isEmpty())
+        PostMessage(mainWindow, WM_OPENPROJECT, 0, 0);
 }
 
 TInstanceShareData* InstanceView() {

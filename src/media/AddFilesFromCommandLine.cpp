@@ -12,8 +12,10 @@
 #include <QStringDecoder>
 
 AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion) {
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty() || !QFileInfo::exists(file))
         return AddFileOutcome::NoFile;
+    if (!md::IsRegularFile(file))
+        return AddFileOutcome::NotRegularFile;
     TAddVideoInfo info;
     const QString path = md::UprightPicturePath(GetConfigDir(), QFileInfo(file).absoluteFilePath());
     if (!BuildImportRecord(path, info))
@@ -41,6 +43,8 @@ QString AddFileOutcomeText(AddFileOutcome outcome) {
         return QStringLiteral("media list created with this file");
     case AddFileOutcome::NoFile:
         return QStringLiteral("refused: no such file");
+    case AddFileOutcome::NotRegularFile:
+        return QStringLiteral("refused: not a regular file (a folder, pipe, socket or device)");
     case AddFileOutcome::NameNotUtf8:
         return QStringLiteral("refused: the file name is not valid UTF-8");
     case AddFileOutcome::NotUsable:

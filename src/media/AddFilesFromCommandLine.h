@@ -9,7 +9,8 @@
 enum class AddFileOutcome {
     AddedToList,    // exit code 1
     ListCreated,    // the list did not exist: created with this file alone
-    NoFile,         // no argument, or it names no regular file
+    NoFile,         // no argument, or it names nothing
+    NotRegularFile, // a pipe, socket, device or folder: never opened
     NameNotUtf8,    // the file name's bytes are not UTF-8: refused rather than guessed at
     NotUsable,      // not a media file, picture or subtitle the editor can use
     ListUnreadable, // the existing list could not be read; it was left as it was

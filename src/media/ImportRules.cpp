@@ -3,6 +3,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/PathNames.h"
+#include "widgets/FormSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -103,6 +104,15 @@ bool IsRefusedExtension(const QString& path) {
     return ext == QLatin1String("QSV") || ext == QLatin1String("QLV");
 }
 
+bool IsRegularFile(const QString& path) {
+    // QFileInfo follows links and calls only a regular file a file.
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString NotRegularFileText() {
+    return FormText(QStringLiteral("frmAddFileFailed"), QStringLiteral("strNotRegularFile"));
+}
+
 namespace {
 
 void scanInto(const QString& folder, const QStringList& exts, QStringList& files, bool recursive,
@@ -118,7 +128,7 @@ void scanInto(const QString& folder, const QStringList& exts, QStringList& files
         if (entry.isDir()) {
             if (recursive)
                 scanInto(entry.filePath(), exts, files, recursive, entered);
-        } else if (entry.isFile() && ExtensionPassesFilter(entry.fileName(), exts)) {
+        } else if (entry.exists() && ExtensionPassesFilter(entry.fileName(), exts)) {
             files.append(entry.filePath());
         }
     }

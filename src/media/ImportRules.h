@@ -28,9 +28,18 @@ bool ExtensionPassesFilter(const QString& path, const QStringList& filterExtensi
 // Extensions that are never imported even when the filter names them (".QSV", ".QLV").
 bool IsRefusedExtension(const QString& path);
 
+// True when path names a regular file once links are followed. A named pipe, a socket or a device
+// (/dev/zero, /dev/urandom) is not: a reader may wait on it for ever or never reach its end, so
+// every way into the media list refuses such a file before anything opens it.
+bool IsRegularFile(const QString& path);
+// The failure list's reason for such a file ([frmAddFileFailed] strNotRegularFile).
+QString NotRegularFileText();
+
 // Collects the files of a folder whose extension passes the filter, in directory order,
-// hidden files included. recursive: sub-folders too; a folder reached twice (a link back to
-// an ancestor, two links to one folder) is entered once, so link loops end.
+// hidden files included; pipes, sockets and devices among them too, so that the import lists
+// them as refused (IsRegularFile) rather than leaving them out without a word. recursive:
+// sub-folders too; a folder reached twice (a link back to an ancestor, two links to one
+// folder) is entered once, so link loops end.
 void ScanFolder(const QString& folder, const QStringList& filterExtensions, QStringList& files,
                 bool recursive);
 

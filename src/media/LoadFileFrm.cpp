@@ -134,8 +134,12 @@ void TfrmLoadFile::SetTip(const QString& fileName) {
 }
 
 void TfrmLoadFile::btnCancelClick() {
-    if (g_ThreadLoadFiles)
-        g_ThreadLoadFiles->requestInterruption();
+    if (!g_ThreadLoadFiles || !g_ThreadLoadFiles->Cancel())
+        return;
+    // The worker waits inside a file and was let go: the import ends here, not when it returns.
+    g_ThreadLoadFiles = nullptr;
+    m_bOpenConvert = false;
+    accept();
 }
 
 void TfrmLoadFile::reject() {

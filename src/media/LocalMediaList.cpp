@@ -318,6 +318,8 @@ bool TLocalMediaList::SaveMaterialList() {
 }
 
 bool TLocalMediaList::MergeAddedFile(const QString& added) {
+    if (!md::IsRegularFile(added))
+        return false;
     // The run listed a turned photo under its upright copy, as the import does.
     const QString path = md::UprightPicturePath(m_strConfigDir, added);
     if (FindMaterialTileByPath(path))
@@ -1067,10 +1069,10 @@ void TLocalMediaList::HandleDropFiles(const QStringList& paths) {
         const QFileInfo fi(path);
         if (fi.isFile() && GetFileExtUpper(path) == QLatin1String("PVE"))
             emit projectDropped(path);
-        else if (fi.isFile())
-            files.append(path);
         else if (fi.isDir())
             md::ScanFolder(path, filter, files, false);
+        else if (fi.exists()) // pipes and devices too: the import refuses them with the reason
+            files.append(path);
     }
     if (files.isEmpty())
         return;

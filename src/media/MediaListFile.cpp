@@ -53,21 +53,17 @@ QString MediaListFilePath() {
     return GetConfigDir() + QStringLiteral("MateriaList.json");
 }
 
-std::unique_ptr<QLockFile> LockMediaListFile(const QString& listFile, int timeoutMs) {
-    auto lock = std::make_unique<QLockFile>(listFile + QStringLiteral(".lock"));
-    // A writer holds the lock for milliseconds; one held far longer belongs to a hung or dead
-    // process (a dead one is recognised at once by its process id).
-    lock->setStaleLockTime(60000);
+std::unique_ptr<HeldFileLock> LockMediaListFile(const QString& listFile, int timeoutMs) {
+    auto lock = std::make_unique<HeldFileLock>(listFile + QStringLiteral(".lock"));
     if (lock->tryLock(timeoutMs))
         return lock;
-    WriteLog(
-        QStringLiteral("media list %1: lock not taken (error %2)").arg(listFile).arg(int(lock->error())));
+    WriteLog(QStringLiteral("media list %1: lock not taken (%2)").arg(listFile, lock->error()));
     return nullptr;
 }
 
 MediaListInsert InsertMediaListRecord(const QString& listFile, const TAddVideoInfo& info,
                                       const QString& appVersion) {
-    const std::unique_ptr<QLockFile> lock = LockMediaListFile(listFile);
+    const std::unique_ptr<HeldFileLock> lock = LockMediaListFile(listFile);
     if (!lock)
         return MediaListInsert::Busy;
     const QJsonObject entry = MediaRecordToJson(info);
@@ -251,7 +247,7 @@ bool CompleteMediaListElement(MediaListElement& element) {
 
 bool WriteMediaListFile(const QString& listFile, const QList<TAddVideoInfo>& records,
                         const QString& appVersion) {
-    const std::unique_ptr<QLockFile> lock = LockMediaListFile(listFile);
+    const std::unique_ptr<HeldFileLock> lock = LockMediaListFile(listFile);
     if (!lock)
         return false;
     QJsonArray list;

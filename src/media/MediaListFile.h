@@ -1,11 +1,11 @@
 #pragma once
 // The media list file "MateriaList.json": {"MaterialList":[...],"AppVersion":"..."} on one
 // line, every non-ASCII character escaped, no byte-order mark.
+#include "core/HeldFileLock.h"
 #include "core/UIStructAndFunction.h"
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QString>
 #include <memory>
 
@@ -19,8 +19,9 @@ QString MediaListFilePath();
 
 // Every writer of the list file (the "/addfile" start, the program's own list) holds this lock
 // from reading the list until its new text is in place, so that concurrent writers never drop
-// each other's entries. Waits up to timeoutMs; null when the lock could not be taken.
-std::unique_ptr<QLockFile> LockMediaListFile(const QString& listFile, int timeoutMs = 15000);
+// each other's entries. Waits up to timeoutMs while a live process holds it (a killed holder's
+// lock goes with it); null when the lock could not be taken.
+std::unique_ptr<HeldFileLock> LockMediaListFile(const QString& listFile, int timeoutMs = 15000);
 
 enum class MediaListInsert {
     Inserted,   // went into the existing list

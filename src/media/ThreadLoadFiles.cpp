@@ -46,6 +46,7 @@ void TThreadLoadFiles::run() {
         PostMessage(m_finishReceiver, WM_FINISHLOADFILES, 0, 0);
         return;
     }
+    refuseSpecialFiles();
     md::SortImportList(FarrFile);
     const int count = FarrFile.size();
     // From the end: every tile goes to the front, so the first file of the sort ends on top.
@@ -53,7 +54,11 @@ void TThreadLoadFiles::run() {
         const int percent = (count - i) * 100 / count;
         const QString file = FarrFile.at(i);
         QMetaObject::invokeMethod(
-            m_sinkObject, [this, percent, file] { m_sink->ReportProgress(percent, file); },
+            m_sinkObject,
+            [this, percent, file] {
+                if (!m_abandoned)
+                    m_sink->ReportProgress(percent, file);
+            },
             Qt::BlockingQueuedConnection);
         if (isInterruptionRequested())
             break;
@@ -61,18 +66,73 @@ void TThreadLoadFiles::run() {
             break;
     }
     bool openConvert = false;
+    bool abandoned = false;
     const QStringList failed = FarrFailedFile;
     const QHash<QString, QString> reasons = m_failReasons;
     const QString last = FstrLastAdd;
     QMetaObject::invokeMethod(
         m_sinkObject,
-        [this, &openConvert, failed, reasons, last] {
-            openConvert = m_sink->FinishImport(failed, reasons, last, FbPlay);
+        [this, &openConvert, &abandoned, failed, reasons, last] {
+            abandoned = m_abandoned;
+            if (!abandoned)
+                openConvert = m_sink->FinishImport(failed, reasons, last, FbPlay);
         },
         Qt::BlockingQueuedConnection);
+    // A worker let go by Cancel has been finished for already; the window may hold a new import.
+    if (abandoned)
+        return;
     FbOpenConvert = openConvert;
     PostMessage(m_finishReceiver, WM_FINISHLOADFILES, 1, FbOpenConvert ? 1 : 0);
 }
+
+// Pipes, sockets and devices go to the failure list with their reason before anything opens
+// them: a probe of one would wait for a writer or read for ever.
+void TThreadLoadFiles::refuseSpecialFiles() {
+    QStringList regular;
+    for (const QString& path : std::as_const(FarrFile)) {
+        if (md::IsRegularFile(path)) {
+            regular.append(path);
+            continue;
+        }
+        WriteLog(QStringLiteral("[TThreadLoadFiles.Execute]not a regular file: ") + path);
+        FarrFailedFile.append(path);
+        m_failReasons.insert(path, md::NotRegularFileText());
+    }
+    FarrFile = regular;
+}
+
+bool TThreadLoadFiles::Cancel() {
+    requestInterruption();
+    if (m_abandoned || !isRunning() || !m_inFile.load())
+        return false;
+    m_abandoned = true;
+    // What was added stays: laid out, counted and saved, without a failure list after a Cancel.
+    m_sink->FinishImport(QStringList(), QHash<QString, QString>(), QString(), false);
+    connect(
+        this, &QThread::finished, this, [this] { deleteOnce(); }, Qt::QueuedConnection);
+    if (isFinished())
+        deleteOnce();
+    return true;
+}
+
+void TThreadLoadFiles::deleteOnce() {
+    if (m_deleteQueued)
+        return;
+    m_deleteQueued = true;
+    deleteLater();
+}
+
+// Marks the worker as inside a file (opening or reading it) for as long as it lives.
+class TThreadLoadFiles::InFile {
+public:
+    explicit InFile(std::atomic<bool>& flag) : m_flag(flag) { m_flag = true; }
+    ~InFile() { m_flag = false; }
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+
+private:
+    std::atomic<bool>& m_flag;
+};
 
 // One file; false when the import was cancelled before its tile was added.
 bool TThreadLoadFiles::importOne(const QString& original) {
@@ -81,34 +141,49 @@ bool TThreadLoadFiles::importOne(const QString& original) {
         FarrFailedFile.append(original);
         return true;
     }
-    const QString path = md::UprightPicturePath(m_configDir, original);
+    QString path;
+    {
+        const InFile reading(m_inFile);
+        path = md::UprightPicturePath(m_configDir, original);
+    }
     if (m_listed.contains(path.toLower())) {
         FstrLastAdd = path;
         QMetaObject::invokeMethod(
-            m_sinkObject, [this, path] { m_sink->SelectExistingTile(path); }, Qt::BlockingQueuedConnection);
+            m_sinkObject,
+            [this, path] {
+                if (!m_abandoned)
+                    m_sink->SelectExistingTile(path);
+            },
+            Qt::BlockingQueuedConnection);
         return true;
     }
     TAddVideoInfo info;
-    if (ext == QLatin1String("SRT")) {
-        int64_t end = 0;
-        // A subtitle file without a valid cue is skipped without a word.
-        if (!GetSrtLastEndTime(path, end))
-            return true;
-    }
     QString refusal;
-    if (!BuildImportRecord(path, info, &refusal)) {
-        FarrFailedFile.append(original);
-        if (!refusal.isEmpty())
-            m_failReasons.insert(original, refusal);
-        return true;
+    QImage picture;
+    {
+        const InFile reading(m_inFile);
+        // A subtitle file without a valid cue is skipped without a word.
+        int64_t end = 0;
+        if (ext == QLatin1String("SRT") && !GetSrtLastEndTime(path, end))
+            return true;
+        if (!BuildImportRecord(path, info, &refusal)) {
+            FarrFailedFile.append(original);
+            if (!refusal.isEmpty())
+                m_failReasons.insert(original, refusal);
+            return true;
+        }
+        picture = md::BuildTilePicture(info, m_configDir);
     }
-    QImage picture = md::BuildTilePicture(info, m_configDir);
     if (isInterruptionRequested())
         return false;
     m_listed.insert(path.toLower());
     FstrLastAdd = path;
     QMetaObject::invokeMethod(
-        m_sinkObject, [this, info, picture] { m_sink->AddFileTile(info, picture); },
+        m_sinkObject,
+        [this, info, picture] {
+            if (!m_abandoned)
+                m_sink->AddFileTile(info, picture);
+        },
         Qt::BlockingQueuedConnection);
     return true;
 }

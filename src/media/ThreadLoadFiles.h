@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 
 constexpr uint32_t WM_FINISHLOADFILES = 0x0400 + 590;
 
@@ -54,11 +55,24 @@ public:
     // Why a failed file was refused, when the import knows more than "cannot be used".
     QHash<QString, QString> FailureReasons() const { return m_failReasons; }
 
+    // The window's Cancel, on the GUI thread. The worker stops before the next file. When it is
+    // waiting inside a file (a read that does not come back, say on a network folder) the import
+    // ends now instead: the tiles added so far are laid out and saved, the worker is let go, calls
+    // the sink no more, sends no completion and deletes itself once its read returns. True when
+    // the worker was let go (the caller forgets it); false when it will end on its own.
+    bool Cancel();
+
 protected:
     void run() override;
 
 private:
     bool importOne(const QString& path);
+    void refuseSpecialFiles();
+    class InFile;
+    void deleteOnce();
+    std::atomic<bool> m_inFile{false}; // the worker is opening or reading a file
+    bool m_abandoned = false;          // GUI thread only: Cancel let the worker go
+    bool m_deleteQueued = false;       // GUI thread only
     QStringList FarrFile;
     QStringList FarrFailedFile;
     QHash<QString, QString> m_failReasons;

@@ -56,22 +56,22 @@ QString ResolvePath(const QString& value, const PathFolders& folders, bool allow
         rest.replace('\\', '/');
     while (rest.startsWith('/'))
         rest.remove(0, 1);
-    switch (value[0].unicode()) {
-    case '?': {
-        if (!allowProjectDir)
-            return value;
-        // Inside the project's folder only: a path that climbs out of it ("?Material/../..")
-        // stays unresolved, which reads as a missing file.
-        const QString root = QDir::cleanPath(folders.projectDir);
-        const QString resolved = withSlash(folders.projectDir) + rest;
+    // Inside the prefix's folder only: a path that climbs out of it ("?Material/../..",
+    // "|../../") stays unresolved, which reads as a missing file.
+    auto inside = [&value, &rest](const QString& folder) {
+        const QString root = QDir::cleanPath(folder);
+        const QString resolved = withSlash(folder) + rest;
         if (root.isEmpty() || !QDir::cleanPath(resolved).startsWith(withSlash(root)))
             return value;
         return resolved;
-    }
+    };
+    switch (value[0].unicode()) {
+    case '?':
+        return allowProjectDir ? inside(folders.projectDir) : value;
     case '*':
-        return withSlash(folders.onlineDir) + rest;
+        return inside(folders.onlineDir);
     case '|':
-        return withSlash(folders.programDir) + rest;
+        return inside(folders.programDir);
     default:
         return value;
     }

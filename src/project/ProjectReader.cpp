@@ -1,5 +1,7 @@
 #include "project/ProjectReader.h"
 
+#include "widgets/FormSupport.h"
+
 #include "core/FolderUtils.h"
 #include "core/JsonNumber.h"
 #include "core/Log.h"
@@ -599,6 +601,74 @@ int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
     return std::min(result, kMaxTracksPerType);
 }
 
+namespace {
+int countItems(const QJsonArray& timeline);
+
+// A refusal's text in the language in use; the English one where no language file is read.
+QString refusalText(const char* key, const char* english) {
+    const QString text = FormText(QStringLiteral("frmMain"), QLatin1String(key));
+    return text.isEmpty() || text == QLatin1String("???") ? QString::fromUtf8(english) : text;
+}
+} // namespace
+
+QString ProjectFileTooLargeText(qint64 bytes) {
+    // Megabytes with two decimals rounded up: a file past the limit never reads as the limit.
+    constexpr qint64 kMiB = 1024 * 1024;
+    const qint64 hundredths = (bytes * 100 + kMiB - 1) / kMiB;
+    const QString size =
+        QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    return refusalText("strProjectFileTooLarge",
+                       "The project file is %1 MB; project files of up to %2 MB can be opened.")
+        .replace(QStringLiteral("%1"), size)
+        .replace(QStringLiteral("%2"), QString::number(kMaxProjectFileBytes / kMiB));
+}
+
+QString ProjectTooManyItemsText(int items) {
+    return refusalText("strProjectTooManyItems",
+                       "The project holds %1 items; projects of up to %2 items can be opened.")
+        .replace(QStringLiteral("%1"), QString::number(items))
+        .replace(QStringLiteral("%2"), QString::number(kMaxProjectItems));
+}
+
+LoadResult CheckProjectFile(const QString& file) {
+    LoadResult r;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        r.status = LoadStatus::NoFile;
+        return r;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.status = LoadStatus::Unreadable;
+        r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
+        return r;
+    }
+    if (f.size() > kMaxProjectFileBytes) {
+        r.status = LoadStatus::TooLarge;
+        r.error = ProjectFileTooLargeText(f.size());
+        return r;
+    }
+    QString error;
+    const QJsonDocument json = ParseProjectText(f.readAll(), &error);
+    if (json.isNull()) {
+        r.status = LoadStatus::Invalid;
+        r.error = error;
+        return r;
+    }
+    const QJsonValue timeline = json.object().value(QLatin1String("TimeLine"));
+    if (!timeline.isUndefined() && !timeline.isArray()) {
+        r.status = LoadStatus::BadTimeLine;
+        r.error = QStringLiteral("The project file holds no track list.");
+        return r;
+    }
+    if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
+        r.status = LoadStatus::TooLarge;
+        r.error = ProjectTooManyItemsText(items);
+        return r;
+    }
+    r.status = LoadStatus::Loaded;
+    return r;
+}
+
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     LoadResult r;
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -613,11 +683,7 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     }
     if (f.size() > kMaxProjectFileBytes) {
         r.status = LoadStatus::TooLarge;
-        r.error =
-            QStringLiteral("The project file \"%1\" is %2 MB; project files of up to %3 MB can be opened.")
-                .arg(file)
-                .arg(f.size() / (1024 * 1024))
-                .arg(kMaxProjectFileBytes / (1024 * 1024));
+        r.error = ProjectFileTooLargeText(f.size());
         return r;
     }
     const QByteArray bytes = f.readAll();
@@ -655,8 +721,9 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
         LoadResult refused;
         refused.status = LoadStatus::Invalid;
-        refused.error =
-            QStringLiteral("The project file holds a number its field cannot take (%1).").arg(problem);
+        refused.error = refusalText("strProjectNumberOutOfRange",
+                                    "The project file holds a number its field cannot take (%s).")
+                            .replace(QStringLiteral("%s"), problem);
         return refused;
     }
     return r;
@@ -717,9 +784,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
 
     if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
         r.status = LoadStatus::TooLarge;
-        r.error = QStringLiteral("The project holds %1 items; projects of up to %2 items can be opened.")
-                      .arg(items)
-                      .arg(kMaxProjectItems);
+        r.error = ProjectTooManyItemsText(items);
         return r;
     }
 

@@ -59,6 +59,13 @@ QByteArray DecodeProjectText(const QByteArray& bytes);
 QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error);
 
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& env);
+// The checks a file passes before the open project is given up for it: readable, within the
+// size limit, a JSON object, a track list if any, and no more items than the limit. Loaded when
+// it passes; NoFile for no file; otherwise the refusal with its reason, as ReadProjectFile gives.
+LoadResult CheckProjectFile(const QString& file);
+// The refusals' texts in the language in use.
+QString ProjectFileTooLargeText(qint64 bytes);
+QString ProjectTooManyItemsText(int items);
 LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env);
 
 // How many effect (lineType 2) or sticker (lineType 6) tracks the upgrade needs.

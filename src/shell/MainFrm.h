@@ -133,7 +133,9 @@ public:
     void popFile_SaveProjectClick(QObject* Sender);
     void popFile_SaveAsClick(QObject* Sender); // asks for a file, then SaveProjectAs
     // Opens a project file through the gate; false when the open project could not be
-    // saved (the user was told) or the file does not exist.
+    // saved (the user was told) or the file does not exist. A file the loader would refuse
+    // (unreadable, damaged, past the limits) is refused first, with a message, and the open
+    // project stays open; that counts as handled (true), as a load ending in a refusal does.
     bool OpenProjectFile(const QString& strFile);
     // Writes the project to file, which becomes the project file; false when it failed (told).
     bool SaveProjectAs(const QString& strFile);
@@ -625,6 +627,11 @@ private:
     bool m_bEditing = false;
     bool m_bExitRequested = false; // the exit command: close for good, not back to the start page
     QPointer<TStartPage> m_startPage;
+    // A project handed over by a second start, kept until it can be opened: while the start-up
+    // runs, a load is under way or a dialog of ours works on the open project. The latest wins.
+    QString m_strHandedOverProject;
+    QTimer* m_TimerHandedOver = nullptr;
+    void openHandedOverProject();
     bool m_bFirstRun = false;       // the first run for this user: the start page installs the sample
     bool m_bClosingToStart = false; // a project closed back to the start page is listed as a draft
     bool m_bClosed = false;         // the close stage ran

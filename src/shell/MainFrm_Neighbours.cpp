@@ -218,26 +218,48 @@ void TfrmMain::ClosePlayBar() {
 bool TfrmMain::event(QEvent* e) {
     if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {
         WriteLog(QStringLiteral("---------------WMOPENPROJECT"));
-        const TInstanceShareData* view = InstanceView();
+        TInstanceShareData* view = InstanceView();
         if (!view)
             return true;
         const QString path = InstancePath(*view);
+        StoreInstancePath(*view, QString()); // taken: a later word does not bring it back
         if (!QFileInfo(path).isFile())
             return true;
         WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
         if (!pj::HasProjectExtension(path))
             return true;
-        if (m_startPage && m_startPage->isVisible()) {
-            // Either start page closes and the editor opens the project.
-            m_startPage->OpenHandedProject(path);
-        } else if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-            // The export dialog, a packing, an aspect change or a load works on this project
-            // meanwhile: it is not replaced under them.
-            WriteLog(QStringLiteral("WMOPENPROJECT ignored while %1 is open").arg(modal->objectName()));
-        } else {
-            OpenProjectFile(path);
-        }
+        m_strHandedOverProject = path;
+        openHandedOverProject();
         return true;
     }
     return QWidget::event(e);
+}
+
+void TfrmMain::openHandedOverProject() {
+    if (m_strHandedOverProject.isEmpty() || m_bClosed)
+        return;
+    if (m_startPage && m_startPage->isVisible()) {
+        // Either start page closes and the editor opens the project.
+        m_startPage->OpenHandedProject(std::exchange(m_strHandedOverProject, QString()));
+        return;
+    }
+    // The start-up has not reached the editor yet, a load runs, or the export dialog, a packing,
+    // an aspect change works on the open project: it is not replaced under them, and the handed
+    // project waits until they are done.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!m_bEditing || pj::IsLoadingProject() || (modal && modal != this)) {
+        if (!m_TimerHandedOver) {
+            m_TimerHandedOver = new QTimer(this);
+            m_TimerHandedOver->setSingleShot(true);
+            m_TimerHandedOver->setInterval(200);
+            connect(m_TimerHandedOver, &QTimer::timeout, this, &TfrmMain::openHandedOverProject);
+        }
+        if (!m_TimerHandedOver->isActive()) {
+            WriteLog(QStringLiteral("WMOPENPROJECT kept until the editor is free: %1")
+                         .arg(m_strHandedOverProject));
+            m_TimerHandedOver->start();
+        }
+        return;
+    }
+    OpenProjectFile(std::exchange(m_strHandedOverProject, QString()));
 }

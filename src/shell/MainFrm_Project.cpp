@@ -25,6 +25,7 @@
 #include "project/ProjectNameLook.h"
 #include "project/ProjectNaming.h"
 #include "project/ProjectPaths.h"
+#include "project/ProjectReader.h"
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
@@ -440,6 +441,16 @@ void TfrmMain::popFile_OpenProjectClick(QObject*) {
 bool TfrmMain::OpenProjectFile(const QString& strFile) {
     if (pj::IsLoadingProject() || strFile.isEmpty() || !QFileInfo(strFile).isFile())
         return false;
+    // A file that would be refused is refused before the open project is saved and closed for
+    // it: the open project stays as it is.
+    const pj::LoadResult check = pj::CheckProjectFile(strFile);
+    if (check.status != pj::LoadStatus::Loaded) {
+        WriteLog(QStringLiteral("[LoadProject]refused before closing the open project: %1").arg(check.error));
+        ShowMessageTip(this,
+                       tr2("frmMain", "strLoadProjectFailed").replace(QStringLiteral("%s"), check.error),
+                       MSGTIP_TYPE_OK);
+        return true;
+    }
     // The open project is written to its own file first; only then does the current file
     // become the one being opened.
     if (!IsCanLoadNewProject(true)) {

@@ -1,7 +1,10 @@
 #include "shell/ProjectStore.h"
 
+#include "core/FolderUtils.h"
+
 #include "core/DialogFolders.h"
 #include "core/NewFileWrite.h"
+#include "export/ExportLeftovers.h"
 #include "project/ProjectArchive.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
@@ -10,6 +13,7 @@
 #include "timeline/TrackRows.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,9 +62,23 @@ QString ProjectDialogFolder() {
 }
 
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir) {
-    RemoveStaleWriteTemps(configDir,
-                          {QStringLiteral("*.ini"), QStringLiteral("*.js"), QStringLiteral("*.json")});
+    // The configuration folder and every folder below it (favourites, catalogue caches, drafts).
+    const QStringList listPatterns{QStringLiteral("*.ini"), QStringLiteral("*.js"), QStringLiteral("*.json")};
+    RemoveStaleWriteTemps(configDir, listPatterns);
+    if (!configDir.isEmpty()) {
+        QDirIterator sub(configDir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+        while (sub.hasNext()) {
+            const QString folder = sub.next();
+            if (!QFileInfo(folder).isSymLink())
+                RemoveStaleWriteTemps(folder, listPatterns);
+        }
+    }
     RemoveStaleWriteTemps(saveDir, {QStringLiteral("*.pve")});
+    // Exports killed or crashed midway, in the export folder and the save folder (its default).
+    ex::RemoveStaleExportFiles({g_ExportDialogFields.edSaveDir, saveDir});
     // Packings killed midway: their work folders and the partial archives beside their targets.
     pj::RemoveStaleArchiveWork(QDir::tempPath());
+    // Then the work folders of runs that ended without removing theirs.
+    RemoveUnheldWorkFolders(QDir::tempPath());
 }

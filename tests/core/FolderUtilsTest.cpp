@@ -120,6 +120,40 @@ TEST(FolderUtils, TempFoldersArePrivateAndUnique) {
     EXPECT_EQ(QFileInfo(QDir(a).absolutePath()).path(), QDir(tmp.path()).absolutePath());
 }
 
+// The folders this process made stay held: the start-up sweep of another run removes only what
+// no live process holds (here, a folder left as a killed run leaves it), and nothing that is not
+// a work folder's name.
+TEST(FolderUtils, TheSweepRemovesOnlyUnheldWorkFolders) {
+    QTemporaryDir tmp;
+    EnvGuard env("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString mine = GetTempFolder();
+    ASSERT_FALSE(mine.isEmpty());
+    touch(mine + "inside.png");
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("gs_Qw12Er/sub"));
+    touch(tmp.filePath("gs_Qw12Er/sub/caption.png"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("gs_too_long_name"));
+    ASSERT_TRUE(QFile::link(tmp.filePath("gs_too_long_name"), tmp.filePath("gs_Lk34Mn")));
+    EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("gs_Qw12Er")));
+    EXPECT_TRUE(QFileInfo::exists(mine + "inside.png"));
+    EXPECT_TRUE(QFileInfo(tmp.filePath("gs_too_long_name")).isDir());
+    EXPECT_TRUE(QFileInfo(tmp.filePath("gs_Lk34Mn")).isSymLink());
+    // No half-made folder is left under the name the sweep never looks at.
+    EXPECT_TRUE(QDir(tmp.path()).entryList({"gsnew_*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    // The work folder, removed (as the close does) and needed again, is made again held.
+    const QString savedWork = g_strTempWorkDir;
+    g_strTempWorkDir.clear();
+    const QString work = GetTempWorkDir();
+    ASSERT_FALSE(work.isEmpty());
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    EXPECT_EQ(GetTempWorkDir(), work);
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 0);
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    g_strTempWorkDir = savedWork;
+}
+
 TEST(FolderUtils, WorkFolderNeverFallsBackToTheSharedTempFolder) {
     QTemporaryDir tmp;
     const QString notAFolder = tmp.filePath("file-not-folder");

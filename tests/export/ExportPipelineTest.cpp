@@ -19,12 +19,16 @@
 #include "timeline/TrackRows.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tl;
 
@@ -294,13 +298,25 @@ TEST_F(Export, CancellingRemovesThePartialFileAndProgressNeverGoesBack) {
 TEST_F(Export, AFullDiskIsAFailureAndLeavesNothing) {
     makeProject();
     const TVideoParam p = formatParam("MP4");
-    // The output path leads to a device that is always full.
     const QString path = out("full.mp4");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
-    const int32_t ret = run(p, path);
+    int32_t ret = 0;
+    {
+        // No file may grow: every write fails as on a full disk.
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved;
+        full.rlim_cur = 0;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        ret = run(p, path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
     EXPECT_NE(ret, 1);
-    EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(
+        QDir(QFileInfo(path).absolutePath()).entryList({"*.partial"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "nothing is left beside it either";
 }
 
 TEST_F(Export, AnUnwritableFolderIsAFailure) {

@@ -243,11 +243,32 @@ TEST(AddFileCommand, SimultaneousRunsKeepEveryEntry) {
     EXPECT_FALSE(QFile::exists(list + ".lock"));
 }
 
+// A writer killed while it took the list's lock left the lock file empty: the next run adds its
+// file at once rather than waiting and giving up.
+TEST(AddFileCommand, AnEmptyLockLeftByAKilledWriterIsNoLock) {
+    vetest::TempDir media;
+    ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
+    ASSERT_TRUE(vetest::makePicture(media.file("q.png"), 32, 32));
+    QTemporaryDir home;
+    const QProcessEnvironment env = addFileEnvironment(home.path());
+    ASSERT_EQ(runTogether(env, {{"/addfile", q(media.file("p.png"))}}).front().exitCode, 0);
+    const QString list = findMediaList(home.path());
+    ASSERT_FALSE(list.isEmpty());
+    writeFile(list + ".lock", QByteArray());
+    const RunResult r = runTogether(env, {{"/addfile", q(media.file("q.png"))}}).front();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains("added to the media list")) << r.log.toStdString();
+    EXPECT_EQ(readMediaList(list).size(), 2);
+}
+
 // Exit codes stay 1/0; the log says which outcome each run was.
 TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
     vetest::TempDir media;
     ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
     writeFile(q(media.file("noise.mp4")), QByteArray(4096, '\x5a'));
+    ASSERT_EQ(::mkfifo(media.file("pipe.mp4").c_str(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", q(media.file("zero.png"))));
     QTemporaryDir home;
     const QProcessEnvironment env = addFileEnvironment(home.path());
     struct Case {
@@ -259,6 +280,10 @@ TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
         {{"/addfile", q(media.file("missing.png"))}, 0, "refused: no such file"},
         {{"/addfile"}, 0, "refused: no such file"},
         {{"/addfile", q(media.file("noise.mp4"))}, 0, "refused: not a media file"},
+        // Things that exist but are no files are named for what they are, never "no such file".
+        {{"/addfile", q(media.file("pipe.mp4"))}, 0, "refused: not a regular file"},
+        {{"/addfile", q(media.file("zero.png"))}, 0, "refused: not a regular file"},
+        {{"/addfile", q(media.path())}, 0, "refused: not a regular file"},
         {{"/addfile", q(media.file("p.png"))}, 0, "media list created"},
         {{"/addfile", q(media.file("p.png"))}, 1, "added to the media list"},
     };

@@ -2,6 +2,7 @@
 #include "MediaTestSupport.h"
 #include "media/LoadFileFrm.h"
 #include "media/MediaListFile.h"
+#include "media/ThreadLoadFiles.h"
 #include "media/TileRules.h"
 #include "support/TestMedia.h"
 
@@ -13,11 +14,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace mdtest;
 
@@ -164,6 +173,81 @@ TEST(LocalMediaList, CancelKeepsTheTilesMadeAndSavesThem) {
     EXPECT_EQ(list.tiles().size(), 1);
     EXPECT_EQ(readJson(list.ListFile()).value("MaterialList").toArray().size(), 1);
     EXPECT_EQ(g_ThreadLoadFiles, nullptr);
+}
+
+// Turns the reported file into a named pipe once the import has checked it, as a file that
+// changes under the import, or one on a folder that stops answering, would: the worker then waits
+// inside its read.
+class PipeSwappingList : public TLocalMediaList {
+public:
+    QString swapName;
+    QPointer<TThreadLoadFiles> worker;
+    void ReportProgress(int nPercent, const QString& strFile) override {
+        TLocalMediaList::ReportProgress(nPercent, strFile);
+        if (!strFile.endsWith(swapName) || worker)
+            return;
+        worker = g_ThreadLoadFiles.data();
+        QFile::remove(strFile);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(strFile).constData(), 0600), 0);
+    }
+};
+
+// The import window's Cancel ends an import whose worker waits inside a file: the window closes,
+// the tile made before stays and is saved, and the worker, once its read returns, adds nothing and
+// goes away by itself.
+TEST(LocalMediaList, CancelEndsAnImportThatWaitsInsideAFile) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    QTemporaryDir cfg, media;
+    const QString first = media.filePath("b.png"),
+                  waits = media.filePath("a.png"); // b first: the walk runs from the end
+    ASSERT_TRUE(QFile::copy(q(m.png), first));
+    ASSERT_TRUE(QFile::copy(q(m.png), waits));
+    PipeSwappingList list;
+    list.SetConfigDir(cfg.path());
+    list.swapName = "/a.png";
+    list.SetFailureListHandler([](const QStringList&) { return false; });
+
+    // Once the worker has the pipe open (a writer's open then succeeds) it waits in a read while
+    // the writer stays: then the user presses Cancel.
+    int writer = -1;
+    bool cancelled = false, guardFired = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (writer < 0 && list.worker)
+            writer = ::open(QFile::encodeName(waits).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0 && !cancelled) {
+            cancelled = true;
+            auto* cancel = list.LoadFileForm()->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+    QTimer guard; // a hang guard, not a speed goal: lets the read return so that the case ends
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        if (writer >= 0)
+            ::close(std::exchange(writer, -1));
+    });
+    guard.start(30000);
+    list.ImportFiles({first, waits});
+    poll.stop();
+    guard.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(guardFired) << "Cancel did not end the import while the worker waited";
+    EXPECT_EQ(g_ThreadLoadFiles, nullptr);
+    EXPECT_FALSE(list.LoadFileForm()->isVisible());
+    ASSERT_EQ(list.tiles().size(), 1);
+    EXPECT_EQ(list.tiles().first()->strMaterialPath(), first);
+    EXPECT_EQ(readJson(list.ListFile()).value("MaterialList").toArray().size(), 1);
+
+    // The read returns: the worker ends without touching the list and deletes itself.
+    if (writer >= 0)
+        ::close(writer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.worker.isNull(); }, 30000));
+    EXPECT_EQ(list.tiles().size(), 1);
 }
 
 TEST(LocalMediaList, ListLoadsAtStartAndRemovalSaves) {

@@ -214,6 +214,18 @@ TEST(ProjectPaths, PrefixesOnlyAtTheStart) {
     EXPECT_EQ(ResolvePath("/home/u/what?*|.mp4", f, true), "/home/u/what?*|.mp4");
 }
 
+// Every prefix reads inside its own folder only: a path that climbs out stays unresolved (a
+// missing file); one that climbs and comes back in is read.
+TEST(ProjectPaths, NoPrefixLeadsOutOfItsFolder) {
+    const PathFolders f{"/cfg/Net Materials/", "/prog/", "/proj/"};
+    for (const char* out : {"|../etc/passwd", "|TextStyle/../../x.json", "|..\\..\\x.json", "*../../x.png",
+                            "*a/../../Net Materialsx/b.png", "?Material/../../x.mp4", "|.."}) {
+        EXPECT_EQ(ResolvePath(out, f, true), QString::fromUtf8(out)) << out;
+    }
+    EXPECT_EQ(ResolvePath("|TextStyle/../Masks/m.png", f, false), "/prog/TextStyle/../Masks/m.png");
+    EXPECT_EQ(ResolvePath("*a/../b.png", f, false), "/cfg/Net Materials/a/../b.png");
+}
+
 TEST(ProjectVersion, VersionTableAndUpgrades) {
     struct Case {
         const char* text;

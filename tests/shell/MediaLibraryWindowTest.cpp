@@ -7,15 +7,19 @@
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
 #include "shell/MainFrm.h"
+#include "shell/MainMenuItems.h"
 #include "shell/StartWindowAnswerer.h"
+#include "support/FileDialogAnswer.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -26,8 +30,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +148,102 @@ protected:
 };
 
 } // namespace
+
+// A named pipe chosen with File > Import files (Ctrl+I), links to /dev/zero and /dev/urandom and a socket
+// dropped on the list, and a pipe in an imported folder: none is opened (a probe would wait on it for ever),
+// each is in the failure list with its reason, and the pictures beside them are imported.
+TEST_F(MediaLibraryWindow, PipesDevicesAndSocketsAreRefusedWithTheirReasonOnEveryWayIn) {
+    const QString fifo = media.filePath("stream.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should the import open the pipe after all, a writer comes and goes so that the case ends.
+    QTimer release;
+    bool released = false;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        for (const QString& pipe : {fifo, media.filePath("folder/piped.mp4")}) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                released = true;
+                ::close(fd);
+            }
+        }
+        release.start(1000);
+    });
+    release.start(30000); // a hang guard, not a speed goal
+
+    // The import command, its open dialog answered with the pipe.
+    QPointer<QFileDialog> answered;
+    bool opened = false;
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog != answered) {
+            answered = dialog;
+            opened = true;
+            vetest::answerFileDialog(dialog, fifo);
+        }
+    });
+    dialogs.start(20);
+    w->OnMenuCommand(menus::Command::ImportFiles); // File > Import files (Ctrl+I)
+    dialogs.stop();
+    ASSERT_TRUE(opened) << "the command opened the import dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.failedLists.isEmpty(); }, 60000));
+    const QString reason = FormText(QStringLiteral("frmAddFileFailed"), QStringLiteral("strNotRegularFile"));
+    ASSERT_NE(reason, QStringLiteral("???"));
+    EXPECT_TRUE(answers.failedLists.last().contains(fifo + " (" + reason + ")"))
+        << answers.failedLists.last().toStdString();
+    EXPECT_FALSE(released) << "the import opened the pipe";
+    EXPECT_TRUE(w->sbVideoList->tiles().isEmpty());
+
+    // Dropped: links to devices, a socket, beside a picture.
+    const QString zero = media.filePath("zero.mp4"), noise = media.filePath("noise.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), noise));
+    const QString socketPath = media.filePath("s.mp4");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QString still = picture("still.png");
+    importByDrop({zero, noise, socketPath, still}, 1);
+    ::close(sock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.failedLists.size() == 2; }, 10000));
+    for (const QString& path : {zero, noise, socketPath})
+        EXPECT_TRUE(answers.failedLists.last().contains(path + " (" + reason + ")"))
+            << answers.failedLists.last().toStdString();
+    EXPECT_FALSE(answers.failedLists.last().contains(still));
+
+    // A folder holding a pipe.
+    ASSERT_TRUE(QDir(media.path()).mkpath("folder"));
+    const QString piped = media.filePath("folder/piped.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped).constData(), 0600), 0);
+    picture("folder/other.png", Qt::darkRed);
+    w->sbVideoList->ImportFolder(media.filePath("folder"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.failedLists.size() == 3; }, 10000));
+    EXPECT_TRUE(answers.failedLists.last().contains(piped + " (" + reason + ")"))
+        << answers.failedLists.last().toStdString();
+    EXPECT_EQ(w->sbVideoList->tiles().size(), 2);
+    EXPECT_FALSE(released) << "the import opened a pipe";
+}
+
+// A writer killed while it took the media list's lock leaves an empty lock file: the list is
+// written at once all the same, by the window and by an "/addfile" run alike.
+TEST_F(MediaLibraryWindow, AnEmptyLockLeftByAKilledWriterDoesNotHoldTheListUp) {
+    const QString list = w->sbVideoList->ListFile();
+    QFile left(list + ".lock");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    const QString still = picture("still.png");
+    importByDrop({still}, 1);
+    QFile saved(list);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(QFileInfo(still).fileName().toUtf8()));
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('\n').toStdString();
+}
 
 // A tile whose file went away tells so in the program's message box, whether the file is found
 // missing when the tile is pressed (the list) or when its preview opens (the player).

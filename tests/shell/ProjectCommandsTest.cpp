@@ -2,6 +2,7 @@
 // progress window and the engine scenes it builds, the close-then-open order, drafts, the
 // restore after a crash, save as and the title-bar rename.
 #include "clipedit/ClipEditPanel.h"
+#include "core/DataPaths.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
@@ -44,6 +45,7 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -57,8 +59,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,12 +104,17 @@ int clipsIn(const QString& project) {
 // dialogAnswer (cancelled when empty), noting the folder each file dialog opened in.
 class Answerer {
 public:
+    bool wholeTexts = true; // every message box showed its text whole
     Answerer() {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
                 texts << box->lblInfo->text();
+                // Every line of the text within its label, and the label within the box.
+                const QLabel* info = box->lblInfo;
+                wholeTexts = wholeTexts && info->heightForWidth(info->width()) <= info->height() &&
+                             box->rect().contains(info->geometry());
                 box->btnYesClick();
             } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
                 if (m_pageOpening) {
@@ -973,6 +986,24 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
         << "kept as the file had it";
 }
 
+// The program folder's prefix "|" reads inside the program's folder only: a clip named
+// "|../../…" that climbs out to a real file is a missing clip.
+TEST_F(ProjectCommands, TheProgramFoldersPrefixNeverLeadsOutOfIt) {
+    start();
+    const QString outside = saves.filePath("outside.mp4");
+    QFile::copy(clips[1], outside);
+    const QString climb = QLatin1Char('|') + QDir(ProgramDataDir()).relativeFilePath(outside);
+    ASSERT_TRUE(climb.startsWith("|../")) << climb.toStdString();
+    const QString project = saves.filePath("Climbs.pve");
+    writeProject(project, {clips[0], climb});
+    ASSERT_TRUE(w->OpenProjectFile(project));
+    ASSERT_EQ(mainClips(w), 2);
+    EXPECT_NE(vetest::mediaHandle(mainRow(w)->lstItem->at(0)), nullptr);
+    EXPECT_EQ(vetest::mediaHandle(mainRow(w)->lstItem->at(1)), nullptr)
+        << "a path out of the folder is a missing file";
+    EXPECT_NE(mainRow(w)->lstItem->at(1)->strMaterialPath(), outside);
+}
+
 // A project past the loader's limits, or holding a number its field cannot take, is refused when
 // opened from the window, with a message that says why; the editor stays usable and empty.
 TEST_F(ProjectCommands, ProjectsPastTheLimitsOrOutOfRangeAreRefusedWithAMessage) {
@@ -990,7 +1021,7 @@ TEST_F(ProjectCommands, ProjectsPastTheLimitsOrOutOfRangeAreRefusedWithAMessage)
     } cases[] = {{tooMany, QString::number(pj::kMaxProjectItems)}, {outOfRange, "TotalTime"}};
     for (const Case& c : cases) {
         answerer.texts.clear();
-        ASSERT_TRUE(w->OpenProjectFile(c.path));
+        w->OpenProjectFile(c.path); // refused before or while it is read
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !pj::IsLoadingProject() && !answerer.texts.isEmpty(); }, 20000))
             << c.path.toStdString();
@@ -1001,6 +1032,58 @@ TEST_F(ProjectCommands, ProjectsPastTheLimitsOrOutOfRangeAreRefusedWithAMessage)
         EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(c.path))
             << "not opened";
     }
+}
+
+// A project that would be refused is refused before the open one is saved and closed for it: the
+// open project stays open, unsaved changes and all, and the message says why in the interface's
+// language, laid out whole.
+TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
+    start();
+    const QString open = saves.filePath("Open.pve");
+    writeProject(open, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(open));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 20000));
+    ASSERT_EQ(mainClips(w), 2);
+    g_bProjectChanged = true; // an edit not yet saved
+    const QByteArray before = readTextFile(open);
+
+    const QString big = saves.filePath("Big.pve"), many = saves.filePath("Many.pve"),
+                  broken = saves.filePath("Broken.pve"), shape = saves.filePath("Shape.pve");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(pj::kMaxProjectFileBytes + 1)); // one byte past the limit
+    }
+    QByteArray items;
+    for (int i = 0; i <= pj::kMaxProjectItems; ++i)
+        items += i ? ",{}" : "{}";
+    writeTextFile(many, "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[" + items + "]}]}");
+    writeTextFile(broken, "{\"TimeLine\":[");
+    writeTextFile(shape, "{\"TimeLine\":7}");
+    const struct {
+        QString path;
+        QString said;
+    } cases[] = {
+        {big, "64.01 MB"}, {many, QString::number(pj::kMaxProjectItems + 1)}, {broken, ""}, {shape, ""}};
+    for (const auto& c : cases) {
+        answerer.texts.clear();
+        EXPECT_TRUE(w->OpenProjectFile(c.path)) << c.path.toStdString(); // handled: refused with a message
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !pj::IsLoadingProject() && !answerer.texts.isEmpty(); }, 20000))
+            << c.path.toStdString();
+        EXPECT_TRUE(answerer.texts.join('|').contains(c.said)) << answerer.texts.join('|').toStdString();
+        EXPECT_EQ(g_strProjectFile, open) << c.path.toStdString();
+        EXPECT_EQ(mainClips(w), 2) << c.path.toStdString();
+        EXPECT_TRUE(g_bProjectChanged) << "the open project was neither saved nor closed";
+        EXPECT_EQ(readTextFile(open), before);
+    }
+    // In the Chinese interface the size limit speaks Chinese.
+    answerer.texts.clear();
+    w->OpenProjectFile(big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
+    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("项目文件大小为 64.01 MB")))
+        << answerer.texts.first().toStdString();
+    EXPECT_TRUE(answerer.wholeTexts) << "the message is laid out whole";
 }
 
 // What a packing killed in an earlier run left (its work folder and the partial archive beside
@@ -1019,6 +1102,67 @@ TEST_F(ProjectCommands, AKilledPackingsLeftoversGoAtStartUp) {
     qputenv("TMPDIR", savedTmp);
     EXPECT_FALSE(QFileInfo::exists(partial)) << "the partial archive goes";
     EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes";
+}
+
+// The work folders of runs that crashed or were killed go at start-up, those a live process holds
+// stay; temporary files of killed writes go from the configuration folder's subfolders too, and
+// the unfinished file of a killed export from the export folder.
+TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
+    // Written with their folders.
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeTextFile(path, bytes);
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    };
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString crashed = tmp.filePath("gs_Ab12Cd"), live = tmp.filePath("gs_Zz98Yy");
+    for (const QString& run : {crashed, live})
+        put(run + "/TextPictures/caption.png", "a drawn caption");
+    put(tmp.filePath("gs_notours/keep.txt"), "not a work folder's name");
+    // Another live run holds its folder, as every run holds its own.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // goes with the test, whatever happens to it
+        const int fd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+    const QString config = GetConfigDir();
+    const QString favTemp = config + "Favorites/Text.json.AbC123",
+                  deepTemp = config + "Net Materials/a/list.json.x1Y2z3",
+                  favMine = config + "Favorites/notes.txt.AbC123";
+    for (const QString& f : {favTemp, deepTemp, favMine})
+        put(f, "{\"half");
+    // An export killed midway, in the save folder (where exports go unless told otherwise).
+    const QString killedExport = saves.filePath("Trip.mp4.Ab12Cd.partial"),
+                  usersOwn = saves.filePath("Trip.partial");
+    put(killedExport, "an mp4 without its index");
+    put(usersOwn, "the user's");
+
+    start();
+    qputenv("TMPDIR", savedTmp);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_FALSE(QFileInfo::exists(crashed)) << "a crashed run's work folder goes";
+    EXPECT_TRUE(QFileInfo::exists(live + "/TextPictures/caption.png")) << "a live run's stays";
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("gs_notours/keep.txt")));
+    EXPECT_FALSE(QFileInfo::exists(favTemp));
+    EXPECT_FALSE(QFileInfo::exists(deepTemp));
+    EXPECT_TRUE(QFileInfo::exists(favMine)) << "not one of ours";
+    EXPECT_FALSE(QFileInfo::exists(killedExport)) << "a killed export's unfinished file goes";
+    EXPECT_TRUE(QFileInfo::exists(usersOwn));
 }
 
 // This process as the running editor that "/addfile" runs tell of their files, as the program's
@@ -1052,6 +1196,72 @@ private:
     if (run.exitStatus() != QProcess::NormalExit)
         return ::testing::AssertionFailure() << run.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// The program started a second time with a project ("vantelo file.pve") while this editor runs:
+// true when that start handed over and ended with exit code 0.
+::testing::AssertionResult runSecondStart(const QString& project) {
+    QProcess run;
+    run.start(VANTELO_PROGRAM, {project});
+    if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000)) {
+        run.kill();
+        run.waitForFinished();
+        return ::testing::AssertionFailure() << "the second start did not end";
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return ::testing::AssertionFailure() << run.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A project handed over by a second start while a dialog of the editor is open is kept, and
+// opened once the dialog has closed.
+TEST_F(ProjectCommands, AProjectHandedOverWhileADialogIsOpenOpensWhenItCloses) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString handed = saves.filePath("Handed.pve");
+    writeProject(handed, {clips[0], clips[1]});
+
+    QDialog dialog(w); // as the export dialog stands over the editor
+    bool handedOver = false, stillClosed = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        handedOver = runSecondStart(handed);
+        // The word has arrived (it is posted before the second start is answered) and waits.
+        QCoreApplication::processEvents();
+        QTest::qWait(300);
+        stillClosed = g_strProjectFile != handed;
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(stillClosed) << "not opened under the dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == handed && !pj::IsLoadingProject(); }, 20000))
+        << "the handed-over project was dropped";
+    EXPECT_EQ(mainClips(w), 2);
+    SetInstanceMainWindow(nullptr);
+}
+
+// Two starts at the same moment, each with a project: the second hands its project over while the
+// first is still starting with its own; both are opened, the handed-over one last, and it stays.
+TEST_F(ProjectCommands, AProjectHandedOverWhileTheEditorStartsIsOpened) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    const QString own = saves.filePath("Own.pve"), handed = saves.filePath("Early.pve");
+    writeProject(own, {clips[0], clips[1]});
+    writeProject(handed, {clips[2]});
+    w = new TfrmMain(QStringList{own});
+    SetInstanceMainWindow(w);
+    w->FormShow(); // the start-up runs deferred
+    ASSERT_FALSE(w->isEditing());
+    ASSERT_TRUE(runSecondStart(handed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == handed && !pj::IsLoadingProject(); }, 20000))
+        << "the handed-over project was dropped; open: " << g_strProjectFile.toStdString();
+    QTest::qWait(500); // nothing replaces it afterwards
+    EXPECT_EQ(g_strProjectFile, handed);
+    EXPECT_EQ(mainClips(w), 1);
+    SetInstanceMainWindow(nullptr);
 }
 
 // "/addfile" run as a real second process while the editor runs: the editor hears of the file

@@ -5,6 +5,7 @@
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/encode/EncoderSettings.h"
 #include "videoengine/encode/ExportJob.h"
+#include "videoengine/encode/OutputTemp.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
@@ -277,4 +278,12 @@ int32_t rdVEEditPause(HVIRTUALVIDEO vv, int32_t bPause) {
     state->control.hold(bPause != 0);
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
+}
+
+int32_t rdVERemoveStaleExports(const char* folder) {
+    VE_GUARD_BEGIN
+    if (!folder || !*folder)
+        return 0;
+    return removeStaleOutputTemps(folder);
+    VE_GUARD_END(0)
 }

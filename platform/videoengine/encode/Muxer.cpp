@@ -6,6 +6,7 @@
 #include "videoengine/common/FfmpegUtil.h"
 #include "videoengine/common/YuvFromBgra.h"
 #include "videoengine/encode/EncoderGif.h"
+#include "videoengine/encode/OutputTemp.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -69,6 +70,7 @@ public:
     EncoderSettings settings;
     std::string error;
     FormatPtr format; // an output context: freed with avformat_free_context below
+    OutputTemp temp;  // what is written until it is whole; removed unless renamed to the target
     bool headerWritten = false;
     bool finished = false;
     int frameWidth = 0, frameHeight = 0;
@@ -364,8 +366,12 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
         return d->fail(VE_ERROR_CREATE_OUTPUT_FILE, "nothing to write into " + settings.path);
 
     if (!(oformat->flags & AVFMT_NOFILE)) {
+        // Written under a temporary name beside the target, renamed only once whole.
+        if (!d->temp.create(settings.path))
+            return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
+                           "cannot create " + settings.path + ": " + d->temp.error());
         // The path is a plain file name: no protocol prefix is interpreted.
-        const std::string url = "file:" + settings.path;
+        const std::string url = "file:" + d->temp.path();
         int ret = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0)
             return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
@@ -599,6 +605,15 @@ int Muxer::finish(bool drain) {
                            "cannot close " + d->settings.path + ": " + ffmpegErrorText(ret));
     }
     avformat_free_context(d->format.release());
+    if (!d->temp.path().empty()) {
+        if (drain && !code) {
+            if (!d->temp.commit())
+                code = d->fail(VE_ERROR_WRITE_FRAME,
+                               "cannot name the finished file " + d->settings.path + ": " + d->temp.error());
+        } else {
+            d->temp.discard();
+        }
+    }
     return code;
 }
 

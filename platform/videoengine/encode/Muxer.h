@@ -20,7 +20,7 @@ class MuxerPrivate;
 class Muxer {
 public:
     Muxer();
-    ~Muxer(); // a file still open is closed without its trailer
+    ~Muxer(); // a file still open is closed without its trailer and removed
     Muxer(const Muxer&) = delete;
     Muxer& operator=(const Muxer&) = delete;
 
@@ -56,8 +56,10 @@ public:
     int encodeTakenVideo();
     int writeAudio(const float* stereo48k, int frames);
 
-    // Drains the encoders (unless drain is false: then only what is written so far stays),
-    // writes the trailer and closes the file. Returns 0 or a notify code.
+    // Drains the encoders, writes the trailer, closes the file and, when all went well, gives it
+    // the target's name (the file is written under a temporary name beside it until then). With
+    // drain false (a failed or stopped export) the file is closed and removed: the target is never
+    // touched. Returns 0 or a notify code.
     int finish(bool drain);
 
     const std::string& error() const;

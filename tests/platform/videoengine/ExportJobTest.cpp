@@ -5,6 +5,7 @@
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
+#include "videoengine/encode/OutputTemp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,49 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ve;
 using vetest::OutputInfo;
 using vetest::probeOutput;
 
 namespace {
+
+// Every write past bytes fails (EFBIG, SIGXFSZ ignored), as on a full disk; put back when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -521,31 +559,116 @@ TEST(ExportJob, AnExceptionIsReportedAsWhatItWas) {
 }
 
 TEST(ExportJob, FullDiskIsAWriteFault) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     vetest::TempDir dir;
     const std::string path = dir.file("full.mp4");
-    std::filesystem::create_symlink("/dev/full", path);
     EncoderSettings s = smallSettings(path);
     ExportControl control;
-    const ExportResult r = runExport(s, 1000000, true, true, syntheticSources(160, 120), control);
+    ExportResult r;
+    {
+        const FileSizeLimit full(0); // no file may grow: every write fails as on a full disk
+        r = runExport(s, 1000000, true, true, syntheticSources(160, 120), control);
+    }
     EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
+    EXPECT_TRUE(filesIn(dir.path()).empty()) << "nothing is left, under the name or beside it";
 }
 
 TEST(ExportJob, AGifToAFullDiskFailsBeforeItsPalettePass) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     vetest::TempDir dir;
     const std::string path = dir.file("full.gif");
-    std::filesystem::create_symlink("/dev/full", path);
     EncoderSettings s = smallSettings(path);
     ExportSources sources = syntheticSources(160, 120);
     std::atomic<int> drawn{0};
     countPictures(sources, drawn);
     ExportControl control;
-    const ExportResult r = runExport(s, 2000000, true, false, sources, control);
+    ExportResult r;
+    {
+        const FileSizeLimit full(0);
+        r = runExport(s, 2000000, true, false, sources, control);
+    }
     EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
     EXPECT_EQ(drawn.load(), 0) << "no picture is drawn for a file that cannot be written";
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+// Not a case of its own: the export that AKilledExportLeavesNothingUnderItsName runs in a child
+// process and kills there (an hour long, it never ends on its own).
+TEST(ExportJob, ChildExportToBeKilled) {
+    const char* target = std::getenv("VANTELO_EXPORT_TO_KILL");
+    if (!target)
+        GTEST_SKIP() << "run by AKilledExportLeavesNothingUnderItsName";
+    const std::string path = target;
+    const bool gif = path.find(".gif") != std::string::npos, sound = path.find(".m4a") != std::string::npos;
+    EncoderSettings s = smallSettings(path);
+    ExportControl control;
+    runExport(s, 3600LL * 1000000, !sound, !gif, syntheticSources(160, 120), control);
+}
+
+// A killed export leaves no file under the user's name, only its temporary file beside it, which
+// a running export's sweep leaves alone while the writer lives and removes once it is gone; a
+// file of the user's under that name stays as it was.
+TEST(ExportJob, AKilledExportLeavesNothingUnderItsName) {
+    for (const char* name : {"killed.mp4", "killed.gif", "killed.m4a"}) {
+        vetest::TempDir dir;
+        const std::string target = dir.file(name);
+        const bool existing = std::string(name) == "killed.mp4";
+        if (existing) {
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("the user's own file", f);
+            std::fclose(f);
+        }
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("VANTELO_EXPORT_TO_KILL", target.c_str(), 1);
+            ::execl(self.c_str(), self.c_str(), "--gtest_filter=ExportJob.ChildExportToBeKilled", nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Until the child's file holds something (a hang guard, not a speed goal).
+        std::string partial;
+        for (int i = 0; i < 6000 && partial.empty(); ++i) {
+            for (const std::string& f : filesIn(dir.path()))
+                if (f != name && std::filesystem::file_size(dir.file(f)) > 0)
+                    partial = f;
+            if (partial.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(removeStaleOutputTemps(dir.path()), 0) << "a running export keeps its file";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_FALSE(partial.empty()) << name << ": the export wrote nothing beside its target";
+        EXPECT_EQ(partial.rfind(std::string(name) + ".", 0), 0u) << partial;
+        EXPECT_EQ(partial.substr(partial.size() - 8), ".partial") << partial;
+        if (existing) {
+            std::ifstream in(target);
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "the user's own file");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target)) << name << ": a file under the user's name";
+        }
+        EXPECT_EQ(removeStaleOutputTemps(dir.path()), 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(partial)));
+    }
+}
+
+// The sweep takes only files named as an export's temporary file, that no process holds.
+TEST(ExportJob, TheSweepTakesOnlyUnheldExportFiles) {
+    vetest::TempDir dir;
+    for (const char* f : {"a.mp4.Ab12Cd.partial", "a.mp4.partial", "a.mp4.Ab12C.partial", "notes.Ab12Cd.txt",
+                          "a.mp4.Ab-2Cd.partial"}) {
+        std::FILE* out = std::fopen(dir.file(f).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+    }
+    OutputTemp held;
+    ASSERT_TRUE(held.create(dir.file("b.mp4"))) << held.error();
+    EXPECT_EQ(removeStaleOutputTemps(dir.path()), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.mp4.Ab12Cd.partial")));
+    EXPECT_TRUE(std::filesystem::exists(held.path()));
+    EXPECT_EQ(filesIn(dir.path()).size(), 5u);
+    ASSERT_TRUE(held.commit());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("b.mp4")));
 }
 
 TEST(ExportJob, ProgressNeverGoesDown) {

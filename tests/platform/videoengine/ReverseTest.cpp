@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 using vetest::PatternClip;
@@ -111,7 +112,10 @@ TEST(Reverse, StopAndCloseFromAnotherThreadWhileEncoding) {
             EXPECT_EQ(rdVEMediaReverseClose(job), VE_RESULT_OK);
         }
         EXPECT_EQ(rdVEMediaReverseClose(job), VE_ERROR_INVALID_HANDLE);
-        EXPECT_TRUE(std::filesystem::remove(out)); // closed: the caller can delete it
+        // Written under a temporary name until whole: a stopped job leaves nothing under its name
+        // or beside it.
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only the source";
     }
 }
 
