@@ -4,13 +4,16 @@
 // once more as the finished load does) and the player's first frame. Goals: 5,000 items in under
 // 1 s and 20,000 in under 4 s from the file to the frame. Then the time spent inside PlayMaterial
 // and PauseMaterial (the bridge's own work per click; the goal is a constant, not one that grows
-// with the items) and the time from the play click to the first new frame. With --reopen it opens
-// and closes one project ten times and prints the memory left after each close.
+// with the items) and the time from the play click to the first new frame. With --reopen it opens,
+// edits and closes one project ten times as the main window closes it and prints the memory left
+// after each close (goal: within 100 MB of the start after ten).
 //
 // It checks that it measured what it names: the reader and the editor hold every item, the
 // bridge made a scene for each, and the first frame shows the clip (its white bar), not a black
 // picture. Otherwise it says so and exits with 1.
+#include "core/AllocatorRelease.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineEnvironment.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectTimelineBinding.h"
@@ -20,6 +23,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackRows.h"
+#include "timeline/UndoCellPool.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
@@ -112,7 +116,9 @@ double waitForFrame(PlayerWidget& player, const QElapsedTimer& since) {
 }
 
 // The project file of n clips on the main track, one after the other.
-QString writeProject(const QString& folder, const QString& clip, int items) {
+QString writeProject(const QString& folder, const QString& clip, int items,
+                     int width = vetest::PatternClip::kWidth, int height = vetest::PatternClip::kHeight,
+                     int64_t itemLength = kItemLength, int64_t clipLength = 2000000) {
     pj::ProjectDocument doc;
     pj::ProjectTrack main;
     main.type = pj::kTypeVideo;
@@ -121,24 +127,25 @@ QString writeProject(const QString& folder, const QString& clip, int items) {
         it.materialType = pj::kTypeVideo;
         it.media.strPath = clip;
         it.materialPath = clip;
-        it.media.nTotalTime = 2000000;
-        it.media.nWidth = vetest::PatternClip::kWidth;
-        it.media.nHeight = vetest::PatternClip::kHeight;
+        it.media.nTotalTime = clipLength;
+        it.media.nWidth = width;
+        it.media.nHeight = height;
         it.media.dbAspect = double(it.media.nWidth) / it.media.nHeight;
         it.media.bHasAudioTrack = -1;
         it.video.nFileType = pj::kTypeVideo;
         it.video.strPath = clip;
-        it.video.nStartTimeLine = i * kItemLength;
-        it.video.nEndTimeLine = it.video.nStartTimeLine + kItemLength;
+        it.video.nStartTimeLine = i * itemLength;
+        it.video.nEndTimeLine = it.video.nStartTimeLine + itemLength;
         it.video.nStartCutTime = 0;
-        it.video.nEndCutTime = kItemLength;
+        it.video.nEndCutTime = itemLength;
         it.video.nTotalTime = it.media.nTotalTime;
         it.displayText = QStringLiteral("clip.mp4");
         main.items.append(it);
     }
     doc.tracks.append(main);
-    doc.settings.totalTime = items * kItemLength;
-    const QString file = QStringLiteral("%1/project%2.pve").arg(folder).arg(items);
+    doc.settings.totalTime = items * itemLength;
+    const QString file =
+        QStringLiteral("%1/project%2x%3-%4.pve").arg(folder).arg(width).arg(height).arg(items);
     const pj::PathFolders folders{folder + "/online/", folder + "/program/", folder + "/"};
     if (!pj::WriteProjectFile(doc, file, folders, false).ok)
         return {};
@@ -262,19 +269,24 @@ double residentMb() {
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Opens the project of n items and closes it again ten times, as a user who goes back to the start
-// page between projects, and prints the resident memory after each close: as it is, and once the
-// C library has given back what it keeps free (malloc_trim). Memory that stays after the trim is
-// held by an owner that outlived its project.
+// Opens the project of n items, deletes one clip (an edit: the undo step and the room the editor
+// keeps ready for the next one) and closes it again ten times, as a user who goes back to the start
+// page between projects. The close is the main window's: the virtual video freed, the undo steps,
+// the copied items and the rows freed, then the release it runs before the start page shows
+// (ReleaseClosedProjectMemory). Prints the resident memory after each close, before and after that
+// release, and the memory left after ten projects against the start. It fails when a closed project
+// left an owner holding entries (the bridge's handles, the undo steps or their spare room).
 void reopen(int items, const QString& folder, const QString& clip) {
     const QString file = writeProject(folder, clip, items);
     if (file.isEmpty())
         return fail("the project file could not be written", items);
     malloc_trim(0);
     const double fresh = residentMb();
-    std::printf("%5d items  opened and closed ten times; resident memory before: %.0f MB\n", items, fresh);
+    std::printf("%5d items  opened, edited and closed ten times; resident memory before: %.0f MB\n", items,
+                fresh);
     double last = fresh;
     for (int round = 1; round <= 10; ++round) {
+        int handlesLeft = 0;
         {
             g_nSeekTime = 0;
             g_nTotalTime = 0;
@@ -302,25 +314,110 @@ void reopen(int items, const QString& folder, const QString& clip) {
             if (made != items || bridge.Handles().Count() < items ||
                 waitForClipAt(player, 0, since, blackFirst) < 0)
                 fail("an opened project did not hold its items or show the clip", items);
+            // One edit, and the idle turn after it in which the editor readies room for the next.
+            PTimeLineItem main = nullptr;
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->nType == Material_TYPE_VIDEO && r->lstItem && !r->lstItem->isEmpty())
+                    main = r;
+            if (main)
+                editor.DeleteItems({main->lstItem->at(main->lstItem->size() / 2)});
+            QCoreApplication::processEvents();
+            if (editor.g_ListAction.empty() || tl::largestSpareRoom() < size_t(items) / 2)
+                fail("the edit left no undo step or no room ready for the next", items);
+            // The main window's close, in its order.
             bridge.FreeVirualVideo();
+            handlesLeft = bridge.Handles().Count();
             TimelineEngine::setInstance(nullptr);
             editor.FreeActionSteps();
+            editor.ClearCopyList();
             rows.FreeTimeLineItem();
+            if (handlesLeft != 0 || !editor.g_ListAction.empty() || !editor.g_ListRecover.empty() ||
+                tl::largestSpareRoom() != 0)
+                fail("a closed project left the bridge's handles, undo steps or their room behind", items);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         const double closed = residentMb();
-        malloc_trim(0);
+        eb::ReleaseClosedProjectMemory();
         last = residentMb();
-        std::printf("%5d items  after close %2d: %7.0f MB, after the C library's trim %7.0f MB\n", items,
-                    round, closed, last);
+        // What the program still has allocated: the rest of the resident memory is the C library's
+        // (pages it could not give back because something small still lives on them).
+        const struct mallinfo2 mi = mallinfo2();
+        const double inUse = double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+        std::printf("%5d items  after close %2d: %7.0f MB, after the release on the way to the start page "
+                    "%7.0f MB (allocated %5.0f MB)\n",
+                    items, round, closed, last, inUse);
     }
-    std::printf("%5d items  left after ten projects: %.0f MB over the start\n", items, last - fresh);
+    std::printf("%5d items  left after ten projects: %.0f MB over the start (goal: within 100 MB, %s)\n",
+                items, last - fresh, last - fresh <= 100 ? "reached" : "not reached");
+}
+
+// A project of one 4K clip (3840 × 2160, H.264, 4 s) opened paused in a 960 × 540 player, as a
+// user who opens it and looks: the resident memory before, with the first frame shown, after a
+// paused jump to 1.5 s and the decoding ahead that follows it, and after the close with its release.
+void pausedUhd(const QString& folder) {
+    const std::string clip = (folder + "/uhd.mp4").toStdString();
+    if (!vetest::makeLongClip(clip, 4, 3840, 2160))
+        return fail("the 4K clip could not be made", 1);
+    const QString file = writeProject(folder, QString::fromStdString(clip), 1, 3840, 2160, 4000000, 4000000);
+    if (file.isEmpty())
+        return fail("the project file could not be written", 1);
+    malloc_trim(0);
+    const double fresh = residentMb();
+    double shown = 0, looked = 0;
+    {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        PlayerWidget player;
+        player.resize(960, 540);
+        TimelineRows rows(g_ListItem);
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        tl::TimelineEditor editor(rows);
+        eb::EngineBridge bridge;
+        TimelineEngine::setInstance(&bridge);
+        bridge.MirrorTimeline(&editor);
+        bridge.SetPlayerSize(960, 540);
+        pj::LoadEnvironment env;
+        env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
+        const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
+        bridge.CreateVirualVideo(&player, 16.0f / 9.0f);
+        const int made = pj::BuildTimeline(loaded.doc, editor);
+        bridge.LoadAllScenes();
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        QElapsedTimer since;
+        since.start();
+        bridge.PreviewSeek(0);
+        if (made != 1 || waitForFrame(player, since) < 0 || player.frame().isNull())
+            fail("the 4K project showed no frame", 1);
+        shown = residentMb();
+        bridge.PreviewSeek(1500000);
+        if (waitForFrame(player, since) < 0)
+            fail("the paused jump showed no frame", 1);
+        QElapsedTimer ahead;
+        ahead.start();
+        while (ahead.elapsed() < 3000) // the decoding ahead of a paused preview
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        looked = residentMb();
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        editor.FreeActionSteps();
+        editor.ClearCopyList();
+        rows.FreeTimeLineItem();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const double closed = residentMb();
+    eb::ReleaseClosedProjectMemory();
+    std::printf("4K paused  before %.0f MB, first frame %.0f MB, after a paused jump and 3 s of decoding "
+                "ahead %.0f MB, closed %.0f MB, after the release %.0f MB\n",
+                fresh, shown, looked, closed, residentMb());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFewAllocatorArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vetest::TempDir dir;
@@ -331,12 +428,15 @@ int main(int argc, char** argv) {
     }
     QList<int> counts{10, 100, 1000, 5000, 20000};
     // With counts given, only those (for example 5000 20000); --reopen N opens and closes a project
-    // of N items ten times and prints the memory left after each close.
+    // of N items ten times and prints the memory left after each close; --paused4k prints what a
+    // paused 4K project holds.
     bool reopening = false;
     if (argc > 1) {
         counts.clear();
         for (int i = 1; i < argc; ++i) {
-            if (QByteArray(argv[i]) == "--reopen")
+            if (QByteArray(argv[i]) == "--paused4k")
+                pausedUhd(QString::fromStdString(dir.path()));
+            else if (QByteArray(argv[i]) == "--reopen")
                 reopening = true;
             else
                 counts << std::max(1, std::atoi(argv[i]));

@@ -1,5 +1,6 @@
 // The program's main block: the "/addfile" command, single instance, product information,
 // tracking and update check, then the long-lived windows and the message loop.
+#include "core/AllocatorRelease.h"
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/Log.h"
@@ -80,6 +81,8 @@ int runAddFile(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: a closed project's memory can then go back to the system.
+    KeepFewAllocatorArenas();
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);

@@ -1,5 +1,7 @@
 #include "engine/EngineEnvironment.h"
 
+#include "core/AllocatorRelease.h"
+
 #include "videoengine/VideoEngine.h"
 
 namespace eb {
@@ -17,6 +19,11 @@ QString EngineOpenGLVersion() {
 
 void EngineImageCacheClear() {
     rdVEImageCacheClear();
+}
+
+void ReleaseClosedProjectMemory() {
+    rdVEImageCacheClear();
+    ReturnFreeMemoryToSystem();
 }
 
 } // namespace eb

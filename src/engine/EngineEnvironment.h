@@ -11,5 +11,8 @@ bool EngineOpenGLUsable();
 QString EngineOpenGLVersion();
 // Frees the engine's cache of decoded pictures (the main window's close).
 void EngineImageCacheClear();
+// After a project has been freed (its virtual video, rows and undo steps): drops the engine's
+// decoded pictures and hands the memory the C library keeps free back to the system.
+void ReleaseClosedProjectMemory();
 
 } // namespace eb

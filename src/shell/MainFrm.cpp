@@ -367,6 +367,9 @@ void TfrmMain::TimerReLoadTimer() {
         RecreateSinglePlayCtrl();
     GetConfigSetting();
     ResetTimelineForSession();
+    // The project left is freed by now (its virtual video on the way back, its rows and steps
+    // just above): its decoded pictures and the memory freed with it go back before the page shows.
+    eb::ReleaseClosedProjectMemory();
     btnMaxClick(nullptr);
 
     StartAdapter env(this);

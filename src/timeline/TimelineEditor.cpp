@@ -379,6 +379,10 @@ void TimelineEditor::FreeActionSteps() {
     const TActionList actions = std::move(g_ListAction), recovers = std::move(g_ListRecover);
     g_ListAction.clear();
     g_ListRecover.clear();
+    // The room kept for the next step was sized for this project (a cell per item of a long
+    // project, tens of MB): it goes with the steps, and the next project's first edit makes its own.
+    m_settleTimer->stop();
+    releaseSpareCells();
     TimelineHost::instance()->SetUndoRedoState(false, false);
 }
 

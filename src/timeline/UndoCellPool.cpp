@@ -77,6 +77,11 @@ void keepRoomReady(std::size_t cells) {
         s.erase(s.begin());
 }
 
+void releaseSpareCells() {
+    // Swapped out, not cleared: clear() would keep the lists' own room.
+    std::vector<std::vector<TActionCell>>().swap(spares());
+}
+
 std::size_t largestSpareRoom() {
     const std::vector<std::vector<TActionCell>>& s = spares();
     return s.empty() ? 0 : s.back().capacity();

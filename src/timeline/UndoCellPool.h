@@ -26,6 +26,9 @@ void fitCells(std::vector<TActionCell>& cells);
 // Makes sure the largest spare list has room for `cells` cells with its memory touched. Costs the
 // page faults the next step would pay: for idle time.
 void keepRoomReady(std::size_t cells);
+// Frees every spare list: the project whose steps they were sized for has closed, and a pool
+// sized for a long project would otherwise stay with the process for good.
+void releaseSpareCells();
 // The room of the largest spare list (tests).
 std::size_t largestSpareRoom();
 

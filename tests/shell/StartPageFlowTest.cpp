@@ -5,6 +5,7 @@
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "engine/EngineBridge.h"
 #include "project/ProjectCommands.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
@@ -19,6 +20,7 @@
 #include "startpage/StartPageRules.h"
 #include "startpage/WorksHistory.h"
 #include "support/FileDialogAnswer.h"
+#include "timeline/UndoCellPool.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
@@ -348,6 +350,50 @@ TEST_F(StartPageFlow, ALargeProjectIsSavedUnderTheWaitingWindow) {
     ASSERT_TRUE(waitEditing());
     for (TfrmWaiting* waiting : w->findChildren<TfrmWaiting*>())
         EXPECT_FALSE(waiting->isVisible());
+}
+
+// Going back to the start page frees the project left: while the page shows, the engine holds no
+// virtual video and no handle of its items, the editor no item, no undo or redo step and no room
+// kept ready for the next step.
+TEST_F(StartPageFlow, TheProjectLeftHoldsNothingWhileThePageShows) {
+    driver.onPage = [](TStartPage* page) { page->ChooseNewProject(0); };
+    start();
+    ASSERT_TRUE(waitEditing());
+    for (int i = 0; i < 6; ++i)
+        addClip();
+    ASSERT_EQ(clipsOnTimeline(), 6);
+    tl::TimelineEditor& ed = w->sbOption->editor();
+    PTimeLineItem main = nullptr;
+    for (PTimeLineItem r : *g_ListItem)
+        if (r->nType == Material_TYPE_VIDEO && r->lstItem && !r->lstItem->isEmpty())
+            main = r;
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(ed.DeleteItems({main->lstItem->at(2)}));
+    ASSERT_TRUE(ed.DeleteItems({main->lstItem->at(0)}));
+    ASSERT_TRUE(ed.btnRebackClick());
+    ASSERT_TRUE(QTest::qWaitFor([] { return tl::largestSpareRoom() >= 5; }, 5000))
+        << "no room was made ready";
+    ASSERT_GE(w->m_engine->Handles().Count(), 5);
+
+    struct Held {
+        bool virtualVideo = true;
+        int handles = -1, items = -1;
+        size_t undo = 1, redo = 1, room = 1;
+    } held;
+    driver.onPage = [&](TStartPage* page) {
+        held = Held{w->m_engine->HasVirtualVideo(), w->m_engine->Handles().Count(), clipsOnTimeline(),
+                    ed.g_ListAction.size(),         ed.g_ListRecover.size(),        tl::largestSpareRoom()};
+        page->ChooseNewProject(0);
+    };
+    w->btnFrmCloseClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pages == 2; }, 15000));
+    ASSERT_TRUE(waitEditing());
+    EXPECT_FALSE(held.virtualVideo);
+    EXPECT_EQ(held.handles, 0);
+    EXPECT_EQ(held.items, 0);
+    EXPECT_EQ(held.undo, 0u);
+    EXPECT_EQ(held.redo, 0u);
+    EXPECT_EQ(held.room, 0u) << "the room kept for the next step outlived its project";
 }
 
 // A display change while the page shows sizes and centres it for the new work area and reads

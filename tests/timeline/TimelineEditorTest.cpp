@@ -1200,3 +1200,31 @@ TEST_F(Editor, StepsSettledWhileIdleUndoAndRedoExactly) {
     for (const std::unique_ptr<TActionStep>& step : ed.g_ListAction)
         EXPECT_LE(step->arrImgVideo.capacity(), step->arrImgVideo.size() + 16 + step->arrImgVideo.size() / 4);
 }
+
+// Closing a project frees its undo and redo steps and the room the editor keeps ready for the next
+// step (sized for every item of the project): none of it may stay for the next project, also when
+// the close comes before the idle turn that would make the room ready.
+TEST_F(Editor, FreeingTheStepsFreesTheRoomKeptForTheNext) {
+    QList<TImageVideo*> clip;
+    for (int i = 0; i < 40; ++i)
+        clip << add(0, 2 * S, i * 2 * S);
+    for (const bool settled : {true, false}) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ed.DeleteItems({clip.takeLast()}));
+        ASSERT_TRUE(ed.DeleteItems({clip.takeLast()}));
+        ASSERT_TRUE(ed.btnRebackClick());
+        if (settled) {
+            QCoreApplication::processEvents(); // idle: the room for the next step is made ready
+            ASSERT_GE(largestSpareRoom(), size_t(rows.GetTotalVideoCount())) << "nothing to free";
+        }
+        ASSERT_FALSE(ed.g_ListAction.empty());
+        ASSERT_FALSE(ed.g_ListRecover.empty());
+        ed.FreeActionSteps();
+        EXPECT_TRUE(ed.g_ListAction.empty());
+        EXPECT_TRUE(ed.g_ListRecover.empty());
+        EXPECT_EQ(largestSpareRoom(), 0u) << (settled ? "settled" : "closed before the idle turn");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(largestSpareRoom(), 0u) << "the idle turn after the close makes no room";
+        clip.removeAll(nullptr);
+    }
+}
