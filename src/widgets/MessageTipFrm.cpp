@@ -129,19 +129,6 @@ void TfrmMessageTip::FormCreate() {
 
 void TfrmMessageTip::SetCaption(const QString& info, const QString& title, const QString& tip) {
     lblInfo->setText(info);
-    if (tip.isEmpty()) {
-        // A text longer than the two lines the box has room for is laid out whole: the box grows
-        // by what it needs, and the buttons move down with it.
-        const int needed = lblInfo->heightForWidth(lblInfo->width() - s(16));
-        if (needed > lblInfo->height()) {
-            const int extra = needed - lblInfo->height();
-            lblInfo->setGeometry(s(8), lblInfo->y(), lblInfo->width() - s(16), needed);
-            for (QWidget* b : {static_cast<QWidget*>(btnYes), static_cast<QWidget*>(btnNo),
-                               static_cast<QWidget*>(btnCancel)})
-                b->move(b->x(), b->y() + extra);
-            resize(width(), height() + extra);
-        }
-    }
     if (!title.isEmpty()) {
         lblTitle->setText(title);
         lblTitle->adjustSize();
