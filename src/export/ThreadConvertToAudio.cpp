@@ -1,5 +1,7 @@
 #include "export/ThreadConvertToAudio.h"
 
+#include "export/OutputFileGuard.h"
+
 #include "core/Log.h"
 #include "tracking/Tracking.h"
 
@@ -117,14 +119,14 @@ int32_t TThreadConvertToAudio::extract() {
             return 0;
         FnStatus = CONVERT_STATUS_ENCODING;
     }
+    const ex::OutputFileGuard before(FstrSavePath);
     ret = m_calls.editMedia(m_hVirual);
     if (ret == VE_RESULT_OK && !m_bStop.load())
         return VE_RESULT_OK;
     logFailure("rdVEEditMedia", ret);
     if (!m_bStop.load())
         DTrackTask(DGetInstance(0), "AudioExtraction", "ConvertFailed");
-    // The engine may have left a partial file: a failed extraction leaves nothing behind.
-    QFile::remove(FstrSavePath);
+    before.removeIfThisRunsOwn(); // never a file the user had under that name
     return 0;
 }
 

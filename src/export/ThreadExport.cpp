@@ -1,5 +1,7 @@
 #include "export/ThreadExport.h"
 
+#include "export/OutputFileGuard.h"
+
 #include "core/Log.h"
 #include "export/ExportGlobals.h"
 #include "export/ExportOutputSettings.h"
@@ -173,12 +175,12 @@ void TThreadExport::ExportProject() {
         vv = m_hVirual;
     }
     ex::BuildExportVideo(vv, m_plan, &g_bCancelExport);
+    const ex::OutputFileGuard before(FstrSavePath);
     const int32_t ret = g_bCancelExport.load() ? 0 : EncodeTo(FstrSavePath, true);
     FnRet = ret;
     DestroyVirualVideo();
     if (g_bCancelExport.load() || ret != VE_RESULT_OK) {
-        if (QFileInfo::exists(FstrSavePath) || QFileInfo(FstrSavePath).isSymLink())
-            QFile::remove(FstrSavePath);
+        before.removeIfThisRunsOwn(); // never a file the user had under that name
     } else {
         QMutexLocker lock(&m_lock);
         m_written.append(FstrSavePath);
@@ -209,13 +211,14 @@ void TThreadExport::ExportParts() {
                 QMutexLocker lock(&m_lock);
                 vv = m_hVirual;
             }
+            const ex::OutputFileGuard before(path);
             if (ex::BuildExportVideo(vv, one, &g_bCancelExport) > 0 && !g_bCancelExport.load())
                 ret = EncodeTo(path, false);
             DestroyVirualVideo();
+            if (ret != VE_RESULT_OK || g_bCancelExport.load())
+                before.removeIfThisRunsOwn(); // never a file the user had under that name
         }
         const bool ok = ret == VE_RESULT_OK && !g_bCancelExport.load();
-        if (!ok && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
-            QFile::remove(path);
         {
             QMutexLocker lock(&m_lock);
             m_partResults.append({path, ret});

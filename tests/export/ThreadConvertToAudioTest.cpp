@@ -150,6 +150,38 @@ TEST(ConvertToAudio, FailedEncodingLeavesNoFile) {
     EXPECT_FALSE(QFileInfo::exists(q(out)));
 }
 
+TEST(ConvertToAudio, AFailedOrStoppedRunKeepsTheFileTheUserHadUnderThatName) {
+    ASSERT_TRUE(vetest::testMedia().ok);
+    // The engine fails before it has a whole file to put under the name, so the file that stood
+    // there is the user's own and stays byte for byte.
+    struct Case {
+        const char* name;
+        int32_t (*edit)(HVIRTUALVIDEO);
+    };
+    const Case cases[] = {
+        {"failed", [](HVIRTUALVIDEO) { return int32_t(VE_RESULT_FAILED); }},
+        {"refused", [](HVIRTUALVIDEO) { return int32_t(VE_ERROR_INVALID_ARGUMENT); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vetest::TempDir dir;
+        const QString out = q(dir.file("kept.mp3"));
+        const QByteArray mine = "the sound the user already had";
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(mine);
+        }
+        ex::AudioExtractCalls calls;
+        calls.editMedia = c.edit;
+        Extraction job(q(vetest::testMedia().clip), 0, kSecond, out, calls);
+        EXPECT_EQ(job.result, 0);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), mine);
+    }
+}
+
 TEST(ConvertToAudio, OutputStepRefusedByTheEngineFailsWithItsValue) {
     ASSERT_TRUE(vetest::testMedia().ok);
     vetest::TempDir dir;
