@@ -459,8 +459,21 @@ QLabel* TNetMaterialPanel::CategoryLabel(const QString& category) const {
     return nullptr;
 }
 
+bool TNetMaterialPanel::namesEveryTile(QLabel* label) const {
+    // A kind with a single category has no "All" label: while all its tiles are shown, its one
+    // category label names what the grid holds.
+    if (SelectedCategory() != kCategoryAll || CategoryLabel(kCategoryAll) ||
+        label->property("favorites").toBool())
+        return false;
+    int categories = 0;
+    for (QLabel* l : m_labels)
+        categories += l->property("favorites").toBool() ? 0 : 1;
+    return categories == 1;
+}
+
 void TNetMaterialPanel::styleLabel(QLabel* label, bool hover) {
-    const bool selected = label->property("category").toString() == SelectedCategory();
+    const bool selected =
+        label->property("category").toString() == SelectedCategory() || namesEveryTile(label);
     const bool favorites = label->property("favorites").toBool();
     if (selected)
         label->setStyleSheet(
@@ -515,13 +528,10 @@ void TNetMaterialPanel::ReposCategoryLabels() {
         sizes.append(l->size());
         visible.append(l->property("shown").toBool());
     }
-    // A single category is not worth a row.
-    int shownCount = 0;
-    for (bool v : visible)
-        shownCount += v ? 1 : 0;
-    if (shownCount == 1)
-        for (int i = 0; i < visible.size(); ++i)
-            visible[i] = false;
+    // A lone label is not worth a row. Beside the favourites label a single category keeps its
+    // label, so that the row says what is shown once favourites come or go.
+    if (m_labels.size() == 1)
+        visible[0] = false;
     const QList<QPoint> places = LayoutCategoryLabels(width(), sizes, visible, top);
     int bottom = top, lastRight = 0, lastTop = top + ScaleByDpi(20), lastHeight = 0;
     for (int i = 0; i < m_labels.size(); ++i) {

@@ -5,11 +5,13 @@
 #include "core/FoundationGlobals.h"
 #include "core/ProductInfo.h"
 #include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
 #include "shell/MainFrm.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,6 +46,46 @@ TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     const QString cache = GetConfigDir() + "Net Materials/";
     EXPECT_TRUE(QFileInfo(cache + "Transition/wipe_right/wipe_right.frag").isFile());
     EXPECT_TRUE(QFileInfo(cache + "VideoEffect/9241_dream/config.json").isFile());
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    g_strProductIni = savedIni;
+}
+
+// The starter filters are one category: with every tile shown, that category's label stands
+// over them with the selected look.
+TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
+
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([] { return false; });
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabFilter"), Qt::LeftButton);
+    TNetMaterialPanel* filters = w->NetMaterialPanel(2);
+    ASSERT_TRUE(filters);
+    auto all = [&] { return w->m_netMaterials->Tiles(2).size(); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return all() > 0 && !w->m_netMaterials->IsKindLoading(2) && filters->ShownTiles().size() == all();
+        },
+        15000))
+        << all() << " tiles, " << filters->ShownTiles().size() << " shown";
+    auto selectedShown = [&] {
+        QStringList names;
+        for (QLabel* l : filters->CategoryLabels())
+            if (l->isVisible() && l->property("selected").toBool())
+                names << l->text();
+        return names;
+    };
+    ASSERT_EQ(selectedShown().size(), 1) << "every tile shown, and no label says which";
+    EXPECT_TRUE(selectedShown()[0].startsWith("Starter")) << selectedShown()[0].toStdString();
+    EXPECT_EQ(filters->ShownTiles().size(), all());
     w->popFile_ExitAppClick(nullptr);
     delete w;
     g_strProductIni = savedIni;
