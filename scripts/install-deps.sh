@@ -15,6 +15,7 @@ PACKAGES=(
   espeak-ng libavdevice-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
