@@ -528,10 +528,13 @@ void TNetMaterialPanel::ReposCategoryLabels() {
         sizes.append(l->size());
         visible.append(l->property("shown").toBool());
     }
-    // A lone label is not worth a row. Beside the favourites label a single category keeps its
-    // label, so that the row says what is shown once favourites come or go.
-    if (m_labels.size() == 1)
-        visible[0] = false;
+    // A single category is not worth a row.
+    int shownCount = 0;
+    for (bool v : visible)
+        shownCount += v ? 1 : 0;
+    if (shownCount == 1)
+        for (int i = 0; i < visible.size(); ++i)
+            visible[i] = false;
     const QList<QPoint> places = LayoutCategoryLabels(width(), sizes, visible, top);
     int bottom = top, lastRight = 0, lastTop = top + ScaleByDpi(20), lastHeight = 0;
     for (int i = 0; i < m_labels.size(); ++i) {

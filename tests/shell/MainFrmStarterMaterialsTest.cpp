@@ -51,8 +51,8 @@ TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     g_strProductIni = savedIni;
 }
 
-// The starter filters are one category: with every tile shown, that category's label stands
-// over them with the selected look.
+// The starter filters are one category: once a favourite brings the label row, that category's
+// label has the selected look while every tile is shown (there is no "All" label to have it).
 TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     IsolatedUserFolders folders;
     EnsureTestApp();
@@ -76,6 +76,15 @@ TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
         },
         15000))
         << all() << " tiles, " << filters->ShownTiles().size() << " shown";
+    for (QLabel* l : filters->CategoryLabels())
+        EXPECT_FALSE(l->isVisible()) << "one category and no favourites: no label row";
+    // A favourite brings the row: the favourites label and the starter category's.
+    const int first = filters->ShownTiles().at(0);
+    QTest::mouseMove(filters->Grid()->viewport(), filters->TileRect(first).center());
+    QTest::mouseClick(filters->Grid()->viewport(), Qt::LeftButton, {}, filters->HeartRect(first).center());
+    QLabel* favorites = filters->CategoryLabel(kCategoryFavorites);
+    ASSERT_TRUE(favorites);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favorites->isVisible(); }, 5000));
     auto selectedShown = [&] {
         QStringList names;
         for (QLabel* l : filters->CategoryLabels())
@@ -86,6 +95,19 @@ TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     ASSERT_EQ(selectedShown().size(), 1) << "every tile shown, and no label says which";
     EXPECT_TRUE(selectedShown()[0].startsWith("Starter")) << selectedShown()[0].toStdString();
     EXPECT_EQ(filters->ShownTiles().size(), all());
+    EXPECT_FALSE(favorites->property("selected").toBool());
+    // The favourites page, and back: the category's label is the chosen one again.
+    QTest::mouseClick(favorites, Qt::LeftButton);
+    EXPECT_EQ(filters->ShownTiles().size(), 1);
+    EXPECT_EQ(selectedShown(), QStringList{favorites->text()});
+    QLabel* starter = nullptr;
+    for (QLabel* l : filters->CategoryLabels())
+        if (l != favorites && l->isVisible())
+            starter = l;
+    ASSERT_TRUE(starter);
+    QTest::mouseClick(starter, Qt::LeftButton);
+    EXPECT_EQ(filters->ShownTiles().size(), all());
+    EXPECT_EQ(selectedShown(), QStringList{starter->text()});
     w->popFile_ExitAppClick(nullptr);
     delete w;
     g_strProductIni = savedIni;
