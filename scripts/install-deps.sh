@@ -16,6 +16,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libuchardet-dev
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

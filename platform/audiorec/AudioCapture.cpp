@@ -1,5 +1,9 @@
 #include "audiorec/AudioCapture.h"
 
+#ifdef AUDIOREC_HAVE_PULSE
+#include "audiorec/PulseCapture.h"
+#endif
+
 namespace audiorec {
 
 namespace {
@@ -8,6 +12,14 @@ std::shared_ptr<CaptureBackend>& slot() {
     return backend;
 }
 } // namespace
+
+std::shared_ptr<CaptureBackend> MakeSystemCaptureBackend() {
+#ifdef AUDIOREC_HAVE_PULSE
+    return MakePulseCaptureBackend();
+#else
+    return MakeQtCaptureBackend();
+#endif
+}
 
 void SetCaptureBackend(std::shared_ptr<CaptureBackend> backend) {
     slot() = std::move(backend);

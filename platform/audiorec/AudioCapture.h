@@ -1,6 +1,6 @@
 #pragma once
-// Where recorded sound comes from. The program captures the system's inputs through Qt
-// Multimedia; tests set a backend of their own that feeds recorded PCM, so the recorder runs
+// Where recorded sound comes from. The program captures the system's inputs through the sound
+// server (or Qt Multimedia); tests set a backend of their own that feeds recorded PCM, so the recorder runs
 // the same way without a sound card.
 #include <QStringList>
 
@@ -44,8 +44,10 @@ public:
     virtual std::unique_ptr<CaptureStream> Open(int index, const PcmFormat& wanted) = 0;
 };
 
-// The system's inputs through Qt Multimedia (GUI thread).
+// The system's inputs: through the PulseAudio client library where the program was built with
+// it (the list read anew at each query), else through Qt Multimedia (GUI thread).
 std::shared_ptr<CaptureBackend> MakeSystemCaptureBackend();
+std::shared_ptr<CaptureBackend> MakeQtCaptureBackend();
 // Replaces the backend (null: back to the system's). Not while a recording runs.
 void SetCaptureBackend(std::shared_ptr<CaptureBackend> backend);
 CaptureBackend& CurrentCaptureBackend();

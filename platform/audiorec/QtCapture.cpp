@@ -155,7 +155,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<CaptureBackend> MakeSystemCaptureBackend() {
+std::shared_ptr<CaptureBackend> MakeQtCaptureBackend() {
     return std::make_shared<QtCaptureBackend>();
 }
 

@@ -460,8 +460,21 @@ QLabel* TNetMaterialPanel::CategoryLabel(const QString& category) const {
     return nullptr;
 }
 
+bool TNetMaterialPanel::namesEveryTile(QLabel* label) const {
+    // A kind with a single category has no "All" label: while all its tiles are shown, its one
+    // category label names what the grid holds.
+    if (SelectedCategory() != kCategoryAll || CategoryLabel(kCategoryAll) ||
+        label->property("favorites").toBool())
+        return false;
+    int categories = 0;
+    for (QLabel* l : m_labels)
+        categories += l->property("favorites").toBool() ? 0 : 1;
+    return categories == 1;
+}
+
 void TNetMaterialPanel::styleLabel(QLabel* label, bool hover) {
-    const bool selected = label->property("category").toString() == SelectedCategory();
+    const bool selected =
+        label->property("category").toString() == SelectedCategory() || namesEveryTile(label);
     const bool favorites = label->property("favorites").toBool();
     if (selected)
         label->setStyleSheet(

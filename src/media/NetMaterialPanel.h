@@ -94,6 +94,7 @@ private:
     void rebuildLabels();
     QString labelAudioType() const;
     void styleLabel(QLabel* label, bool hover);
+    bool namesEveryTile(QLabel* label) const;
     void downloadStateChanged(int kind, int index);
     bool anyShownDownloading() const;
 

@@ -161,3 +161,65 @@ TEST(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
     delete w;
     g_strProductIni = savedIni;
 }
+
+// The starter filters are one category: once a favourite brings the label row, that category's
+// label has the selected look while every tile is shown (there is no "All" label to have it).
+TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    g_strLangFile.clear();
+    const QString savedIni = g_strProductIni;
+    g_strProductIni = folders.path() + "/Product.ini";
+    writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
+
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->m_netMaterials->SetOnlineCheck([] { return false; });
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabFilter"), Qt::LeftButton);
+    TNetMaterialPanel* filters = w->NetMaterialPanel(2);
+    ASSERT_TRUE(filters);
+    auto all = [&] { return w->m_netMaterials->Tiles(2).size(); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return all() > 0 && !w->m_netMaterials->IsKindLoading(2) && filters->ShownTiles().size() == all();
+        },
+        15000))
+        << all() << " tiles, " << filters->ShownTiles().size() << " shown";
+    for (QLabel* l : filters->CategoryLabels())
+        EXPECT_FALSE(l->isVisible()) << "one category and no favourites: no label row";
+    // A favourite brings the row: the favourites label and the starter category's.
+    const int first = filters->ShownTiles().at(0);
+    QTest::mouseMove(filters->Grid()->viewport(), filters->TileRect(first).center());
+    QTest::mouseClick(filters->Grid()->viewport(), Qt::LeftButton, {}, filters->HeartRect(first).center());
+    QLabel* favorites = filters->CategoryLabel(kCategoryFavorites);
+    ASSERT_TRUE(favorites);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favorites->isVisible(); }, 5000));
+    auto selectedShown = [&] {
+        QStringList names;
+        for (QLabel* l : filters->CategoryLabels())
+            if (l->isVisible() && l->property("selected").toBool())
+                names << l->text();
+        return names;
+    };
+    ASSERT_EQ(selectedShown().size(), 1) << "every tile shown, and no label says which";
+    EXPECT_TRUE(selectedShown()[0].startsWith("Starter")) << selectedShown()[0].toStdString();
+    EXPECT_EQ(filters->ShownTiles().size(), all());
+    EXPECT_FALSE(favorites->property("selected").toBool());
+    // The favourites page, and back: the category's label is the chosen one again.
+    QTest::mouseClick(favorites, Qt::LeftButton);
+    EXPECT_EQ(filters->ShownTiles().size(), 1);
+    EXPECT_EQ(selectedShown(), QStringList{favorites->text()});
+    QLabel* starter = nullptr;
+    for (QLabel* l : filters->CategoryLabels())
+        if (l != favorites && l->isVisible())
+            starter = l;
+    ASSERT_TRUE(starter);
+    QTest::mouseClick(starter, Qt::LeftButton);
+    EXPECT_EQ(filters->ShownTiles().size(), all());
+    EXPECT_EQ(selectedShown(), QStringList{starter->text()});
+    w->popFile_ExitAppClick(nullptr);
+    delete w;
+    g_strProductIni = savedIni;
+}

@@ -17,6 +17,7 @@
 #include "shell/ShellGlobals.h"
 #include "support/EngineHandles.h"
 #include "support/PcmFileCapture.h"
+#include "support/TestSoundServer.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
@@ -28,6 +29,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace editing;
@@ -81,6 +83,30 @@ TEST_F(RecordAudio, WithoutAMicrophoneANoticeShowsAndNoWindowOpens) {
     EXPECT_FALSE(g_bRecordAudioIsShow);
     ASSERT_TRUE(g_frmWindowsToast);
     EXPECT_EQ(g_frmWindowsToast->Text(), FormText("frmMain", "strNoAudioDevice"));
+}
+
+// The system's inputs, read when the window opens: the first look finds no sound server, then a
+// server with an input comes; the next opening lists that input, with no restart.
+TEST_F(RecordAudio, AMicrophoneThatComesAfterStartIsListedAtTheNextOpening) {
+    if (!TestSoundServer::Available())
+        GTEST_SKIP() << "no pulseaudio and pactl to run a sound server of the test's own";
+    TestSoundServer server;
+    audiorec::SetCaptureBackend(audiorec::MakeSystemCaptureBackend());
+    clickRecord();
+    EXPECT_FALSE(frmAudioRecord) << "no input yet";
+    ASSERT_TRUE(g_frmWindowsToast);
+    EXPECT_EQ(g_frmWindowsToast->Text(), FormText("frmMain", "strNoAudioDevice"));
+
+    ASSERT_TRUE(server.Start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(server.AddPipeSource("plugged", dir.filePath("plugged.fifo")));
+    clickRecord();
+    ASSERT_TRUE(frmAudioRecord) << "the input that came is seen";
+    ASSERT_EQ(frmAudioRecord->cmbRecordAudioDevices->count(), 1);
+    EXPECT_TRUE(frmAudioRecord->cmbRecordAudioDevices->itemText(0).contains("plugged.fifo"))
+        << frmAudioRecord->cmbRecordAudioDevices->itemText(0).toStdString();
+    EXPECT_EQ(frmAudioRecord->lblRecordAudioDevices->text(),
+              frmAudioRecord->cmbRecordAudioDevices->itemText(0));
 }
 
 // A take recorded at the play head: the countdown, a new music track with an item that grows with

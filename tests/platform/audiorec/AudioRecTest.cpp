@@ -5,12 +5,17 @@
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/PcmFileCapture.h"
+#include "support/TestSoundServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -168,3 +173,57 @@ TEST(AudioRecSystem, RecordsFromTheSystemInputWhenThereIsOne) {
 }
 
 } // namespace
+
+// The system's inputs come from the sound server as it is at each query: a server that starts,
+// and an input that is added, after the program first looked are seen at the next look, and the
+// new input records; stopping returns also while the input sends nothing.
+TEST(SystemCapture, AnInputAddedLaterIsListedAndRecords) {
+    if (!TestSoundServer::Available())
+        GTEST_SKIP() << "no pulseaudio and pactl to run a sound server of the test's own";
+    TestSoundServer server;
+    audiorec::SetCaptureBackend(audiorec::MakeSystemCaptureBackend());
+    audiorec::CaptureBackend& backend = audiorec::CurrentCaptureBackend();
+    EXPECT_TRUE(backend.Devices().isEmpty()) << "nothing answers yet";
+    EXPECT_EQ(backend.DefaultDevice(), -1);
+    EXPECT_FALSE(backend.Open(0, {44100, 2}));
+
+    ASSERT_TRUE(server.Start());
+    vetest::TempDir dir;
+    const QString fifo = QString::fromStdString(dir.file("plugged.fifo"));
+    ASSERT_TRUE(server.AddPipeSource("plugged", fifo));
+    ASSERT_EQ(backend.DeviceIds(), QStringList({"plugged"}));
+    ASSERT_EQ(backend.Devices().size(), 1);
+    EXPECT_FALSE(backend.Devices()[0].isEmpty());
+    EXPECT_EQ(backend.DefaultDevice(), 0);
+
+    // Silence: the stream opens and stops although no sample came.
+    std::unique_ptr<audiorec::CaptureStream> quiet = backend.Open(0, {44100, 2});
+    ASSERT_TRUE(quiet);
+    ASSERT_TRUE(quiet->Start([](const int16_t*, int) {}));
+    quiet->Stop();
+
+    std::unique_ptr<audiorec::CaptureStream> stream = backend.Open(0, {44100, 2});
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->Format().sampleRate, 44100);
+    EXPECT_EQ(stream->Format().channels, 2);
+    std::atomic<int> frames{0}, peak{0};
+    ASSERT_TRUE(stream->Start([&](const int16_t* s, int n) {
+        for (int i = 0; i < n * 2; ++i)
+            peak = std::max(peak.load(), std::abs(int(s[i])));
+        frames += n;
+    }));
+    QFile in(fifo);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    std::vector<int16_t> block(2 * 4410, 8000); // 0.1 s of a steady level
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(in.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 2)),
+                  qint64(block.size() * 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 4410; }, 10000)) << frames;
+    EXPECT_NEAR(peak.load(), 8000, 80) << "the level written is the level recorded";
+    stream->Stop();
+    const int after = frames;
+    in.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 2));
+    QTest::qWait(200);
+    EXPECT_EQ(frames, after) << "nothing is handed on after Stop";
+    audiorec::SetCaptureBackend(nullptr);
+}
