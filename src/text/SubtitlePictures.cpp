@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kBatchesInFlight = 2;
 
-QSize pictureSize(const SLIDE_RECT& rc, QSize frame) {
-    const SLIDE_RECT r = IsSlideRectEmpty(rc) ? SLIDE_RECT{0, 0, 1, 1} : rc;
-    return QSize(std::max(1, int(std::lround((double(r.Right) - r.Left) * frame.width()))),
-                 std::max(1, int(std::lround((double(r.Bottom) - r.Top) * frame.height()))));
-}
-
 bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
     return std::memcmp(&a.TextParam, &b.TextParam, sizeof(a.TextParam)) == 0 &&
            a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top && a.rcPos.Right == b.rcPos.Right &&
@@ -30,13 +24,12 @@ bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
 } // namespace
 
 void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
-    // As the text window set draws: the rectangle on the frame, fonts scaled by the frame's height.
+    // By the one size rule of text pictures, as the text windows draw.
     auto drawAt = [&](QSize frame, bool big) -> QString {
         if (frame.isEmpty())
             return QString();
-        const QImage img =
-            textctrl::RenderText(p.drawn.TextParam, pictureSize(p.drawn.rcPos, frame),
-                                 frame.height() / textctrl::kTextReferenceHeight, p.drawn.nAngle);
+        const QImage img = textctrl::RenderTextForFrame(p.drawn.TextParam, tx::TextRectOf(p.drawn.rcPos),
+                                                        frame, p.drawn.nAngle);
         const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
         return img.save(file, "PNG") ? file : QString();
     };

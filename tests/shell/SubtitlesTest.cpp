@@ -1,9 +1,11 @@
 // Subtitles from the main window: T inserts one at the play head (the subtitle track made when
 // missing) and the panel edits it; subtitle files come in from the library tile and from a drop
 // on the timeline; a style goes onto all subtitles.
+#include "core/TimeText.h"
 #include "export/SubtitleExport.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
@@ -679,4 +681,38 @@ TEST(SubtitleFiles, WriterAndReaderRoundTrip) {
     const QString txt = dir.filePath(QStringLiteral("out.TXT"));
     ASSERT_TRUE(ex::ExportSubtitlesToFile(txt, cues));
     EXPECT_EQ(ReadSrtFile(txt, back), SrtReadResult::NoCue);
+}
+
+// A project of subtitles alone lasts to its last cue: the player's total reads it once the cues'
+// pictures are in (their captions are what the preview plays), and the play-head moves over it.
+TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {
+    ASSERT_EQ(g_nTotalTime, 0);
+    // Enough cues that the last ones' pictures come after the import has ended.
+    constexpr int kCues = 400;
+    QByteArray bytes;
+    for (int i = 0; i < kCues - 1; ++i)
+        bytes += QStringLiteral("%1\r\n00:%2:%3,000 --> 00:%2:%3,500\r\ncue %1\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(i / 60, 2, 10, QChar('0'))
+                     .arg(i % 60, 2, 10, QChar('0'))
+                     .toUtf8();
+    bytes += QByteArray::number(kCues) + "\r\n00:59:58,000 --> 01:00:02,250\r\nlast\r\n";
+    const QString file = srt(QStringLiteral("only.srt"), bytes);
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), kCues);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(),
+                               [](TImageVideo* i) { return vetest::captionHandle(i, 0) != nullptr; });
+        },
+        30000));
+    const int64_t end = 3602 * S + S / 4;
+    EXPECT_EQ(g_nTotalTime, end) << "the total takes the last cue's end";
+    vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bar->lblTotalTime->text() == FormatTimeMsHMSCenti(end / 1000); }, 3000))
+        << bar->lblTotalTime->text().toStdString();
+    w->m_playerPanel->transport().SeekToTime(30 * 60 * S, true);
+    EXPECT_EQ(g_nSeekTime, 30 * 60 * S) << "the play-head moves over the subtitles";
 }
