@@ -78,7 +78,7 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
     }
     for (TImageVideo* item : items)
         if (item)
-            m_queue.push_back(item->Serial());
+            m_queue.emplace(item->VideoItemInfo().nStartTimeLine, item->Serial());
     feed();
 }
 
@@ -90,9 +90,19 @@ void TSubtitlePictureJob::Clear() {
 void TSubtitlePictureJob::feed() {
     while (m_worker && m_inFlight < kBatchesInFlight && !m_queue.empty()) {
         SubtitlePictureBatch batch;
+        // From the first subtitle that ends after the play-head starts at or before it; the
+        // queue's keys are starts, so the one under the play-head is the last before it.
+        auto next = m_queue.begin();
+        if (playHead) {
+            next = m_queue.upper_bound(playHead());
+            if (next != m_queue.begin())
+                --next;
+        }
         while (batch.size() < kBatch && !m_queue.empty()) {
-            const uint64_t serial = m_queue.front();
-            m_queue.pop_front();
+            if (next == m_queue.end())
+                next = m_queue.begin(); // then those before the play-head
+            const uint64_t serial = next->second;
+            next = m_queue.erase(next);
             TImageVideo* item = TImageVideo::FindBySerial(serial);
             if (!item)
                 continue;

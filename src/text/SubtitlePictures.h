@@ -4,14 +4,15 @@
 // thread held the window for hours. The GUI thread hands over a batch of text records (copies),
 // the worker draws them, and the GUI thread takes the pictures of the items that still hold those
 // records; only a few batches are in flight, so memory stays small whatever the file's size.
+// The subtitles at and after the play-head come first: those the player shows next.
 #include "core/UIStructAndFunction.h"
 
 #include <QList>
 #include <QObject>
 #include <QSize>
 #include <QThread>
-#include <deque>
 #include <functional>
+#include <map>
 
 class TImageVideo;
 namespace tl {
@@ -62,6 +63,9 @@ public:
     // The timeline's editor, which writes the pictures into the items' texts (and has the captions
     // made of them); without one the pictures that come back are thrown away.
     std::function<tl::TimelineEditor*()> editor;
+    // The play-head (µs): the subtitles the player shows next are drawn first, from the play-head
+    // on, then those before it. Without it the queue is taken in time order from the start.
+    std::function<int64_t()> playHead;
 
     static constexpr int kBatch = 32;
 
@@ -71,9 +75,11 @@ private:
     QThread m_thread;
     TSubtitlePictureWorker* m_worker = nullptr;
     TSubtitlePictureWorker::Sizes m_sizes;
-    std::deque<uint64_t> m_queue; // item serials
-    int m_inFlight = 0;           // batches handed over and not back yet
-    uint64_t m_generation = 0;    // a Clear makes older batches stale
+    // Item serials by their start on the timeline when queued: the next batch is taken from the
+    // play-head on (a lookup, not a walk), so the cost per subtitle does not grow with the count.
+    std::multimap<int64_t, uint64_t> m_queue;
+    int m_inFlight = 0;        // batches handed over and not back yet
+    uint64_t m_generation = 0; // a Clear makes older batches stale
     QList<uint64_t> m_flightGeneration;
 };
 

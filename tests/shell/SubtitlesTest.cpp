@@ -800,3 +800,44 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
         EXPECT_NEAR(inkHeight(d.small), smallInk, 1);
     }
 }
+
+// The pictures of a large import come first for what the player shows next: the subtitles from the
+// play-head on are drawn before those the play-head has passed.
+TEST_F(Subtitles, ThePicturesAtThePlayHeadAreDrawnFirst) {
+    MessageBoxAnswerer boxes;
+    ASSERT_TRUE(add(fileTile(media().picture, 120 * S, false, true)));
+    w->m_playerPanel->transport().SeekToTime(90 * S, true);
+    ASSERT_EQ(g_nSeekTime, 90 * S);
+    constexpr int kCues = 1000; // a cue every 0.1 s from 0 to 100 s
+    QByteArray bytes;
+    auto time = [](int ms) {
+        return QStringLiteral("00:%1:%2,%3")
+            .arg(ms / 60000, 2, 10, QChar('0'))
+            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+            .arg(ms % 1000, 3, 10, QChar('0'));
+    };
+    for (int i = 0; i < kCues; ++i)
+        bytes += QStringLiteral("%1\r\n%2 --> %3\r\ncue %1\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(time(i * 100), time(i * 100 + 50))
+                     .toUtf8();
+    ASSERT_TRUE(w->ImportSRT(srt(QStringLiteral("many.srt"), bytes), 0, false));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char(' ')).toStdString();
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), kCues);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    auto drawn = [&](int i) { return QFileInfo::exists(subs.at(i)->ArrTextInfo.first().strSaveImg); };
+    // The cue under the play-head and the next ones come before the middle of the file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn(905); }, 60000));
+    EXPECT_TRUE(drawn(900)) << "the cue under the play-head";
+    EXPECT_FALSE(drawn(500)) << "a cue the play-head has passed waits";
+    // And in the end every cue has its picture and its caption.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(),
+                               [](TImageVideo* i) { return vetest::captionHandle(i, 0) != nullptr; });
+        },
+        120000));
+}
