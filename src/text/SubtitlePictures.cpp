@@ -45,36 +45,44 @@ void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
 
 TSubtitlePictureJob::TSubtitlePictureJob(QObject* parent) : QObject(parent) {
     qRegisterMetaType<SubtitlePictureBatch>();
-    m_thread.setObjectName(QStringLiteral("subtitle pictures"));
 }
 
 TSubtitlePictureJob::~TSubtitlePictureJob() {
-    m_thread.quit();
-    m_thread.wait();
-    delete m_worker;
+    stopWorkers();
+}
+
+void TSubtitlePictureJob::stopWorkers() {
+    for (Worker& w : m_workers) {
+        w.thread->quit();
+        w.thread->wait();
+        delete w.worker;
+    }
+    m_workers.clear();
+    m_inFlight = 0;
 }
 
 void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitlePictureWorker::Sizes& sizes) {
     if (sizes.window.isEmpty() || sizes.folder.isEmpty())
         return;
-    if (!m_worker || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
+    if (m_workers.empty() || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
         sizes.folder != m_sizes.folder) {
-        // A worker per set of sizes; the old one finishes its batch and goes.
-        if (m_worker) {
-            m_thread.quit();
-            m_thread.wait();
-            delete m_worker;
-            m_worker = nullptr;
+        // Workers per set of sizes; the old ones finish their batches and go.
+        if (!m_workers.empty()) {
+            stopWorkers();
             ++m_generation;
-            m_inFlight = 0;
-            m_flightGeneration.clear();
         }
         m_sizes = sizes;
-        m_worker = new TSubtitlePictureWorker(sizes);
-        m_worker->moveToThread(&m_thread);
-        connect(m_worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
-                Qt::QueuedConnection);
-        m_thread.start(QThread::LowPriority);
+        for (int i = 0; i < kWorkers; ++i) {
+            Worker w;
+            w.thread = std::make_unique<QThread>();
+            w.thread->setObjectName(QStringLiteral("subtitle pictures"));
+            w.worker = new TSubtitlePictureWorker(sizes);
+            w.worker->moveToThread(w.thread.get());
+            connect(w.worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
+                    Qt::QueuedConnection);
+            w.thread->start(QThread::LowPriority);
+            m_workers.push_back(std::move(w));
+        }
     }
     for (TImageVideo* item : items)
         if (item)
@@ -88,7 +96,7 @@ void TSubtitlePictureJob::Clear() {
 }
 
 void TSubtitlePictureJob::feed() {
-    while (m_worker && m_inFlight < kBatchesInFlight && !m_queue.empty()) {
+    while (!m_workers.empty() && m_inFlight < kBatchesInFlight * kWorkers && !m_queue.empty()) {
         SubtitlePictureBatch batch;
         // From the first subtitle that ends after the play-head starts at or before it; the
         // queue's keys are starts, so the one under the play-head is the last before it.
@@ -114,14 +122,20 @@ void TSubtitlePictureJob::feed() {
                 p.serial = serial;
                 p.textIndex = i;
                 p.drawn = t;
+                p.generation = m_generation;
                 batch.append(p);
             }
         }
         if (batch.isEmpty())
             continue;
+        // To the worker with the fewest batches in hand.
+        Worker* to = &m_workers.front();
+        for (Worker& w : m_workers)
+            if (w.inFlight < to->inFlight)
+                to = &w;
+        ++to->inFlight;
         ++m_inFlight;
-        m_flightGeneration.append(m_generation);
-        TSubtitlePictureWorker* worker = m_worker;
+        TSubtitlePictureWorker* worker = to->worker;
         QMetaObject::invokeMethod(
             worker, [worker, batch] { worker->draw(batch); }, Qt::QueuedConnection);
     }
@@ -130,7 +144,10 @@ void TSubtitlePictureJob::feed() {
 void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
     if (m_inFlight > 0)
         --m_inFlight;
-    const bool stale = m_flightGeneration.isEmpty() || m_flightGeneration.takeFirst() != m_generation;
+    for (Worker& w : m_workers)
+        if (w.worker == sender() && w.inFlight > 0)
+            --w.inFlight;
+    const bool stale = batch.isEmpty() || batch.first().generation != m_generation;
     tl::TimelineEditor* writer = editor ? editor() : nullptr;
     std::vector<tl::DrawnTextPicture> taken;
     for (const SubtitlePicture& p : batch) {

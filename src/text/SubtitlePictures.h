@@ -13,6 +13,8 @@
 #include <QThread>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 class TImageVideo;
 namespace tl {
@@ -23,8 +25,9 @@ class TimelineEditor;
 struct SubtitlePicture {
     uint64_t serial = 0; // the item
     int textIndex = 0;
-    TTextInfo drawn;    // the record as it was handed over
-    QString small, big; // empty when the picture could not be written
+    TTextInfo drawn;         // the record as it was handed over
+    QString small, big;      // empty when the picture could not be written
+    uint64_t generation = 0; // of the job when handed over: a Clear makes it stale
 };
 using SubtitlePictureBatch = QList<SubtitlePicture>;
 
@@ -68,19 +71,26 @@ public:
     std::function<int64_t()> playHead;
 
     static constexpr int kBatch = 32;
+    // Workers drawing at once: the GUI thread only swaps the pictures in, so with two cores two
+    // workers draw while it waits.
+    static constexpr int kWorkers = 2;
 
 private:
     void feed();
     void take(const SubtitlePictureBatch& batch);
-    QThread m_thread;
-    TSubtitlePictureWorker* m_worker = nullptr;
+    void stopWorkers();
+    struct Worker {
+        std::unique_ptr<QThread> thread;
+        TSubtitlePictureWorker* worker = nullptr;
+        int inFlight = 0;
+    };
+    std::vector<Worker> m_workers;
     TSubtitlePictureWorker::Sizes m_sizes;
     // Item serials by their start on the timeline when queued: the next batch is taken from the
     // play-head on (a lookup, not a walk), so the cost per subtitle does not grow with the count.
     std::multimap<int64_t, uint64_t> m_queue;
     int m_inFlight = 0;        // batches handed over and not back yet
     uint64_t m_generation = 0; // a Clear makes older batches stale
-    QList<uint64_t> m_flightGeneration;
 };
 
 Q_DECLARE_METATYPE(SubtitlePictureBatch)
