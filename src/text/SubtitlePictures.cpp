@@ -98,8 +98,8 @@ void TSubtitlePictureJob::Clear() {
 void TSubtitlePictureJob::feed() {
     while (!m_workers.empty() && m_inFlight < kBatchesInFlight * kWorkers && !m_queue.empty()) {
         SubtitlePictureBatch batch;
-        // From the first subtitle that ends after the play-head starts at or before it; the
-        // queue's keys are starts, so the one under the play-head is the last before it.
+        // From the subtitle under the play-head (the last that starts at or before it) on in time;
+        // the queue's keys are starts, so finding it is one lookup.
         auto next = m_queue.begin();
         if (playHead) {
             next = m_queue.upper_bound(playHead());
