@@ -132,6 +132,30 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path) {
     return picture;
 }
 
+bool pictureReadable(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        if (g_index.count(path))
+            return true;
+    }
+    std::shared_ptr<const Picture> picture = decodePicture(path);
+    if (!picture)
+        return false;
+    // Kept behind every picture shown: the first to go when room is needed, and not kept at all
+    // when the cache is full.
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (!g_index.count(path)) {
+        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytesOf(*picture), picture});
+        g_index.emplace(path, std::prev(g_recent.end()));
+        g_bytes += g_recent.back().bytes;
+        trimLocked();
+    }
+    return true;
+}
+
 void clearPictureCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_index.clear();

@@ -25,6 +25,10 @@ constexpr size_t kPictureCacheBudget = size_t(256) << 20;
 // The picture of a file (its first frame), decoded once and then shared; null when it cannot be
 // read. A file changed on disk since it was cached is decoded again.
 std::shared_ptr<const Picture> loadPicture(const std::string& path);
+// Whether the file's picture can be read (a caption made checks its picture so). A picture decoded
+// for the check is kept behind every picture shown, the first to go when room is needed: making
+// thousands of captions does not push out what the frames show.
+bool pictureReadable(const std::string& path);
 void clearPictureCache();
 // Lets go of the cache's pictures of these files (a virtual video that goes takes its pictures
 // with it); pictures still held elsewhere stay valid for their holders.

@@ -114,3 +114,22 @@ TEST(PictureCacheTest, ADestroyedOrClearedVirtualVideoTakesItsCaptionPicturesAlo
         ASSERT_TRUE(ve::loadPicture(other));
     }
 }
+
+TEST(PictureCacheTest, PicturesCheckedForNewCaptionsNeverPushOutThoseShown) {
+    vetest::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(dir.file("c" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(makePicture(files.back(), 100, 50, "yellow"));
+    }
+    BudgetScope scope(2 * kPictureBytes + 1024);
+    std::shared_ptr<const ve::Picture> shown = ve::loadPicture(files[0]);
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(rdVECreateCaption(vv, files[i].c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
+    EXPECT_EQ(ve::loadPicture(files[0]), shown) << "the shown picture stayed";
+    EXPECT_LE(ve::pictureCacheBytes(), ve::pictureCacheBudget());
+    const std::string missing = dir.file("none.png");
+    EXPECT_FALSE(rdVECreateCaption(vv, missing.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
+    ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+}
