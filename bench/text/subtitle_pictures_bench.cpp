@@ -7,6 +7,11 @@
 // peak under 1 GB above the empty editor, the whole job under 10 minutes on 2 cores (run it under
 // `taskset -c 0,1`). VANTELO_BENCH_CUES sets the count (default 100,000). Exits non-zero when it
 // measured nothing (no cue imported, or not every cue drawn).
+// Measured on the build machine (Release, `taskset -c 0,1`, other builds running beside it):
+// 10,000 cues in 67 s (150 cues/s), peak 433 MB above the empty editor (150 MB of it the picture
+// cache); 100,000 cues in 1,646 s under heavy load from other jobs (61 cues/s, the rate flat from
+// the first to the last cue), peak 2,027 MB above the empty editor with the picture cache at its
+// 256 MB bound, 153 MB above the empty editor after the project was closed.
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/StartWindowAnswerer.h"
