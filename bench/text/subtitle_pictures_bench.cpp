@@ -9,9 +9,10 @@
 // measured nothing (no cue imported, or not every cue drawn).
 // Measured on the build machine (Release, `taskset -c 0,1`, other builds running beside it):
 // 10,000 cues in 67 s (150 cues/s), peak 433 MB above the empty editor (150 MB of it the picture
-// cache); 100,000 cues in 1,646 s under heavy load from other jobs (61 cues/s, the rate flat from
-// the first to the last cue), peak 2,027 MB above the empty editor with the picture cache at its
-// 256 MB bound, 153 MB above the empty editor after the project was closed.
+// cache); 100,000 cues in 1,646 s under heavy load from other jobs (61 cues/s; the rate went up
+// and down with that load, 19 to 150 cues/s, without falling as the count grew), peak 2,027 MB
+// above the empty editor with the picture cache at its 256 MB bound, 153 MB above the empty editor
+// after the project was closed.
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/StartWindowAnswerer.h"
