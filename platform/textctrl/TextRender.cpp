@@ -394,4 +394,20 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     return img;
 }
 
+QSize TextPictureSize(const QRectF& rect, QSize frame) {
+    const QRectF r = rect.isEmpty() ? QRectF(0, 0, 1, 1) : rect;
+    return QSize(std::max(1, int(std::lround(r.width() * frame.width()))),
+                 std::max(1, int(std::lround(r.height() * frame.height()))));
+}
+
+double TextFontScale(QSize frame) {
+    return frame.height() / kTextReferenceHeight;
+}
+
+QImage RenderTextForFrame(const RD_VE_TEXT_PARAM& param, const QRectF& rect, QSize frame, double angle) {
+    if (frame.isEmpty())
+        return {};
+    return RenderText(param, TextPictureSize(rect, frame), TextFontScale(frame), angle);
+}
+
 } // namespace textctrl

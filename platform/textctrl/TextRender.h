@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLineF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -34,5 +35,18 @@ QLineF TextCaretLine(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale
 // The picture of one text at size (at least 1 × 1), rotated by angle degrees (clockwise) about
 // its centre inside that size.
 QImage RenderText(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0, double angle = 0.0);
+
+// Font sizes of records are pixels on a frame this many pixels high.
+constexpr double kTextReferenceHeight = 720.0;
+
+// The one size rule of a text's picture, whoever draws it (the text windows and the panels, the
+// subtitle picture job, applying a style to all subtitles, a reopened project, the export): the
+// picture for a frame covers the text's rectangle (fractions of the frame; the whole frame when
+// empty) at that frame's size, rounded to whole pixels (at least 1), and its font sizes scale with
+// the frame's height over the reference height. A picture drawn for the player and one drawn for
+// the full frame so show the text at the same share of the frame.
+QSize TextPictureSize(const QRectF& rect, QSize frame);
+double TextFontScale(QSize frame);
+QImage RenderTextForFrame(const RD_VE_TEXT_PARAM& param, const QRectF& rect, QSize frame, double angle = 0.0);
 
 } // namespace textctrl

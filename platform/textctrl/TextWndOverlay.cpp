@@ -53,7 +53,7 @@ QLineF TextWndOverlay::CaretLine() const {
     if (!m_set->Valid(i) || !m_set->Wnd(i).visible || m_set->Wnd(i).rec.param.nType != 0)
         return {};
     const QRectF rc = PixelRect(i);
-    return TextCaretLine(m_set->Wnd(i).rec.param, rc.size().toSize(), height() / kTextReferenceHeight)
+    return TextCaretLine(m_set->Wnd(i).rec.param, rc.size().toSize(), TextFontScale(size()))
         .translated(rc.topLeft());
 }
 
@@ -89,8 +89,7 @@ const QImage& TextWndOverlay::picture(int i) {
         // Unrotated: the painter rotates the picture with its frame.
         TextWndRecord r = m_set->Wnd(i).rec;
         const QRectF px = PixelRect(i);
-        it =
-            m_pictures.insert(i, RenderText(r.param, px.size().toSize(), height() / kTextReferenceHeight, 0));
+        it = m_pictures.insert(i, RenderText(r.param, px.size().toSize(), TextFontScale(size()), 0));
     }
     return *it;
 }

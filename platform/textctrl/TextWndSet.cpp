@@ -93,9 +93,7 @@ QImage TextWndSet::PictureFor(int i, QSize frame) const {
     if (!Valid(i) || frame.isEmpty())
         return {};
     const TextWndRecord& r = m_wnds.at(i).rec;
-    const QSize size(std::max(1, int(std::lround(r.rect.width() * frame.width()))),
-                     std::max(1, int(std::lround(r.rect.height() * frame.height()))));
-    return RenderText(r.param, size, frame.height() / kTextReferenceHeight, r.angle);
+    return RenderTextForFrame(r.param, r.rect, frame, r.angle);
 }
 
 void TextWndSet::AttachOverlay(QWidget* parent) {

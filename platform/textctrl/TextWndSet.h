@@ -86,7 +86,4 @@ private:
     QPointer<TextWndOverlay> m_overlay;
 };
 
-// Font sizes of records are pixels on a frame this many pixels high.
-constexpr double kTextReferenceHeight = 720.0;
-
 } // namespace textctrl

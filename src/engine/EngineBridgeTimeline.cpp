@@ -36,6 +36,8 @@ void EngineBridge::Announce(const tl::EditAnnouncement& change) {
         AnswerItemChange(c.item, c.what);
     if (change.retime)
         UpdateAllSceneTimeline(nullptr, change.row, false, true);
+    else if (change.length)
+        RefreshTotalTime(false);
     // The bar's times and the picture show the play-head and the length the edit left, also where
     // the play-head stayed; the timeline stays scrolled where the user has it. A playing preview
     // moves the bar itself, and the material previews own the bar while they run.

@@ -57,14 +57,12 @@ QString PaintedTextWindows::SaveImage(int i, const QString& file) const {
         return {};
     const Text& t = m_texts.at(i);
     const QSize player(std::max(16, m_size.width()), std::max(9, m_size.height()));
-    const SLIDE_RECT rc = IsSlideRectEmpty(t.rc) ? SLIDE_RECT{0, 0, 1, 1} : t.rc;
-    // The picture covers the text's rectangle at player size; the engine stretches it into place.
-    // Rounded, not cut: a rectangle made from whole pixels gets exactly those pixels back.
-    const int w = std::max(8, int(std::lround((rc.Right - rc.Left) * double(player.width()))));
-    const int h = std::max(8, int(std::lround((rc.Bottom - rc.Top) * double(player.height()))));
-    // Font sizes are pixels on a frame of the reference height; this picture's frame is the player.
-    const QImage img =
-        textctrl::RenderText(t.param, QSize(w, h), player.height() / textctrl::kTextReferenceHeight, 0.0);
+    // The picture covers the text's rectangle at player size (the one size rule of text pictures);
+    // the engine stretches it into place.
+    const QRectF rc = IsSlideRectEmpty(t.rc)
+                          ? QRectF(0, 0, 1, 1)
+                          : QRectF(QPointF(t.rc.Left, t.rc.Top), QPointF(t.rc.Right, t.rc.Bottom));
+    const QImage img = textctrl::RenderTextForFrame(t.param, rc, player, 0.0);
     return WriteImageWhole(file, img, "PNG") ? file : QString();
 }
 

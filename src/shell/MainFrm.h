@@ -431,6 +431,8 @@ public:
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
+    // The job that draws the pictures of imported subtitles (its queue tells what is left).
+    const TSubtitlePictureJob* SubtitlePictures() const { return m_subtitlePictures; }
     // The start page while it is shown, else nullptr.
     TStartPage* startPage() const;
     QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }

@@ -146,6 +146,7 @@ void TfrmMain::createSubtitlePanel() {
     m_subtitlePictures->editor = [this]() -> tl::TimelineEditor* {
         return sbOption ? &sbOption->editor() : nullptr;
     };
+    m_subtitlePictures->playHead = [] { return g_nSeekTime; };
     SetShortcutCommand(keys::Command::OpenSubtitlePanel, [this] { btnAddNewSubtitleClick(false); });
     SetShortcutCommand(keys::Command::InsertSubtitle, [this] { btnAddNewSubtitleInEditClick(); });
     // A subtitle file dropped on the timeline imports its cues from the drop time.

@@ -107,6 +107,20 @@ void TfrmMain::createTextEditPanel() {
             RefreshTextInTimeLine(item);
         }
     };
+    // A template previewed over the project: its texts drawn as an added item's are.
+    sbOption->editor().drawPreviewTexts = [this](const TImageVideo& item) {
+        TArrTextInfo texts;
+        if (!GetTextDefaultImage(item, texts))
+            return texts;
+        const QSize reference = GetFullScreenSizeByRatio();
+        for (TTextInfo& t : texts) {
+            QString big;
+            t.strSaveImg =
+                GetTextImage(item.strMaterialPath(), t, big, reference.width(), reference.height());
+            t.strSaveImg_FullScreen = big;
+        }
+        return texts;
+    };
     m_timelineHost->setTextEditPanel(m_textEdit);
     if (m_singlePreview) // the windows come back when an effect preview ends
         m_singlePreview->hooks.textPreviewEnded = [this] { SetTextWndVisible(hEditTextWnd, true); };

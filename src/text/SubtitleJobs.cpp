@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
+#include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 
@@ -209,30 +210,26 @@ void TThreadApplyToAllSubtitle::run() {
         SubtitleRestyle change;
         change.item = in.item;
         change.text = Restyled(in.text0, m_template, m_animation, m_angle, m_cx, m_cy, m_template.nFontSize);
-        // The two pictures, rendered here; the GUI thread only swaps them in.
+        // The two pictures, rendered here by the one size rule of text pictures; the GUI thread
+        // only swaps them in.
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                               QStringLiteral("_%1_%2").arg(i).arg(change.text.TextParam.nIndex);
-        const SLIDE_RECT& r = change.text.rcPos;
-        auto pictureSize = [&](QSize frame) {
-            return QSize(std::max(1, int(std::lround((r.Right - r.Left) * frame.width()))),
-                         std::max(1, int(std::lround((r.Bottom - r.Top) * frame.height()))));
-        };
+        const QRectF rect = tx::TextRectOf(change.text.rcPos);
         QDir().mkpath(m_job.folder);
         const QString small = QDir(m_job.folder).filePath(stamp + QStringLiteral(".png"));
         const QString big = QDir(m_job.folder).filePath(stamp + QStringLiteral("_big.png"));
-        if (m_job.windowSize.width() > 0 && m_job.windowSize.height() > 0 &&
+        if (!m_job.windowSize.isEmpty() &&
             WriteImageWhole(small,
-                            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.windowSize), 1.0,
-                                                 change.text.nAngle),
+                            textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.windowSize,
+                                                         change.text.nAngle),
                             "PNG"))
             change.text.strSaveImg = small;
         else
             change.text.strSaveImg.clear();
-        if (m_job.fullSize.width() > 0 && m_job.windowSize.height() > 0 &&
+        if (!m_job.fullSize.isEmpty() &&
             WriteImageWhole(big,
-                            textctrl::RenderText(change.text.TextParam, pictureSize(m_job.fullSize),
-                                                 double(m_job.fullSize.height()) / m_job.windowSize.height(),
-                                                 change.text.nAngle),
+                            textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.fullSize,
+                                                         change.text.nAngle),
                             "PNG"))
             change.text.strSaveImg_FullScreen = big;
         else

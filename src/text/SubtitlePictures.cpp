@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kBatchesInFlight = 2;
 
-QSize pictureSize(const SLIDE_RECT& rc, QSize frame) {
-    const SLIDE_RECT r = IsSlideRectEmpty(rc) ? SLIDE_RECT{0, 0, 1, 1} : rc;
-    return QSize(std::max(1, int(std::lround((double(r.Right) - r.Left) * frame.width()))),
-                 std::max(1, int(std::lround((double(r.Bottom) - r.Top) * frame.height()))));
-}
-
 bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
     return std::memcmp(&a.TextParam, &b.TextParam, sizeof(a.TextParam)) == 0 &&
            a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top && a.rcPos.Right == b.rcPos.Right &&
@@ -31,13 +25,12 @@ bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
 } // namespace
 
 void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
-    // As the text window set draws: the rectangle on the frame, fonts scaled by the frame's height.
+    // By the one size rule of text pictures, as the text windows draw.
     auto drawAt = [&](QSize frame, bool big) -> QString {
         if (frame.isEmpty())
             return QString();
-        const QImage img =
-            textctrl::RenderText(p.drawn.TextParam, pictureSize(p.drawn.rcPos, frame),
-                                 frame.height() / textctrl::kTextReferenceHeight, p.drawn.nAngle);
+        const QImage img = textctrl::RenderTextForFrame(p.drawn.TextParam, tx::TextRectOf(p.drawn.rcPos),
+                                                        frame, p.drawn.nAngle);
         const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
         return WriteImageWhole(file, img, "PNG") ? file : QString();
     };
@@ -53,40 +46,48 @@ void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
 
 TSubtitlePictureJob::TSubtitlePictureJob(QObject* parent) : QObject(parent) {
     qRegisterMetaType<SubtitlePictureBatch>();
-    m_thread.setObjectName(QStringLiteral("subtitle pictures"));
 }
 
 TSubtitlePictureJob::~TSubtitlePictureJob() {
-    m_thread.quit();
-    m_thread.wait();
-    delete m_worker;
+    stopWorkers();
+}
+
+void TSubtitlePictureJob::stopWorkers() {
+    for (Worker& w : m_workers) {
+        w.thread->quit();
+        w.thread->wait();
+        delete w.worker;
+    }
+    m_workers.clear();
+    m_inFlight = 0;
 }
 
 void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitlePictureWorker::Sizes& sizes) {
     if (sizes.window.isEmpty() || sizes.folder.isEmpty())
         return;
-    if (!m_worker || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
+    if (m_workers.empty() || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
         sizes.folder != m_sizes.folder) {
-        // A worker per set of sizes; the old one finishes its batch and goes.
-        if (m_worker) {
-            m_thread.quit();
-            m_thread.wait();
-            delete m_worker;
-            m_worker = nullptr;
+        // Workers per set of sizes; the old ones finish their batches and go.
+        if (!m_workers.empty()) {
+            stopWorkers();
             ++m_generation;
-            m_inFlight = 0;
-            m_flightGeneration.clear();
         }
         m_sizes = sizes;
-        m_worker = new TSubtitlePictureWorker(sizes);
-        m_worker->moveToThread(&m_thread);
-        connect(m_worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
-                Qt::QueuedConnection);
-        m_thread.start(QThread::LowPriority);
+        for (int i = 0; i < kWorkers; ++i) {
+            Worker w;
+            w.thread = std::make_unique<QThread>();
+            w.thread->setObjectName(QStringLiteral("subtitle pictures"));
+            w.worker = new TSubtitlePictureWorker(sizes);
+            w.worker->moveToThread(w.thread.get());
+            connect(w.worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
+                    Qt::QueuedConnection);
+            w.thread->start(QThread::LowPriority);
+            m_workers.push_back(std::move(w));
+        }
     }
     for (TImageVideo* item : items)
         if (item)
-            m_queue.push_back(item->Serial());
+            m_queue.emplace(item->VideoItemInfo().nStartTimeLine, item->Serial());
     feed();
 }
 
@@ -96,11 +97,21 @@ void TSubtitlePictureJob::Clear() {
 }
 
 void TSubtitlePictureJob::feed() {
-    while (m_worker && m_inFlight < kBatchesInFlight && !m_queue.empty()) {
+    while (!m_workers.empty() && m_inFlight < kBatchesInFlight * kWorkers && !m_queue.empty()) {
         SubtitlePictureBatch batch;
+        // From the subtitle under the play-head (the last that starts at or before it) on in time;
+        // the queue's keys are starts, so finding it is one lookup.
+        auto next = m_queue.begin();
+        if (playHead) {
+            next = m_queue.upper_bound(playHead());
+            if (next != m_queue.begin())
+                --next;
+        }
         while (batch.size() < kBatch && !m_queue.empty()) {
-            const uint64_t serial = m_queue.front();
-            m_queue.pop_front();
+            if (next == m_queue.end())
+                next = m_queue.begin(); // then those before the play-head
+            const uint64_t serial = next->second;
+            next = m_queue.erase(next);
             TImageVideo* item = TImageVideo::FindBySerial(serial);
             if (!item)
                 continue;
@@ -112,14 +123,20 @@ void TSubtitlePictureJob::feed() {
                 p.serial = serial;
                 p.textIndex = i;
                 p.drawn = t;
+                p.generation = m_generation;
                 batch.append(p);
             }
         }
         if (batch.isEmpty())
             continue;
+        // To the worker with the fewest batches in hand.
+        Worker* to = &m_workers.front();
+        for (Worker& w : m_workers)
+            if (w.inFlight < to->inFlight)
+                to = &w;
+        ++to->inFlight;
         ++m_inFlight;
-        m_flightGeneration.append(m_generation);
-        TSubtitlePictureWorker* worker = m_worker;
+        TSubtitlePictureWorker* worker = to->worker;
         QMetaObject::invokeMethod(
             worker, [worker, batch] { worker->draw(batch); }, Qt::QueuedConnection);
     }
@@ -128,7 +145,10 @@ void TSubtitlePictureJob::feed() {
 void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
     if (m_inFlight > 0)
         --m_inFlight;
-    const bool stale = m_flightGeneration.isEmpty() || m_flightGeneration.takeFirst() != m_generation;
+    for (Worker& w : m_workers)
+        if (w.worker == sender() && w.inFlight > 0)
+            --w.inFlight;
+    const bool stale = batch.isEmpty() || batch.first().generation != m_generation;
     tl::TimelineEditor* writer = editor ? editor() : nullptr;
     std::vector<tl::DrawnTextPicture> taken;
     for (const SubtitlePicture& p : batch) {

@@ -4,14 +4,17 @@
 // thread held the window for hours. The GUI thread hands over a batch of text records (copies),
 // the worker draws them, and the GUI thread takes the pictures of the items that still hold those
 // records; only a few batches are in flight, so memory stays small whatever the file's size.
+// The subtitles at and after the play-head come first: those the player shows next.
 #include "core/UIStructAndFunction.h"
 
 #include <QList>
 #include <QObject>
 #include <QSize>
 #include <QThread>
-#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 class TImageVideo;
 namespace tl {
@@ -22,8 +25,9 @@ class TimelineEditor;
 struct SubtitlePicture {
     uint64_t serial = 0; // the item
     int textIndex = 0;
-    TTextInfo drawn;    // the record as it was handed over
-    QString small, big; // empty when the picture could not be written
+    TTextInfo drawn;         // the record as it was handed over
+    QString small, big;      // empty when the picture could not be written
+    uint64_t generation = 0; // of the job when handed over: a Clear makes it stale
 };
 using SubtitlePictureBatch = QList<SubtitlePicture>;
 
@@ -62,19 +66,31 @@ public:
     // The timeline's editor, which writes the pictures into the items' texts (and has the captions
     // made of them); without one the pictures that come back are thrown away.
     std::function<tl::TimelineEditor*()> editor;
+    // The play-head (µs): the subtitles the player shows next are drawn first, from the play-head
+    // on, then those before it. Without it the queue is taken in time order from the start.
+    std::function<int64_t()> playHead;
 
     static constexpr int kBatch = 32;
+    // Workers drawing at once: the GUI thread only swaps the pictures in, so with two cores two
+    // workers draw while it waits.
+    static constexpr int kWorkers = 2;
 
 private:
     void feed();
     void take(const SubtitlePictureBatch& batch);
-    QThread m_thread;
-    TSubtitlePictureWorker* m_worker = nullptr;
+    void stopWorkers();
+    struct Worker {
+        std::unique_ptr<QThread> thread;
+        TSubtitlePictureWorker* worker = nullptr;
+        int inFlight = 0;
+    };
+    std::vector<Worker> m_workers;
     TSubtitlePictureWorker::Sizes m_sizes;
-    std::deque<uint64_t> m_queue; // item serials
-    int m_inFlight = 0;           // batches handed over and not back yet
-    uint64_t m_generation = 0;    // a Clear makes older batches stale
-    QList<uint64_t> m_flightGeneration;
+    // Item serials by their start on the timeline when queued: the next batch is taken from the
+    // play-head on (a lookup, not a walk), so the cost per subtitle does not grow with the count.
+    std::multimap<int64_t, uint64_t> m_queue;
+    int m_inFlight = 0;        // batches handed over and not back yet
+    uint64_t m_generation = 0; // a Clear makes older batches stale
 };
 
 Q_DECLARE_METATYPE(SubtitlePictureBatch)

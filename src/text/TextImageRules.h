@@ -3,10 +3,18 @@
 // strip an unplaced, oversized text is moved to, and unique picture names.
 #include "core/RectAndTextRecords.h"
 
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 namespace tx {
+
+// A text's rectangle as the size rule of text pictures takes it (textctrl::RenderTextForFrame):
+// an unset rectangle is empty there, which stands for the whole frame.
+inline QRectF TextRectOf(const SLIDE_RECT& rc) {
+    return rc.Right == 0 || rc.Bottom == 0 ? QRectF()
+                                           : QRectF(QPointF(rc.Left, rc.Top), QPointF(rc.Right, rc.Bottom));
+}
 
 // The large pictures' size for a monitor of size monitor and the project's aspect (1 9:16,
 // 2 4:3, 3 1:1, 4 3:4, 5 6:7, -1 custom, anything else 16:9): the monitor's height at that

@@ -14,11 +14,14 @@ namespace tx {
 
 namespace {
 
-// A hidden window set for rendering; its windows take the parent's size.
+// A hidden window set for rendering. Its frame is the player's, the frame the text windows over
+// the player draw for: the hidden panel's own size may be another shape (it follows the player
+// area before the player is fitted to the project), and a picture drawn for another shape is
+// stretched into the text's place.
 HTEXTWND hiddenSet(const TextRenderPlace& place, const QString& styleFile) {
-    QSize size = place.hiddenParent ? place.hiddenParent->size() : QSize();
-    if (size.isEmpty())
-        size = place.windowSize;
+    QSize size = place.windowSize;
+    if (size.isEmpty() && place.hiddenParent)
+        size = place.hiddenParent->size();
     if (size.isEmpty())
         size = QSize(1280, 720);
     HTEXTWND h = CreateTextWnd(place.hiddenParent, size.width(), size.height(), styleFile, 0, 1);

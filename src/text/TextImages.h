@@ -15,7 +15,7 @@ namespace tx {
 
 struct TextRenderPlace {
     QWidget* hiddenParent = nullptr; // the hidden panel under the player (its size is the window size)
-    QSize windowSize;                // used when the parent is missing or has no size
+    QSize windowSize;                // the player: the frame pictures are drawn for (else the parent's size)
     QString folder;                  // where pictures are written (the work folder)
 };
 

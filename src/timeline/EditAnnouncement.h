@@ -71,6 +71,10 @@ struct EditAnnouncement {
     TTimeLineItem* row = nullptr;
     // False when no item moved or changed length (a setting, a switch): the timing stays.
     bool retime = true;
+    // The project's length may have changed though no item moved: a text's captions were made from
+    // pictures it lacked, or its texts' times changed. The total is taken again; the timing of the
+    // rows is not re-laid (that would cost every item of every row per batch of pictures).
+    bool length = false;
     // The items changed otherwise than in time, each once, in the order first noted; an item
     // destroyed since its note is not among them.
     std::vector<ItemChanges> items;

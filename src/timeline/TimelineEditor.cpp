@@ -338,10 +338,10 @@ void TimelineEditor::finish(PTimeLineItem row) {
         afterEdit();
 }
 
-void TimelineEditor::announce(PTimeLineItem row, bool retime) {
+void TimelineEditor::announce(PTimeLineItem row, bool retime, bool length) {
     // One announcement for the whole request: the bridge re-applies the changed items and
     // re-lays the engine's timing once.
-    EditAnnouncement change{row, retime, takeNotedChanges()};
+    EditAnnouncement change{row, retime, length, takeNotedChanges()};
     if (tl::CompositionPort* e = tl::composition())
         e->Announce(change);
 }

@@ -377,6 +377,9 @@ public:
     // Called for a text item put on a row from a library tile, before its captions are made: it
     // reads the item's texts from its style file (a tile carries none of its own).
     std::function<void(TImageVideo*)> readNewTexts;
+    // The texts of a text item that previews a library tile in place (on no row), read from its
+    // style file with their pictures drawn, so that its captions show as the added item's would.
+    std::function<TArrTextInfo(const TImageVideo&)> drawPreviewTexts;
 
 private:
     class Transaction;
@@ -420,7 +423,7 @@ private:
     void finish(PTimeLineItem row);
     // The request's changes to the engine bridge (its noted item changes; the timing of row, or of
     // every row, re-laid when retime): the end of every request, also of one that moved nothing.
-    void announce(PTimeLineItem row, bool retime);
+    void announce(PTimeLineItem row, bool retime, bool length = false);
     void removeEmptyRows();
     // The part of an item from a source time on, as a new item (split, freeze frame).
     std::unique_ptr<TImageVideo> makeRightPart(TImageVideo* item, int64_t nStart, int64_t nEnd, int64_t nCut);

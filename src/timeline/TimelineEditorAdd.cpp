@@ -344,8 +344,12 @@ TImageVideo* TimelineEditor::AddPreviewMaterialToTimeLine(const MaterialTile* im
     std::unique_ptr<TImageVideo> item = buildItem(*img, row, nStartTime);
     item->SetMaterialType(img->FnType);
     item->SetVisible(false);
-    if (img->FnType == Material_TYPE_TEXT)
+    if (img->FnType == Material_TYPE_TEXT) {
         item->InitTextInfo();
+        // Its texts with their pictures before the engine takes it: its captions are made of them.
+        if (drawPreviewTexts)
+            item->ArrTextInfo = drawPreviewTexts(*item);
+    }
     if (img->FnType == Material_TYPE_TRANS) {
         // Previewed on the clip under the play head when another clip follows it.
         TImageVideo* clip = m_rows.FindVideoItemByTime(Material_TYPE_VIDEO, g_nSeekTime);

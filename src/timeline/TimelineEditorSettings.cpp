@@ -166,7 +166,7 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
     TimelineHost* host = TimelineHost::instance();
     host->SetProjectChanged();
     host->SetUndoRedoState(CanUndo(), CanRedo());
-    announce(item->TimeLineItem(), false);
+    announce(item->TimeLineItem(), false, true); // a text's times may move the project's end
     return true;
 }
 

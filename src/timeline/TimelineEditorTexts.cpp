@@ -32,8 +32,10 @@ bool TimelineEditor::TakeTextPictures(const std::vector<DrawnTextPicture>& drawn
         noteChange(p.item, ChangedPictures); // an item off its row is passed over by the engine
         taken = true;
     }
+    // Captions come to be where there were none: the project may have grown (subtitles alone, or
+    // past the last clip), so the total is taken again.
     if (taken)
-        announce(nullptr, false);
+        announce(nullptr, false, true);
     return taken;
 }
 

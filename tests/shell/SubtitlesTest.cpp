@@ -1,9 +1,12 @@
 // Subtitles from the main window: T inserts one at the play head (the subtitle track made when
 // missing) and the panel edits it; subtitle files come in from the library tile and from a drop
 // on the timeline; a style goes onto all subtitles.
+#include "core/TimeText.h"
+#include "export/ExportPlan.h"
 #include "export/SubtitleExport.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "player/PlayerUpLayerFrm.h"
 #include "shell/EditingWindow.h"
@@ -828,4 +831,160 @@ TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 60);
     EXPECT_EQ(words(subs).first(), QStringLiteral("ÉVÉNEMENTS à Noël, déjà là"));
+// A project of subtitles alone lasts to its last cue: the player's total reads it once the cues'
+// pictures are in (their captions are what the preview plays), and the play-head moves over it.
+TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {
+    ASSERT_EQ(g_nTotalTime, 0);
+    // Enough cues that the last ones' pictures come after the import has ended.
+    constexpr int kCues = 400;
+    QByteArray bytes;
+    for (int i = 0; i < kCues - 1; ++i)
+        bytes += QStringLiteral("%1\r\n00:%2:%3,000 --> 00:%2:%3,500\r\ncue %1\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(i / 60, 2, 10, QChar('0'))
+                     .arg(i % 60, 2, 10, QChar('0'))
+                     .toUtf8();
+    bytes += QByteArray::number(kCues) + "\r\n00:59:58,000 --> 01:00:02,250\r\nlast\r\n";
+    const QString file = srt(QStringLiteral("only.srt"), bytes);
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), kCues);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(),
+                               [](TImageVideo* i) { return vetest::captionHandle(i, 0) != nullptr; });
+        },
+        30000));
+    const int64_t end = 3602 * S + S / 4;
+    EXPECT_EQ(g_nTotalTime, end) << "the total takes the last cue's end";
+    vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bar->lblTotalTime->text() == FormatTimeMsHMSCenti(end / 1000); }, 3000))
+        << bar->lblTotalTime->text().toStdString();
+    w->m_playerPanel->transport().SeekToTime(30 * 60 * S, true);
+    EXPECT_EQ(g_nSeekTime, 30 * 60 * S) << "the play-head moves over the subtitles";
+}
+
+// One subtitle's pictures drawn by every path that draws them (the picture job after an import, the
+// subtitle panel's window, applying a style to all, a reopened project, and the export's choice)
+// show its words at one size: in the player's picture and in the full-frame picture alike.
+TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
+    MessageBoxAnswerer boxes;
+    const QString file =
+        srt(QStringLiteral("same.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\nSame words\r\n\r\n"
+                                        "2\r\n00:00:03,000 --> 00:00:04,000\r\nSame words\r\n");
+    ASSERT_TRUE(w->ImportSRT(file, 0, false));
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    auto pictured = [](TImageVideo* i) {
+        return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg) &&
+               QFileInfo::exists(i->ArrTextInfo.first().strSaveImg_FullScreen);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictured(subs.at(0)) && pictured(subs.at(1)); }, 30000));
+    const QSize player = w->pnPlay->size(), full = w->GetFullScreenSizeByRatio();
+    ASSERT_NE(player.height(), int(textctrl::kTextReferenceHeight)) << "a player that shows the scale";
+
+    struct Drawn {
+        std::string path;
+        QImage small, big;
+    };
+    std::vector<Drawn> drawn;
+    auto take = [&](const char* path, const TTextInfo& t) {
+        drawn.push_back({path, QImage(t.strSaveImg), QImage(t.strSaveImg_FullScreen)});
+    };
+    take("picture job", subs.at(1)->ArrTextInfo.first());
+
+    // The subtitle panel: the row opened and closed draws the text from its window.
+    w->btnAddNewSubtitleClick(false);
+    TSubtitleList* list = w->SubtitlePanel()->List();
+    PNewSubtitleItem second = list->FindRowOfItem(subs.at(1));
+    ASSERT_TRUE(second);
+    const QString before = subs.at(1)->ArrTextInfo.first().strSaveImg;
+    w->SetCurrentSubtitleItem(second);
+    ASSERT_TRUE(w->hSubtitleWnd);
+    w->SetCurrentSubtitleItem(nullptr);
+    ASSERT_NE(subs.at(1)->ArrTextInfo.first().strSaveImg, before) << "drawn again from the window";
+    take("subtitle panel", subs.at(1)->ArrTextInfo.first());
+
+    // Applying the first subtitle's style (the same style) to all draws the second again.
+    w->SetCurrentSubtitleItem(list->FindRowOfItem(subs.at(0)));
+    w->ApplySubtitleInfoToAll(subs.at(0));
+    w->btnAddNewSubtitle_OKClick();
+    take("apply to all", subs.at(1)->ArrTextInfo.first());
+
+    // Saved and opened again: the texts come back without pictures and are drawn anew.
+    const QString project = folders.path() + QStringLiteral("/same.pve");
+    ASSERT_TRUE(w->SaveProjectAs(project));
+    ASSERT_TRUE(w->OpenProjectFile(project));
+    subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictured(subs.at(1)); }, 30000));
+    take("reopened", subs.at(1)->ArrTextInfo.first());
+    // The export takes the full-frame picture.
+    const QString exported = ex::StoredTextPicture(subs.at(1), 0, full);
+    EXPECT_EQ(exported, subs.at(1)->ArrTextInfo.first().strSaveImg_FullScreen);
+    drawn.push_back({"export", QImage(exported), QImage(exported)});
+
+    const Drawn& first = drawn.front();
+    const int smallInk = inkHeight(first.small), bigInk = inkHeight(first.big);
+    ASSERT_GT(smallInk, 4);
+    // The full-frame picture shows the words at the same share of its frame as the player's.
+    EXPECT_NEAR(double(bigInk) / full.height(), double(smallInk) / player.height(), 2.0 / player.height());
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.path);
+        EXPECT_NEAR(d.big.height(), first.big.height(), 1);
+        EXPECT_NEAR(inkHeight(d.big), bigInk, 1);
+        if (d.path == "export")
+            continue; // the export takes the full-frame picture only
+        EXPECT_NEAR(d.small.width(), first.small.width(), 1);
+        EXPECT_NEAR(d.small.height(), first.small.height(), 1);
+        EXPECT_NEAR(inkHeight(d.small), smallInk, 1);
+    }
+}
+
+// The pictures of a large import come first for what the player shows next: the subtitles from the
+// play-head on are drawn before those the play-head has passed.
+TEST_F(Subtitles, ThePicturesAtThePlayHeadAreDrawnFirst) {
+    MessageBoxAnswerer boxes;
+    ASSERT_TRUE(add(fileTile(media().picture, 120 * S, false, true)));
+    w->m_playerPanel->transport().SeekToTime(90 * S, true);
+    ASSERT_EQ(g_nSeekTime, 90 * S);
+    constexpr int kCues = 1000; // a cue every 0.1 s from 0 to 100 s
+    QByteArray bytes;
+    auto time = [](int ms) {
+        return QStringLiteral("00:%1:%2,%3")
+            .arg(ms / 60000, 2, 10, QChar('0'))
+            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+            .arg(ms % 1000, 3, 10, QChar('0'));
+    };
+    for (int i = 0; i < kCues; ++i)
+        bytes += QStringLiteral("%1\r\n%2 --> %3\r\ncue %1\r\n\r\n")
+                     .arg(i + 1)
+                     .arg(time(i * 100), time(i * 100 + 50))
+                     .toUtf8();
+    ASSERT_TRUE(w->ImportSRT(srt(QStringLiteral("many.srt"), bytes), 0, false));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char(' ')).toStdString();
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), kCues);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    auto drawn = [&](int i) { return QFileInfo::exists(subs.at(i)->ArrTextInfo.first().strSaveImg); };
+    // The cue under the play-head and the next ones come before the middle of the file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn(905); }, 60000));
+    EXPECT_TRUE(drawn(900)) << "the cue under the play-head";
+    EXPECT_FALSE(drawn(500)) << "a cue the play-head has passed waits";
+    // And in the end every cue has its picture and its caption.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(),
+                               [](TImageVideo* i) { return vetest::captionHandle(i, 0) != nullptr; });
+        },
+        120000));
 }

@@ -8,12 +8,14 @@
 #include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
+#include "support/EngineHandles.h"
 #include "support/FileDialogAnswer.h"
 #include "text/SetUserSubtitleStyleFrm.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "textctrl/TextFonts.h"
+#include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
@@ -288,4 +290,33 @@ TEST_F(TextTab, TheFontBoxShowsTheFaceEachShippedTemplateIsDrawnIn) {
     EXPECT_FALSE(font->currentText().isEmpty()) << "never blank";
     EXPECT_EQ(font->currentText(), textctrl::ResolveFontFamily(QStringLiteral("No Such Font Anywhere")));
     QTest::mouseClick(ok, Qt::LeftButton);
+
+// Over a project with content a template is previewed in place, at the play-head: the item that
+// stands in for it shows its texts as captions of their pictures, as the added template's would.
+TEST_F(TextTab, ATemplatePreviewedOverTheProjectShowsItsTexts) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_TRUE(openTab());
+    const int two = tileNamed(QStringLiteral("two_lines"));
+    ASSERT_GE(two, 0);
+    w->m_playerPanel->transport().SeekToTime(0, true);
+    QTest::mouseClick(texts()->Grid()->viewport(), Qt::LeftButton, {}, tileCentre(two));
+    TImageVideo* preview = editor().PreviewMaterial();
+    ASSERT_TRUE(preview) << "the project has content: the template is previewed in place";
+    EXPECT_TRUE(itemsOf(Material_TYPE_TEXT).isEmpty()) << "nothing is added to the project";
+    ASSERT_EQ(preview->TextCount(), 2);
+    EXPECT_EQ(TextParamText(preview->ArrTextInfo[0].TextParam), QStringLiteral("Main Title"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TTextInfo& t = preview->ArrTextInfo[i];
+        EXPECT_TRUE(QFileInfo::exists(t.strSaveImg)) << "its picture is drawn";
+        ASSERT_TRUE(vetest::captionHandle(preview, i)) << "a caption of it on the player";
+        EXPECT_TRUE(vetest::captionShown(preview, i));
+        // The picture is the one an added template's text gets for the player.
+        const QImage drawn(t.strSaveImg);
+        const QImage expected =
+            textctrl::RenderTextForFrame(t.TextParam, tx::TextRectOf(t.rcPos), w->pnPlay->size(), t.nAngle);
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32));
+    }
 }

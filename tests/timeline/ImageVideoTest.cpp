@@ -29,7 +29,7 @@ protected:
         g_strImagesDir.clear();
     }
     // What the items noted so far, announced as the editor does at the end of a request.
-    void announce() { engine.Announce(tl::EditAnnouncement{nullptr, false, tl::takeNotedChanges()}); }
+    void announce() { engine.Announce(tl::EditAnnouncement{nullptr, false, false, tl::takeNotedChanges()}); }
     TImageVideo* add(PTimeLineItem row, int64_t dur, int kind = 0) {
         auto* item = new TImageVideo;
         item->SetMaterialType(kind);

@@ -47,8 +47,9 @@ HCAPTION rdVECreateCaption(HVIRTUALVIDEO vv, const char* pngPath, int64_t start,
         refuse(__func__, "needs 0 <= start <= end and a finite rectangle");
         return nullptr;
     }
-    // Decoded now (and cached for the renderer) so that an unreadable picture fails here.
-    if (!pngPath || !loadPicture(pngPath)) {
+    // Decoded now so that an unreadable picture fails here; the cache keeps it behind the pictures
+    // shown (an import makes thousands of captions, few of them on screen).
+    if (!pngPath || !pictureReadable(pngPath)) {
         log(LogLevel::Warning, "%s: cannot read picture %s", __func__, pngPath ? pngPath : "(null)");
         return nullptr;
     }

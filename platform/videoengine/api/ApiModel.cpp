@@ -102,25 +102,60 @@ HVIRTUALVIDEO rdVEVirtualVideoCreate() {
     VE_GUARD_END(nullptr)
 }
 
+namespace {
+
+// The still pictures a virtual video's scenes, overlays and captions show: the picture cache lets
+// them go with it, so a closed project leaves none of its pictures behind.
+std::vector<std::string> picturesOf(const VirtualVideo& video) {
+    std::vector<std::string> paths;
+    for (const auto* list : {&video.scenes, &video.pipScenes})
+        for (const auto& scene : *list) {
+            for (const auto& media : scene->media)
+                paths.push_back(media->path);
+            if (!scene->transition.path.empty())
+                paths.push_back(scene->transition.path);
+        }
+    for (const auto& effect : video.effects)
+        paths.push_back(effect->path);
+    for (const auto& caption : video.captions) {
+        paths.push_back(caption->path);
+        if (!caption->bigPath.empty())
+            paths.push_back(caption->bigPath);
+    }
+    return paths;
+}
+
+} // namespace
+
 int32_t rdVEVirtualVideoDestory(HVIRTUALVIDEO vv) {
     VE_GUARD_BEGIN
     closePlayer(vv); // joins the player's threads before the model goes
-    Locked lk(vv, Kind::VirtualVideo);
-    if (!lk)
-        return invalidHandle(__func__);
-    VirtualVideo& video = lk.as<VirtualVideo>();
-    retireContents(video, true, true);
-    retire(video);
+    std::vector<std::string> pictures;
+    {
+        Locked lk(vv, Kind::VirtualVideo);
+        if (!lk)
+            return invalidHandle(__func__);
+        VirtualVideo& video = lk.as<VirtualVideo>();
+        pictures = picturesOf(video);
+        retireContents(video, true, true);
+        retire(video);
+    }
+    forgetPictures(pictures);
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdVEClearScenes(HVIRTUALVIDEO vv) {
     VE_GUARD_BEGIN
-    Locked lk(vv, Kind::VirtualVideo);
-    if (!lk)
-        return invalidHandle(__func__);
-    retireContents(lk.as<VirtualVideo>(), true, false);
+    std::vector<std::string> pictures;
+    {
+        Locked lk(vv, Kind::VirtualVideo);
+        if (!lk)
+            return invalidHandle(__func__);
+        pictures = picturesOf(lk.as<VirtualVideo>());
+        retireContents(lk.as<VirtualVideo>(), true, false);
+    }
+    forgetPictures(pictures);
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
 }

@@ -3,8 +3,9 @@
 #include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/FfmpegUtil.h"
 
-#include <map>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -12,13 +13,36 @@ namespace ve {
 namespace {
 
 struct CachedPicture {
+    std::string path;
     timespec modified{};
     off_t size = 0;
+    size_t bytes = 0;
     std::shared_ptr<const Picture> picture;
 };
 
+// Most recently used first. The index points into the list; a hit moves its node to the front
+// (a splice: no allocation on the per-frame path).
 std::mutex g_cacheMutex;
-std::map<std::string, CachedPicture> g_cache;
+std::list<CachedPicture> g_recent;
+std::unordered_map<std::string, std::list<CachedPicture>::iterator> g_index;
+size_t g_bytes = 0;
+size_t g_budget = kPictureCacheBudget;
+
+size_t bytesOf(const Picture& p) {
+    return p.bgra.size() + sizeof(Picture);
+}
+
+void dropLocked(std::list<CachedPicture>::iterator it) {
+    g_bytes -= it->bytes;
+    g_index.erase(it->path);
+    g_recent.erase(it);
+}
+
+// Lets the least recently used go until the rest fits; the newest always stays.
+void trimLocked() {
+    while (g_bytes > g_budget && g_recent.size() > 1)
+        dropLocked(std::prev(g_recent.end()));
+}
 
 std::shared_ptr<Picture> decodePicture(const std::string& path) {
     FormatPtr format;
@@ -85,27 +109,86 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path) {
     const off_t size = info.st_size;
     {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
-        auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.modified.tv_sec == modified.tv_sec &&
-            it->second.modified.tv_nsec == modified.tv_nsec && it->second.size == size)
-            return it->second.picture;
+        auto found = g_index.find(path);
+        if (found != g_index.end()) {
+            const auto it = found->second;
+            if (it->modified.tv_sec == modified.tv_sec && it->modified.tv_nsec == modified.tv_nsec &&
+                it->size == size) {
+                g_recent.splice(g_recent.begin(), g_recent, it);
+                return it->picture;
+            }
+        }
     }
     std::shared_ptr<const Picture> picture = decodePicture(path);
     if (!picture)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    g_cache[path] = CachedPicture{modified, size, picture};
+    if (auto found = g_index.find(path); found != g_index.end())
+        dropLocked(found->second); // an older picture of the file, or one decoded meanwhile
+    g_recent.push_front(CachedPicture{path, modified, size, bytesOf(*picture), picture});
+    g_index.emplace(path, g_recent.begin());
+    g_bytes += g_recent.front().bytes;
+    trimLocked();
     return picture;
+}
+
+bool pictureReadable(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        if (g_index.count(path))
+            return true;
+    }
+    std::shared_ptr<const Picture> picture = decodePicture(path);
+    if (!picture)
+        return false;
+    // Kept behind every picture shown: the first to go when room is needed, and not kept at all
+    // when the cache is full.
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (!g_index.count(path)) {
+        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytesOf(*picture), picture});
+        g_index.emplace(path, std::prev(g_recent.end()));
+        g_bytes += g_recent.back().bytes;
+        trimLocked();
+    }
+    return true;
 }
 
 void clearPictureCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    g_cache.clear();
+    g_index.clear();
+    g_recent.clear();
+    g_bytes = 0;
+}
+
+void forgetPictures(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    for (const std::string& path : paths)
+        if (auto found = g_index.find(path); found != g_index.end())
+            dropLocked(found->second);
+}
+
+void setPictureCacheBudget(size_t bytes) {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_budget = bytes;
+    trimLocked();
+}
+
+size_t pictureCacheBudget() {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    return g_budget;
 }
 
 int pictureCacheSize() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    return static_cast<int>(g_cache.size());
+    return static_cast<int>(g_recent.size());
+}
+
+size_t pictureCacheBytes() {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    return g_bytes;
 }
 
 } // namespace ve

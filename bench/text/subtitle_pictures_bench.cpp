@@ -1,0 +1,165 @@
+// A large subtitle file through the main window as a user brings it in: the editor opens an empty
+// project, the file is imported at the play-head (one undo step), and the picture job draws every
+// cue's two pictures off the GUI thread, each batch making its captions in the player. Prints the
+// import's time, the whole picture job's time (cues per second along the way, to show whether the
+// cost per cue grows with the count), the peak memory above the empty editor, what the engine's
+// picture cache holds, and the memory left once the project is closed. Goals for 100,000 cues:
+// peak under 1 GB above the empty editor, the whole job under 10 minutes on 2 cores (run it under
+// `taskset -c 0,1`). VANTELO_BENCH_CUES sets the count (default 100,000). Exits non-zero when it
+// measured nothing (no cue imported, or not every cue drawn).
+// Measured on the build machine (Release, `taskset -c 0,1`, other builds running beside it):
+// 10,000 cues in 67 s (150 cues/s), peak 433 MB above the empty editor (150 MB of it the picture
+// cache); 100,000 cues in 1,646 s under heavy load from other jobs (61 cues/s; the rate went up
+// and down with that load, 19 to 150 cues/s, without falling as the count grew), peak 2,027 MB
+// above the empty editor with the picture cache at its 256 MB bound, 153 MB above the empty editor
+// after the project was closed.
+#include "shell/MainFrm.h"
+#include "shell/Satellites.h"
+#include "shell/StartWindowAnswerer.h"
+#include "support/ShellTestSupport.h"
+#include "text/SubtitlePictures.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "videoengine/decode/PictureCache.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+QString srtTime(int64_t ms) {
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QChar('0'))
+        .arg(ms / 60000 % 60, 2, 10, QChar('0'))
+        .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+        .arg(ms % 1000, 3, 10, QChar('0'));
+}
+
+QString writeFile(const QString& folder, int cues) {
+    QFile f(folder + QStringLiteral("/cues.srt"));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    for (int i = 0; i < cues; ++i)
+        f.write(QStringLiteral("%1\r\n%2 --> %3\r\nwords of cue %1, as a film has them\r\n\r\n")
+                    .arg(i + 1)
+                    .arg(srtTime(int64_t(i) * 2000), srtTime(int64_t(i) * 2000 + 1500))
+                    .toUtf8());
+    return f.fileName();
+}
+
+// Resident and peak resident memory of the process, in MB (from /proc).
+long procMegabytes(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5"); // the peak resident size starts again from the present one
+}
+
+QList<TImageVideo*> subtitles() {
+    QList<TImageVideo*> out;
+    if (g_ListItem)
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == Material_TYPE_TEXT_AUDIO && r->lstItem)
+                for (TImageVideo* item : *r->lstItem)
+                    out << item;
+    return out;
+}
+
+int drawnCount(const QList<TImageVideo*>& items) {
+    int n = 0;
+    for (TImageVideo* i : items)
+        n += !i->ArrTextInfo.isEmpty() && !i->ArrTextInfo.first().strSaveImg.isEmpty();
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int cues = qEnvironmentVariableIsSet("VANTELO_BENCH_CUES")
+                         ? qEnvironmentVariableIntValue("VANTELO_BENCH_CUES")
+                         : 100000;
+    IsolatedUserFolders folders;
+    QApplication app(argc, argv);
+    StartWindowAnswerer answerer;
+    auto* w = new TfrmMain(QStringList());
+    CreateSatelliteWindows(w);
+    w->show();
+    if (!QTest::qWaitFor([&] { return w->isEditing(); }, 20000)) {
+        std::printf("the editor did not open a project\n");
+        return 1;
+    }
+    QTest::qWait(1000);
+    const QString file = writeFile(folders.path(), cues);
+    malloc_trim(0);
+    const long empty = procMegabytes("VmRSS:");
+    resetPeak();
+    std::printf("subtitle pictures through the main window: %d cues, empty editor %ld MB\n", cues, empty);
+
+    QElapsedTimer total;
+    total.start();
+    w->ImportSRT(file, 0, false);
+    const double importSeconds = total.nsecsElapsed() / 1e9;
+    const QList<TImageVideo*> items = subtitles();
+    std::printf("import: %lld cues in %.1f s, %d waiting for their pictures\n",
+                static_cast<long long>(items.size()), importSeconds, w->SubtitlePictures()->Pending());
+    if (items.isEmpty())
+        return 1;
+
+    // The job runs on; the GUI thread takes its batches. Its rate is printed as it goes.
+    QElapsedTimer job;
+    job.start();
+    int drawn = drawnCount(items), lastDrawn = drawn;
+    double lastAt = 0;
+    const double limit = 3600;
+    while (w->SubtitlePictures()->Pending() > 0 && job.nsecsElapsed() / 1e9 < limit) {
+        QTest::qWait(200);
+        const double at = job.nsecsElapsed() / 1e9;
+        if (at - lastAt >= 10) {
+            drawn = drawnCount(items);
+            std::printf("  %7.0f s: %7d drawn, %6.0f cues/s lately\n", at, drawn,
+                        (drawn - lastDrawn) / (at - lastAt));
+            std::fflush(stdout);
+            lastDrawn = drawn;
+            lastAt = at;
+        }
+    }
+    QTest::qWait(500);
+    drawn = drawnCount(items);
+    const double jobSeconds = total.nsecsElapsed() / 1e9;
+    const long peak = procMegabytes("VmHWM:");
+    std::printf(
+        "whole picture job (import and every picture): %.1f s, %.0f cues/s   (goal < 600 s on 2 cores)\n",
+        jobSeconds, drawn / jobSeconds);
+    std::printf("peak memory above the empty editor: %ld MB   (goal < 1024 MB)\n", peak - empty);
+    std::printf("picture cache: %d pictures, %zu MB (bound %zu MB)\n", ve::pictureCacheSize(),
+                ve::pictureCacheBytes() >> 20, ve::pictureCacheBudget() >> 20);
+    w->FreeAllData();
+    malloc_trim(0);
+    std::printf(
+        "after closing the project: %ld MB resident (%ld above the empty editor), picture cache %zu MB\n",
+        procMegabytes("VmRSS:"), procMegabytes("VmRSS:") - empty, ve::pictureCacheBytes() >> 20);
+    const bool measured = drawn == int(items.size()) && int(items.size()) == cues;
+    if (!measured)
+        std::printf("measured nothing whole: %d of %d cues imported, %d drawn\n", int(items.size()), cues,
+                    drawn);
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
+    return measured ? 0 : 1;
+}

@@ -1,0 +1,135 @@
+// The engine's picture cache holds at most its bound in bytes, letting the least recently used
+// pictures go first; a picture handed out stays whole while its holder keeps it; a virtual video
+// that is destroyed or cleared takes its pictures out of the cache.
+#include "videoengine/decode/PictureCache.h"
+#include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A picture file of w × h pixels.
+bool makePicture(const std::string& path, int w, int h, const char* colour) {
+    return vetest::runFfmpeg({"-f", "lavfi", "-i",
+                              "color=c=" + std::string(colour) + ":s=" + std::to_string(w) + "x" +
+                                  std::to_string(h) + ",format=rgba",
+                              "-frames:v", "1", "-update", "1", path});
+}
+
+struct BudgetScope {
+    explicit BudgetScope(size_t bytes) {
+        ve::clearPictureCache();
+        ve::setPictureCacheBudget(bytes);
+    }
+    ~BudgetScope() {
+        ve::setPictureCacheBudget(ve::kPictureCacheBudget);
+        ve::clearPictureCache();
+    }
+};
+
+constexpr size_t kPictureBytes = 100 * 50 * 4; // each test picture decoded
+
+} // namespace
+
+TEST(PictureCacheTest, HoldsAtMostItsBoundLettingTheLeastRecentlyUsedGo) {
+    vetest::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(dir.file("p" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(makePicture(files.back(), 100, 50, i % 2 ? "red" : "blue"));
+    }
+    // Room for three pictures (and a little of their bookkeeping), not four.
+    BudgetScope scope(3 * kPictureBytes + 1024);
+    std::shared_ptr<const ve::Picture> first = ve::loadPicture(files[0]);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->bgra.size(), kPictureBytes);
+    ASSERT_TRUE(ve::loadPicture(files[1]));
+    ASSERT_TRUE(ve::loadPicture(files[2]));
+    EXPECT_EQ(ve::pictureCacheSize(), 3);
+    // The first is used again: the second is now the least recently used and goes for the fourth.
+    EXPECT_EQ(ve::loadPicture(files[0]), first) << "a hit hands out the kept picture";
+    ASSERT_TRUE(ve::loadPicture(files[3]));
+    EXPECT_EQ(ve::pictureCacheSize(), 3);
+    EXPECT_LE(ve::pictureCacheBytes(), ve::pictureCacheBudget());
+    EXPECT_EQ(ve::loadPicture(files[0]), first) << "still kept";
+    std::shared_ptr<const ve::Picture> again = ve::loadPicture(files[1]);
+    ASSERT_TRUE(again) << "a picture let go is decoded again when asked for";
+
+    // Many more than fit: the bytes never pass the bound, and a picture held by its user stays
+    // whole after the cache let it go.
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& f : files) {
+            ASSERT_TRUE(ve::loadPicture(f));
+            EXPECT_LE(ve::pictureCacheBytes(), ve::pictureCacheBudget());
+        }
+    ASSERT_EQ(first->bgra.size(), kPictureBytes);
+    EXPECT_EQ(first->width, 100);
+    EXPECT_EQ(first->bgra[0], 255) << "blue, premultiplied BGRA, still readable";
+}
+
+TEST(PictureCacheTest, APictureLargerThanTheBoundIsKeptAloneWhileItIsTheNewest) {
+    vetest::TempDir dir;
+    const std::string big = dir.file("big.png"), small = dir.file("small.png");
+    ASSERT_TRUE(makePicture(big, 100, 50, "white"));
+    ASSERT_TRUE(makePicture(small, 10, 10, "white"));
+    BudgetScope scope(kPictureBytes / 2);
+    std::shared_ptr<const ve::Picture> p = ve::loadPicture(big);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ve::pictureCacheSize(), 1);
+    EXPECT_EQ(ve::loadPicture(big), p) << "shown on frame after frame, it is decoded once";
+    ASSERT_TRUE(ve::loadPicture(small));
+    EXPECT_EQ(ve::pictureCacheSize(), 1) << "the large one made room";
+}
+
+TEST(PictureCacheTest, ADestroyedOrClearedVirtualVideoTakesItsCaptionPicturesAlong) {
+    vetest::TempDir dir;
+    const std::string a = dir.file("a.png"), b = dir.file("b.png"), other = dir.file("other.png");
+    for (const std::string& f : {a, b, other})
+        ASSERT_TRUE(makePicture(f, 100, 50, "green"));
+    BudgetScope scope(ve::kPictureCacheBudget);
+    ASSERT_TRUE(ve::loadPicture(other)); // not the project's
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "cleared");
+        HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+        ASSERT_TRUE(vv);
+        HCAPTION ca = rdVECreateCaption(vv, a.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1});
+        HCAPTION cb = rdVECreateCaption(vv, b.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1});
+        ASSERT_TRUE(ca && cb);
+        ASSERT_EQ(rdVEAddCaption(vv, 0, ca), VE_RESULT_OK);
+        ASSERT_EQ(rdVESetCaptionBigSizePath(cb, other.c_str()), VE_RESULT_OK);
+        std::shared_ptr<const ve::Picture> held = ve::loadPicture(a);
+        EXPECT_EQ(ve::pictureCacheSize(), 3);
+        if (destroy) {
+            ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+        } else {
+            ASSERT_EQ(rdVEClearScenes(vv), VE_RESULT_OK);
+            ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+        }
+        EXPECT_EQ(ve::pictureCacheSize(), 0) << "none of the project's pictures stays";
+        EXPECT_EQ(ve::pictureCacheBytes(), 0u);
+        EXPECT_EQ(held->width, 100) << "a picture still held stays whole";
+        ASSERT_TRUE(ve::loadPicture(other));
+    }
+}
+
+TEST(PictureCacheTest, PicturesCheckedForNewCaptionsNeverPushOutThoseShown) {
+    vetest::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(dir.file("c" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(makePicture(files.back(), 100, 50, "yellow"));
+    }
+    BudgetScope scope(2 * kPictureBytes + 1024);
+    std::shared_ptr<const ve::Picture> shown = ve::loadPicture(files[0]);
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(rdVECreateCaption(vv, files[i].c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
+    EXPECT_EQ(ve::loadPicture(files[0]), shown) << "the shown picture stayed";
+    EXPECT_LE(ve::pictureCacheBytes(), ve::pictureCacheBudget());
+    const std::string missing = dir.file("none.png");
+    EXPECT_FALSE(rdVECreateCaption(vv, missing.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
+    ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+}
