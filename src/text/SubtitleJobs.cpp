@@ -227,10 +227,10 @@ void TThreadApplyToAllSubtitle::run() {
         else
             change.text.strSaveImg.clear();
         if (!m_job.fullSize.isEmpty() &&
-            WriteImageWhole(big,
-                            textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.fullSize,
-                                                         change.text.nAngle),
-                            "PNG"))
+            WriteImageWhole(
+                big,
+                textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.fullSize, change.text.nAngle),
+                "PNG"))
             change.text.strSaveImg_FullScreen = big;
         else
             change.text.strSaveImg_FullScreen.clear();

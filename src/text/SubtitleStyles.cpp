@@ -206,7 +206,7 @@ bool SaveUserStyle(const QString& folder, QList<UserStyle>& styles, const QStrin
         p.drawImage(QRect((106 - fit.width()) / 2, (82 - fit.height()) / 2, fit.width(), fit.height()),
                     textPicture);
     }
-    if (!writeWhole(s.file, StyleFileBytes(name, param, rect)) || !tile.save(s.thumb, "PNG")) {
+    if (!writeWhole(s.file, StyleFileBytes(name, param, rect)) || !WriteImageWhole(s.thumb, tile, "PNG")) {
         QFile::remove(s.file);
         QFile::remove(s.thumb);
         return false;
