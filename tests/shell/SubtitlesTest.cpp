@@ -831,6 +831,8 @@ TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 60);
     EXPECT_EQ(words(subs).first(), QStringLiteral("ÉVÉNEMENTS à Noël, déjà là"));
+}
+
 // A project of subtitles alone lasts to its last cue: the player's total reads it once the cues'
 // pictures are in (their captions are what the preview plays), and the play-head moves over it.
 TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {

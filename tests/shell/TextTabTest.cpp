@@ -14,8 +14,8 @@
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
-#include "textctrl/TextFonts.h"
 #include "text/TextImageRules.h"
+#include "textctrl/TextFonts.h"
 #include "textctrl/TextRender.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
@@ -290,6 +290,7 @@ TEST_F(TextTab, TheFontBoxShowsTheFaceEachShippedTemplateIsDrawnIn) {
     EXPECT_FALSE(font->currentText().isEmpty()) << "never blank";
     EXPECT_EQ(font->currentText(), textctrl::ResolveFontFamily(QStringLiteral("No Such Font Anywhere")));
     QTest::mouseClick(ok, Qt::LeftButton);
+}
 
 // Over a project with content a template is previewed in place, at the play-head: the item that
 // stands in for it shows its texts as captions of their pictures, as the added template's would.
