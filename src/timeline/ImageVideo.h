@@ -184,6 +184,10 @@ public:
     // out of view drops its picture.
     void Paint(QPainter& painter, const QRect& viewRect);
     bool HasPicture() const { return !m_picture.isNull(); }
+    // Narrower than this an item shows only its border: it asks for no pictures.
+    static constexpr int kMinPictureWidth = 4;
+    // A video file's clip: it shows its first frame (an animation its cover) at its left end.
+    bool ShowsFirstFrame() const { return FnType == Material_TYPE_VIDEO && !FVideoItem.bImage; }
     const QImage& Picture() const { return m_picture; }
     // Draws the item into its picture at once (trim feedback, tests).
     void DrawItem();
@@ -359,8 +363,9 @@ private:
     QString m_strHint;
     uint64_t m_nZOrder = 0;
     uint64_t m_nSerial = 0;
-    bool m_bIconAsked = false; // the picture file's icon was asked of the loader
-    int m_nMovedSlot = -1;     // its place in the moved items' list; -1: not in it
+    bool m_bIconAsked = false;       // the picture file's icon was asked of the loader
+    bool m_bFirstFrameAsked = false; // the clip's first frame was asked of the loader
+    int m_nMovedSlot = -1;           // its place in the moved items' list; -1: not in it
 public:
     // The media file was missing when the item was loaded: it stays, marked, and is saved
     // again as it was; the engine builds nothing for it.

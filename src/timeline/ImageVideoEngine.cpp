@@ -10,13 +10,10 @@
 // frame it shows.
 
 void TImageVideo::ClearPreviewImg() {
+    // The first frame stays: it depends on the row's height, not on the scale. One still missing
+    // is asked for when the item is painted, so a clear of every item asks the loader for nothing.
     FbmpPreview = QImage();
     FbmpWave = QImage();
-    if (FnType == Material_TYPE_VIDEO) {
-        if (!FVideoItem.bImage && FbmpFirstFrame.isNull())
-            LoadFirstFrame();
-        return;
-    }
     ReDraw();
 }
 
@@ -31,6 +28,7 @@ void TImageVideo::LoadFirstFrame() {
     FbmpFirstFrame = QImage();
     if (FVideoItem.nHeight <= 0 || Height() <= 0)
         return;
+    m_bFirstFrameAsked = true;
     tl::ThumbnailLoader::instance().request(this, tl::ThumbnailLoader::FirstFrame);
 }
 

@@ -66,6 +66,10 @@ void TImageVideo::requestPictures() {
         m_bIconAsked = true;
         tl::ThumbnailLoader::instance().request(this, tl::ThumbnailLoader::PictureIcon);
     }
+    // A clip's first frame, once it could be seen inside the item's border: zoomed out to a
+    // project of thousands of clips, items a pixel or two wide ask for nothing.
+    if (ShowsFirstFrame() && FbmpFirstFrame.isNull() && !m_bFirstFrameAsked && Width() >= kMinPictureWidth)
+        LoadFirstFrame();
 }
 
 void TImageVideo::DrawItem() {

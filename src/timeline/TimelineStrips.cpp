@@ -30,7 +30,9 @@ void TimelineStrips::DisplayVideoItemImage(const QList<PTimeLineItem>* rows, int
             for (TImageVideo* item : *row->lstItem) {
                 const int64_t leftInView = int64_t(item->Left()) - scrollPos;
                 const bool visible = leftInView + item->Width() >= 0 && leftInView <= clientWidth + 20;
-                if (!visible) {
+                // An item too narrow to show a picture inside its border (zoomed out to thousands
+                // of clips) gets none made.
+                if (!visible || item->Width() < TImageVideo::kMinPictureWidth) {
                     if (!item->FbmpPreview.isNull() || !item->FbmpWave.isNull())
                         item->ClearPreviewImg(); // out of view: frees its pictures
                     continue;
@@ -57,6 +59,15 @@ void TimelineStrips::DisplayVideoItemImage(const QList<PTimeLineItem>* rows, int
                     job.strip.originWidth = item->OriginVideoWidth();
                     job.strip.originHeight = item->OriginVideoHeight();
                     job.strip.animation = v.nFileType == Material_TYPE_ANIMATION;
+                    // A clip no wider than one frame shows its first frame, which the thumbnail
+                    // loader gives it once for every scale: its strip would be that frame again,
+                    // read anew on every zoom.
+                    if (const std::optional<StripPlan> plan = planStrip(job.strip);
+                        item->ShowsFirstFrame() && !job.strip.animation && plan && plan->frameCount == 1) {
+                        if (!item->FbmpPreview.isNull())
+                            item->ClearPreviewImg(); // a strip of an earlier scale
+                        continue;
+                    }
                 } else {
                     if (!item->IsHasWave() || item->m_bOffline)
                         continue;
@@ -102,7 +113,8 @@ void TimelineStrips::ClearVideoItemImage(const QList<PTimeLineItem>* rows) {
                               t != Material_TYPE_RECORDAUDIO && t != Material_TYPE_PICTUREINVIDEO))
             continue;
         for (TImageVideo* item : *row->lstItem)
-            item->ClearPreviewImg();
+            if (!item->FbmpPreview.isNull() || !item->FbmpWave.isNull())
+                item->ClearPreviewImg(); // only those that hold one: nothing else changes
     }
 }
 

@@ -35,6 +35,8 @@
 #include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ThumbnailLoader.h"
+#include "timeline/TimelineStrips.h"
 #include "timeline/TimelineView.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
@@ -57,6 +59,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -263,6 +266,41 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
     EXPECT_EQ(w->RecentProjectList().value(0), path);
     EXPECT_EQ(w->lblProjectName->text(), "Trip");
     EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectName->text(), "Trip");
+}
+
+// An opened project of many clips: the clips in view get their first frames, and zoom to fit from
+// the View menu, where every clip is too narrow to show a picture, asks the thumbnail loader and
+// the strip worker for nothing (it once asked for the first frame of every clip without one).
+TEST_F(ProjectCommands, ZoomToFitOnAManyClipProjectAsksForNoPictures) {
+    start();
+    const QString path = saves.filePath("Many.pve");
+    constexpr int kClips = 1000;
+    writeProject(path, QStringList(kClips, clips[0]));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), kClips);
+    TTimelineView* view = w->sbOption;
+    tl::ThumbnailLoader& loader = tl::ThumbnailLoader::instance();
+    view->viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.pending() == 0; }, 20000));
+    const QRect shown(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value(),
+                      view->viewport()->width(), view->viewport()->height());
+    int inView = 0, withFrame = 0;
+    for (TImageVideo* item : *mainRow(w)->lstItem)
+        if (item->BoundsRect().intersects(shown) && item->Width() >= TImageVideo::kMinPictureWidth) {
+            ++inView;
+            withFrame += !item->FbmpFirstFrame.isNull();
+        }
+    ASSERT_GT(inView, 0);
+    EXPECT_EQ(withFrame, inView) << "the clips in view show their first frames";
+    ASSERT_LT(inView, kClips / 2);
+
+    const int level = view->ZoomLevel();
+    w->OnMenuCommand(menus::Command::ZoomAuto);
+    ASSERT_LT(view->ZoomLevel(), level);
+    EXPECT_EQ(loader.pending(), 0) << "first frames asked for clips nobody can see";
+    EXPECT_TRUE(view->strips().lastJobs().isEmpty());
+    view->viewport()->repaint();
+    EXPECT_EQ(loader.pending(), 0);
 }
 
 // The main row's items as (start, end, offline) and the engine's scene spans agree with them.

@@ -4,7 +4,10 @@
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/SlipFrm.h"
+#include "timeline/ThumbnailLoader.h"
+#include "timeline/TimeScale.h"
 #include "timeline/TimelineSkin.h"
+#include "timeline/TimelineStrips.h"
 #include "timeline/TrackSwitches.h"
 #include "widgets/PictureUtils.h"
 
@@ -13,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tl;
@@ -600,4 +604,129 @@ TEST_F(PlayHeadLine, KeyframeMarksAnswerHoverPressAndClick) {
     QTest::mouseClick(vp, Qt::LeftButton, {}, onMark + QPoint(40, 0));
     EXPECT_EQ(c->m_DownKeyFrameNum, -1);
     EXPECT_EQ(c->m_PkeyMainData, nullptr);
+}
+
+namespace {
+// The main window's part of a zoom: its host hands the view's requests for pictures to the view's
+// strips, as this one does.
+struct StripHost : RecordingEngine {
+    TTimelineView* view = nullptr;
+    void DisplayVideoItemImage(int64_t, bool bForce) override { view->DisplayVideoItemImage(bForce); }
+    void ClearVideoItemImage() override { view->ClearVideoItemImage(); }
+};
+} // namespace
+
+// Zoomed to fit a project of thousands of clips, no clip is wide enough to show a picture: the
+// zoom asks the thumbnail loader and the strip worker for nothing (it once asked for every clip's
+// first frame). At any scale the clips in view ask for their first frame when they are painted,
+// once, and a strip only when they are wider than one frame (narrower, the strip would be the
+// first frame again).
+TEST(ZoomPictures, AZoomAsksOnlyForThePicturesTheClipsInViewCanShow) {
+    g_fDPI = 1.0;
+    g_nTotalTime = 0;
+    g_nSeekTime = 0;
+    g_bIsTimeLineScrolling = 0;
+    ThumbnailLoader& loader = ThumbnailLoader::instance();
+    loader.flush();
+    ASSERT_EQ(loader.pending(), 0);
+    StripHost host;
+    host.thumbnail = QImage(8, 6, QImage::Format_RGB32);
+    host.thumbnail.fill(Qt::red);
+    TTimelineView view;
+    host.view = &view;
+    view.resize(880, 326);
+    view.CreateTimeLineItem();
+    view.show();
+    constexpr int kClips = 2000;
+    constexpr int64_t kEach = 2000000;
+    PTimeLineItem main = g_ListItem->at(view.rows().FindVideoTimeLineNum());
+    main->lstItem = std::make_unique<TOwnedImageVideoList>();
+    for (int i = 0; i < kClips; ++i) {
+        auto* item = new TImageVideo;
+        TVideoItem v;
+        v.strPath = QStringLiteral("/nowhere/clip.mp4");
+        v.nWidth = 160;
+        v.nHeight = 120;
+        v.nStartTimeLine = i * kEach;
+        v.nEndTimeLine = (i + 1) * kEach;
+        v.nEndCutTime = kEach;
+        v.nTotalTime = kEach;
+        item->RefreshVideoInfo(v);
+        item->SetTimeLineItem(main);
+        item->SetTimeRatio(view.TimeRatioPtr());
+        main->lstItem->append(std::unique_ptr<TImageVideo>(item));
+    }
+    g_nTotalTime = kClips * kEach;
+    view.RefreshImgTimeLine(g_nTotalTime, true);
+
+    QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto shown = [&] {
+        return QRect(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value(), canvas.width(),
+                     canvas.height());
+    };
+    const auto paint = [&] {
+        QPainter p(&canvas);
+        view.paintRows(p, shown());
+    };
+    // The clips in view that can show a picture, and those of them without a first frame.
+    const auto inView = [&](bool withoutFrameOnly) {
+        int n = 0;
+        for (TImageVideo* item : *main->lstItem)
+            n += item->BoundsRect().intersects(shown()) && item->Width() >= TImageVideo::kMinPictureWidth &&
+                 (!withoutFrameOnly || item->FbmpFirstFrame.isNull());
+        return n;
+    };
+    const int frameWidth = int(std::lround(main->lstItem->at(0)->Height() * 160.0 / 120));
+
+    // The first paint asks for the first frames of the clips in view, and once only.
+    view.tbTimeZoomChange(view.ZoomLevel());
+    paint();
+    const int firstInView = inView(false);
+    ASSERT_GT(firstInView, 0);
+    ASSERT_LT(firstInView, 100);
+    EXPECT_EQ(loader.pending(), firstInView);
+    paint();
+    EXPECT_EQ(loader.pending(), firstInView);
+    loader.flush();
+    EXPECT_EQ(inView(true), 0);
+
+    // Zoom to fit: every clip is narrower than its border; nothing is asked for.
+    view.btnZoomAutoClick();
+    EXPECT_EQ(loader.pending(), 0) << "the zoom asked the loader for first frames";
+    paint();
+    EXPECT_EQ(loader.pending(), 0);
+    EXPECT_EQ(inView(false), 0);
+    EXPECT_TRUE(view.strips().lastJobs().isEmpty());
+
+    // Zoomed in step by step: first frames of the clips newly in view when painted, strips only
+    // of clips wider than a frame.
+    bool sawNarrow = false, sawWide = false;
+    for (int level = view.ZoomLevel() + 5; level <= kZoomMax && !sawWide; level += 5) {
+        SCOPED_TRACE(level);
+        view.tbTimeZoomChange(level);
+        view.DisplayVideoItemImage(false);
+        const int width = main->lstItem->at(0)->Width();
+        int wideInView = 0;
+        for (const StripJob& job : view.strips().lastJobs()) {
+            EXPECT_GT(job.strip.itemWidth, frameWidth) << "a strip of one frame was asked for";
+            EXPECT_GE(job.strip.itemLeftInView + job.strip.itemWidth, 0);
+            EXPECT_LE(job.strip.itemLeftInView, canvas.width() + 20);
+        }
+        for (TImageVideo* item : *main->lstItem) {
+            const int left = item->Left() - view.horizontalScrollBar()->value();
+            wideInView +=
+                item->Width() > frameWidth && left + item->Width() >= 0 && left <= canvas.width() + 20;
+        }
+        EXPECT_EQ(int(view.strips().lastJobs().size()), wideInView);
+        const int missing = inView(true);
+        paint();
+        EXPECT_EQ(loader.pending(), missing);
+        loader.flush();
+        EXPECT_EQ(inView(true), 0);
+        sawNarrow |= width >= TImageVideo::kMinPictureWidth && width <= frameWidth;
+        sawWide |= width > frameWidth && wideInView > 0;
+    }
+    EXPECT_TRUE(sawNarrow);
+    EXPECT_TRUE(sawWide);
+    g_nTotalTime = 0;
 }
