@@ -150,6 +150,11 @@ void TNetMaterialLoaders::WMFINISHLOADMaterialFromNet(int kind, bool bCompleted)
         QMutexLocker g(&m_slotLock);
         m_loadingKinds.remove(kind);
     }
+    // A stopped or failed request leaves the tiles the cache gave.
+    if (m_askingKinds.remove(kind))
+        emit AskingServerChanged(kind);
+    for (auto it = m_announced.begin(); it != m_announced.end();)
+        it = it.key().startsWith(labelKey(kind, QString())) ? m_announced.erase(it) : std::next(it);
     emit MaterialLoadFinished(kind, bCompleted);
 }
 
@@ -187,11 +192,62 @@ void TNetMaterialLoaders::UpdateCategoryLabels(int kind, const QString& audioTyp
 }
 
 void TNetMaterialLoaders::CreateNetMaterialTile(const TNetMaterialTile& tile) {
-    QList<TNetMaterialTile>& tiles = m_tiles[tile.info.nType];
+    const int kind = tile.info.nType;
+    QList<TNetMaterialTile>& tiles = m_tiles[kind];
     TNetMaterialTile t = tile;
-    t.strMaterialPath = NetMaterialMainFile(t.info.nType, t.info);
-    tiles.append(t);
-    emit NetMaterialTileAdded(tile.info.nType, int(tiles.size() - 1));
+    t.strMaterialPath = NetMaterialMainFile(kind, t.info);
+    // A tile the cache pass showed is announced again by the server's pass: its record is
+    // brought up to date in its place (its index, favourite mark and download stay).
+    int index = -1;
+    for (int i = 0; i < tiles.size() && index < 0; ++i)
+        if (audioTypeOf(tiles[i]) == audioTypeOf(t) && tiles[i].info.strCategory == t.info.strCategory &&
+            tiles[i].info.strName == t.info.strName)
+            index = i;
+    if (index < 0) {
+        tiles.append(t);
+        index = int(tiles.size() - 1);
+    } else {
+        TNetMaterialTile& old = tiles[index];
+        old.info = t.info;
+        old.probe = t.probe;
+        old.strMaterialPath = t.strMaterialPath;
+        old.bUnlisted = false;
+    }
+    const auto announced = m_announced.find(labelKey(kind, audioTypeOf(t)));
+    if (announced != m_announced.end())
+        announced->insert(index);
+    emit NetMaterialTileAdded(kind, index);
+}
+
+void TNetMaterialLoaders::ResetCategoryLabels(int kind, const QString& audioType) {
+    const QString key = labelKey(kind, audioType);
+    m_labels[key].clear();
+    // The tiles of this pass are counted from here (SetAskingServer).
+    m_announced.insert(key, {});
+}
+
+void TNetMaterialLoaders::SetAskingServer(int kind, bool asking) {
+    if (asking) {
+        for (auto it = m_announced.begin(); it != m_announced.end();)
+            it = it.key().startsWith(labelKey(kind, QString())) ? m_announced.erase(it) : std::next(it);
+        m_askingKinds.insert(kind);
+    } else {
+        // The server answered: a tile the cache showed that the answer did not name is no longer
+        // listed (of each audio type whose labels the answer made anew).
+        QList<TNetMaterialTile>& tiles = m_tiles[kind];
+        for (auto it = m_announced.begin(); it != m_announced.end();) {
+            if (!it.key().startsWith(labelKey(kind, QString()))) {
+                ++it;
+                continue;
+            }
+            for (int i = 0; i < tiles.size(); ++i)
+                if (labelKey(kind, audioTypeOf(tiles[i])) == it.key() && !it->contains(i))
+                    tiles[i].bUnlisted = true;
+            it = m_announced.erase(it);
+        }
+        m_askingKinds.remove(kind);
+    }
+    emit AskingServerChanged(kind);
 }
 
 QString TNetMaterialLoaders::audioTypeOf(const TNetMaterialTile& tile) {
@@ -235,7 +291,29 @@ void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType,
     if (FavoritesFileName(kind, audioType).isEmpty())
         return;
     if (m_favorites.contains(key)) {
+        // A later pass (the server's answer after the cache's tiles) may bring the tiles that
+        // favourites kept from the file name; those of a category read now and naming none go.
+        QList<TNetMaterialTile>& tiles = m_tiles[kind];
+        QList<TMaterialNetInfo> infos;
+        for (const TNetMaterialTile& t : std::as_const(tiles))
+            infos.append(t.info);
+        const QSet<QString> loaded(loadedCategories.begin(), loadedCategories.end());
+        QList<TFavoriteEntry>& kept = m_keptFavorites[key];
+        QList<TFavoriteEntry> still;
+        for (const TFavoriteEntry& entry : std::as_const(kept)) {
+            const int i = MatchFavorite(entry, infos);
+            if (i >= 0 && !tiles[i].bIsFavorites) {
+                tiles[i].bIsFavorites = true;
+                m_favorites[key].append(i);
+            } else if (i < 0 && !loaded.contains(entry.strCategory)) {
+                still.append(entry);
+            }
+        }
+        const bool changed = still.size() != kept.size();
+        kept = still;
         refreshFavoritesLabel(kind, audioType); // labels made anew by a later load
+        if (changed)
+            emit FavoritesChanged(kind, audioType);
         return;
     }
     QList<TNetMaterialTile>& tiles = m_tiles[kind];
@@ -435,6 +513,8 @@ void TNetMaterialLoaders::FreeAllMaterialCtrl() {
     m_tiles.clear();
     m_labels.clear();
     m_selected.clear();
+    m_askingKinds.clear();
+    m_announced.clear();
     emit MaterialsFreed();
 }
 

@@ -50,6 +50,8 @@ public:
     void RequestLanguageRefresh();
 
     bool IsKindLoading(int kind) const override;
+    // The kind shows its cached tiles while its loader waits for the server's answer.
+    bool IsAskingServer(int kind) const { return m_askingKinds.contains(kind); }
     bool IsAllMaterialRunning() const { return m_allThread != nullptr; }
     QList<TNetMaterialTile> Tiles(int kind) const { return m_tiles.value(kind); }
     // Labels in their order (kind 4: of one audio type).
@@ -118,6 +120,7 @@ signals:
     // available: the material's main file is on disk (the tile can be used at once).
     void DownloadFinished(int kind, int index, bool available);
     void MaterialsFreed();
+    void AskingServerChanged(int kind);
 
 protected:
     bool event(QEvent* e) override;
@@ -130,6 +133,8 @@ private:
     void UpdateCategoryLabels(int kind, const QString& audioType) override;
     void CreateNetMaterialTile(const TNetMaterialTile& tile) override;
     void MergeFavorites(int kind, const QString& audioType, const QStringList& loadedCategories) override;
+    void ResetCategoryLabels(int kind, const QString& audioType) override;
+    void SetAskingServer(int kind, bool asking) override;
     // TAllMaterialHost
     bool StartKindForAllPass(int kind, bool bForceReget) override;
     void ReloadNetMaterialLang() override;
@@ -154,6 +159,9 @@ private:
     QHash<int, QList<TNetMaterialTile>> m_tiles;
     QHash<QString, QList<TNetCategoryInfo>> m_labels;
     QHash<QString, QString> m_selected;
+    QSet<int> m_askingKinds;
+    // By labelKey: the tiles announced since the labels were made anew in this loader's pass.
+    QHash<QString, QSet<int>> m_announced;
     // Favourites by labelKey; a key is present once the kind's file was read.
     QHash<QString, QList<int>> m_favorites;
     QHash<QString, QList<TFavoriteEntry>> m_keptFavorites; // by labelKey (KeptFavorites)

@@ -315,6 +315,13 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
     m_noCatalogue->setStyleSheet(QStringLiteral("color:rgb(149,156,162);background:transparent;"));
     m_noCatalogue->setFont(YaHeiFont(ScaleByDpi(12)));
     m_noCatalogue->hide();
+    // Shown under the cached tiles while the server has not answered.
+    m_askingNote = new QLabel(this);
+    m_askingNote->setObjectName(QStringLiteral("lblAskingCatalogueServer"));
+    m_askingNote->setAlignment(Qt::AlignCenter);
+    m_askingNote->setStyleSheet(QStringLiteral("color:rgb(149,156,162);background:rgba(26,32,36,220);"));
+    m_askingNote->setFont(YaHeiFont(ScaleByDpi(12)));
+    m_askingNote->hide();
     if (kind == NET_KIND_AUDIO) {
         m_strAudioType = kAudioTypeMusic;
         btnMusic = new QPushButton(FormText(QStringLiteral("frmMain"), QStringLiteral("btnMusic")), this);
@@ -354,6 +361,12 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
     });
     connect(loaders, &TNetMaterialLoaders::DownloadFinished, this, &TNetMaterialPanel::DownloadFinish);
     connect(loaders, &TNetMaterialLoaders::MaterialsFreed, this, &TNetMaterialPanel::FreeAll);
+    connect(loaders, &TNetMaterialLoaders::AskingServerChanged, this, [this](int k) {
+        if (k != m_nKind)
+            return;
+        ReposTiles(); // tiles the answer no longer names go
+        updateAskingNote();
+    });
     // Tiles the state already holds (a panel made after a load).
     const QList<TNetMaterialTile> tiles = loaders->Tiles(kind);
     for (int i = 0; i < tiles.size(); ++i)
@@ -581,12 +594,12 @@ void TNetMaterialPanel::ReposTiles() {
     const QList<TNetMaterialTile> tiles = m_loaders->Tiles(m_nKind);
     if (category == kCategoryFavorites) {
         for (int i : m_loaders->Favorites(m_nKind, labelAudioType()))
-            if (i < tiles.size() && tiles[i].bIsFavorites)
+            if (i < tiles.size() && tiles[i].bIsFavorites && !tiles[i].bUnlisted)
                 shown.append(i);
     } else {
         for (int i = 0; i < tiles.size(); ++i) {
             const TNetMaterialTile& t = tiles[i];
-            if (m_nKind == NET_KIND_AUDIO && t.info.strAudioType != m_strAudioType)
+            if ((m_nKind == NET_KIND_AUDIO && t.info.strAudioType != m_strAudioType) || t.bUnlisted)
                 continue;
             const bool none = m_nKind == NET_KIND_MEDIA_ANIMATION && i == 0;
             if (category == kCategoryAll || none || t.info.strCategory == category)
@@ -597,6 +610,7 @@ void TNetMaterialPanel::ReposTiles() {
     StartDownloadAnimation();
     StopDownloadAnimation();
     updateNoCatalogueNote();
+    updateAskingNote();
 }
 
 void TNetMaterialPanel::updateNoCatalogueNote() {
@@ -614,6 +628,19 @@ void TNetMaterialPanel::updateNoCatalogueNote() {
         m_noCatalogue->raise();
     }
     m_noCatalogue->setVisible(show);
+}
+
+void TNetMaterialPanel::updateAskingNote() {
+    const bool show = m_loaders->IsAskingServer(m_nKind);
+    if (show) {
+        m_askingNote->setText(
+            FormText(QStringLiteral("frmMain"), QStringLiteral("strAskingCatalogueServer")));
+        const QRect area = m_grid->geometry();
+        const int height = ScaleByDpi(24);
+        m_askingNote->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+        m_askingNote->raise();
+    }
+    m_askingNote->setVisible(show);
 }
 
 void TNetMaterialPanel::SelectCategory(const QString& category) {
@@ -651,6 +678,7 @@ void TNetMaterialPanel::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     ReposCategoryLabels();
     ReposTiles();
+    updateAskingNote();
 }
 
 void TNetMaterialPanel::downloadStateChanged(int kind, int index) {
@@ -706,6 +734,7 @@ void TNetMaterialPanel::RefreshNames() {
     // The labels' texts were renamed in the catalogue state (RefreshCategoryLabelNames).
     ReposCategoryLabels();
     updateNoCatalogueNote();
+    updateAskingNote();
     m_grid->viewport()->update();
 }
 

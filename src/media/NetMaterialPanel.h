@@ -76,6 +76,10 @@ public:
     QLabel* NoCatalogueNote() const { return m_noCatalogue; }
     // Shows or hides that line, its text read in the current language.
     void updateNoCatalogueNote();
+    // The line under the tiles saying that the catalogue server is being asked (shown while the
+    // kind shows its cached tiles and the server has not answered).
+    QLabel* AskingNote() const { return m_askingNote; }
+    void updateAskingNote();
     // Frees the tile objects and labels (the catalogue state was freed).
     void FreeAll();
 
@@ -108,5 +112,6 @@ private:
     QList<TImageEx*> m_tiles; // parallel to the kind's tile list
     QTimer* m_animation = nullptr;
     QLabel* m_noCatalogue = nullptr;
+    QLabel* m_askingNote = nullptr;
     std::function<void(QMimeData*, int, int)> m_dragData;
 };

@@ -98,24 +98,54 @@ void TThreadGetMaterialFromNet::Execute() {
         return;
     if (m_config.strCacheRoot.isEmpty())
         return;
+    // A server may take its time (or never answer): what the cache and the starter set hold is
+    // shown first, and the server's answer then brings the tiles up to date.
+    const bool asking = !m_config.strBaseUrl.isEmpty();
+    if (asking) {
+        m_cacheOnly = true;
+        loadPass();
+        m_cacheOnly = false;
+        if (m_stop.IsRequested())
+            return;
+        Synchronize([sink = m_sink, kind = FnGetType] { sink->SetAskingServer(kind, true); });
+    }
+    loadPass();
+    if (asking && !m_stop.IsRequested())
+        Synchronize([sink = m_sink, kind = FnGetType] { sink->SetAskingServer(kind, false); });
+}
+
+void TThreadGetMaterialFromNet::loadPass() {
+    m_categories.clear();
+    m_musicCategories.clear();
+    m_soundCategories.clear();
+    m_starterCategories.clear();
     if (FnGetType == NET_KIND_AUDIO) {
         for (const QString& type : {kAudioTypeMusic, kAudioTypeSound}) {
             if (m_stop.IsRequested())
                 return;
             FstrCurrentAudioType = type;
-            const QByteArray response = m_client.RequestAudioCategories(type);
-            if (!m_stop.IsRequested())
-                ParseAudioCategories(type, response);
+            const QByteArray response = m_cacheOnly ? QByteArray() : m_client.RequestAudioCategories(type);
+            if (m_stop.IsRequested())
+                return;
+            // Without an answer the cache pass's labels stay as they are.
+            if (!m_cacheOnly && !m_config.strBaseUrl.isEmpty() && !ParseCatalogueResponse(response, nullptr))
+                continue;
+            ParseAudioCategories(type, response);
         }
         for (const QString& type : {kAudioTypeMusic, kAudioTypeSound}) {
             if (m_stop.IsRequested())
                 return;
             FstrCurrentAudioType = type;
-            LoadAudioLists(type);
+            if (!categoriesOf(type).isEmpty())
+                LoadAudioLists(type);
         }
         return;
     }
-    FstrMaterialTypeJson = m_client.RequestCategories(FnGetType);
+    FstrMaterialTypeJson = m_cacheOnly ? QByteArray() : m_client.RequestCategories(FnGetType);
+    // A request that failed after the cache pass leaves what that pass showed.
+    if (!m_cacheOnly && !m_config.strBaseUrl.isEmpty() &&
+        !ParseCatalogueResponse(FstrMaterialTypeJson, nullptr))
+        return;
     if (!m_stop.IsRequested())
         ParseCategories();
     if (!m_stop.IsRequested())
@@ -139,7 +169,10 @@ void TThreadGetMaterialFromNet::readCategoryEntry(const QJsonObject& entry, cons
             }
         }
     }
-    WriteCategoryUpdateTimes(folder, category.strCategory, updateTime);
+    if (m_cacheOnly)
+        category.bNeedReDownload = false; // nothing is asked of the server in the cache pass
+    else
+        WriteCategoryUpdateTimes(folder, category.strCategory, updateTime);
 }
 
 void TThreadGetMaterialFromNet::ParseCategories() {
@@ -157,6 +190,8 @@ void TThreadGetMaterialFromNet::ParseCategories() {
     addStarterCategories(QStringLiteral("category.json"), QString(), data);
     if (data.isEmpty() && !replied)
         return;
+    // The labels of an earlier pass are made anew from this answer.
+    Synchronize([sink = m_sink, kind = FnGetType] { sink->ResetCategoryLabels(kind, QString()); });
     auto addLabel = [this](TNetCategoryInfo category) {
         category.nKind = FnGetType;
         if (category.strText.isEmpty())
@@ -205,7 +240,7 @@ void TThreadGetMaterialFromNet::ParseCategories() {
     if (m_stop.IsRequested())
         return;
     Synchronize([sink = m_sink, kind = FnGetType] { sink->UpdateCategoryLabels(kind, QString()); });
-    if (replied)
+    if (replied && !m_cacheOnly)
         SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
 }
 
@@ -213,6 +248,7 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
     FnTotalCount = 0;
     QList<TNetCategoryInfo>& categories = categoriesOf(audioType);
     categories.clear();
+    Synchronize([sink = m_sink, audioType] { sink->ResetCategoryLabels(NET_KIND_AUDIO, audioType); });
     auto addLabel = [&](TNetCategoryInfo category) {
         category.nKind = FnGetType;
         category.strAudioType = audioType;
@@ -268,7 +304,7 @@ void TThreadGetMaterialFromNet::ParseAudioCategories(const QString& audioType, c
         if (!category.strName.isEmpty())
             addLabel(category);
     }
-    if (replied)
+    if (replied && !m_cacheOnly)
         SaveCacheJson(categoryFile, QJsonDocument::fromJson(text));
     if (!m_stop.IsRequested())
         Synchronize([sink = m_sink, audioType] { sink->UpdateCategoryLabels(NET_KIND_AUDIO, audioType); });
@@ -301,7 +337,7 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
             const QByteArray response = isStarter(QString(), category.strCategory)
                                             ? starterReply(QStringLiteral("SaveList_") +
                                                            category.strCategory + QStringLiteral(".json"))
-                                        : category.bNeedReDownload
+                                        : category.bNeedReDownload && !m_cacheOnly
                                             ? m_client.RequestMaterialList(FnGetType, category.strCategory)
                                             : QByteArray();
             if (m_stop.IsRequested())
@@ -346,8 +382,9 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
         const QByteArray response =
             isStarter(audioType, category.strCategory)
                 ? starterReply(QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json"))
-            : category.bNeedReDownload ? m_client.RequestAudioList(audioType, category.strCategory)
-                                       : QByteArray();
+            : category.bNeedReDownload && !m_cacheOnly
+                ? m_client.RequestAudioList(audioType, category.strCategory)
+                : QByteArray();
         sum += ParseAudioList(audioType, response, category);
     }
     if (allIndex >= 0) {
@@ -375,7 +412,7 @@ void TThreadGetMaterialFromNet::refreshMaterialFolder(const QJsonObject& entry, 
     QString cover;
     if (!info.strUrlCover.isEmpty()) {
         cover = folder + QStringLiteral("thumb") + UrlFileExtension(info.strUrlCover);
-        if (!QFileInfo(cover).isFile())
+        if (!QFileInfo(cover).isFile() && !m_cacheOnly)
             m_client.DownloadWebFile(info.strUrlCover, cover);
         if (!QFileInfo(cover).isFile())
             cover.clear();
@@ -467,7 +504,7 @@ int TThreadGetMaterialFromNet::ParseMaterialList(const QByteArray& response,
         info.strLocalFile = folder + packageName;
         Synchronize([sink = m_sink, tile = FMaterialNetInfo] { sink->CreateNetMaterialTile(tile); });
     }
-    if (!m_stop.IsRequested())
+    if (!m_stop.IsRequested() && !m_cacheOnly)
         SaveCacheJson(listFile, QJsonDocument::fromJson(text));
     return int(data.size());
 }
@@ -508,6 +545,7 @@ int TThreadGetMaterialFromNet::ParseAudioList(const QString& audioType, const QB
         info.strLocalCover = cover;
         Synchronize([sink = m_sink, tile = FMaterialNetInfo] { sink->CreateNetMaterialTile(tile); });
     }
-    SaveCacheJson(listFile, QJsonDocument::fromJson(text));
+    if (!m_cacheOnly)
+        SaveCacheJson(listFile, QJsonDocument::fromJson(text));
     return int(data.size());
 }

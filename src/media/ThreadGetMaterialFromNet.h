@@ -1,9 +1,11 @@
 #pragma once
-// The loader of one kind of online material. It asks the server for the kind's categories (or
-// takes the cached reply), announces one category label per category, fetches or reuses each
-// category's material list, refreshes each material's cache folder and thumbnail, and announces
-// one tile per material. Every label and tile change runs on the GUI thread through the sink,
-// one at a time, while the loader waits, so tiles appear as a list is read.
+// The loader of one kind of online material. With a server named it first shows what the kind's
+// cache and the starter set hold, without asking anyone, then asks the server for the kind's
+// categories (a failed request leaves what the cache showed; labels are made anew from an
+// answer, and a tile announced again replaces its record). It announces one category label per category,
+// fetches or reuses each category's material list, refreshes each material's cache folder and thumbnail, and
+// announces one tile per material. Every label and tile change runs on the GUI thread through the sink, one
+// at a time, while the loader waits, so tiles appear as a list is read.
 //
 // The loader always ends by posting WM_FINISHLOADMaterialFromNet (wParam kind; lParam 1 when it
 // ran to its end, 0 when it was stopped or failed). Terminate() asks it to stop: the start delay,
@@ -54,6 +56,7 @@ struct TNetMaterialTile {
     bool bIsFavorites = false;
     bool bForceUseIdHttp = false; // the one retry through the fallback client was made
     QString strError;             // why the last download failed
+    bool bUnlisted = false;       // shown from the cache, but the server's answer no longer names it
 };
 
 // What the loader hands to the GUI thread. Every call arrives on the sink object's thread.
@@ -70,6 +73,10 @@ public:
     // loadedCategories: the categories whose material list was read this time (reply or cache);
     // a favourite of another category cannot be judged and is kept as it is.
     virtual void MergeFavorites(int kind, const QString& audioType, const QStringList& loadedCategories) = 0;
+    // The kind's labels (kind 4: of one audio type) are about to be made anew.
+    virtual void ResetCategoryLabels(int kind, const QString& audioType) = 0;
+    // The kind shows what its cache holds while the server is asked (true) or it has answered.
+    virtual void SetAskingServer(int kind, bool asking) = 0;
 };
 
 class TThreadGetMaterialFromNet : public QThread {
@@ -98,6 +105,9 @@ protected:
 
 private:
     void Execute();
+    // One pass over the categories and their lists: from the cache and the starter set only
+    // (m_cacheOnly), or asking the server.
+    void loadPass();
     bool Synchronize(std::function<void()> step);
 
     void ParseCategories();
@@ -126,6 +136,7 @@ private:
     const bool FbForceReget;
     const int FnDelayTime;
     int m_delayMs = -1;
+    bool m_cacheOnly = false;
     QByteArray FstrMaterialTypeJson;
     QString FstrCurrentAudioType;
     int FnTotalCount = 0;
