@@ -302,7 +302,7 @@ void TNetMaterialLoaders::MergeFavorites(int kind, const QString& audioType,
         QList<TFavoriteEntry> still;
         for (const TFavoriteEntry& entry : std::as_const(kept)) {
             const int i = MatchFavorite(entry, infos);
-            if (i >= 0 && !tiles[i].bIsFavorites) {
+            if (i >= 0) { // an entry given twice names its tile twice, as on the first read
                 tiles[i].bIsFavorites = true;
                 m_favorites[key].append(i);
             } else if (i < 0 && !loaded.contains(entry.strCategory)) {

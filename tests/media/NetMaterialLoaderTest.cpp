@@ -175,16 +175,16 @@ TEST(NetMaterialLoader, FilterKindFromServerThenFromCache) {
     EXPECT_EQ(offline->Tiles(2)[0].info.strLocalCover, red + "thumb.png");
 }
 
-// Whatever goes wrong on the wire, the loader completes; a reply that is not a catalogue gives
-// the kind nothing and the cached copy is not used for it.
+// Whatever goes wrong on the wire, the loader completes, and the kind keeps what its cache showed
+// before the server was asked (a reply that is not a catalogue is a failed request too).
 TEST(NetMaterialLoader, EveryFailureEndsWithACompletion) {
     const struct {
         const char* name;
         HttpReply answer;
         int kindLabels; // labels expected (a cached category file exists)
     } cases[] = {
-        {"code not 0", {200, "application/json", "{\"code\":3,\"data\":[{\"id\":1,\"name\":\"x\"}]}"}, 0},
-        {"not JSON", {200, "text/html", "<html>hi</html>"}, 0},
+        {"code not 0", {200, "application/json", "{\"code\":3,\"data\":[{\"id\":1,\"name\":\"x\"}]}"}, 2},
+        {"not JSON", {200, "text/html", "<html>hi</html>"}, 2},
         {"404", {404, "text/html", "<h1>404</h1>"}, 2},
         {"500", {500, "text/html", "boom"}, 2},
         {"stalled", {200, "", "", true}, 2}};
