@@ -1,5 +1,7 @@
 #include "core/NewFileWrite.h"
 
+#include "core/WholeFileWriter.h"
+
 #include "core/Log.h"
 
 #include <QDir>
@@ -19,19 +21,9 @@ QString systemError(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// Every byte, then the disk: the file is linked in only once both are done.
 bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return ::fsync(fd) == 0;
+    return WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
 }
 
 // A file without a name (O_TMPFILE), linked in only once it is whole. Returns 1 done, 0 the

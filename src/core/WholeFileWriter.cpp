@@ -46,25 +46,6 @@ int createTemporary(const QString& target, mode_t mode, QByteArray& name) {
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The rename itself reaches the disk with its folder; a failure here is not the data's.
 void syncFolder(const QString& target) {
     const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
@@ -110,7 +91,7 @@ FileWriteOutcome WriteFileWhole(const QString& path, const QByteArray& bytes) {
         return failure(target, errno);
     // The umask may have narrowed the mode of a replaced file: it keeps its own.
     bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -139,4 +120,23 @@ FileWriteOutcome WriteImageWhole(const QString& path, const QImage& image, const
         return out;
     }
     return WriteFileWhole(path, bytes);
+}
+
+bool WriteAllBytes(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
 }

@@ -37,3 +37,7 @@ FileWriteOutcome WriteFileWhole(const QString& path, const QByteArray& bytes);
 // A picture encoded in format ("PNG", "JPEG") and written as above; a picture that cannot be
 // encoded fails without touching the file.
 FileWriteOutcome WriteImageWhole(const QString& path, const QImage& image, const char* format);
+
+// Every byte to an open descriptor, interrupted writes retried; false with errno set (EIO where the
+// system wrote nothing and said no error). The writers of whole and of new files share it.
+bool WriteAllBytes(int fd, const QByteArray& bytes);

@@ -631,41 +631,11 @@ QString ProjectTooManyItemsText(int items) {
 }
 
 LoadResult CheckProjectFile(const QString& file) {
-    LoadResult r;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        r.status = LoadStatus::NoFile;
-        return r;
-    }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.status = LoadStatus::Unreadable;
-        r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
-        return r;
-    }
-    if (f.size() > kMaxProjectFileBytes) {
-        r.status = LoadStatus::TooLarge;
-        r.error = ProjectFileTooLargeText(f.size());
-        return r;
-    }
-    QString error;
-    const QJsonDocument json = ParseProjectText(f.readAll(), &error);
-    if (json.isNull()) {
-        r.status = LoadStatus::Invalid;
-        r.error = error;
-        return r;
-    }
-    const QJsonValue timeline = json.object().value(QLatin1String("TimeLine"));
-    if (!timeline.isUndefined() && !timeline.isArray()) {
-        r.status = LoadStatus::BadTimeLine;
-        r.error = QStringLiteral("The project file holds no track list.");
-        return r;
-    }
-    if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
-        r.status = LoadStatus::TooLarge;
-        r.error = ProjectTooManyItemsText(items);
-        return r;
-    }
-    r.status = LoadStatus::Loaded;
+    // The whole reading, without probing media or waiting for materials: every refusal the load
+    // would give is found here, a number out of its field's range included. Only the verdict is
+    // kept.
+    LoadResult r = ReadProjectFile(file, LoadEnvironment{});
+    r.doc = {};
     return r;
 }
 

@@ -59,9 +59,10 @@ QByteArray DecodeProjectText(const QByteArray& bytes);
 QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error);
 
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& env);
-// The checks a file passes before the open project is given up for it: readable, within the
-// size limit, a JSON object, a track list if any, and no more items than the limit. Loaded when
-// it passes; NoFile for no file; otherwise the refusal with its reason, as ReadProjectFile gives.
+// The checks a file passes before the open project is given up for it: all that ReadProjectFile
+// refuses (unreadable, past the size or item limit, not a JSON object, no track list, a number
+// its field cannot take), without probing media. Loaded when it passes; NoFile for no file;
+// otherwise the refusal with its reason, as ReadProjectFile gives.
 LoadResult CheckProjectFile(const QString& file);
 // The refusals' texts in the language in use.
 QString ProjectFileTooLargeText(qint64 bytes);

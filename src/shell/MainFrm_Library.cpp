@@ -2,6 +2,8 @@
 // online kind, loaded when first chosen; tiles of the online kinds going onto the timeline, their
 // preview, random transitions and the language of their names.
 #include "shell/MainFrm.h"
+
+#include "engine/InContextPreview.h"
 #include "shell/MainTimelineHost.h"
 
 #include "core/DpiScale.h"
@@ -361,6 +363,11 @@ void TfrmMain::AddNetMaterialToTimeLine(int kind, int index) {
     tl::TimelineEditor& editor = sbOption->editor();
     if (!editor.GetIsCanAddMaterial(&tile))
         return;
+    // The tile's preview over the project ends first: its item (a template's captions included)
+    // must not stay in the player beside the one added, and the play-head goes back to where the
+    // user had it, where the added item lands.
+    if (m_inContext)
+        m_inContext->RemoveInContextPreviewItem();
     editor.AddMaterialToTimeLine(&tile, -1, true, false, nullptr, -1);
     refreshTimelineAfterAdd();
 }

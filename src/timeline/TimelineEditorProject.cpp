@@ -44,12 +44,15 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
         made.append(row);
     }
     m_rows.ReposeTimeLineItem();
-    // Loaded clips ask for their first frames as added ones do: the strip shows them and the
-    // project's cover is the first clip's first frame, however the project came.
+    // The project's cover is the first main clip's first frame, however the project came: that
+    // clip asks for it now. The others ask when they are painted, so a project of thousands of
+    // clips queues no picture for clips nobody sees.
     for (const PTimeLineItem& row : made)
-        for (TImageVideo* item : row->items())
-            if (item)
-                item->ReGetPreviewImg(false);
+        if (row->nType == Material_TYPE_VIDEO) {
+            if (!row->items().isEmpty() && row->items().first())
+                row->items().first()->ReGetPreviewImg(false);
+            break;
+        }
     settleUndoCellsWhenIdle(); // the first edit of a long project finds its undo room ready
     return made;
 }

@@ -27,18 +27,9 @@ namespace {
 
 constexpr int kFps = 25;
 
-struct IndexSource {
-    vetest::TempDir dir;
-    QString clip;
-    bool ok = false;
-    IndexSource() {
-        clip = QString::fromStdString(dir.file("index6s.mp4"));
-        ok = vetest::makeIndexClip(clip.toStdString(), kFps, 1, 6);
-    }
-};
-
-const IndexSource& source() {
-    static const IndexSource m;
+// A clip whose frames show their own index.
+const vetest::IndexClipFile& source() {
+    static const vetest::IndexClipFile m("index6s.mp4", kFps, 6);
     return m;
 }
 
@@ -68,7 +59,7 @@ struct PlayHeadSnap : EditingWindow {
         tl::transport()->SeekToTime(true, t);
     }
     TImageVideo* addIndexClip() {
-        tl::MaterialTile t = fileTile(source().clip, 6 * S, false, false);
+        tl::MaterialTile t = fileTile(QString::fromStdString(source().path), 6 * S, false, false);
         t.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
         t.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
         t.FAddVideoInfo.bHasAudioTrack = 0;

@@ -20,18 +20,9 @@ namespace {
 
 constexpr int kFps = 25;
 
-struct IndexSource {
-    vetest::TempDir dir;
-    QString clip;
-    bool ok = false;
-    IndexSource() {
-        clip = QString::fromStdString(dir.file("index8s.mp4"));
-        ok = vetest::makeIndexClip(clip.toStdString(), kFps, 1, 8);
-    }
-};
-
-const IndexSource& source() {
-    static const IndexSource m;
+// A clip whose frames show their own index.
+const vetest::IndexClipFile& source() {
+    static const vetest::IndexClipFile m("index8s.mp4", kFps, 8);
     return m;
 }
 
@@ -72,7 +63,7 @@ struct ReverseCut : EditingWindow {
     // A clip of the source on the main track cut to [from, to) of it.
     TImageVideo* cutClip(int64_t from, int64_t to) {
         g_nSeekTime = g_nTotalTime;
-        tl::MaterialTile t = fileTile(source().clip, 8 * S, false, false);
+        tl::MaterialTile t = fileTile(QString::fromStdString(source().path), 8 * S, false, false);
         t.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
         t.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
         t.FAddVideoInfo.bHasAudioTrack = 0;

@@ -16,25 +16,16 @@ namespace {
 
 constexpr int kFps = 25;
 
-struct IndexMedia {
-    vetest::TempDir dir;
-    QString clip;
-    bool ok = false;
-    IndexMedia() {
-        clip = QString::fromStdString(dir.file("index25.mp4"));
-        ok = vetest::makeIndexClip(clip.toStdString(), kFps, 1, 4);
-    }
-};
-
-const IndexMedia& indexMedia() {
-    static const IndexMedia m;
+// A clip whose frames show their own index.
+const vetest::IndexClipFile& indexMedia() {
+    static const vetest::IndexClipFile m("index25.mp4", kFps, 4);
     return m;
 }
 
 struct PlayHeadFrame : EditingWindow {
     PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
     static tl::MaterialTile indexTile() {
-        tl::MaterialTile t = fileTile(indexMedia().clip, 4 * S, false, false);
+        tl::MaterialTile t = fileTile(QString::fromStdString(indexMedia().path), 4 * S, false, false);
         t.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
         t.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
         t.FAddVideoInfo.bHasAudioTrack = 0;
@@ -73,14 +64,14 @@ TEST_F(PlayHeadFrame, TheFirstPictureIsTheOneAtThePlayHeadOnEveryPath) {
     const int64_t second = itemsOf(Material_TYPE_VIDEO).last()->VideoItemInfo().nEndTimeLine;
     const auto indexClip = [&]() -> TImageVideo* {
         for (TImageVideo* i : itemsOf(Material_TYPE_VIDEO))
-            if (i->AddVideoInfo.strPath == indexMedia().clip)
+            if (i->AddVideoInfo.strPath == QString::fromStdString(indexMedia().path))
                 return i;
         return nullptr;
     };
     const auto check = [&](const char* path) {
         SCOPED_TRACE(path);
         TImageVideo* clip = view->rows().FindVideoItemByTime(Material_TYPE_VIDEO, g_nSeekTime);
-        ASSERT_TRUE(clip && clip->AddVideoInfo.strPath == indexMedia().clip)
+        ASSERT_TRUE(clip && clip->AddVideoInfo.strPath == QString::fromStdString(indexMedia().path))
             << "the index clip is under the play head";
         const int64_t start = clip->VideoItemInfo().nStartTimeLine;
         const int got = settledIndex();
@@ -123,7 +114,7 @@ TEST_F(PlayHeadFrame, TheFirstPictureIsTheOneAtThePlayHeadOnEveryPath) {
     // again after Home.
     QList<TImageVideo*> others;
     for (TImageVideo* i : itemsOf(Material_TYPE_VIDEO))
-        if (i->AddVideoInfo.strPath != indexMedia().clip)
+        if (i->AddVideoInfo.strPath != QString::fromStdString(indexMedia().path))
             others << i;
     ASSERT_TRUE(editor().DeleteItems(others));
     ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/frames")));

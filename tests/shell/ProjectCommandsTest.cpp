@@ -1086,7 +1086,8 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     const QByteArray before = readTextFile(open);
 
     const QString big = saves.filePath("Big.pve"), many = saves.filePath("Many.pve"),
-                  broken = saves.filePath("Broken.pve"), shape = saves.filePath("Shape.pve");
+                  broken = saves.filePath("Broken.pve"), shape = saves.filePath("Shape.pve"),
+                  huge = saves.filePath("Huge.pve");
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1098,11 +1099,15 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     writeTextFile(many, "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[" + items + "]}]}");
     writeTextFile(broken, "{\"TimeLine\":[");
     writeTextFile(shape, "{\"TimeLine\":7}");
+    writeTextFile(huge, "{\"TotalTime\":1e19,\"TimeLine\":[]}"); // a number its field cannot take
     const struct {
         QString path;
         QString said;
-    } cases[] = {
-        {big, "64.01 MB"}, {many, QString::number(pj::kMaxProjectItems + 1)}, {broken, ""}, {shape, ""}};
+    } cases[] = {{big, "64.01 MB"},
+                 {many, QString::number(pj::kMaxProjectItems + 1)},
+                 {broken, ""},
+                 {shape, ""},
+                 {huge, "TotalTime"}};
     for (const auto& c : cases) {
         answerer.texts.clear();
         EXPECT_TRUE(w->OpenProjectFile(c.path)) << c.path.toStdString(); // handled: refused with a message

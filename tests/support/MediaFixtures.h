@@ -71,6 +71,15 @@ struct IndexClip {
 };
 // Constant rate num/den frames per second, seconds long (frames: ⌈seconds × rate⌉).
 bool makeIndexClip(const std::string& path, int rateNum, int rateDen, double seconds);
+// One index clip in a folder of its own that lasts as long as the value (window tests keep one
+// for the whole process: `static const IndexClipFile clip("index6s.mp4", 25, 6);`).
+struct IndexClipFile {
+    TempDir dir;
+    std::string path;
+    bool ok = false;
+    IndexClipFile(const char* name, int fps, double seconds)
+        : path(dir.file(name)), ok(makeIndexClip(path, fps, 1, seconds)) {}
+};
 // Variable rate, as a phone switching rate: frames 0–29 at j/30 s, frames 30–41 at 1 + (j − 30)/12 s.
 bool makeVariableRateIndexClip(const std::string& path);
 struct VariableRateIndexClip {
