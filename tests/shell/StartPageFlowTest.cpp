@@ -108,7 +108,7 @@ struct StartPageFlow : ::testing::Test {
         ASSERT_TRUE(editing::media().ok);
         EnsureTestApp();
         g_strLangFile = LanguageDir() + "English.ini";
-        g_strSaveDir.clear(); // a fresh program: no save folder read yet
+        g_strSaveDir.clear();                    // a fresh program: no save folder read yet
         QDir().mkpath(folders.path() + "/HOME"); // the desktop's trash lives below it
     }
     // The language file the start page reads (the window picks its own language as it is made).
