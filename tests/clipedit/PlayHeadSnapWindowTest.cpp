@@ -13,6 +13,7 @@
 #include "shell/EditingWindow.h"
 #include "support/ClipPanelDriver.h"
 #include "support/MediaFixtures.h"
+#include "support/PlayerFrames.h"
 #include "timeline/Keyframes.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
@@ -39,15 +40,7 @@ struct PlayHeadSnap : EditingWindow {
     TRdImageButton* toolButton(const char* name) const {
         return w->findChild<TRdImageButton*>(QString::fromLatin1(name));
     }
-    int shownIndex() const {
-        const QImage f = player()->frame();
-        if (f.isNull())
-            return -1;
-        const int h = f.width() / 2;
-        const QImage pic =
-            f.copy(0, (f.height() - h) / 2, f.width(), h).convertToFormat(QImage::Format_ARGB32);
-        return vetest::readFrameIndex(pic.constBits(), pic.width(), pic.height(), int(pic.bytesPerLine()));
-    }
+    int shownIndex() const { return vetest::shownFrameIndex(player()->frame()); }
     int settledIndex() {
         (void)QTest::qWaitFor([&] { return player()->frameTime() == g_nSeekTime && shownIndex() >= 0; },
                               5000);

@@ -6,6 +6,7 @@
 #include "clipedit/VideoPageRows.h"
 #include "shell/EditingWindow.h"
 #include "support/MediaFixtures.h"
+#include "support/PlayerFrames.h"
 #include "timeline/TimelineEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
@@ -43,15 +44,7 @@ struct ReverseCut : EditingWindow {
     }
     // The source frame number the player shows (-1: none readable); the 2:1 source fills the
     // player's width, centred.
-    int shownIndex() const {
-        const QImage f = player()->frame();
-        if (f.isNull())
-            return -1;
-        const int h = f.width() / 2;
-        const QImage pic =
-            f.copy(0, (f.height() - h) / 2, f.width(), h).convertToFormat(QImage::Format_ARGB32);
-        return vetest::readFrameIndex(pic.constBits(), pic.width(), pic.height(), int(pic.bytesPerLine()));
-    }
+    int shownIndex() const { return vetest::shownFrameIndex(player()->frame()); }
     // The frame shown at a time, drawn anew (sought from a neighbouring time first).
     int indexAt(int64_t t) {
         for (const int64_t at : {t + 200000, t}) {

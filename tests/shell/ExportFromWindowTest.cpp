@@ -5,6 +5,7 @@
 // the same colours in player and file whether plain, cropped, stored turned or reversed; a mosaic
 // lies on the same grid in the player's small picture and the file's large one.
 #include "EditingWindow.h"
+#include "ExportDialogDriver.h"
 #include "core/OutputGlobals.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
@@ -147,45 +148,9 @@ double greyShare(const QImage& image) {
 }
 
 struct ExportFromWindow : EditingWindow {
-    // The export dialog is set up and its export button clicked; the progress window is closed
-    // once it has finished, then the dialog. Runs until the dialog is gone.
-    // onProgress sees the progress window at each look while the export runs.
     int exportFromWindow(const QString& folder, const QString& name, QSize frame,
                          std::function<void(TfrmConvert*)> onProgress = nullptr) {
-        int result = -99;
-        bool clicked = false, closed = false;
-        QTimer poll;
-        poll.setInterval(25);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* convert = qobject_cast<TfrmConvert*>(modal)) {
-                if (!convert->finished() && onProgress)
-                    onProgress(convert);
-                if (convert->finished() && result == -99) {
-                    result = convert->exportResult();
-                    QMetaObject::invokeMethod(
-                        convert, [convert] { convert->btnFrmCloseClick(); }, Qt::QueuedConnection);
-                }
-            } else if (auto* frm = qobject_cast<TfrmExport*>(modal)) {
-                if (!clicked) {
-                    clicked = true;
-                    const QList<ex::FormatEntry>& list = frm->formats().videos;
-                    for (int i = 0; i < list.size(); ++i)
-                        if (list[i].strName == QLatin1String("MP4"))
-                            frm->SelectFormat(i);
-                    g_VideoParam.szFrame = {frame.width(), frame.height()}; // the player's shape, quick
-                    frm->edSaveDir->setText(folder);
-                    frm->edSaveName->setText(name);
-                    QMetaObject::invokeMethod(frm->btnExport, &QPushButton::click, Qt::QueuedConnection);
-                } else if ((result != -99 || !frm->lastMessage().isEmpty()) && !closed) {
-                    closed = true;
-                    QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
-                }
-            }
-        });
-        poll.start();
-        w->btnExportClick(w->btnExport);
-        return result;
+        return editing::ExportFromWindow(w, folder, name, frame, nullptr, std::move(onProgress));
     }
     // The player's picture at a time, drawn anew (sought from a neighbouring time first).
     QImage playerAt(PlayerWidget* player, int64_t t) {

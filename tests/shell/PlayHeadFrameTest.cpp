@@ -6,6 +6,7 @@
 #include "shell/EditingWindow.h"
 #include "shell/NeighbourServices.h"
 #include "support/MediaFixtures.h"
+#include "support/PlayerFrames.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <cmath>
@@ -33,15 +34,7 @@ struct PlayHeadFrame : EditingWindow {
     }
     // The frame number the player's picture shows (-1: none readable). The 2:1 clip fills the
     // player's width, centred.
-    int shownIndex() const {
-        const QImage f = player()->frame();
-        if (f.isNull())
-            return -1;
-        const int h = f.width() / 2;
-        const QImage pic =
-            f.copy(0, (f.height() - h) / 2, f.width(), h).convertToFormat(QImage::Format_ARGB32);
-        return vetest::readFrameIndex(pic.constBits(), pic.width(), pic.height(), int(pic.bytesPerLine()));
-    }
+    int shownIndex() const { return vetest::shownFrameIndex(player()->frame()); }
     // The frame of the index clip that lies at the play head, the clip starting at start.
     static int indexAt(int64_t playHead, int64_t start) {
         return int(std::llround(double(playHead - start) * kFps / double(S)));

@@ -2,6 +2,7 @@
 // dragged from its library tab onto the timeline over a clip: the player's picture shows it, and
 // the project with it exports, the file showing what the player shows.
 #include "EditingWindow.h"
+#include "ExportDialogDriver.h"
 #include "core/OutputGlobals.h"
 #include "core/ProductInfo.h"
 #include "export/ConvertFrm.h"
@@ -51,41 +52,8 @@ struct ShippedMaterials : EditingWindow {
         }
         return vetest::settledPlayerFrame(player());
     }
-    // Export through the window's dialog; the exporter's result (1: written), or its message.
     int exportFromWindow(const QString& folder, const QString& name, QSize frame, QString* message) {
-        int result = -99;
-        bool clicked = false, closed = false;
-        QTimer poll;
-        poll.setInterval(25);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* convert = qobject_cast<TfrmConvert*>(modal)) {
-                if (convert->finished() && result == -99) {
-                    result = convert->exportResult();
-                    QMetaObject::invokeMethod(
-                        convert, [convert] { convert->btnFrmCloseClick(); }, Qt::QueuedConnection);
-                }
-            } else if (auto* frm = qobject_cast<TfrmExport*>(modal)) {
-                if (!clicked) {
-                    clicked = true;
-                    const QList<ex::FormatEntry>& list = frm->formats().videos;
-                    for (int i = 0; i < list.size(); ++i)
-                        if (list[i].strName == QLatin1String("MP4"))
-                            frm->SelectFormat(i);
-                    g_VideoParam.szFrame = {frame.width(), frame.height()};
-                    frm->edSaveDir->setText(folder);
-                    frm->edSaveName->setText(name);
-                    QMetaObject::invokeMethod(frm->btnExport, &QPushButton::click, Qt::QueuedConnection);
-                } else if ((result != -99 || !frm->lastMessage().isEmpty()) && !closed) {
-                    closed = true;
-                    *message = frm->lastMessage();
-                    QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
-                }
-            }
-        });
-        poll.start();
-        w->btnExportClick(w->btnExport);
-        return result;
+        return editing::ExportFromWindow(w, folder, name, frame, message);
     }
 };
 

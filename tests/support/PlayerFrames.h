@@ -1,6 +1,7 @@
 #pragma once
-// The player's shown frame in window tests: the mean colour difference of two frames and the frame
-// once it has stopped changing.
+// The player's shown frame in window tests: the mean colour difference of two frames, the frame
+// once it has stopped changing, and the index an index clip's frame shows.
+#include "support/MediaFixtures.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QImage>
@@ -38,6 +39,17 @@ inline QImage settledPlayerFrame(const PlayerWidget* player, int timeoutMs = 500
         },
         timeoutMs);
     return settled ? last : QImage();
+}
+
+// The index shown by an index clip (2:1) that fills the frame's width, letterboxed in the middle of
+// the player's frame; -1 without a frame or when no index can be read.
+inline int shownFrameIndex(const QImage& frame) {
+    if (frame.isNull())
+        return -1;
+    const int h = frame.width() / 2;
+    const QImage pic =
+        frame.copy(0, (frame.height() - h) / 2, frame.width(), h).convertToFormat(QImage::Format_ARGB32);
+    return readFrameIndex(pic.constBits(), pic.width(), pic.height(), int(pic.bytesPerLine()));
 }
 
 } // namespace vetest
