@@ -96,6 +96,12 @@ struct TimelineChildren : EditingWindow {
             t->SeekToTime(true, cut());
         if (!QTest::qWaitFor([&] { return presented.count() > 0 && player()->frameTime() == cut(); }, 5000))
             return -1;
+        // A render asked before this seek (the undo's or a delete's refresh) may still arrive at
+        // the same time: read the frame once no other has come for a while.
+        for (int seen = -1, i = 0; seen != presented.count() && i < 20; ++i) {
+            seen = int(presented.count());
+            QTest::qWait(250);
+        }
         const QImage f = player()->frame();
         int red = 0, n = 0;
         for (int y = 0; y < f.height(); y += 4)
