@@ -176,9 +176,33 @@ QString GetTempFolder() {
     return QString();
 }
 
+namespace {
+
+// A folder a run made under its interim name and never renamed (the run was killed between the
+// two steps): empty, unheld and older than a minute, the time a live run needs at most between
+// making it and taking its lock. Removed with rmdir, which cannot take anything inside.
+bool removeStaleInterimFolder(const QFileInfo& folder, uint owner) {
+    static const QRegularExpression pattern(QStringLiteral("^gsnew_[A-Za-z0-9]{6}$"));
+    if (!pattern.match(folder.fileName()).hasMatch() || folder.isSymLink() || folder.ownerId() != owner ||
+        folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+        return false;
+    const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
+    const int fd = holdFolder(path);
+    if (fd < 0)
+        return false;
+    const bool gone = ::rmdir(path.constData()) == 0;
+    ::close(fd);
+    return gone;
+}
+
+} // namespace
+
 int RemoveUnheldWorkFolders(const QString& tempRoot) {
     int removed = 0;
     const uint me = ::getuid();
+    for (const QFileInfo& interim : QDir(tempRoot).entryInfoList(
+             {QStringLiteral("gsnew_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        removed += removeStaleInterimFolder(interim, me) ? 1 : 0;
     const QFileInfoList runs = QDir(tempRoot).entryInfoList({QStringLiteral("gs_*")},
                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& run : runs) {

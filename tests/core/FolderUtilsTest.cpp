@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +156,39 @@ TEST(FolderUtils, TheSweepRemovesOnlyUnheldWorkFolders) {
     EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 0);
     EXPECT_TRUE(QFileInfo(work).isDir());
     g_strTempWorkDir = savedWork;
+}
+
+// A run killed between making its folder and renaming it leaves an empty "gsnew_" folder: the
+// sweep removes it once it is a minute old and nobody holds it, never one a run is making now,
+// one with anything inside, or one a live run holds.
+TEST(FolderUtils, TheSweepRemovesInterimFoldersAKilledRunLeft) {
+    QTemporaryDir tmp;
+    const auto make = [&](const char* name, bool old) {
+        const QString path = tmp.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        if (old) {
+            const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+            EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), twoMinutesAgo), 0);
+        }
+        return path;
+    };
+    const QString left = make("gsnew_Ab12Cd", true);
+    const QString justMade = make("gsnew_Ef34Gh", false);
+    const QString withInside = make("gsnew_Ij56Kl", false);
+    touch(withInside + "/keep.txt");
+    make("gsnew_Ij56Kl", true);
+    const QString held = make("gsnew_Mn78Op", true);
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QString notOurs = make("gsnew_too_long", true);
+
+    EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString& kept : {justMade, withInside, held, notOurs})
+        EXPECT_TRUE(QFileInfo(kept).isDir()) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(withInside + "/keep.txt"));
+    ::close(fd);
 }
 
 TEST(FolderUtils, WorkFolderNeverFallsBackToTheSharedTempFolder) {
