@@ -113,6 +113,16 @@ int SnapshotReader::reopen() {
     // served exactly there (the frame at the time, which is also right for a filmstrip).
     const std::string formatName = fmt->iformat->name;
     m_keyFramesUnplaced = formatName == "mpeg" || formatName == "mpegts" || formatName == "mpegvideo";
+    m_keyTimes.clear();
+    if (!m_still && !m_keyFramesUnplaced) {
+        const int entries = avformat_index_get_entries_count(stream);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE)
+                m_keyTimes.push_back(std::max<int64_t>(0, timeOfStream(entry->timestamp)));
+        }
+        std::sort(m_keyTimes.begin(), m_keyTimes.end());
+    }
     m_cacheRun = true; // decoding starts at the first frame
     if (!m_packet)
         m_packet.reset(av_packet_alloc());
@@ -140,6 +150,10 @@ int64_t SnapshotReader::frameDuration(const AVFrame* frame) const {
             return d;
     }
     return 1;
+}
+
+int64_t SnapshotReader::pictureArea() const {
+    return m_decoder ? static_cast<int64_t>(m_decoder->width) * m_decoder->height : 0;
 }
 
 bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes) const {
@@ -732,6 +746,8 @@ int64_t SnapshotReader::streamTarget(int64_t time) const {
 int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
     int64_t seekTs = target;
     int64_t stepBack = av_rescale_q(kSeekStepBackUs, AV_TIME_BASE_Q, m_timeBase);
+    if (m_hasCurrent && m_currentTs != AV_NOPTS_VALUE && target < m_currentTs)
+        ++m_seeksBack;
     for (int attempt = 0;; ++attempt) {
         int ret = seekTo(seekTs);
         m_needSeek = false;

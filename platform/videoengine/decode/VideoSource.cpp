@@ -44,6 +44,9 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
             self->keepConverted(frame, start, until);
         });
     }
+    source->m_keyTimes = reader->keyFrameTimes();
+    source->m_still = reader->isStill();
+    source->m_pictureArea = reader->pictureArea();
     source->m_reader = std::move(reader);
     return source;
 }
@@ -57,6 +60,13 @@ VideoSource::~VideoSource() {
     if (m_worker.joinable())
         m_worker.join();
     sws_freeContext(m_scaler);
+}
+
+int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
+    if (m_still)
+        return -1;
+    const auto after = std::upper_bound(m_keyTimes.begin(), m_keyTimes.end(), sourceTime);
+    return after == m_keyTimes.begin() ? -1 : *(after - 1);
 }
 
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
@@ -137,6 +147,7 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_keepFor = nullptr;
     m_seeks.store(m_reader->seekCount());
+    m_seeksBack.store(m_reader->seekBackCount());
     m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return false;
@@ -269,6 +280,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
         return nullptr;
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_seeks.store(m_reader->seekCount());
+    m_seeksBack.store(m_reader->seekBackCount());
     m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return nullptr;
@@ -294,6 +306,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
 bool VideoSource::produceScaled(int64_t sourceTime, Scaled& slot) {
     const AVFrame* frame = m_reader->frameAt(sourceTime);
     m_seeks.store(m_reader->seekCount());
+    m_seeksBack.store(m_reader->seekBackCount());
     m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return false;
@@ -355,6 +368,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
         m_jobPending = false;
     const AVFrame* frame = m_reader->frameAt(request.sourceTime);
     m_seeks.store(m_reader->seekCount());
+    m_seeksBack.store(m_reader->seekBackCount());
     m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return nullptr;
@@ -477,6 +491,7 @@ void VideoSource::fillAhead(const VideoRequest& request) {
             break;
         const AVFrame* frame = m_reader->frameAt(next);
         m_seeks.store(m_reader->seekCount());
+        m_seeksBack.store(m_reader->seekBackCount());
         m_decoded.store(m_reader->decodedFrames());
         // Not kept after decoding: the bound is reached near the play-head (or the file ended).
         if (!frame || !m_scrub->spanAt(ts, fits, span))
@@ -503,6 +518,7 @@ void VideoSource::workerLoop() {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             m_reader->frameAt(m_working.sourceTime);
             m_seeks.store(m_reader->seekCount());
+            m_seeksBack.store(m_reader->seekBackCount());
             m_decoded.store(m_reader->decodedFrames());
         } else if (kind == Job::Scaled) {
             // m_scaledCurrent is only read here: the renderer waits for this job before it touches it.

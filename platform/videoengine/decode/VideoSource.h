@@ -96,9 +96,17 @@ public:
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
-    // Seeks its reader made so far, and frames it decoded (for tests and figures); any thread.
+    // Seeks its reader made so far, those of them to a time before the frame in hand, and frames
+    // it decoded (for tests and figures); any thread.
     int64_t seekCount() const { return m_seeks.load(); }
+    int64_t seekBackCount() const { return m_seeksBack.load(); }
     int64_t decodedFrames() const { return m_decoded.load(); }
+    // The source time (µs) of the last key frame at or before sourceTime, where decoding it anew
+    // starts; -1 for a still and when the file's index lists no such key frame. Any thread (the
+    // list is taken when the source opens).
+    int64_t keyFrameAtOrBefore(int64_t sourceTime) const;
+    // Pixels of one coded picture (what decoding a frame costs, roughly); any thread.
+    int64_t pictureArea() const { return m_pictureArea; }
     // Bytes of converted pictures kept for scrubbing, and their bound (0 without one); the caller
     // of fetch, or a test after waitIdle.
     size_t scrubBytes() const;
@@ -171,6 +179,10 @@ private:
     VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
     std::atomic<int64_t> m_seeks{0}; // the reader's counts, copied by whichever thread used it
+    std::atomic<int64_t> m_seeksBack{0};
+    std::vector<int64_t> m_keyTimes; // the reader's key frames when it opened; never changed
+    bool m_still = false;
+    int64_t m_pictureArea = 0;
     std::atomic<int64_t> m_decoded{0};
     // Used by whichever thread has the reader (see m_jobRunning).
     std::unique_ptr<ScrubCache> m_scrub;

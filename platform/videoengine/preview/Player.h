@@ -74,6 +74,10 @@ public:
     uint64_t framesPresented() const { return m_presented.load(); }
     uint64_t framesDropped() const { return m_dropped.load(); }
     int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
+    // Of those seeks, the ones to a time before the frame a clip had in hand (never while playing),
+    // and the renders that jumped forward to a key frame the clock had passed.
+    int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
+    int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
 
 private:
@@ -160,6 +164,8 @@ private:
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink
     std::atomic<uint64_t> m_dropped{0};   // count of rendered frames left out as late
     std::atomic<int64_t> m_sourceSeeks{0};
+    std::atomic<int64_t> m_sourceSeeksBack{0};
+    std::atomic<int64_t> m_keyJumps{0};
     std::atomic<int64_t> m_decodedFrames{0};
     std::atomic<bool> m_started{false};
 

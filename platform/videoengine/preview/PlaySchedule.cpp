@@ -1,0 +1,23 @@
+#include "videoengine/preview/PlaySchedule.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ve {
+
+PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t limit, int64_t restart) {
+    if (rendered >= 0)
+        floor = std::max(floor, rendered + 1);
+    const int64_t target = std::max(floor, due);
+    if (rendered < 0 || limit == std::numeric_limits<int64_t>::max() || target - rendered <= limit)
+        return {target, false};
+    limit = std::max<int64_t>(1, limit);
+    const int64_t stepped = std::max(floor, rendered + limit);
+    // A key frame past the bounded step and not past the due frame: decoding from it reaches the
+    // clock sooner than decoding on. From there a render again decodes at most `limit` frames.
+    if (restart > stepped && restart <= target)
+        return {std::min(target, restart + limit - 1), true};
+    return {stepped, false};
+}
+
+} // namespace ve
