@@ -10,14 +10,14 @@ PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t li
         floor = std::max(floor, rendered + 1);
     const int64_t target = std::max(floor, due);
     if (rendered < 0 || limit == std::numeric_limits<int64_t>::max() || target - rendered <= limit)
-        return {target, false};
+        return {target, false, rendered < 0 ? target : rendered + 1};
     limit = std::max<int64_t>(1, limit);
     const int64_t stepped = std::max(floor, rendered + limit);
     // A key frame past the bounded step and not past the due frame: decoding from it reaches the
     // clock sooner than decoding on. From there a render again decodes at most `limit` frames.
     if (restart > stepped && restart <= target)
-        return {std::min(target, restart + limit - 1), true};
-    return {stepped, false};
+        return {std::min(target, restart + limit - 1), true, restart};
+    return {stepped, false, rendered + 1};
 }
 
 } // namespace ve

@@ -16,6 +16,8 @@ namespace ve {
 struct PlayStep {
     int64_t index = 0; // the frame to render (its index in the play segment)
     bool jump = false; // the clips start decoding anew at a key frame after the frames in hand
+    int64_t from = 0;  // the first frame decoded for it: the one after the frame rendered last, or
+                       // the key frame's when it jumps (index - from + 1 frames are decoded)
 };
 
 // rendered: the frame rendered last (-1: none yet). floor: the lowest frame it may take (the frame

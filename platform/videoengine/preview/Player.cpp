@@ -366,6 +366,7 @@ void Player::renderLoop() {
         int64_t cost = 0;       // µs of the clock a frame takes to render, smoothed
         int64_t rendered = -1;  // index of the frame rendered last
         bool nextJumps = false; // `next` lies past a key frame the clips were named to start from
+        int64_t nextFrom = 0;   // then the key frame's index
         RenderStepLimit steps;
         while (!m_quit && generation == m_generation) {
             const int slot = takeFreeSlot(lock, generation);
@@ -391,8 +392,15 @@ void Player::renderLoop() {
                 break;
             }
             const int64_t index = step.index;
-            if (step.jump || (index == next && nextJumps))
+            // A jump decodes from its key frame, not every frame since the one rendered last.
+            int64_t decodes = index - rendered;
+            if (step.jump) {
+                decodes = index - step.from + 1;
                 m_keyJumps.fetch_add(1);
+            } else if (index == next && nextJumps) {
+                decodes = index - nextFrom + 1;
+                m_keyJumps.fetch_add(1);
+            }
             const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
                 releaseSlot(slot);
@@ -422,7 +430,7 @@ void Player::renderLoop() {
             lock.lock();
             if (!first) { // the first frame opens the decoders: no measure of the frames after it
                 cost = (3 * cost + took) / 4;
-                steps.observe(index - rendered, took);
+                steps.observe(decodes, took);
             }
             rendered = index;
             if (generation != m_generation) {
@@ -440,6 +448,7 @@ void Player::renderLoop() {
             m_wake.notify_all();
             next = after;
             nextJumps = afterStep.jump;
+            nextFrom = afterStep.from;
         }
     }
 }

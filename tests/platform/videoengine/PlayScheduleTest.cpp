@@ -48,6 +48,8 @@ TEST(PlaySchedule, PicksTheFrameToRenderAndWhetherToStartAtAKeyFrame) {
         const ve::PlayStep step = ve::choosePlayStep(c.rendered, c.floor, c.due, c.limit, c.restart);
         EXPECT_EQ(step.index, c.index) << c.name;
         EXPECT_EQ(step.jump, c.jump) << c.name;
+        // Where its decoding starts: at the key frame for a jump, else right after the last frame.
+        EXPECT_EQ(step.from, c.jump ? c.restart : (c.rendered < 0 ? c.index : c.rendered + 1)) << c.name;
     }
 }
 
@@ -89,7 +91,7 @@ Simulated simulate(int64_t decodeUs, int64_t gop, int64_t frames) {
         decodedTo = step.index;
         if (rendered >= 0) {
             cost = (3 * cost + took) / 4;
-            steps.observe(step.index - rendered, took);
+            steps.observe(step.index - step.from + 1, took);
         }
         rendered = step.index;
         next = step.index + 1;
