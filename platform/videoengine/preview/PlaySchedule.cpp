@@ -14,9 +14,11 @@ PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t li
     limit = std::max<int64_t>(1, limit);
     const int64_t stepped = std::max(floor, rendered + limit);
     // A key frame past the bounded step and not past the due frame: decoding from it reaches the
-    // clock sooner than decoding on. From there a render again decodes at most `limit` frames.
+    // clock sooner than decoding on. The step takes the key frame itself, the one picture that
+    // decodes alone (the seek and the lighter clips' way from their own key frames cost that
+    // render enough); the bounded steps go on from there.
     if (restart > stepped && restart <= target)
-        return {std::min(target, restart + limit - 1), true, restart};
+        return {restart, true, restart};
     return {stepped, false, rendered + 1};
 }
 

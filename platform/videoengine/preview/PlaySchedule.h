@@ -4,9 +4,10 @@
 // frame while playing. A player that keeps up renders the frame due once the render is done. One
 // that falls behind cannot reach that frame by decoding every frame on the way within a render of
 // bounded length (RenderStepLimit): it steps on by what a render may decode, and frames are left
-// out evenly. Where the clock has passed a key frame that such a step does not reach, decoding
-// starts anew there (a seek forward costs one key frame, not every frame before it), so the
-// picture comes back to the clock at each key frame: a slow stretch costs frames, not sync.
+// out evenly. Where the clock has passed a key frame that such a step does not reach, the step goes
+// to that key frame and decoding starts anew there (a seek forward costs one key frame, not every
+// frame before it), so the picture comes back to the clock at each key frame: a slow stretch costs
+// frames, not sync.
 #pragma once
 
 #include <cstdint>

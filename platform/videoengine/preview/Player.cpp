@@ -123,6 +123,11 @@ Player::State Player::state() const {
     return m_state;
 }
 
+int64_t Player::playClock() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return clockNow(lock);
+}
+
 int64_t Player::total() const {
     std::lock_guard<std::mutex> lock(m_vv->lock()->mutex);
     return totalPlaybackTime(*m_vv);

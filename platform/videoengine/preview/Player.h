@@ -9,7 +9,9 @@
 // decoders never step back), but no further than a render of about a quarter of a second reaches
 // (RenderStepLimit): where the clips decode slower than real time, each longer step would cost a
 // longer render, so the steps stay even and the picture trails the clock instead of standing
-// still. The video thread drops a queued frame whose successor is due.
+// still, until the clock passes a key frame of the heaviest clip: the step goes there, the clips
+// seek forward to it and the picture is back on the clock (PlaySchedule). The video thread drops a
+// queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
@@ -67,6 +69,9 @@ public:
     void refresh();
 
     State state() const;
+    // µs of the timeline the play's clock stands at (the play-head when not playing): what the
+    // picture is measured against (benchmarks).
+    int64_t playClock();
     // True on the player's own threads (a callback that destroys its virtual video runs there).
     bool onPlayerThread() const;
     // Frames handed to the sink, rendered frames dropped as late, seeks the clips' decoders made

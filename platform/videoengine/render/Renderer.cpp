@@ -121,7 +121,6 @@ public:
     bool nextKnown = false;
     int64_t closedSeeks = 0;           // seeks of sources closed since
     int64_t closedSeeksBack = 0;       // of those, seeks back
-    FramePlan restartPlan;             // restartTime's plan
     int64_t closedDecoded = 0;         // frames decoded by sources closed since
     int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
@@ -560,7 +559,10 @@ int64_t Renderer::sourceSeeksBack() const {
 int64_t Renderer::restartTime(int64_t t) {
     if (!d->vv || t < 0)
         return -1;
-    FramePlan& plan = d->restartPlan;
+    // The next frame's plan lends its storage (render() builds it anew before using it): no
+    // allocation on a path the per-frame rule reaches.
+    FramePlan& plan = d->nextPlan;
+    d->nextKnown = false;
     {
         std::lock_guard<std::mutex> guard(d->vv->lock()->mutex);
         if (!d->vv->alive())
