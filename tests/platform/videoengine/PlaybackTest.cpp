@@ -563,6 +563,12 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
     ASSERT_EQ(rdVEAddScene(g_selfDestroying, scene), VE_RESULT_OK);
     // Outlives the player, which its own thread joins after the callback returns.
     static CountingSink sink;
+    {
+        // A repeated run starts without the frames of the run before (its play's first frame).
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        sink.times.clear();
+        sink.shownAt.clear();
+    }
     ASSERT_EQ(rdVESetPreviewWindowsHwnd(g_selfDestroying, &sink), VE_RESULT_OK);
     ASSERT_EQ(rdVESetPreviewPlayFinishCallback(g_selfDestroying, destroyOnFinish, 0), VE_RESULT_OK);
     ASSERT_EQ(rdVEPreview(g_selfDestroying), VE_RESULT_OK);
