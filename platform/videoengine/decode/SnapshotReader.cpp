@@ -757,8 +757,6 @@ int64_t SnapshotReader::streamTarget(int64_t time) const {
 int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
     int64_t seekTs = target;
     int64_t stepBack = av_rescale_q(kSeekStepBackUs, AV_TIME_BASE_Q, m_timeBase);
-    if (m_hasCurrent && m_currentTs != AV_NOPTS_VALUE && target < m_currentTs)
-        ++m_seeksBack;
     for (int attempt = 0;; ++attempt) {
         int ret = seekTo(seekTs);
         m_needSeek = false;

@@ -75,8 +75,6 @@ public:
     bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
-    // Of those, seeks to a time before the frame in hand (for tests and figures).
-    int64_t seekBackCount() const { return m_seeksBack; }
     // The times (µs, as asked) of the key frames the file's index lists, in order, as the file was
     // opened; empty when the index lists none or key frames cannot be placed (MPEG streams).
     const std::vector<int64_t>& keyFrameTimes() const { return m_keyTimes; }
@@ -209,7 +207,6 @@ private:
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
     KeptFrameListener m_keptListener;
     int64_t m_seeks = 0;
-    int64_t m_seeksBack = 0;
     std::vector<int64_t> m_keyTimes;
     int64_t m_decoded = 0;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known

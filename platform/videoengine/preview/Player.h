@@ -79,8 +79,9 @@ public:
     uint64_t framesPresented() const { return m_presented.load(); }
     uint64_t framesDropped() const { return m_dropped.load(); }
     int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
-    // Of those seeks, the ones to a time before the frame a clip had in hand (never while playing),
-    // and the renders that jumped forward to a key frame the clock had passed.
+    // Of those seeks, the ones made while playing to a time before a frame the same play had
+    // decoded (never, by the play's rule), and the renders that jumped forward to a key frame the
+    // clock had passed.
     int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
     int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
