@@ -247,6 +247,8 @@ bool benchPictureAgainstSound(const Footage& f, int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
     const uint64_t dropped = player ? player->framesDropped() : 0;
+    const long long seeksBack = player ? static_cast<long long>(player->sourceSeeksBack()) : 0;
+    const long long jumps = player ? static_cast<long long>(player->keyFrameJumps()) : 0;
     rdVEPreviewStop(vv);
     rdVESetPreviewWindowsHwnd(vv, nullptr);
     rdVEVirtualVideoDestory(vv);
@@ -279,8 +281,9 @@ bool benchPictureAgainstSound(const Footage& f, int seconds) {
                part, late.size(), sum / late.size(), late[late.size() * 95 / 100], late.back());
     };
     printf("  picture against the sound (a sound device that keeps the wall clock, 960x540): %zu pictures "
-           "shown over %d s, %llu dropped as late (goal: within one frame, 33 ms, behind the sound)\n",
-           offsets.size(), 2 * seconds, static_cast<unsigned long long>(dropped));
+           "shown over %d s, %llu dropped as late, %lld jumps to a key frame, %lld seeks back (goal: within "
+           "one frame, 33 ms, behind the sound)\n",
+           offsets.size(), 2 * seconds, static_cast<unsigned long long>(dropped), jumps, seeksBack);
     report("the clip at half speed", 0, half);
     report("the clip at normal speed", half, 2 * half);
     report("the last half second", 2 * half - 500000, 2 * half);

@@ -3,8 +3,10 @@
 // the player on the cores this process is given (run it under `taskset -c 0,1` for the 2-core
 // figure). A player that falls behind leaves frames out evenly and decodes on forward: the longest
 // freeze (wall time between two frames shown) stays short and the clips never seek while playing.
-// Prints frames shown, frames dropped, seeks, the longest freeze and the cores kept busy; exits
-// non-zero when it could not make the clip or showed no frame. VANTELO_BENCH_HEVC_SECONDS sets the
+// Prints frames shown, frames dropped, seeks (forward to key frames the clock had passed, and back,
+// which a play must never make), how far behind the clock the picture was over the play, the
+// longest freeze and the cores kept busy; exits non-zero when it could not make the clip or showed
+// no frame. VANTELO_BENCH_HEVC_SECONDS sets the
 // clip length (10 by default, at least 4); VANTELO_BENCH_HEVC_DIR keeps the made files in that folder
 // and uses them again on the next run (paired runs without making the clip each time).
 #include "BenchFootage.h"
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -52,6 +55,8 @@ public:
     void presentFrame(const uint8_t*, int32_t, int32_t, int32_t, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
         const Clock::time_point now = Clock::now();
+        if (player)
+            behind.push_back(player->playClock() - t);
         if (shown > 0) {
             longestFreeze = std::max(longestFreeze, std::chrono::duration<double>(now - lastAt).count());
             longestStep = std::max(longestStep, t - lastT);
@@ -66,8 +71,10 @@ public:
     int shown = 0;
     Clock::time_point firstAt, lastAt;
     int64_t lastT = 0;
-    double longestFreeze = 0; // seconds of wall time between two frames shown
-    int64_t longestStep = 0;  // µs of the timeline between two frames shown
+    double longestFreeze = 0;    // seconds of wall time between two frames shown
+    std::vector<int64_t> behind; // µs the picture lagged the play's clock when each frame was shown
+    ve::Player* player = nullptr;
+    int64_t longestStep = 0; // µs of the timeline between two frames shown
 
 private:
     const int m_width, m_height;
@@ -132,6 +139,10 @@ int main() {
     rdVESetPreviewWindowsHwnd(vv, &sink);
     rdVEPreviewInit(vv);
     std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        sink.player = player.get();
+    }
     const double cpuAtStart = processorSeconds();
     const auto start = Clock::now();
     rdVEPreview(vv);
@@ -146,28 +157,46 @@ int main() {
     }
     const uint64_t dropped = player ? player->framesDropped() : 0;
     const long long seeks = player ? static_cast<long long>(player->sourceSeeks()) : 0;
+    const long long seeksBack = player ? static_cast<long long>(player->sourceSeeksBack()) : 0;
+    const long long jumps = player ? static_cast<long long>(player->keyFrameJumps()) : 0;
     rdVEPreviewStop(vv);
     rdVESetPreviewWindowsHwnd(vv, nullptr);
     int shown = 0;
     double freeze = 0, firstFrame = 0;
     int64_t step = 0;
+    std::vector<int64_t> behind;
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
+        sink.player = nullptr;
+        behind = sink.behind;
         shown = sink.shown;
         freeze = sink.longestFreeze;
         step = sink.longestStep;
         if (shown > 0)
             firstFrame = std::chrono::duration<double>(sink.firstAt - start).count();
     }
-    printf("preview 4K HEVC 10-bit (%d s, a key frame every 8.3 s) + 1080p picture in picture + caption, "
-           "1280x720, %d cores:\n"
-           "  %d of %d frames shown in %.2f s (first after %.0f ms), %llu rendered frames dropped as late, "
-           "%lld seeks in the clips (opening each clip seeks once)\n"
-           "  longest freeze %.0f ms (longest step %.0f ms of the clip), the picture %.2f s behind the clock "
-           "at the end, %.2f cores busy\n",
-           seconds, usableCores(), shown, frames, played, firstFrame * 1000,
-           static_cast<unsigned long long>(dropped), seeks, freeze * 1000, step / 1000.0,
-           (length - lastShown) / 1e6, played > 0 ? cpu / played : 0.0);
+    std::sort(behind.begin(), behind.end());
+    double behindSum = 0;
+    for (int64_t b : behind)
+        behindSum += b;
+    const auto behindAt = [&](size_t percent) {
+        return behind.empty() ? 0.0
+                              : behind[std::min(behind.size() - 1, behind.size() * percent / 100)] / 1000.0;
+    };
+    printf(
+        "preview 4K HEVC 10-bit (%d s, a key frame every 8.3 s) + 1080p picture in picture + caption, "
+        "1280x720, %d cores:\n"
+        "  %d of %d frames shown in %.2f s (first after %.0f ms), %llu rendered frames dropped as late, "
+        "%lld seeks in the clips (opening each clip seeks once; %lld jumps to a key frame the clock had "
+        "passed, %lld seeks back)\n"
+        "  longest freeze %.0f ms (longest step %.0f ms of the clip), %.2f cores busy\n"
+        "  the picture behind the play's clock when shown: on average %.0f ms, median %.0f ms, p95 %.0f ms, "
+        "most %.0f ms; %.2f s behind when the clock reached the end\n",
+        seconds, usableCores(), shown, frames, played, firstFrame * 1000,
+        static_cast<unsigned long long>(dropped), seeks, jumps, seeksBack, freeze * 1000, step / 1000.0,
+        played > 0 ? cpu / played : 0.0, behind.empty() ? 0.0 : behindSum / behind.size() / 1000.0,
+        behindAt(50), behindAt(95), behind.empty() ? 0.0 : behind.back() / 1000.0,
+        (length - lastShown) / 1e6);
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
     if (shown == 0) {

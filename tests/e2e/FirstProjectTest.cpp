@@ -404,12 +404,17 @@ void FirstProject::stepPlay() {
     QSignalSpy heads(engine, &eb::EngineBridge::playHeadMoved);
     QSignalSpy finished(engine, &eb::EngineBridge::playFinished);
     vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    // While playing the clips decode forward only: a play never sends a clip back to a key frame.
+    const std::shared_ptr<ve::Player> preview = ve::playerOf(engine->VirtualVideo(), false);
+    ASSERT_NE(preview, nullptr);
+    const int64_t backBefore = preview->sourceSeeksBack();
     bar->btnPlay->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->PlayStatus() == eb::PLAY_STATUS_PLAYING; }, kWait))
         << "play starts";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !heads.isEmpty() && heads.last().at(0).toLongLong() >= 2 * S; }, kWait))
         << "two seconds are played";
+    EXPECT_EQ(preview->sourceSeeksBack(), backBefore) << "a clip went back while playing";
     bar->btnPause->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->PlayStatus() != eb::PLAY_STATUS_PLAYING; }, kWait));
     // The play head went forward, never back.
@@ -441,8 +446,10 @@ void FirstProject::stepPlay() {
     // Played through from 8.5 s: play-finished once at the end, and the second clip was shown.
     transport.SeekToTime(projectLength - 15 * S / 10, true);
     QApplication::processEvents();
+    const int64_t backAtSecondPlay = preview->sourceSeeksBack();
     bar->btnPlay->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() >= 1; }, kWait)) << "play-finished comes";
+    EXPECT_EQ(preview->sourceSeeksBack(), backAtSecondPlay) << "a clip went back while playing to the end";
     QTest::qWait(1500); // a second signal would come right after the first
     EXPECT_EQ(finished.size(), 1) << "play-finished comes once";
     EXPECT_NE(engine->PlayStatus(), eb::PLAY_STATUS_PLAYING);

@@ -113,6 +113,27 @@ int SnapshotReader::reopen() {
     // served exactly there (the frame at the time, which is also right for a filmstrip).
     const std::string formatName = fmt->iformat->name;
     m_keyFramesUnplaced = formatName == "mpeg" || formatName == "mpegts" || formatName == "mpegvideo";
+    m_keyTimes.clear();
+    if (!m_still && !m_keyFramesUnplaced) {
+        // An MP4 index gives each key frame's decoding time, which lies before its presentation
+        // time by up to the reordering delay (and a frame more where the delay counts from a
+        // later picture): taken that much later, a key frame's time is never before the frame
+        // it starts (at worst a frame after it, which costs decoding one frame more).
+        const int delay = std::max(stream->codecpar->video_delay, m_decoder->has_b_frames);
+        AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = AVRational{30, 1};
+        const int64_t reorder = delay > 0 ? av_rescale(delay + 1, int64_t(rate.den) * 1000000, rate.num) : 0;
+        const int entries = avformat_index_get_entries_count(stream);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE)
+                m_keyTimes.push_back(std::max<int64_t>(0, timeOfStream(entry->timestamp) + reorder));
+        }
+        std::sort(m_keyTimes.begin(), m_keyTimes.end());
+        if (!m_keyTimes.empty())
+            m_keyTimes.front() = 0; // decoding starts at the file's first frame
+    }
     m_cacheRun = true; // decoding starts at the first frame
     if (!m_packet)
         m_packet.reset(av_packet_alloc());
@@ -140,6 +161,10 @@ int64_t SnapshotReader::frameDuration(const AVFrame* frame) const {
             return d;
     }
     return 1;
+}
+
+int64_t SnapshotReader::pictureArea() const {
+    return m_decoder ? static_cast<int64_t>(m_decoder->width) * m_decoder->height : 0;
 }
 
 bool SnapshotReader::keyFrameBetween(int64_t afterTs, int64_t targetTs, bool unknownMeansYes) const {

@@ -75,6 +75,11 @@ public:
     bool decodesOnTo(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
+    // The times (µs, as asked) of the key frames the file's index lists, in order, as the file was
+    // opened; empty when the index lists none or key frames cannot be placed (MPEG streams).
+    const std::vector<int64_t>& keyFrameTimes() const { return m_keyTimes; }
+    // Pixels of one coded picture of the stream.
+    int64_t pictureArea() const;
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
     // (for tests and figures).
     int64_t decodedFrames() const { return m_decoded; }
@@ -202,6 +207,7 @@ private:
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
     KeptFrameListener m_keptListener;
     int64_t m_seeks = 0;
+    std::vector<int64_t> m_keyTimes;
     int64_t m_decoded = 0;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
     // when deciding whether a frame can be skipped; m_readError: the file's end met reading ahead.

@@ -44,6 +44,9 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
             self->keepConverted(frame, start, until);
         });
     }
+    source->m_keyTimes = reader->keyFrameTimes();
+    source->m_still = reader->isStill();
+    source->m_pictureArea = reader->pictureArea();
     source->m_reader = std::move(reader);
     return source;
 }
@@ -57,6 +60,35 @@ VideoSource::~VideoSource() {
     if (m_worker.joinable())
         m_worker.join();
     sws_freeContext(m_scaler);
+}
+
+bool VideoSource::playing(const VideoRequest& request) {
+    return request.nextSourceTime != VideoRequest::kGuessNext;
+}
+
+const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing) {
+    const int64_t seeksBefore = m_reader->seekCount();
+    const AVFrame* frame = m_reader->frameAt(sourceTime);
+    if (!playing) {
+        m_playReach = -1; // looking around or exporting: the next play starts wherever it asks
+    } else {
+        // A seek to a time before a frame this play already decoded re-decodes from a key frame
+        // what was decoded once: the read-ahead ran past the next ask, or the asks went back.
+        if (m_reader->seekCount() > seeksBefore && m_playReach >= 0 && sourceTime < m_playReach)
+            m_seeksBack.fetch_add(1);
+        if (frame)
+            m_playReach = std::max(m_playReach, m_reader->lastFrameTime());
+    }
+    m_seeks.store(m_reader->seekCount());
+    m_decoded.store(m_reader->decodedFrames());
+    return frame;
+}
+
+int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
+    if (m_still)
+        return -1;
+    const auto after = std::upper_bound(m_keyTimes.begin(), m_keyTimes.end(), sourceTime);
+    return after == m_keyTimes.begin() ? -1 : *(after - 1);
 }
 
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
@@ -134,10 +166,8 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // Playing on through frames served from the reader's recent ones continues from where its
     // decoder stands; scrubbing keeps its own course.
     m_reader->parkOnServe(!scrub);
-    const AVFrame* frame = m_reader->frameAt(request.sourceTime);
+    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
     m_keepFor = nullptr;
-    m_seeks.store(m_reader->seekCount());
-    m_decoded.store(m_reader->decodedFrames());
     if (!frame)
         return false;
     const int64_t frameTime = m_reader->lastFrameTime();
@@ -267,9 +297,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     m_fillStop = false;
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
-    const AVFrame* frame = m_reader->frameAt(request.sourceTime);
-    m_seeks.store(m_reader->seekCount());
-    m_decoded.store(m_reader->decodedFrames());
+    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
     if (!frame)
         return nullptr;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0) {
@@ -292,9 +320,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
 }
 
 bool VideoSource::produceScaled(int64_t sourceTime, Scaled& slot) {
-    const AVFrame* frame = m_reader->frameAt(sourceTime);
-    m_seeks.store(m_reader->seekCount());
-    m_decoded.store(m_reader->decodedFrames());
+    const AVFrame* frame = readFrame(sourceTime, false);
     if (!frame)
         return false;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0 ||
@@ -353,9 +379,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     // finds its picture made.
     if (m_jobPending && m_jobKind == Job::Scaled)
         m_jobPending = false;
-    const AVFrame* frame = m_reader->frameAt(request.sourceTime);
-    m_seeks.store(m_reader->seekCount());
-    m_decoded.store(m_reader->decodedFrames());
+    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
     if (!frame)
         return nullptr;
     const int64_t frameTime = m_reader->lastFrameTime();
@@ -475,9 +499,7 @@ void VideoSource::fillAhead(const VideoRequest& request) {
         const int64_t next = m_reader->timeOfStream(ts);
         if (!m_reader->decodesOnTo(next))
             break;
-        const AVFrame* frame = m_reader->frameAt(next);
-        m_seeks.store(m_reader->seekCount());
-        m_decoded.store(m_reader->decodedFrames());
+        const AVFrame* frame = readFrame(next, false);
         // Not kept after decoding: the bound is reached near the play-head (or the file ended).
         if (!frame || !m_scrub->spanAt(ts, fits, span))
             break;
@@ -501,9 +523,7 @@ void VideoSource::workerLoop() {
             fillAhead(m_working);
         } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
-            m_reader->frameAt(m_working.sourceTime);
-            m_seeks.store(m_reader->seekCount());
-            m_decoded.store(m_reader->decodedFrames());
+            readFrame(m_working.sourceTime, playing(m_working));
         } else if (kind == Job::Scaled) {
             // m_scaledCurrent is only read here: the renderer waits for this job before it touches it.
             produceScaled(m_working.sourceTime, m_scaledAhead);

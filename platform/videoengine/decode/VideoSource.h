@@ -96,9 +96,18 @@ public:
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
-    // Seeks its reader made so far, and frames it decoded (for tests and figures); any thread.
+    // Seeks its reader made so far, those of them made while playing to a time before a frame the
+    // same play had decoded (a play that starts before where looking around left the decoder is
+    // not going back), and frames it decoded (for tests and figures); any thread.
     int64_t seekCount() const { return m_seeks.load(); }
+    int64_t seekBackCount() const { return m_seeksBack.load(); }
     int64_t decodedFrames() const { return m_decoded.load(); }
+    // The source time (µs) of the last key frame at or before sourceTime, where decoding it anew
+    // starts; -1 for a still and when the file's index lists no such key frame. Any thread (the
+    // list is taken when the source opens).
+    int64_t keyFrameAtOrBefore(int64_t sourceTime) const;
+    // Pixels of one coded picture (what decoding a frame costs, roughly); any thread.
+    int64_t pictureArea() const { return m_pictureArea; }
     // Bytes of converted pictures kept for scrubbing, and their bound (0 without one); the caller
     // of fetch, or a test after waitIdle.
     size_t scrubBytes() const;
@@ -141,6 +150,10 @@ private:
     // m_scaledMatrix; false when the stream does not fit (m_scaledUnfit) or decoding failed.
     bool produceScaled(int64_t sourceTime, Scaled& slot);
     void workerLoop();
+    // Whether the request comes from a playing preview (it names the frame it asks next).
+    static bool playing(const VideoRequest& request);
+    // The reader's frame at sourceTime (the caller has the reader to itself), with the counts.
+    const AVFrame* readFrame(int64_t sourceTime, bool playing);
 
     std::unique_ptr<SnapshotReader> m_reader;
     BgraConverter m_converter, m_blurConverter;
@@ -171,6 +184,12 @@ private:
     VideoRequest m_working; // the worker's copy of m_job, reused so that taking a job never allocates
     int64_t m_lastAsked = -1;
     std::atomic<int64_t> m_seeks{0}; // the reader's counts, copied by whichever thread used it
+    std::atomic<int64_t> m_seeksBack{0};
+    int64_t m_playReach =
+        -1; // µs of the latest frame the current play decoded (whichever thread has the reader)
+    std::vector<int64_t> m_keyTimes; // the reader's key frames when it opened; never changed
+    bool m_still = false;
+    int64_t m_pictureArea = 0;
     std::atomic<int64_t> m_decoded{0};
     // Used by whichever thread has the reader (see m_jobRunning).
     std::unique_ptr<ScrubCache> m_scrub;

@@ -1,4 +1,5 @@
 #include "videoengine/preview/Player.h"
+#include "videoengine/preview/PlaySchedule.h"
 #include "videoengine/preview/RenderStepLimit.h"
 
 #include "videoengine/audio/AudioMixer.h"
@@ -38,6 +39,12 @@ int64_t frameAt(int64_t elapsed) {
     while (frameOffset(index + 1) <= elapsed)
         ++index;
     return index;
+}
+
+// The index of the first frame due at or after `elapsed` µs of the segment.
+int64_t firstFrameFrom(int64_t elapsed) {
+    const int64_t index = frameAt(elapsed);
+    return frameOffset(index) < elapsed ? index + 1 : index;
 }
 
 } // namespace
@@ -114,6 +121,11 @@ bool Player::onPlayerThread() const {
 Player::State Player::state() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;
+}
+
+int64_t Player::playClock() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return clockNow(lock);
 }
 
 int64_t Player::total() const {
@@ -273,6 +285,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next) {
     const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4,
                                        next > shown && next < end ? next : -1) == VE_RESULT_OK;
     m_sourceSeeks.store(m_renderer->sourceSeeks());
+    m_sourceSeeksBack.store(m_renderer->sourceSeeksBack());
     m_decodedFrames.store(m_renderer->decodedFrames());
     if (!ok)
         frame.sink = nullptr;
@@ -354,25 +367,45 @@ void Player::renderLoop() {
         }
         const int64_t segmentStart = m_segmentStart;
         const int64_t end = m_segmentEnd;
-        int64_t next = 0;      // index (from the segment start) of the first frame still to render
-        int64_t cost = 0;      // µs of the clock a frame takes to render, smoothed
-        int64_t rendered = -1; // index of the frame rendered last
+        int64_t next = 0;       // index (from the segment start) of the first frame still to render
+        int64_t cost = 0;       // µs of the clock a frame takes to render, smoothed
+        int64_t rendered = -1;  // index of the frame rendered last
+        bool nextJumps = false; // `next` lies past a key frame the clips were named to start from
+        int64_t nextFrom = 0;   // then the key frame's index
         RenderStepLimit steps;
         while (!m_quit && generation == m_generation) {
             const int slot = takeFreeSlot(lock, generation);
             if (slot < 0)
                 break;
             const int64_t now = clockNow(lock);
-            // In order, but when late the frame that is due once this one is rendered: the frames
-            // before it are left out, and the clips decode on forward to it. A step costs the
-            // decoding of every frame on the way, so a longer step makes a longer render: when that
-            // part nears a frame's length, each step would ask a longer one and the picture would
-            // stand for seconds. The steps stay within what renders in kLongestRenderUs: frames
-            // are left out evenly, and the picture trails the clock where decoding cannot keep up.
+            // In order, but when late the frame that is due once this one is rendered, within what
+            // a render decodes in kLongestRenderUs, or from a key frame the clock has passed (see
+            // PlaySchedule.h). The clips' key frames are looked up only for a step past the bound.
             const int64_t limit = steps.maxStep(kLongestRenderUs);
-            int64_t index = std::max(next, frameAt(now + cost - segmentStart));
-            if (rendered >= 0 && limit != INT64_MAX)
-                index = std::max(next, std::min(index, rendered + limit));
+            const auto restartOf = [&](int64_t from, int64_t due) -> int64_t {
+                if (from < 0 || limit == INT64_MAX || due - from <= limit)
+                    return -1;
+                lock.unlock();
+                const int64_t at = m_renderer->restartTime(segmentStart + frameOffset(due));
+                lock.lock();
+                return at < 0 ? -1 : firstFrameFrom(at - segmentStart);
+            };
+            const int64_t dueNow = frameAt(now + cost - segmentStart);
+            const PlayStep step = choosePlayStep(rendered, next, dueNow, limit, restartOf(rendered, dueNow));
+            if (generation != m_generation) {
+                releaseSlot(slot);
+                break;
+            }
+            const int64_t index = step.index;
+            // A jump decodes from its key frame, not every frame since the one rendered last.
+            int64_t decodes = index - rendered;
+            if (step.jump) {
+                decodes = index - step.from + 1;
+                m_keyJumps.fetch_add(1);
+            } else if (index == next && nextJumps) {
+                decodes = index - nextFrom + 1;
+                m_keyJumps.fetch_add(1);
+            }
             const int64_t due = segmentStart + frameOffset(index);
             if (due >= end) {
                 releaseSlot(slot);
@@ -383,11 +416,16 @@ void Player::renderLoop() {
                 break;
             }
             // The frame rendered next, named now so that the clips read exactly it ahead: the
-            // following one, or when late the one due once the next render is done too. No later
-            // ask goes below it.
-            int64_t after = std::max(index + 1, frameAt(now + 2 * cost - segmentStart));
-            if (limit != INT64_MAX)
-                after = std::max(index + 1, std::min(after, index + limit));
+            // following one, or when late the one due once the next render is done too, by the
+            // same rule. No later ask goes below it.
+            const int64_t dueAfter = frameAt(now + 2 * cost - segmentStart);
+            const int64_t restartAfter = restartOf(index, dueAfter);
+            if (generation != m_generation) {
+                releaseSlot(slot);
+                break;
+            }
+            const PlayStep afterStep = choosePlayStep(index, index + 1, dueAfter, limit, restartAfter);
+            const int64_t after = afterStep.index;
             const bool first = m_prerolling;
             Rendered& frame = m_slots[slot];
             lock.unlock();
@@ -397,7 +435,7 @@ void Player::renderLoop() {
             lock.lock();
             if (!first) { // the first frame opens the decoders: no measure of the frames after it
                 cost = (3 * cost + took) / 4;
-                steps.observe(index - rendered, took);
+                steps.observe(decodes, took);
             }
             rendered = index;
             if (generation != m_generation) {
@@ -414,6 +452,8 @@ void Player::renderLoop() {
             }
             m_wake.notify_all();
             next = after;
+            nextJumps = afterStep.jump;
+            nextFrom = afterStep.from;
         }
     }
 }

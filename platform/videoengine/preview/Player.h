@@ -9,7 +9,9 @@
 // decoders never step back), but no further than a render of about a quarter of a second reaches
 // (RenderStepLimit): where the clips decode slower than real time, each longer step would cost a
 // longer render, so the steps stay even and the picture trails the clock instead of standing
-// still. The video thread drops a queued frame whose successor is due.
+// still, until the clock passes a key frame of the heaviest clip: the step goes there, the clips
+// seek forward to it and the picture is back on the clock (PlaySchedule). The video thread drops a
+// queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
@@ -67,6 +69,9 @@ public:
     void refresh();
 
     State state() const;
+    // µs of the timeline the play's clock stands at (the play-head when not playing): what the
+    // picture is measured against (benchmarks).
+    int64_t playClock();
     // True on the player's own threads (a callback that destroys its virtual video runs there).
     bool onPlayerThread() const;
     // Frames handed to the sink, rendered frames dropped as late, seeks the clips' decoders made
@@ -74,6 +79,11 @@ public:
     uint64_t framesPresented() const { return m_presented.load(); }
     uint64_t framesDropped() const { return m_dropped.load(); }
     int64_t sourceSeeks() const { return m_sourceSeeks.load(); }
+    // Of those seeks, the ones made while playing to a time before a frame the same play had
+    // decoded (never, by the play's rule), and the renders that jumped forward to a key frame the
+    // clock had passed.
+    int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
+    int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
 
 private:
@@ -160,6 +170,8 @@ private:
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink
     std::atomic<uint64_t> m_dropped{0};   // count of rendered frames left out as late
     std::atomic<int64_t> m_sourceSeeks{0};
+    std::atomic<int64_t> m_sourceSeeksBack{0};
+    std::atomic<int64_t> m_keyJumps{0};
     std::atomic<int64_t> m_decodedFrames{0};
     std::atomic<bool> m_started{false};
 

@@ -66,6 +66,7 @@ void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vect
             continue;
         LayerPlan& layer = nextLayer(out, used);
         layer.sourceTime = sourceTime;
+        layer.speed = media->speed;
         layer.source = LayerPlan::Source::Video;
         layer.sourceKey = media->id();
         layer.path = media->path;

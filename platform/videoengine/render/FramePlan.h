@@ -19,6 +19,7 @@ struct LayerPlan {
     uint64_t sourceKey = 0; // the object whose decoder serves this layer
     std::string path;
     int64_t sourceTime = 0; // µs from the start of the file
+    double speed = 1;       // source µs per µs of the timeline
     // The part of the source shown, in fractions of the displayed source picture (crop and zoom).
     double srcLeft = 0, srcTop = 0, srcRight = 1, srcBottom = 1;
     Flip flip = Flip::None;

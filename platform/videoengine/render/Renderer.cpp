@@ -120,6 +120,7 @@ public:
     FramePlan nextPlan;
     bool nextKnown = false;
     int64_t closedSeeks = 0;           // seeks of sources closed since
+    int64_t closedSeeksBack = 0;       // of those, seeks back
     int64_t closedDecoded = 0;         // frames decoded by sources closed since
     int planWidth = 0, planHeight = 0; // the size of the frame being rendered
     VEErrorNotifyCallback errorCallback = nullptr;
@@ -547,6 +548,52 @@ int64_t Renderer::sourceSeeks() const {
     return seeks;
 }
 
+int64_t Renderer::sourceSeeksBack() const {
+    int64_t seeks = d->closedSeeksBack;
+    for (const auto& [key, slot] : d->sources)
+        if (slot.source)
+            seeks += slot.source->seekBackCount();
+    return seeks;
+}
+
+int64_t Renderer::restartTime(int64_t t) {
+    if (!d->vv || t < 0)
+        return -1;
+    // The next frame's plan lends its storage (render() builds it anew before using it): no
+    // allocation on a path the per-frame rule reaches.
+    FramePlan& plan = d->nextPlan;
+    d->nextKnown = false;
+    {
+        std::lock_guard<std::mutex> guard(d->vv->lock()->mutex);
+        if (!d->vv->alive())
+            return -1;
+        // The size matters for nothing here but the plan's geometry.
+        buildFramePlan(*d->vv, t, std::max(1, d->planWidth), std::max(1, d->planHeight), plan);
+    }
+    int64_t restart = -1, area = 0;
+    for (const std::vector<LayerPlan>* layers : {&plan.scene, &plan.incoming, &plan.above}) {
+        for (const LayerPlan& layer : *layers) {
+            if (layer.source != LayerPlan::Source::Video)
+                continue;
+            VideoSource* source = d->videoSource(layer);
+            if (!source)
+                continue;
+            const int64_t key = source->keyFrameAtOrBefore(layer.sourceTime);
+            if (key < 0)
+                continue;
+            const double speed = layer.speed > 0 ? layer.speed : 1.0;
+            const int64_t at =
+                std::max<int64_t>(0, t - std::llround(static_cast<double>(layer.sourceTime - key) / speed));
+            const int64_t pixels = source->pictureArea();
+            if (pixels > area || (pixels == area && at < restart)) {
+                area = pixels;
+                restart = at;
+            }
+        }
+    }
+    return restart;
+}
+
 int64_t Renderer::decodedFrames() const {
     int64_t decoded = d->closedDecoded;
     for (const auto& [key, slot] : d->sources)
@@ -557,6 +604,7 @@ int64_t Renderer::decodedFrames() const {
 
 void Renderer::clearCaches() {
     d->closedSeeks = sourceSeeks();
+    d->closedSeeksBack = sourceSeeksBack();
     d->closedDecoded = decodedFrames();
     d->sources.clear();
     d->placed.clear();
@@ -594,6 +642,7 @@ void RendererPrivate::finishFrame() {
         if (frameCounter - it->second.lastUse > kIdleFramesBeforeClose) {
             if (it->second.source) {
                 closedSeeks += it->second.source->seekCount();
+                closedSeeksBack += it->second.source->seekBackCount();
                 closedDecoded += it->second.source->decodedFrames();
             }
             it = sources.erase(it);

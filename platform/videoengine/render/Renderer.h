@@ -68,8 +68,17 @@ public:
     // opened afterwards.
     void setRecentFrameBudget(size_t bytesPerSource);
 
-    // Seeks the clips' decoders made so far, closed ones included (for tests and figures).
+    // Where decoding the frame at t may start anew: the timeline time (at or before t) of the
+    // last key frame at or before its time in the clip that costs the most to decode in that frame
+    // (the largest picture). A player far behind jumps there instead of decoding every frame on the
+    // way; the lighter clips decode from their own key frames. -1 when no clip of the frame lists
+    // its key frames (stills, MPEG streams) or the virtual video is gone.
+    int64_t restartTime(int64_t t);
+
+    // Seeks the clips' decoders made so far, closed ones included (for tests and figures), and of
+    // those the seeks to a time before the frame the clip had in hand.
     int64_t sourceSeeks() const;
+    int64_t sourceSeeksBack() const;
     // Frames the clips' decoders decoded so far, closed ones included (for tests and figures).
     int64_t decodedFrames() const;
 

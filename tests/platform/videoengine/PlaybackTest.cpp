@@ -38,7 +38,7 @@ public:
             advanceClock(cost);
         // A decoder slower than the frame rate: the frames the clips decoded since the last ask
         // (for the frame rendered before and read ahead) cost their time on the clock.
-        if (const int64_t perFrame = decodeCost.load()) {
+        if (const int64_t perFrame = clockNow() < decodeUntil.load() ? decodeCost.load() : 0) {
             const ve::Player* player = decodingPlayer.load();
             const int64_t decoded = player ? player->decodedFrames() : 0;
             const int64_t before = decodedBefore.exchange(decoded);
@@ -49,6 +49,7 @@ public:
     void presentFrame(const uint8_t* bgra, int32_t w, int32_t h, int32_t stride, int64_t t) override {
         std::lock_guard<std::mutex> lock(mutex);
         times.push_back(t);
+        shownAt.push_back(clockNow());
         lastWidth = w;
         lastHeight = h;
         // The grey of the pattern clip's left half tells which frame this is.
@@ -58,6 +59,11 @@ public:
     std::vector<int64_t> snapshot() {
         std::lock_guard<std::mutex> lock(mutex);
         return times;
+    }
+    // µs of the play clock at which each frame was shown, in the order of times.
+    std::vector<int64_t> clockSnapshot() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return shownAt;
     }
     // Waits until n frames came; false when they did not.
     bool waitForCount(size_t n) {
@@ -70,13 +76,16 @@ public:
         return changed.wait_for(lock, kLongWait, [&] { return !times.empty() && times.back() == t; });
     }
     static void advanceClock(int64_t us);
+    static int64_t clockNow();
     std::atomic<int64_t> renderCost{0};                     // µs of the clock each frame takes to render
     std::atomic<int64_t> decodeCost{0};                     // µs of the clock each decoded frame takes
+    std::atomic<int64_t> decodeUntil{INT64_MAX};            // µs of the clock from which decoding is free
     std::atomic<const ve::Player*> decodingPlayer{nullptr}; // whose decoded frames cost decodeCost
     mutable std::atomic<int64_t> decodedBefore{-1};
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<int64_t> times;
+    std::vector<int64_t> shownAt;
     int lastGrey = -1;
     int lastWidth = 0, lastHeight = 0;
 };
@@ -144,6 +153,10 @@ std::shared_ptr<ManualClock> g_clock;
 
 void CountingSink::advanceClock(int64_t us) {
     g_clock->advanceTo(g_clock->now() + us);
+}
+
+int64_t CountingSink::clockNow() {
+    return g_clock ? g_clock->now() : 0;
 }
 
 std::mutex g_finishMutex;
@@ -432,12 +445,15 @@ void destroyOnFinish(int32_t) {
     g_finishChanged.notify_all();
 }
 
-TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeks) {
-    // Each frame of a 4 s clip (30 per second, a key frame every second) takes two frame periods to
-    // decode, more than the play gives it. Stepping on to the frame due once the render is done
-    // would ask a longer step each time (each step decodes every frame on the way): the picture
-    // would stand still for longer and longer, and the clip would seek to a key frame ahead. Left
-    // out evenly instead, the frames shown step on by a few at a time and the clip decodes on.
+// A play of a 4 s clip (30 frames per second, a key frame every second) whose decoding costs
+// `slowUs` of the clock per decoded frame until the clock reaches `slowUntil` (then nothing), on a
+// clock that also moves on by itself a frame at a time, as a wall clock does while waiting.
+struct SlowPlay {
+    std::vector<int64_t> times, shownAt; // each frame shown, and the clock when it was shown
+    int64_t seeks = 0, seeksBack = 0, keyJumps = 0;
+};
+
+void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
@@ -458,35 +474,80 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeks) {
     ASSERT_TRUE(sink.waitFor(0));
     const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
     ASSERT_NE(player, nullptr);
-    const int64_t seeksAtStart = player->sourceSeeks();
+    const int64_t seeksAtStart = player->sourceSeeks(), backAtStart = player->sourceSeeksBack();
     sink.decodingPlayer = player.get();
-    sink.decodeCost = 2 * frameTime(1);
-    // The clock also moves on by itself, a frame at a time, as a wall clock does while waiting.
+    sink.decodeCost = slowUs;
+    sink.decodeUntil = slowUntil;
     const auto start = std::chrono::steady_clock::now();
     while (finishedCount() == 0) {
         g_clock->advanceTo(g_clock->now() + frameTime(1));
         while (!g_clock->settle(10ms) && finishedCount() == 0)
             ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
     }
-    EXPECT_EQ(player->sourceSeeks(), seeksAtStart) << "the clip left its course while playing";
     sink.decodeCost = 0;
-
-    const std::vector<int64_t> times = sink.snapshot();
-    EXPECT_GE(times.size(), 15u) << "the picture stood still";
-    EXPECT_LT(times.size(), 120u) << "frames were left out";
-    int64_t largestStep = 0;
-    for (size_t i = 1; i < times.size(); ++i) {
-        ASSERT_GT(times[i], times[i - 1]) << i;
-        largestStep = std::max(largestStep, times[i] - times[i - 1]);
-    }
-    // Even: a render that steps k frames on decodes about k frames, two periods each; the player
-    // keeps a render to about a quarter of a second, a step of about four frames (the fit of the
-    // cost follows a render or two behind). Unlimited, the steps grow to a second and more.
-    EXPECT_LE(largestStep, frameTime(9));
+    out.seeks = player->sourceSeeks() - seeksAtStart;
+    out.seeksBack = player->sourceSeeksBack() - backAtStart;
+    out.keyJumps = player->keyFrameJumps();
+    out.times = sink.snapshot();
+    out.shownAt = sink.clockSnapshot();
     EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
     ve::setAudioOutputFactory(nullptr);
     ve::setPlayerClockFactory(nullptr);
     g_clock.reset();
+}
+
+TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
+    // Each frame takes two frame periods to decode, more than the play gives it. Stepping on to the
+    // frame due once the render is done would ask a longer step each time (each step decodes every
+    // frame on the way): the picture would stand still for longer and longer. Left out evenly
+    // instead, the frames shown step on by a few at a time while the clip decodes on, and once the
+    // clock has passed a key frame the clip starts there (a seek forward): the picture comes back
+    // to the clock at each key frame instead of trailing it more and more.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), INT64_MAX, play));
+    EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
+    EXPECT_GE(play.keyJumps, 2) << "the play never started anew at a key frame it had fallen behind";
+    EXPECT_GE(play.seeks, 2) << "the jumps to key frames are seeks forward";
+
+    const std::vector<int64_t>& times = play.times;
+    ASSERT_EQ(play.shownAt.size(), times.size());
+    EXPECT_GE(times.size(), 15u) << "the picture stood still";
+    EXPECT_LT(times.size(), 120u) << "frames were left out";
+    for (size_t i = 1; i < times.size(); ++i) {
+        ASSERT_GT(times[i], times[i - 1]) << i;
+        // Even: a render that steps k frames on decodes about k frames, two periods each; the
+        // player keeps a render to about a quarter of a second, a step of about four frames (the
+        // fit of the cost follows a render or two behind). A longer step lands just after a key
+        // frame, where the clip started anew.
+        if (times[i] - times[i - 1] > frameTime(9)) {
+            const int64_t intoGroup = times[i] % 1000000;
+            EXPECT_LE(intoGroup, frameTime(9))
+                << "a long step that is no jump to a key frame, to " << times[i];
+        }
+    }
+    // Behind by at most a group of pictures and a step (within a group every frame decodes in
+    // turn), over the whole play: without the jumps the picture ends two seconds behind.
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_LE(play.shownAt[i] - times[i], 1000000 + frameTime(9)) << "frame " << times[i];
+}
+
+TEST(PlaybackSlowDecoder, ASlowStretchCostsFramesNotSync) {
+    // Decoding is too slow for the first 1.5 s of the play and free after it: frames are left out
+    // during the stretch, and the play ends with the picture on the clock, the clip never sent back.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 1500000, play));
+    EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
+    const std::vector<int64_t>& times = play.times;
+    ASSERT_EQ(play.shownAt.size(), times.size());
+    ASSERT_GE(times.size(), 30u);
+    EXPECT_LT(times.size(), 120u) << "frames were left out";
+    for (size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << i;
+    // The last second: every frame shown within two frames of the clock.
+    for (size_t i = 0; i < times.size(); ++i)
+        if (times[i] >= 3000000)
+            EXPECT_LE(play.shownAt[i] - times[i], frameTime(2)) << "frame " << times[i];
+    EXPECT_GE(times.back(), 4000000 - frameTime(2));
 }
 
 TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
@@ -503,10 +564,10 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
     // Outlives the player, which its own thread joins after the callback returns.
     static CountingSink sink;
     {
-        // A repeated run starts from no frames, else the last run's first frame would pass for
-        // this run's and the clock would move before this player started.
+        // A repeated run starts without the frames of the run before (its play's first frame).
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.times.clear();
+        sink.shownAt.clear();
     }
     ASSERT_EQ(rdVESetPreviewWindowsHwnd(g_selfDestroying, &sink), VE_RESULT_OK);
     ASSERT_EQ(rdVESetPreviewPlayFinishCallback(g_selfDestroying, destroyOnFinish, 0), VE_RESULT_OK);
