@@ -606,7 +606,12 @@ TEST_F(Subtitles, TheRowEditorKeepsTheWholeTextOfALongCue) {
     const QString file = srt(QStringLiteral("long.srt"),
                              "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + longer.toUtf8() +
                                  "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n" + full.toUtf8() + "\r\n");
-    ASSERT_TRUE(w->ImportSRT(file, 0, false));
+    {
+        MessageBoxAnswerer boxes; // too long to show whole in their box: the import says so
+        ASSERT_TRUE(w->ImportSRT(file, 0, false));
+        EXPECT_EQ(boxes.texts,
+                  QStringList{FormText("frmLoadSRT", "strCuesShownCut").replace(QLatin1String("%d"), "2")});
+    }
     w->btnAddNewSubtitleClick(false);
     TSubtitleList* list = w->SubtitlePanel()->List();
     ASSERT_EQ(list->Rows().size(), int(cases.size()));
