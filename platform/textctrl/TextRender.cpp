@@ -53,10 +53,12 @@ struct Outline {
     }
 };
 
-// One line of text as an outline from x = 0, its top at 0.
+// One line of text as an outline from x = 0, its top at 0; paragraph and end say which words it
+// holds (end: the offset in its paragraph after its last character).
 struct LinePath {
     Outline outline;
     double width = 0, height = 0;
+    int paragraph = 0, end = 0;
 };
 
 void addRuns(QPainterPath& to, const QList<QGlyphRun>& runs, double dy) {
@@ -71,9 +73,9 @@ void addRuns(QPainterPath& to, const QList<QGlyphRun>& runs, double dy) {
 
 // One paragraph (no line break) in lines no wider than width: broken at word boundaries, inside
 // a word only when the word alone is wider; width <= 0 keeps it on one line. spans style parts of
-// it (offsets within the paragraph).
+// it (offsets within the paragraph). Without outlines only the lines' extents are measured.
 QList<LinePath> shapeParagraph(const QString& text, const QList<MarkupSpan>& spans, const QFont& font,
-                               double width) {
+                               double width, bool outlines = true) {
     QList<LinePath> out;
     const QFontMetricsF fm(font);
     if (text.isEmpty()) {
@@ -111,8 +113,13 @@ QList<LinePath> shapeParagraph(const QString& text, const QList<MarkupSpan>& spa
         const int from = line.textStart(), to = from + line.textLength();
         const double top = line.y();
         LinePath lp;
+        lp.end = to;
         lp.width = line.naturalTextWidth();
         lp.height = std::max(fm.height(), line.height());
+        if (!outlines) {
+            out.append(lp);
+            continue;
+        }
         // The line in parts of one style each: the glyphs of a coloured part go to its own outline.
         QList<int> cuts{from, to};
         for (const MarkupSpan& sp : spans)
@@ -174,24 +181,75 @@ QList<Paragraph> paragraphsOf(const RD_VE_TEXT_PARAM& p) {
 
 // Every paragraph's lines, wrapped at width (<= 0: not wrapped).
 QList<LinePath> shapeLines(const QList<Paragraph>& paragraphs, const QFont& font, double width,
-                           double& blockW, double& blockH) {
+                           double& blockW, double& blockH, bool outlines = true) {
     QList<LinePath> lines;
     blockW = blockH = 0;
-    for (const Paragraph& para : paragraphs)
-        for (const LinePath& l : shapeParagraph(para.text, para.spans, font, width)) {
+    for (int p = 0; p < paragraphs.size(); ++p)
+        for (LinePath& l : shapeParagraph(paragraphs[p].text, paragraphs[p].spans, font, width, outlines)) {
             blockW = std::max(blockW, l.width);
             blockH += l.height;
+            l.paragraph = p;
             lines.append(l);
         }
     return lines;
 }
 
+// The paragraphs up to the words of the first keep lines, the last one ending in an ellipsis:
+// the text cut where a box of that many lines ends. Markup spans are cut with their words.
+QList<Paragraph> cutAfterLine(const QList<Paragraph>& paragraphs, const LinePath& last, int end) {
+    QList<Paragraph> out = paragraphs.mid(0, last.paragraph + 1);
+    Paragraph& para = out.last();
+    QString kept = para.text.left(end);
+    while (!kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
+    QList<MarkupSpan> spans;
+    for (MarkupSpan sp : para.spans) {
+        sp.length = std::min(sp.start + sp.length, int(kept.size())) - sp.start;
+        if (sp.length > 0)
+            spans.append(sp);
+    }
+    para.text = kept + QChar(0x2026);
+    para.spans = spans;
+    return out;
+}
+
+// The lines of paragraphs that fit a box h high at width w: all of them when they do; else as
+// many as fit (at least one), the last one ending in an ellipsis. cut says whether words went.
+QList<LinePath> fitLines(const QList<Paragraph>& paragraphs, const QFont& font, double w, double h,
+                         QList<LinePath> lines, double& blockW, double& blockH, bool& cut) {
+    cut = false;
+    if (blockH <= h * 1.0001 || lines.size() < 2)
+        return lines;
+    cut = true;
+    int keep = 0;
+    double height = 0;
+    while (keep < lines.size() && height + lines[keep].height <= h * 1.0001)
+        height += lines[keep++].height;
+    keep = std::max(keep, 1);
+    const LinePath last = lines[keep - 1];
+    // The ellipsis may not fit after the last kept word: the words go back one character at a
+    // time (a pair of surrogates together) until the cut text fits.
+    int end = last.end;
+    const QString& text = paragraphs[last.paragraph].text;
+    for (;;) {
+        const QList<Paragraph> shorter = cutAfterLine(paragraphs, last, end);
+        QList<LinePath> again = shapeLines(shorter, font, w, blockW, blockH);
+        if (again.size() <= keep || end <= 0)
+            return again;
+        --end;
+        if (end > 0 && text.at(end).isLowSurrogate())
+            --end;
+    }
+}
+
 // The whole text as one outline inside a box of size w × h, aligned, and scaled down only when
 // it cannot fit. Horizontal lines wrap at the box's width first (at a smaller size when the
-// wrapped block is too tall), so a long line never shrinks to a hairline. caret (when given)
-// takes the place after the last character: a line across the reading direction.
-Outline layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h,
-                   QLineF* caret = nullptr) {
+// wrapped block is too tall, but never below minScale of the font's size, so that it stays
+// readable); words that still do not fit are cut after the last line the box holds, which ends
+// in an ellipsis (cut, when given, tells). caret (when given) takes the place after the last
+// character: a line across the reading direction. measureOnly makes no outline: it only tells cut.
+Outline layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, double h, double minScale,
+                   QLineF* caret = nullptr, bool* cut = nullptr, bool measureOnly = false) {
     const QList<Paragraph> paragraphs = paragraphsOf(p);
     const bool vertical = p.nVertical == 1;
     const int align = std::clamp(int32_t{p.nAlignment}, 0, 2);
@@ -199,12 +257,21 @@ Outline layoutText(const RD_VE_TEXT_PARAM& p, const QFont& font, double w, doubl
     if (!vertical) {
         double blockW = 0, blockH = 0;
         double s = 1.0;
-        QList<LinePath> lines = shapeLines(paragraphs, font, w, blockW, blockH);
+        QList<LinePath> lines = shapeLines(paragraphs, font, w, blockW, blockH, !measureOnly);
         // Too tall once wrapped: a smaller size gives longer lines and fewer of them.
-        for (int k = 0; k < 8 && blockH > 0 && blockH * s > h * 1.0001; ++k) {
-            s *= std::max(0.5, std::sqrt(h / (blockH * s)));
-            lines = shapeLines(paragraphs, font, w / s, blockW, blockH);
+        for (int k = 0; k < 8 && blockH > 0 && blockH * s > h * 1.0001 && s > minScale; ++k) {
+            s = std::max(minScale, s * std::max(0.5, std::sqrt(h / (blockH * s))));
+            lines = shapeLines(paragraphs, font, w / s, blockW, blockH, !measureOnly);
         }
+        if (measureOnly) { // as fitLines decides
+            if (cut)
+                *cut = blockH > h / s * 1.0001 && lines.size() >= 2;
+            return out;
+        }
+        bool wasCut = false;
+        lines = fitLines(paragraphs, font, w / s, h / s, lines, blockW, blockH, wasCut);
+        if (cut)
+            *cut = wasCut;
         bool anyInk = false;
         for (const LinePath& l : lines)
             anyInk = anyInk || l.width > 0;
@@ -296,10 +363,13 @@ QFont fontOf(const RD_VE_TEXT_PARAM& p, double pixelSize) {
 // scaled up.
 constexpr double kLargestOutlinePixels = 48;
 
-// layoutText for the text at px pixels in a box of w × h.
-Outline layoutAtSize(const RD_VE_TEXT_PARAM& p, double px, double w, double h, QLineF* caret = nullptr) {
+// layoutText for the text at px pixels in a box of w × h, shrunk to fit down to floorPx at the
+// least (or px when that is smaller).
+Outline layoutAtSize(const RD_VE_TEXT_PARAM& p, double px, double floorPx, double w, double h,
+                     QLineF* caret = nullptr, bool* cut = nullptr, bool measureOnly = false) {
     const double k = std::max(1.0, px / kLargestOutlinePixels);
-    Outline laid = layoutText(p, fontOf(p, px / k), w / k, h / k, caret);
+    const double minScale = px > 0 ? std::clamp(floorPx / px, 0.0, 1.0) : 1.0;
+    Outline laid = layoutText(p, fontOf(p, px / k), w / k, h / k, minScale, caret, cut, measureOnly);
     if (k == 1.0)
         return laid;
     QTransform up;
@@ -333,7 +403,8 @@ QLineF TextCaretLine(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
     QLineF caret;
-    layoutAtSize(p, px, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin), &caret);
+    layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
+                 std::max(1.0, H - 2 * margin), &caret);
     return caret.translated(margin, margin);
 }
 
@@ -361,7 +432,8 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
     const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
-    Outline text = layoutAtSize(p, px, std::max(1.0, W - 2 * margin), std::max(1.0, H - 2 * margin));
+    Outline text = layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
+                                std::max(1.0, H - 2 * margin));
     QTransform shift;
     shift.translate(margin, margin);
     Outline placed;
@@ -392,6 +464,24 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     painter.setOpacity(opacity);
     painter.drawImage(0, 0, layer);
     return img;
+}
+
+bool TextIsCut(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
+    if (p.nType == 1 || p.nVertical == 1 || ParamText(p).isEmpty())
+        return false;
+    const int W = std::max(1, size.width()), H = std::max(1, size.height());
+    const double scale = fontScale > 0 ? fontScale : 1.0;
+    const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
+    const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
+    const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
+    bool cut = false;
+    layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
+                 std::max(1.0, H - 2 * margin), nullptr, &cut, true);
+    return cut;
+}
+
+bool TextIsCutForFrame(const RD_VE_TEXT_PARAM& param, const QRectF& rect, QSize frame) {
+    return !frame.isEmpty() && TextIsCut(param, TextPictureSize(rect, frame), TextFontScale(frame));
 }
 
 QSize TextPictureSize(const QRectF& rect, QSize frame) {

@@ -4,11 +4,13 @@
 //
 // The record's font size is in pixels of the window the text belongs to; a picture for a larger
 // frame passes the ratio as fontScale. Horizontal lines wider than the picture wrap at its width
-// (between words where they can); text that still does not fit is scaled down as a whole, so
-// nothing is cut. Subtitle markup (<b>, <i>, <u>, <font color>) styles the words it wraps and is
-// not drawn. Horizontal text aligns its lines left, centre or right; vertical text
-// stacks the characters of each line in a column (columns run right to left) and aligns them to
-// the top, the centre or the bottom.
+// (between words where they can, anywhere in a word too long and in text without spaces); text
+// that still does not fit is scaled down as a whole, but not below a readable size
+// (kReadableTextPixels, or the record's own size when that is smaller): words that do not fit
+// even then are cut after the last line the picture holds, which ends in an ellipsis. Subtitle markup (<b>,
+// <i>, <u>, <font color>) styles the words it wraps and is not drawn. Horizontal text aligns its lines left,
+// centre or right; vertical text stacks the characters of each line in a column (columns run right to left)
+// and aligns them to the top, the centre or the bottom.
 #include "videoengine/VideoEngine.h"
 
 #include <QColor>
@@ -32,6 +34,10 @@ void SetParamFontName(RD_VE_TEXT_PARAM& param, const QString& name);
 // vertical line for horizontal text, a horizontal one below the last column for vertical text.
 QLineF TextCaretLine(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0);
 
+// The smallest font size (pixels on a frame of the reference height) a text is shrunk to so that
+// it fits its picture.
+constexpr double kReadableTextPixels = 18.0;
+
 // The picture of one text at size (at least 1 × 1), rotated by angle degrees (clockwise) about
 // its centre inside that size.
 QImage RenderText(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0, double angle = 0.0);
@@ -48,5 +54,9 @@ constexpr double kTextReferenceHeight = 720.0;
 QSize TextPictureSize(const QRectF& rect, QSize frame);
 double TextFontScale(QSize frame);
 QImage RenderTextForFrame(const RD_VE_TEXT_PARAM& param, const QRectF& rect, QSize frame, double angle = 0.0);
+// Whether RenderText / RenderTextForFrame cut the words of a horizontal text that does not fit its
+// picture at the readable size.
+bool TextIsCut(const RD_VE_TEXT_PARAM& param, QSize size, double fontScale = 1.0);
+bool TextIsCutForFrame(const RD_VE_TEXT_PARAM& param, const QRectF& rect, QSize frame);
 
 } // namespace textctrl

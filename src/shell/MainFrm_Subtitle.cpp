@@ -22,6 +22,7 @@
 #include "text/SubtitlePictures.h"
 #include "text/SubtitleRules.h"
 #include "text/SubtitleStyles.h"
+#include "text/TextImageRules.h"
 #include "text/TextImages.h"
 #include "text/TextTileLists.h"
 #include "textctrl/SubRipMarkup.h"
@@ -723,7 +724,7 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     SetCurrentSubtitleItem(nullptr);
     PTimeLineItem track = nullptr;
     QString style;
-    int onFurtherRows = 0;
+    int onFurtherRows = 0, shownCut = 0;
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [&] {
         track = SubtitleTrack(true);
@@ -747,6 +748,13 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         const tl::TimelineEditor::SubtitleImport made = sbOption->editor().ImportSubtitleItems(
             tile, track, subtitleTemplateTexts(style), items, progress);
         onFurtherRows = made.nOnFurtherRows;
+        // Cues whose words do not fit their box at a readable size show cut: counted for the message.
+        const QSize frame = GetFullScreenSizeByRatio();
+        for (TImageVideo* item : made.items)
+            if (!item->ArrTextInfo.isEmpty() &&
+                textctrl::TextIsCutForFrame(item->ArrTextInfo.first().TextParam,
+                                            tx::TextRectOf(item->ArrTextInfo.first().rcPos), frame))
+                ++shownCut;
         m_subtitlePanel->List()->AddSubtitleRows(style, made.items);
         m_subtitlePanel->List()->RestackSubtitleList();
         for (TImageVideo* item : made.items)
@@ -800,6 +808,7 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     tell("strCuesNoLength", odd.noLength);
     tell("strCuesNulRemoved", odd.nulRemoved);
     tell("strCuesCut", odd.cut);
+    tell("strCuesShownCut", shownCut);
     if (!told.isEmpty())
         ShowMessageTip(this, told.join(QLatin1Char('\n')), MSGTIP_TYPE_OK);
     return true;

@@ -555,9 +555,12 @@ TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
                                                longWords.toUtf8() + "\r\n");
     const QStringList cut = subfiles::loadSubtitleFile(w, tooLong);
     ASSERT_EQ(cut.size(), 1);
+    // Cut to what a subtitle holds, and still more than its box shows at a readable size.
     EXPECT_EQ(cut.first(), FormText("frmLoadSRT", "strCuesCut")
-                               .replace(QLatin1String("%d"), QStringLiteral("1"))
-                               .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength)));
+                                   .replace(QLatin1String("%d"), QStringLiteral("1"))
+                                   .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength)) +
+                               QLatin1Char('\n') +
+                               FormText("frmLoadSRT", "strCuesShownCut").replace(QLatin1String("%d"), "1"));
     EXPECT_EQ(words(itemsOf(Material_TYPE_TEXT_AUDIO)),
               QStringList({QStringLiteral("fine"), QString(kMaxCueTextLength, QLatin1Char('x'))}));
     QTest::mouseClick(w->btnReback, Qt::LeftButton); // that file undone: the rest starts empty
@@ -603,7 +606,12 @@ TEST_F(Subtitles, TheRowEditorKeepsTheWholeTextOfALongCue) {
     const QString file = srt(QStringLiteral("long.srt"),
                              "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + longer.toUtf8() +
                                  "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n" + full.toUtf8() + "\r\n");
-    ASSERT_TRUE(w->ImportSRT(file, 0, false));
+    {
+        MessageBoxAnswerer boxes; // too long to show whole in their box: the import says so
+        ASSERT_TRUE(w->ImportSRT(file, 0, false));
+        EXPECT_EQ(boxes.texts,
+                  QStringList{FormText("frmLoadSRT", "strCuesShownCut").replace(QLatin1String("%d"), "2")});
+    }
     w->btnAddNewSubtitleClick(false);
     TSubtitleList* list = w->SubtitlePanel()->List();
     ASSERT_EQ(list->Rows().size(), int(cases.size()));
@@ -665,6 +673,66 @@ TEST_F(Subtitles, MarkupStylesItsWordsAndALongLineWraps) {
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].words, QStringLiteral("<i>whispered</i>"));
     EXPECT_EQ(back[2].words, longLine);
+}
+
+// The tallest band of rows holding the words' own colour (white in the subtitle style; the
+// outline around them is black): the height of one drawn line's letters.
+int tallestWordBand(const QImage& picture) {
+    const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    int best = 0, run = 0;
+    for (int y = 0; y <= img.height(); ++y) {
+        bool white = false;
+        for (int x = 0; y < img.height() && x < img.width() && !white; ++x) {
+            const QRgb p = img.pixel(x, y);
+            white = qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+        run = white ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// A cue far too long for its box comes in with letters of a readable size, in Latin and in
+// Chinese: wrapped in the box, not shrunk to specks; what the box cannot hold is cut and the
+// import's message counts those cues.
+TEST_F(Subtitles, ALongCueKeepsReadableLettersAndTheCutIsTold) {
+    const QString latin =
+        QString(QStringLiteral("words of a speaker who goes on and on ")).repeated(24).left(900);
+    const QString chinese =
+        QString(QStringLiteral("字幕的文字太长的时候要换行而不是缩小，")).repeated(50).left(900);
+    const QString file = srt(QStringLiteral("long.srt"),
+                             "1\r\n00:00:01,000 --> 00:00:02,000\r\nShort\r\n\r\n"
+                             "2\r\n00:00:03,000 --> 00:00:04,000\r\n" +
+                                 latin.toUtf8() + "\r\n\r\n3\r\n00:00:05,000 --> 00:00:06,000\r\n" +
+                                 chinese.toUtf8() + "\r\n");
+    const QStringList told = subfiles::loadSubtitleFile(w, file);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(), FormText("frmLoadSRT", "strCuesShownCut").replace(QLatin1String("%d"), "2"));
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 3);
+    sub::SortByStart(subs);
+    EXPECT_EQ(words(subs), QStringList({QStringLiteral("Short"), latin, chinese}))
+        << "the words are kept whole";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
+                return QFileInfo::exists(i->ArrTextInfo.first().strSaveImg_FullScreen);
+            });
+        },
+        30000));
+    const QImage shortPicture(subs.at(0)->ArrTextInfo.first().strSaveImg_FullScreen);
+    const int shortBand = tallestWordBand(shortPicture);
+    ASSERT_GT(shortBand, 8);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TTextInfo& t = subs.at(i)->ArrTextInfo.first();
+        // In the style's box, inside the frame.
+        EXPECT_EQ(QImage(t.strSaveImg_FullScreen).size(), shortPicture.size());
+        EXPECT_TRUE(t.rcPos.Left >= 0 && t.rcPos.Top >= 0 && t.rcPos.Right <= 1 && t.rcPos.Bottom <= 1);
+        // Letters at least the readable size's share of the style's size (18 of 28).
+        const int band = tallestWordBand(QImage(t.strSaveImg_FullScreen));
+        EXPECT_GE(band * 28, shortBand * 16) << band << " against " << shortBand;
+    }
 }
 
 TEST(SubtitleFiles, WriterAndReaderRoundTrip) {

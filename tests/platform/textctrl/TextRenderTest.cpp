@@ -277,3 +277,119 @@ TEST_F(TextRender, BoldStaysBoldAtEverySize) {
         EXPECT_GT(heavy / regular, 1.12) << "scale " << scale;
     }
 }
+
+namespace {
+
+// Heights of the bands of inked rows (the drawn lines of a text), top to bottom.
+QList<int> lineBands(const QImage& src) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    QList<int> bands;
+    int run = 0;
+    for (int y = 0; y <= img.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < img.height() && x < img.width() && !ink; ++x)
+            ink = qAlpha(img.pixel(x, y)) > 0;
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            bands.append(run);
+            run = 0;
+        }
+    }
+    return bands;
+}
+
+int tallest(const QList<int>& bands) {
+    return bands.isEmpty() ? 0 : *std::max_element(bands.begin(), bands.end());
+}
+
+QString repeatedTo(const QString& unit, int length) {
+    QString s;
+    while (s.size() < length)
+        s += unit;
+    return s.left(length);
+}
+
+} // namespace
+
+// A subtitle's words in its style's box (a strip at the frame's foot) keep a readable size
+// however long the cue: they wrap, Latin at spaces and Chinese between any two characters, shrink
+// no further than the readable size and, when still too many, are cut after the last line the
+// box holds. The picture is the box at the frame's size, inside the frame, with all its ink.
+TEST_F(TextRender, ALongCueKeepsAReadableSizeInItsBox) {
+    const QRectF box(QPointF(0.1, 0.84), QPointF(0.9, 0.96)); // the subtitle style's box
+    const QString latin = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    const QString chinese = QStringLiteral("字幕的文字太长的时候要换行而不是缩小，");
+    RD_VE_TEXT_PARAM style = DefaultTextWnd().param;
+    style.nFontSize = 28;
+    style.nStrokeSize = 0; // lines apart from one another, to be measured
+    style.nShadow = 0;
+    for (const QSize frame : {QSize(1280, 720), QSize(640, 360), QSize(1920, 1080)}) {
+        const double scale = TextFontScale(frame);
+        // The tallest line of a sample of each script at the readable size, on one line.
+        auto floorBand = [&](const QString& unit) {
+            RD_VE_TEXT_PARAM p = style;
+            p.nFontSize = int(kReadableTextPixels);
+            SetParamText(p, unit.left(12));
+            return tallest(lineBands(RenderText(p, QSize(frame.width(), frame.height() / 2), scale)));
+        };
+        const int latinFloor = floorBand(latin), chineseFloor = floorBand(chinese);
+        ASSERT_GT(latinFloor, 5);
+        ASSERT_GT(chineseFloor, 5);
+        for (const int length : {20, 300, 900, 2000})
+            for (const bool cjk : {false, true}) {
+                SCOPED_TRACE(testing::Message() << frame.width() << "x" << frame.height() << " " << length
+                                                << (cjk ? " chinese" : " latin"));
+                RD_VE_TEXT_PARAM p = style;
+                SetParamText(p, repeatedTo(cjk ? chinese : latin, length));
+                const QImage img = RenderTextForFrame(p, box, frame);
+                EXPECT_EQ(img.size(), TextPictureSize(box, frame));
+                EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(frame))
+                                .contains(QRectF(box.left() * frame.width(), box.top() * frame.height(),
+                                                 img.width(), img.height())));
+                const Ink ink = inkOf(img);
+                ASSERT_GT(ink.count, 0);
+                EXPECT_TRUE(img.rect().contains(ink.box));
+                const QList<int> bands = lineBands(img);
+                const int floor = cjk ? chineseFloor : latinFloor;
+                // Every full line at least as tall as the sample at the readable size (a pixel of
+                // rounding allowed); the last line may hold only low letters or the ellipsis.
+                for (int i = 0; i + 1 < bands.size(); ++i)
+                    EXPECT_GE(bands[i], floor - 1) << "line " << i;
+                EXPECT_GE(tallest(bands), floor - 1);
+                EXPECT_LT(tallest(bands), 2 * floor) << "lines drawn apart";
+                if (length == 20) {
+                    EXPECT_FALSE(TextIsCutForFrame(p, box, frame));
+                } else if (length >= 900) {
+                    EXPECT_TRUE(TextIsCutForFrame(p, box, frame)) << "too many words for the box";
+                }
+                // Cut or not, the box holds no more lines than fit at the readable size.
+                EXPECT_LE(bands.size() * floor, img.height());
+            }
+    }
+}
+
+// Words cut for want of room end in an ellipsis after the last line the box holds; a text that
+// fits is drawn whole, without one.
+TEST_F(TextRender, CutWordsEndInAnEllipsis) {
+    RD_VE_TEXT_PARAM p = textParam(QString());
+    p.nFontSize = int(kReadableTextPixels); // drawn at its own size, not smaller
+    p.nStrokeSize = 0;
+    p.nShadow = 0;
+    const QSize size(400, 50); // two lines
+    SetParamText(p, repeatedTo(QStringLiteral("many words "), 400));
+    EXPECT_TRUE(TextIsCut(p, size));
+    // The cut text is drawn as its first lines with an ellipsis: the same picture as those words
+    // and the ellipsis alone, which fit.
+    const QImage cut = RenderText(p, size);
+    bool found = false;
+    for (int n = 1; n < 120 && !found; ++n) {
+        RD_VE_TEXT_PARAM shown = p;
+        SetParamText(shown, repeatedTo(QStringLiteral("many words "), n).trimmed() + QChar(0x2026));
+        if (!TextIsCut(shown, size) && RenderText(shown, size) == cut)
+            found = true;
+    }
+    EXPECT_TRUE(found) << "the first words and an ellipsis";
+    SetParamText(p, QStringLiteral("many words"));
+    EXPECT_FALSE(TextIsCut(p, size));
+}
