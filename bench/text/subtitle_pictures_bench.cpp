@@ -29,8 +29,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -63,6 +65,14 @@ long procMegabytes(const char* key) {
         if (line.startsWith(key))
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
     return -1;
+}
+
+// Processor time of the whole process so far (every thread, user and system), in seconds: the
+// job's cost per cue, which the machine's load does not inflate as it does the wall time.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void resetPeak() {
@@ -114,6 +124,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer total;
     total.start();
+    const double cpuAtStart = cpuSeconds();
     w->ImportSRT(file, 0, false);
     const double importSeconds = total.nsecsElapsed() / 1e9;
     const QList<TImageVideo*> items = subtitles();
@@ -126,18 +137,21 @@ int main(int argc, char** argv) {
     QElapsedTimer job;
     job.start();
     int drawn = drawnCount(items), lastDrawn = drawn;
-    double lastAt = 0;
+    double lastAt = 0, lastCpu = cpuSeconds();
     const double limit = 3600;
     while (w->SubtitlePictures()->Pending() > 0 && job.nsecsElapsed() / 1e9 < limit) {
         QTest::qWait(200);
         const double at = job.nsecsElapsed() / 1e9;
         if (at - lastAt >= 10) {
             drawn = drawnCount(items);
-            std::printf("  %7.0f s: %7d drawn, %6.0f cues/s lately\n", at, drawn,
-                        (drawn - lastDrawn) / (at - lastAt));
+            const double cpu = cpuSeconds();
+            std::printf("  %7.0f s: %7d drawn, %6.0f cues/s lately, %5.2f ms of processor time a cue\n", at,
+                        drawn, (drawn - lastDrawn) / (at - lastAt),
+                        drawn > lastDrawn ? (cpu - lastCpu) * 1000 / (drawn - lastDrawn) : 0.0);
             std::fflush(stdout);
             lastDrawn = drawn;
             lastAt = at;
+            lastCpu = cpu;
         }
     }
     QTest::qWait(500);
@@ -147,6 +161,8 @@ int main(int argc, char** argv) {
     std::printf(
         "whole picture job (import and every picture): %.1f s, %.0f cues/s   (goal < 600 s on 2 cores)\n",
         jobSeconds, drawn / jobSeconds);
+    std::printf("processor time (all threads): %.1f s, %.2f ms a cue\n", cpuSeconds() - cpuAtStart,
+                (cpuSeconds() - cpuAtStart) * 1000 / std::max(1, drawn));
     std::printf("peak memory above the empty editor: %ld MB   (goal < 1024 MB)\n", peak - empty);
     std::printf("picture cache: %d pictures, %zu MB (bound %zu MB)\n", ve::pictureCacheSize(),
                 ve::pictureCacheBytes() >> 20, ve::pictureCacheBudget() >> 20);
