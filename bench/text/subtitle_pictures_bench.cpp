@@ -1,19 +1,21 @@
 // A large subtitle file through the main window as a user brings it in: the editor opens an empty
 // project, the file is imported at the play-head (one undo step), and the picture job draws every
 // cue's two pictures off the GUI thread, each batch making its captions in the player. Prints the
-// import's time, the whole picture job's time (cues per second along the way, to show whether the
-// cost per cue grows with the count), the peak memory above the empty editor, what the engine's
-// picture cache holds, and the memory left once the project is closed. Goals for 100,000 cues:
-// peak under 1 GB above the empty editor, the whole job under 10 minutes on 2 cores (run it under
+// import's time, the whole picture job's time (cues per second and processor milliseconds per cue
+// along the way, to show whether the cost per cue grows with the count; the processor time is
+// inflated less than the wall time by the machine's load), the peak memory above the empty
+// editor, the size of the crash-restore draft the window's timer writes, what the engine's picture
+// cache holds, and the memory left once the project is closed. Goals for 100,000 cues: peak under
+// 1 GB above the empty editor, the whole job under 10 minutes on 2 cores (run it under
 // `taskset -c 0,1`). VANTELO_BENCH_CUES sets the count (default 100,000). Exits non-zero when it
 // measured nothing (no cue imported, or not every cue drawn).
-// Measured on the build machine (Release, `taskset -c 0,1`, other builds running beside it):
-// 10,000 cues in 67 s (150 cues/s), peak 433 MB above the empty editor (150 MB of it the picture
-// cache); 100,000 cues in 1,646 s under heavy load from other jobs (61 cues/s; the rate went up
-// and down with that load, 19 to 150 cues/s, without falling as the count grew), peak 2,027 MB
-// above the empty editor with the picture cache at its 256 MB bound, 153 MB above the empty editor
-// after the project was closed.
+// Measured on the build machine (RelWithDebInfo without sanitizers, `taskset -c 0,1`, load average
+// 7 to 17 from other builds; the runs in bench/NOTES.md, "A large subtitle import's pictures"):
+// 20,000 cues in 114 s (175 cues/s, 11.2 ms of processor time a cue), peak 470 MB above the empty
+// editor, draft 649 bytes a cue; 100,000 cues: see the notes. Before the pictures were written
+// unsynced and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
 #include "shell/MainFrm.h"
+#include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/ShellTestSupport.h"
@@ -29,8 +31,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -63,6 +67,14 @@ long procMegabytes(const char* key) {
         if (line.startsWith(key))
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
     return -1;
+}
+
+// Processor time of the whole process so far (every thread, user and system), in seconds: the
+// job's cost per cue, which the machine's load does not inflate as it does the wall time.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void resetPeak() {
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer total;
     total.start();
+    const double cpuAtStart = cpuSeconds();
     w->ImportSRT(file, 0, false);
     const double importSeconds = total.nsecsElapsed() / 1e9;
     const QList<TImageVideo*> items = subtitles();
@@ -126,18 +139,21 @@ int main(int argc, char** argv) {
     QElapsedTimer job;
     job.start();
     int drawn = drawnCount(items), lastDrawn = drawn;
-    double lastAt = 0;
+    double lastAt = 0, lastCpu = cpuSeconds();
     const double limit = 3600;
     while (w->SubtitlePictures()->Pending() > 0 && job.nsecsElapsed() / 1e9 < limit) {
         QTest::qWait(200);
         const double at = job.nsecsElapsed() / 1e9;
         if (at - lastAt >= 10) {
             drawn = drawnCount(items);
-            std::printf("  %7.0f s: %7d drawn, %6.0f cues/s lately\n", at, drawn,
-                        (drawn - lastDrawn) / (at - lastAt));
+            const double cpu = cpuSeconds();
+            std::printf("  %7.0f s: %7d drawn, %6.0f cues/s lately, %5.2f ms of processor time a cue\n", at,
+                        drawn, (drawn - lastDrawn) / (at - lastAt),
+                        drawn > lastDrawn ? (cpu - lastCpu) * 1000 / (drawn - lastDrawn) : 0.0);
             std::fflush(stdout);
             lastDrawn = drawn;
             lastAt = at;
+            lastCpu = cpu;
         }
     }
     QTest::qWait(500);
@@ -147,7 +163,15 @@ int main(int argc, char** argv) {
     std::printf(
         "whole picture job (import and every picture): %.1f s, %.0f cues/s   (goal < 600 s on 2 cores)\n",
         jobSeconds, drawn / jobSeconds);
+    std::printf("processor time (all threads): %.1f s, %.2f ms a cue\n", cpuSeconds() - cpuAtStart,
+                (cpuSeconds() - cpuAtStart) * 1000 / std::max(1, drawn));
     std::printf("peak memory above the empty editor: %ld MB   (goal < 1024 MB)\n", peak - empty);
+    // The crash-restore draft of the project as the window's timer writes it.
+    w->TimerSaveDraftTimer();
+    w->WaitForDraftWorker();
+    std::printf("auto-saved draft: %.1f MB, %.0f bytes a cue (the cue file: %.1f MB)\n",
+                QFileInfo(g_strDraftFile).size() / 1048576.0, double(QFileInfo(g_strDraftFile).size()) / cues,
+                QFileInfo(file).size() / 1048576.0);
     std::printf("picture cache: %d pictures, %zu MB (bound %zu MB)\n", ve::pictureCacheSize(),
                 ve::pictureCacheBytes() >> 20, ve::pictureCacheBudget() >> 20);
     w->FreeAllData();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -120,6 +121,37 @@ FileWriteOutcome WriteImageWhole(const QString& path, const QImage& image, const
         return out;
     }
     return WriteFileWhole(path, bytes);
+}
+
+FileWriteOutcome WriteScratchPicture(const QString& path, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, "PNG");
+    // Quality 100 would store without compression; 80 is zlib's fastest level.
+    writer.setQuality(80);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !writer.write(image)) {
+        FileWriteOutcome out;
+        out.systemError = EINVAL;
+        out.error = QStringLiteral("%1: the picture cannot be encoded as PNG").arg(path);
+        return out;
+    }
+    if (path.isEmpty())
+        return failure(path, ENOENT);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failure(path, errno);
+    bool ok = WriteAllBytes(fd, bytes);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(name.constData());
+        return failure(path, err);
+    }
+    return FileWriteOutcome{true, 0, QString()};
 }
 
 bool WriteAllBytes(int fd, const QByteArray& bytes) {

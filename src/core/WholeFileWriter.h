@@ -38,6 +38,14 @@ FileWriteOutcome WriteFileWhole(const QString& path, const QByteArray& bytes);
 // encoded fails without touching the file.
 FileWriteOutcome WriteImageWhole(const QString& path, const QImage& image, const char* format);
 
+// A picture of the program's own temporary folder (drawn texts and subtitles), as PNG: every write
+// is checked and a failed one leaves no file, but nothing is synced to disk (the folder does not
+// outlive the editor: a crash leaves it to the next start's sweep) and the lightest compression
+// is used (the pixels are the same at every level; a large subtitle import draws and writes
+// hundreds of thousands of these, where syncing and dense compression cost most of the time).
+// path must be new: the caller hands the name on only after a success.
+FileWriteOutcome WriteScratchPicture(const QString& path, const QImage& image);
+
 // Every byte to an open descriptor, interrupted writes retried; false with errno set (EIO where the
 // system wrote nothing and said no error). The writers of whole and of new files share it.
 bool WriteAllBytes(int fd, const QByteArray& bytes);

@@ -72,7 +72,9 @@ DraftOutcome WriteDraft(const DraftJob& job) {
     // atomically then, which is as safe as a new name.
     PathFolders folders = job.folders;
     folders.projectDir = job.draftDir;
-    const SaveOutcome saved = WriteProjectFile(job.doc, file, folders, false);
+    // Compact: the members at a reader's starting values are left out, so the draft of a project
+    // of many subtitles grows with their words rather than with every member of every item.
+    const SaveOutcome saved = WriteProjectFile(job.doc, file, folders, false, ProjectForm::Compact);
     if (!saved.ok) {
         out.error = saved.error;
         return out;

@@ -49,10 +49,11 @@ SaveOutcome writeBytes(const QByteArray& bytes, const QString& file, SaveTarget 
 } // namespace
 
 SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, const PathFolders& folders,
-                             bool packPaths) {
+                             bool packPaths, ProjectForm form) {
     WriteLog(QStringLiteral("[SaveProject]---start---"));
     WriteLog(QStringLiteral("[SaveProject]自动保存时间线数量：%1").arg(doc.tracks.size()));
-    const SaveOutcome out = writeBytes(WriteProjectBytes(doc, folders, packPaths), file, SaveTarget::Replace);
+    const SaveOutcome out =
+        writeBytes(WriteProjectBytes(doc, folders, packPaths, form), file, SaveTarget::Replace);
     if (out.ok)
         WriteLog(QStringLiteral("[SaveProject]---end---"));
     return out;

@@ -2,6 +2,7 @@
 // Writing a project snapshot to disk: atomically, so that a crash, a kill or a full
 // disk during the save leaves the previous file whole.
 #include "project/ProjectModel.h"
+#include "project/ProjectWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,8 +23,9 @@ enum class SaveTarget {
 
 // Creates missing folders and replaces the file whole (core/WholeFileWriter.h): a failed write
 // leaves the previous file as it was. Safe on any thread: it reads only the snapshot.
+// form: the crash-restore draft is written compact (ProjectWriter.h).
 SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, const PathFolders& folders,
-                             bool packPaths);
+                             bool packPaths, ProjectForm form = ProjectForm::Full);
 
 // The bytes of a project already serialised, written as target says, whole or not at all.
 SaveOutcome WriteProjectBytesToFile(const QByteArray& bytes, const QString& file, SaveTarget target);

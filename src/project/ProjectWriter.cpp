@@ -34,100 +34,167 @@ QString fixedText(const char16_t* chars, int capacity) {
     return QString::fromUtf16(chars, n);
 }
 
-void writeText(JsonWriter& w, const ProjectText& t) {
+// What a reader starts from before it reads an item or a text: a member holding this value may be
+// left out of a compact file (the reader leaves a missing member at it).
+const ProjectItem& readerItem() {
+    static const ProjectItem item;
+    return item;
+}
+const ProjectText& readerText() {
+    static const ProjectText text;
+    return text;
+}
+
+bool sameRect(const SLIDE_RECT& a, const SLIDE_RECT& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+// Writes a member unless the file is compact and the value is the one a reader starts from.
+struct Members {
+    JsonWriter& w;
+    bool compact;
+    template <typename T, typename D> bool keep(const T& v, const D& start) const {
+        return !compact || !(v == start);
+    }
+    void integer(const char* name, int64_t v, int64_t start) const {
+        if (keep(v, start))
+            w.member(name, v);
+    }
+    void flag(const char* name, bool v, bool start) const {
+        if (keep(v, start))
+            w.memberBool(name, v);
+    }
+    void colour(const char* name, uint32_t v, uint32_t start) const {
+        if (keep(v, start))
+            w.memberColour(name, v);
+    }
+    void real(const char* name, double v, double start) const {
+        if (keep(v, start))
+            w.memberReal(name, v);
+    }
+    void real5(const char* name, double v, double start) const {
+        if (keep(v, start))
+            w.memberReal5(name, v);
+    }
+    void text(const char* name, const QString& v) const {
+        if (!compact || !v.isEmpty())
+            w.memberText(name, v);
+    }
+    void rect(const char* name, const SLIDE_RECT& v, const SLIDE_RECT& start) const {
+        if (!compact || !sameRect(v, start))
+            writeRect(w, name, v);
+    }
+};
+
+void writeText(JsonWriter& w, const ProjectText& t, bool compact) {
     const RD_VE_TEXT_PARAM& p = t.TextParam;
+    const ProjectText& s = readerText();
+    const RD_VE_TEXT_PARAM& q = s.TextParam;
+    const Members m{w, compact};
     w.beginObject();
-    w.memberBool("IsEdit", t.bEdit != 0);
-    writeRect(w, "rcTextPos", t.rcPos);
-    w.member("Animation", t.nAnimation);
-    w.member("TextAngle", t.nAngle);
-    w.member("TextType", p.nType);
-    w.memberReal5("MotionTime", p.dbMotionTime);
-    w.memberReal5("DelayTime", p.dbDelayTime);
-    w.memberReal5("Duration", p.dbDuration);
-    w.memberText("Text", fixedText(p.szText, 1024));
-    w.memberText("FontName", fixedText(p.szFontName, 64));
-    w.memberColour("TextColor", p.clrText);
-    w.member("FontSize", p.nFontSize);
-    w.memberReal5("Transpancy", p.dbTranspancy);
-    w.member("StrokeSize", p.nStrokeSize);
-    w.memberColour("StrokeColor", p.clrStroke);
-    w.member("Shadow", p.nShadow);
-    w.memberColour("ShadowColor", p.clrShadow);
-    w.member("TextAlignment", p.nAlignment);
-    w.member("vertical", p.nVertical);
-    w.member("Bold", p.nBold);
-    w.member("Italic", p.nItalic);
-    w.member("UnderLine", p.nUnderLine);
-    w.member("EnableBkColor", p.nEnableBkColor);
-    w.memberColour("clrBack", p.clrBack);
-    w.memberColour("clrRect", p.clrRect);
-    w.memberReal("BackClrTranspancy", p.dbBackClrTranspancy);
-    w.memberReal("FadeInTime", p.dbFadeInTime);
-    w.memberReal("FadeOutTime", p.dbFadeOutTime);
+    m.flag("IsEdit", t.bEdit != 0, s.bEdit != 0);
+    m.rect("rcTextPos", t.rcPos, s.rcPos);
+    m.integer("Animation", t.nAnimation, s.nAnimation);
+    m.integer("TextAngle", t.nAngle, s.nAngle);
+    m.integer("TextType", p.nType, q.nType);
+    m.real5("MotionTime", p.dbMotionTime, q.dbMotionTime);
+    m.real5("DelayTime", p.dbDelayTime, q.dbDelayTime);
+    m.real5("Duration", p.dbDuration, q.dbDuration);
+    m.text("Text", fixedText(p.szText, 1024));
+    m.text("FontName", fixedText(p.szFontName, 64));
+    m.colour("TextColor", p.clrText, q.clrText);
+    m.integer("FontSize", p.nFontSize, q.nFontSize);
+    m.real5("Transpancy", p.dbTranspancy, q.dbTranspancy);
+    m.integer("StrokeSize", p.nStrokeSize, q.nStrokeSize);
+    m.colour("StrokeColor", p.clrStroke, q.clrStroke);
+    m.integer("Shadow", p.nShadow, q.nShadow);
+    m.colour("ShadowColor", p.clrShadow, q.clrShadow);
+    m.integer("TextAlignment", p.nAlignment, q.nAlignment);
+    m.integer("vertical", p.nVertical, q.nVertical);
+    m.integer("Bold", p.nBold, q.nBold);
+    m.integer("Italic", p.nItalic, q.nItalic);
+    m.integer("UnderLine", p.nUnderLine, q.nUnderLine);
+    m.integer("EnableBkColor", p.nEnableBkColor, q.nEnableBkColor);
+    m.colour("clrBack", p.clrBack, q.clrBack);
+    m.colour("clrRect", p.clrRect, q.clrRect);
+    m.real("BackClrTranspancy", p.dbBackClrTranspancy, q.dbBackClrTranspancy);
+    m.real("FadeInTime", p.dbFadeInTime, q.dbFadeInTime);
+    m.real("FadeOutTime", p.dbFadeOutTime, q.dbFadeOutTime);
     w.endObject();
 }
 
 void writeItem(JsonWriter& w, const ProjectItem& item, int trackType, const PathFolders& folders,
-               bool packPaths) {
+               bool packPaths, bool compact) {
     const TVideoItem& v = item.video;
     const TAddVideoInfo& a = item.media;
     const TVideoEditInfo& e = item.edit;
+    const ProjectItem& s = readerItem();
+    const Members m{w, compact};
     w.beginObject();
+    // The members every reader requires, and those whose absence makes a reader look again
+    // (the audio track), stay in every form.
     w.memberText("FilePath", PackMaterialPath(a.strPath, item.fromNet, packPaths, folders));
     w.memberText("MaterialPath", PackMaterialPath(item.materialPath, item.fromNet, packPaths, folders));
-    w.memberText("MaterialCover", PackMaterialPath(v.strCover, item.fromNet, packPaths, folders));
+    m.text("MaterialCover", PackMaterialPath(v.strCover, item.fromNet, packPaths, folders));
     w.memberBool("IsImage", a.bImage != 0);
     w.memberBool("IsAudio", a.bAudio != 0);
     w.member("TotalTime", a.nTotalTime);
-    w.member("Width", a.nWidth);
-    w.member("Height", a.nHeight);
+    m.integer("Width", a.nWidth, s.media.nWidth);
+    m.integer("Height", a.nHeight, s.media.nHeight);
     w.memberBool("HasAudioTrack", a.bHasAudioTrack != 0);
-    w.memberReal("VideoAspect", a.dbAspect);
-    w.memberText("strDisplayText", item.displayText);
-    w.memberText("strMaterialType", item.materialTypeText);
+    m.real("VideoAspect", a.dbAspect, s.media.dbAspect);
+    m.text("strDisplayText", item.displayText);
+    m.text("strMaterialType", item.materialTypeText);
     w.member("FileType", v.nFileType);
     w.member("StartTimeLine", v.nStartTimeLine);
     w.member("EndTimeLine", v.nEndTimeLine);
     w.member("StartCutTime", v.nStartCutTime);
     w.member("EndCutTime", v.nEndCutTime != 0 ? v.nEndCutTime : v.nEndTimeLine - v.nStartTimeLine);
-    w.memberBool("IsEdit", e.bEdit != 0);
+    m.flag("IsEdit", e.bEdit != 0, s.edit.bEdit != 0);
     w.member("MaterialType", item.materialType);
-    w.memberText("ReverseFile", e.strReverseFile);
-    w.member("Angle", e.nAngle);
-    w.member("bkType", e.nBkType);
-    w.member("bkColor", e.nBkColor);
-    w.memberText("bkImage", e.strBKImage);
-    w.member("AudioEffect", e.nAudioEffect);
-    w.member("AudioEQType", e.nAudioEQType);
+    m.text("ReverseFile", e.strReverseFile);
+    m.integer("Angle", e.nAngle, s.edit.nAngle);
+    m.integer("bkType", e.nBkType, s.edit.nBkType);
+    m.integer("bkColor", e.nBkColor, s.edit.nBkColor);
+    m.text("bkImage", e.strBKImage);
+    m.integer("AudioEffect", e.nAudioEffect, s.edit.nAudioEffect);
+    m.integer("AudioEQType", e.nAudioEQType, s.edit.nAudioEQType);
     // A preset is found again by its name: the list's order follows the preset folder.
     if (e.nAudioEQType >= 2 && !item.eqPresetName.isEmpty())
         w.memberText("AudioEQName", item.eqPresetName);
     static const char* const kBands[10] = {"Custom31",   "Custom63",   "Custom125",  "Custom250",
                                            "Custom500",  "Custom1000", "Custom2000", "Custom4000",
                                            "Custom8000", "Custom16000"};
-    w.key("AudioEQData");
-    w.beginObject();
-    for (int i = 0; i < 10; ++i)
-        w.member(kBands[i],
-                 RoundHalfEven(static_cast<long double>(i < item.eqGains.size() ? item.eqGains[i] : 0.0f) *
-                               100.0L));
-    w.endObject();
-    w.memberBool("UseNsLevel", e.bUseNsLevel != 0);
-    w.member("AudioNsLevel", e.nAudioNsLevel);
-    w.memberBool("HFlip", e.bHFlip != 0);
-    w.memberBool("VFlip", e.bVFlip != 0);
-    w.memberBool("ReversePlay", e.bReversePlay != 0);
-    w.memberBool("Mute", e.bMute != 0);
-    w.memberBool("SplitAudio", e.bSplitAudio != 0);
-    w.member("Brightness", e.nBrightness);
-    w.member("Saturation", e.nSaturation);
-    w.member("Contrast", e.nContrast);
-    w.member("WhiteBalance", e.nWhiteBalance);
-    w.member("Sharp", e.nSharp);
-    w.member("Vignette", e.nVignette);
-    w.member("MediaBlend", e.nMediaBlend);
-    w.memberText("MediaMask", PackNetAndProgram(e.strMediaMask, folders));
+    int64_t bands[10];
+    bool flat = true;
+    for (int i = 0; i < 10; ++i) {
+        bands[i] = RoundHalfEven(static_cast<long double>(i < item.eqGains.size() ? item.eqGains[i] : 0.0f) *
+                                 100.0L);
+        flat = flat && bands[i] == 0;
+    }
+    // A reader starts from no gain in every band.
+    if (!compact || !flat) {
+        w.key("AudioEQData");
+        w.beginObject();
+        for (int i = 0; i < 10; ++i)
+            w.member(kBands[i], bands[i]);
+        w.endObject();
+    }
+    m.flag("UseNsLevel", e.bUseNsLevel != 0, s.edit.bUseNsLevel != 0);
+    m.integer("AudioNsLevel", e.nAudioNsLevel, s.edit.nAudioNsLevel);
+    m.flag("HFlip", e.bHFlip != 0, s.edit.bHFlip != 0);
+    m.flag("VFlip", e.bVFlip != 0, s.edit.bVFlip != 0);
+    m.flag("ReversePlay", e.bReversePlay != 0, s.edit.bReversePlay != 0);
+    m.flag("Mute", e.bMute != 0, s.edit.bMute != 0);
+    m.flag("SplitAudio", e.bSplitAudio != 0, s.edit.bSplitAudio != 0);
+    m.integer("Brightness", e.nBrightness, s.edit.nBrightness);
+    m.integer("Saturation", e.nSaturation, s.edit.nSaturation);
+    m.integer("Contrast", e.nContrast, s.edit.nContrast);
+    m.integer("WhiteBalance", e.nWhiteBalance, s.edit.nWhiteBalance);
+    m.integer("Sharp", e.nSharp, s.edit.nSharp);
+    m.integer("Vignette", e.nVignette, s.edit.nVignette);
+    m.integer("MediaBlend", e.nMediaBlend, s.edit.nMediaBlend);
+    m.text("MediaMask", PackNetAndProgram(e.strMediaMask, folders));
     const bool clipTrack = trackType == kTypeVideo || trackType == kTypePictureInVideo;
     const bool keyTrack = clipTrack || trackType == kTypeAnimation;
     if (clipTrack) {
@@ -165,20 +232,20 @@ void writeItem(JsonWriter& w, const ProjectItem& item, int trackType, const Path
         w.member("AlphaUpper", c.nAlphaUpper);
         w.member("EdgeSize", c.nEdgeSize);
     }
-    w.member("BeautyBlur", e.nBeautyBlur);
-    w.member("BeautyBright", e.nBeautyBright);
-    w.member("BeautyTone", e.nBeautyTone);
-    w.member("BeautyThinFace", e.nBeautyThinFace);
-    w.member("BeautyBigEye", e.nBeautyBigEye);
-    w.member("CutStartTime", e.nCutStartTime);
-    w.member("CutEndTime", e.nCutEndTime);
-    w.memberReal5("FadeIn", e.fFadeIn);
-    w.memberReal5("FadeOut", e.fFadeOut);
-    w.memberReal5("Volume", e.fVolume);
-    w.memberReal5("Speed", e.fSpeed);
-    w.memberReal5("VideoTransparency", e.fTransparency);
-    writeRect(w, "rcCrop", e.rcCrop);
-    writeRect(w, "rcMediaPos", item.mediaPos);
+    m.integer("BeautyBlur", e.nBeautyBlur, s.edit.nBeautyBlur);
+    m.integer("BeautyBright", e.nBeautyBright, s.edit.nBeautyBright);
+    m.integer("BeautyTone", e.nBeautyTone, s.edit.nBeautyTone);
+    m.integer("BeautyThinFace", e.nBeautyThinFace, s.edit.nBeautyThinFace);
+    m.integer("BeautyBigEye", e.nBeautyBigEye, s.edit.nBeautyBigEye);
+    m.integer("CutStartTime", e.nCutStartTime, s.edit.nCutStartTime);
+    m.integer("CutEndTime", e.nCutEndTime, s.edit.nCutEndTime);
+    m.real5("FadeIn", e.fFadeIn, s.edit.fFadeIn);
+    m.real5("FadeOut", e.fFadeOut, s.edit.fFadeOut);
+    m.real5("Volume", e.fVolume, s.edit.fVolume);
+    m.real5("Speed", e.fSpeed, s.edit.fSpeed);
+    m.real5("VideoTransparency", e.fTransparency, s.edit.fTransparency);
+    m.rect("rcCrop", e.rcCrop, s.edit.rcCrop);
+    m.rect("rcMediaPos", item.mediaPos, s.mediaPos);
     if (item.trans) {
         const ProjectTransition& t = *item.trans;
         w.key("Trans");
@@ -210,7 +277,7 @@ void writeItem(JsonWriter& w, const ProjectItem& item, int trackType, const Path
         w.key("TextParam");
         w.beginArray();
         for (const ProjectText& t : item.texts)
-            writeText(w, t);
+            writeText(w, t, compact);
         w.endArray();
         if (!item.subtitleStyle.isEmpty())
             w.memberText("subtitlestyle", PackNetAndProgram(item.subtitleStyle, folders));
@@ -234,7 +301,9 @@ void writeItem(JsonWriter& w, const ProjectItem& item, int trackType, const Path
 
 } // namespace
 
-QByteArray WriteProjectBytes(const ProjectDocument& doc, const PathFolders& folders, bool packPaths) {
+QByteArray WriteProjectBytes(const ProjectDocument& doc, const PathFolders& folders, bool packPaths,
+                             ProjectForm form) {
+    const bool compact = form == ProjectForm::Compact;
     const ProjectSettings& s = doc.settings;
     JsonWriter w;
     w.beginObject();
@@ -294,7 +363,7 @@ QByteArray WriteProjectBytes(const ProjectDocument& doc, const PathFolders& fold
         w.key("MaterialList");
         w.beginArray();
         for (const ProjectItem& item : t.items)
-            writeItem(w, item, t.type, folders, packPaths);
+            writeItem(w, item, t.type, folders, packPaths, compact);
         w.endArray();
         w.endObject();
     }

@@ -7,7 +7,6 @@
 #include "timeline/ImageVideo.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,28 +211,19 @@ void TThreadApplyToAllSubtitle::run() {
         change.text = Restyled(in.text0, m_template, m_animation, m_angle, m_cx, m_cy, m_template.nFontSize);
         // The two pictures, rendered here by the one size rule of text pictures; the GUI thread
         // only swaps them in.
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-                              QStringLiteral("_%1_%2").arg(i).arg(change.text.TextParam.nIndex);
         const QRectF rect = tx::TextRectOf(change.text.rcPos);
         QDir().mkpath(m_job.folder);
-        const QString small = QDir(m_job.folder).filePath(stamp + QStringLiteral(".png"));
-        const QString big = QDir(m_job.folder).filePath(stamp + QStringLiteral("_big.png"));
-        if (!m_job.windowSize.isEmpty() &&
-            WriteImageWhole(small,
-                            textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.windowSize,
-                                                         change.text.nAngle),
-                            "PNG"))
-            change.text.strSaveImg = small;
-        else
-            change.text.strSaveImg.clear();
-        if (!m_job.fullSize.isEmpty() &&
-            WriteImageWhole(
-                big,
-                textctrl::RenderTextForFrame(change.text.TextParam, rect, m_job.fullSize, change.text.nAngle),
-                "PNG"))
-            change.text.strSaveImg_FullScreen = big;
-        else
-            change.text.strSaveImg_FullScreen.clear();
+        auto drawAt = [&](QSize frame, bool big) -> QString {
+            if (frame.isEmpty())
+                return QString();
+            const QString file = tx::NewTextPictureName(m_job.folder, change.text.TextParam.nIndex, big);
+            return WriteScratchPicture(file, textctrl::RenderTextForFrame(change.text.TextParam, rect, frame,
+                                                                          change.text.nAngle))
+                       ? file
+                       : QString();
+        };
+        change.text.strSaveImg = drawAt(m_job.windowSize, false);
+        change.text.strSaveImg_FullScreen = drawAt(m_job.fullSize, true);
         emit itemDone(change, (i * 100.0 + 100.0) / count, TextParamText(in.text0.TextParam));
     }
     emit finishedAll();

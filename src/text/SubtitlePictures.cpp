@@ -32,7 +32,7 @@ void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
         const QImage img = textctrl::RenderTextForFrame(p.drawn.TextParam, tx::TextRectOf(p.drawn.rcPos),
                                                         frame, p.drawn.nAngle);
         const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
-        return WriteImageWhole(file, img, "PNG") ? file : QString();
+        return WriteScratchPicture(file, img) ? file : QString();
     };
     p.small = drawAt(sizes.window, false);
     p.big = p.small.isEmpty() ? QString() : drawAt(sizes.full, true);

@@ -4,8 +4,10 @@
 #include "core/MemIniFile.h"
 #include "support/FullDiskTable.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,4 +141,38 @@ TEST(WholeFileWriter, TheSettingsFileReportsAFullDiskAndKeepsTheOldFile) {
                                             "a value of some length");
                         return ini.updateFile();
                     }});
+}
+
+// A drawn text's picture in the program's temporary folder: a PNG that reads back with every
+// pixel of the picture (text pictures have soft, partly transparent edges); a name already taken
+// is refused and that file left alone; a full disk leaves no file and says so.
+TEST(WholeFileWriter, AScratchPictureReadsBackPixelForPixelAndFailsLeavingNothing) {
+    QImage picture(97, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int a = (x * 7 + y * 13) % 256;
+            picture.setPixelColor(x, y, QColor((x * 5) % 256, (y * 11) % 256, (x + y) % 256, a));
+        }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("text_1_0.png");
+    ASSERT_TRUE(WriteScratchPicture(path, picture).ok);
+    QImage back(path);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture);
+
+    const QByteArray before = readAll(path);
+    const FileWriteOutcome taken = WriteScratchPicture(path, QImage(4, 4, QImage::Format_ARGB32));
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(readAll(path), before);
+
+    EXPECT_FALSE(WriteScratchPicture(dir.filePath("nothing.png"), QImage()).ok);
+    FileWriteOutcome full;
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.set());
+        full = WriteScratchPicture(dir.filePath("text_2_0.png"), picture);
+    }
+    EXPECT_FALSE(full.ok);
+    EXPECT_TRUE(full.diskFull()) << full.error.toStdString();
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"text_1_0.png"}));
 }

@@ -1,6 +1,7 @@
 // Drafts: the worker's atomic write, Info.ini, the ticks of the draft timer.
 #include "project/DraftSaver.h"
 #include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
 #include "support/QtTestApp.h"
 
 #include <QDir>
@@ -164,4 +165,52 @@ TEST(DraftSaver, TicksLeaveOneDraftAndATickWhileTheWorkerRunsWritesNothing) {
     EXPECT_EQ(done, 2);
     EXPECT_EQ(draftsIn(f.dir()), QStringList{"20240301_091532.pve"});
     EXPECT_EQ(current, f.dir() + "20240301_091532.pve");
+}
+
+// The draft of a project of many subtitles grows with their words, not with every member of every
+// item: written compact, it holds a small share of the full form's bytes for each subtitle, and it
+// opens with every subtitle and its words.
+TEST(DraftSaver, TheDraftOfManySubtitlesIsCompactAndOpensWhole) {
+    DraftFolder f;
+    pj::DraftJob job = f.job(kFirst);
+    pj::ProjectTrack subtitles;
+    subtitles.type = pj::kTypeTextAudio;
+    constexpr int kCues = 500;
+    for (int i = 0; i < kCues; ++i) {
+        pj::ProjectItem cue;
+        cue.materialType = pj::kTypeText;
+        cue.media.strPath = f.root.filePath("style.json");
+        cue.materialPath = cue.media.strPath;
+        cue.materialTypeText = QStringLiteral("sub");
+        cue.video.nStartTimeLine = int64_t(i) * 2000000;
+        cue.video.nEndTimeLine = cue.video.nStartTimeLine + 1500000;
+        pj::ProjectText text;
+        SetTextParamText(text.TextParam, QStringLiteral("words of cue %1").arg(i));
+        std::copy_n(u"Sans", 4, text.TextParam.szFontName);
+        text.TextParam.nFontSize = 36;
+        text.TextParam.clrText = 0xFFFFFF;
+        text.TextParam.nStrokeSize = 2;
+        text.rcPos = {0.1f, 0.85f, 0.9f, 0.95f};
+        cue.texts = {text};
+        subtitles.items << cue;
+    }
+    job.doc.tracks << subtitles;
+    const pj::DraftOutcome draft = pj::WriteDraft(job);
+    ASSERT_TRUE(draft.ok) << draft.error.toStdString();
+    const qint64 full = pj::WriteProjectBytes(job.doc, pj::PathFolders{}, false).size();
+    const qint64 written = QFileInfo(draft.draftFile).size();
+    EXPECT_LT(written * 2, full) << written << " bytes against " << full << " in the full form";
+    const pj::LoadResult loaded = pj::ReadProjectFile(draft.draftFile, {});
+    ASSERT_EQ(loaded.status, pj::LoadStatus::Loaded);
+    int cues = 0;
+    for (const pj::ProjectTrack& t : loaded.doc.tracks)
+        if (t.type == pj::kTypeTextAudio)
+            for (const pj::ProjectItem& item : t.items) {
+                ASSERT_EQ(item.texts.size(), 1);
+                EXPECT_EQ(TextParamText(item.texts[0].TextParam),
+                          QStringLiteral("words of cue %1").arg(cues));
+                EXPECT_EQ(item.texts[0].TextParam.nFontSize, 36);
+                ++cues;
+            }
+    EXPECT_EQ(cues, kCues);
 }

@@ -481,3 +481,46 @@ TEST_F(ProjectLoad, ProjectsPastTheSizeLimitsAreRefusedWithAMessage) {
     EXPECT_EQ(int(huge.status), int(LoadStatus::TooLarge));
     EXPECT_TRUE(huge.error.contains("MB")) << huge.error.toStdString();
 }
+
+// The compact form (the crash-restore draft) leaves out the members at a reader's starting values
+// and reads back as the full form does: for the sample of every kind (many members set), for items
+// at their starting values, and for one with values beside them (a member of 0 where the reader
+// starts from 1, a cover, a flat equalizer beside a set one).
+TEST_F(ProjectLoad, TheCompactFormReadsBackAsTheFullOne) {
+    ProjectDocument rich = pjtest::sampleProject(root());
+    ProjectDocument plain;
+    ProjectTrack track;
+    track.type = kTypeTextAudio;
+    ProjectItem bare;
+    bare.materialType = kTypeText;
+    bare.media.strPath = root() + "/program/TextStyle/s1.json";
+    bare.materialPath = bare.media.strPath;
+    bare.video.nEndTimeLine = 1500000;
+    bare.texts = {ProjectText()};
+    ProjectItem beside = bare;
+    beside.video.nStartTimeLine = 2000000;
+    beside.video.nEndTimeLine = 3500000;
+    beside.edit.fVolume = 0;
+    beside.edit.fTransparency = 0;
+    beside.edit.nAudioNsLevel = 0;
+    beside.edit.bKeepAspect = 0;
+    beside.eqGains = QVector<float>(32, 0.0f);
+    beside.eqGains[3] = 0.5f;
+    beside.texts[0].TextParam.dbTranspancy = 0;
+    beside.texts[0].rcPos = {0, 0, 0, 0.5f};
+    track.items = {bare, beside};
+    plain.tracks = {track};
+    for (const ProjectDocument* d : {&rich, &plain}) {
+        SCOPED_TRACE(d == &rich ? "every kind" : "starting values and beside them");
+        touchAll(*d);
+        const QByteArray full = WriteProjectBytes(*d, folders(), false);
+        const QByteArray compact = WriteProjectBytes(*d, folders(), false, ProjectForm::Compact);
+        EXPECT_LT(compact.size(), full.size());
+        const LoadResult fromFull = ReadProjectFile(writeFile(full, "proj/full.pve"), env());
+        const LoadResult fromCompact = ReadProjectFile(writeFile(compact, "proj/compact.pve"), env());
+        ASSERT_EQ(fromFull.status, LoadStatus::Loaded);
+        ASSERT_EQ(fromCompact.status, LoadStatus::Loaded);
+        EXPECT_EQ(QString::fromLatin1(WriteProjectBytes(fromCompact.doc, folders(), false)).toStdString(),
+                  QString::fromLatin1(WriteProjectBytes(fromFull.doc, folders(), false)).toStdString());
+    }
+}

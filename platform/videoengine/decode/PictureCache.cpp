@@ -27,6 +27,9 @@ std::list<CachedPicture> g_recent;
 std::unordered_map<std::string, std::list<CachedPicture>::iterator> g_index;
 size_t g_bytes = 0;
 size_t g_budget = kPictureCacheBudget;
+// Pictures decoded only to check a new caption's file are kept while the cache holds less than
+// this share of its bound.
+constexpr size_t kCheckedShare = 4;
 
 size_t bytesOf(const Picture& p) {
     return p.bgra.size() + sizeof(Picture);
@@ -144,11 +147,14 @@ bool pictureReadable(const std::string& path) {
     std::shared_ptr<const Picture> picture = decodePicture(path);
     if (!picture)
         return false;
-    // Kept behind every picture shown: the first to go when room is needed, and not kept at all
-    // when the cache is full.
+    // Kept behind every picture shown: the first to go when room is needed, and only while such
+    // pictures fill less than a quarter of the bound. An import makes a caption for each of
+    // thousands of subtitles, few of which are shown soon; holding all their pictures up to the
+    // bound added that much to the memory an import needs.
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    if (!g_index.count(path)) {
-        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytesOf(*picture), picture});
+    const size_t bytes = bytesOf(*picture);
+    if (!g_index.count(path) && g_bytes + bytes <= g_budget / kCheckedShare) {
+        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytes, picture});
         g_index.emplace(path, std::prev(g_recent.end()));
         g_bytes += g_recent.back().bytes;
         trimLocked();

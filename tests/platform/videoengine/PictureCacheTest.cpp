@@ -133,3 +133,24 @@ TEST(PictureCacheTest, PicturesCheckedForNewCaptionsNeverPushOutThoseShown) {
     EXPECT_FALSE(rdVECreateCaption(vv, missing.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
     ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
 }
+
+// Thousands of captions made at once (a subtitle import) keep only a quarter of the bound of the
+// pictures decoded to check them; the pictures shown may still fill the whole bound.
+TEST(PictureCacheTest, PicturesCheckedForNewCaptionsFillAtMostAQuarterOfTheBound) {
+    vetest::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i) {
+        files.push_back(dir.file("q" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(makePicture(files.back(), 100, 50, "purple"));
+    }
+    BudgetScope scope(8 * kPictureBytes + 4096);
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    for (const std::string& f : files)
+        ASSERT_TRUE(rdVECreateCaption(vv, f.c_str(), 0, 1000000, SLIDE_RECT{0, 0.8f, 1, 1}));
+    EXPECT_GE(ve::pictureCacheSize(), 1) << "a few are kept for the first frames";
+    EXPECT_LE(ve::pictureCacheBytes(), ve::pictureCacheBudget() / 4);
+    for (const std::string& f : files)
+        ASSERT_TRUE(ve::loadPicture(f));
+    EXPECT_EQ(ve::pictureCacheSize(), 8) << "the pictures shown fill the whole bound";
+    ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+}
