@@ -1,17 +1,25 @@
 // Export cost on camera-like footage (see BenchFootage.h): a 1080p30 main clip with its sound, a
 // 720p picture-in-picture clip, a music track and a caption fading in and out over the first 10 s,
 // exported to H.264 veryfast at 6 Mbit/s with AAC. Beside it, pinned to the same cores, two ffmpeg
-// command lines with the same encoder settings: the same composition with its filters, and the
-// unavoidable work alone (decoding the main clip, the picture in picture and the music, encoding the
-// main clip). Prints wall time, CPU time (user + system), peak memory and the fresh pages the system
-// handed out per picture (an export that reuses its buffers takes few) of each, and the goals:
-// the engine's CPU at most 1.1x the unavoidable work's, its peak memory no higher than the command
-// line's. Exits with 1 when the engine's export failed or wrote fewer frames than the film has.
+// command lines with the same encoder settings (the engine's key frame every 2 s included): the
+// same composition with its filters, and the unavoidable work alone (decoding the main clip, the
+// picture in picture and the music, encoding the main clip). Prints wall time, CPU time (user +
+// system of the whole process) and peak memory of each, the fresh pages the system handed out per
+// picture (an export that reuses its buffers takes few), and the goals: the engine's CPU at most
+// 1.1x the unavoidable work's, its peak memory no higher than the command line's.
+//
+// On a shared machine every process's time is inflated by the others' load alike, so the engine
+// and the unavoidable work run one after the other in pairs, and the ratio is taken per pair:
+// VANTELO_BENCH_EXPORT_ROUNDS pairs (default 1, at most 9; with more than one, an unmeasured
+// warm-up pair runs first), their median and spread, and the load average before and after.
+// Exits with 1 when the engine's export failed or wrote fewer frames or no sound, or when a command
+// line failed or wrote fewer frames: a run that measured nothing.
 // VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s); VANTELO_BENCH_CPUS the cores
-// (default "0,1"; "all" leaves the affinity alone); VANTELO_BENCH_EXPORT_ROUNDS repeats the three
-// runs in turn and prints medians (default 1). VANTELO_BENCH_FOOTAGE names a folder where the footage
-// is made once and reused by later runs of the same length, and VANTELO_BENCH_ENGINE_ONLY=1 runs
-// the engine's export alone (the same work, no command-line runs).
+// (default "0,1"; "all" leaves the affinity alone); VANTELO_BENCH_EXPORT_COMPOSITION=0 leaves out
+// the whole composition's command line (and so the memory goal). VANTELO_BENCH_FOOTAGE names a
+// folder where the footage is made once and reused by later runs of the same length, and
+// VANTELO_BENCH_ENGINE_ONLY=1 runs the engine's export alone (the same work, no command-line runs;
+// for a profiler).
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
@@ -72,6 +80,16 @@ std::string pinTo(const char* list) {
     return "cores " + text;
 }
 
+// The machine's load average over 1, 5 and 15 minutes.
+std::string loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    snprintf(text, sizeof text, "%.1f %.1f %.1f", load[0], load[1], load[2]);
+    return text;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -130,8 +148,12 @@ int main() {
     const int64_t end = int64_t(seconds) * 1000000;
     const int captionSeconds = std::min(seconds, 10);
     const int frames = seconds * 30;
-    const std::vector<std::string> videoSettings = {"-c:v",  "libx264", "-preset", "veryfast", "-b:v",
-                                                    "6000k", "-r",      "30",      "-pix_fmt", "yuv420p"};
+    // The engine's export puts a key frame every 2 s (60 pictures here); x264's own default of 250
+    // costs less to encode, so the command lines are given the engine's.
+    const std::string keyInterval = "60";
+    const std::vector<std::string> videoSettings = {"-c:v", "libx264", "-preset",  "veryfast",
+                                                    "-b:v", "6000k",   "-g",       keyInterval,
+                                                    "-r",   "30",      "-pix_fmt", "yuv420p"};
     const std::vector<std::string> audioSettings = {"-c:a", "aac",   "-b:a", "128k",
                                                     "-ar",  "44100", "-ac",  "2"};
     const float* pr = vebench::kPipRect;
@@ -194,6 +216,8 @@ int main() {
                                                   "veryfast",
                                                   "-b:v",
                                                   "6000k",
+                                                  "-g",
+                                                  keyInterval,
                                                   dir.file("alone.mp4"),
                                                   "-map",
                                                   "1:v",
@@ -205,9 +229,7 @@ int main() {
                                                   "null",
                                                   "-"};
 
-    Figures engine, commandLine, limit;
-    bool engineFailed = false;
-    for (int round = 0; round < rounds; ++round) {
+    const auto exportOnce = [&](Figures& figures) {
         HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
         HSCENE scene = rdVECreateScene(0, end);
         rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, mainClip.c_str()), 3);
@@ -223,6 +245,7 @@ int main() {
         rdVEAddCaption(vv, 0, text);
         rdVEAddAudioMedia(vv, music.c_str(), 0.8, 0, 0, 0, 0);
         const std::string engineOut = dir.file("engine.mp4");
+        remove(engineOut.c_str());
         rdVESetFrameSize(vv, 1920, 1080);
         rdVESetOutPath(vv, engineOut.c_str());
         rdVESetVideoCodec(vv, "libx264");
@@ -237,40 +260,84 @@ int main() {
         const Clock::time_point engineStart = Clock::now();
         const int32_t result = rdVEEditMedia(vv);
         const double engineSeconds = secondsSince(engineStart);
+        const double engineCpu = ownCpuSeconds() - cpuBefore;
         rdVEVirtualVideoDestory(vv);
-        engine.add(engineSeconds, ownCpuSeconds() - cpuBefore, vebench::ownPeakKb(),
-                   ownMinorFaults() - faultsBefore, frames, result == VE_RESULT_OK);
         const vetest::OutputInfo written = vetest::probeOutput(engineOut);
-        if (result != VE_RESULT_OK || written.videoFrames < frames || !written.hasAudio) {
+        const bool ok = result == VE_RESULT_OK && written.videoFrames >= frames && written.hasAudio;
+        if (!ok)
             printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
                    written.hasAudio ? "" : ", no sound");
-            engineFailed = true;
-        }
-        if (engineOnly)
-            continue;
-        const vebench::RunResult whole = vebench::runFfmpegTimed(cli);
-        commandLine.add(whole.seconds, whole.cpuSeconds, whole.peakKb, whole.minorFaults, frames, whole.ok);
-        const vebench::RunResult alone = vebench::runFfmpegTimed(unavoidable);
-        limit.add(alone.seconds, alone.cpuSeconds, alone.peakKb, alone.minorFaults, frames, alone.ok);
-    }
+        figures.add(engineSeconds, engineCpu, vebench::ownPeakKb(), ownMinorFaults() - faultsBefore, frames,
+                    ok);
+    };
+    // A command line's run; it measured nothing unless its file holds every picture.
+    const auto commandOnce = [&](Figures& figures, const std::vector<std::string>& args,
+                                 const std::string& out, const char* name) {
+        remove(out.c_str());
+        const vebench::RunResult run = vebench::runFfmpegTimed(args);
+        const int written = vetest::probeOutput(out).videoFrames;
+        const bool ok = run.ok && written >= frames;
+        if (!ok)
+            printf("  FAILED: %s wrote %d of %d frames\n", name, written, frames);
+        figures.add(run.seconds, run.cpuSeconds, run.peakKb, run.minorFaults, frames, ok);
+    };
 
+    const bool composition =
+        !getenv("VANTELO_BENCH_EXPORT_COMPOSITION") || atoi(getenv("VANTELO_BENCH_EXPORT_COMPOSITION")) != 0;
     printf(
         "export %d s of camera-like 1080p30 footage (main clip with sound, 720p picture in picture, music, "
-        "caption for %d s) to H.264 veryfast 6 Mbit/s + AAC on %s, %s of %d round%s:\n",
-        seconds, captionSeconds, cores.c_str(), rounds > 1 ? "medians" : "figures", rounds,
-        rounds > 1 ? "s" : "");
+        "caption for %d s) to H.264 veryfast 6 Mbit/s + AAC on %s, %d round%s%s; load average %s\n",
+        seconds, captionSeconds, cores.c_str(), rounds, rounds > 1 ? "s" : "",
+        rounds > 1 ? " after a warm-up" : "", loadAverage().c_str());
+    fflush(stdout);
+    if (rounds > 1) {
+        // Caches, the libraries' first use, the CPU's clocks: unmeasured.
+        Figures warmEngine, warmLimit;
+        exportOnce(warmEngine);
+        if (!engineOnly)
+            commandOnce(warmLimit, unavoidable, dir.file("alone.mp4"), "the unavoidable work");
+    }
+    Figures engine, commandLine, limit;
+    std::vector<double> cpuRatios, wallRatios;
+    for (int round = 0; round < rounds; ++round) {
+        exportOnce(engine);
+        if (engineOnly)
+            continue;
+        commandOnce(limit, unavoidable, dir.file("alone.mp4"), "the unavoidable work");
+        cpuRatios.push_back(engine.cpu.back() / limit.cpu.back());
+        wallRatios.push_back(engine.wall.back() / limit.wall.back());
+        printf(
+            "  pair %d: engine CPU %.1f s, wall %.1f s; unavoidable work CPU %.1f s, wall %.1f s; CPU %.2fx, "
+            "wall %.2fx; load average %s\n",
+            round + 1, engine.cpu.back(), engine.wall.back(), limit.cpu.back(), limit.wall.back(),
+            cpuRatios.back(), wallRatios.back(), loadAverage().c_str());
+        fflush(stdout);
+        if (composition)
+            commandOnce(commandLine, cli, dir.file("cli.mp4"), "the whole composition's command line");
+    }
+
+    printf("%s:\n", rounds > 1 ? "medians" : "figures");
     engine.print("engine", frames);
     if (engineOnly)
-        return engineFailed ? 1 : 0;
-    commandLine.print("ffmpeg, whole composition", frames);
+        return engine.failed ? 1 : 0;
+    if (composition)
+        commandLine.print("ffmpeg, whole composition", frames);
     limit.print("ffmpeg, unavoidable work", frames);
-    const double cpuRatio = median(engine.cpu) / median(limit.cpu);
-    const double peakRatio = median(engine.peakMb) / median(commandLine.peakMb);
-    printf("  engine CPU / unavoidable work's: %.2fx (goal at most 1.10x)%s\n", cpuRatio,
+    const double cpuRatio = median(cpuRatios);
+    printf("  engine CPU / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx (goal at most 1.10x)%s\n",
+           cpuRatio, *std::min_element(cpuRatios.begin(), cpuRatios.end()),
+           *std::max_element(cpuRatios.begin(), cpuRatios.end()),
            cpuRatio <= 1.10 ? "  reached" : "  NOT reached");
-    printf("  engine peak memory / whole command line's: %.2fx (goal at most 1.00x)%s\n", peakRatio,
-           peakRatio <= 1.0 ? "  reached" : "  NOT reached");
-    printf("  wall: engine %.2fx the command line's speed, %.2fx the unavoidable work's\n",
-           median(commandLine.wall) / median(engine.wall), median(limit.wall) / median(engine.wall));
-    return engineFailed ? 1 : 0;
+    printf("  engine wall / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx\n", median(wallRatios),
+           *std::min_element(wallRatios.begin(), wallRatios.end()),
+           *std::max_element(wallRatios.begin(), wallRatios.end()));
+    if (composition) {
+        const double peakRatio = median(engine.peakMb) / median(commandLine.peakMb);
+        printf("  engine peak memory / whole command line's: %.2fx (goal at most 1.00x)%s\n", peakRatio,
+               peakRatio <= 1.0 ? "  reached" : "  NOT reached");
+        printf("  wall: engine %.2fx the whole command line's speed\n",
+               median(commandLine.wall) / median(engine.wall));
+    }
+    printf("  load average at the end %s\n", loadAverage().c_str());
+    return engine.failed || limit.failed || commandLine.failed ? 1 : 0;
 }
