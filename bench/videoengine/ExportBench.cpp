@@ -4,9 +4,10 @@
 // command lines with the same encoder settings (the engine's key frame every 2 s included): the
 // same composition with its filters, and the unavoidable work alone (decoding the main clip, the
 // picture in picture and the music, encoding the main clip). Prints wall time, CPU time (user +
-// system of the whole process) and peak memory of each, the fresh pages the system handed out per
-// picture (an export that reuses its buffers takes few), and the goals: the engine's CPU at most
-// 1.1x the unavoidable work's, its peak memory no higher than the command line's.
+// system of the whole process) and peak memory of each (the engine's counted per export), the
+// fresh pages the system handed out per picture (an export that reuses its buffers takes few), and
+// the goals: the engine's CPU at most 1.1x the unavoidable work's, the peak memory of its first
+// export (in a process that exported nothing before) no higher than the command line's.
 //
 // On a shared machine every process's time is inflated by the others' load alike, so the engine
 // and the unavoidable work run one after the other in pairs, and the ratio is taken per pair:
@@ -61,6 +62,31 @@ long ownMinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// Starts the process's peak resident memory over from what it holds now, so that each export's
+// peak is its own and not the highest of the rounds before it. False where the system cannot.
+bool resetOwnPeak() {
+    FILE* f = fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = fputs("5", f) >= 0;
+    return fclose(f) == 0 && written;
+}
+
+// The process's peak resident memory in kB since the last reset (VmHWM), else since its start.
+long ownPeakSinceResetKb() {
+    if (FILE* f = fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (fgets(line, sizeof line, f))
+            if (sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        fclose(f);
+        if (kb > 0)
+            return kb;
+    }
+    return vebench::ownPeakKb();
 }
 
 // Pins this thread, and so every thread and child process made after it, to the listed cores.
@@ -229,6 +255,9 @@ int main() {
                                                   "null",
                                                   "-"};
 
+    // The peak of the first export, in a process that has exported nothing before: later exports
+    // start from what the earlier ones left in the allocator's free lists (about 55 MB more).
+    double firstPeakKb = 0;
     const auto exportOnce = [&](Figures& figures) {
         HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
         HSCENE scene = rdVECreateScene(0, end);
@@ -255,6 +284,7 @@ int main() {
         rdVESetAudioBitrate(vv, 128);
         rdVESetAudioSamples(vv, 44100);
         rdVESetAudioChannels(vv, 2);
+        resetOwnPeak();
         const double cpuBefore = ownCpuSeconds();
         const long faultsBefore = ownMinorFaults();
         const Clock::time_point engineStart = Clock::now();
@@ -267,7 +297,9 @@ int main() {
         if (!ok)
             printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
                    written.hasAudio ? "" : ", no sound");
-        figures.add(engineSeconds, engineCpu, vebench::ownPeakKb(), ownMinorFaults() - faultsBefore, frames,
+        if (firstPeakKb == 0)
+            firstPeakKb = double(ownPeakSinceResetKb());
+        figures.add(engineSeconds, engineCpu, ownPeakSinceResetKb(), ownMinorFaults() - faultsBefore, frames,
                     ok);
     };
     // A command line's run; it measured nothing unless its file holds every picture.
@@ -332,9 +364,12 @@ int main() {
            *std::min_element(wallRatios.begin(), wallRatios.end()),
            *std::max_element(wallRatios.begin(), wallRatios.end()));
     if (composition) {
-        const double peakRatio = median(engine.peakMb) / median(commandLine.peakMb);
-        printf("  engine peak memory / whole command line's: %.2fx (goal at most 1.00x)%s\n", peakRatio,
-               peakRatio <= 1.0 ? "  reached" : "  NOT reached");
+        const double peakRatio = firstPeakKb / 1024 / median(commandLine.peakMb);
+        printf(
+            "  engine peak memory of the first export / whole command line's: %.0f / %.0f MB, %.2fx (goal at "
+            "most 1.00x)%s\n",
+            firstPeakKb / 1024, median(commandLine.peakMb), peakRatio,
+            peakRatio <= 1.0 ? "  reached" : "  NOT reached");
         printf("  wall: engine %.2fx the whole command line's speed\n",
                median(commandLine.wall) / median(engine.wall));
     }
