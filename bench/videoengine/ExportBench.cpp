@@ -13,8 +13,9 @@
 // and the unavoidable work run one after the other in pairs, and the ratio is taken per pair:
 // VANTELO_BENCH_EXPORT_ROUNDS pairs (default 1, at most 9; with more than one, an unmeasured
 // warm-up pair runs first), their median and spread, and the load average before and after.
-// Exits with 1 when the engine's export failed or wrote fewer frames or no sound, or when a command
-// line failed or wrote fewer frames: a run that measured nothing.
+// Exits with 1 when the engine's composition lacks a layer or the music, when its export failed or
+// wrote fewer frames or no sound, or when a command line failed or wrote fewer frames: a run that
+// measured less than it names.
 // VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s); VANTELO_BENCH_CPUS the cores
 // (default "0,1"; "all" leaves the affinity alone); VANTELO_BENCH_EXPORT_COMPOSITION=0 leaves out
 // the whole composition's command line (and so the memory goal). VANTELO_BENCH_FOOTAGE names a
@@ -260,8 +261,11 @@ int main() {
     double firstPeakKb = 0;
     const auto exportOnce = [&](Figures& figures) {
         HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+        // Every layer and sound must be in the composition: an export that could not take one
+        // would measure less work than it names.
         HSCENE scene = rdVECreateScene(0, end);
-        rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, mainClip.c_str()), 3);
+        HMEDIA big = rdVESceneAddMedia(scene, mainClip.c_str());
+        rdVESetMediaDisplayMode(big, 3);
         rdVEAddScene(vv, scene);
         HSCENE pip = rdVECreatePIPScene(0, end);
         HMEDIA small = rdVESceneAddMedia(pip, pipClip.c_str());
@@ -271,8 +275,14 @@ int main() {
         HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, int64_t(captionSeconds) * 1000000,
                                           SLIDE_RECT{cr[0], cr[1], cr[2], cr[3]});
         rdVESetCaptionFadeTime(vv, text, 500000, 500000);
-        rdVEAddCaption(vv, 0, text);
-        rdVEAddAudioMedia(vv, music.c_str(), 0.8, 0, 0, 0, 0);
+        const bool captionAdded = text && rdVEAddCaption(vv, 0, text) == VE_RESULT_OK;
+        HAUDIOMEDIA sound = rdVEAddAudioMedia(vv, music.c_str(), 0.8, 0, 0, 0, 0);
+        const bool composed = big && small && captionAdded && sound;
+        if (!composed)
+            printf("  FAILED: the composition lacks %s\n", !big     ? "the main clip"
+                                                           : !small ? "the picture in picture"
+                                                           : !sound ? "the music"
+                                                                    : "the caption");
         const std::string engineOut = dir.file("engine.mp4");
         remove(engineOut.c_str());
         rdVESetFrameSize(vv, 1920, 1080);
@@ -293,8 +303,9 @@ int main() {
         const double engineCpu = ownCpuSeconds() - cpuBefore;
         rdVEVirtualVideoDestory(vv);
         const vetest::OutputInfo written = vetest::probeOutput(engineOut);
-        const bool ok = result == VE_RESULT_OK && written.videoFrames >= frames && written.hasAudio;
-        if (!ok)
+        const bool whole = result == VE_RESULT_OK && written.videoFrames >= frames && written.hasAudio;
+        const bool ok = composed && whole;
+        if (!whole)
             printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
                    written.hasAudio ? "" : ", no sound");
         if (firstPeakKb == 0)
