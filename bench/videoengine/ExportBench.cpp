@@ -302,16 +302,17 @@ int main() {
         const double engineSeconds = secondsSince(engineStart);
         const double engineCpu = ownCpuSeconds() - cpuBefore;
         rdVEVirtualVideoDestory(vv);
+        // Taken before the check below, which decodes the written file in this process.
+        const long peakKb = ownPeakSinceResetKb(), faults = ownMinorFaults() - faultsBefore;
+        if (firstPeakKb == 0)
+            firstPeakKb = double(peakKb);
         const vetest::OutputInfo written = vetest::probeOutput(engineOut);
         const bool whole = result == VE_RESULT_OK && written.videoFrames >= frames && written.hasAudio;
         const bool ok = composed && whole;
         if (!whole)
             printf("  FAILED: the engine wrote %d of %d frames%s\n", written.videoFrames, frames,
                    written.hasAudio ? "" : ", no sound");
-        if (firstPeakKb == 0)
-            firstPeakKb = double(ownPeakSinceResetKb());
-        figures.add(engineSeconds, engineCpu, ownPeakSinceResetKb(), ownMinorFaults() - faultsBefore, frames,
-                    ok);
+        figures.add(engineSeconds, engineCpu, double(peakKb), faults, frames, ok);
     };
     // A command line's run; it measured nothing unless its file holds every picture.
     const auto commandOnce = [&](Figures& figures, const std::vector<std::string>& args,
