@@ -12,6 +12,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace textctrl {
 
@@ -61,13 +62,51 @@ struct LinePath {
     int paragraph = 0, end = 0;
 };
 
+// A glyph's outline, kept per thread: the same few faces at the same few sizes draw every cue of
+// a subtitle file, and making an outline (the face's hinting program runs each time) cost as much
+// as a tenth of drawing a cue. Keyed by what makes the outline (face, style, weight, slant, size,
+// hinting), never by the font engine itself, so nothing of the font system outlives it at exit; a
+// thread starts afresh past kKeptGlyphs.
+const QPainterPath& glyphOutline(const QRawFont& raw, quint32 glyph) {
+    struct Key {
+        QString family, style;
+        int weight, slant, hinting;
+        qreal pixels;
+        quint32 glyph;
+        bool operator==(const Key& o) const {
+            return glyph == o.glyph && pixels == o.pixels && weight == o.weight && slant == o.slant &&
+                   hinting == o.hinting && family == o.family && style == o.style;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return qHashMulti(0, k.family, k.style, k.weight, k.slant, k.hinting, k.pixels, k.glyph);
+        }
+    };
+    constexpr size_t kKeptGlyphs = 8192;
+    thread_local std::unordered_map<Key, QPainterPath, KeyHash> kept;
+    Key key{raw.familyName(),
+            raw.styleName(),
+            raw.weight(),
+            int(raw.style()),
+            int(raw.hintingPreference()),
+            raw.pixelSize(),
+            glyph};
+    auto found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    if (kept.size() >= kKeptGlyphs)
+        kept.clear();
+    return kept.emplace(std::move(key), raw.pathForGlyph(glyph)).first->second;
+}
+
 void addRuns(QPainterPath& to, const QList<QGlyphRun>& runs, double dy) {
     for (const QGlyphRun& run : runs) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> pos = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i)
-            to.addPath(raw.pathForGlyph(glyphs[i]).translated(pos[i].x(), pos[i].y() - dy));
+            to.addPath(glyphOutline(raw, glyphs[i]).translated(pos[i].x(), pos[i].y() - dy));
     }
 }
 
