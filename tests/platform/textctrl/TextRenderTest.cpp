@@ -165,6 +165,41 @@ TEST_F(TextRender, WorkerThreadGivesTheSamePicture) {
     EXPECT_EQ(here, there);
 }
 
+// Glyph outlines are kept per thread: a text drawn after others of the same words in another
+// weight, slant or size is the picture a thread that drew nothing else makes.
+TEST_F(TextRender, KeptOutlinesNeverStandInForAnotherWeightSlantOrSize) {
+    struct Look {
+        bool bold, italic;
+        int size;
+    };
+    const Look looks[] = {{false, false, 30}, {true, false, 30},  {false, true, 30},
+                          {true, true, 30},   {false, false, 31}, {true, false, 47}};
+    const auto param = [](const Look& l) {
+        RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Kept 字形 outlines"));
+        p.nBold = l.bold;
+        p.nItalic = l.italic;
+        p.nFontSize = l.size;
+        return p;
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(testing::Message() << look.bold << look.italic << look.size);
+        QImage fresh;
+        std::thread alone([&] { fresh = RenderText(param(look), QSize(400, 80)); });
+        alone.join();
+        QImage afterOthers;
+        std::thread busy([&] {
+            for (const Look& other : looks)
+                RenderText(param(other), QSize(400, 80));
+            afterOthers = RenderText(param(look), QSize(400, 80));
+        });
+        busy.join();
+        EXPECT_EQ(afterOthers, fresh);
+    }
+    // And they do differ from one another, else the comparison shows nothing.
+    EXPECT_NE(RenderText(param(looks[0]), QSize(400, 80)), RenderText(param(looks[1]), QSize(400, 80)));
+    EXPECT_NE(RenderText(param(looks[0]), QSize(400, 80)), RenderText(param(looks[2]), QSize(400, 80)));
+}
+
 TEST_F(TextRender, ChineseDefaultFaceIsACjkFontAndMissingFacesAreLogged) {
     QStringList logged;
     SetFontLog([&](const QString& line) { logged << line; });
