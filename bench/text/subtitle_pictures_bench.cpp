@@ -12,8 +12,9 @@
 // Measured on the build machine (RelWithDebInfo without sanitizers, `taskset -c 0,1`, load average
 // 7 to 17 from other builds; the runs in bench/NOTES.md, "A large subtitle import's pictures"):
 // 20,000 cues in 114 s (175 cues/s, 11.2 ms of processor time a cue), peak 470 MB above the empty
-// editor, draft 649 bytes a cue; 100,000 cues: see the notes. Before the pictures were written
-// unsynced and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
+// editor, draft 649 bytes a cue; 100,000 cues (load 2-5, glyph outlines kept per thread): 530
+// and 566 s, 10.5 and 11.2 ms a cue, peak 1,704 and 1,710 MB above the empty editor. Before the pictures were
+// written unsynced and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
