@@ -8,6 +8,7 @@
 // Measured on the build machine (two cores, load average 11 from other builds, Release): 100,000
 // cues in 7.1 s into empty rows and 8.8 s into rows as full (11,400 cues/s), peak memory 1,051 MB
 // (the items, their undo step and the list rows; no cue picture is made on import).
+#include "bench/text/SubtitleBenchFile.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePictures.h"
@@ -17,34 +18,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-
-QString srtTime(int64_t ms) {
-    return QStringLiteral("%1:%2:%3,%4")
-        .arg(ms / 3600000, 2, 10, QChar('0'))
-        .arg(ms / 60000 % 60, 2, 10, QChar('0'))
-        .arg(ms / 1000 % 60, 2, 10, QChar('0'))
-        .arg(ms % 1000, 3, 10, QChar('0'));
-}
-
-QString writeFile(const QTemporaryDir& dir, int cues) {
-    QByteArray bytes;
-    for (int i = 0; i < cues; ++i)
-        bytes += QStringLiteral("%1\r\n%2 --> %3\r\nwords of cue %1, as a film has them\r\n\r\n")
-                     .arg(i + 1)
-                     .arg(srtTime(int64_t(i) * 2000), srtTime(int64_t(i) * 2000 + 1500))
-                     .toUtf8();
-    const QString path = dir.filePath(QStringLiteral("cues%1.srt").arg(cues));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
 
 long peakMegabytes() {
     rusage u{};
@@ -123,7 +101,7 @@ int main(int argc, char** argv) {
     std::printf("%9s %14s %14s %18s %14s\n", "cues", "seconds", "cues/s", "into as many", "cues/s");
     double at100k = 0;
     for (int n : {1000, 10000, 100000}) {
-        const QString file = writeFile(dir, n);
+        const QString file = bench::writeCueFile(dir.filePath(QStringLiteral("cues%1.srt").arg(n)), n);
         const double empty = importOnce(file, 0, n);
         const double filled = importOnce(file, n, n);
         if (n == 100000)

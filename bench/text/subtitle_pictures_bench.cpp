@@ -15,6 +15,7 @@
 // editor, draft 649 bytes a cue; 100,000 cues (load 2-5, glyph outlines kept per thread): 530
 // and 566 s, 10.5 and 11.2 ms a cue, peak 1,704 and 1,710 MB above the empty editor. Before the pictures were
 // written unsynced and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
+#include "bench/text/SubtitleBenchFile.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
@@ -38,26 +39,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QString srtTime(int64_t ms) {
-    return QStringLiteral("%1:%2:%3,%4")
-        .arg(ms / 3600000, 2, 10, QChar('0'))
-        .arg(ms / 60000 % 60, 2, 10, QChar('0'))
-        .arg(ms / 1000 % 60, 2, 10, QChar('0'))
-        .arg(ms % 1000, 3, 10, QChar('0'));
-}
-
-QString writeFile(const QString& folder, int cues) {
-    QFile f(folder + QStringLiteral("/cues.srt"));
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    for (int i = 0; i < cues; ++i)
-        f.write(QStringLiteral("%1\r\n%2 --> %3\r\nwords of cue %1, as a film has them\r\n\r\n")
-                    .arg(i + 1)
-                    .arg(srtTime(int64_t(i) * 2000), srtTime(int64_t(i) * 2000 + 1500))
-                    .toUtf8());
-    return f.fileName();
-}
 
 // Resident and peak resident memory of the process, in MB (from /proc).
 long procMegabytes(const char* key) {
@@ -119,7 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTest::qWait(1000);
-    const QString file = writeFile(folders.path(), cues);
+    const QString file = bench::writeCueFile(folders.path() + QStringLiteral("/cues.srt"), cues);
     malloc_trim(0);
     const long empty = procMegabytes("VmRSS:");
     resetPeak();
