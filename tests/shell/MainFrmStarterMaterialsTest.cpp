@@ -22,26 +22,71 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
+namespace {
+
+// The kinds the starter set fills and how many tiles each has at least.
+const struct {
+    int kind;
+    int atLeast;
+} kStarterKinds[] = {{2, 10}, {7, 10}, {24, 6}, {23, 7}, {10, 3}, {3, 2}, {21, 3}, {4, 5}};
+
+// The editor's main window started with the product file as it is, its check for a network
+// answering online; closed as the user closes it.
+struct StarterWindow {
+    StartWindowAnswerer answerer{true};
+    TfrmMain* w = new TfrmMain(QStringList());
+    std::unique_ptr<QSignalSpy> done;
+    explicit StarterWindow(bool online = false) {
+        w->m_netMaterials->SetOnlineCheck([online] { return online; });
+        done = std::make_unique<QSignalSpy>(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
+        w->FormShow();
+    }
+    ~StarterWindow() {
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+    }
+    bool editing() {
+        return QTest::qWaitFor([&] { return w->isEditing(); }, 10000);
+    }
+    bool loaded() {
+        return QTest::qWaitFor([&] { return done->count() == 1; }, 30000);
+    }
+};
+
+// One start of the editor; the tiles of every starter kind once the catalogue loaders are done.
+std::map<int, int> tilesAtStart(bool online) {
+    std::map<int, int> counts;
+    StarterWindow win(online);
+    EXPECT_TRUE(win.editing());
+    EXPECT_TRUE(win.loaded());
+    for (const auto& k : kStarterKinds)
+        counts[k.kind] = int(win.w->m_netMaterials->Tiles(k.kind).size());
+    return counts;
+}
+
+// Each case has folders and a product file of its own; the product file named before is named
+// again afterwards.
+struct MainFrmStarterMaterials : ::testing::Test {
     IsolatedUserFolders folders;
-    EnsureTestApp();
-    g_strLangFile.clear();
     const QString savedIni = g_strProductIni;
-    g_strProductIni = folders.path() + "/Product.ini";
+    void SetUp() override {
+        EnsureTestApp();
+        g_strLangFile.clear();
+        g_strProductIni = folders.path() + "/Product.ini";
+    }
+    void TearDown() override { g_strProductIni = savedIni; }
+};
+
+} // namespace
+
+TEST_F(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
 
-    StartWindowAnswerer answerer(true);
-    auto* w = new TfrmMain(QStringList());
-    w->m_netMaterials->SetOnlineCheck([] { return false; });
-    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
-    w->FormShow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
-    const struct {
-        int kind;
-        int atLeast;
-    } kinds[] = {{2, 10}, {7, 10}, {24, 6}, {23, 7}, {10, 3}, {3, 2}, {21, 3}, {4, 5}};
-    for (const auto& k : kinds) {
+    StarterWindow win;
+    TfrmMain* w = win.w;
+    ASSERT_TRUE(win.editing());
+    ASSERT_TRUE(win.loaded());
+    for (const auto& k : kStarterKinds) {
         SCOPED_TRACE(k.kind);
         EXPECT_GE(w->m_netMaterials->Tiles(k.kind).size(), k.atLeast);
     }
@@ -52,48 +97,12 @@ TEST(MainFrmStarterMaterials, StartUpWithoutAServerShowsTheStarterSet) {
     const QString cache = GetConfigDir() + "Net Materials/";
     EXPECT_TRUE(QFileInfo(cache + "Transition/wipe_right/wipe_right.frag").isFile());
     EXPECT_TRUE(QFileInfo(cache + "VideoEffect/9241_dream/config.json").isFile());
-    w->popFile_ExitAppClick(nullptr);
-    delete w;
-    g_strProductIni = savedIni;
 }
-
-namespace {
-
-// The kinds the starter set fills and how many tiles each has at least.
-const struct {
-    int kind;
-    int atLeast;
-} kStarterKinds[] = {{2, 10}, {7, 10}, {24, 6}, {23, 7}, {10, 3}, {3, 2}, {21, 3}, {4, 5}};
-
-// One start of the editor with the product file as it is; the tiles of every starter kind once
-// the catalogue loaders are done.
-std::map<int, int> tilesAtStart(bool online) {
-    std::map<int, int> counts;
-    StartWindowAnswerer answerer(true);
-    auto* w = new TfrmMain(QStringList());
-    w->m_netMaterials->SetOnlineCheck([online] { return online; });
-    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
-    w->FormShow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
-    for (const auto& k : kStarterKinds)
-        counts[k.kind] = int(w->m_netMaterials->Tiles(k.kind).size());
-    w->popFile_ExitAppClick(nullptr);
-    delete w;
-    return counts;
-}
-
-} // namespace
 
 // A catalogue server that answers every category request with an empty list hides nothing that
 // ships: the starter tiles stay beside the server's (none here), and once the server is gone
 // they are still there.
-TEST(MainFrmStarterMaterials, AnEmptyCatalogueReplyNeverHidesTheStarterSet) {
-    IsolatedUserFolders folders;
-    EnsureTestApp();
-    g_strLangFile.clear();
-    const QString savedIni = g_strProductIni;
-    g_strProductIni = folders.path() + "/Product.ini";
+TEST_F(MainFrmStarterMaterials, AnEmptyCatalogueReplyNeverHidesTheStarterSet) {
     auto server = std::make_unique<mdtest::NetCatalogueServer>();
     server->setOverride([](const testsupport::HttpRequest&) {
         return testsupport::HttpReply{200, "application/json", "{\"code\":0,\"data\":[]}"};
@@ -112,27 +121,18 @@ TEST(MainFrmStarterMaterials, AnEmptyCatalogueReplyNeverHidesTheStarterSet) {
         EXPECT_GE(withServer.at(k.kind), k.atLeast);
         EXPECT_GE(serverGone.at(k.kind), k.atLeast);
     }
-    g_strProductIni = savedIni;
 }
 
 // The music tab ships music: a few pieces of a minute or more, made by our generator and kept
 // small (low-bit-rate MP3), each tile's hint telling its length.
-TEST(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
-    IsolatedUserFolders folders;
-    EnsureTestApp();
-    g_strLangFile.clear();
-    const QString savedIni = g_strProductIni;
-    g_strProductIni = folders.path() + "/Product.ini";
+TEST_F(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
     writeTextFile(g_strProductIni, "[Product]\n");
     InstallHintWindow();
 
-    StartWindowAnswerer answerer(true);
-    auto* w = new TfrmMain(QStringList());
-    w->m_netMaterials->SetOnlineCheck([] { return false; });
-    QSignalSpy done(w->m_netMaterials, &TNetMaterialLoaders::AllMaterialFinished);
-    w->FormShow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    StarterWindow win;
+    TfrmMain* w = win.w;
+    ASSERT_TRUE(win.editing());
+    ASSERT_TRUE(win.loaded());
     QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabMusic"), Qt::LeftButton);
     TNetMaterialPanel* panel = w->NetMaterialPanel(4);
     ASSERT_NE(panel, nullptr);
@@ -157,26 +157,16 @@ TEST(MainFrmStarterMaterials, TheMusicTabShipsPiecesOfAMinuteOrMore) {
             << hint->text().toStdString();
     }
     EXPECT_GE(pieces, 3);
-    w->popFile_ExitAppClick(nullptr);
-    delete w;
-    g_strProductIni = savedIni;
 }
 
 // The starter filters are one category: once a favourite brings the label row, that category's
 // label has the selected look while every tile is shown (there is no "All" label to have it).
-TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
-    IsolatedUserFolders folders;
-    EnsureTestApp();
-    g_strLangFile.clear();
-    const QString savedIni = g_strProductIni;
-    g_strProductIni = folders.path() + "/Product.ini";
+TEST_F(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     writeTextFile(g_strProductIni, "[Product]\n"); // no catalogue server
 
-    StartWindowAnswerer answerer(true);
-    auto* w = new TfrmMain(QStringList());
-    w->m_netMaterials->SetOnlineCheck([] { return false; });
-    w->FormShow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    StarterWindow win;
+    TfrmMain* w = win.w;
+    ASSERT_TRUE(win.editing());
     QTest::mouseClick(w->pnMaterial_Left->findChild<QLabel*>("lblTabFilter"), Qt::LeftButton);
     TNetMaterialPanel* filters = w->NetMaterialPanel(2);
     ASSERT_TRUE(filters);
@@ -219,7 +209,4 @@ TEST(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     QTest::mouseClick(starter, Qt::LeftButton);
     EXPECT_EQ(filters->ShownTiles().size(), all());
     EXPECT_EQ(selectedShown(), QStringList{starter->text()});
-    w->popFile_ExitAppClick(nullptr);
-    delete w;
-    g_strProductIni = savedIni;
 }
