@@ -159,24 +159,55 @@ int itemsOn(const QList<TTimeLineItem*>& rows) {
     return n;
 }
 
+// The parts of the main window a project opens into: the player, the timeline's rows, the editor
+// and the engine's bridge mirroring it, with nothing loaded yet.
+struct ProjectWindow {
+    PlayerWidget player;
+    TimelineRows rows{g_ListItem};
+    tl::TimelineEditor editor{rows};
+    eb::EngineBridge bridge;
+    ProjectWindow(int width, int height) {
+        g_nSeekTime = 0;
+        g_nTotalTime = 0;
+        player.resize(width, height);
+        rows.timeRatio = 10.0;
+        rows.CreateTimeLineItem();
+        TimelineEngine::setInstance(&bridge);
+        bridge.MirrorTimeline(&editor);
+        bridge.SetPlayerSize(width, height);
+    }
+    // The file read, the rows built, the engine's model and the timing, as the program opens a
+    // project; the items made.
+    int open(const QString& folder, const QString& file, float aspect) {
+        pj::LoadEnvironment env;
+        env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
+        const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
+        bridge.CreateVirualVideo(&player, aspect);
+        const int made = pj::BuildTimeline(loaded.doc, editor);
+        bridge.LoadAllScenes();
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        return made;
+    }
+    // The main window's close, in its order.
+    void close() {
+        bridge.FreeVirualVideo();
+        TimelineEngine::setInstance(nullptr);
+        editor.FreeActionSteps();
+        editor.ClearCopyList();
+        rows.FreeTimeLineItem();
+    }
+};
+
 void run(int items, const QString& folder, const QString& clip) {
     const QString file = writeProject(folder, clip, items);
     if (file.isEmpty())
         return fail("the project file could not be written", items);
 
-    g_nSeekTime = 0;
-    g_nTotalTime = 0;
     g_bIsLoadingProject = 0;
-    PlayerWidget player;
-    player.resize(320, 240);
-    TimelineRows rows(g_ListItem);
-    rows.timeRatio = 10.0;
-    rows.CreateTimeLineItem();
-    tl::TimelineEditor editor(rows);
-    eb::EngineBridge bridge;
-    TimelineEngine::setInstance(&bridge);
-    bridge.MirrorTimeline(&editor);
-    bridge.SetPlayerSize(320, 240);
+    ProjectWindow window(320, 240);
+    PlayerWidget& player = window.player;
+    tl::TimelineEditor& editor = window.editor;
+    eb::EngineBridge& bridge = window.bridge;
 
     // As the program opens a project: the file read (on a worker there), the rows built, the
     // engine's model, the timing once more, and the play-head's frame.
@@ -250,10 +281,7 @@ void run(int items, const QString& folder, const QString& clip) {
     else
         fail("no frame arrived after play", items);
 
-    bridge.FreeVirualVideo();
-    TimelineEngine::setInstance(nullptr);
-    editor.FreeActionSteps();
-    rows.FreeTimeLineItem();
+    window.close();
     g_nSeekTime = 0;
     g_nTotalTime = 0;
 }
@@ -288,25 +316,11 @@ void reopen(int items, const QString& folder, const QString& clip) {
     for (int round = 1; round <= 10; ++round) {
         int handlesLeft = 0;
         {
-            g_nSeekTime = 0;
-            g_nTotalTime = 0;
-            PlayerWidget player;
-            player.resize(320, 240);
-            TimelineRows rows(g_ListItem);
-            rows.timeRatio = 10.0;
-            rows.CreateTimeLineItem();
-            tl::TimelineEditor editor(rows);
-            eb::EngineBridge bridge;
-            TimelineEngine::setInstance(&bridge);
-            bridge.MirrorTimeline(&editor);
-            bridge.SetPlayerSize(320, 240);
-            pj::LoadEnvironment env;
-            env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
-            const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
-            bridge.CreateVirualVideo(&player, 4.0f / 3.0f);
-            const int made = pj::BuildTimeline(loaded.doc, editor);
-            bridge.LoadAllScenes();
-            bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+            ProjectWindow window(320, 240);
+            PlayerWidget& player = window.player;
+            tl::TimelineEditor& editor = window.editor;
+            eb::EngineBridge& bridge = window.bridge;
+            const int made = window.open(folder, file, 4.0f / 3.0f);
             bridge.PreviewSeek(0);
             QElapsedTimer since;
             since.start();
@@ -324,13 +338,8 @@ void reopen(int items, const QString& folder, const QString& clip) {
             QCoreApplication::processEvents();
             if (editor.g_ListAction.empty() || tl::largestSpareRoom() < size_t(items) / 2)
                 fail("the edit left no undo step or no room ready for the next", items);
-            // The main window's close, in its order.
-            bridge.FreeVirualVideo();
+            window.close();
             handlesLeft = bridge.Handles().Count();
-            TimelineEngine::setInstance(nullptr);
-            editor.FreeActionSteps();
-            editor.ClearCopyList();
-            rows.FreeTimeLineItem();
             if (handlesLeft != 0 || !editor.g_ListAction.empty() || !editor.g_ListRecover.empty() ||
                 tl::largestSpareRoom() != 0)
                 fail("a closed project left the bridge's handles, undo steps or their room behind", items);
@@ -366,25 +375,10 @@ void pausedUhd(const QString& folder) {
     const double fresh = residentMb();
     double shown = 0, looked = 0;
     {
-        g_nSeekTime = 0;
-        g_nTotalTime = 0;
-        PlayerWidget player;
-        player.resize(960, 540);
-        TimelineRows rows(g_ListItem);
-        rows.timeRatio = 10.0;
-        rows.CreateTimeLineItem();
-        tl::TimelineEditor editor(rows);
-        eb::EngineBridge bridge;
-        TimelineEngine::setInstance(&bridge);
-        bridge.MirrorTimeline(&editor);
-        bridge.SetPlayerSize(960, 540);
-        pj::LoadEnvironment env;
-        env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
-        const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
-        bridge.CreateVirualVideo(&player, 16.0f / 9.0f);
-        const int made = pj::BuildTimeline(loaded.doc, editor);
-        bridge.LoadAllScenes();
-        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        ProjectWindow window(960, 540);
+        PlayerWidget& player = window.player;
+        eb::EngineBridge& bridge = window.bridge;
+        const int made = window.open(folder, file, 16.0f / 9.0f);
         QElapsedTimer since;
         since.start();
         bridge.PreviewSeek(0);
@@ -399,11 +393,7 @@ void pausedUhd(const QString& folder) {
         while (ahead.elapsed() < 3000) // the decoding ahead of a paused preview
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         looked = residentMb();
-        bridge.FreeVirualVideo();
-        TimelineEngine::setInstance(nullptr);
-        editor.FreeActionSteps();
-        editor.ClearCopyList();
-        rows.FreeTimeLineItem();
+        window.close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
