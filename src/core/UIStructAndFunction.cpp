@@ -31,20 +31,6 @@ void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source) {
     destination = std::move(copy);
 }
 
-QString TextParamText(const RD_VE_TEXT_PARAM& param) {
-    const qsizetype capacity = static_cast<qsizetype>(std::size(param.szText));
-    qsizetype n = 0;
-    while (n < capacity && param.szText[n] != 0)
-        ++n;
-    return QString::fromUtf16(param.szText, n);
-}
-
-void SetTextParamText(RD_VE_TEXT_PARAM& param, const QString& text) {
-    std::fill(std::begin(param.szText), std::end(param.szText), char16_t(0));
-    const qsizetype n = std::min<qsizetype>(text.size(), static_cast<qsizetype>(std::size(param.szText)) - 1);
-    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, param.szText);
-}
-
 QString GetDesktopDir() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (dir.isEmpty() || !QFileInfo(dir).isDir())

@@ -9,6 +9,7 @@
 //  - a new record carries the defaults of a fresh timeline item (zero unless noted).
 #include "core/Log.h"
 #include "core/RectAndTextRecords.h"
+#include "core/TextParamRecord.h"
 
 #include <QList>
 #include <QString>
@@ -192,7 +193,7 @@ struct TTextInfo {
     QString strDefaultText;
     QString strSaveImg;            // the text's picture at player size
     QString strSaveImg_FullScreen; // the text's picture at output size
-    RD_VE_TEXT_PARAM TextParam{};  // zero-filled
+    TTextParam TextParam; // all zero
 };
 using TArrTextInfo = QList<TTextInfo>;
 
@@ -201,10 +202,6 @@ using TArrTextInfo = QList<TTextInfo>;
 // (the engine bridge keeps those), so a copy never shares one with the texts it came from.
 void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source);
 
-// The text of a text record: its zero-terminated szText, at most 1024 code units.
-QString TextParamText(const RD_VE_TEXT_PARAM& param);
-// Stores text in szText, cut to 1023 code units so that the terminator always fits.
-void SetTextParamText(RD_VE_TEXT_PARAM& param, const QString& text);
 
 // True when Right or Bottom is exactly 0: the rectangle was never set.
 bool IsSlideRectEmpty(const SLIDE_RECT& rect);

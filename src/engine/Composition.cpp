@@ -44,7 +44,7 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
             fileThere(options, info.strSaveImg_FullScreen))
             t.strBigPicture = info.strSaveImg_FullScreen;
-        const RD_VE_TEXT_PARAM& tp = info.TextParam;
+        const TTextParam& tp = info.TextParam;
         t.rcPos = IsSlideRectEmpty(info.rcPos) ? kWholeFrame : info.rcPos;
         const CaptionSpan span = captionSpan(c.nStart, c.nEnd - c.nStart, tp.dbDelayTime, tp.dbDuration);
         t.nStart = span.start;

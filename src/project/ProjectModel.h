@@ -43,7 +43,7 @@ struct ProjectText {
     SLIDE_RECT rcPos = {0, 0, 0, 0};
     int32_t nAnimation = 0;
     int32_t nAngle = 0;
-    RD_VE_TEXT_PARAM TextParam{}; // all zero; a new text has dbTranspancy 1
+    TTextParam TextParam; // all zero; a new text has dbTranspancy 1
     ProjectText() { TextParam.dbTranspancy = 1.0; }
 };
 

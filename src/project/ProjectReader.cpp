@@ -112,10 +112,9 @@ void copyFixed(const QString& text, char16_t* dest, int capacity) {
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, dest);
 }
 
-// The text record is packed: its fields are set by value, never bound to references.
 ProjectText readText(const QJsonObject& o) {
     ProjectText t;
-    RD_VE_TEXT_PARAM& p = t.TextParam;
+    TTextParam& p = t.TextParam;
     getBool(o, "IsEdit", t.bEdit);
     readRect(o, "rcTextPos", t.rcPos);
     if (getInt(o, "Animation", t.nAnimation))
@@ -139,7 +138,7 @@ ProjectText readText(const QJsonObject& o) {
     PJ_REAL("DelayTime", dbDelayTime)
     PJ_REAL("Duration", dbDuration)
     if (getText(o, "Text", s))
-        copyFixed(s, p.szText, 1024);
+        SetTextParamText(p, s);
     if (getText(o, "FontName", s))
         copyFixed(s, p.szFontName, 64);
     PJ_COLOUR("TextColor", clrText)

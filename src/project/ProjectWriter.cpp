@@ -87,9 +87,9 @@ struct Members {
 };
 
 void writeText(JsonWriter& w, const ProjectText& t, bool compact) {
-    const RD_VE_TEXT_PARAM& p = t.TextParam;
+    const TTextParam& p = t.TextParam;
     const ProjectText& s = readerText();
-    const RD_VE_TEXT_PARAM& q = s.TextParam;
+    const TTextParam& q = s.TextParam;
     const Members m{w, compact};
     w.beginObject();
     m.flag("IsEdit", t.bEdit != 0, s.bEdit != 0);
@@ -100,7 +100,7 @@ void writeText(JsonWriter& w, const ProjectText& t, bool compact) {
     m.real5("MotionTime", p.dbMotionTime, q.dbMotionTime);
     m.real5("DelayTime", p.dbDelayTime, q.dbDelayTime);
     m.real5("Duration", p.dbDuration, q.dbDuration);
-    m.text("Text", fixedText(p.szText, 1024));
+    m.text("Text", p.strText);
     m.text("FontName", fixedText(p.szFontName, 64));
     m.colour("TextColor", p.clrText, q.clrText);
     m.integer("FontSize", p.nFontSize, q.nFontSize);

@@ -183,9 +183,7 @@ TTextInfo TThreadApplyToAllSubtitle::Restyled(const TTextInfo& old, const RD_VE_
     t.nAnimation = animation;
     t.nAngle = angle;
     t.TextParam = templ;
-    std::copy(std::begin(old.TextParam.szText), std::end(old.TextParam.szText),
-              std::begin(t.TextParam.szText));
-    t.TextParam.szText[1023] = 0;
+    t.TextParam.strText = old.TextParam.strText;
     t.TextParam.nType = old.TextParam.nType;
     t.TextParam.nIndex = old.TextParam.nIndex;
     // The box follows the font size (its words stay) and is centred on the source's centre.

@@ -17,7 +17,7 @@ namespace {
 constexpr int kBatchesInFlight = 2;
 
 bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
-    return std::memcmp(&a.TextParam, &b.TextParam, sizeof(a.TextParam)) == 0 &&
+    return a.TextParam == b.TextParam &&
            a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top && a.rcPos.Right == b.rcPos.Right &&
            a.rcPos.Bottom == b.rcPos.Bottom && a.nAngle == b.nAngle;
 }

@@ -143,6 +143,14 @@ bool ReadSubtitleStyle(const QString& path, RD_VE_TEXT_PARAM& p, SLIDE_RECT* rec
     return true;
 }
 
+bool ReadSubtitleStyle(const QString& path, TTextParam& param, SLIDE_RECT* rect, const QString& fallbackFont) {
+    RD_VE_TEXT_PARAM read = param;
+    if (!ReadSubtitleStyle(path, read, rect, fallbackFont))
+        return false;
+    param = read;
+    return true;
+}
+
 QList<UserStyle> ReadUserStyleList(const QString& folder, const QString& defaultThumb) {
     QList<UserStyle> out;
     QFile f(QDir(folder).filePath(QStringLiteral("StyleList.json")));

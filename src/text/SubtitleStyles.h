@@ -4,6 +4,7 @@
 // words, kind, index, shadow or box colour); user styles live in the "SubtitleStyle/" folder of
 // the configuration folder, listed in "StyleList.json", at most ten.
 #include "core/RectAndTextRecords.h"
+#include "core/TextParamRecord.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -22,6 +23,7 @@ QByteArray StyleFileBytes(const QString& name, const RD_VE_TEXT_PARAM& param, co
 // file is missing, does not parse or has no "style" object (param unchanged).
 bool ReadSubtitleStyle(const QString& path, RD_VE_TEXT_PARAM& param, SLIDE_RECT* rect,
                        const QString& fallbackFont);
+bool ReadSubtitleStyle(const QString& path, TTextParam& param, SLIDE_RECT* rect, const QString& fallbackFont);
 
 struct UserStyle {
     QString file;  // the style file (full path)

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "text/TextEditPanelParts.h"
 #include "text/TextEffectTile.h"
+#include "text/TextImages.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -179,7 +180,7 @@ bool TTextEditPanel::focusedText(TTextInfo& out) const {
     if (!item || !hEditTextWnd || g_nEditTextIndex < 0 || g_nEditTextIndex >= item->TextCount())
         return false;
     out = item->ArrTextInfo.at(g_nEditTextIndex);
-    TextWndGetTextParam(hEditTextWnd, g_nEditTextIndex, &out.TextParam);
+    tx::ReadWindowTextParam(hEditTextWnd, g_nEditTextIndex, out.TextParam);
     out.nAngle = int(std::lround(TextWndGetAngle(hEditTextWnd, g_nEditTextIndex)));
     return true;
 }
@@ -288,7 +289,7 @@ TArrTextInfo TTextEditPanel::windowTexts(TImageVideo* item) const {
     const int n = std::min<int>(TextWndGetWindowCount(hEditTextWnd), int(texts.size()));
     for (int i = 0; i < n; ++i) {
         TTextInfo& t = texts[i];
-        if (!TextWndGetTextParam(hEditTextWnd, i, &t.TextParam))
+        if (!tx::ReadWindowTextParam(hEditTextWnd, i, t.TextParam))
             continue;
         double l, tp, r, b;
         if (TextWndGetShowRect(hEditTextWnd, i, &l, &tp, &r, &b))

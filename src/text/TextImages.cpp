@@ -99,7 +99,7 @@ bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
         TTextInfo t;
         if (i == 0 && !words.isEmpty())
             TextWndUpdateText(h, 0, words);
-        TextWndGetTextParam(h, i, &t.TextParam);
+        ReadWindowTextParam(h, i, t.TextParam);
         if (subtitle)
             SetTextParamText(t.TextParam, words.isEmpty() ? defaultSubtitle : words);
         t.bEdit = 1;
@@ -107,8 +107,10 @@ bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
         t.strDefaultText = TextParamText(t.TextParam);
         t.nAnimation = t.TextParam.nMotion;
         if (yaHeiFont) {
-            textctrl::SetParamFontName(t.TextParam, QStringLiteral("微软雅黑"));
-            TextWndUpdateTextParam(h, i, t.TextParam);
+            RD_VE_TEXT_PARAM named = t.TextParam;
+            textctrl::SetParamFontName(named, QStringLiteral("微软雅黑"));
+            t.TextParam = named;
+            TextWndUpdateTextParam(h, i, named);
         }
         t.rcPos = rectOf(h, i);
         if (selected < 1 && t.TextParam.nType == 0)
@@ -121,6 +123,14 @@ bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
     return true;
 }
 
+bool ReadWindowTextParam(HTEXTWND h, int i, TTextParam& param) {
+    RD_VE_TEXT_PARAM read{};
+    if (!TextWndGetTextParam(h, i, &read))
+        return false;
+    param = read;
+    return true;
+}
+
 void SaveTextInfo(HTEXTWND h, TArrTextInfo& dest, QSize reference, const QString& folder) {
     if (!h)
         return;
@@ -129,7 +139,7 @@ void SaveTextInfo(HTEXTWND h, TArrTextInfo& dest, QSize reference, const QString
         dest.resize(n);
     for (int i = 0; i < n; ++i) {
         TTextInfo& t = dest[i];
-        if (!TextWndGetTextParam(h, i, &t.TextParam)) {
+        if (!ReadWindowTextParam(h, i, t.TextParam)) {
             WriteLog(QStringLiteral("SaveTextInfo: TextWndGetTextParam %1 failed").arg(i));
             continue;
         }

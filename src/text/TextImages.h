@@ -38,6 +38,9 @@ bool GetTextDefaultImage(const TImageVideo& item, const TextRenderPlace& place,
 // pictures, the large one at reference size. Failed reads are logged and skipped.
 void SaveTextInfo(HTEXTWND h, TArrTextInfo& dest, QSize reference, const QString& folder);
 
+// Reads window i's text record into param; false (param unchanged) when the window gives none.
+bool ReadWindowTextParam(HTEXTWND h, int i, TTextParam& param);
+
 // Deletes the picture files of old that now no longer names (superseded by a new render).
 void DeleteSupersededPictures(const TTextInfo& old, const TTextInfo& now);
 

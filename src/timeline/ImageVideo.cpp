@@ -5,6 +5,7 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "timeline/ImageVideoParts.h"
+#include "timeline/ItemIcons.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineRow.h"
@@ -204,7 +205,7 @@ void TImageVideo::SetIconImage(const QString& strPath) {
     FbmpIcon = QImage();
     if (!QFile::exists(strPath))
         return;
-    FbmpIcon = LoadFittedGPBitmap(strPath, 500, std::max(1, Height() - 4), true);
+    FbmpIcon = tl::SharedItemIcon(strPath, 500, std::max(1, Height() - 4));
     FstrIconFile = strPath;
 }
 

@@ -198,7 +198,7 @@ void expectSameTextFields(const TTextInfo& a, const TTextInfo& b) {
     EXPECT_EQ(a.strDefaultText, b.strDefaultText);
     EXPECT_EQ(a.strSaveImg, b.strSaveImg);
     EXPECT_EQ(a.strSaveImg_FullScreen, b.strSaveImg_FullScreen);
-    EXPECT_EQ(std::memcmp(&a.TextParam, &b.TextParam, sizeof a.TextParam), 0) << "the whole text record";
+    EXPECT_TRUE(a.TextParam == b.TextParam) << "the whole text record";
 }
 
 } // namespace
@@ -238,4 +238,29 @@ TEST(Records, TextRecordTextAlwaysKeepsItsTerminator) {
     EXPECT_EQ(TextParamText(p), QStringLiteral("ab"));
     EXPECT_EQ(p.szText[2], 0);
     EXPECT_EQ(p.szText[1023], 0); // the rest is cleared
+}
+
+// The program keeps the words as a string; every other member passes both ways unchanged, so the
+// engine and the style files see the record they saw when the program kept the engine's form.
+TEST(Records, KeptTextRecordCarriesEveryMemberOfTheEngineForm) {
+    RD_VE_TEXT_PARAM engine{};
+    auto* bytes = reinterpret_cast<unsigned char*>(&engine);
+    for (size_t i = 0; i < sizeof engine; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + 1); // no member equal to another, none zero
+    SetTextParamText(engine, QStringLiteral("Two words 两个词"));
+
+    const TTextParam kept = engine;
+    EXPECT_EQ(kept.strText, QStringLiteral("Two words 两个词"));
+    EXPECT_EQ(kept.nFontSize, engine.nFontSize);
+    const RD_VE_TEXT_PARAM back = kept;
+    EXPECT_EQ(std::memcmp(&back, &engine, sizeof engine), 0);
+
+    // Set on the kept form, the words are cut where the engine's form cuts them.
+    TTextParam words;
+    SetTextParamText(words, QString(1500, QChar(u'字')));
+    EXPECT_EQ(words.strText.size(), 1023);
+    SetTextParamText(words, QStringLiteral("before") + QChar(0) + QStringLiteral("after"));
+    EXPECT_EQ(TextParamText(words), QStringLiteral("before"));
+    EXPECT_EQ(TextParamText(RD_VE_TEXT_PARAM(words)), QStringLiteral("before"));
+    EXPECT_FALSE(words == TTextParam());
 }

@@ -47,7 +47,7 @@ TEST_F(Binding, TimelineBuiltFromASnapshotSavesTheSameFile) {
                     k.rcPos = tx.rcPos;
                     k.bEdit = tx.bEdit;
                     k.TextParam.dbDuration = tx.TextParam.dbDuration;
-                    std::copy_n(tx.TextParam.szText, 1024, k.TextParam.szText);
+                    k.TextParam.strText = tx.TextParam.strText;
                     return k;
                 }();
         }

@@ -305,8 +305,8 @@ TEST_F(ProjectLoad, LongTextIsCutTo1023Characters) {
     const LoadResult r = load({{"TimeLine", QJsonArray{track(1, 0, {text})}}});
     for (const ProjectTrack& t : r.doc.tracks)
         if (t.type == kTypeText) {
-            const RD_VE_TEXT_PARAM& p = t.items[0].texts[0].TextParam;
-            EXPECT_EQ(QString::fromUtf16(p.szText).size(), 1023);
+            const TTextParam& p = t.items[0].texts[0].TextParam;
+            EXPECT_EQ(TextParamText(p).size(), 1023);
             EXPECT_EQ(QString::fromUtf16(p.szFontName).size(), 63);
             EXPECT_DOUBLE_EQ(p.dbTranspancy, 1.0);
         }

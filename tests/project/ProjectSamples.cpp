@@ -96,7 +96,7 @@ ProjectDocument sampleProject(const QString& root) {
         if (it.materialType == kTypeText) {
             ProjectText tx;
             const QString text = QStringLiteral("Hello \U0001F600 world");
-            std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), tx.TextParam.szText);
+            SetTextParamText(tx.TextParam, text);
             std::copy_n(u"Sans", 4, tx.TextParam.szFontName);
             tx.TextParam.clrText = 0xFFFFFFFFu;
             tx.TextParam.nFontSize = 40;

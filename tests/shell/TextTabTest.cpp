@@ -281,8 +281,11 @@ TEST_F(TextTab, TheFontBoxShowsTheFaceEachShippedTemplateIsDrawnIn) {
     // A font that is not installed: the box names the face the text is drawn in.
     TImageVideo* text = itemsOf(Material_TYPE_TEXT).first();
     TArrTextInfo changed = text->ArrTextInfo;
-    for (TTextInfo& t : changed)
-        textctrl::SetParamFontName(t.TextParam, QStringLiteral("No Such Font Anywhere"));
+    for (TTextInfo& t : changed) {
+        RD_VE_TEXT_PARAM p = t.TextParam;
+        textctrl::SetParamFontName(p, QStringLiteral("No Such Font Anywhere"));
+        t.TextParam = p;
+    }
     editor().LiveEditTexts(text, changed);
     editor().CloseLiveStep();
     clickItem(text);

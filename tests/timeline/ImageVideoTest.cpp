@@ -460,3 +460,41 @@ TEST(ItemPictures, PaintingAsksTheLoaderAndNeverTheEngine) {
     EXPECT_EQ(tl::ThumbnailLoader::instance().pending(), 0);
     p.end();
 }
+
+// Items with one icon file hold one picture between them: a large subtitle import makes a hundred
+// thousand items with the same icon. A file changed since it was read is read again.
+TEST(ItemIcons, ItemsOfOneIconShareItsPixelsAndAChangedFileIsReadAgain) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("icon.png"));
+    QImage red(40, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+
+    TImageVideo a, b, low;
+    for (TImageVideo* item : {&a, &b})
+        item->SetBounds(0, 0, 100, 24);
+    low.SetBounds(0, 0, 100, 14);
+    for (TImageVideo* item : {&a, &b, &low})
+        item->SetIconImage(file);
+    ASSERT_FALSE(a.FbmpIcon.isNull());
+    EXPECT_EQ(a.FbmpIcon.size(), QSize(40, 20)); // fits the item's height less 4 px unscaled
+    EXPECT_EQ(a.FbmpIcon.constBits(), b.FbmpIcon.constBits());
+    EXPECT_EQ(low.FbmpIcon.size(), QSize(20, 10)); // a lower item: a picture of its own size
+    EXPECT_EQ(a.strIconFile(), file);
+
+    // Written anew, with another size of file: the next item reads it again; the first keeps its own.
+    QImage blue(60, 20, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(file, "PNG", 0));
+    TImageVideo c;
+    c.SetBounds(0, 0, 100, 24);
+    c.SetIconImage(file);
+    EXPECT_EQ(c.FbmpIcon.size(), QSize(60, 20));
+    EXPECT_EQ(QColor(c.FbmpIcon.pixel(5, 5)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(a.FbmpIcon.pixel(5, 5)), QColor(Qt::red));
+
+    TImageVideo missing;
+    missing.SetBounds(0, 0, 100, 24);
+    missing.SetIconImage(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_TRUE(missing.FbmpIcon.isNull());
+}
