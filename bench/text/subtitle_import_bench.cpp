@@ -9,6 +9,7 @@
 // cues in 7.1 s into empty rows and 8.8 s into rows as full (11,400 cues/s), peak memory 1,051 MB
 // (the items, their undo step and the list rows; no cue picture is made on import).
 #include "bench/text/SubtitleBenchFile.h"
+#include "core/AllocatorRelease.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePictures.h"
@@ -94,6 +95,7 @@ double importOnce(const QString& file, int already, int cueCount) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFewAllocatorArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -16,6 +16,7 @@
 // and 566 s, 10.5 and 11.2 ms a cue, peak 1,704 and 1,710 MB above the empty editor. Before the pictures were
 // written unsynced and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
 #include "bench/text/SubtitleBenchFile.h"
+#include "core/AllocatorRelease.h"
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
@@ -85,6 +86,7 @@ int drawnCount(const QList<TImageVideo*>& items) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFewAllocatorArenas(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int cues = qEnvironmentVariableIsSet("VANTELO_BENCH_CUES")
                          ? qEnvironmentVariableIntValue("VANTELO_BENCH_CUES")

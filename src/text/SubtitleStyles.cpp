@@ -143,7 +143,8 @@ bool ReadSubtitleStyle(const QString& path, RD_VE_TEXT_PARAM& p, SLIDE_RECT* rec
     return true;
 }
 
-bool ReadSubtitleStyle(const QString& path, TTextParam& param, SLIDE_RECT* rect, const QString& fallbackFont) {
+bool ReadSubtitleStyle(const QString& path, TTextParam& param, SLIDE_RECT* rect,
+                       const QString& fallbackFont) {
     RD_VE_TEXT_PARAM read = param;
     if (!ReadSubtitleStyle(path, read, rect, fallbackFont))
         return false;
