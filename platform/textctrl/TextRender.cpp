@@ -435,12 +435,49 @@ void SetParamFontName(RD_VE_TEXT_PARAM& p, const QString& name) {
     setFixedText(p.szFontName, 64, name);
 }
 
+namespace {
+
+// How far the shadow lies right of and below the words: a fifteenth of the letters' size, at least
+// a pixel, in whole pixels, so that the shadow is the outline and the letters' shape drawn once and
+// placed again (see RenderText).
+int shadowOffset(double px) {
+    return std::max(1, int(std::lround(px / 15)));
+}
+
+// The coverage of a path, filled or stroked with pen, as the alpha of a picture of size (in the
+// format the painter rasterizes fastest into; an 8-bit alpha mask took half as long again).
+QImage coverageOf(const QPainterPath& path, QSize size, const QPen* pen) {
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing);
+    if (pen)
+        m.strokePath(path, *pen);
+    else
+        m.fillPath(path, Qt::black);
+    return mask;
+}
+
+// Paints mask's coverage in colour, moved by offset.
+void paintCoverage(QPainter& to, const QImage& mask, const QColor& colour, QPoint offset) {
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(colour);
+    {
+        QPainter t(&tinted);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(0, 0, mask);
+    }
+    to.drawImage(offset, tinted);
+}
+
+} // namespace
+
 QLineF TextCaretLine(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
     const int W = std::max(1, size.width()), H = std::max(1, size.height());
     const double scale = fontScale > 0 ? fontScale : 1.0;
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
-    const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
+    const double margin = stroke + (p.nShadow ? shadowOffset(px) : 0);
     QLineF caret;
     layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
                  std::max(1.0, H - 2 * margin), &caret);
@@ -470,7 +507,7 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     const double scale = fontScale > 0 ? fontScale : 1.0;
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
-    const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
+    const double margin = stroke + (p.nShadow ? shadowOffset(px) : 0);
     Outline text = layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
                                 std::max(1.0, H - 2 * margin));
     QTransform shift;
@@ -485,18 +522,30 @@ QImage RenderText(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale, doubl
     {
         QPainter l(&layer);
         l.setRenderHint(QPainter::Antialiasing);
+        const QPen outlinePen(ColorFromRef(p.clrStroke), stroke * 2, Qt::SolidLine, Qt::RoundCap,
+                              Qt::RoundJoin);
         if (p.nShadow) {
-            const double d = std::max(1.0, px / 15);
-            const QPainterPath shadow = path.translated(d, d);
+            // The shadow is the outline and the letters' shape again, in the shadow's colour and
+            // moved by whole pixels: each is rasterized once into a mask and painted twice. An
+            // outline with round joins is most of the cost of drawing a cue, and a subtitle file
+            // draws tens of thousands.
+            const QPoint d(shadowOffset(px), shadowOffset(px));
+            const QImage shape = coverageOf(path, layer.size(), nullptr);
+            const QImage outline = stroke > 0 ? coverageOf(path, layer.size(), &outlinePen) : QImage();
+            if (!outline.isNull())
+                paintCoverage(l, outline, ColorFromRef(p.clrShadow), d);
+            paintCoverage(l, shape, ColorFromRef(p.clrShadow), d);
+            if (!outline.isNull())
+                paintCoverage(l, outline, ColorFromRef(p.clrStroke), QPoint());
+            if (placed.colored.isEmpty())
+                paintCoverage(l, shape, ColorFromRef(p.clrText), QPoint());
+            else
+                l.fillPath(placed.path, ColorFromRef(p.clrText));
+        } else {
             if (stroke > 0)
-                l.strokePath(shadow, QPen(ColorFromRef(p.clrShadow), stroke * 2, Qt::SolidLine, Qt::RoundCap,
-                                          Qt::RoundJoin));
-            l.fillPath(shadow, ColorFromRef(p.clrShadow));
+                l.strokePath(path, outlinePen);
+            l.fillPath(placed.path, ColorFromRef(p.clrText));
         }
-        if (stroke > 0)
-            l.strokePath(path, QPen(ColorFromRef(p.clrStroke), stroke * 2, Qt::SolidLine, Qt::RoundCap,
-                                    Qt::RoundJoin));
-        l.fillPath(placed.path, ColorFromRef(p.clrText));
         for (const auto& part : placed.colored)
             l.fillPath(part.second, part.first);
     }
@@ -512,7 +561,7 @@ bool TextIsCut(const RD_VE_TEXT_PARAM& p, QSize size, double fontScale) {
     const double scale = fontScale > 0 ? fontScale : 1.0;
     const double px = p.nFontSize > 0 ? p.nFontSize * scale : H * 0.6;
     const double stroke = std::max(0, int32_t{p.nStrokeSize}) * scale;
-    const double margin = stroke + (p.nShadow ? std::max(1.0, px / 15) : 0);
+    const double margin = stroke + (p.nShadow ? shadowOffset(px) : 0);
     bool cut = false;
     layoutAtSize(p, px, kReadableTextPixels * scale, std::max(1.0, W - 2 * margin),
                  std::max(1.0, H - 2 * margin), nullptr, &cut, true);

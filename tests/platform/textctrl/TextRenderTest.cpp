@@ -95,6 +95,46 @@ TEST_F(TextRender, StrokeAndShadowColoursArePresent) {
     EXPECT_EQ(countColour(plain, Qt::green), 0);
 }
 
+// The shadow is the words with their outline again, in the shadow's colour, a fifteenth of the
+// letters' size right of and below them: where nothing else covers it, each shadow pixel is the
+// picture without a shadow moved by that offset, and the words and outline over it are unchanged.
+TEST_F(TextRender, TheShadowIsTheOutlinedWordsMovedByAFifteenthOfTheirSize) {
+    for (const int strokeSize : {0, 2}) {
+        SCOPED_TRACE(strokeSize);
+        RD_VE_TEXT_PARAM p = textParam(QStringLiteral("Shadow 阴影"));
+        p.nFontSize = 48;
+        p.clrText = 0xFFFFFF;
+        p.nStrokeSize = strokeSize;
+        p.clrStroke = 0x0000FF; // red
+        p.clrShadow = 0x00FF00; // green
+        p.dbTranspancy = 1;
+        p.nShadow = 0;
+        const QImage plain = RenderText(p, QSize(480, 160)).convertToFormat(QImage::Format_ARGB32);
+        p.nShadow = 1;
+        const QImage shadowed = RenderText(p, QSize(480, 160)).convertToFormat(QImage::Format_ARGB32);
+        const int d = 3; // 48 / 15, rounded
+        long shadowPixels = 0, wrong = 0, covered = 0, changed = 0;
+        for (int y = d; y < plain.height(); ++y)
+            for (int x = d; x < plain.width(); ++x) {
+                const QRgb top = plain.pixel(x, y), here = shadowed.pixel(x, y);
+                if (qAlpha(top) == 255) {
+                    ++covered;
+                    changed += here != top;
+                } else if (qAlpha(top) == 0) {
+                    const QRgb moved = plain.pixel(x - d, y - d);
+                    shadowPixels += qAlpha(moved) == 255;
+                    wrong +=
+                        std::abs(qAlpha(here) - qAlpha(moved)) > 2 ||
+                        (qAlpha(here) > 0 && (qGreen(here) < 200 || qRed(here) > 40 || qBlue(here) > 40));
+                }
+            }
+        EXPECT_GT(covered, 500);
+        EXPECT_EQ(changed, 0);
+        EXPECT_GT(shadowPixels, 200);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(TextRender, VerticalTextIsTallerThanWide) {
     RD_VE_TEXT_PARAM p = textParam(QStringLiteral("竖排文字"));
     p.nVertical = 1;
