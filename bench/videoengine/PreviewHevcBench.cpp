@@ -58,8 +58,10 @@ public:
         if (player)
             behind.push_back(player->playClock() - t);
         if (shown > 0) {
-            longestFreeze = std::max(longestFreeze, std::chrono::duration<double>(now - lastAt).count());
+            const double freeze = std::chrono::duration<double>(now - lastAt).count();
+            longestFreeze = std::max(longestFreeze, freeze);
             longestStep = std::max(longestStep, t - lastT);
+            freezes.push_back({freeze, t, t - lastT});
         } else {
             firstAt = now;
         }
@@ -75,6 +77,11 @@ public:
     std::vector<int64_t> behind; // µs the picture lagged the play's clock when each frame was shown
     ve::Player* player = nullptr;
     int64_t longestStep = 0; // µs of the timeline between two frames shown
+    struct Freeze {
+        double seconds;  // wall time since the frame before
+        int64_t t, step; // µs of the timeline the frame shows, and since the frame before
+    };
+    std::vector<Freeze> freezes;
 
 private:
     const int m_width, m_height;
@@ -151,11 +158,15 @@ int main() {
     const double played = secondsSince(start);
     const double cpu = processorSeconds() - cpuAtStart;
     int64_t lastShown = 0; // µs of the clip the picture showed when the clock reached the end
+    double lastAtSeconds = 0;
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
         lastShown = sink.lastT;
+        lastAtSeconds = std::chrono::duration<double>(sink.lastAt - start).count();
     }
     const uint64_t dropped = player ? player->framesDropped() : 0;
+    const long long decoded = player ? static_cast<long long>(player->decodedFrames()) : 0;
+    const long long rough = player ? static_cast<long long>(player->roughRenders()) : 0;
     const long long seeks = player ? static_cast<long long>(player->sourceSeeks()) : 0;
     const long long seeksBack = player ? static_cast<long long>(player->sourceSeeksBack()) : 0;
     const long long jumps = player ? static_cast<long long>(player->keyFrameJumps()) : 0;
@@ -165,10 +176,12 @@ int main() {
     double freeze = 0, firstFrame = 0;
     int64_t step = 0;
     std::vector<int64_t> behind;
+    std::vector<FreezeSink::Freeze> freezes;
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.player = nullptr;
         behind = sink.behind;
+        freezes = sink.freezes;
         shown = sink.shown;
         freeze = sink.longestFreeze;
         step = sink.longestStep;
@@ -197,6 +210,18 @@ int main() {
         played > 0 ? cpu / played : 0.0, behind.empty() ? 0.0 : behindSum / behind.size() / 1000.0,
         behindAt(50), behindAt(95), behind.empty() ? 0.0 : behind.back() / 1000.0,
         (length - lastShown) / 1e6);
+    printf("  %lld frames decoded in both clips (%.1f a second), %lld renders without the loop filter\n",
+           decoded, played > 0 ? decoded / played : 0.0, rough);
+    // Where the picture stood longest: the wall time, the frame shown after it and the step to it.
+    std::sort(freezes.begin(), freezes.end(),
+              [](const FreezeSink::Freeze& a, const FreezeSink::Freeze& b) { return a.seconds > b.seconds; });
+    printf("  the last frame shown %.2f s after the play started, at %.2f s of the clip\n", lastAtSeconds,
+           lastShown / 1e6);
+    printf("  longest freezes:");
+    for (size_t i = 0; i < std::min<size_t>(5, freezes.size()); ++i)
+        printf(" %.0f ms before %.2f s (step %.0f ms)", freezes[i].seconds * 1000, freezes[i].t / 1e6,
+               freezes[i].step / 1000.0);
+    printf("\n");
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
     if (shown == 0) {

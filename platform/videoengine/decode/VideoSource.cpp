@@ -66,7 +66,9 @@ bool VideoSource::playing(const VideoRequest& request) {
     return request.nextSourceTime != VideoRequest::kGuessNext;
 }
 
-const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing) {
+const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter) {
+    m_reader->setRoughAccepted(playing);
+    m_reader->setSkipLoopFilter(playing && skipLoopFilter);
     const int64_t seeksBefore = m_reader->seekCount();
     const AVFrame* frame = m_reader->frameAt(sourceTime);
     if (!playing) {
@@ -94,7 +96,7 @@ int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
                           const VideoRequest& request) const {
     if (!slot.valid || slot.frameTime != frameTime || slot.width != w || slot.height != h ||
-        !slot.effects.sameAs(request.effects))
+        !slot.effects.sameAs(request.effects) || (slot.rough && !playing(request)))
         return false;
     if (!request.effects.maskPath.empty()) {
         const double region[4] = {request.srcLeft * w, request.srcTop * h, request.srcRight * w,
@@ -166,10 +168,11 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // Playing on through frames served from the reader's recent ones continues from where its
     // decoder stands; scrubbing keeps its own course.
     m_reader->parkOnServe(!scrub);
-    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
+    const AVFrame* frame = readFrame(request.sourceTime, playing(request), request.skipLoopFilter);
     m_keepFor = nullptr;
     if (!frame)
         return false;
+    const bool rough = m_reader->frameRough();
     const int64_t frameTime = m_reader->lastFrameTime();
     const int rotation = m_reader->rotation();
     const bool quarter = rotation == 90 || rotation == 270;
@@ -197,7 +200,10 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
             return true;
         }
     }
-    return convert(frame, frameTime, request, w, h, slot);
+    if (!convert(frame, frameTime, request, w, h, slot))
+        return false;
+    slot.rough = rough;
+    return true;
 }
 
 bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
@@ -208,6 +214,7 @@ bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRe
     const int nativeH = quarter ? frame->width : frame->height;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     slot.valid = false;
+    slot.rough = false; // the caller marks a rough frame's picture
     slot.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     slot.pixels.resize(static_cast<size_t>(w) * h * 4);
     if (!m_converter.convert(frame, rotation, w, h, slot.pixels.data()))

@@ -43,6 +43,10 @@ struct VideoRequest {
     LayerEffects effects;
     bool blurred = false; // also the blurred backdrop for a frame of this size
     int frameWidth = 0, frameHeight = 0;
+    // A playing preview behind its clock (a request naming its next frame): the clip decodes
+    // without the loop filter while this is set (see SnapshotReader::setSkipLoopFilter). A playing
+    // request takes rough pictures either way; any other gets the exact picture.
+    bool skipLoopFilter = false;
 };
 
 class VideoSource {
@@ -58,6 +62,7 @@ public:
         int64_t frameTime = -1;
         LayerEffects effects;
         double region[4] = {0, 0, 0, 0};
+        bool rough = false; // made from a frame decoded without the loop filter: for a play only
         bool valid = false;
     };
 
@@ -153,7 +158,9 @@ private:
     // Whether the request comes from a playing preview (it names the frame it asks next).
     static bool playing(const VideoRequest& request);
     // The reader's frame at sourceTime (the caller has the reader to itself), with the counts.
-    const AVFrame* readFrame(int64_t sourceTime, bool playing);
+    // playing: a rough frame may answer, and skipLoopFilter has the clip decode without the loop
+    // filter; otherwise the answer is exact.
+    const AVFrame* readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter = false);
 
     std::unique_ptr<SnapshotReader> m_reader;
     BgraConverter m_converter, m_blurConverter;

@@ -85,6 +85,10 @@ public:
     int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
     int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
+    // Renders whose clips decoded without the loop filter (a play behind its clock, see
+    // LoopFilterRule), and whether the last render of a play did.
+    int64_t roughRenders() const { return m_roughRenders.load(); }
+    bool lastRenderRough() const { return m_lastRough.load(); }
 
 private:
     // A rendered frame on its way to the sink.
@@ -106,7 +110,7 @@ private:
     void startSegment(int64_t from, int64_t end); // caller holds m_mutex
     // Renders the frame at t at the sink's size into frame (next: the time rendered next, -1
     // unknown); false when there is no sink or nothing could be rendered.
-    bool renderFrame(Rendered& frame, int64_t t, int64_t next);
+    bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false);
     // Hands the frame to its sink unless it was replaced or the frame's generation has passed.
     void present(const Rendered& frame);
     // Render thread: waits for a free slot of the queue; -1 when the generation changed or the
@@ -173,6 +177,8 @@ private:
     std::atomic<int64_t> m_sourceSeeksBack{0};
     std::atomic<int64_t> m_keyJumps{0};
     std::atomic<int64_t> m_decodedFrames{0};
+    std::atomic<int64_t> m_roughRenders{0};
+    std::atomic<bool> m_lastRough{false};
     std::atomic<bool> m_started{false};
 
     // Caller: made by start() (under m_mutex), joined by the destructor; onPlayerThread reads

@@ -280,6 +280,9 @@ TEST_F(PlaybackTest, PlaysToTheEndInOrderAtTheFrameRate) {
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(times[i], frameTime(static_cast<int64_t>(i))) << i;
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3); // the 25 fps clip's last frame
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->roughRenders(), 0) << "a play that kept up skipped the loop filter";
 
     // Exactly once per play to the end; a new play starts over from 0.
     g_clock->advanceTo(3000000);
@@ -451,6 +454,8 @@ void destroyOnFinish(int32_t) {
 struct SlowPlay {
     std::vector<int64_t> times, shownAt; // each frame shown, and the clock when it was shown
     int64_t seeks = 0, seeksBack = 0, keyJumps = 0;
+    int64_t roughRenders = 0; // renders whose clips decoded without the loop filter
+    bool lastRough = false;   // the play's last render did
 };
 
 void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
@@ -488,6 +493,8 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
     out.seeks = player->sourceSeeks() - seeksAtStart;
     out.seeksBack = player->sourceSeeksBack() - backAtStart;
     out.keyJumps = player->keyFrameJumps();
+    out.roughRenders = player->roughRenders();
+    out.lastRough = player->lastRenderRough();
     out.times = sink.snapshot();
     out.shownAt = sink.clockSnapshot();
     EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
@@ -507,7 +514,14 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), INT64_MAX, play));
     EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
     EXPECT_GE(play.keyJumps, 2) << "the play never started anew at a key frame it had fallen behind";
+    // Behind from its first renders to its end: the clip decodes without the loop filter.
+    EXPECT_GE(play.roughRenders, static_cast<int64_t>(play.times.size()) / 2)
+        << "a play behind its clock all along kept the loop filter";
+    EXPECT_TRUE(play.lastRough);
     EXPECT_GE(play.seeks, 2) << "the jumps to key frames are seeks forward";
+    // The play's last frames are still a play's: the frames it decoded without the loop filter
+    // answer them, with no seek to decode them exactly.
+    EXPECT_LE(play.seeks, play.keyJumps) << "a seek that was no jump to a key frame";
 
     const std::vector<int64_t>& times = play.times;
     ASSERT_EQ(play.shownAt.size(), times.size());
@@ -537,6 +551,9 @@ TEST(PlaybackSlowDecoder, ASlowStretchCostsFramesNotSync) {
     SlowPlay play;
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 1500000, play));
     EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
+    // Rough while behind, exact again once the play kept up for a while.
+    EXPECT_GT(play.roughRenders, 0) << "the play behind its clock kept the loop filter";
+    EXPECT_FALSE(play.lastRough) << "the play that caught up still skips the loop filter";
     const std::vector<int64_t>& times = play.times;
     ASSERT_EQ(play.shownAt.size(), times.size());
     ASSERT_GE(times.size(), 30u);
