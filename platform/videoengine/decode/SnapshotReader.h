@@ -80,6 +80,8 @@ public:
     const std::vector<int64_t>& keyFrameTimes() const { return m_keyTimes; }
     // Pixels of one coded picture of the stream.
     int64_t pictureArea() const;
+    // Threads of the decoder (for tests and figures).
+    int decoderThreads() const { return m_decoder ? m_decoder->thread_count : 0; }
 
     // A playing preview behind its clock: the packets sent from now on are decoded without the
     // loop filter (deblocking and, in HEVC, SAO), which spares about a fifth of an H.264 or HEVC

@@ -26,11 +26,13 @@ constexpr int kMaxFillFrames = 300;
 
 std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
                                                size_t lookAroundBudget, bool forwardOnly) {
-    // A source that keeps recent frames serves a paused preview, where a seek decodes up to a whole
-    // group of pictures while the user waits: its decoder runs a frame thread per core this
-    // process may use (taskset counts), so those frames decode in parallel.
+    // A source that keeps recent frames serves a preview, where a seek decodes up to a whole group
+    // of pictures while the user waits and a play behind its clock decodes as fast as it can: its
+    // decoder runs a frame thread per core this process may use (taskset counts) and one more, so
+    // that a thread waiting for the rows of the picture it refers to leaves no core idle (a 4K HEVC
+    // play on two cores kept 1.7 of them busy with two threads, 1.8 with three).
     if (lookAroundBudget > 0 && decoderThreads > 0)
-        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
+        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count() + 1, kMaxPreviewThreads));
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;
@@ -47,6 +49,7 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     source->m_keyTimes = reader->keyFrameTimes();
     source->m_still = reader->isStill();
     source->m_pictureArea = reader->pictureArea();
+    source->m_decoderThreads = reader->decoderThreads();
     source->m_reader = std::move(reader);
     return source;
 }

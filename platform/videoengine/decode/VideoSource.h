@@ -68,7 +68,7 @@ public:
 
     // Null when the file has no decodable picture.
     // lookAroundBudget: bytes a paused preview's source may keep for looking back and forth; a
-    // source given one serves a paused preview and decodes with a thread per core (at least
+    // source given one serves a preview and decodes with a thread per core and one more (at least
     // decoderThreads, at most 8). Up to kDecodedShare of it go to the reader's recent decoded frames
     // (see SnapshotReader), the rest to converted pictures at the asked size.
     static constexpr size_t kDecodedShare = 48u << 20;
@@ -111,6 +111,8 @@ public:
     // starts; -1 for a still and when the file's index lists no such key frame. Any thread (the
     // list is taken when the source opens).
     int64_t keyFrameAtOrBefore(int64_t sourceTime) const;
+    // Frame threads of the clip's decoder (for tests and figures); any thread.
+    int decoderThreads() const { return m_decoderThreads; }
     // Pixels of one coded picture (what decoding a frame costs, roughly); any thread.
     int64_t pictureArea() const { return m_pictureArea; }
     // Bytes of converted pictures kept for scrubbing, and their bound (0 without one); the caller
@@ -197,6 +199,7 @@ private:
     std::vector<int64_t> m_keyTimes; // the reader's key frames when it opened; never changed
     bool m_still = false;
     int64_t m_pictureArea = 0;
+    int m_decoderThreads = 0;
     std::atomic<int64_t> m_decoded{0};
     // Used by whichever thread has the reader (see m_jobRunning).
     std::unique_ptr<ScrubCache> m_scrub;

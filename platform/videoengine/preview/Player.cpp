@@ -23,8 +23,10 @@ constexpr size_t kRecentFrameBytes = (48u << 20) + (128u << 20);
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
-// A render of a player that falls behind lasts about this long at most: the picture changes at
-// least four times a second, whatever the clips cost to decode.
+// A render of a player that falls behind lasts about this long at most: the picture changes about
+// six times a second, whatever the clips cost to decode (a 4K HEVC play on two cores stood up to
+// 0.3 s between frames with a quarter of a second, under 0.19 s with this when its key frames
+// allowed).
 constexpr int64_t kLongestRenderUs = 160000;
 
 // µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths

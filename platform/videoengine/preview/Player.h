@@ -6,12 +6,13 @@
 // Playing, the render thread asks for frames in increasing order only and names the next one to
 // the renderer, so each clip decodes forward and reads exactly that frame ahead. A machine that
 // falls behind skips to the frame due when the next render will be done (frames are left out, the
-// decoders never step back), but no further than a render of about a quarter of a second reaches
+// decoders never step back), but no further than a render of about 0.16 s reaches
 // (RenderStepLimit): where the clips decode slower than real time, each longer step would cost a
 // longer render, so the steps stay even and the picture trails the clock instead of standing
 // still, until the clock passes a key frame of the heaviest clip: the step goes there, the clips
-// seek forward to it and the picture is back on the clock (PlaySchedule). The video thread drops a
-// queued frame whose successor is due.
+// seek forward to it and the picture is back on the clock (PlaySchedule). Meanwhile the clips
+// decode without the loop filter (LoopFilterRule): a rougher picture for less decoding, never a
+// paused frame's. The video thread drops a queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
