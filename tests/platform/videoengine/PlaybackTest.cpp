@@ -458,15 +458,16 @@ struct SlowPlay {
     bool lastRough = false;   // the play's last render did
 };
 
-void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
+void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
     g_finished = 0;
     vetest::TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264",
-                                   "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(
+        vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264", "-preset",
+                           "ultrafast", "-g", std::to_string(keyEvery), "-pix_fmt", "yuv420p", clip}));
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE scene = rdVECreateScene(0, 4000000);
     ASSERT_NE(rdVESceneAddMedia(scene, clip.c_str()), nullptr);
@@ -543,6 +544,20 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
     // turn), over the whole play: without the jumps the picture ends two seconds behind.
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_LE(play.shownAt[i] - times[i], 1000000 + frameTime(9)) << "frame " << times[i];
+}
+
+TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
+    // One key frame only: the play cannot jump. Behind its clock until 3.4 s, decoding without the
+    // loop filter, it catches up just before its end, too late to decode with the filter again.
+    // Its last frame (none follows it) is still a play's frame: the frames decoded so answer it,
+    // where an exact ask would decode the clip again from its start.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 3400000, play, 1000));
+    EXPECT_EQ(play.keyJumps, 0);
+    EXPECT_TRUE(play.lastRough);
+    ASSERT_GE(play.times.size(), 2u);
+    EXPECT_GE(play.times.back(), 4000000 - frameTime(2)) << "the play did not catch up";
+    EXPECT_EQ(play.seeks, 0) << "the play went back to its key frame";
 }
 
 TEST(PlaybackSlowDecoder, ASlowStretchCostsFramesNotSync) {
