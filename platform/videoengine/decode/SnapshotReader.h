@@ -84,7 +84,7 @@ public:
     int decoderThreads() const { return m_decoder ? m_decoder->thread_count : 0; }
 
     // A playing preview behind its clock: the packets sent from now on are decoded without the
-    // loop filter (deblocking and, in HEVC, SAO), which spares about a fifth of an H.264 or HEVC
+    // loop filter (deblocking and, in HEVC, SAO), which spares about a sixth of an H.264 or HEVC
     // picture's decoding. Such a picture is rougher than the file's, and so is every picture decoded
     // from it until the next key frame decoded with the filter on. Off by default; streams of
     // other codecs decode as ever.

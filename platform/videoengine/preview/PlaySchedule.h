@@ -29,7 +29,7 @@ struct PlayStep {
 PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t limit, int64_t restart);
 
 // Whether a playing preview's clips decode without the loop filter (deblocking, SAO): a picture a
-// little rougher for about a fifth less decoding of an H.264 or HEVC frame, so that a player behind
+// little rougher for about a sixth less decoding of an H.264 or HEVC frame, so that a player behind
 // its clock leaves fewer frames out. On from the first render behind the clock (it leaves frames
 // out, or its frame is due before the render is done), off again once kOnTimeRenders renders in a
 // row kept up, so that a single late frame (a clip opening) does not make the play rough. A paused
