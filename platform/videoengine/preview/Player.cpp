@@ -208,6 +208,10 @@ void Player::pause() {
         if (m_state == State::Playing) {
             setPlayhead(clockNow(lock));
             ++m_generation;
+            // The last frame shown was decoded without the loop filter: the paused picture is the
+            // exact frame at the play-head instead.
+            if (m_lastRough.load())
+                m_refreshPending = true;
         }
         m_state = State::Paused;
         m_prerolling = false;

@@ -456,9 +456,13 @@ struct SlowPlay {
     int64_t seeks = 0, seeksBack = 0, keyJumps = 0;
     int64_t roughRenders = 0; // renders whose clips decoded without the loop filter
     bool lastRough = false;   // the play's last render did
+    // Paused at a moment of the clock (playSlowly's pauseAt): whether the play was rough then, the
+    // play-head, and whether a frame of the play-head was shown after the pause.
+    bool roughAtPause = false, pausedShown = false;
+    int64_t pausedAt = -1;
 };
 
-void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30) {
+void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
@@ -486,6 +490,14 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
     sink.decodeUntil = slowUntil;
     const auto start = std::chrono::steady_clock::now();
     while (finishedCount() == 0) {
+        if (pauseAt >= 0 && g_clock->now() >= pauseAt) {
+            out.roughAtPause = player->lastRenderRough();
+            const size_t before = sink.snapshot().size();
+            ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+            out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
+            out.pausedShown = sink.waitFor(out.pausedAt) && sink.snapshot().size() > before;
+            break;
+        }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
         while (!g_clock->settle(10ms) && finishedCount() == 0)
             ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
@@ -544,6 +556,16 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
     // turn), over the whole play: without the jumps the picture ends two seconds behind.
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_LE(play.shownAt[i] - times[i], 1000000 + frameTime(9)) << "frame " << times[i];
+}
+
+TEST(PlaybackSlowDecoder, APauseBehindTheClockShowsTheFrameAtThePlayHead) {
+    // The play's last frame was decoded without the loop filter: paused, the picture becomes the
+    // exact frame at the play-head (a paused frame asks exact pictures), not that rough one.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), INT64_MAX, play, 30, 2000000));
+    ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
+    EXPECT_GE(play.pausedAt, 2000000);
+    EXPECT_TRUE(play.pausedShown) << "the paused picture stayed the play's rough frame";
 }
 
 TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
