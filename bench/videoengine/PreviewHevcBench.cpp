@@ -194,7 +194,15 @@ int main() {
     double pauseMs = -1;
     bool pausedRough = false;
     const int64_t from = std::min<int64_t>(20000000, length / 2);
-    if (rdVEPreviewSeek(vv, from) == VE_RESULT_OK && rdVEPreview(vv) == VE_RESULT_OK) {
+    const auto shows = [&](int64_t t) {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        return sink.lastT == t;
+    };
+    const auto seekedAt = Clock::now();
+    rdVEPreviewSeek(vv, from); // paused there first: the play starts from a decoder in place
+    while (!shows(from) && secondsSince(seekedAt) < 30)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (shows(from) && rdVEPreview(vv) == VE_RESULT_OK) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         pausedRough = player && player->lastRenderRough();
         int shownBefore = 0;
