@@ -70,6 +70,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, kLongWait, [&] { return times.size() >= n; });
     }
+    // Waits until a frame after the first `count` shows timeline time t; false when none came.
+    bool waitForAfter(size_t count, int64_t t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kLongWait, [&] { return times.size() > count && times.back() == t; });
+    }
     // Waits until a frame shows timeline time t; false when none came.
     bool waitFor(int64_t t) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -495,7 +500,7 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
             const size_t before = sink.snapshot().size();
             ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
             out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
-            out.pausedShown = sink.waitFor(out.pausedAt) && sink.snapshot().size() > before;
+            out.pausedShown = sink.waitForAfter(before, out.pausedAt);
             break;
         }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
@@ -560,9 +565,10 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
 
 TEST(PlaybackSlowDecoder, APauseBehindTheClockShowsTheFrameAtThePlayHead) {
     // The play's last frame was decoded without the loop filter: paused, the picture becomes the
-    // exact frame at the play-head (a paused frame asks exact pictures), not that rough one.
+    // exact frame at the play-head (a paused frame asks exact pictures), not that rough one. The
+    // decoding is slow until the pause, so that the clock cannot run past it by itself.
     SlowPlay play;
-    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), INT64_MAX, play, 30, 2000000));
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2000000, play, 30, 2000000));
     ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
     EXPECT_GE(play.pausedAt, 2000000);
     EXPECT_TRUE(play.pausedShown) << "the paused picture stayed the play's rough frame";
