@@ -6,7 +6,9 @@
 // Prints frames shown, frames dropped, seeks (forward to key frames the clock had passed, and back,
 // which a play must never make), how far behind the clock the picture was over the play, the
 // longest freeze and the cores kept busy; exits non-zero when it could not make the clip or showed
-// no frame. VANTELO_BENCH_HEVC_SECONDS sets the
+// no frame. After the play, a pause 3 s into a play from 20 s: how long the exact paused frame takes
+// (a play behind its clock decodes without the loop filter, so that frame is decoded anew from its
+// key frame). VANTELO_BENCH_HEVC_SECONDS sets the
 // clip length (10 by default, at least 4); VANTELO_BENCH_HEVC_DIR keeps the made files in that folder
 // and uses them again on the next run (paired runs without making the clip each time).
 #include "BenchFootage.h"
@@ -58,8 +60,10 @@ public:
         if (player)
             behind.push_back(player->playClock() - t);
         if (shown > 0) {
-            longestFreeze = std::max(longestFreeze, std::chrono::duration<double>(now - lastAt).count());
+            const double freeze = std::chrono::duration<double>(now - lastAt).count();
+            longestFreeze = std::max(longestFreeze, freeze);
             longestStep = std::max(longestStep, t - lastT);
+            freezes.push_back({freeze, t, t - lastT});
         } else {
             firstAt = now;
         }
@@ -75,6 +79,11 @@ public:
     std::vector<int64_t> behind; // µs the picture lagged the play's clock when each frame was shown
     ve::Player* player = nullptr;
     int64_t longestStep = 0; // µs of the timeline between two frames shown
+    struct Freeze {
+        double seconds;  // wall time since the frame before
+        int64_t t, step; // µs of the timeline the frame shows, and since the frame before
+    };
+    std::vector<Freeze> freezes;
 
 private:
     const int m_width, m_height;
@@ -151,30 +160,72 @@ int main() {
     const double played = secondsSince(start);
     const double cpu = processorSeconds() - cpuAtStart;
     int64_t lastShown = 0; // µs of the clip the picture showed when the clock reached the end
+    double lastAtSeconds = 0;
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
         lastShown = sink.lastT;
+        lastAtSeconds = std::chrono::duration<double>(sink.lastAt - start).count();
     }
     const uint64_t dropped = player ? player->framesDropped() : 0;
+    const long long decoded = player ? static_cast<long long>(player->decodedFrames()) : 0;
+    const long long rough = player ? static_cast<long long>(player->roughRenders()) : 0;
     const long long seeks = player ? static_cast<long long>(player->sourceSeeks()) : 0;
     const long long seeksBack = player ? static_cast<long long>(player->sourceSeeksBack()) : 0;
     const long long jumps = player ? static_cast<long long>(player->keyFrameJumps()) : 0;
-    rdVEPreviewStop(vv);
-    rdVESetPreviewWindowsHwnd(vv, nullptr);
     int shown = 0;
     double freeze = 0, firstFrame = 0;
     int64_t step = 0;
     std::vector<int64_t> behind;
+    std::vector<FreezeSink::Freeze> freezes;
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.player = nullptr;
         behind = sink.behind;
+        freezes = sink.freezes;
         shown = sink.shown;
         freeze = sink.longestFreeze;
         step = sink.longestStep;
         if (shown > 0)
             firstFrame = std::chrono::duration<double>(sink.firstAt - start).count();
     }
+    // A pause in a play behind its clock: the paused frame is exact, decoded anew from its key
+    // frame where the play's pictures were rough; the last frame of the play stays shown meanwhile.
+    // Played from 20 s (a key frame at 16.7 s before it, the next at 25 s) for 3 s, then paused.
+    double pauseMs = -1;
+    bool pausedRough = false;
+    const int64_t from = std::min<int64_t>(20000000, length / 2);
+    const auto shows = [&](int64_t t) {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        return sink.lastT == t;
+    };
+    const auto seekedAt = Clock::now();
+    rdVEPreviewSeek(vv, from); // paused there first: the play starts from a decoder in place
+    while (!shows(from) && secondsSince(seekedAt) < 30)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (shows(from) && rdVEPreview(vv) == VE_RESULT_OK) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        pausedRough = player && player->lastRenderRough();
+        int shownBefore = 0;
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            shownBefore = sink.shown;
+        }
+        const auto pausedAt = Clock::now();
+        rdVEPreviewPause(vv);
+        const int64_t at = rdVEGetCurrentPlaybackTime(vv);
+        while (secondsSince(pausedAt) < 30) {
+            {
+                std::lock_guard<std::mutex> lock(sink.mutex);
+                if (sink.shown > shownBefore && sink.lastT == at) {
+                    pauseMs = std::chrono::duration<double>(sink.lastAt - pausedAt).count() * 1000;
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    rdVEPreviewStop(vv);
+    rdVESetPreviewWindowsHwnd(vv, nullptr);
     std::sort(behind.begin(), behind.end());
     double behindSum = 0;
     for (int64_t b : behind)
@@ -197,6 +248,21 @@ int main() {
         played > 0 ? cpu / played : 0.0, behind.empty() ? 0.0 : behindSum / behind.size() / 1000.0,
         behindAt(50), behindAt(95), behind.empty() ? 0.0 : behind.back() / 1000.0,
         (length - lastShown) / 1e6);
+    printf("  %lld frames decoded in both clips (%.1f a second), %lld renders without the loop filter\n",
+           decoded, played > 0 ? decoded / played : 0.0, rough);
+    // Where the picture stood longest: the wall time, the frame shown after it and the step to it.
+    std::sort(freezes.begin(), freezes.end(),
+              [](const FreezeSink::Freeze& a, const FreezeSink::Freeze& b) { return a.seconds > b.seconds; });
+    printf("  the last frame shown %.2f s after the play started, at %.2f s of the clip\n", lastAtSeconds,
+           lastShown / 1e6);
+    printf("  a pause 3 s into a play from %.0f s (the play %s the loop filter): the exact paused frame "
+           "after %.0f ms\n",
+           from / 1e6, pausedRough ? "without" : "with", pauseMs);
+    printf("  longest freezes:");
+    for (size_t i = 0; i < std::min<size_t>(5, freezes.size()); ++i)
+        printf(" %.0f ms before %.2f s (step %.0f ms)", freezes[i].seconds * 1000, freezes[i].t / 1e6,
+               freezes[i].step / 1000.0);
+    printf("\n");
     ve::setAudioOutputFactory(nullptr);
     rdVEVirtualVideoDestory(vv);
     if (shown == 0) {

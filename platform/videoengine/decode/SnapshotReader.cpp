@@ -104,6 +104,9 @@ int SnapshotReader::reopen() {
         return VE_ERROR_DECODE;
     }
     m_timeBase = stream->time_base;
+    m_roughBefore = INT64_MIN; // nothing decoded yet
+    m_loopFilterSkippable =
+        stream->codecpar->codec_id == AV_CODEC_ID_H264 || stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
     m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     m_rotation = streamRotation(stream);
     m_still = cover || isPictureFormat(fmt->iformat);
@@ -306,7 +309,8 @@ void SnapshotReader::rememberAnswer() {
 }
 
 void SnapshotReader::rememberFrame(const AVFrame* frame, int64_t ts, int64_t until) {
-    if (!m_keepRecent || until <= ts)
+    // Rough frames are never kept: a paused preview looking around is served exact ones only.
+    if (!m_keepRecent || until <= ts || isRough(ts))
         return;
     if (m_keptListener)
         m_keptListener(frame, ts, until);
@@ -387,6 +391,27 @@ void SnapshotReader::unpark() {
     m_parked.valid = false;
 }
 
+void SnapshotReader::dropRoughFrames() {
+    if (m_roughBefore == INT64_MIN)
+        return;
+    if (m_parked.valid && isRough(m_parked.ts))
+        dropParked();
+    if (m_hasPrevious && isRough(m_previousTs)) {
+        av_frame_unref(m_previous.get());
+        m_hasPrevious = false;
+    }
+    if (m_hasCurrent && isRough(m_currentTs)) {
+        // The frames after it (kept or still in the decoder) come from the same rough pictures up
+        // to the next key frame: the ask is decoded anew from its own key frame.
+        av_frame_unref(m_current.get());
+        m_hasCurrent = false;
+        dropKeptFrames();
+        m_drained.clear();
+        m_atEnd = false;
+        m_needSeek = true;
+    }
+}
+
 void SnapshotReader::dropParked() {
     if (!m_parked.valid)
         return;
@@ -436,6 +461,13 @@ int SnapshotReader::seekTo(int64_t streamTs) {
         // Formats without seeking (some GIFs) start over and decode forward.
         return reopen();
     }
+    // Decoding starts afresh at a key frame: what comes out is exact again. A rough frame in hand
+    // must not outlive the seek as the answer of a decoding that fails.
+    if (m_hasCurrent && isRough(m_currentTs)) {
+        av_frame_unref(m_current.get());
+        m_hasCurrent = false;
+    }
+    m_roughBefore = INT64_MIN;
     // (MPEG-1 and MPEG-2 pictures, whose packets from the parser otherwise begin with a start code.)
     const AVCodecID codec = m_format->streams[m_stream]->codecpar->codec_id;
     m_checkSeekFragment =
@@ -581,7 +613,9 @@ bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
 int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
     AVCodecContext* decoder = m_decoder.get();
     decoder->skip_frame = (mode == Mode::Fast) ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+    decoder->skip_loop_filter = AVDISCARD_DEFAULT;
     const bool accurate = mode == Mode::Accurate && !m_still;
+    const bool skipFilter = accurate && m_skipLoopFilter && m_loopFilterSkippable && !m_animation;
     // The frame in hand is the one before the decoder's position: a later frame decides against it.
     bool haveBase = continuing && m_hasCurrent && m_currentMode == Mode::Accurate;
     int64_t lastTs = haveBase ? m_currentTs : AV_NOPTS_VALUE;
@@ -697,6 +731,14 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
                 m_sentCount = std::min(m_sentCount + 1, kSentTimes);
             }
         }
+        // Taken per packet (frame threads copy it with each): the packets sent while it is set go
+        // without the loop filter. A key frame sent with it again starts exact pictures.
+        decoder->skip_loop_filter = skipFilter ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        if (skipFilter)
+            m_roughBefore = INT64_MAX;
+        else if (m_roughBefore == INT64_MAX && (m_packet->flags & AV_PKT_FLAG_KEY) &&
+                 m_packet->pts != AV_NOPTS_VALUE)
+            m_roughBefore = m_packet->pts;
         ret = avcodec_send_packet(decoder, m_packet.get());
         av_packet_unref(m_packet.get());
         if (ret < 0 && ret != AVERROR(EAGAIN))
@@ -791,6 +833,8 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
         time = 0;
     if (m_keyFramesUnplaced)
         mode = Mode::Accurate;
+    if (!m_roughAccepted)
+        dropRoughFrames();
     int ret = VE_RESULT_OK;
     if (m_cacheComplete) {
         if (!serveFromCache(streamTarget(time)))

@@ -80,6 +80,21 @@ public:
     const std::vector<int64_t>& keyFrameTimes() const { return m_keyTimes; }
     // Pixels of one coded picture of the stream.
     int64_t pictureArea() const;
+    // Threads of the decoder (for tests and figures).
+    int decoderThreads() const { return m_decoder ? m_decoder->thread_count : 0; }
+
+    // A playing preview behind its clock: the packets sent from now on are decoded without the
+    // loop filter (deblocking and, in HEVC, SAO), which spares about a sixth of an H.264 or HEVC
+    // picture's decoding. Such a picture is rougher than the file's, and so is every picture decoded
+    // from it until the next key frame decoded with the filter on. Off by default; streams of
+    // other codecs decode as ever.
+    void setSkipLoopFilter(bool on) { m_skipLoopFilter = on; }
+    // Whether an answer may be a rough frame (a playing preview, which shows it once and goes on).
+    // Off (the default): every answer is exact; rough frames in hand are dropped first, and the
+    // frame asked is decoded anew from its key frame where the decoder's own pictures are rough.
+    void setRoughAccepted(bool on) { m_roughAccepted = on; }
+    // Whether the frame in hand was decoded from a picture without the loop filter.
+    bool frameRough() const { return m_hasCurrent && isRough(m_currentTs); }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
     // (for tests and figures).
     int64_t decodedFrames() const { return m_decoded; }
@@ -88,6 +103,10 @@ private:
     SnapshotReader() = default;
     int reopen();
     int seekTo(int64_t streamTs);
+    // Whether a frame decoded since the last seek at stream time ts is rough (see m_roughBefore).
+    bool isRough(int64_t ts) const { return ts < m_roughBefore; }
+    // Drops the rough frames in hand (an exact ask); decoding on from a rough decoder then seeks.
+    void dropRoughFrames();
     // The next packet of the picture stream: one read ahead first, else from the file.
     int readPacket(AVPacket* out);
     // The next packet of the picture stream from the file, its times mended after a seek in an
@@ -209,6 +228,13 @@ private:
     int64_t m_seeks = 0;
     std::vector<int64_t> m_keyTimes;
     int64_t m_decoded = 0;
+    bool m_skipLoopFilter = false, m_roughAccepted = false;
+    bool m_loopFilterSkippable = false; // the codec honours skip_loop_filter (H.264, HEVC)
+    // Frames decoded since the last seek at stream times before this are rough: INT64_MIN, none;
+    // INT64_MAX, all (a packet went without the loop filter, and no key frame with it since); else
+    // the time of the key frame sent with the filter after that: the frames shown from it on
+    // refer to nothing before it.
+    int64_t m_roughBefore = INT64_MIN;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
     // when deciding whether a frame can be skipped; m_readError: the file's end met reading ahead.
     static constexpr size_t kReadAheadPackets = 4;

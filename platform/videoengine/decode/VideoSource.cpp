@@ -26,11 +26,13 @@ constexpr int kMaxFillFrames = 300;
 
 std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int decoderThreads,
                                                size_t lookAroundBudget, bool forwardOnly) {
-    // A source that keeps recent frames serves a paused preview, where a seek decodes up to a whole
-    // group of pictures while the user waits: its decoder runs a frame thread per core this
-    // process may use (taskset counts), so those frames decode in parallel.
+    // A source that keeps recent frames serves a preview, where a seek decodes up to a whole group
+    // of pictures while the user waits and a play behind its clock decodes as fast as it can: its
+    // decoder runs a frame thread per core this process may use (taskset counts) and one more, so
+    // that a thread waiting for the rows of the picture it refers to leaves no core idle (a 4K HEVC
+    // play on two cores kept 1.7 of them busy with two threads, 1.8 with three).
     if (lookAroundBudget > 0 && decoderThreads > 0)
-        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count(), kMaxPreviewThreads));
+        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count() + 1, kMaxPreviewThreads));
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;
@@ -47,6 +49,7 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     source->m_keyTimes = reader->keyFrameTimes();
     source->m_still = reader->isStill();
     source->m_pictureArea = reader->pictureArea();
+    source->m_decoderThreads = reader->decoderThreads();
     source->m_reader = std::move(reader);
     return source;
 }
@@ -66,7 +69,9 @@ bool VideoSource::playing(const VideoRequest& request) {
     return request.nextSourceTime != VideoRequest::kGuessNext;
 }
 
-const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing) {
+const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter) {
+    m_reader->setRoughAccepted(playing);
+    m_reader->setSkipLoopFilter(playing && skipLoopFilter);
     const int64_t seeksBefore = m_reader->seekCount();
     const AVFrame* frame = m_reader->frameAt(sourceTime);
     if (!playing) {
@@ -94,7 +99,7 @@ int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
                           const VideoRequest& request) const {
     if (!slot.valid || slot.frameTime != frameTime || slot.width != w || slot.height != h ||
-        !slot.effects.sameAs(request.effects))
+        !slot.effects.sameAs(request.effects) || (slot.rough && !playing(request)))
         return false;
     if (!request.effects.maskPath.empty()) {
         const double region[4] = {request.srcLeft * w, request.srcTop * h, request.srcRight * w,
@@ -166,10 +171,11 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // Playing on through frames served from the reader's recent ones continues from where its
     // decoder stands; scrubbing keeps its own course.
     m_reader->parkOnServe(!scrub);
-    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
+    const AVFrame* frame = readFrame(request.sourceTime, playing(request), request.skipLoopFilter);
     m_keepFor = nullptr;
     if (!frame)
         return false;
+    const bool rough = m_reader->frameRough();
     const int64_t frameTime = m_reader->lastFrameTime();
     const int rotation = m_reader->rotation();
     const bool quarter = rotation == 90 || rotation == 270;
@@ -197,7 +203,10 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
             return true;
         }
     }
-    return convert(frame, frameTime, request, w, h, slot);
+    if (!convert(frame, frameTime, request, w, h, slot))
+        return false;
+    slot.rough = rough;
+    return true;
 }
 
 bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
@@ -208,6 +217,7 @@ bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRe
     const int nativeH = quarter ? frame->width : frame->height;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     slot.valid = false;
+    slot.rough = false; // the caller marks a rough frame's picture
     slot.hasAlpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     slot.pixels.resize(static_cast<size_t>(w) * h * 4);
     if (!m_converter.convert(frame, rotation, w, h, slot.pixels.data()))

@@ -43,6 +43,10 @@ struct VideoRequest {
     LayerEffects effects;
     bool blurred = false; // also the blurred backdrop for a frame of this size
     int frameWidth = 0, frameHeight = 0;
+    // A playing preview behind its clock (a request naming its next frame): the clip decodes
+    // without the loop filter while this is set (see SnapshotReader::setSkipLoopFilter). A playing
+    // request takes rough pictures either way; any other gets the exact picture.
+    bool skipLoopFilter = false;
 };
 
 class VideoSource {
@@ -58,12 +62,13 @@ public:
         int64_t frameTime = -1;
         LayerEffects effects;
         double region[4] = {0, 0, 0, 0};
+        bool rough = false; // made from a frame decoded without the loop filter: for a play only
         bool valid = false;
     };
 
     // Null when the file has no decodable picture.
     // lookAroundBudget: bytes a paused preview's source may keep for looking back and forth; a
-    // source given one serves a paused preview and decodes with a thread per core (at least
+    // source given one serves a preview and decodes with a thread per core and one more (at least
     // decoderThreads, at most 8). Up to kDecodedShare of it go to the reader's recent decoded frames
     // (see SnapshotReader), the rest to converted pictures at the asked size.
     static constexpr size_t kDecodedShare = 48u << 20;
@@ -106,6 +111,8 @@ public:
     // starts; -1 for a still and when the file's index lists no such key frame. Any thread (the
     // list is taken when the source opens).
     int64_t keyFrameAtOrBefore(int64_t sourceTime) const;
+    // Frame threads of the clip's decoder (for tests and figures); any thread.
+    int decoderThreads() const { return m_decoderThreads; }
     // Pixels of one coded picture (what decoding a frame costs, roughly); any thread.
     int64_t pictureArea() const { return m_pictureArea; }
     // Bytes of converted pictures kept for scrubbing, and their bound (0 without one); the caller
@@ -153,7 +160,9 @@ private:
     // Whether the request comes from a playing preview (it names the frame it asks next).
     static bool playing(const VideoRequest& request);
     // The reader's frame at sourceTime (the caller has the reader to itself), with the counts.
-    const AVFrame* readFrame(int64_t sourceTime, bool playing);
+    // playing: a rough frame may answer, and skipLoopFilter has the clip decode without the loop
+    // filter; otherwise the answer is exact.
+    const AVFrame* readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter = false);
 
     std::unique_ptr<SnapshotReader> m_reader;
     BgraConverter m_converter, m_blurConverter;
@@ -190,6 +199,7 @@ private:
     std::vector<int64_t> m_keyTimes; // the reader's key frames when it opened; never changed
     bool m_still = false;
     int64_t m_pictureArea = 0;
+    int m_decoderThreads = 0;
     std::atomic<int64_t> m_decoded{0};
     // Used by whichever thread has the reader (see m_jobRunning).
     std::unique_ptr<ScrubCache> m_scrub;

@@ -22,4 +22,15 @@ PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t li
     return {stepped, false, rendered + 1};
 }
 
+bool LoopFilterRule::observe(bool behind) {
+    if (behind) {
+        m_skip = true;
+        m_onTime = 0;
+    } else if (m_skip && ++m_onTime >= kOnTimeRenders) {
+        m_skip = false;
+        m_onTime = 0;
+    }
+    return m_skip;
+}
+
 } // namespace ve

@@ -23,9 +23,11 @@ constexpr size_t kRecentFrameBytes = (48u << 20) + (128u << 20);
 constexpr int kQuietStartMs = 40;
 // An audio clock this far behind the wall clock has stalled; the wall clock takes over.
 constexpr int64_t kStallLimitUs = 1000000;
-// A render of a player that falls behind lasts about this long at most: the picture changes at
-// least four times a second, whatever the clips cost to decode.
-constexpr int64_t kLongestRenderUs = 250000;
+// A render of a player that falls behind lasts about this long at most: the picture changes about
+// six times a second, whatever the clips cost to decode (a 4K HEVC play on two cores stood up to
+// 0.3 s between frames with a quarter of a second, under 0.19 s with this when its key frames
+// allowed).
+constexpr int64_t kLongestRenderUs = 160000;
 
 // µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
 // (33333 at 30 per second) would drift a frame's length behind over a few seconds.
@@ -206,6 +208,10 @@ void Player::pause() {
         if (m_state == State::Playing) {
             setPlayhead(clockNow(lock));
             ++m_generation;
+            // The last frame shown was decoded without the loop filter: the paused picture is the
+            // exact frame at the play-head instead.
+            if (m_lastRough.load())
+                m_refreshPending = true;
         }
         m_state = State::Paused;
         m_prerolling = false;
@@ -251,7 +257,7 @@ void Player::refresh() {
     m_wake.notify_all();
 }
 
-bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next) {
+bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter) {
     int32_t pw = 0, ph = 0;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
@@ -282,8 +288,12 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next) {
     frame.w = w;
     frame.h = h;
     frame.pixels.resize(static_cast<size_t>(w) * h * 4);
-    const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4,
-                                       next > shown && next < end ? next : -1) == VE_RESULT_OK;
+    m_renderer->setSkipLoopFilter(skipLoopFilter);
+    // A play's frame names the one rendered next; its last frame names itself (nothing follows, and
+    // it is still a play's frame: the clips read nothing ahead and keep what they decoded). Only a
+    // paused frame names none.
+    const int64_t following = next < 0 ? -1 : next > shown && next < end ? next : shown;
+    const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4, following) == VE_RESULT_OK;
     m_sourceSeeks.store(m_renderer->sourceSeeks());
     m_sourceSeeksBack.store(m_renderer->sourceSeeksBack());
     m_decodedFrames.store(m_renderer->decodedFrames());
@@ -373,6 +383,7 @@ void Player::renderLoop() {
         bool nextJumps = false; // `next` lies past a key frame the clips were named to start from
         int64_t nextFrom = 0;   // then the key frame's index
         RenderStepLimit steps;
+        LoopFilterRule filter;
         while (!m_quit && generation == m_generation) {
             const int slot = takeFreeSlot(lock, generation);
             if (slot < 0)
@@ -427,10 +438,15 @@ void Player::renderLoop() {
             const PlayStep afterStep = choosePlayStep(index, index + 1, dueAfter, limit, restartAfter);
             const int64_t after = afterStep.index;
             const bool first = m_prerolling;
+            // Behind: frames are left out before this one, or it is due before its render is done.
+            const bool rough = filter.observe(rendered >= 0 && (index > rendered + 1 || dueNow > index));
+            m_lastRough.store(rough);
+            if (rough)
+                m_roughRenders.fetch_add(1);
             Rendered& frame = m_slots[slot];
             lock.unlock();
             const int64_t started = m_clock->now();
-            renderFrame(frame, due, segmentStart + frameOffset(after));
+            renderFrame(frame, due, segmentStart + frameOffset(after), rough);
             const int64_t took = m_clock->now() - started;
             lock.lock();
             if (!first) { // the first frame opens the decoders: no measure of the frames after it

@@ -6,12 +6,13 @@
 // Playing, the render thread asks for frames in increasing order only and names the next one to
 // the renderer, so each clip decodes forward and reads exactly that frame ahead. A machine that
 // falls behind skips to the frame due when the next render will be done (frames are left out, the
-// decoders never step back), but no further than a render of about a quarter of a second reaches
+// decoders never step back), but no further than a render of about 0.16 s reaches
 // (RenderStepLimit): where the clips decode slower than real time, each longer step would cost a
 // longer render, so the steps stay even and the picture trails the clock instead of standing
 // still, until the clock passes a key frame of the heaviest clip: the step goes there, the clips
-// seek forward to it and the picture is back on the clock (PlaySchedule). The video thread drops a
-// queued frame whose successor is due.
+// seek forward to it and the picture is back on the clock (PlaySchedule). Meanwhile the clips
+// decode without the loop filter (LoopFilterRule): a rougher picture for less decoding, never a
+// paused frame's. The video thread drops a queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
@@ -85,6 +86,10 @@ public:
     int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
     int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
+    // Renders whose clips decoded without the loop filter (a play behind its clock, see
+    // LoopFilterRule), and whether the last render of a play did.
+    int64_t roughRenders() const { return m_roughRenders.load(); }
+    bool lastRenderRough() const { return m_lastRough.load(); }
 
 private:
     // A rendered frame on its way to the sink.
@@ -106,7 +111,7 @@ private:
     void startSegment(int64_t from, int64_t end); // caller holds m_mutex
     // Renders the frame at t at the sink's size into frame (next: the time rendered next, -1
     // unknown); false when there is no sink or nothing could be rendered.
-    bool renderFrame(Rendered& frame, int64_t t, int64_t next);
+    bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false);
     // Hands the frame to its sink unless it was replaced or the frame's generation has passed.
     void present(const Rendered& frame);
     // Render thread: waits for a free slot of the queue; -1 when the generation changed or the
@@ -173,6 +178,8 @@ private:
     std::atomic<int64_t> m_sourceSeeksBack{0};
     std::atomic<int64_t> m_keyJumps{0};
     std::atomic<int64_t> m_decodedFrames{0};
+    std::atomic<int64_t> m_roughRenders{0};
+    std::atomic<bool> m_lastRough{false};
     std::atomic<bool> m_started{false};
 
     // Caller: made by start() (under m_mutex), joined by the destructor; onPlayerThread reads

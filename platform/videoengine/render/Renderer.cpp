@@ -105,6 +105,7 @@ public:
     int threads = 2;
     size_t recentBudget = 0;
     bool forwardOnly = false;
+    bool skipLoopFilter = false; // a playing preview behind its clock
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -152,8 +153,8 @@ public:
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
     void drawLayer(Canvas& canvas, const LayerPlan& layer);
     Placement placementOf(const LayerPlan& layer, int frameWidth, int frameHeight);
-    static void fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
-                            int frameHeight);
+    void fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
+                     int frameHeight) const;
     // matrix: the frame is drawn into 4:2:0 planes of it (layers that can be are scaled straight).
     void prefetchVideoLayers(const YuvMatrix* matrix = nullptr);
     VideoSource* videoSource(const LayerPlan& layer);
@@ -288,7 +289,7 @@ Placement RendererPrivate::placementOf(const LayerPlan& layer, int frameWidth, i
 }
 
 void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
-                                  int frameHeight) {
+                                  int frameHeight) const {
     r.sourceTime = layer.sourceTime;
     r.destWidth = p.right - p.left;
     r.destHeight = p.bottom - p.top;
@@ -300,6 +301,7 @@ void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const
     r.blurred = layer.blurredBackground;
     r.frameWidth = frameWidth;
     r.frameHeight = frameHeight;
+    r.skipLoopFilter = skipLoopFilter;
 }
 
 void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
@@ -317,6 +319,8 @@ void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
             if (VideoSource* source = videoSource(layer)) {
                 const Placement p = placementOf(layer, planWidth, planHeight);
                 fillRequest(prefetchRequest, layer, p, planWidth, planHeight);
+                // As the fetch that follows asks it: a play's (it names the next frame) or not.
+                prefetchRequest.nextSourceTime = nextSourceTime(layer.sourceKey);
                 EvenBox box;
                 if (matrix && scaledBoxOf(layer, p, planWidth, planHeight, box))
                     source->prefetchScaled(prefetchRequest, box.width, box.height, *matrix);
@@ -534,6 +538,10 @@ void Renderer::setDecoderThreads(int threads) {
 
 void Renderer::setForwardOnly(bool on) {
     d->forwardOnly = on;
+}
+
+void Renderer::setSkipLoopFilter(bool on) {
+    d->skipLoopFilter = on;
 }
 
 void Renderer::setRecentFrameBudget(size_t bytesPerSource) {

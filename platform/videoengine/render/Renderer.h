@@ -62,6 +62,12 @@ public:
     // step back. Takes effect for sources opened afterwards.
     void setForwardOnly(bool on);
 
+    // A playing preview behind its clock: the clips of the frames rendered while this is on decode
+    // without the loop filter, where their codec allows (see SnapshotReader::setSkipLoopFilter),
+    // for the frames that name the frame rendered next (render()'s next); a render without a
+    // next frame (paused, an export) always gets exact pictures. Off by default.
+    void setSkipLoopFilter(bool on);
+
     // Each video source may keep this many bytes of recently shown frames, so that a paused
     // preview looking back and forth near the play-head does not decode from a key frame each
     // time (0, the default, for consumers that only read forward). Takes effect for decoders

@@ -132,4 +132,48 @@ TEST(PlaySchedule, AClipThatKeepsUpShowsEveryFrameOnTime) {
     }
 }
 
+TEST(LoopFilterRule, SkipsFromTheFirstRenderBehindUntilARunOnTime) {
+    // Each case: renders in turn (true: behind its clock), and whether each skips the filter.
+    const int run = ve::LoopFilterRule::kOnTimeRenders;
+    struct Case {
+        const char* name;
+        std::vector<bool> behind;
+        std::vector<bool> skips;
+    };
+    std::vector<Case> cases{
+        {"keeping up: never", {false, false, false}, {false, false, false}},
+        {"behind: from that render on", {false, true, true}, {false, true, true}},
+    };
+    // Behind once, then on time: it stays on for a run of renders on time, then goes off.
+    Case recover{"a run on time turns it off", {true}, {true}};
+    for (int i = 1; i <= run + 1; ++i) {
+        recover.behind.push_back(false);
+        recover.skips.push_back(i < run);
+    }
+    cases.push_back(recover);
+    // Behind again before the run is over: the run starts again.
+    Case again{"behind again within the run", {true}, {true}};
+    for (int i = 1; i < run; ++i) {
+        again.behind.push_back(false);
+        again.skips.push_back(true);
+    }
+    again.behind.push_back(true);
+    again.skips.push_back(true);
+    for (int i = 1; i < run; ++i) {
+        again.behind.push_back(false);
+        again.skips.push_back(true);
+    }
+    again.behind.push_back(false);
+    again.skips.push_back(false);
+    cases.push_back(again);
+    for (const Case& c : cases) {
+        ve::LoopFilterRule rule;
+        ASSERT_EQ(c.behind.size(), c.skips.size()) << c.name;
+        for (size_t i = 0; i < c.behind.size(); ++i) {
+            EXPECT_EQ(rule.observe(c.behind[i]), c.skips[i]) << c.name << ", render " << i;
+            EXPECT_EQ(rule.skipping(), c.skips[i]) << c.name << ", render " << i;
+        }
+    }
+}
+
 } // namespace

@@ -70,6 +70,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, kLongWait, [&] { return times.size() >= n; });
     }
+    // Waits until a frame after the first `count` shows timeline time t; false when none came.
+    bool waitForAfter(size_t count, int64_t t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kLongWait, [&] { return times.size() > count && times.back() == t; });
+    }
     // Waits until a frame shows timeline time t; false when none came.
     bool waitFor(int64_t t) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -280,6 +285,9 @@ TEST_F(PlaybackTest, PlaysToTheEndInOrderAtTheFrameRate) {
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(times[i], frameTime(static_cast<int64_t>(i))) << i;
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3); // the 25 fps clip's last frame
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->roughRenders(), 0) << "a play that kept up skipped the loop filter";
 
     // Exactly once per play to the end; a new play starts over from 0.
     g_clock->advanceTo(3000000);
@@ -451,17 +459,24 @@ void destroyOnFinish(int32_t) {
 struct SlowPlay {
     std::vector<int64_t> times, shownAt; // each frame shown, and the clock when it was shown
     int64_t seeks = 0, seeksBack = 0, keyJumps = 0;
+    int64_t roughRenders = 0; // renders whose clips decoded without the loop filter
+    bool lastRough = false;   // the play's last render did
+    // Paused at a moment of the clock (playSlowly's pauseAt): whether the play was rough then, the
+    // play-head, and whether a frame of the play-head was shown after the pause.
+    bool roughAtPause = false, pausedShown = false;
+    int64_t pausedAt = -1;
 };
 
-void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
+void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
     g_finished = 0;
     vetest::TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264",
-                                   "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(
+        vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264", "-preset",
+                           "ultrafast", "-g", std::to_string(keyEvery), "-pix_fmt", "yuv420p", clip}));
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE scene = rdVECreateScene(0, 4000000);
     ASSERT_NE(rdVESceneAddMedia(scene, clip.c_str()), nullptr);
@@ -480,6 +495,14 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
     sink.decodeUntil = slowUntil;
     const auto start = std::chrono::steady_clock::now();
     while (finishedCount() == 0) {
+        if (pauseAt >= 0 && g_clock->now() >= pauseAt) {
+            out.roughAtPause = player->lastRenderRough();
+            const size_t before = sink.snapshot().size();
+            ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+            out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
+            out.pausedShown = sink.waitForAfter(before, out.pausedAt);
+            break;
+        }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
         while (!g_clock->settle(10ms) && finishedCount() == 0)
             ASSERT_LT(std::chrono::steady_clock::now() - start, kLongWait);
@@ -488,6 +511,8 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out) {
     out.seeks = player->sourceSeeks() - seeksAtStart;
     out.seeksBack = player->sourceSeeksBack() - backAtStart;
     out.keyJumps = player->keyFrameJumps();
+    out.roughRenders = player->roughRenders();
+    out.lastRough = player->lastRenderRough();
     out.times = sink.snapshot();
     out.shownAt = sink.clockSnapshot();
     EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
@@ -507,7 +532,14 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), INT64_MAX, play));
     EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
     EXPECT_GE(play.keyJumps, 2) << "the play never started anew at a key frame it had fallen behind";
+    // Behind from its first renders to its end: the clip decodes without the loop filter.
+    EXPECT_GE(play.roughRenders, static_cast<int64_t>(play.times.size()) / 2)
+        << "a play behind its clock all along kept the loop filter";
+    EXPECT_TRUE(play.lastRough);
     EXPECT_GE(play.seeks, 2) << "the jumps to key frames are seeks forward";
+    // The play's last frames are still a play's: the frames it decoded without the loop filter
+    // answer them, with no seek to decode them exactly.
+    EXPECT_LE(play.seeks, play.keyJumps) << "a seek that was no jump to a key frame";
 
     const std::vector<int64_t>& times = play.times;
     ASSERT_EQ(play.shownAt.size(), times.size());
@@ -531,12 +563,40 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
         EXPECT_LE(play.shownAt[i] - times[i], 1000000 + frameTime(9)) << "frame " << times[i];
 }
 
+TEST(PlaybackSlowDecoder, APauseBehindTheClockShowsTheFrameAtThePlayHead) {
+    // The play's last frame was decoded without the loop filter: paused, the picture becomes the
+    // exact frame at the play-head (a paused frame asks exact pictures), not that rough one. The
+    // decoding is slow until the pause, so that the clock cannot run past it by itself.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2000000, play, 30, 2000000));
+    ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
+    EXPECT_GE(play.pausedAt, 2000000);
+    EXPECT_TRUE(play.pausedShown) << "the paused picture stayed the play's rough frame";
+}
+
+TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
+    // One key frame only: the play cannot jump. Behind its clock until 3.4 s, decoding without the
+    // loop filter, it catches up just before its end, too late to decode with the filter again.
+    // Its last frame (none follows it) is still a play's frame: the frames decoded so answer it,
+    // where an exact ask would decode the clip again from its start.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 3400000, play, 1000));
+    EXPECT_EQ(play.keyJumps, 0);
+    EXPECT_TRUE(play.lastRough);
+    ASSERT_GE(play.times.size(), 2u);
+    EXPECT_GE(play.times.back(), 4000000 - frameTime(2)) << "the play did not catch up";
+    EXPECT_EQ(play.seeks, 0) << "the play went back to its key frame";
+}
+
 TEST(PlaybackSlowDecoder, ASlowStretchCostsFramesNotSync) {
     // Decoding is too slow for the first 1.5 s of the play and free after it: frames are left out
     // during the stretch, and the play ends with the picture on the clock, the clip never sent back.
     SlowPlay play;
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 1500000, play));
     EXPECT_EQ(play.seeksBack, 0) << "a clip went back while playing";
+    // Rough while behind, exact again once the play kept up for a while.
+    EXPECT_GT(play.roughRenders, 0) << "the play behind its clock kept the loop filter";
+    EXPECT_FALSE(play.lastRough) << "the play that caught up still skips the loop filter";
     const std::vector<int64_t>& times = play.times;
     ASSERT_EQ(play.shownAt.size(), times.size());
     ASSERT_GE(times.size(), 30u);

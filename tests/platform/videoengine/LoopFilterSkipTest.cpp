@@ -1,0 +1,187 @@
+// A playing preview behind its clock decodes H.264 and HEVC without the loop filter: the reader's
+// frames are then rough (they differ from the file's), and every frame decoded from them is too
+// until the next key frame. An exact ask after such a play (a paused preview) gets the frame a
+// fresh reader decodes; a play that stops skipping decodes on without going back and is exact
+// again from the next key frame. A source's converted pictures follow the same rule.
+#include "support/MediaFixtures.h"
+#include "videoengine/decode/SnapshotReader.h"
+#include "videoengine/decode/VideoSource.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+int64_t frameTime(int64_t k) {
+    return (k * 1000000 + 15) / 30;
+}
+
+// Whether two decoded frames hold the same picture, byte for byte.
+bool samePicture(const AVFrame* a, const AVFrame* b) {
+    if (!a || !b || a->width != b->width || a->height != b->height || a->format != b->format)
+        return false;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(a->format));
+    const int bytes = desc->comp[0].step; // 1 for 8-bit, 2 for 10-bit samples
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? AV_CEIL_RSHIFT(a->width, desc->log2_chroma_w) : a->width;
+        const int h = p ? AV_CEIL_RSHIFT(a->height, desc->log2_chroma_h) : a->height;
+        for (int y = 0; y < h; ++y)
+            if (std::memcmp(a->data[p] + y * a->linesize[p], b->data[p] + y * b->linesize[p], w * bytes) != 0)
+                return false;
+    }
+    return true;
+}
+
+struct Codec {
+    const char* name;
+    std::vector<std::string> args; // encoder arguments: a key frame every 30 frames, B-frames
+};
+
+// Coarse quantisation over moving detail: the loop filter changes many samples. Key frames only
+// every 30 frames (no scene cuts), so the next one after frame 20 is frame 30.
+const std::vector<Codec>& codecs() {
+    static const std::vector<Codec> list{
+        {"h264",
+         {"-c:v", "libx264", "-preset", "fast", "-crf", "40", "-g", "30", "-sc_threshold", "0", "-bf", "2",
+          "-pix_fmt", "yuv420p"}},
+        {"hevc10",
+         {"-c:v", "libx265", "-preset", "ultrafast", "-crf", "40", "-pix_fmt", "yuv420p10le", "-x265-params",
+          "keyint=30:min-keyint=30:scenecut=0:bframes=3:log-level=error"}},
+    };
+    return list;
+}
+
+class LoopFilterSkipTest : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        const Codec& codec = codecs()[GetParam()];
+        m_clip = m_dir.file(std::string(codec.name) + ".mp4");
+        std::vector<std::string> args{"-f", "lavfi", "-i",
+                                      "testsrc2=s=320x240:r=30:d=3,noise=alls=20:allf=t+u", "-an"};
+        args.insert(args.end(), codec.args.begin(), codec.args.end());
+        args.push_back(m_clip);
+        ASSERT_TRUE(vetest::runFfmpeg(args));
+    }
+
+    // The exact frame k, from a reader of its own.
+    ve::FramePtr exactFrame(int64_t k) const {
+        std::unique_ptr<ve::SnapshotReader> fresh = ve::SnapshotReader::open(m_clip, 2);
+        const AVFrame* frame = fresh ? fresh->frameAt(frameTime(k)) : nullptr;
+        return ve::FramePtr(frame ? av_frame_clone(frame) : nullptr);
+    }
+
+    vetest::TempDir m_dir;
+    std::string m_clip;
+};
+
+TEST_P(LoopFilterSkipTest, AnExactAskAfterARoughPlayGetsTheExactFrame) {
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+    ASSERT_NE(reader, nullptr);
+    // A play behind its clock: frames 0 … 20 in turn without the loop filter.
+    reader->setRoughAccepted(true);
+    reader->setSkipLoopFilter(true);
+    int differing = 0;
+    for (int64_t k = 0; k <= 20; ++k) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        EXPECT_TRUE(reader->frameRough()) << k;
+        const ve::FramePtr exact = exactFrame(k);
+        ASSERT_NE(exact, nullptr) << k;
+        differing += samePicture(frame, exact.get()) ? 0 : 1;
+    }
+    EXPECT_GT(differing, 10) << "the loop filter was not skipped";
+
+    // Paused: the frame in hand, the one after it and the one before it, each exact.
+    reader->setSkipLoopFilter(false);
+    reader->setRoughAccepted(false);
+    for (const int64_t k : {20, 21, 19, 20}) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        EXPECT_FALSE(reader->frameRough()) << k;
+        const ve::FramePtr exact = exactFrame(k);
+        EXPECT_TRUE(samePicture(frame, exact.get())) << "frame " << k << " is not the file's";
+    }
+}
+
+TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactFromTheNextKeyFrame) {
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+    ASSERT_NE(reader, nullptr);
+    reader->setRoughAccepted(true);
+    reader->setSkipLoopFilter(true);
+    for (int64_t k = 0; k <= 20; ++k)
+        ASSERT_NE(reader->frameAt(frameTime(k)), nullptr) << k;
+    const int64_t seeks = reader->seekCount();
+    // Caught up: the filter is on again, and the play takes what it decodes on.
+    reader->setSkipLoopFilter(false);
+    for (int64_t k = 21; k <= 50; ++k) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        // Decoded from rough pictures up to the key frame at 1 s, from it on from exact ones.
+        EXPECT_EQ(reader->frameRough(), k < 30) << k;
+        if (k >= 30) {
+            const ve::FramePtr exact = exactFrame(k);
+            EXPECT_TRUE(samePicture(frame, exact.get())) << "frame " << k << " is not the file's";
+        }
+    }
+    EXPECT_EQ(reader->seekCount(), seeks) << "the play went back to a key frame";
+}
+
+TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
+    const size_t budget = (48u << 20) + (16u << 20); // a preview's source, with converted pictures kept
+    std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(m_clip, 2, budget);
+    ASSERT_NE(source, nullptr);
+    ve::VideoRequest request;
+    request.destWidth = kWidth;
+    request.destHeight = kHeight;
+    request.frameWidth = kWidth;
+    request.frameHeight = kHeight;
+    request.skipLoopFilter = true;
+    std::vector<uint8_t> played;
+    for (int64_t k = 0; k <= 12; ++k) {
+        request.sourceTime = frameTime(k);
+        request.nextSourceTime = frameTime(k + 1);
+        const ve::VideoSource::Picture* picture = source->fetch(request);
+        ASSERT_NE(picture, nullptr) << k;
+        played = picture->pixels;
+    }
+    // The same frame from a source that never played.
+    std::unique_ptr<ve::VideoSource> fresh = ve::VideoSource::open(m_clip, 2, budget);
+    ASSERT_NE(fresh, nullptr);
+    ve::VideoRequest paused = request;
+    paused.skipLoopFilter = false;
+    paused.nextSourceTime = ve::VideoRequest::kGuessNext;
+    paused.sourceTime = frameTime(12);
+    const ve::VideoSource::Picture* exact = fresh->fetch(paused);
+    ASSERT_NE(exact, nullptr);
+    const std::vector<uint8_t> exactPixels = exact->pixels;
+    ASSERT_NE(played, exactPixels) << "the play's picture was not rough";
+
+    // Paused on the frame the play showed last, then a step on and back.
+    for (const int64_t k : {12, 13, 12}) {
+        paused.sourceTime = frameTime(k);
+        const ve::VideoSource::Picture* picture = source->fetch(paused);
+        ASSERT_NE(picture, nullptr) << k;
+        const ve::VideoSource::Picture* reference = fresh->fetch(paused);
+        ASSERT_NE(reference, nullptr) << k;
+        EXPECT_TRUE(picture->pixels == reference->pixels) << "frame " << k << " is not the file's";
+    }
+    EXPECT_TRUE(source->fetch(paused)->pixels == exactPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LoopFilterSkipTest, ::testing::Range<size_t>(0, 2),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return codecs()[info.param].name;
+                         });
+
+} // namespace
