@@ -15,8 +15,9 @@
 // editor, draft 649 bytes a cue; 100,000 cues (load 2-5, glyph outlines kept per thread): 530
 // and 566 s, 10.5 and 11.2 ms a cue. Peak at 100,000 cues with the items' icons shared, the words
 // of each text record kept as a string and the allocator's arenas as the program keeps them: 842 MB
-// above the empty editor (before: 1,704 and 1,710 MB). Before the pictures were written unsynced
-// and lightly compressed: 15.4 ms of processor time a cue, a third more wall time.
+// above the empty editor (before: 1,704 and 1,710 MB); with the shadow drawn from the outline's own
+// pixels, 412 s at 7.9 ms a cue. Before the pictures were written unsynced and lightly compressed:
+// 15.4 ms of processor time a cue, a third more wall time.
 #include "bench/text/SubtitleBenchFile.h"
 #include "core/AllocatorRelease.h"
 #include "shell/MainFrm.h"
