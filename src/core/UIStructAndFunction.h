@@ -193,7 +193,7 @@ struct TTextInfo {
     QString strDefaultText;
     QString strSaveImg;            // the text's picture at player size
     QString strSaveImg_FullScreen; // the text's picture at output size
-    TTextParam TextParam; // all zero
+    TTextParam TextParam;          // all zero
 };
 using TArrTextInfo = QList<TTextInfo>;
 
@@ -201,7 +201,6 @@ using TArrTextInfo = QList<TTextInfo>;
 // starts zero-filled and takes every field of its source element. A text holds no engine caption
 // (the engine bridge keeps those), so a copy never shares one with the texts it came from.
 void CopyTextInfoArray(TArrTextInfo& destination, const TArrTextInfo& source);
-
 
 // True when Right or Bottom is exactly 0: the rectangle was never set.
 bool IsSlideRectEmpty(const SLIDE_RECT& rect);

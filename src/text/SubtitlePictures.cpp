@@ -17,9 +17,8 @@ namespace {
 constexpr int kBatchesInFlight = 2;
 
 bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
-    return a.TextParam == b.TextParam &&
-           a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top && a.rcPos.Right == b.rcPos.Right &&
-           a.rcPos.Bottom == b.rcPos.Bottom && a.nAngle == b.nAngle;
+    return a.TextParam == b.TextParam && a.rcPos.Left == b.rcPos.Left && a.rcPos.Top == b.rcPos.Top &&
+           a.rcPos.Right == b.rcPos.Right && a.rcPos.Bottom == b.rcPos.Bottom && a.nAngle == b.nAngle;
 }
 
 } // namespace
