@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <algorithm>
-#include <iterator>
 
 bool IsSlideRectEmpty(const SLIDE_RECT& rect) {
     return rect.Right == 0.0f || rect.Bottom == 0.0f;

@@ -145,7 +145,7 @@ bool sameTexts(const TArrTextInfo& a, const TArrTextInfo& b) {
         const TTextInfo &x = a.at(i), &y = b.at(i);
         if ((x.bEdit != 0) != (y.bEdit != 0) || x.nAnimation != y.nAnimation || x.nAngle != y.nAngle ||
             std::memcmp(&x.rcPos, &y.rcPos, sizeof x.rcPos) != 0 || x.strDefaultText != y.strDefaultText ||
-            !(x.TextParam == y.TextParam))
+            x.TextParam != y.TextParam)
             return false;
     }
     return true;
