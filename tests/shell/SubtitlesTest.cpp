@@ -170,6 +170,11 @@ TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
     EXPECT_EQ(got, (QStringList{QStringLiteral("2019"), QStringLiteral("First words"),
                                 QStringLiteral("third\r\nline two")}));
     EXPECT_EQ(w->SubtitlePanel()->List()->Rows().size(), 3);
+    // The blocks show their kind's icon, one picture among them all (a large file makes as many
+    // blocks as it has cues).
+    ASSERT_FALSE(subs.first()->FbmpIcon.isNull());
+    for (const TImageVideo* sub : subs)
+        EXPECT_EQ(sub->FbmpIcon.constBits(), subs.first()->FbmpIcon.constBits());
 
     // Dropped on the timeline at 20 s: the same cues from there, rows kept in time order.
     tl::MaterialTile dragged = fileTile(file, 7 * S, false, false);
