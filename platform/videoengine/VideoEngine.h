@@ -223,6 +223,8 @@ int32_t rdVEVirtualVideoDestory(HVIRTUALVIDEO vv);
 int32_t rdVEClearScenes(HVIRTUALVIDEO vv);
 int32_t rdVEClearAudioMedias(HVIRTUALVIDEO vv);
 int64_t rdVEGetTotalPlaybackTime(HVIRTUALVIDEO vv);
+// The least playback length (µs, 0: none): the total time is at least this, whatever is drawn.
+int32_t rdVESetTimelineLength(HVIRTUALVIDEO vv, int64_t length);
 int32_t rdSetCaptionShowTopMost(HVIRTUALVIDEO vv, int32_t topMost);
 
 // ---- Scenes, transitions, filters, overlays -----------------------------------------------------

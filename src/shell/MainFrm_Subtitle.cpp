@@ -335,6 +335,13 @@ void TfrmMain::OpenSubtitleForEditing(TImageVideo* item) {
     }
     SetCurrentSubtitleItem(row);
     list->ReposSubtitleRows(true, row);
+    // The player shows the cue being edited, as a click on its row does: the live words would
+    // otherwise stand over another cue's caption.
+    const int64_t start = item->VideoItemInfo().nStartTimeLine;
+    if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration())) {
+        g_nSeekTime = start;
+        sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    }
     list->SelectAllText();
     sbOption->viewport()->update();
 }

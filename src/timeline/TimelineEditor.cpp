@@ -78,7 +78,8 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     if (full) {
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
-                                                 item->KeyFramesCopy(), item->AudioEq()});
+                                                 item->KeyFramesCopy(), item->AudioEq(),
+                                                 item->strDisplayText(), item->DefaultSubtitleText()});
     }
     return c;
 }

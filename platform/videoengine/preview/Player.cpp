@@ -204,9 +204,18 @@ void Player::resume() {
 
 void Player::pause() {
     {
+        // The sink's lock first, as the video thread takes them: no frame of this play is handed
+        // over after the pause has read which one was shown last.
+        std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_state == State::Playing) {
-            setPlayhead(clockNow(lock));
+            // The picture on screen trails the clock by the frames queued for it: the play-head
+            // stops at the frame the user sees (a split made next lands on it), never a frame or
+            // two after it. Without a frame shown in this play it stops at the clock.
+            const int64_t now = clockNow(lock);
+            const bool shown = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
+                               m_presentedTime <= now && m_presentedTime >= m_segmentStart;
+            setPlayhead(shown ? m_presentedTime : now);
             ++m_generation;
             // The last frame shown was decoded without the loop filter: the paused picture is the
             // exact frame at the play-head instead.
@@ -314,6 +323,8 @@ void Player::present(const Rendered& frame) {
     if (!frame.sink || m_sink != frame.sink)
         return; // replaced while rendering: the new sink gets the next frame
     frame.sink->presentFrame(frame.pixels.data(), frame.w, frame.h, frame.w * 4, frame.t);
+    m_presentedTime = frame.t;
+    m_presentedGeneration = frame.generation;
     m_presented.fetch_add(1);
 }
 
