@@ -2,6 +2,7 @@
 // for is refused with a message that says how many fit; one that fits brings the project to the
 // limit, which File > Save as writes and File > Open opens again whole; the split button then
 // says, in a notice, that no item more fits. A subtitle project saved from the window is compact.
+#include "engine/EngineBridge.h"
 #include "project/ProjectCommands.h"
 #include "shell/EditingWindow.h"
 #include "shell/MainMenuItems.h"
@@ -13,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 
