@@ -626,7 +626,7 @@ QString ProjectTooManyItemsText(int items) {
     return refusalText("strProjectTooManyItems",
                        "The project holds %1 items; projects of up to %2 items can be opened.")
         .replace(QStringLiteral("%1"), QString::number(items))
-        .replace(QStringLiteral("%2"), QString::number(kMaxProjectItems));
+        .replace(QStringLiteral("%2"), QString::number(tl::ProjectItemLimit()));
 }
 
 LoadResult CheckProjectFile(const QString& file) {
@@ -655,9 +655,15 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
         r.error = ProjectFileTooLargeText(f.size());
         return r;
     }
-    const QByteArray bytes = f.readAll();
     QString error;
-    const QJsonDocument json = ParseProjectText(bytes, &error);
+    QJsonDocument json;
+    {
+        // The file's bytes go as soon as they are parsed: a large project's text is hundreds of
+        // megabytes beside its parsed form.
+        const QByteArray bytes = f.readAll();
+        f.close();
+        json = ParseProjectText(bytes, &error);
+    }
     if (json.isNull()) {
         r.status = LoadStatus::Invalid;
         r.error = error;
@@ -751,7 +757,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
         return r;
     }
 
-    if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
+    if (const int items = countItems(timeline.toArray()); items > tl::ProjectItemLimit()) {
         r.status = LoadStatus::TooLarge;
         r.error = ProjectTooManyItemsText(items);
         return r;

@@ -28,6 +28,7 @@
 #include "textctrl/SubRipMarkup.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -732,6 +733,7 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     PTimeLineItem track = nullptr;
     QString style;
     int onFurtherRows = 0, shownCut = 0;
+    int refusedCues = 0; // the file's cues, when the project has no room for them all
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [&] {
         track = SubtitleTrack(true);
@@ -752,6 +754,11 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         tile.FAddVideoInfo.nVolume = 100;
         tile.FAddVideoInfo.bImage = -1;
         tile.FAddVideoInfo.strPath = tile.strMaterialPath;
+        // All the file's cues or none: past the item limit nothing is placed, and the user is told.
+        if (!tl::RoomForItems(sbOption->rows(), int(items.size()), false)) {
+            refusedCues = int(items.size());
+            return 0;
+        }
         const tl::TimelineEditor::SubtitleImport made = sbOption->editor().ImportSubtitleItems(
             tile, track, subtitleTemplateTexts(style), items, progress);
         onFurtherRows = made.nOnFurtherRows;
@@ -787,6 +794,12 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
     frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
+    if (frm.Ret() == 0 && refusedCues > 0) {
+        // Refused whole before any cue was placed: how many items still fit is said.
+        ShowMessageTip(this, tl::TooManyItemsText(refusedCues, sbOption->rows().GetTotalVideoCount()),
+                       MSGTIP_TYPE_OK);
+        return false;
+    }
     if (frm.Ret() == 0) {
         // Said, never silent: the file gave no subtitle.
         const SrtReadResult why = frm.ReadResult();

@@ -132,7 +132,7 @@ TEST(ProjectFormat, GoldenBytesOfASmallProject) {
         "\"CutEndTime\":0,\"FadeIn\":0,\"FadeOut\":0,\"Volume\":1,\"Speed\":1,\"VideoTransparency\":1,"
         "\"rcCrop\":{\"Left\":0,\"Top\":0,\"Right\":0,\"Bottom\":0},\"rcMediaPos\":{\"Left\":0,\"Top\":0,"
         "\"Right\":0,\"Bottom\":0}}]}]}";
-    EXPECT_EQ(WriteProjectBytes(d, PathFolders{}, false), golden);
+    EXPECT_EQ(WriteProjectBytes(d, PathFolders{}, false, ProjectForm::Full), golden);
 }
 
 TEST(ProjectFormat, FileIsSevenBitOneLineWithoutBom) {

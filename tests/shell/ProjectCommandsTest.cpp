@@ -1103,7 +1103,7 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     const struct {
         QString path;
         QString said;
-    } cases[] = {{big, "64.01 MB"},
+    } cases[] = {{big, "1024.01 MB"},
                  {many, QString::number(pj::kMaxProjectItems + 1)},
                  {broken, ""},
                  {shape, ""},
@@ -1124,7 +1124,7 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     answerer.texts.clear();
     w->OpenProjectFile(big);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
-    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("项目文件大小为 64.01 MB")))
+    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("项目文件大小为 1024.01 MB")))
         << answerer.texts.first().toStdString();
     EXPECT_TRUE(answerer.wholeTexts) << "the message is laid out whole";
 }
