@@ -107,6 +107,7 @@ private:
         if (m_done)
             return;
         m_done = true;
+        setObjectName(QString()); // the task may place the window anew: not this watch's business
         m_timer.stop();
         if (m_widget)
             m_widget->removeEventFilter(this);
