@@ -64,7 +64,7 @@ struct FirstRunStartPage : ::testing::Test {
         if (w) {
             if (w->startPage())
                 w->startPage()->ChooseNewProject(0);
-            QTest::qWaitFor([&] { return w->isEditing(); }, 10000);
+            (void)QTest::qWaitFor([&] { return w->isEditing(); }, 10000);
             w->popFile_ExitAppClick(w->popFile_ExitApp);
             delete w;
         }
@@ -130,9 +130,9 @@ TEST_F(FirstRunStartPage, ThePageComesBackWhereItStoodAfterEachTool) {
         if (before.size() > after.size()) {
             // Where it stands once the manager has shown it again (a moment is allowed for a
             // correction of the manager's own placement).
-            QTest::qWaitForWindowExposed(page);
+            (void)QTest::qWaitForWindowExposed(page);
             const QPoint left = before.last().topLeft();
-            QTest::qWaitFor([&] { return XWindowRect(page).topLeft() == left; }, 2000);
+            (void)QTest::qWaitFor([&] { return XWindowRect(page).topLeft() == left; }, 2000);
             after << XWindowRect(page);
         }
         if (before.size() == kRuns) {
@@ -142,7 +142,7 @@ TEST_F(FirstRunStartPage, ThePageComesBackWhereItStoodAfterEachTool) {
         // The page is dragged (its own move, as a press on its background does) a little further.
         const QPoint to = XWindowRect(page).topLeft() + QPoint(37, 23);
         page->move(to);
-        QTest::qWaitFor([&] { return XWindowRect(page).topLeft() == to; }, 3000);
+        (void)QTest::qWaitFor([&] { return XWindowRect(page).topLeft() == to; }, 3000);
         before << XWindowRect(page);
         w->toolLauncher()->SetProgramDir(tool.dir.path());
         onPage = runTool;
