@@ -71,11 +71,12 @@ bool TfrmMain::ShowStartGuide() {
         page = std::make_unique<TfrmStartGuide>(this, ctx);
     else
         page = std::make_unique<TfrmStartGuideWithTools>(this, ctx);
+    const bool tabbed = !sp::UseClassicStartPage(type);
     menus::AttachStartPageMoreList(
         page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
-        [this](menus::Command c) { OnMenuCommand(c); });
+        [this](menus::Command c) { OnMenuCommand(c); },
+        tabbed ? menus::MorePlace::BelowLeftCorner : menus::MorePlace::BelowCentred);
     m_startPage = page.get();
-    const bool tabbed = !sp::UseClassicStartPage(type);
     page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
     // A return from the editor may ask for the recorder or (classic page) the converter at once.
     const bool restartRecord = std::exchange(g_bRestartScreenRecord, false);

@@ -23,6 +23,7 @@
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == m_label && e->type() == QEvent::MouseButtonPress) {
-            m_menu->popup(m_label->mapToGlobal(QPoint(0, m_label->height())));
+            wp::PopupMenuAt(m_menu, m_label, QPoint(0, m_label->height()));
             return true;
         }
         return false;
