@@ -93,6 +93,7 @@ void TfrmMain::createControls() {
         label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
     createMediaLibrary();
+    createImportRow();
     createRecordAudio();
     createToolButtons();
 
@@ -155,6 +156,7 @@ void TfrmMain::createControls() {
     createFrameControls();
     createLibraryTabs(); // after the strip's pictures and shapes exist
     createMenus();
+    createTitleWords(); // after the menus and the player's View menu exist
 }
 
 void TfrmMain::layoutControls() {
