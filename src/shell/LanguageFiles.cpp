@@ -71,14 +71,6 @@ QStringList ReadLanguageIndex(const QString& langDir, bool* exists) {
     return names;
 }
 
-QStringList ShippedLanguages(const QString& langDir, const QStringList& listed) {
-    QStringList shipped;
-    for (const QString& name : listed)
-        if (LanguageFileUsable(AddTrailingSlash(langDir) + name + ".ini") && !shipped.contains(name))
-            shipped << name;
-    return shipped;
-}
-
 QString LanguageDisplayName(const QString& langDir, const QString& baseName) {
     const QString file = AddTrailingSlash(langDir) + baseName + ".ini";
     if (!QFileInfo(file).isFile())

@@ -26,10 +26,6 @@ QByteArray GetStartupLanguageCode();
 // tells whether index.ini was found.
 QStringList ReadLanguageIndex(const QString& langDir, bool* exists = nullptr);
 
-// The listed languages that ship: those whose file in langDir can serve the main window, in the
-// list's order. The language menu offers only these.
-QStringList ShippedLanguages(const QString& langDir, const QStringList& listed);
-
 // The display name ([Language] "Name") of langDir/<baseName>.ini; "???" when missing.
 QString LanguageDisplayName(const QString& langDir, const QString& baseName);
 

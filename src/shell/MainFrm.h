@@ -265,10 +265,6 @@ public:
     void OnMenuCommand(menus::Command command, const QVariant& argument = {});
     void imgMenu_FileMenuClick();
     void btnShowMoreClick();
-    // The title bar's Export word (MainFrm_TitleWords.cpp): the export, while btnExport is enabled.
-    void lblMenu_ExportClick();
-    // The media tab's import button (MainFrm_ImportRow.cpp): the import menu under its icon.
-    void btnAddFilesClick();
     // The project name centred in the title bar's free strip, cut with an ellipsis when wider.
     void ReposlblProjectNameLeftAndWidth();
     // The about window, modal over the dimmed start page (when visible) or this window.
@@ -484,11 +480,6 @@ public:
     QMenu *popFile = nullptr, *popShowMore = nullptr, *popShowMore_Pellan_Lang = nullptr;
     QAction *popFile_NewProject = nullptr, *popFile_OpenProject = nullptr, *popFile_SaveProject = nullptr,
             *popFile_ExitApp = nullptr, *popShowMore_LangItem = nullptr;
-    // The media tab's import button: its picture, the icon and caption on it, and its menu.
-    TRdImageButton* btnAddFilesBK = nullptr;
-    QLabel *btnAddFiles = nullptr, *lblAddFiles = nullptr;
-    QMenu* popAdd = nullptr;
-    QAction *popAdd_Files = nullptr, *popAdd_Folder = nullptr, *popAdd_Subtitle = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -527,12 +518,6 @@ private:
 
     void createControls();
     void createMenus();
-    void createTitleWords(); // MainFrm_TitleWords.cpp
-    void lblMenu_ExportHover(bool inside);
-    void showExportWordState();
-    void createImportRow(); // MainFrm_ImportRow.cpp
-    void layoutImportRow(const QRect& row);
-    int importRowHeight() const;
     void createOptionButtons();
     void layoutOptionButtons();
     void popOptionAt(const QPoint& viewportPos, const QPoint& globalPos);

@@ -1,10 +1,7 @@
-// The media tab's import button, above the local media list: the picture btnAddFilesBK with the
-// import icon btnAddFiles and the caption lblAddFiles on it. A click opens the import menu popAdd
-// (files, folder, subtitles) under the icon; the list stays reachable through it once it holds
-// tiles and its empty-list picture is gone.
-#include "shell/MainFrm.h"
+#include "shell/ImportRow.h"
 
 #include "core/DpiScale.h"
+#include "shell/MainFrm.h"
 #include "shell/MainMenus.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
@@ -19,64 +16,74 @@ constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 36;
 constexpr int kRowHeight = 48;
 constexpr int kIconSize = 24;
+
+TRdImageButton* importButton(const TfrmMain* w) {
+    return w->pnMaterial ? w->pnMaterial->findChild<TRdImageButton*>(QStringLiteral("btnAddFilesBK"))
+                         : nullptr;
+}
 } // namespace
 
-void TfrmMain::createImportRow() {
-    btnAddFilesBK = new TRdImageButton(pnMaterial);
-    btnAddFilesBK->setObjectName(QStringLiteral("btnAddFilesBK"));
-    btnAddFilesBK->SetStretch(true);
-    btnAddFilesBK->setCursor(Qt::PointingHandCursor);
-    btnAddFilesBK->resize(ScaleByDpi(kButtonWidth), ScaleByDpi(kButtonHeight));
+void CreateImportRow(TfrmMain* w) {
+    auto* back = new TRdImageButton(w->pnMaterial);
+    back->setObjectName(QStringLiteral("btnAddFilesBK"));
+    back->SetStretch(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->resize(ScaleByDpi(kButtonWidth), ScaleByDpi(kButtonHeight));
     // The icon and the caption lie on the picture and leave the pointer to it, so that entering,
     // pressing and leaving any of the three shows on the picture.
-    btnAddFiles = new QLabel(btnAddFilesBK);
-    btnAddFiles->setObjectName(QStringLiteral("btnAddFiles"));
-    btnAddFiles->setScaledContents(true);
-    btnAddFiles->resize(ScaleByDpi(kIconSize), ScaleByDpi(kIconSize));
-    lblAddFiles = new QLabel(btnAddFilesBK);
-    lblAddFiles->setObjectName(QStringLiteral("lblAddFiles"));
-    lblAddFiles->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    for (QLabel* l : {btnAddFiles, lblAddFiles})
+    auto* icon = new QLabel(back);
+    icon->setObjectName(QStringLiteral("btnAddFiles"));
+    icon->setScaledContents(true);
+    icon->resize(ScaleByDpi(kIconSize), ScaleByDpi(kIconSize));
+    auto* caption = new QLabel(back);
+    caption->setObjectName(QStringLiteral("lblAddFiles"));
+    caption->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+    for (QLabel* l : {icon, caption})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(btnAddFilesBK, &TRdImageButton::OnClick, this, &TfrmMain::btnAddFilesClick);
 
     // The import menu in the light look of the window's pop-up menus; its captions come with the
     // window's texts (popAdd_Files, popAdd_Folder, popAdd_Subtitles).
-    popAdd = new QMenu(this);
-    popAdd->setObjectName(QStringLiteral("popAdd"));
-    popAdd->setStyleSheet(menus::LightMenuStyle());
-    popAdd->setSeparatorsCollapsible(false);
-    auto item = [this](const char* name, void (TfrmMain::*command)()) {
-        QAction* a = popAdd->addAction(QString());
+    auto* menu = new QMenu(w);
+    menu->setObjectName(QStringLiteral("popAdd"));
+    menu->setStyleSheet(menus::LightMenuStyle());
+    menu->setSeparatorsCollapsible(false);
+    auto item = [w, menu](const char* name, void (TfrmMain::*command)()) {
+        QAction* a = menu->addAction(QString());
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, command);
-        return a;
+        QObject::connect(a, &QAction::triggered, w, command);
     };
-    popAdd_Files = item("popAdd_Files", &TfrmMain::popAdd_FilesClick);
-    popAdd_Folder = item("popAdd_Folder", &TfrmMain::popAdd_FolderClick);
-    popAdd_Subtitle = item("popAdd_Subtitle", &TfrmMain::popAdd_SubtitleClick);
+    item("popAdd_Files", &TfrmMain::popAdd_FilesClick);
+    item("popAdd_Folder", &TfrmMain::popAdd_FolderClick);
+    item("popAdd_Subtitle", &TfrmMain::popAdd_SubtitleClick);
+
+    // btnAddFilesClick: the menu's top-left corner at the icon's lower-left corner.
+    QObject::connect(back, &TRdImageButton::OnClick, menu,
+                     [menu, icon] { menu->popup(icon->mapToGlobal(QPoint(0, icon->height()))); });
 }
 
-void TfrmMain::layoutImportRow(const QRect& row) {
-    if (!btnAddFilesBK)
+int ImportRowHeight(const TfrmMain* w) {
+    return importButton(w) ? ScaleByDpi(kRowHeight) : 0;
+}
+
+void LayoutImportRow(TfrmMain* w, const QRect& row) {
+    TRdImageButton* back = importButton(w);
+    if (!back)
         return;
-    btnAddFilesBK->resize(ScaleByDpi(kButtonWidth), ScaleByDpi(kButtonHeight));
-    btnAddFilesBK->move(row.x() + ScaleByDpi(18), row.y() + (row.height() - btnAddFilesBK->height()) / 2);
-    btnAddFiles->move(ScaleByDpi(12), (btnAddFilesBK->height() - btnAddFiles->height()) / 2);
+    auto* icon = back->findChild<QLabel*>(QStringLiteral("btnAddFiles"));
+    auto* caption = back->findChild<QLabel*>(QStringLiteral("lblAddFiles"));
+    back->resize(ScaleByDpi(kButtonWidth), ScaleByDpi(kButtonHeight));
+    back->move(row.x() + ScaleByDpi(18), row.y() + (row.height() - back->height()) / 2);
+    icon->move(ScaleByDpi(12), (back->height() - icon->height()) / 2);
     // The caption centred between the icon's right edge and the picture's.
-    lblAddFiles->setFont(YaHeiFont(ScaleByDpi(13)));
-    lblAddFiles->adjustSize();
-    const int free = btnAddFilesBK->width() - (btnAddFiles->x() + btnAddFiles->width());
-    lblAddFiles->move(btnAddFiles->x() + btnAddFiles->width() + (free - lblAddFiles->width()) / 2,
-                      (btnAddFilesBK->height() - lblAddFiles->height()) / 2);
-    btnAddFilesBK->raise();
+    caption->setFont(YaHeiFont(ScaleByDpi(13)));
+    caption->adjustSize();
+    const int right = icon->x() + icon->width();
+    caption->move(right + (back->width() - right - caption->width()) / 2,
+                  (back->height() - caption->height()) / 2);
+    back->raise();
 }
 
-int TfrmMain::importRowHeight() const {
-    return btnAddFilesBK ? ScaleByDpi(kRowHeight) : 0;
-}
-
-void TfrmMain::btnAddFilesClick() {
-    // The menu's top-left corner at the icon's lower-left corner.
-    popAdd->popup(btnAddFiles->mapToGlobal(QPoint(0, btnAddFiles->height())));
+void ShowImportRow(TfrmMain* w, bool shown) {
+    if (TRdImageButton* back = importButton(w))
+        back->setVisible(shown);
 }

@@ -20,6 +20,7 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "shell/ShippedLanguages.h"
 #include "startpage/StartPage.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"

@@ -1,6 +1,5 @@
-// The title bar's menu words beside the menu button: Edit, View and Help open their menus under the
-// word; Export runs the export while the export button is enabled, and only then lights up under
-// the pointer.
+#include "shell/TitleWords.h"
+
 #include "shell/MainFrm.h"
 
 #include "player/PlayerPanel.h"
@@ -97,7 +96,7 @@ private:
 
 } // namespace
 
-void TfrmMain::createTitleWords() {
+void CreateTitleWords(TfrmMain* w) {
     // A menu opens with its top-left corner at the word's bottom-left corner.
     auto opener = [](QLabel* word, QMenu* menu) {
         return [word, menu] {
@@ -105,29 +104,26 @@ void TfrmMain::createTitleWords() {
                 menu->popup(word->mapToGlobal(QPoint(0, word->height())));
         };
     };
-    new TitleWord(lblMenu_Edit, opener(lblMenu_Edit, m_mainMenus->menu(menus::MenuId::Edit)), nullptr,
-                  nullptr);
-    new TitleWord(lblMenu_View, opener(lblMenu_View, m_playerPanel->popView()), nullptr, nullptr);
-    new TitleWord(lblMenu_Help, opener(lblMenu_Help, m_mainMenus->menu(menus::MenuId::Help)), nullptr,
-                  nullptr);
+    menus::MainMenus* bar = w->mainMenus();
+    new TitleWord(w->lblMenu_Edit, opener(w->lblMenu_Edit, bar->menu(menus::MenuId::Edit)), nullptr, nullptr);
+    new TitleWord(w->lblMenu_View, opener(w->lblMenu_View, w->m_playerPanel->popView()), nullptr, nullptr);
+    new TitleWord(w->lblMenu_Help, opener(w->lblMenu_Help, bar->menu(menus::MenuId::Help)), nullptr, nullptr);
+    // Export (lblMenu_ExportClick and its pointer colours): only while the export button is enabled.
+    QPushButton* button = w->btnExport;
+    QLabel* word = w->lblMenu_Export;
     new TitleWord(
-        lblMenu_Export, nullptr, [this] { lblMenu_ExportClick(); },
-        [this](bool inside) { lblMenu_ExportHover(inside); });
-    new ExportStateWatch(btnExport, [this] { showExportWordState(); });
-    showExportWordState();
-}
-
-void TfrmMain::lblMenu_ExportClick() {
-    if (btnExport && btnExport->isEnabled())
-        btnExportClick(lblMenu_Export);
-}
-
-void TfrmMain::lblMenu_ExportHover(bool inside) {
-    if (btnExport && btnExport->isEnabled())
-        setWordColour(lblMenu_Export, inside ? kExportEnterColour : kExportLeaveColour);
-}
-
-void TfrmMain::showExportWordState() {
-    const bool enabled = btnExport && btnExport->isEnabled();
-    setWordColour(lblMenu_Export, enabled ? kWordColour : kExportDisabledColour);
+        word, nullptr,
+        [w, button, word] {
+            if (button->isEnabled())
+                w->btnExportClick(word);
+        },
+        [button, word](bool inside) {
+            if (button->isEnabled())
+                setWordColour(word, inside ? kExportEnterColour : kExportLeaveColour);
+        });
+    auto showState = [button, word] {
+        setWordColour(word, button->isEnabled() ? kWordColour : kExportDisabledColour);
+    };
+    new ExportStateWatch(button, showState);
+    showState();
 }

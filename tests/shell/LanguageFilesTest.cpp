@@ -5,6 +5,7 @@
 #include "shell/LangKeyTable.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "shell/ShippedLanguages.h"
 #include "support/ShellTestSupport.h"
 
 #include <QDir>

@@ -88,6 +88,16 @@ struct ControlsWindow : EditingWindow {
         }
     }
     TLocalMediaList* list() const { return w->sbVideoList; }
+    // The import button, the icon and caption on it, its menu and the menu's entries.
+    TRdImageButton* importButton() const {
+        return w->findChild<TRdImageButton*>(QStringLiteral("btnAddFilesBK"));
+    }
+    QLabel* importIcon() const { return w->findChild<QLabel*>(QStringLiteral("btnAddFiles")); }
+    QLabel* importCaption() const { return w->findChild<QLabel*>(QStringLiteral("lblAddFiles")); }
+    QMenu* importMenu() const { return w->findChild<QMenu*>(QStringLiteral("popAdd")); }
+    QAction* importEntry(const char* name) const {
+        return importMenu() ? actionNamed(importMenu(), QString::fromLatin1(name)) : nullptr;
+    }
     // Waits until the library holds n tiles and its import window has gone.
     bool tilesBecome(int n) const {
         return QTest::qWaitFor(
@@ -180,7 +190,15 @@ TEST_F(ControlsWindow, TheExportWordExportsOnlyWhileTheExportButtonIsEnabled) {
 // The media tab's import button stands above the list once it holds tiles; its menu offers
 // files, a folder and subtitles, and each brings in what it says.
 TEST_F(ControlsWindow, TheImportButtonsMenuImportsFilesAFolderAndSubtitles) {
-    ASSERT_TRUE(w->btnAddFilesBK && w->btnAddFiles && w->lblAddFiles && w->popAdd);
+    TRdImageButton* button = importButton();
+    QLabel* icon = importIcon();
+    QLabel* caption = importCaption();
+    QMenu* menu = importMenu();
+    ASSERT_TRUE(button && icon && caption && menu);
+    QAction* files = importEntry("popAdd_Files");
+    QAction* folder = importEntry("popAdd_Folder");
+    QAction* subtitles = importEntry("popAdd_Subtitle");
+    ASSERT_TRUE(files && folder && subtitles);
     list()->WaitForLoad();
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("first.png"));
@@ -189,31 +207,31 @@ TEST_F(ControlsWindow, TheImportButtonsMenuImportsFilesAFolderAndSubtitles) {
     ASSERT_TRUE(tilesBecome(1));
 
     // In place: above the list, 18 px in from its left, the caption in the window's language.
-    ASSERT_TRUE(w->btnAddFilesBK->isVisible());
-    EXPECT_EQ(w->lblAddFiles->text(), text("frmMain", "lblAddFiles"));
-    EXPECT_EQ(w->btnAddFilesBK->x(), list()->x() + 18);
-    EXPECT_LE(w->btnAddFilesBK->geometry().bottom(), list()->y());
-    EXPECT_FALSE(w->btnAddFilesBK->PicNormal().isNull()) << "the skin's picture";
-    EXPECT_GT(w->lblAddFiles->x(), w->btnAddFiles->geometry().right());
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(caption->text(), text("frmMain", "lblAddFiles"));
+    EXPECT_EQ(button->x(), list()->x() + 18);
+    EXPECT_LE(button->geometry().bottom(), list()->y());
+    EXPECT_FALSE(button->PicNormal().isNull()) << "the skin's picture";
+    EXPECT_GT(caption->x(), icon->geometry().right());
 
     // Not on the catalogue's sub-tabs.
     auto* openings = w->findChild<TRdImageButton*>(QStringLiteral("btnTabVideoHead"));
     auto* local = w->findChild<TRdImageButton*>(QStringLiteral("btnTabLocalVideo"));
     ASSERT_TRUE(openings && local);
     QTest::mouseClick(openings, Qt::LeftButton);
-    EXPECT_FALSE(w->btnAddFilesBK->isVisible());
+    EXPECT_FALSE(button->isVisible());
     QTest::mouseClick(local, Qt::LeftButton);
-    EXPECT_TRUE(w->btnAddFilesBK->isVisible());
+    EXPECT_TRUE(button->isVisible());
 
     // The menu opens under the icon with its three entries.
     auto openMenu = [&] {
-        QTest::mouseClick(w->btnAddFilesBK, Qt::LeftButton, {}, w->btnAddFilesBK->rect().center());
-        return QTest::qWaitFor([&] { return w->popAdd->isVisible(); }, 3000);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return QTest::qWaitFor([&] { return menu->isVisible(); }, 3000);
     };
     ASSERT_TRUE(openMenu());
-    EXPECT_EQ(w->popAdd->pos(), w->btnAddFiles->mapToGlobal(QPoint(0, w->btnAddFiles->height())));
+    EXPECT_EQ(menu->pos(), icon->mapToGlobal(QPoint(0, icon->height())));
     QStringList captions;
-    for (QAction* a : w->popAdd->actions())
+    for (QAction* a : menu->actions())
         captions << a->text();
     EXPECT_EQ(captions, QStringList({text("frmMain", "popAdd_Files"), text("frmMain", "popAdd_Folder"),
                                      text("frmMain", "popAdd_Subtitles")}));
@@ -223,7 +241,7 @@ TEST_F(ControlsWindow, TheImportButtonsMenuImportsFilesAFolderAndSubtitles) {
     ASSERT_TRUE(QFile::copy(editing::media().picture, second));
     {
         DialogAnswers answers({second});
-        QTest::mouseClick(w->popAdd, Qt::LeftButton, {}, w->popAdd->actionGeometry(w->popAdd_Files).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(files).center());
         ASSERT_TRUE(tilesBecome(2));
         EXPECT_EQ(answers.answered, 1);
     }
@@ -236,8 +254,7 @@ TEST_F(ControlsWindow, TheImportButtonsMenuImportsFilesAFolderAndSubtitles) {
     ASSERT_TRUE(openMenu());
     {
         DialogAnswers answers({dir.filePath(QStringLiteral("folder"))});
-        QTest::mouseClick(w->popAdd, Qt::LeftButton, {},
-                          w->popAdd->actionGeometry(w->popAdd_Folder).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(folder).center());
         ASSERT_TRUE(tilesBecome(3));
         EXPECT_EQ(answers.answered, 1);
     }
@@ -253,8 +270,7 @@ TEST_F(ControlsWindow, TheImportButtonsMenuImportsFilesAFolderAndSubtitles) {
     ASSERT_TRUE(openMenu());
     {
         DialogAnswers answers({srt});
-        QTest::mouseClick(w->popAdd, Qt::LeftButton, {},
-                          w->popAdd->actionGeometry(w->popAdd_Subtitle).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(subtitles).center());
         ASSERT_TRUE(tilesBecome(4));
         EXPECT_EQ(answers.answered, 1);
     }
