@@ -3,6 +3,7 @@
 // preview, and the language sub-menu of the "more" menu.
 #include "shell/EditingWindow.h"
 
+#include "core/FolderUtils.h"
 #include "core/IniRead.h"
 #include "engine/EngineBridge.h"
 #include "export/ExportFrm.h"
