@@ -72,10 +72,13 @@ bool TfrmMain::ShowStartGuide() {
     else
         page = std::make_unique<TfrmStartGuideWithTools>(this, ctx);
     const bool tabbed = !sp::UseClassicStartPage(type);
+    // The tabbed page's "more" list is the main window's "more" menu: with the language sub-menu,
+    // where a user who does not read the start language finds another.
     menus::AttachStartPageMoreList(
         page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
         [this](menus::Command c) { OnMenuCommand(c); },
-        tabbed ? menus::MorePlace::BelowLeftCorner : menus::MorePlace::BelowCentred);
+        tabbed ? menus::MorePlace::BelowLeftCorner : menus::MorePlace::BelowCentred,
+        tabbed ? popShowMore_LangItem : nullptr);
     m_startPage = page.get();
     page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
     // A return from the editor may ask for the recorder or (classic page) the converter at once.

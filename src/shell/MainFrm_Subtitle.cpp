@@ -12,6 +12,7 @@
 #include "core/MessageTipTypes.h"
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayerPanel.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
@@ -306,8 +307,15 @@ void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {
         return;
     if (m_clipEdit && m_clipEdit->IsInEditStatus())
         m_clipEdit->CloseEdit(true);
-    if (tl::TransportPort* tp = tl::transport(); tp && m_engine && m_engine->IsPreviewPlaying())
-        tp->PauseMaterial(false, false);
+    // The subtitle is typed over the timeline's picture: a library tile's preview ends and the
+    // timeline player comes back in front; a playing timeline preview stops where it is.
+    if (tl::TransportPort* tp = tl::transport()) {
+        tp->SwithcMainPlay(false);
+        if (m_engine && m_engine->IsPreviewPlaying())
+            tp->PauseMaterial(false, false);
+    }
+    if (m_playerPanel)
+        m_playerPanel->ClosePictureInVideoUpLayer();
     if (pnEdit_ProjectMsg)
         pnEdit_ProjectMsg->hide();
     m_subtitlePanel->show();
