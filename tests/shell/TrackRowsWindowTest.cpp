@@ -1,11 +1,14 @@
 // The timeline's track rows through the main window: the headers stand beside their rows after
 // the last item of a track is deleted (the track goes and the rows below it move up), and rows the
 // user arranged come back in that order from a saved project.
+#include "core/DpiScale.h"
 #include "shell/EditingWindow.h"
 #include "shell/MenuCommands.h"
 #include "timeline/TrackRows.h"
 
 #include <QScreen>
+#include <cmath>
+#include <functional>
 
 using namespace editing;
 
