@@ -8,6 +8,7 @@
 #include "project/ProjectArchive.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
