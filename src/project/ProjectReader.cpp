@@ -234,18 +234,50 @@ public:
             add(type, index + 1 - count(type));
         return &m_tracks[type][index];
     }
+    // A track that has just taken an item. The file lists the tracks that hold items from the
+    // bottom row up, so the order in which tracks are first filled, reversed, is the order the
+    // user left the rows in.
+    void noteFilled(const ProjectTrack* track) {
+        for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
+            for (int i = 0; i < it.value().size(); ++i)
+                if (&it.value()[i] == track) {
+                    const Key key{it.key(), i};
+                    if (!m_filled.contains(key))
+                        m_filled.append(key);
+                    return;
+                }
+    }
+    // Top to bottom: the tracks in the timeline's type order, except that the tracks holding
+    // items stand in the order the file gives them, wherever the timeline lets the user arrange
+    // rows (among the text-like and animation rows). Empty tracks keep their type's place.
     QList<ProjectTrack> rows() const {
         QList<int> types = m_tracks.keys();
         std::stable_sort(types.begin(), types.end(),
                          [](int a, int b) { return TrackRank(a) < TrackRank(b); });
-        QList<ProjectTrack> out;
+        QList<Key> byType;
         for (int t : types)
-            out += m_tracks.value(t);
+            for (int i = 0; i < m_tracks.value(t).size(); ++i)
+                byType.append({t, i});
+        QList<Key> stood(m_filled.crbegin(), m_filled.crend());
+        std::stable_sort(stood.begin(), stood.end(), [](const Key& a, const Key& b) {
+            return arrangeBand(a.first) < arrangeBand(b.first);
+        });
+        QList<ProjectTrack> out;
+        int next = 0;
+        for (const Key& k : byType) {
+            const Key& take = m_filled.contains(k) ? stood[next++] : k;
+            out.append(m_tracks.value(take.first)[take.second]);
+        }
         return out;
     }
 
 private:
+    using Key = QPair<int, int>; // type, index among the tracks of the type
+    // Rows the user can put in any order among each other share a band; the bands keep the
+    // type order (picture-in-picture rows above the main row, music below it).
+    static int arrangeBand(int type) { return std::max(TrackRank(type), TrackRank(kTypeAnimation)); }
     QMap<int, QList<ProjectTrack>> m_tracks;
+    QList<Key> m_filled;
 };
 
 int capCount(const QJsonObject& root, const char* key, int fallback) {
@@ -828,6 +860,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
                 WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
             }
             target->items.append(item);
+            tracks.noteFilled(target);
         }
     }
     r.doc.tracks = tracks.rows();

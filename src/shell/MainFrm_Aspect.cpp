@@ -251,7 +251,7 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
         host.DestroyEngineTimeline();
         host.CreateNewVirualVideo(nAspect, szCustomSize);
         g_bProjectChanged = true;
-        showUnsavedState();
+        noteProjectChanged();
         return;
     }
     if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),

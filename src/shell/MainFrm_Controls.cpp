@@ -111,7 +111,7 @@ void TfrmMain::createControls() {
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(btnExport); });
     lblExport->setAttribute(Qt::WA_TransparentForMouseEvents); // a click on the caption exports too
     m_timelineHost = new TMainTimelineHost(this);
-    m_timelineHost->onProjectChanged = [this] { showUnsavedState(); };
+    m_timelineHost->onProjectChanged = [this] { noteProjectChanged(); };
     TimelineHost::setInstance(m_timelineHost);
     m_engine = new eb::EngineBridge(this);
     TimelineEngine::setInstance(m_engine);

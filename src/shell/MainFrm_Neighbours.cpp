@@ -176,6 +176,8 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
     m_bFirstRun = false; // the sample is installed once per run
     m_ProjectSession.settings = pj::ProjectSettings();
     g_bProjectChanged = false;
+    m_saveNote.closed(); // the next project starts with nothing said
+    refreshSaveTip();
     m_bEditing = false;
     ResizePlay();
     // The library shows all its kinds again when the editor comes back.

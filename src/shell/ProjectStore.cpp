@@ -8,6 +8,7 @@
 #include "project/ProjectArchive.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
@@ -59,6 +60,20 @@ QString ProjectDialogFolder() {
     const QString projectFolder =
         g_strProjectFile.isEmpty() ? QString() : QFileInfo(g_strProjectFile).absolutePath();
     return DialogStartFolder({LastDialogFolder(QStringLiteral("project")), projectFolder, g_strSaveDir});
+}
+
+QString ProjectSaveFolder() {
+    return g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
+}
+
+QString SaveAsDialogFolder() {
+    // An untitled project would go to the save folder, and the information panel names that
+    // folder: the dialog opens there too. A saved project is saved again beside itself.
+    if (!g_strProjectFile.isEmpty())
+        return DialogStartFolder({QFileInfo(g_strProjectFile).absolutePath(), ProjectSaveFolder()});
+    const QString folder = ProjectSaveFolder();
+    QDir().mkpath(folder); // made now rather than by the first save into it
+    return DialogStartFolder({folder});
 }
 
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir) {

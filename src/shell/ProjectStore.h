@@ -28,6 +28,12 @@ bool AddToRecentList(const QString& recentFile, const QString& path);
 // project was opened from, else the open project's folder, else the save folder, else home.
 QString ProjectDialogFolder();
 
+// The folder projects are saved in: the save folder of the settings, else the default one. An
+// untitled project is saved there, and the information panel names it.
+QString ProjectSaveFolder();
+// Where "Save as" opens: the open project's own folder; for an untitled project the save folder.
+QString SaveAsDialogFolder();
+
 // Start-up: removes the temporary files that writes killed in an earlier run left in the
 // configuration folder (settings, lists, covers, media list) and in the save folder (projects),
 // and what killed packings left (work folders, partial archives).

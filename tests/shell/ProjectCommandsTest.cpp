@@ -878,6 +878,11 @@ TEST_F(ProjectCommands, ALanguageSwitchReachesTheSaveNoteTheExportNameAndTheLibr
     const QString a = saves.filePath("A.pve");
     writeProject(a, {clips[0]});
     ASSERT_TRUE(w->OpenProjectFile(a));
+    // An edit, then a draft: the note tells of the draft (the file no longer holds the project).
+    TImageVideo* clip = mainRow(w)->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
     w->TimerSaveDraftTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
     auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
@@ -1594,4 +1599,115 @@ TEST_F(ProjectCommands, AReopenedProjectsCoverIsItsFirstFrame) {
     ASSERT_GT(clip.height, 0);
     EXPECT_NEAR(double(cover.width()) / cover.height(), double(clip.width) / clip.height, 0.1)
         << cover.width() << " x " << cover.height();
+}
+
+// The save note follows the file through open, undo and redo, and a new project: an unchanged
+// project opened from its file is saved; after Save, Undo takes "saved" and its tick away and Redo
+// brings them back (the file holds that state again), a draft never turns "saved" into "draft
+// saved", and a new untitled project starts with no note.
+TEST_F(ProjectCommands, TheSaveNoteFollowsTheFileThroughUndoRedoOpenAndNew) {
+    start();
+    const QString path = saves.filePath("A.pve");
+    writeProject(path, {clips[0], clips[1]});
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(saveTip && tick);
+    const QString saved = FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveSuccess"));
+    const QString draftPrefix =
+        FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveRecently")).section("%s", 0, 0);
+    ASSERT_FALSE(saved.isEmpty());
+    auto says = [&](const char* where, bool isSaved) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(saveTip->text() == saved, isSaved) << saveTip->text().toStdString();
+        EXPECT_EQ(tick->isVisibleTo(w), isSaved);
+    };
+    auto draftTick = [&] {
+        w->TimerSaveDraftTimer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    };
+
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    says("opened, unchanged", true);
+    draftTick();
+    says("opened, unchanged, after a draft", true);
+
+    TImageVideo* clip = mainRow(w)->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
+    says("after an edit", false);
+    w->OnMenuCommand(menus::Command::Undo);
+    says("the edit undone: as the file holds it", true);
+    w->OnMenuCommand(menus::Command::Redo);
+    says("redone", false);
+
+    w->popFile_SaveProjectClick(nullptr);
+    says("saved", true);
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 2);
+    says("saved, then undone", false);
+    draftTick();
+    EXPECT_TRUE(saveTip->text().startsWith(draftPrefix)) << saveTip->text().toStdString();
+    says("undone, after a draft", false);
+    w->OnMenuCommand(menus::Command::Redo);
+    ASSERT_EQ(mainClips(w), 1);
+    says("redone to the saved state", true);
+    draftTick();
+    says("saved state, after a draft", true);
+
+    // Undone, then another edit: the saved state is out of reach.
+    w->OnMenuCommand(menus::Command::Undo);
+    clip = mainRow(w)->lstItem->at(1);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 1);
+    says("another edit where the saved one was undone", false);
+    w->OnMenuCommand(menus::Command::Undo);
+    w->OnMenuCommand(menus::Command::Redo);
+    says("that edit undone and redone", false);
+
+    // A new empty untitled project: nothing of the project before.
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    says("a new untitled project", false);
+    EXPECT_TRUE(saveTip->text().isEmpty()) << saveTip->text().toStdString();
+}
+
+// One save folder: after "Save as" into another folder, a new untitled project's information
+// panel, its Save dialog and the file it is saved into when closed all name the save folder.
+TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUntitledProjectGoes) {
+    start();
+    QTemporaryDir elsewhere;
+    const QString savesDir = QDir(saves.path()).absolutePath();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    answerer.dialogAnswer = elsewhere.filePath("Moved.pve");
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_EQ(g_strProjectFile, elsewhere.filePath("Moved.pve"));
+
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    const QString panel = w->ProjectInfoPanel()->lbl_ProjectSavePath->text();
+    EXPECT_EQ(QDir(panel).absolutePath(), savesDir) << panel.toStdString();
+    answerer.dialogFolders.clear();
+    w->OnMenuCommand(menus::Command::SaveAs); // cancelled
+    w->OnMenuCommand(menus::Command::SaveProject);
+    EXPECT_EQ(answerer.dialogFolders, QStringList({savesDir, savesDir})) << "Save opens where the panel says";
+
+    // Closed with a clip on it, the untitled project is saved there too.
+    tl::MaterialTile tile;
+    tile.FnType = Material_TYPE_VIDEO;
+    tile.FAddVideoInfo.nTotalTime = kClip;
+    tile.FAddVideoInfo.strPath = tile.strMaterialPath = clips[1];
+    tile.FAddVideoInfo.nWidth = 160;
+    tile.FAddVideoInfo.nHeight = 120;
+    tile.FAddVideoInfo.bHasAudioTrack = -1;
+    tile.FstrDisplayText = QStringLiteral("clip1.mp4");
+    ASSERT_TRUE(w->sbOption->editor().AddMaterialToTimeLine(&tile, -1, false, false, nullptr, -1));
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    EXPECT_EQ(QDir(savesDir).entryList({"2*.pve"}, QDir::Files).size(), 1)
+        << "the dated file is in the save folder";
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList({"2*.pve"}, QDir::Files).isEmpty());
 }
