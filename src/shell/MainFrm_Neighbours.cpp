@@ -218,48 +218,68 @@ void TfrmMain::ClosePlayBar() {
 bool TfrmMain::event(QEvent* e) {
     if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {
         WriteLog(QStringLiteral("---------------WMOPENPROJECT"));
-        TInstanceShareData* view = InstanceView();
-        if (!view)
-            return true;
-        const QString path = InstancePath(*view);
-        StoreInstancePath(*view, QString()); // taken: a later word does not bring it back
-        if (!QFileInfo(path).isFile())
-            return true;
-        WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
-        if (!pj::HasProjectExtension(path))
-            return true;
-        m_strHandedOverProject = path;
+        // Every path handed over since the last word, taken at once: a later word does not bring
+        // them back, and starts at the same moment are all queued.
+        for (const QString& path : TakeHandedOverPaths()) {
+            if (!QFileInfo(path).isFile())
+                continue;
+            WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
+            if (pj::HasProjectExtension(path))
+                m_handedOverProjects.append(path);
+        }
         openHandedOverProject();
         return true;
     }
     return QWidget::event(e);
 }
 
+// Looks again shortly whether the editor is free for the next handed-over project.
+void TfrmMain::waitToOpenHandedOver() {
+    if (!m_TimerHandedOver) {
+        m_TimerHandedOver = new QTimer(this);
+        m_TimerHandedOver->setSingleShot(true);
+        m_TimerHandedOver->setInterval(200);
+        connect(m_TimerHandedOver, &QTimer::timeout, this, &TfrmMain::openHandedOverProject);
+    }
+    if (!m_TimerHandedOver->isActive())
+        m_TimerHandedOver->start();
+}
+
 void TfrmMain::openHandedOverProject() {
-    if (m_strHandedOverProject.isEmpty() || m_bClosed)
+    if (m_handedOverProjects.isEmpty() || m_bClosed)
         return;
     if (m_startPage && m_startPage->isVisible()) {
-        // Either start page closes and the editor opens the project.
-        m_startPage->OpenHandedProject(std::exchange(m_strHandedOverProject, QString()));
+        // Either start page closes and the editor opens the first project; the others follow
+        // once it is open.
+        m_startPage->OpenHandedProject(m_handedOverProjects.takeFirst());
+        if (!m_handedOverProjects.isEmpty())
+            waitToOpenHandedOver();
         return;
     }
     // The start-up has not reached the editor yet, a load runs, or the export dialog, a packing,
     // an aspect change works on the open project: it is not replaced under them, and the handed
-    // project waits until they are done.
+    // projects wait until they are done.
     QWidget* modal = QApplication::activeModalWidget();
     if (!m_bEditing || pj::IsLoadingProject() || (modal && modal != this)) {
-        if (!m_TimerHandedOver) {
-            m_TimerHandedOver = new QTimer(this);
-            m_TimerHandedOver->setSingleShot(true);
-            m_TimerHandedOver->setInterval(200);
-            connect(m_TimerHandedOver, &QTimer::timeout, this, &TfrmMain::openHandedOverProject);
-        }
-        if (!m_TimerHandedOver->isActive()) {
+        if (!m_TimerHandedOver || !m_TimerHandedOver->isActive())
             WriteLog(QStringLiteral("WMOPENPROJECT kept until the editor is free: %1")
-                         .arg(m_strHandedOverProject));
-            m_TimerHandedOver->start();
-        }
+                         .arg(m_handedOverProjects.join(QStringLiteral(", "))));
+        waitToOpenHandedOver();
         return;
     }
-    OpenProjectFile(std::exchange(m_strHandedOverProject, QString()));
+    // The open project is saved (or left, unchanged) exactly as the open command does it.
+    const QString next = m_handedOverProjects.takeFirst();
+    if (!QFileInfo(next).isFile()) {
+        WriteLog(QStringLiteral("WMOPENPROJECT: gone before it could be opened: %1").arg(next));
+    } else if (!OpenProjectFile(next)) {
+        // The open project could not be saved (the user has been told): it stays open, and the
+        // projects still waiting are not opened over it, each to meet the same failure.
+        if (!m_handedOverProjects.isEmpty())
+            WriteLog(QStringLiteral("WMOPENPROJECT: the open project stays; not opened: %1")
+                         .arg(m_handedOverProjects.join(QStringLiteral(", "))));
+        m_handedOverProjects.clear();
+        return;
+    }
+    if (!m_handedOverProjects.isEmpty())
+        waitToOpenHandedOver(); // the next once this one has loaded
 }
