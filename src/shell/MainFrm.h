@@ -629,13 +629,11 @@ private:
     bool m_bEditing = false;
     bool m_bExitRequested = false; // the exit command: close for good, not back to the start page
     QPointer<TStartPage> m_startPage;
-    // Projects handed over by second starts, oldest first, each kept until it can be opened:
-    // while the start-up runs, a load is under way or a dialog of ours works on the open project.
-    // They open one after another, each as the open-project command opens a file.
-    QStringList m_handedOverProjects;
+    // A project handed over by a second start, kept until it can be opened: while the start-up
+    // runs, a load is under way or a dialog of ours works on the open project. The latest wins.
+    QString m_strHandedOverProject;
     QTimer* m_TimerHandedOver = nullptr;
     void openHandedOverProject();
-    void waitToOpenHandedOver();
     bool m_bFirstRun = false;       // the first run for this user: the start page installs the sample
     bool m_bClosingToStart = false; // a project closed back to the start page is listed as a draft
     bool m_bClosed = false;         // the close stage ran

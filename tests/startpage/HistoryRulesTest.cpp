@@ -317,6 +317,7 @@ TEST_F(Folder, SampleInstallKeepsWhatTheUserHasAndAddsOnlyWhatIsMissing) {
 // whatever else stands there are whole afterwards, and no half file is left under a sample's name.
 TEST_F(Folder, SampleInstallIntoAFullSaveFolderLosesNothing) {
     const QString source = tmp.filePath("program/Sample file/");
+    QDir().mkpath(source);
     writeBytes(source + "示例.pve", QByteArray(6000, 'p'));
     writeBytes(source + "示例.png", QByteArray(6000, 'c'));
     const QString save = tmp.filePath("save/");
