@@ -574,6 +574,14 @@ int TrackRank(int type) {
     return int(std::size(kOrder));
 }
 
+namespace {
+// A refusal's text as the language file in use gives it; the English one only where no language
+// file is read (the reader's own tests).
+QString refusalText(const QString& text, const char* english) {
+    return text.isEmpty() || text == QLatin1String("???") ? QString::fromUtf8(english) : text;
+}
+} // namespace
+
 QByteArray DecodeProjectText(const QByteArray& bytes) {
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
@@ -589,15 +597,20 @@ QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error) {
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(DecodeProjectText(bytes), &pe);
     if (pe.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("The project file is damaged or incomplete (%1 at byte %2).")
-                         .arg(pe.errorString())
-                         .arg(pe.offset);
+        if (error) {
+            // The parser's own words are English whatever the interface: they go to the log, and
+            // the user reads where the file breaks off in the interface's language.
+            WriteLog(
+                QStringLiteral("project text not read: %1 at byte %2").arg(pe.errorString()).arg(pe.offset));
+            *error = refusalText(FormText("frmMain", "strProjectDamaged"),
+                                 "the project file is damaged or incomplete (at byte %s).")
+                         .replace(QStringLiteral("%s"), QString::number(pe.offset));
+        }
         return {};
     }
     if (!doc.isObject()) {
         if (error)
-            *error = QStringLiteral("The project file holds no project.");
+            *error = refusalText(FormText("frmMain", "strProjectNotAProject"), "the file holds no project.");
         return {};
     }
     return doc;
@@ -635,11 +648,6 @@ int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
 namespace {
 int countItems(const QJsonArray& timeline);
 
-// A refusal's text in the language in use; the English one where no language file is read.
-QString refusalText(const char* key, const char* english) {
-    const QString text = FormText(QStringLiteral("frmMain"), QLatin1String(key));
-    return text.isEmpty() || text == QLatin1String("???") ? QString::fromUtf8(english) : text;
-}
 } // namespace
 
 QString ProjectFileTooLargeText(qint64 bytes) {
@@ -648,14 +656,14 @@ QString ProjectFileTooLargeText(qint64 bytes) {
     const qint64 hundredths = (bytes * 100 + kMiB - 1) / kMiB;
     const QString size =
         QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return refusalText("strProjectFileTooLarge",
+    return refusalText(FormText("frmMain", "strProjectFileTooLarge"),
                        "The project file is %1 MB; project files of up to %2 MB can be opened.")
         .replace(QStringLiteral("%1"), size)
         .replace(QStringLiteral("%2"), QString::number(kMaxProjectFileBytes / kMiB));
 }
 
 QString ProjectTooManyItemsText(int items) {
-    return refusalText("strProjectTooManyItems",
+    return refusalText(FormText("frmMain", "strProjectTooManyItems"),
                        "The project holds %1 items; projects of up to %2 items can be opened.")
         .replace(QStringLiteral("%1"), QString::number(items))
         .replace(QStringLiteral("%2"), QString::number(tl::ProjectItemLimit()));
@@ -679,7 +687,10 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         r.status = LoadStatus::Unreadable;
-        r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
+        WriteLog(QStringLiteral("project file %1 not read: %2").arg(file, f.errorString()));
+        r.error =
+            refusalText(FormText("frmMain", "strProjectUnreadable"), "the project file %s cannot be read.")
+                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file));
         return r;
     }
     if (f.size() > kMaxProjectFileBytes) {
@@ -728,7 +739,7 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
         LoadResult refused;
         refused.status = LoadStatus::Invalid;
-        refused.error = refusalText("strProjectNumberOutOfRange",
+        refused.error = refusalText(FormText("frmMain", "strProjectNumberOutOfRange"),
                                     "The project file holds a number its field cannot take (%s).")
                             .replace(QStringLiteral("%s"), problem);
         return refused;
@@ -785,7 +796,8 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     }
     if (!timeline.isArray()) {
         r.status = LoadStatus::BadTimeLine;
-        r.error = QStringLiteral("The project file holds no track list.");
+        r.error = refusalText(FormText("frmMain", "strProjectNoTrackList"),
+                              "the project file holds no track list.");
         return r;
     }
 

@@ -330,6 +330,12 @@ strSaveFailedDiskFull = -
 strSaveFailedNotPermitted = -
 strSaveProjectDraftKept = -
 strSaveProjectNoDraft = -
+strSaveFailedNameTooLong = -
+strSaveFailedNoFolder = -
+strSaveFailedDiskError = -
+strSaveFailedSystemError = -
+strSaveFailedFileUnchanged = -
+strSaveFailedNotSaved = -
 strSaveFailedTip = -
 strConvert
 strDblClick

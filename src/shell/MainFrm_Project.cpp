@@ -288,12 +288,25 @@ void TfrmMain::ReportSaveFailed() {
     // Not saved: the note shows the draft's time, or that it is not saved.
     const bool draftKept = m_draftTicker && m_draftTicker->WriteNow().ok;
     refreshSaveTip();
-    const pj::SaveFailureTexts texts{
-        tr2("frmMain", "strSaveProjectFailed"), tr2("frmMain", "strSaveFailedDiskFull"),
-        tr2("frmMain", "strSaveFailedNotPermitted"), tr2("frmMain", "strSaveProjectDraftKept"),
-        tr2("frmMain", "strSaveProjectNoDraft")};
-    ShowMessageTip(this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, draftKept, texts),
-                   MSGTIP_TYPE_OK);
+    pj::SaveFailureTexts texts;
+    texts.failed = tr2("frmMain", "strSaveProjectFailed");
+    texts.diskFull = tr2("frmMain", "strSaveFailedDiskFull");
+    texts.notPermitted = tr2("frmMain", "strSaveFailedNotPermitted");
+    texts.draftKept = tr2("frmMain", "strSaveProjectDraftKept");
+    texts.noDraft = tr2("frmMain", "strSaveProjectNoDraft");
+    texts.nameTooLong = tr2("frmMain", "strSaveFailedNameTooLong");
+    texts.noFolder = tr2("frmMain", "strSaveFailedNoFolder");
+    texts.diskError = tr2("frmMain", "strSaveFailedDiskError");
+    texts.otherError = tr2("frmMain", "strSaveFailedSystemError");
+    texts.fileUnchanged = tr2("frmMain", "strSaveFailedFileUnchanged");
+    texts.notSaved = tr2("frmMain", "strSaveFailedNotSaved");
+    // A failed write leaves what stood there: the file being replaced, or the project's own file
+    // when it was saved under another name. A project never saved has no file to speak of.
+    const bool fileOnDisk = QFileInfo::exists(m_lastSaveFailedFile) ||
+                            (!g_strProjectFile.isEmpty() && QFileInfo::exists(g_strProjectFile));
+    ShowMessageTip(
+        this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept, texts),
+        MSGTIP_TYPE_OK);
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {

@@ -59,17 +59,20 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,23 @@ PTimeLineItem mainRow(TfrmMain* w) {
 int mainClips(TfrmMain* w) {
     PTimeLineItem row = mainRow(w);
     return row->lstItem ? int(row->lstItem->size()) : 0;
+}
+
+// The user's change to the open project: a clip appended to the main track.
+void appendClip(TfrmMain* w, const QString& clip) {
+    auto* item = new TImageVideo;
+    TVideoItem v;
+    v.strPath = clip;
+    v.nStartTimeLine = mainClips(w) * kClip;
+    v.nEndTimeLine = v.nStartTimeLine + kClip;
+    v.nEndCutTime = kClip;
+    item->RefreshVideoInfo(v);
+    item->AddVideoInfo.strPath = clip;
+    item->SetstrMaterialPath(clip);
+    item->SetTimeLineItem(mainRow(w));
+    item->SetTimeRatio(w->sbOption->TimeRatioPtr());
+    mainRow(w)->lstItem->append(std::unique_ptr<TImageVideo>(item));
+    g_bProjectChanged = true;
 }
 
 // The items of all tracks of a project read back.
@@ -1312,6 +1332,54 @@ TEST_F(ProjectCommands, AProjectHandedOverWhileTheEditorStartsIsOpened) {
     SetInstanceMainWindow(nullptr);
 }
 
+// A file manager opens three selected projects at once: three real starts at the same instant,
+// each handing its project over. All three open, one after another, and the user's changed
+// project is saved into its own file first, as the open command does.
+TEST_F(ProjectCommands, ThreeProjectsHandedOverAtTheSameInstantAllOpenInTurn) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString own = saves.filePath("Mine.pve");
+    writeProject(own, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(own));
+    appendClip(w, clips[1]);
+
+    QStringList handed;
+    for (int i = 0; i < 3; ++i) {
+        handed << saves.filePath(QStringLiteral("Selected%1.pve").arg(i));
+        writeProject(handed.back(), QStringList(clips.mid(0, i + 1)));
+    }
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& project : handed) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(VANTELO_PROGRAM, {project});
+    }
+    // Every start hands over and ends (the editor answers each while this loop turns).
+    for (auto& run : runs) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    const QString recent = pj::RecentListFile(GetConfigDir());
+    auto allOpened = [&] {
+        const QStringList listed = pj::ReadProjectList(recent);
+        for (const QString& project : handed)
+            if (!listed.contains(project))
+                return false;
+        return !pj::IsLoadingProject() && handed.contains(g_strProjectFile);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allOpened, 30000))
+        << "opened: " << pj::ReadProjectList(recent).join(", ").toStdString();
+    QTest::qWait(500); // nothing more comes
+    const QStringList listed = pj::ReadProjectList(recent);
+    EXPECT_EQ(listed.last(), g_strProjectFile) << "the last one opened stays open";
+    EXPECT_EQ(mainClips(w), int(handed.indexOf(g_strProjectFile)) + 1);
+    EXPECT_EQ(clipsIn(own), 2) << "the user's change went into the user's file";
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("|").toStdString();
+    SetInstanceMainWindow(nullptr);
+}
+
 // "/addfile" run as a real second process while the editor runs: the editor hears of the file
 // through the single-instance channel, shows it, and its own next write of the media list keeps it.
 TEST_F(ProjectCommands, AFileAddedFromTheCommandLineWhileTheEditorRunsIsKept) {
@@ -1470,12 +1538,52 @@ TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
     EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveProjectDraftKept")))
         << answerer.texts[0].toStdString();
     EXPECT_TRUE(answerer.texts[0].contains("blocker")) << "the reason names the place";
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedFileUnchanged")))
+        << "the project's own file stands as it was";
     pj::DraftRecord record;
     ASSERT_TRUE(pj::ReadDraftInfo(GetDraftDir(false), record)) << "the draft is there for the next start";
     EXPECT_EQ(record.projectFile, path);
     const pj::LoadResult draft = pj::ReadProjectFile(record.draftFile, {});
     ASSERT_EQ(draft.status, pj::LoadStatus::Loaded);
     EXPECT_EQ(itemsIn(draft.doc), 2) << "the draft holds the changes";
+}
+
+// In the Chinese interface every reason the user reads is Chinese, from the language file: the
+// parser's and the system's own words (English) never reach the message. A project never saved
+// whose Save As failed is told that it was not saved, not that a file on disk is unchanged.
+TEST_F(ProjectCommands, ReasonsInTheChineseInterfaceComeFromItsLanguageFile) {
+    ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), "Chinese(Simplified)"));
+    start();
+    ASSERT_TRUE(g_strLangFile.endsWith("Chinese(Simplified).ini")) << g_strLangFile.toStdString();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+
+    // A damaged project file: where it breaks off, in the interface's words.
+    const QString broken = saves.filePath("Broken.pve");
+    writeTextFile(broken, "{\"TimeLine\":[{\"LineType\":0,");
+    ASSERT_TRUE(w->OpenProjectFile(broken));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    const QString damaged = answerer.texts[0];
+    const QString where = FormText("frmMain", "strProjectDamaged");
+    ASSERT_TRUE(where.contains("%s"));
+    EXPECT_TRUE(damaged.contains(where.section("%s", 0, 0)) && damaged.contains(where.section("%s", 1)))
+        << damaged.toStdString();
+    EXPECT_FALSE(damaged.contains(latin)) << damaged.toStdString();
+
+    // An untitled project saved as a name too long for the file system.
+    appendClip(w, clips[0]);
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    const QString tooLong = saves.filePath(QString(300, u'长') + ".pve");
+    EXPECT_FALSE(w->SaveProjectAs(tooLong));
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+    ASSERT_EQ(answerer.texts.size(), 2);
+    const QString said = answerer.texts[1];
+    EXPECT_TRUE(said.contains(
+        FormText("frmMain", "strSaveFailedNameTooLong").replace("%s", QDir::toNativeSeparators(tooLong))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedNotSaved"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("磁盘上的文件未被改动"))) << "there was no file";
+    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(tooLong)).contains(latin))
+        << said.toStdString();
 }
 
 // A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file
