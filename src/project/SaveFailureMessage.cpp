@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 namespace pj {
 
 QString SaveFailedMessage(const SaveOutcome& failure, const QString& file, bool draftKept,
@@ -14,6 +16,8 @@ QString SaveFailedMessage(const SaveOutcome& failure, const QString& file, bool 
         reason = QString(texts.diskFull).replace(QStringLiteral("%s"), shown);
     else if (IsNotPermittedError(failure.systemError))
         reason = QString(texts.notPermitted).replace(QStringLiteral("%s"), shown);
+    else if (failure.systemError == ENAMETOOLONG && !texts.nameTooLong.isEmpty())
+        reason = QString(texts.nameTooLong).replace(QStringLiteral("%s"), shown);
     else
         reason = failure.error; // the system's own words, with the file
     return QString(texts.failed).replace(QStringLiteral("%s"), reason) + QLatin1Char('\n') +

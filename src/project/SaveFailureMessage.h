@@ -13,6 +13,7 @@ struct SaveFailureTexts {
     QString failed;       // "The project could not be saved: %s"
     QString diskFull;     // the reason when the disk had no room
     QString notPermitted; // the reason when the file may not be written
+    QString nameTooLong;  // the reason when the file system refuses a name of that length
     QString draftKept;    // the content is kept as a draft
     QString noDraft;      // no draft could be written either
 };

@@ -301,9 +301,9 @@ void TfrmMain::ReportSaveFailed() {
     if (!draftKept)
         showSaveTip(QStringLiteral("strSaveFailedTip"), false);
     const pj::SaveFailureTexts texts{
-        tr2("frmMain", "strSaveProjectFailed"), tr2("frmMain", "strSaveFailedDiskFull"),
-        tr2("frmMain", "strSaveFailedNotPermitted"), tr2("frmMain", "strSaveProjectDraftKept"),
-        tr2("frmMain", "strSaveProjectNoDraft")};
+        tr2("frmMain", "strSaveProjectFailed"),      tr2("frmMain", "strSaveFailedDiskFull"),
+        tr2("frmMain", "strSaveFailedNotPermitted"), tr2("frmMain", "strSaveFailedNameTooLong"),
+        tr2("frmMain", "strSaveProjectDraftKept"),   tr2("frmMain", "strSaveProjectNoDraft")};
     ShowMessageTip(this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, draftKept, texts),
                    MSGTIP_TYPE_OK);
 }

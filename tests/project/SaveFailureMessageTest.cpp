@@ -7,8 +7,9 @@
 #include <cerrno>
 
 TEST(SaveFailureMessage, SaysWhyAndPromisesADraftOnlyWhenOneWasWritten) {
-    const pj::SaveFailureTexts texts{"Not saved: %s", "no room for %s", "%s may not be written",
-                                     "Kept as a draft.", "No draft either."};
+    const pj::SaveFailureTexts texts{"Not saved: %s",         "no room for %s",
+                                     "%s may not be written", "the name of %s is too long",
+                                     "Kept as a draft.",      "No draft either."};
     struct Case {
         int systemError;
         bool draftKept;
@@ -21,6 +22,8 @@ TEST(SaveFailureMessage, SaysWhyAndPromisesADraftOnlyWhenOneWasWritten) {
         {EROFS, true, "Not saved: /w/Trip.pve may not be written\nKept as a draft."},
         {EACCES, false, "Not saved: /w/Trip.pve may not be written\nNo draft either."},
         {EIO, false, "Not saved: /w/Trip.pve: Input/output error\nNo draft either."},
+        // A name the file system refuses is no full disk.
+        {ENAMETOOLONG, true, "Not saved: the name of /w/Trip.pve is too long\nKept as a draft."},
     };
     for (const Case& c : cases) {
         const pj::SaveOutcome failure{false, "/w/Trip.pve: Input/output error", c.systemError};
