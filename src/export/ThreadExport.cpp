@@ -6,6 +6,7 @@
 #include "export/ExportGlobals.h"
 #include "export/ExportOutputSettings.h"
 #include "export/ExportRules.h"
+#include "videoengine/OutputFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,6 @@
 #include "core/NewFileWrite.h"
 #include "core/WholeFileWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,8 +107,9 @@ TEST(WriteTempNames, ChildWriteToBeKilled) {
     const QByteArray target = qgetenv("VANTELO_WRITE_TO_KILL");
     if (target.isEmpty())
         GTEST_SKIP() << "run by AKilledWritesLeftoverGoes";
-    // Far more than is written before the kill: the write is under way when it comes.
-    WriteFileWhole(QFile::decodeName(target), QByteArray(qsizetype(1) << 30, 'x'));
+    // Enough that writing and syncing it last far longer than the parent takes to see the file
+    // and kill the writer: the kill comes while the file is under way, before it takes its name.
+    WriteFileWhole(QFile::decodeName(target), QByteArray(qsizetype(128) << 20, 'x'));
 }
 
 // A write killed midway leaves its temporary file: held by the living writer, the sweep leaves it
@@ -123,7 +123,7 @@ TEST(WriteTempNames, AKilledWritesLeftoverGoes) {
     env.insert("VANTELO_WRITE_TO_KILL", target);
     env.insert("ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1");
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(QFileInfo("/proc/self/exe").symLinkTarget(),
                 {"--gtest_filter=WriteTempNames.ChildWriteToBeKilled"});
     ASSERT_TRUE(child.waitForStarted(10000));
     QString leftover;
@@ -134,8 +134,6 @@ TEST(WriteTempNames, AKilledWritesLeftoverGoes) {
         if (leftover.isEmpty())
             QThread::msleep(10);
     }
-    // Stopped where it is: the write cannot end meanwhile.
-    ::kill(pid_t(child.processId()), SIGSTOP);
     ASSERT_FALSE(leftover.isEmpty()) << "the child wrote nothing";
     EXPECT_TRUE(leftover.startsWith(".Trip.pve.vtmp-")) << leftover.toStdString();
     EXPECT_EQ(RemoveStaleWriteTemps(dir.path()), 0) << "a running write keeps its file";

@@ -1,6 +1,7 @@
 // Encoding calls: the output settings of a virtual video, the blocking encode, its progress and
 // its stop. Settings and the running export's control live beside the model (keyed by the virtual
 // video's id), so that progress and stop never wait for the model lock.
+#include "videoengine/OutputFiles.h"
 #include "videoengine/api/ApiSupport.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/encode/EncoderSettings.h"
