@@ -350,9 +350,10 @@ int32_t rdVESetAudioBitrate(HVIRTUALVIDEO vv, int32_t kbps);
 int32_t rdVESetAudioSamples(HVIRTUALVIDEO vv, int32_t sampleRate);
 int32_t rdVESetAudioChannels(HVIRTUALVIDEO vv, int32_t channels);
 int32_t rdVEEditMedia(HVIRTUALVIDEO vv);
-// An export is written as "<file>.XXXXXX.partial" beside its file and renamed once whole. Removes
-// from folder (UTF-8) such files that no running export holds (what a killed or crashed export
-// left); returns how many went.
+// An export is written as ".<start of the file's name>.vtmp-XXXXXX.partial" beside its file and
+// renamed once whole (videoengine/OutputFiles.h tells why a file failed). Removes from folder
+// (UTF-8) such files that no running export holds (what a killed or crashed export left); returns
+// how many went.
 int32_t rdVERemoveStaleExports(const char* folder);
 int32_t rdVEEditProgressEx(HVIRTUALVIDEO vv);
 int32_t rdVEEditStop(HVIRTUALVIDEO vv);

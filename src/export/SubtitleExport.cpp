@@ -71,13 +71,15 @@ QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext) {
     return out;
 }
 
-bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues) {
+bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues, int* systemError) {
     // UTF-8 with byte-order mark: what other players and editors read without guessing.
     const QByteArray bytes =
         QByteArrayLiteral("\xEF\xBB\xBF") + SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
     const FileWriteOutcome written = WriteFileWhole(path, bytes);
     if (!written)
         WriteLog(QStringLiteral("Subtitles not exported: %1").arg(written.error));
+    if (systemError)
+        *systemError = written.systemError;
     return written.ok;
 }
 

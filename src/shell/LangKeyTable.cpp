@@ -328,6 +328,7 @@ btnRefreshNetWork = -
 strSaveProjectFailed
 strSaveFailedDiskFull = -
 strSaveFailedNotPermitted = -
+strSaveFailedNameTooLong = -
 strSaveProjectDraftKept = -
 strSaveProjectNoDraft = -
 strSaveFailedNameTooLong = -

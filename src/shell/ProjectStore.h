@@ -34,7 +34,11 @@ QString ProjectSaveFolder();
 // Where "Save as" opens: the open project's own folder; for an untitled project the save folder.
 QString SaveAsDialogFolder();
 
-// Start-up: removes the temporary files that writes killed in an earlier run left in the
-// configuration folder (settings, lists, covers, media list) and in the save folder (projects),
-// and what killed packings left (work folders, partial archives).
+// The folders of the projects listed in "Recently.ini" and "Draft.ini" of configDir, each once.
+QStringList ProjectListFolders(const QString& configDir);
+
+// Start-up: removes the temporary files that writes and exports killed in an earlier run left in
+// the configuration folder and below it (settings, lists, covers, media list), in the save folder,
+// the export folder and the folders of the listed projects, and what killed packings left (work
+// folders, partial archives). Only the program's marked names go.
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir);

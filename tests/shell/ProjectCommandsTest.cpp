@@ -3,6 +3,7 @@
 // restore after a crash, save as and the title-bar rename.
 #include "clipedit/ClipEditPanel.h"
 #include "core/DataPaths.h"
+#include "core/FileSizeSignal.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
@@ -64,11 +65,13 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1206,13 +1209,13 @@ TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, '1');
     const QString config = GetConfigDir();
-    const QString favTemp = config + "Favorites/Text.json.AbC123",
-                  deepTemp = config + "Net Materials/a/list.json.x1Y2z3",
+    const QString favTemp = config + "Favorites/.Text.json.vtmp-AbC123",
+                  deepTemp = config + "Net Materials/a/.list.json.vtmp-x1Y2z3",
                   favMine = config + "Favorites/notes.txt.AbC123";
     for (const QString& f : {favTemp, deepTemp, favMine})
         put(f, "{\"half");
     // An export killed midway, in the save folder (where exports go unless told otherwise).
-    const QString killedExport = saves.filePath("Trip.mp4.Ab12Cd.partial"),
+    const QString killedExport = saves.filePath(".Trip.mp4.vtmp-Ab12Cd.partial"),
                   usersOwn = saves.filePath("Trip.partial");
     put(killedExport, "an mp4 without its index");
     put(usersOwn, "the user's");
@@ -1231,6 +1234,126 @@ TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
     EXPECT_TRUE(QFileInfo::exists(favMine)) << "not one of ours";
     EXPECT_FALSE(QFileInfo::exists(killedExport)) << "a killed export's unfinished file goes";
     EXPECT_TRUE(QFileInfo::exists(usersOwn));
+}
+
+// The start-up sweep takes only the program's marked temporary files: the user's own files that
+// look like copies stay, in the save folder, the configuration folder and beside a project opened
+// from elsewhere; what killed saves and exports left beside that project goes too.
+TEST_F(ProjectCommands, TheUsersLookalikeFilesSurviveAStart) {
+    QTemporaryDir away;
+    const QString config = GetConfigDir();
+    const QString awayProject = away.filePath("Away.pve");
+    writeProject(awayProject, {clips[0]});
+    ASSERT_TRUE(pj::WriteProjectList(pj::RecentListFile(config), {awayProject}));
+    writeTextFile(saves.filePath("trip.pve"), "{}");
+    const QStringList users = {
+        saves.filePath("trip.pve.backup"),       saves.filePath("trip.pve.201612"),
+        saves.filePath("x.pve.orig01"),          saves.filePath("trip.mp4.Ab12Cd.partial"),
+        config + "Setting_UTF8.ini.before",      config + "Setting_UTF8.ini.backup",
+        config + "Favorites/mylist.json.backup", config + "Recently.ini.AbC123",
+        away.filePath("Away.pve.backup"),        away.filePath("Away.pve.x1Y2z3"),
+    };
+    const QStringList ours = {
+        saves.filePath(".trip.pve.vtmp-Ab12Cd"),        config + ".Setting_UTF8.ini.vtmp-x1Y2z3",
+        config + "Favorites/.mylist.json.vtmp-AbC123",  away.filePath(".Away.pve.vtmp-Ab12Cd"),
+        away.filePath(".Away.mp4.vtmp-Ab12Cd.partial"),
+    };
+    for (const QString& f : users + ours) {
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        writeTextFile(f, "kept?");
+        ASSERT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    }
+    start();
+    for (const QString& f : users) {
+        EXPECT_TRUE(QFileInfo::exists(f)) << "the user's file went: " << f.toStdString();
+        EXPECT_EQ(readTextFile(f), "kept?") << f.toStdString();
+    }
+    for (const QString& f : ours)
+        EXPECT_FALSE(QFileInfo::exists(f)) << "a killed write's leftover stayed: " << f.toStdString();
+}
+
+// A project whose name takes 250 bytes (82 Chinese characters and ".pve") is drafted and saved
+// like any other: the temporary and draft names stay within the system's limit.
+TEST_F(ProjectCommands, AProjectWithA250ByteNameIsDraftedAndSaved) {
+    start();
+    const QString name = QString(82, QChar(0x65C5)) + ".pve";
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    const QString path = saves.filePath(name);
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 2);
+
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    ASSERT_FALSE(g_strDraftFile.isEmpty()) << "no draft was written";
+    EXPECT_TRUE(QFileInfo(g_strDraftFile).fileName().startsWith(QString(20, QChar(0x65C5))));
+    EXPECT_EQ(clipsIn(g_strDraftFile), 2);
+    EXPECT_EQ(MemIniFile(GetDraftDir(false) + "Info.ini").readString("Main", "ProjectFile", QString()), path);
+
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("; ").toStdString();
+    EXPECT_FALSE(g_bProjectChanged);
+    const pj::LoadResult saved = pj::ReadProjectFile(path, {});
+    ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(itemsIn(saved.doc), 2);
+    EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({name}))
+        << "nothing else beside it";
+}
+
+// Not a case of its own: AFileSizeLimitFailsTheSaveAndTheEditorLives runs it in a child process,
+// where the file size limit is set without the test's own signal handling.
+TEST_F(ProjectCommands, ChildCtrlSUnderAFileSizeLimit) {
+    if (qgetenv("VANTELO_FSIZE_CHILD").isEmpty())
+        GTEST_SKIP() << "run by AFileSizeLimitFailsTheSaveAndTheEditorLives";
+    IgnoreFileSizeSignal(); // as the program's main block does first
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    const QByteArray old = readTextFile(path);
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_TRUE(g_bProjectChanged);
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(readTextFile(path), old);
+    EXPECT_TRUE(g_bProjectChanged);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path)))
+        << answerer.texts[0].toStdString();
+    std::puts("the editor lived");
+}
+
+// Under a file size limit Ctrl+S fails like a full disk and says so; the editor goes on (the
+// system's signal for such a write would end it at once, losing the edit).
+TEST_F(ProjectCommands, AFileSizeLimitFailsTheSaveAndTheEditorLives) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTELO_FSIZE_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ProjectCommands.ChildCtrlSUnderAFileSizeLimit"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
+        << "the child ended by a signal: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("the editor lived")) << out.toStdString();
 }
 
 // This process as the running editor that "/addfile" runs tell of their files, as the program's
