@@ -2,17 +2,24 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // The lines of a text, as views into it; a final line break ends the last line and opens none.
-QList<QStringView> splitLines(const QString& text) {
+// Empty when stopped.
+QList<QStringView> splitLines(const QString& text, const std::atomic<bool>* stop = nullptr) {
     QList<QStringView> lines;
     const QStringView all(text);
-    lines.reserve(all.count(QLatin1Char('\n')) + 1);
     qsizetype from = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
+        if ((i & 0xFFFFF) == 0 && stopped(stop))
+            return {};
         const QChar c = all.at(i);
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
@@ -45,10 +52,6 @@ QStringView withoutIndent(QStringView line) {
 
 // How often a long reading looks whether it is asked to stop.
 constexpr qsizetype kLinesBetweenStopChecks = 4096;
-
-bool stopped(const std::atomic<bool>* stop) {
-    return stop && stop->load(std::memory_order_relaxed);
-}
 
 } // namespace
 
@@ -116,7 +119,7 @@ SrtTimeLine ReadSrtTimeLine(QStringView line) {
 
 QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtOddCues* odd,
                                      const std::atomic<bool>* stop) {
-    const QList<QStringView> lines = splitLines(text);
+    const QList<QStringView> lines = splitLines(text, stop);
     const qsizetype n = lines.size();
     // One look at every line. A line ends the words above it when it is a time line: an arrow
     // after the first character (a line that starts with "-->" is words). Every later step
@@ -224,11 +227,24 @@ SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, Sr
         return SrtReadResult::Missing;
     QString text;
     {
-        const QByteArray bytes = file.readAll();
+        // Read in pieces, so that a stop is heard while a large file comes in.
+        QByteArray bytes;
+        bytes.reserve(qsizetype(std::min<qint64>(file.size(), qint64(1) << 30)));
+        constexpr qint64 kPiece = 4 << 20;
+        while (!file.atEnd()) {
+            if (stopped(options.stop))
+                return SrtReadResult::Stopped;
+            const QByteArray piece = file.read(kPiece);
+            if (piece.isEmpty())
+                break;
+            bytes += piece;
+        }
         if (stopped(options.stop))
             return SrtReadResult::Stopped;
-        if (!DecodeSubtitleBytes(bytes, text, options.codePages, options.tried))
-            return SrtReadResult::Undecodable;
+        if (stopped(options.stop))
+            return SrtReadResult::Stopped;
+        if (!DecodeSubtitleBytes(bytes, text, options.codePages, options.tried, options.stop))
+            return stopped(options.stop) ? SrtReadResult::Stopped : SrtReadResult::Undecodable;
     }
     if (stopped(options.stop))
         return SrtReadResult::Stopped;

@@ -3,6 +3,7 @@
 #include "core/IconvDecode.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <langinfo.h>
 #include <optional>
 #include <uchardet/uchardet.h>
@@ -161,6 +162,28 @@ int rareChineseCharacters(const QByteArray& codePage, const QByteArray& bytes) {
     return rare;
 }
 
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Decodes in pieces, so that a stop is heard in a large file; false when stopped or the bytes
+// are not valid in the encoding.
+bool decodeInPieces(QStringConverter::Encoding encoding, const QByteArray& bytes, QString& text,
+                    const std::atomic<bool>* stop) {
+    constexpr qsizetype kPiece = 4 << 20;
+    QStringDecoder decoder(encoding);
+    text.clear();
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        if (stopped(stop))
+            return false;
+        text += decoder.decode(QByteArrayView(bytes).mid(at, std::min(kPiece, bytes.size() - at)));
+        if (decoder.hasError())
+            return false;
+    }
+    text += decoder.decode(QByteArrayView());
+    return !decoder.hasError() && !stopped(stop);
+}
+
 } // namespace
 
 QList<QByteArray> SubtitleCodePages(const QString& uiLanguage) {
@@ -226,27 +249,22 @@ int MisreadScore(const QString& text, const QByteArray& codePage, const QByteArr
 }
 
 bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QList<QByteArray>& codePages,
-                         QList<QByteArray>* tried) {
+                         QList<QByteArray>* tried, const std::atomic<bool>* stop) {
     if (tried)
         tried->clear();
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        text = decoder.decode(bytes);
-        return !decoder.hasError();
-    }
+    if (const auto bom = QStringConverter::encodingForData(bytes))
+        return decodeInPieces(*bom, bytes, text, stop);
     if (const auto utf16 = utf16ByZeros(bytes)) {
-        QStringDecoder decoder(*utf16);
-        const QString t = decoder.decode(bytes);
-        if (!decoder.hasError()) {
-            text = t;
+        if (decodeInPieces(*utf16, bytes, text, stop))
             return true;
-        }
+        if (stopped(stop))
+            return false;
     }
     // Valid UTF-8 is read as UTF-8 before any code-page guess.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    if (decodeInPieces(QStringConverter::Utf8, bytes, text, stop))
         return true;
+    if (stopped(stop))
+        return false;
     // The detector's answer first, then the code pages the user most likely has; a Mac or DOS
     // code page it names for a short text comes last.
     const QByteArray detected = DetectCodePage(bytes);
@@ -258,6 +276,8 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QList<QBy
     QString best;
     int bestScore = -1;
     for (const QByteArray& page : std::as_const(order)) {
+        if (stopped(stop))
+            return false;
         const QByteArray upper = page.toUpper();
         if (upper.isEmpty() || seen.contains(upper))
             continue;

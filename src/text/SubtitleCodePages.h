@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // The code pages tried after the detector's answer, in turn: the locale's own (when it is not
 // UTF-8), then those of the interface language (uiLanguage as "zh-CN", "en"), then those of the
@@ -21,9 +22,10 @@ QByteArray DetectCodePage(const QByteArray& bytes);
 // UTF-16 when the zero bytes say so, valid UTF-8 as UTF-8, else the code page among the
 // detector's answer and codePages that decodes every byte and reads most plainly (the first of
 // them on a tie). False when none decodes every byte; tried then names those tried, in turn.
+// A stop, looked at between pieces of a few megabytes, ends it early with false.
 bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text,
                          const QList<QByteArray>& codePages = SubtitleCodePages(QString()),
-                         QList<QByteArray>* tried = nullptr);
+                         QList<QByteArray>* tried = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // How many characters of a decoded text read as a wrong code page's work: symbols inside words,
 // letters of two scripts in one word, a capital after a small letter, private-use characters,

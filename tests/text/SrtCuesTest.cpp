@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <thread>
 
 namespace {
 
@@ -196,6 +197,20 @@ TEST(SrtParse, AStopEndsTheReading) {
     stop = false;
     EXPECT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Ok);
     EXPECT_EQ(cues.size(), 3000);
+    // Asked while the lines of a long text are being read: it ends within a second.
+    const QString longText =
+        QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\nwords of a long film\r\n\r\n").repeated(600000);
+    std::atomic<bool> later{false};
+    QElapsedTimer sinceStop;
+    std::thread asker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sinceStop.start();
+        later = true;
+    });
+    const QList<TSRTSubtitleInfo> some = ParseSrtText(longText, false, nullptr, &later);
+    asker.join();
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_LT(some.size(), 600000);
 }
 
 TEST(SrtParse, VoiceToTextTakesOneLine) {

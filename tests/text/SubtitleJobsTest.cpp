@@ -109,11 +109,10 @@ TEST(SubtitleImportWindow, ACancelWhileReadingClosesTheWindowWithinASecond) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray chunk;
-        for (int i = 0; i < kCuesOfALongFilm; ++i)
-            chunk += QByteArray::number(i + 1) +
-                     "\r\n00:00:01,000 --> 00:00:02,000\r\nwords of a long film\r\n\r\n";
-        ASSERT_EQ(f.write(chunk), chunk.size());
+        const QByteArray cues =
+            QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nwords of a long film\r\n\r\n")
+                .repeated(kCuesOfALongFilm);
+        ASSERT_EQ(f.write(cues), cues.size());
     }
     bool imported = false;
     TfrmLoadSRT::Hooks hooks;
