@@ -176,7 +176,7 @@ bool decodeInPieces(QStringConverter::Encoding encoding, const QByteArray& bytes
     for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
         if (stopped(stop))
             return false;
-        text += decoder.decode(QByteArrayView(bytes).mid(at, std::min(kPiece, bytes.size() - at)));
+        text += decoder.decode(QByteArrayView(bytes).sliced(at, std::min(kPiece, bytes.size() - at)));
         if (decoder.hasError())
             return false;
     }
