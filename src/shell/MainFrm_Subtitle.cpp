@@ -799,9 +799,12 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
                     tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel")), hooks);
     frm.m_strSRTFile = file;
     frm.m_nStartTimeLine = nStartTimeLine;
+    frm.m_codePages = SubtitleCodePages(g_strUILangCode);
     frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
     frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
+    if (frm.Ret() == 0 && frm.CancelRequested())
+        return false; // the user stopped it: nothing to tell
     if (frm.Ret() == 0 && refusedCues > 0) {
         // Refused whole before any cue was placed: how many items still fit is said.
         ShowMessageTip(this, tl::TooManyItemsText(refusedCues, sbOption->rows().GetTotalVideoCount()),
@@ -817,6 +820,12 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
                            ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileBadText"))
                            : tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileNoCue"));
         text.replace(QLatin1String("%s"), QFileInfo(file).fileName());
+        if (why == SrtReadResult::Undecodable) {
+            QStringList pages;
+            for (const QByteArray& page : frm.Tried())
+                pages << QString::fromLatin1(page);
+            text.replace(QLatin1String("%c"), pages.join(QLatin1String(", ")));
+        }
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
         return false;
     }

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <iconv.h>
 
 using namespace editing;
 
@@ -465,6 +466,24 @@ std::vector<Cue> cuesOf(const QString& path) {
     });
     return out;
 }
+// Text in a code page through iconv, as another program wrote the file.
+QByteArray encodeIn(const char* codec, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open(codec, "UTF-8");
+    if (cd == iconv_t(-1))
+        return {};
+    QByteArray out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* o = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (r == size_t(-1))
+        return {};
+    out.resize(out.size() - qsizetype(outLeft));
+    return out;
+}
 int subtitleTracks() {
     int n = 0;
     if (g_ListItem)
@@ -628,7 +647,8 @@ TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
     // Written beside the file read: a name of its own, so what is read back is the export.
     ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("words-out")));
     const int64_t insertedEndMs = (6 * S + sub::kDefaultSubtitleLength) / 1000;
-    const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("  two spaces before")},
+    // The indent of a words line is left out as the file is read; the spaces at the end stay.
+    const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("two spaces before")},
                                        {3000, 4000, QString()},
                                        {5000, 6000, QStringLiteral("end spaces  \r\nsecond line")},
                                        {6000, insertedEndMs, QString()}};
@@ -1014,6 +1034,36 @@ TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), 60);
     EXPECT_EQ(words(subs).first(), QStringLiteral("ÉVÉNEMENTS à Noël, déjà là"));
+}
+
+// A short Czech and Polish file in Windows-1250, in the forms other readers read (box coordinates
+// after the end time, a short arrow, indented words, strike and foreign tags), comes in whole
+// through the load command; the words go out again as they came in, tags and all. A file no code
+// page decodes is refused naming the code pages tried.
+TEST_F(Subtitles, ACzechFileInTheFormsOtherReadersReadComesInWhole) {
+    const QString first = QStringLiteral("Příliš žluťoučký kůň");
+    const QString second = QStringLiteral("<s>Zażółć</s> gęślą </xyz>jaźń");
+    const QString text =
+        QStringLiteral("1\r\n00:00:10,500 --> 00:00:13,000  X1:63 X2:223 Y1:43 Y2:58\r\n   ") + first +
+        QStringLiteral("\r\n\r\n2\r\n00:00:15,000 -> 00:00:18,000\r\n") + second + QStringLiteral("\r\n");
+    const QByteArray bytes = encodeIn("WINDOWS-1250", text);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("czech.srt"), bytes)).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(words(subs), QStringList({first, second}));
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("czech-out")));
+    const std::vector<Cue> expected = {{10500, 13000, first}, {15000, 18000, second}};
+    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/czech-out.srt")), expected);
+
+    const QStringList refused = subfiles::loadSubtitleFile(
+        w, srt(QStringLiteral("bad.srt"), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n")));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first(),
+              FormText("frmLoadSRT", "strSubtitleFileBadText")
+                  .replace(QLatin1String("%s"), QStringLiteral("bad.srt"))
+                  .replace(QLatin1String("%c"), QStringLiteral("GB18030, BIG5, WINDOWS-1252")));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
 }
 
 // A project of subtitles alone lasts to its last cue: the player's total reads it from the moment
