@@ -23,7 +23,6 @@
 #include "timeline/TimelineView.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 
 #include "player/PlayerPanel.h"
 #include "shell/MainMenus.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
