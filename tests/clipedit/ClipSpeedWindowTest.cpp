@@ -382,7 +382,7 @@ TEST_F(ClipPagesWindow, TheEqualizerDialogsCloseButtonClosesItAsCancel) {
         seen = true;
         auto* close = frm->findChild<QPushButton*>(QStringLiteral("btnAudioFrmClose"));
         if (!close || !close->isVisible()) {
-            frm->reject(); // ends the dialog all the same, so that the case goes on
+            static_cast<QDialog*>(frm)->reject(); // ends the dialog all the same, so that the case goes on
             return;
         }
         EXPECT_EQ(close->toolTip(), ce::LangText("frmMain", "btnFrmClose_Hint", "?"));

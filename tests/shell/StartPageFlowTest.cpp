@@ -5,6 +5,7 @@
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/PathNames.h"
 #include "engine/EngineBridge.h"
 #include "project/ProjectCommands.h"
 #include "project/ProjectWriter.h"
