@@ -3,7 +3,6 @@
 #include "clipedit/EqPresets.h"
 #include "core/Log.h"
 #include "engine/ReverseEncodeJob.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QFile>
 #include <QLabel>
@@ -124,7 +123,8 @@ TfrmReverseConvert::~TfrmReverseConvert() {
 
 void TfrmReverseConvert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
     if (!m_finished && !TimerStart->isActive() && !TimerProgress->isActive())
         TimerStart->start();
 }

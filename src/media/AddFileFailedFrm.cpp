@@ -10,7 +10,6 @@
 #include "media/ScaleFollower.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -83,7 +82,8 @@ void TfrmAddFileFailed::layoutControls() {
 
 void TfrmAddFileFailed::ScaleChanged() {
     layoutControls();
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
@@ -128,7 +128,8 @@ void TfrmAddFileFailed::showEvent(QShowEvent* e) {
     m_bOpenConvert = false;
     btnOpenConvert->setVisible(!m_strFileList.isEmpty());
     layoutControls();
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     m_shadow->FollowOwner();
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
 }

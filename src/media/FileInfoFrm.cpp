@@ -8,7 +8,6 @@
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -89,14 +88,16 @@ void TfrmFileInfo::layoutControls() {
 void TfrmFileInfo::ScaleChanged() {
     layoutControls();
     show(m_texts); // the ellipses follow the new widths
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
 
 void TfrmFileInfo::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
 }
 

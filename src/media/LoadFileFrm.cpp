@@ -9,7 +9,6 @@
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -72,7 +71,8 @@ void TfrmLoadFile::layoutControls() {
 
 void TfrmLoadFile::ScaleChanged() {
     layoutControls();
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
@@ -103,7 +103,8 @@ bool TfrmLoadFile::RunImport(TThreadLoadFiles* thread) {
 void TfrmLoadFile::showEvent(QShowEvent* e) {
     LoadLang(g_strLangFile);
     QDialog::showEvent(e);
-    wp::CentreOnOwner(this, parentWidget());
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     m_shadow->FollowOwner();
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
     m_bOpenConvert = false;

@@ -6,7 +6,6 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -81,7 +80,10 @@ void TfrmNoNetworkTip::btnFrmCloseClick() {
 }
 
 void TfrmNoNetworkTip::showEvent(QShowEvent* event) {
-    wp::CentreOnOwner(this, parentWidget());
+    if (QWidget* owner = parentWidget()) {
+        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
+        move(o.center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(event);
     raise();
 }

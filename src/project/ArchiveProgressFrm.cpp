@@ -12,7 +12,6 @@
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -213,7 +212,10 @@ void TfrmCompressProject::SetPbPosition(float nPos) {
 }
 
 void TfrmCompressProject::showEvent(QShowEvent* event) {
-    wp::CentreOnOwner(this, parentWidget());
+    if (QWidget* owner = parentWidget()) {
+        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
+        move(o.center() - QPoint(width() / 2, height() / 2));
+    }
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     if (m_shadow)

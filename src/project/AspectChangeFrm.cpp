@@ -5,7 +5,6 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -115,7 +114,10 @@ TfrmChangeProjectAspect::~TfrmChangeProjectAspect() {
 }
 
 void TfrmChangeProjectAspect::showEvent(QShowEvent* event) {
-    wp::CentreOnOwner(this, parentWidget());
+    if (QWidget* owner = parentWidget()) {
+        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
+        move(o.center() - QPoint(width() / 2, height() / 2));
+    }
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     if (m_shadow)

@@ -38,7 +38,6 @@
 #include "shell/StartDecision.h"
 #include "timeline/TimelineGlobals.h"
 #include "widgets/PictureUtils.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,8 +145,6 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-    // What opens beside a window is placed from where the window manager put it.
-    wp::KeepWindowPositionsTrue();
     m_strTaskName = QStringLiteral("新建项目（视频剪辑）");
     resize(1280, 720);
     // Stays hidden (not merely transparent: X11 without a compositor ignores opacity)

@@ -23,7 +23,6 @@
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -218,7 +217,7 @@ void TfrmMain::lblAspectRatioClick() {
     QWidget* anchor = lblAspectRatio;
     if (m_playerPanel && lblAspectRatio->isHidden())
         anchor = m_playerPanel->pnPlayOption()->btnSelectAspect;
-    wp::PopupMenuAt(popProjectAspect, anchor, QPoint(0, anchor->height()));
+    popProjectAspect->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void TfrmMain::popProjectAspectPopup() {

@@ -8,7 +8,6 @@
 #include "startpage/StartPageRules.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -419,10 +418,8 @@ void TfrmStartGuideWithTools::btnClearAllClick() {
 }
 
 void TfrmStartGuideWithTools::btnAspectMoreClick() {
-    // S(2) right of the tile's right edge, level with its top, from where the page stands on the
-    // screen.
-    QWidget* tile = aspectTiles.last();
-    wp::PopupMenuAt(popMore, tile, QPoint(tile->width() + S(2), 0));
+    const QRect r = aspectTiles.last()->geometry();
+    popMore->popup(pnVideoEdit->mapToGlobal(QPoint(r.right() + 1 + S(2), r.top())));
 }
 
 // ------------------------------------------------------------------ tab switch

@@ -6,7 +6,6 @@
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -83,7 +82,10 @@ void TfrmTextToVoice::btnFrmCloseClick() {
 
 void TfrmTextToVoice::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    wp::CentreOnOwner(this, parentWidget());
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect o = owner->geometry();
+        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
+    }
     m_szOldSize = size();
 }
 

@@ -4,7 +4,6 @@
 #include "core/IniRead.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -30,7 +29,10 @@ QImage SkinImage(const QString& name) {
 }
 
 void CentreOnOwnerWindow(QWidget* w) {
-    wp::CentreOnOwner(w, w->parentWidget());
+    if (QWidget* owner = w->parentWidget()) {
+        const QRect o = owner->window()->geometry();
+        w->move(o.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
 }
 
 void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {

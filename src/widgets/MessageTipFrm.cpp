@@ -9,7 +9,6 @@
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -224,7 +223,10 @@ bool TfrmMessageTip::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMessageTip::showEvent(QShowEvent* event) {
-    wp::CentreOnOwner(this, parentWidget());
+    if (QWidget* owner = parentWidget()) {
+        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
+        move(o.center() - QPoint(width() / 2, height() / 2));
+    }
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     raise();

@@ -5,7 +5,6 @@
 #include "core/OverlayGeometry.h"
 #include "widgets/FormSupport.h"
 #include "widgets/WindowCompositing.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -74,7 +73,8 @@ void TfrmWaiting::SetRemoveMaterialStarter(WorkerStarter starter) {
 
 void TfrmWaiting::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget()) {
-        wp::CentreOn(this, owner);
+        const QRect o(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        move(o.center() - QPoint(width() / 2, height() / 2));
         if (m_bOpaque)
             m_backdrop = owner->grab(QRect(owner->mapFromGlobal(pos()), size())).toImage();
     }
