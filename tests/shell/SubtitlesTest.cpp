@@ -339,8 +339,7 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
     EXPECT_NEAR((kept.Left + kept.Right) / 2 * W, movedTo, 0.5) << "saved when the row closed";
     EXPECT_TRUE(vetest::captionShown(item, 0));
     TImageVideo* next = panel->List()->CurrentRow()->imgText;
-    EXPECT_TRUE(vetest::captionHandle(next, 0));
-    EXPECT_FALSE(vetest::captionShown(next, 0));
+    EXPECT_FALSE(vetest::captionHandle(next, 0)) << "never typed into: its placeholder is not drawn";
 }
 
 // Words typed into a subtitle's window are one undo step once its row closes: the main window's
@@ -954,7 +953,7 @@ TEST_F(Subtitles, OddCuesAreKeptOrLeftOutAndTheUserIsTold) {
 
 // A cue without words and a cue shorter than a frame draw nothing, in the player and in the
 // export; the blank cue's block shows the editing hint, never its style file's name. Opening a cue
-// by a double-click on its block brings the play head onto it.
+// from its block brings the play head onto it.
 TEST_F(Subtitles, ABlankCueAndOneShorterThanAFrameDrawNothing) {
     const QString file =
         srt(QStringLiteral("blank.srt"), "1\r\n00:00:00,000 --> 00:00:00,001\r\nflash\r\n\r\n"
@@ -989,10 +988,10 @@ TEST_F(Subtitles, ABlankCueAndOneShorterThanAFrameDrawNothing) {
             drawn << p.nStart;
     EXPECT_EQ(drawn, QList<int64_t>{3 * S}) << "the export draws only the cue with words";
 
-    // A double-click on the blank cue's block: the panel opens on it with the play head on it.
+    // A click on the blank cue's block: the panel opens on it with the play head on it.
     w->m_playerPanel->transport().SeekToTime(0, true);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                       at(subs.at(1)->VideoItemInfo().nStartTimeLine + 300000, subs.at(1)->TimeLineItem()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at(subs.at(1)->VideoItemInfo().nStartTimeLine + 300000, subs.at(1)->TimeLineItem()));
     ASSERT_TRUE(w->SubtitlePanel()->isVisible());
     ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
     EXPECT_EQ(w->SubtitlePanel()->List()->CurrentRow()->imgText, subs.at(1));

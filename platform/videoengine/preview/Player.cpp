@@ -209,17 +209,15 @@ void Player::pause() {
         std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_state == State::Playing) {
-            // The picture on screen trails the clock by the frames queued for it: the play-head
-            // stops at the frame the user sees (a split made next lands on it), never a frame or
-            // two after it. Without a frame shown in this play it stops at the clock.
+            // The picture on screen may trail the clock by a frame or two (queued, or late): the
+            // paused picture is redrawn as the exact frame at the play-head unless the one shown
+            // is that frame already, drawn exact (a split made next lands on what the user sees).
             const int64_t now = clockNow(lock);
-            const bool shown = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
-                               m_presentedTime <= now && m_presentedTime >= m_segmentStart;
-            setPlayhead(shown ? m_presentedTime : now);
+            setPlayhead(now);
+            const bool shownIsPlayheads = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
+                                          m_presentedTime <= now && now < m_presentedTime + frameOffset(1);
             ++m_generation;
-            // The last frame shown was decoded without the loop filter: the paused picture is the
-            // exact frame at the play-head instead.
-            if (m_lastRough.load())
+            if (m_lastRough.load() || !shownIsPlayheads)
                 m_refreshPending = true;
         }
         m_state = State::Paused;
