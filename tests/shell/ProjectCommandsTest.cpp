@@ -996,13 +996,18 @@ TEST_F(ProjectCommands, FileDialogsOpenInTheProjectsFoldersNotTheWorkingFolder) 
 TEST_F(ProjectCommands, TheFirstSaveGetsADatedNewFileWithTheWritersFacts) {
     const QString config = GetConfigDir();
     for (const QString& stale :
-         {saves.filePath("20240101_000000.pve.AbC123"), config + "Recently.ini.x1Y2z3"})
+         {saves.filePath(".20240101_000000.pve.vtmp-AbC123"), config + ".Recently.ini.vtmp-x1Y2z3"})
         writeTextFile(stale, "{\"Time");
-    writeTextFile(saves.filePath("mine.txt.AbC123"), "the user's");
+    // Names without the program's mark are the user's, however much they look like ours.
+    const QStringList users = {saves.filePath("mine.txt.AbC123"),
+                               saves.filePath("20240101_000000.pve.AbC123"), config + "Recently.ini.x1Y2z3"};
+    for (const QString& file : users)
+        writeTextFile(file, "the user's");
     start();
-    EXPECT_FALSE(QFileInfo::exists(saves.filePath("20240101_000000.pve.AbC123")));
-    EXPECT_FALSE(QFileInfo::exists(config + "Recently.ini.x1Y2z3"));
-    EXPECT_TRUE(QFileInfo::exists(saves.filePath("mine.txt.AbC123"))) << "not one of ours";
+    EXPECT_FALSE(QFileInfo::exists(saves.filePath(".20240101_000000.pve.vtmp-AbC123")));
+    EXPECT_FALSE(QFileInfo::exists(config + ".Recently.ini.vtmp-x1Y2z3"));
+    for (const QString& file : users)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << ": not one of ours";
 
     // Clips on a project that was never saved, then New: the gate writes it under a new name.
     const QString a = saves.filePath("A.pve");
