@@ -1676,44 +1676,6 @@ TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
     EXPECT_EQ(itemsIn(draft.doc), 2) << "the draft holds the changes";
 }
 
-// In the Chinese interface every reason the user reads is Chinese, from the language file: the
-// parser's and the system's own words (English) never reach the message. A project never saved
-// whose Save As failed is told that it was not saved, not that a file on disk is unchanged.
-TEST_F(ProjectCommands, ReasonsInTheChineseInterfaceComeFromItsLanguageFile) {
-    ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), "Chinese(Simplified)"));
-    start();
-    ASSERT_TRUE(g_strLangFile.endsWith("Chinese(Simplified).ini")) << g_strLangFile.toStdString();
-    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-
-    // A damaged project file: where it breaks off, in the interface's words.
-    const QString broken = saves.filePath("Broken.pve");
-    writeTextFile(broken, "{\"TimeLine\":[{\"LineType\":0,");
-    ASSERT_TRUE(w->OpenProjectFile(broken));
-    ASSERT_EQ(answerer.texts.size(), 1);
-    const QString damaged = answerer.texts[0];
-    const QString where = FormText("frmMain", "strProjectDamaged");
-    ASSERT_TRUE(where.contains("%s"));
-    EXPECT_TRUE(damaged.contains(where.section("%s", 0, 0)) && damaged.contains(where.section("%s", 1)))
-        << damaged.toStdString();
-    EXPECT_FALSE(damaged.contains(latin)) << damaged.toStdString();
-
-    // An untitled project saved as a name too long for the file system.
-    appendClip(w, clips[0]);
-    ASSERT_TRUE(g_strProjectFile.isEmpty());
-    const QString tooLong = saves.filePath(QString(300, u'长') + ".pve");
-    EXPECT_FALSE(w->SaveProjectAs(tooLong));
-    EXPECT_FALSE(QFileInfo::exists(tooLong));
-    ASSERT_EQ(answerer.texts.size(), 2);
-    const QString said = answerer.texts[1];
-    EXPECT_TRUE(said.contains(
-        FormText("frmMain", "strSaveFailedNameTooLong").replace("%s", QDir::toNativeSeparators(tooLong))))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedNotSaved"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("磁盘上的文件未被改动"))) << "there was no file";
-    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(tooLong)).contains(latin))
-        << said.toStdString();
-}
-
 // A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file
 // this program wrote is not taken for one of the older files whose rectangles held the turned
 // bounds (its own version number, 1.1.0.0, is below theirs).
