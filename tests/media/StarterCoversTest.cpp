@@ -105,14 +105,15 @@ TEST(StarterCovers, PicturesAreDrawnFromThemselves) {
     EXPECT_GE(checked, 9);
 }
 
-// A filter's cover is the landscape drawn through the filter: the grey filters' covers are grey,
-// and no two filters or effects share a cover.
-TEST(StarterCovers, FiltersAndEffectsAreDrawnThroughTheEngine) {
+// A filter's, effect's, transition's or animation's cover is the landscape drawn through the
+// material: the grey filters' covers are grey, and no two such materials share a cover.
+TEST(StarterCovers, MaterialsThatChangeAPictureAreDrawnThroughTheEngine) {
     std::map<QString, QImage> covers;
-    for (const QString& kind : {QStringLiteral("Filter"), QStringLiteral("VideoEffect")})
+    for (const QString& kind : {QStringLiteral("Filter"), QStringLiteral("VideoEffect"),
+                                QStringLiteral("Transition"), QStringLiteral("MediaAnimation")})
         for (const QString& folder : tileFolders(kind))
             covers[QFileInfo(folder).fileName()] = coverOf(folder);
-    ASSERT_GE(covers.size(), 16u);
+    ASSERT_GE(covers.size(), 33u);
     if (!ve::gpuShadersAvailable()) // the build drew the filters' covers without their programs too
         GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
     for (const char* grey : {"grayscale", "noir"}) {

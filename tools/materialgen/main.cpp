@@ -89,34 +89,57 @@ QColor nameColour(const QString& name, int alpha) {
     return QColor::fromHsv(int(h % 360), 150, 230, alpha);
 }
 
-// The sample landscape as a filter or video effect changes it, drawn by the program's own engine
-// halfway through a two-second span (effects move), so the cover shows what the material does.
-// Null when the engine could not draw it; a filter whose program the engine cannot run passes
-// the landscape through, as it would in the editor.
-QImage throughEngine(const QString& materialFile, bool cool) {
+// What a material does to the sample landscape, drawn by the program's own engine, so that the
+// cover shows it: a filter or video effect halfway through a two-second span (effects move); a
+// transition 0.4 of the way from one landscape to the other; a media animation a third of the way into
+// its second (an exit one a third of the way before its end). Null when the engine could not
+// draw it; a material whose program the engine cannot run falls back as it does in the editor (a
+// pass-through, a crossfade).
+QImage throughEngine(const QString& kind, const QString& materialFile, bool cool, bool exit = false) {
     constexpr int w = 320, h = 180;
-    constexpr int64_t span = 2'000'000;
+    constexpr int64_t second = 1'000'000, span = 2 * second;
     QTemporaryDir dir;
-    QImage scene(w, h, QImage::Format_RGB32);
-    {
+    const QString firstPath = dir.path() + "/first.png", secondPath = dir.path() + "/second.png";
+    auto landscape = [&](bool coolOne, const QString& path) {
+        QImage scene(w, h, QImage::Format_RGB32);
         QPainter p(&scene);
         p.setRenderHint(QPainter::Antialiasing);
-        drawScene(p, QRectF(0, 0, w, h), cool);
-    }
-    const QString scenePath = dir.path() + "/scene.png";
-    if (!dir.isValid() || !scene.save(scenePath))
+        drawScene(p, QRectF(0, 0, w, h), coolOne);
+        p.end();
+        return scene.save(path);
+    };
+    if (!dir.isValid() || !landscape(cool, firstPath) || !landscape(!cool, secondPath))
         return {};
+    const QByteArray material = materialFile.toUtf8();
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    HSCENE sceneHandle = rdVECreateScene(0, span);
-    const bool built = sceneHandle && rdVEAddScene(vv, sceneHandle) == VE_RESULT_OK &&
-                       rdVESceneAddMedia(sceneHandle, scenePath.toUtf8().constData()) &&
-                       rdVEAddFilter(vv, materialFile.toUtf8().constData(), 0, span);
+    HSCENE scene = rdVECreateScene(0, span);
+    HMEDIA media = scene && rdVEAddScene(vv, scene) == VE_RESULT_OK
+                       ? rdVESceneAddMedia(scene, firstPath.toUtf8().constData())
+                       : nullptr;
+    bool built = media != nullptr;
+    int64_t at = span / 2;
+    if (built && kind == "Transition") {
+        HSCENE next = rdVECreateScene(span, 2 * span);
+        built =
+            next && rdVEAddScene(vv, next) == VE_RESULT_OK &&
+            rdVESceneAddMedia(next, secondPath.toUtf8().constData()) &&
+            (materialFile.endsWith(".jpeg")
+                 ? rdVESetSceneTransitionWithGrayImage(vv, scene, material.constData(), second)
+                 : rdVESetSceneTransitionWithShader(vv, scene, material.constData(), second)) == VE_RESULT_OK;
+        at = span - second / 10; // centred on its cut: 0.4 of the way (a dip to black is black halfway)
+    } else if (built && kind == "MediaAnimation") {
+        built = rdVESetMediaAnimation(media, material.constData(), exit ? 1 : 0, exit ? span - second : 0,
+                                      second) == VE_RESULT_OK;
+        at = exit ? span - second / 3 : second / 3;
+    } else if (built) {
+        built = rdVEAddFilter(vv, material.constData(), 0, span) != nullptr;
+    }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied); // premultiplied BGRA in memory
     bool drawn = false;
     if (built) {
         auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
         ve::Renderer renderer(model);
-        drawn = renderer.render(span / 2, w, h, out.bits(), int(out.bytesPerLine())) == VE_RESULT_OK;
+        drawn = renderer.render(at, w, h, out.bits(), int(out.bytesPerLine())) == VE_RESULT_OK;
     }
     rdVEVirtualVideoDestory(vv);
     if (!drawn)
@@ -126,8 +149,8 @@ QImage throughEngine(const QString& materialFile, bool cool) {
 
 // A tile's cover. A sticker, overlay or backdrop is shown as itself (picture): a sticker on the
 // tile's dark ground, an overlay over the sample landscape, a backdrop filling the tile, so the
-// tile shows what it adds. A filter or video effect shows the landscape as the engine draws it
-// through the material; animations, which move a picture, show the landscape they are tried on.
+// tile shows what it adds. A filter, video effect, transition or media animation shows the
+// landscape as the engine draws it through the material.
 QImage cover(const QString& kind, const QString& name, const QString& title, const QImage& picture) {
     QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -135,19 +158,7 @@ QImage cover(const QString& kind, const QString& name, const QString& title, con
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r(0, 0, 160, 90);
-    if (kind == "Transition") {
-        drawScene(p, r, false);
-        p.save();
-        QPainterPath right;
-        right.moveTo(95, 0);
-        right.lineTo(160, 0);
-        right.lineTo(160, 90);
-        right.lineTo(65, 90);
-        right.closeSubpath();
-        p.setClipPath(right);
-        drawScene(p, r, true);
-        p.restore();
-    } else if (kind == "Sticker" && !picture.isNull()) {
+    if (kind == "Sticker" && !picture.isNull()) {
         p.fillRect(r, QColor(40, 44, 52));
         // Above the label band, centred, its aspect kept.
         const QRectF room(0, 4, 160, 90 * 0.76 - 8);
@@ -157,7 +168,7 @@ QImage cover(const QString& kind, const QString& name, const QString& title, con
     } else if (kind == "Overlay" && !picture.isNull()) {
         drawScene(p, r, true);
         p.drawImage(r, picture);
-    } else if ((kind == "Background" || kind == "Filter" || kind == "VideoEffect") && !picture.isNull()) {
+    } else if (!picture.isNull()) { // a backdrop, or what the engine drew
         p.drawImage(r, picture);
     } else {
         drawScene(p, r, name.size() % 2);
@@ -493,21 +504,20 @@ void materials(const QString& lists, const QString& out) {
                 const bool prefixed = kind == "VideoEffect" || kind == "MediaAnimation";
                 const QString folder =
                     out + "/" + kind + "/" + (prefixed ? category + "_" : QString()) + name + "/";
-                QImage picture; // what a sticker, overlay or backdrop adds
-                if (package.endsWith(".jpeg"))
-                    save(greyWipe(name), folder + package, "JPEG");
-                else if (kind == "Sticker")
-                    picture = sticker(name);
-                else if (kind == "Overlay")
-                    picture = overlay(name);
-                else if (kind == "Background")
-                    picture = backdrop(name);
-                if (!picture.isNull())
+                QImage picture; // what a sticker, overlay or backdrop adds, or what the engine drew
+                const QString source = lists + "/" + kind + "/" + folder.section('/', -2, -2) + "/" + package;
+                if (kind == "Sticker" || kind == "Overlay" || kind == "Background") {
+                    picture = kind == "Sticker"   ? sticker(name)
+                              : kind == "Overlay" ? overlay(name)
+                                                  : backdrop(name);
                     save(picture, folder + package);
-                else if (kind == "Filter" || kind == "VideoEffect")
-                    picture =
-                        throughEngine(lists + "/" + kind + "/" + folder.section('/', -2, -2) + "/" + package,
-                                      name.size() % 2);
+                } else if (package.endsWith(".jpeg")) { // a grey-image transition's picture
+                    save(greyWipe(name), folder + package, "JPEG");
+                    picture = throughEngine(kind, folder + package, false);
+                } else if (kind != "Text") {
+                    picture = throughEngine(kind, source, kind == "Transition" ? false : name.size() % 2,
+                                            kind == "MediaAnimation" && category == "55");
+                }
                 if (kind == "Text") // the template's own style file lies beside its cover
                     save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
                 else
