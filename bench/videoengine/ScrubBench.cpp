@@ -4,7 +4,12 @@
 // source decodes ahead). Three settings of what each source keeps: nothing; decoded frames only
 // (48 MB); decoded frames and the converted pictures at the preview's size (the preview's
 // setting). Prints exact frames shown per second over the strokes and the latency of each step.
-// Exits with 1 when a render failed. VANTELO_BENCH_SCRUB_FOOTAGE keeps the clip in a folder between runs.
+// Then a drag as a mouse makes it: the play head moves 36 frames a step (what a drag across the
+// timeline moves between two of the preview's 40 ms ticks), each step drawn with the pictures at
+// hand (the preview's drag seek), the exact frame drawn on release; prints pictures shown per
+// second while dragging (goal: at least 15) and the release's exact frame's latency.
+// Exits with 1 when a render failed or the drag measured nothing.
+// VANTELO_BENCH_SCRUB_FOOTAGE keeps the clip in a folder between runs.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
@@ -84,6 +89,55 @@ void run(const char* what, size_t budget, HVIRTUALVIDEO vv, const std::vector<St
     printf("    slowest step: %.3f s, stroke %zu\n", static_cast<double>(worstAt) / 1e6, worstStroke);
 }
 
+// Drag strokes: from each of three places 12 steps of 36 frames forward, then 12 back.
+std::vector<Stroke> mouseDragScript(int64_t length) {
+    std::vector<Stroke> strokes;
+    for (const int64_t place : {length / 10, length / 3, length / 2}) {
+        Stroke s;
+        int64_t t = place + kFrame / 2;
+        for (const int dir : {1, -1})
+            for (int i = 0; i < 12; ++i)
+                s.times.push_back(t = std::clamp<int64_t>(t + dir * 36 * kFrame, 0, length - kFrame));
+        strokes.push_back(std::move(s));
+    }
+    return strokes;
+}
+
+// Returns the pictures shown per second while dragging (0 when nothing was measured).
+double runDrag(HVIRTUALVIDEO vv, const std::vector<Stroke>& strokes) {
+    auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+    ve::Renderer renderer(model);
+    renderer.setRecentFrameBudget((48u << 20) + (128u << 20));
+    std::vector<uint8_t> frame(960u * 540u * 4u);
+    std::vector<double> steps, releases;
+    double busy = 0;
+    for (const Stroke& s : strokes) {
+        renderer.setNearestFrames(true);
+        for (const int64_t t : s.times) {
+            const auto start = Clock::now();
+            g_failed |= renderer.render(t, 960, 540, frame.data(), 960 * 4) != VE_RESULT_OK;
+            steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            busy += steps.back();
+        }
+        renderer.setNearestFrames(false);
+        const auto start = Clock::now();
+        g_failed |= renderer.render(s.times.back(), 960, 540, frame.data(), 960 * 4) != VE_RESULT_OK;
+        releases.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+    }
+    if (steps.empty() || busy <= 0)
+        return 0;
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(releases.begin(), releases.end());
+    const double rate = static_cast<double>(steps.size()) * 1000.0 / busy;
+    printf("  %-52s %6.1f pictures/s, p50 %6.1f ms, p95 %6.1f ms, max %6.1f ms (%zu steps); exact frame on "
+           "release: max %6.1f ms\n",
+           "drag, 36 frames a step, pictures at hand:", rate, sorted[sorted.size() / 2],
+           sorted[sorted.size() * 95 / 100], sorted.back(), steps.size(), releases.back());
+    return rate;
+}
+
 } // namespace
 
 int main() {
@@ -113,6 +167,18 @@ int main() {
         run("decoded frames kept (48 MB):", 48u << 20, vv, strokes);
         run("decoded + converted pictures (48 + 128 MB):", (48u << 20) + (128u << 20), vv, strokes);
     }
+    double dragRate = -1; // the slowest round's
+    for (int round = 0; round < std::max(1, rounds); ++round) {
+        const double rate = runDrag(vv, mouseDragScript(length));
+        dragRate = dragRate < 0 ? rate : std::min(dragRate, rate);
+    }
+    if (dragRate <= 0) {
+        printf("FAILED: the drag measured nothing\n");
+        rdVEVirtualVideoDestory(vv);
+        return 1;
+    }
+    printf("drag goal (at least 15 pictures/s while dragging): %s\n",
+           dragRate >= 15 ? "reached" : "NOT reached");
     rdVEVirtualVideoDestory(vv);
     if (g_failed) {
         printf("FAILED: a render of the scrub showed no frame\n");

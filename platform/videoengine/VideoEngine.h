@@ -331,6 +331,11 @@ int32_t rdVEPreviewConintue(HVIRTUALVIDEO vv);
 int32_t rdVEPreviewPause(HVIRTUALVIDEO vv);
 int32_t rdVEPreviewStop(HVIRTUALVIDEO vv);
 int32_t rdVEPreviewSeek(HVIRTUALVIDEO vv, int64_t time);
+// A seek for a dragged play head: the frame shows the pictures at hand nearest the time (a key
+// frame, a frame a short decode away, one kept from looking around), so a drag of tens of frames a
+// step keeps moving; the exact frame follows once no seek has come for a moment, or at once with
+// rdVEPreviewSeek. While playing it seeks as rdVEPreviewSeek does.
+int32_t rdVEPreviewSeekNearest(HVIRTUALVIDEO vv, int64_t time);
 int32_t rdVEPreviewRefresh(HVIRTUALVIDEO vv);
 int64_t rdVEGetCurrentPlaybackTime(HVIRTUALVIDEO vv);
 int32_t rdVESetVolume(HVIRTUALVIDEO vv, double volume);

@@ -203,6 +203,13 @@ QString EngineBridge::OverlayFileFor(const QString& materialFile) const {
     return file.isEmpty() ? materialFile : file;
 }
 
+void EngineBridge::SeekWhileDragging() {
+    if (player.seekWhileDragging)
+        player.seekWhileDragging();
+    else
+        PreviewSeekNearest(g_nSeekTime);
+}
+
 void EngineBridge::TimerSeekMainTimer() {
     // The timeline's coalescing timer fired: the preview catches up with the dragged play-head
     // (through the player panel's transport when there is one).

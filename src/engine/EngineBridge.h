@@ -105,6 +105,8 @@ public:
     // --- the timeline's port: one item's engine objects in line with its record ---
     void RefreshPreview() override;
     void PreviewSeek(int64_t nTime) override;
+    // A drag's seek: the picture the preview has nearest the time, at once (rdVEPreviewSeekNearest).
+    void PreviewSeekNearest(int64_t nTime);
     int64_t CurrentPlaybackTime() override;
     void Announce(const tl::EditAnnouncement& change) override;
     bool HasScene(const TImageVideo* item) override;
@@ -129,6 +131,7 @@ public:
     void PlaySingleMaterial() override;
     void SeekToTime(bool bSeekToSlip, int64_t nTime) override;
     void TimerSeekMainTimer() override;
+    void SeekWhileDragging() override;
     void SetbtnPlaySlipPos(int64_t nTime) override;
     void SetSingleMaterialSeekTime(int64_t nTime) override;
     int64_t SingleMaterialTotalTime() override;
@@ -164,7 +167,7 @@ public:
     // sets these once it exists; unset, the calls do nothing.
     struct PlayerHooks {
         std::function<void(TImageVideo*, int64_t)> showOverlay;
-        std::function<void()> closeOverlay, refreshOverlay, timerSeekMain;
+        std::function<void()> closeOverlay, refreshOverlay, timerSeekMain, seekWhileDragging;
         // After an edit: the selection frame shows where the selected item shows at the
         // play-head's time, and leaves the player where it does not (an undo moves the play-head).
         std::function<void()> followSelection;

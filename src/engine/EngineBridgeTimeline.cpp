@@ -112,6 +112,11 @@ void EngineBridge::PreviewSeek(int64_t nTime) {
         ::rdVEPreviewSeek(m_hVirualVideo, nTime);
 }
 
+void EngineBridge::PreviewSeekNearest(int64_t nTime) {
+    if (m_hVirualVideo)
+        ::rdVEPreviewSeekNearest(m_hVirualVideo, nTime);
+}
+
 int64_t EngineBridge::CurrentPlaybackTime() {
     return m_hVirualVideo ? ::rdVEGetCurrentPlaybackTime(m_hVirualVideo) : 0;
 }

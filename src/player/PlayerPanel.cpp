@@ -96,6 +96,7 @@ TPlayerPanel::TPlayerPanel(QWidget* pnPlayCtrl, eb::EngineBridge& bridge, QObjec
     m_bridge.player.playerMaximised = [this] { return m_bMaxPlayer; };
     m_bridge.player.setPlaySlipPos = [this](int64_t t) { SetbtnPlaySlipPos(t); };
     m_bridge.player.timerSeekMain = [this] { m_transport.TimerSeekMainTimer(); };
+    m_bridge.player.seekWhileDragging = [this] { m_transport.SeekWhileDragging(); };
     m_bridge.player.followSelection = [this] {
         if (!IsOverlayVisible())
             return;

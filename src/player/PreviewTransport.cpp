@@ -260,13 +260,26 @@ void PreviewTransport::RefreshPlayerWhenPause() {
 void PreviewTransport::TimerSeekMainTimer() {
     if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING || !m_bridge.VirtualVideo())
         return;
-    if (g_nSeekTime == g_nLastSeekTime)
+    // After a drag's stand-in the same time is sought again, exactly.
+    if (g_nSeekTime == g_nLastSeekTime && !m_bStandInShown)
         return;
+    m_bStandInShown = false;
     g_nLastSeekTime = g_nSeekTime;
     emit progressChanged(g_nSeekTime);
     TimelineHost::instance()->SetbtnSplitStatus(g_nSeekTime);
     WriteLog(QStringLiteral("TimerSeekMainTimer: %1").arg(g_nSeekTime));
     m_bridge.PreviewSeek(g_nSeekTime);
+}
+
+void PreviewTransport::SeekWhileDragging() {
+    if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING || !m_bridge.VirtualVideo() ||
+        g_nSeekTime == g_nLastSeekTime)
+        return;
+    g_nLastSeekTime = g_nSeekTime;
+    m_bStandInShown = true;
+    emit progressChanged(g_nSeekTime);
+    TimelineHost::instance()->SetbtnSplitStatus(g_nSeekTime);
+    m_bridge.PreviewSeekNearest(g_nSeekTime);
 }
 
 // ------------------------------------------------------------------ progress bar

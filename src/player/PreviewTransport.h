@@ -55,6 +55,8 @@ public:
     void RefreshPlayerWhenPause();
     // The delayed seek of the timeline's play-head and trim handles (also called directly).
     void TimerSeekMainTimer();
+    // A tick of a drag of the timeline's play head: the nearest picture at once.
+    void SeekWhileDragging();
     void StartSeekMain() { m_timerSeekMain.start(); }
 
     // --- the progress bar
@@ -102,6 +104,7 @@ private:
     bool m_bMouseDown = false;
     bool m_bSingleDrag = false; // the drag began on the single-material player
     bool m_bSetFastForward = false;
+    bool m_bStandInShown = false; // the preview shows a drag's stand-in for the play head's frame
 };
 
 } // namespace vp

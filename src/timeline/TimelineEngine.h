@@ -94,7 +94,11 @@ public:
     virtual void PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) = 0;
     virtual void PlayMaterial() = 0;
     virtual void SeekToTime(bool bSeekToSlip, int64_t nTime) = 0;
+    // The preview catches up with the play head exactly (the end of a drag of the play head, too).
     virtual void TimerSeekMainTimer() = 0;
+    // During a drag of the play head: the preview shows at once the picture it has nearest the play
+    // head (the exact one follows on release, or when the drag rests).
+    virtual void SeekWhileDragging() = 0;
     virtual void SetbtnPlaySlipPos(int64_t nTime) = 0;
     // The preview's picture at a time (the play head is not moved).
     virtual void PreviewSeek(int64_t nTime) = 0;

@@ -134,10 +134,12 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     TimerRereshTimeLine.setInterval(30);
     TimerRereshTimeLine.setSingleShot(true);
     connect(&TimerRereshTimeLine, &QTimer::timeout, this, &TTimelineView::TimerRereshTimeLineTimer);
-    TimerSeekMain.setInterval(200);
+    // While the play head is dragged the preview follows every 40 ms with the pictures it has at
+    // hand; the release seeks exactly (knobRelease).
+    TimerSeekMain.setInterval(40);
     connect(&TimerSeekMain, &QTimer::timeout, this, [] {
         if (tl::TransportPort* e = tl::transport())
-            e->TimerSeekMainTimer();
+            e->SeekWhileDragging();
     });
     // Library tiles are dropped onto the rows; the drag scrolls near the edges.
     setAcceptDrops(true);

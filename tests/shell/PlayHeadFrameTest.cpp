@@ -7,8 +7,11 @@
 #include "shell/NeighbourServices.h"
 #include "support/MediaFixtures.h"
 #include "support/PlayerFrames.h"
+#include "timeline/TimeScale.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <cmath>
 
 using namespace editing;
@@ -126,4 +129,34 @@ TEST_F(PlayHeadFrame, TheFirstPictureIsTheOneAtThePlayHeadOnEveryPath) {
     check("drop first");
     w->m_playerPanel->popView_TimeLineHome->trigger();
     check("home after the drop");
+}
+
+// Dragging the play head along the timeline: the player follows with pictures while the mouse
+// moves (not one picture for the whole drag), and on release it shows the exact frame at the play
+// head.
+TEST_F(PlayHeadFrame, DraggingThePlayHeadShowsPicturesOnTheWayAndTheExactFrameOnRelease) {
+    ASSERT_TRUE(indexMedia().ok);
+    ASSERT_TRUE(add(indexTile()));
+    TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
+    ASSERT_TRUE(clip);
+    const int64_t start = clip->VideoItemInfo().nStartTimeLine;
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SeekToTime(true, start);
+    ASSERT_EQ(settledIndex(), 0);
+    QWidget* area = view->viewport();
+    const int y = area->height() / 2;
+    const int from = view->GetImgSlipLeft();
+    const int to = int(tl::timeToX(start + 3 * S, view->TimeRatio()) - view->horizontalScrollBar()->value());
+    ASSERT_GT(to - from, 30) << "room to drag";
+    QSignalSpy presented(player(), &PlayerWidget::framePresented);
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(from, y));
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::mouseMove(area, QPoint(from + (to - from) * i / kSteps, y));
+        QTest::qWait(120); // a hand moves on about as often
+    }
+    EXPECT_GE(presented.count(), kSteps / 2) << "pictures while dragging";
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(to, y));
+    EXPECT_GT(g_nSeekTime, start + 2 * S);
+    EXPECT_EQ(settledIndex(), indexAt(g_nSeekTime, start)) << "the exact frame on release";
 }

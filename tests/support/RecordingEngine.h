@@ -135,6 +135,7 @@ public:
     void PauseSingleMaterialPreview() override { calls << "PauseSingle"; }
     void PlaySingleMaterial() override { calls << "PlaySingle"; }
     void TimerSeekMainTimer() override { calls << "TimerSeekMain"; }
+    void SeekWhileDragging() override { calls << "SeekWhileDragging"; }
     void SetbtnPlaySlipPos(int64_t t) override { calls << QString("PlaySlipPos %1").arg(t); }
     void SetSingleMaterialSeekTime(int64_t t) override { calls << QString("SingleSeek %1").arg(t); }
     int64_t SingleMaterialTotalTime() override { return singleTotalTime; }

@@ -154,6 +154,17 @@ int32_t rdVEPreviewSeek(HVIRTUALVIDEO vv, int64_t time) {
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
+int32_t rdVEPreviewSeekNearest(HVIRTUALVIDEO vv, int64_t time) {
+    VE_GUARD_BEGIN
+    return withPlayer(__func__, vv, [&](Player& p) {
+        if (!p.start())
+            return VE_RESULT_FAILED;
+        p.seek(time, true);
+        return VE_RESULT_OK;
+    });
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
+
 int32_t rdVEPreviewRefresh(HVIRTUALVIDEO vv) {
     VE_GUARD_BEGIN
     return withPlayer(__func__, vv, [&](Player& p) {

@@ -286,6 +286,12 @@ bool SnapshotReader::decodesOnTo(int64_t time) const {
            av_rescale_q(target - m_currentTs, m_timeBase, AV_TIME_BASE_Q) <= kForwardAcrossKeyUs;
 }
 
+bool SnapshotReader::holdsRecent(int64_t time) const {
+    const int64_t target = streamTimeOf(time);
+    return std::any_of(m_recent.begin(), m_recent.end(),
+                       [&](const RecentFrame& r) { return r.valid && r.ts <= target && target < r.until; });
+}
+
 void SnapshotReader::forgetRecent() {
     m_recent.clear();
     m_recentNext = 0;

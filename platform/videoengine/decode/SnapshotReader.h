@@ -73,6 +73,8 @@ public:
     int64_t timeOfStream(int64_t ts) const;
     // Whether an accurate ask for time decodes on from the frame in hand without a seek.
     bool decodesOnTo(int64_t time) const;
+    // Whether a recent frame kept for looking around is shown at time (served without decoding).
+    bool holdsRecent(int64_t time) const;
     // Seeks made in the file so far (for tests and figures).
     int64_t seekCount() const { return m_seeks; }
     // The times (µs, as asked) of the key frames the file's index lists, in order, as the file was

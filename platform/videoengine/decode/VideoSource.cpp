@@ -96,6 +96,37 @@ int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
     return after == m_keyTimes.begin() ? -1 : *(after - 1);
 }
 
+int64_t VideoSource::nearestTime(const VideoRequest& request) {
+    const int64_t target = request.sourceTime;
+    if (m_reader->isStill() || m_reader->holdsRecent(target))
+        return target;
+    if (m_scrub && m_nativeW > 0) {
+        int w = 0, h = 0;
+        pictureSize(request, m_nativeW, m_nativeH, w, h);
+        if (m_scrub->find(m_reader->streamTimeOf(target),
+                          [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); }))
+            return target;
+    }
+    // A key frame's time may lie a frame after the frame it starts (see SnapshotReader): asked
+    // there, the decoder goes on one frame.
+    const int64_t key = keyFrameAtOrBefore(target);
+    const int64_t reach = m_reader->lastFrameTime() + kNearestReachUs;
+    if (m_reader->decodesOnTo(std::min(target, reach))) {
+        if (target <= reach)
+            return target;
+        if (key < 0 || key <= reach)
+            return reach; // decoding on comes nearer than the key frame
+    }
+    return key >= 0 ? key : target;
+}
+
+VideoRequest VideoSource::answered(const VideoRequest& request) {
+    VideoRequest r = request;
+    if (request.nearest)
+        r.sourceTime = nearestTime(request);
+    return r;
+}
+
 bool VideoSource::matches(const Picture& slot, int64_t frameTime, int w, int h,
                           const VideoRequest& request) const {
     if (!slot.valid || slot.frameTime != frameTime || slot.width != w || slot.height != h ||
@@ -293,9 +324,11 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     m_jobPending = false;
-    if (!produce(request, m_current, false))
+    const VideoRequest asked = answered(request);
+    if (!produce(asked, m_current, false))
         return nullptr;
-    readAheadAfter(request, Job::Convert);
+    if (!request.nearest)
+        readAheadAfter(request, Job::Convert);
     return &m_current;
 }
 
@@ -307,7 +340,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     m_fillStop = false;
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
-    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
+    const AVFrame* frame = readFrame(answered(request).sourceTime, playing(request));
     if (!frame)
         return nullptr;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0) {
@@ -325,7 +358,8 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     // A reference: the read-ahead decodes the next frame into a buffer of its own meanwhile.
     if (av_frame_ref(m_raw.get(), frame) < 0)
         return nullptr;
-    readAheadAfter(request, Job::Raw);
+    if (!request.nearest)
+        readAheadAfter(request, Job::Raw);
     return m_raw.get();
 }
 
@@ -389,23 +423,25 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     // finds its picture made.
     if (m_jobPending && m_jobKind == Job::Scaled)
         m_jobPending = false;
-    const AVFrame* frame = readFrame(request.sourceTime, playing(request));
+    const int64_t askedTime = answered(request).sourceTime;
+    const AVFrame* frame = readFrame(askedTime, playing(request));
     if (!frame)
         return nullptr;
     const int64_t frameTime = m_reader->lastFrameTime();
     if (m_scaledAhead.valid && m_scaledAhead.frameTime == frameTime && !m_scaledUnfit) {
         std::swap(m_scaledCurrent, m_scaledAhead); // made ahead by the worker
         m_scaledAhead.valid = false;
-    } else if (!produceScaled(request.sourceTime, m_scaledCurrent)) {
+    } else if (!produceScaled(askedTime, m_scaledCurrent)) {
         return nullptr;
     }
-    readAheadAfter(request, Job::Scaled);
+    if (!request.nearest)
+        readAheadAfter(request, Job::Scaled);
     return m_scaledCurrent.frame.get();
 }
 
 void VideoSource::prefetchScaled(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_reader->isStill())
+    if (m_reader->isStill() || request.nearest)
         return;
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
@@ -459,8 +495,8 @@ void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, Job 
 
 void VideoSource::prefetch(const VideoRequest& request) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_reader->isStill())
-        return; // a picture costs nothing after its first decode
+    if (m_reader->isStill() || request.nearest)
+        return; // a picture costs nothing after its first decode; a drag takes what is at hand
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
     startJob(request, request.sourceTime, Job::Convert);

@@ -47,6 +47,9 @@ struct VideoRequest {
     // without the loop filter while this is set (see SnapshotReader::setSkipLoopFilter). A playing
     // request takes rough pictures either way; any other gets the exact picture.
     bool skipLoopFilter = false;
+    // A dragged play head (paused): the picture nearest the time that can be had at once answers,
+    // not necessarily the exact one (see VideoSource::nearestTime); nothing is read ahead for it.
+    bool nearest = false;
 };
 
 class VideoSource {
@@ -111,6 +114,8 @@ public:
     // starts; -1 for a still and when the file's index lists no such key frame. Any thread (the
     // list is taken when the source opens).
     int64_t keyFrameAtOrBefore(int64_t sourceTime) const;
+    // How far a dragged play head's request decodes on from the decoder's frame at most (µs).
+    static constexpr int64_t kNearestReachUs = 200'000;
     // Frame threads of the clip's decoder (for tests and figures); any thread.
     int decoderThreads() const { return m_decoderThreads; }
     // Pixels of one coded picture (what decoding a frame costs, roughly); any thread.
@@ -132,6 +137,14 @@ private:
     void pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const;
     // Whether the request comes from a paused preview (the converted pictures are kept for it).
     bool scrubbing(const VideoRequest& request) const;
+    // The source time a dragged play head's request is answered with (the caller holds the reader):
+    // the asked time when its picture is kept or the decoder reaches it within kNearestReachUs; else
+    // the nearer of the key frame at or before it (a seek and one frame) and the frame
+    // kNearestReachUs on from the decoder's (decoding on, no seek). A drag moves tens of frames a
+    // step: decoding each exact frame from its key frame showed three pictures a second.
+    int64_t nearestTime(const VideoRequest& request);
+    // The request as answered: a dragged play head's with its nearest time.
+    VideoRequest answered(const VideoRequest& request);
     // The reader kept a frame: converted as m_keepFor asks into the scrub cache (reader's thread).
     void keepConverted(const AVFrame* frame, int64_t start, int64_t until);
     // Worker: decodes on from the request's frame to the end of its group of pictures while

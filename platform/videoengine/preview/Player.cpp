@@ -10,6 +10,7 @@
 #include "videoengine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace ve {
@@ -193,6 +194,7 @@ void Player::play() {
         m_state = State::Playing;
         m_seekPending = false;
         m_refreshPending = false;
+        m_standInShown = false;
         startSegment(from, end);
     }
     m_wake.notify_all();
@@ -238,7 +240,7 @@ void Player::stop() {
     m_wake.notify_all();
 }
 
-void Player::seek(int64_t time) {
+void Player::seek(int64_t time, bool nearest) {
     const int64_t end = std::max<int64_t>(0, total());
     const int64_t t = std::clamp<int64_t>(time, 0, end);
     {
@@ -250,6 +252,7 @@ void Player::seek(int64_t time) {
             setPlayhead(t);
             m_seekPending = true;
             m_seekTarget = t;
+            m_seekNearest = nearest;
         }
     }
     m_wake.notify_all();
@@ -264,7 +267,7 @@ void Player::refresh() {
     m_wake.notify_all();
 }
 
-bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter) {
+bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter, bool nearest) {
     int32_t pw = 0, ph = 0;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
@@ -296,6 +299,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoop
     frame.h = h;
     frame.pixels.resize(static_cast<size_t>(w) * h * 4);
     m_renderer->setSkipLoopFilter(skipLoopFilter);
+    m_renderer->setNearestFrames(nearest);
     // A play's frame names the one rendered next; its last frame names itself (nothing follows, and
     // it is still a play's frame: the clips read nothing ahead and keep what they decoded). Only a
     // paused frame names none.
@@ -358,6 +362,16 @@ void Player::renderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
+            if (m_standInShown) {
+                // The drag rests: the exact frame replaces the stand-in.
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(kStandInRestMs), [this] {
+                        return m_quit || m_state == State::Playing || m_seekPending || m_refreshPending;
+                    })) {
+                    m_standInShown = false;
+                    m_refreshPending = true;
+                }
+                continue;
+            }
             m_wake.wait(lock);
             continue;
         }
@@ -368,12 +382,14 @@ void Player::renderLoop() {
                 continue;
             // Taken only now: a storm of seeks keeps only the latest target.
             const int64_t t = m_seekPending ? m_seekTarget : m_vv->playhead.load();
+            const bool nearest = m_seekPending && m_seekNearest;
             m_seekPending = false;
             m_refreshPending = false;
             Rendered& frame = m_slots[slot];
             lock.unlock();
-            const bool ok = renderFrame(frame, t, -1);
+            const bool ok = renderFrame(frame, t, -1, false, nearest);
             lock.lock();
+            m_standInShown = nearest && m_state != State::Playing;
             frame.t = t;
             frame.generation = generation;
             frame.playing = false;

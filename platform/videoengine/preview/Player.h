@@ -66,8 +66,12 @@ public:
     void resume();
     void pause();
     void stop();
-    void seek(int64_t time);
+    // nearest: a dragged play head (paused or stopped): the frame shows the pictures the clips have
+    // at hand nearest the time (Renderer::setNearestFrames), and once no seek has followed for
+    // kStandInRestMs the exact frame replaces it. A play seeks exactly.
+    void seek(int64_t time, bool nearest = false);
     void refresh();
+    static constexpr int kStandInRestMs = 150;
 
     State state() const;
     // µs of the timeline the play's clock stands at (the play-head when not playing): what the
@@ -111,7 +115,8 @@ private:
     void startSegment(int64_t from, int64_t end); // caller holds m_mutex
     // Renders the frame at t at the sink's size into frame (next: the time rendered next, -1
     // unknown); false when there is no sink or nothing could be rendered.
-    bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false);
+    bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false,
+                     bool nearest = false);
     // Hands the frame to its sink unless it was replaced or the frame's generation has passed.
     void present(const Rendered& frame);
     // Render thread: waits for a free slot of the queue; -1 when the generation changed or the
@@ -155,6 +160,8 @@ private:
     int64_t m_lastClock = 0;       // µs of the timeline last reported by clockNow (kept monotonic)
     bool m_seekPending = false;    // paused or stopped: m_seekTarget waits to be rendered
     int64_t m_seekTarget = 0;      // µs of the timeline
+    bool m_seekNearest = false;    // the pending seek is a dragged play head's
+    bool m_standInShown = false;   // the last paused frame was a drag's stand-in: the exact one follows
     bool m_refreshPending = false; // paused or stopped: render the play-head's frame again
     float m_ratio = 0;             // display width ÷ height; 0: the sink's own
     VEPlayFinishCallback m_finish = nullptr;

@@ -106,6 +106,7 @@ public:
     size_t recentBudget = 0;
     bool forwardOnly = false;
     bool skipLoopFilter = false; // a playing preview behind its clock
+    bool nearest = false;        // a dragged play head: pictures at hand
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -302,6 +303,7 @@ void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const
     r.frameWidth = frameWidth;
     r.frameHeight = frameHeight;
     r.skipLoopFilter = skipLoopFilter;
+    r.nearest = nearest;
 }
 
 void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
@@ -542,6 +544,10 @@ void Renderer::setForwardOnly(bool on) {
 
 void Renderer::setSkipLoopFilter(bool on) {
     d->skipLoopFilter = on;
+}
+
+void Renderer::setNearestFrames(bool on) {
+    d->nearest = on;
 }
 
 void Renderer::setRecentFrameBudget(size_t bytesPerSource) {

@@ -68,6 +68,11 @@ public:
     // next frame (paused, an export) always gets exact pictures. Off by default.
     void setSkipLoopFilter(bool on);
 
+    // A dragged play head (paused): the clips of the frames rendered while this is on answer with
+    // the picture nearest the time that they can make at once (see VideoSource::nearestTime), and
+    // read nothing ahead. The frame is a stand-in: render it again with this off for the exact one.
+    void setNearestFrames(bool on);
+
     // Each video source may keep this many bytes of recently shown frames, so that a paused
     // preview looking back and forth near the play-head does not decode from a key frame each
     // time (0, the default, for consumers that only read forward). Takes effect for decoders

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +55,7 @@ public:
         lastHeight = h;
         // The grey of the pattern clip's left half tells which frame this is.
         lastGrey = bgra[(60 * stride) + (w / 4) * 4 + 1];
+        greys.push_back(lastGrey);
         changed.notify_all();
     }
     std::vector<int64_t> snapshot() {
@@ -92,6 +94,7 @@ public:
     std::vector<int64_t> times;
     std::vector<int64_t> shownAt;
     int lastGrey = -1;
+    std::vector<int> greys; // of every frame shown, in order
     int lastWidth = 0, lastHeight = 0;
 };
 
@@ -235,6 +238,7 @@ protected:
         ASSERT_TRUE(sink.waitFor(0));
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.times.clear();
+        sink.greys.clear();
     }
     void TearDown() override {
         EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
@@ -391,6 +395,51 @@ TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
     EXPECT_LT(sink.times.size(), 60u); // coalesced, not one frame per seek
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(expectedFrame), 3);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
+}
+
+// A dragged play head (paused) is shown at once with a frame the clip has at hand, here the key
+// frame before it (the pattern clip has one every 25 frames); once the drag rests the exact frame
+// follows without another seek. An exact seek shows the exact frame straight away.
+TEST_F(PlaybackTest, ADragSeekShowsAFrameAtHandThenTheExactOneWhenItRests) {
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewSeek(vv, 5000), VE_RESULT_OK); // the decoder stands at frame 0
+    ASSERT_TRUE(sink.waitFor(5000));
+    const int64_t target = 40 * 40000 + 5000; // inside frame 40
+    size_t shown = sink.snapshot().size();
+    ASSERT_EQ(rdVEPreviewSeekNearest(vv, target), VE_RESULT_OK);
+    const auto shows = [](int grey, int frame) {
+        return std::abs(grey - vetest::PatternClip::leftGrey(frame)) < 3;
+    };
+    {
+        std::unique_lock<std::mutex> lock(sink.mutex);
+        ASSERT_TRUE(sink.changed.wait_for(lock, kLongWait, [&] {
+            return sink.times.size() > shown && sink.times.back() == target && shows(sink.greys.back(), 40);
+        })) << "the exact frame follows without another seek";
+        std::vector<int> atTarget; // the frames shown for the target, in order
+        for (size_t i = shown; i < sink.times.size(); ++i)
+            if (sink.times[i] == target)
+                atTarget.push_back(sink.greys[i]);
+        ASSERT_GE(atTarget.size(), 2u);
+        // The key frame's (its time in the index may lie a frame after it).
+        EXPECT_TRUE(shows(atTarget.front(), 25) || shows(atTarget.front(), 26)) << atTarget.front();
+    }
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
+    // A drag back, then the release's exact seek.
+    const int64_t back = 12 * 40000 + 5000;
+    shown = sink.snapshot().size();
+    ASSERT_EQ(rdVEPreviewSeekNearest(vv, back), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitForCount(shown + 1));
+    ASSERT_EQ(rdVEPreviewSeek(vv, back), VE_RESULT_OK);
+    {
+        std::unique_lock<std::mutex> lock(sink.mutex);
+        ASSERT_TRUE(sink.changed.wait_for(lock, kLongWait, [&] {
+            return sink.times.size() > shown && sink.times.back() == back && shows(sink.greys.back(), 12);
+        }));
+    }
+    const size_t settled = sink.snapshot().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * ve::Player::kStandInRestMs));
+    EXPECT_EQ(sink.snapshot().size(), settled) << "nothing is drawn after the exact frame";
 }
 
 TEST_F(PlaybackTest, TheEndShowsTheLastFrame) {
@@ -627,6 +676,7 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
         // A repeated run starts without the frames of the run before (its play's first frame).
         std::lock_guard<std::mutex> lock(sink.mutex);
         sink.times.clear();
+        sink.greys.clear();
         sink.shownAt.clear();
     }
     ASSERT_EQ(rdVESetPreviewWindowsHwnd(g_selfDestroying, &sink), VE_RESULT_OK);
