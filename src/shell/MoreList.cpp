@@ -101,15 +101,19 @@ QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run, QAction* 
 }
 
 QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run, MorePlace place,
-                              QAction* languages) {
+                               QAction* languages) {
     QMenu* more = CreateMoreList(page, std::move(text), std::move(run), languages);
     page->showMore = [more, place](QWidget* button) {
-        wp::PopupMenu(more, button, [button, place](const QSize& size) {
-            if (place == MorePlace::BelowLeftCorner)
-                return wp::ScreenPoint(button, QPoint(0, button->height()));
-            return wp::ScreenPoint(button, QPoint(button->width() / 2, button->height())) -
-                   QPoint(size.width() / 2, 0);
-        });
+        // Against its button even where the page reaches past the screen's edge.
+        wp::PopupMenu(
+            more, button,
+            [button, place](const QSize& size) {
+                if (place == MorePlace::BelowLeftCorner)
+                    return wp::ScreenPoint(button, QPoint(0, button->height()));
+                return wp::ScreenPoint(button, QPoint(button->width() / 2, button->height())) -
+                       QPoint(size.width() / 2, 0);
+            },
+            wp::MenuFit::Exact);
     };
     return more;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 #ifdef VT_HAVE_XCB
 #include <xcb/xcb.h>
@@ -64,25 +65,36 @@ QPoint clientTopLeft(const QWidget* top) {
     return top->geometry().topLeft();
 }
 
+// True while TakeRealPosition moves a window: Qt is told where the window stands, nobody moved it.
+bool g_takingRealPosition = false;
+
 // Waits for one window to be shown and exposed, then runs its task once, from the event loop
 // (after the window system's events that came with the exposure, its position among them).
-// It lives as a child of the widget, so it goes with it.
+// It lives as a child of the widget, so it goes with it. With dropOnMove, the task is dropped
+// when the program moves the window meanwhile (a drag, another placement): that place wins over
+// a check of the earlier one.
 class PlacedWatch : public QObject {
 public:
-    PlacedWatch(QWidget* w, std::function<void()> what, int timeoutMs, const char* name)
-        : QObject(w), m_widget(w), m_what(std::move(what)), m_timeoutMs(timeoutMs) {
+    PlacedWatch(QWidget* w, std::function<void()> what, int timeoutMs, const char* name,
+                bool dropOnMove = false)
+        : QObject(w), m_widget(w), m_what(std::move(what)), m_timeoutMs(timeoutMs), m_dropOnMove(dropOnMove) {
         setObjectName(QLatin1String(name));
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &PlacedWatch::finish);
+        if (!w->isVisible() || dropOnMove)
+            w->installEventFilter(this); // the native window comes with the first showing
         if (w->isVisible())
             watchWindow();
-        else
-            w->installEventFilter(this); // the native window comes with the first showing
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_widget && event->type() == QEvent::Show) {
+        if (m_dropOnMove && watched == m_widget && event->type() == QEvent::Move && !event->spontaneous() &&
+            !g_takingRealPosition) {
+            // Moved by the program itself (the window system's moves come spontaneous).
+            m_what = nullptr;
+            finish();
+        } else if (watched == m_widget && event->type() == QEvent::Show) {
             watchWindow();
         } else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
             // The expose event is being delivered: the task runs once it is done.
@@ -123,6 +135,7 @@ private:
     std::function<void()> m_what;
     QTimer m_timer;
     int m_timeoutMs;
+    bool m_dropOnMove;
     bool m_done = false;
 };
 
@@ -210,8 +223,12 @@ void TakeRealPosition(QWidget* w) {
         return;
     QWidget* top = w->window();
     const QPoint real = clientTopLeft(top), known = top->geometry().topLeft();
-    if (real != known)
-        top->move(top->pos() + (real - known)); // asks for where it stands: nothing moves
+    if (real != known) {
+        // Asks for where it stands: nothing moves.
+        const bool taking = std::exchange(g_takingRealPosition, true);
+        top->move(top->pos() + (real - known));
+        g_takingRealPosition = taking;
+    }
 }
 
 void KeepWindowPositionsTrue() {
@@ -252,7 +269,7 @@ void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> targe
             else
                 check();
         },
-        3000, kPlaceWatch);
+        3000, kPlaceWatch, true);
 }
 
 void CentreOn(QWidget* w, const QWidget* on) {
@@ -275,20 +292,23 @@ void CentreOnOwner(QWidget* w, const QWidget* owner) {
         CentreOn(w, owner->window());
 }
 
-void PopupMenu(QMenu* menu, QWidget* anchor, std::function<QPoint(const QSize&)> at) {
+void PopupMenu(QMenu* menu, QWidget* anchor, std::function<QPoint(const QSize&)> at, MenuFit fit) {
     if (!menu || !anchor || !at)
         return;
     QPointer<QMenu> m = menu;
     QPointer<QWidget> a = anchor;
-    WhenPlaced(anchor, [m, a, at] {
+    WhenPlaced(anchor, [m, a, at, fit] {
         if (!m || !a)
             return;
         const QPoint asked = at(m->sizeHint());
         m->popup(asked);
         // A menu filled as it opens knows its size only now: a place that depends on it is taken
-        // again, keeping any shift the menu made to stay on the screen.
+        // again, keeping any shift the menu made to stay on the screen unless it is to stand
+        // exactly where asked.
         const QPoint sized = at(m->size());
-        if (sized != asked)
+        if (fit == MenuFit::Exact)
+            m->move(sized);
+        else if (sized != asked)
             m->move(m->pos() + (sized - asked));
     });
 }

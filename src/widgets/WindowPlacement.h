@@ -48,7 +48,8 @@ void KeepWindowPositionsTrue();
 
 // Puts the window w at the top-left corner target() gives: now, and once more when both w and
 // owner (when given) are placed, should the owner have moved meanwhile or the manager have put w
-// elsewhere. target() is asked again each time.
+// elsewhere. target() is asked again each time. A move of w by the program in between (the user
+// dragging it, another placement) is where w stays: the second look is then not taken.
 void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> target);
 
 // Centres the window w on the widget on (a window: its frame; nothing without one), as PlaceWindow.
@@ -57,9 +58,14 @@ void CentreOn(QWidget* w, const QWidget* on);
 // Centres the window w on the window of owner (nothing without an owner), as PlaceWindow.
 void CentreOnOwner(QWidget* w, const QWidget* owner);
 
+// How a menu that would cross the screen's edge is placed: moved back onto the screen as Qt does,
+// or exactly where asked (a list that belongs against its button wherever its window stands).
+enum class MenuFit { KeepOnScreen, Exact };
+
 // Pops menu up with its top-left corner at the screen point at(menu's size) gives, asked once
 // the window of anchor is placed.
-void PopupMenu(QMenu* menu, QWidget* anchor, std::function<QPoint(const QSize&)> at);
+void PopupMenu(QMenu* menu, QWidget* anchor, std::function<QPoint(const QSize&)> at,
+               MenuFit fit = MenuFit::KeepOnScreen);
 
 // Pops menu up with its top-left corner at the point local of anchor.
 void PopupMenuAt(QMenu* menu, QWidget* anchor, QPoint local);
