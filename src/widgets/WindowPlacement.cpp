@@ -81,8 +81,9 @@ public:
         setObjectName(QLatin1String(name));
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &PlacedWatch::finish);
+        // The native window comes with the first showing; moves are seen on the widget.
         if (!w->isVisible() || dropOnMove)
-            w->installEventFilter(this); // the native window comes with the first showing
+            w->installEventFilter(this);
         if (w->isVisible())
             watchWindow();
     }
