@@ -10,7 +10,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libarchive-dev libcurl4-openssl-dev libspeexdsp-dev libpulse-dev libxcb1-dev
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-wqy-microhei locales
+  xvfb xauth openbox x11-utils xdotool fonts-wqy-microhei locales
   ffmpeg 7zip
   espeak-ng libavdevice-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data

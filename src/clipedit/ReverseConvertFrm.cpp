@@ -3,6 +3,7 @@
 #include "clipedit/EqPresets.h"
 #include "core/Log.h"
 #include "engine/ReverseEncodeJob.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFile>
 #include <QLabel>
@@ -123,8 +124,7 @@ TfrmReverseConvert::~TfrmReverseConvert() {
 
 void TfrmReverseConvert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     if (!m_finished && !TimerStart->isActive() && !TimerProgress->isActive())
         TimerStart->start();
 }

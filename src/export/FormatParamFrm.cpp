@@ -2,6 +2,7 @@
 
 #include "export/ExportRules.h"
 #include "export/ExportStyle.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -241,6 +242,8 @@ void TfrmFormatParam::showEvent(QShowEvent* e) {
     layoutForFormat();
     m_model.SetParamToCtrl(m_param);
     SyncFromModel();
+    // Centred on the export dialog, which owns it, where that stands on the screen.
+    wp::CentreOnOwner(this, parentWidget());
     QDialog::showEvent(e);
 }
 

@@ -10,6 +10,7 @@
 #include "media/ScaleFollower.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -82,8 +83,7 @@ void TfrmAddFileFailed::layoutControls() {
 
 void TfrmAddFileFailed::ScaleChanged() {
     layoutControls();
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
@@ -128,8 +128,7 @@ void TfrmAddFileFailed::showEvent(QShowEvent* e) {
     m_bOpenConvert = false;
     btnOpenConvert->setVisible(!m_strFileList.isEmpty());
     layoutControls();
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     m_shadow->FollowOwner();
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
 }

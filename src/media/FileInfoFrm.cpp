@@ -8,6 +8,7 @@
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -88,16 +89,14 @@ void TfrmFileInfo::layoutControls() {
 void TfrmFileInfo::ScaleChanged() {
     layoutControls();
     show(m_texts); // the ellipses follow the new widths
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
 
 void TfrmFileInfo::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,8 +72,7 @@ void TfrmLoadFile::layoutControls() {
 
 void TfrmLoadFile::ScaleChanged() {
     layoutControls();
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     m_shadow->FollowOwner();
     m_shadow->RefreshShadow();
 }
@@ -103,8 +103,7 @@ bool TfrmLoadFile::RunImport(TThreadLoadFiles* thread) {
 void TfrmLoadFile::showEvent(QShowEvent* e) {
     LoadLang(g_strLangFile);
     QDialog::showEvent(e);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    wp::CentreOnOwner(this, parentWidget());
     m_shadow->FollowOwner();
     md::FollowScaleChanges(this, [this] { ScaleChanged(); });
     m_bOpenConvert = false;

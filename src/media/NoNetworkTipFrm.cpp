@@ -6,6 +6,7 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -80,10 +81,7 @@ void TfrmNoNetworkTip::btnFrmCloseClick() {
 }
 
 void TfrmNoNetworkTip::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    wp::CentreOnOwner(this, parentWidget());
     QDialog::showEvent(event);
     raise();
 }

@@ -12,6 +12,7 @@
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -212,10 +213,7 @@ void TfrmCompressProject::SetPbPosition(float nPos) {
 }
 
 void TfrmCompressProject::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    wp::CentreOnOwner(this, parentWidget());
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     if (m_shadow)

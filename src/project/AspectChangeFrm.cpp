@@ -5,6 +5,7 @@
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -114,10 +115,7 @@ TfrmChangeProjectAspect::~TfrmChangeProjectAspect() {
 }
 
 void TfrmChangeProjectAspect::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    wp::CentreOnOwner(this, parentWidget());
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     if (m_shadow)

@@ -10,6 +10,7 @@
 #include "shell/ShellGlobals.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -136,10 +137,7 @@ void TfrmAbout::FormCreate() {
     path.addRoundedRect(QRectF(rect()), 7, 7);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 
-    if (QWidget* o = parentWidget()) {
-        const QRect owner = o->isWindow() ? o->geometry() : QRect(o->mapToGlobal(QPoint()), o->size());
-        move(owner.center() - QPoint(width() / 2, height() / 2));
-    }
+    wp::CentreOn(this, parentWidget());
 }
 
 void TfrmAbout::LoadLang(const QString& strSourceFile) {

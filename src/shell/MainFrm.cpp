@@ -38,6 +38,7 @@
 #include "shell/StartDecision.h"
 #include "timeline/TimelineGlobals.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +146,8 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
+    // What opens beside a window is placed from where the window manager put it.
+    wp::KeepWindowPositionsTrue();
     m_strTaskName = QStringLiteral("新建项目（视频剪辑）");
     resize(1280, 720);
     // Stays hidden (not merely transparent: X11 without a compositor ignores opacity)

@@ -23,6 +23,7 @@
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -217,7 +218,7 @@ void TfrmMain::lblAspectRatioClick() {
     QWidget* anchor = lblAspectRatio;
     if (m_playerPanel && lblAspectRatio->isHidden())
         anchor = m_playerPanel->pnPlayOption()->btnSelectAspect;
-    popProjectAspect->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    wp::PopupMenuAt(popProjectAspect, anchor, QPoint(0, anchor->height()));
 }
 
 void TfrmMain::popProjectAspectPopup() {

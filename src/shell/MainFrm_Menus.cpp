@@ -43,6 +43,7 @@
 #include "widgets/DateTime2009.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -246,12 +247,12 @@ void TfrmMain::createMenus() {
 }
 
 void TfrmMain::imgMenu_FileMenuClick() {
-    m_mainMenus->toggleMenuBar(imgMenu_FileMenu->mapToGlobal(QPoint(0, imgMenu_FileMenu->height())));
+    m_mainMenus->toggleMenuBar(wp::ScreenPoint(imgMenu_FileMenu, QPoint(0, imgMenu_FileMenu->height())));
 }
 
 void TfrmMain::btnShowMoreClick() {
     TrackTask(QStringLiteral("顶部导航栏/更多icon"), QString());
-    popShowMore->popup(btnShowMore->mapToGlobal(QPoint(0, btnShowMore->height())));
+    wp::PopupMenuAt(popShowMore, btnShowMore, QPoint(0, btnShowMore->height()));
 }
 
 void TfrmMain::popShowMore_AboutClick() {

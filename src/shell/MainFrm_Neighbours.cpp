@@ -76,7 +76,9 @@ bool TfrmMain::ShowStartGuide() {
     // where a user who does not read the start language finds another.
     menus::AttachStartPageMoreList(
         page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
-        [this](menus::Command c) { OnMenuCommand(c); }, tabbed ? popShowMore_LangItem : nullptr);
+        [this](menus::Command c) { OnMenuCommand(c); },
+        tabbed ? menus::MorePlace::BelowLeftCorner : menus::MorePlace::BelowCentred,
+        tabbed ? popShowMore_LangItem : nullptr);
     m_startPage = page.get();
     page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
     // A return from the editor may ask for the recorder or (classic page) the converter at once.

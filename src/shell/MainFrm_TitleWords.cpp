@@ -4,6 +4,7 @@
 
 #include "player/PlayerPanel.h"
 #include "shell/MainMenus.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -101,7 +102,7 @@ void CreateTitleWords(TfrmMain* w) {
     auto opener = [](QLabel* word, QMenu* menu) {
         return [word, menu] {
             if (menu)
-                menu->popup(word->mapToGlobal(QPoint(0, word->height())));
+                wp::PopupMenuAt(menu, word, QPoint(0, word->height()));
         };
     };
     menus::MainMenus* bar = w->mainMenus();

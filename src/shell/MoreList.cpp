@@ -7,6 +7,7 @@
 #include "shell/MainMenus.h"
 #include "shell/ShellGlobals.h"
 #include "widgets/PictureUtils.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -99,12 +100,20 @@ QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run, QAction* 
     return menu;
 }
 
-QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run, QAction* languages) {
+QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run, MorePlace place,
+                               QAction* languages) {
     QMenu* more = CreateMoreList(page, std::move(text), std::move(run), languages);
-    page->showMore = [more](QWidget* button) {
-        const QPoint below = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
-        more->popup(below);
-        more->move(below.x() - more->width() / 2, below.y());
+    page->showMore = [more, place](QWidget* button) {
+        // Against its button even where the page reaches past the screen's edge.
+        wp::PopupMenu(
+            more, button,
+            [button, place](const QSize& size) {
+                if (place == MorePlace::BelowLeftCorner)
+                    return wp::ScreenPoint(button, QPoint(0, button->height()));
+                return wp::ScreenPoint(button, QPoint(button->width() / 2, button->height())) -
+                       QPoint(size.width() / 2, 0);
+            },
+            wp::MenuFit::Exact);
     };
     return more;
 }

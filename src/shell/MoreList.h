@@ -39,8 +39,12 @@ using MoreRunFn = std::function<void(Command)>;
 void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run, QAction* languages = nullptr);
 // A "more" list owned by parent that fills itself each time it is about to show.
 QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run, QAction* languages = nullptr);
-// Gives a start page its "more" list, which opens below the page's button, centred on it.
+// Where a start page's "more" list opens: below its button, centred on it (the classic page), or
+// with its top-left corner at the button's bottom-left corner (the tabbed page).
+enum class MorePlace { BelowCentred, BelowLeftCorner };
+// Gives a start page its "more" list, which opens below the page's button as place says, from
+// the button's position on the screen once the page is placed there; languages as for FillMoreList.
 QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run,
-                               QAction* languages = nullptr);
+                               MorePlace place = MorePlace::BelowCentred, QAction* languages = nullptr);
 
 } // namespace menus

@@ -8,6 +8,7 @@
 #include "startpage/StartPageRules.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -418,8 +419,10 @@ void TfrmStartGuideWithTools::btnClearAllClick() {
 }
 
 void TfrmStartGuideWithTools::btnAspectMoreClick() {
-    const QRect r = aspectTiles.last()->geometry();
-    popMore->popup(pnVideoEdit->mapToGlobal(QPoint(r.right() + 1 + S(2), r.top())));
+    // S(2) right of the tile's right edge, level with its top, from where the page stands on the
+    // screen.
+    QWidget* tile = aspectTiles.last();
+    wp::PopupMenuAt(popMore, tile, QPoint(tile->width() + S(2), 0));
 }
 
 // ------------------------------------------------------------------ tab switch

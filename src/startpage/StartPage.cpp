@@ -13,10 +13,12 @@
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -131,9 +133,27 @@ void TStartPage::ReportOutcome(const sp::TCommandResult& result) {
 }
 
 void TStartPage::showEvent(QShowEvent* event) {
+    // The page opens centred on its screen, and after a tool run where it stood. The place is
+    // asked for, not left to the window manager: a manager that places a window itself need not
+    // say where, and the page's pop-ups and dialogs, placed from where Qt believes it stands, would
+    // open away from it. Once shown, its place is checked against the window system's.
+    if (!event->spontaneous()) {
+        if (!m_hasPlace) {
+            QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+            m_place = s ? wp::CentredOn(s->availableGeometry(), frameGeometry().size()) : pos();
+            m_hasPlace = true;
+        }
+        wp::PlaceWindow(this, nullptr, [this] { return m_place; });
+    }
     QDialog::showEvent(event);
     placeShadow();
     watchScreen();
+}
+
+void TStartPage::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        m_place = pos(); // where it stands now, moved by the user or by a change of display
+    QDialog::hideEvent(event);
 }
 
 void TStartPage::watchScreen() {

@@ -83,6 +83,7 @@ protected:
     // On the program's first run: the sample project into the save folder and the works list.
     void InstallSampleOnFirstRun();
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,4 +101,6 @@ private:
     TfrmShadow* m_shadow = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    QPoint m_place;          // where the page opens when it is shown again
+    bool m_hasPlace = false; // false until its first showing
 };

@@ -6,6 +6,7 @@
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/ShadowFrm.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -82,10 +83,7 @@ void TfrmTextToVoice::btnFrmCloseClick() {
 
 void TfrmTextToVoice::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect o = owner->geometry();
-        move(o.left() + (o.width() - width()) / 2, o.top() + (o.height() - height()) / 2);
-    }
+    wp::CentreOnOwner(this, parentWidget());
     m_szOldSize = size();
 }
 

@@ -4,6 +4,7 @@
 #include "core/IniRead.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -29,10 +30,7 @@ QImage SkinImage(const QString& name) {
 }
 
 void CentreOnOwnerWindow(QWidget* w) {
-    if (QWidget* owner = w->parentWidget()) {
-        const QRect o = owner->window()->geometry();
-        w->move(o.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
+    wp::CentreOnOwner(w, w->parentWidget());
 }
 
 void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {

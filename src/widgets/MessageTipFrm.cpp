@@ -9,6 +9,7 @@
 #include "widgets/ShadowFrm.h"
 #include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -223,10 +224,7 @@ bool TfrmMessageTip::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMessageTip::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        const QRect o(owner->window()->mapToGlobal(QPoint(0, 0)), owner->window()->size());
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    wp::CentreOnOwner(this, parentWidget());
     SetRoundWindowRegion(this, 5);
     QDialog::showEvent(event);
     raise();

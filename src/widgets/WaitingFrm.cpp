@@ -5,6 +5,7 @@
 #include "core/OverlayGeometry.h"
 #include "widgets/FormSupport.h"
 #include "widgets/WindowCompositing.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -73,8 +74,7 @@ void TfrmWaiting::SetRemoveMaterialStarter(WorkerStarter starter) {
 
 void TfrmWaiting::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget()) {
-        const QRect o(owner->mapToGlobal(QPoint(0, 0)), owner->size());
-        move(o.center() - QPoint(width() / 2, height() / 2));
+        wp::CentreOn(this, owner);
         if (m_bOpaque)
             m_backdrop = owner->grab(QRect(owner->mapFromGlobal(pos()), size())).toImage();
     }

@@ -607,7 +607,7 @@ TEST_F(MainMenusTest, StartPageMoreListOffersTheLanguages) {
     page.setModal(false);
     QMenu* list = menus::AttachStartPageMoreList(
         &page, [](const QString& key) { return langText("frmMain", key.toLatin1().constData()); },
-        [](Command) {}, w->popShowMore_LangItem);
+        [](Command) {}, menus::MorePlace::BelowLeftCorner, w->popShowMore_LangItem);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QTest::mouseClick(page.btnShowMore, Qt::LeftButton);

@@ -113,9 +113,10 @@ TEST_F(StartPagePlacement, TheMoreListOpensUnderItsButton) {
         ASSERT_TRUE(more);
         ASSERT_TRUE(QTest::qWaitFor([&] { return more->isVisible(); }, 2000));
         const QRect button(page->btnShowMore->mapToGlobal(QPoint(0, 0)), page->btnShowMore->size());
+        // The tabbed page's list: its top-left corner at the button's bottom-left corner.
         EXPECT_EQ(more->geometry().top(), button.bottom() + 1)
             << "page at " << page->pos().x() << "," << page->pos().y();
-        EXPECT_EQ(more->geometry().left(), button.left() - (more->width() - button.width()) / 2);
+        EXPECT_EQ(more->geometry().left(), button.left());
         more->hide();
         done = true;
         page->ChooseNewProject(0);

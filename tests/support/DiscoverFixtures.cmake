@@ -4,14 +4,15 @@
 # fixture instead of once per case). A failure names its case in the output. The list is made
 # again only when the executable is newer than it.
 #   vantelo_discover_fixtures(<executable> <ctest name prefix> <list file> <working directory>
-#                             [<launcher>])
-# A launcher, when given, runs each fixture's command (the sanitized build's retry of a crashed
-# leak scan, tests/sanitizer/retry-after-tracer-crash.sh).
+#                             [<launcher>...])
+# Launchers, when given, run each fixture's command, the first outermost (the desktop suites' X
+# server with a window manager, tests/support/run-with-window-manager.sh; the sanitized build's
+# retry of a crashed leak scan, tests/sanitizer/retry-after-tracer-crash.sh).
 function(vantelo_discover_fixtures exe prefix list_file work_dir)
   set(launcher "")
-  if(ARGC GREATER 4)
-    set(launcher "\"${ARGV4}\" ")
-  endif()
+  foreach(program IN LISTS ARGN)
+    string(APPEND launcher "\"${program}\" ")
+  endforeach()
   if(NOT EXISTS "${exe}")
     add_test("${prefix}NOT_BUILT" "${exe}")
     return()

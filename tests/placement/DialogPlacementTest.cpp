@@ -1,0 +1,131 @@
+// Dialogs centred on their owners under a window manager, opened from the real main window: the
+// import's failure list (and the import window it comes from), and the export's Advanced
+// settings. The main window stands where the manager put it, which Qt is not told; positions are
+// the X server's (XWindowPlace.h).
+#include "EditingWindow.h"
+#include "XWindowPlace.h"
+
+#include "export/ExportFrm.h"
+#include "export/FormatParamFrm.h"
+#include "media/AddFileFailedFrm.h"
+#include "media/LoadFileFrm.h"
+#include "media/LocalMediaList.h"
+
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace editing;
+using namespace placement;
+
+namespace {
+
+// Where a dialog stood against its owner once shown: the first look at which it was centred on
+// it, or the last look when it never was within a while.
+struct Judged {
+    QRect dialog, owner;
+    bool seen = false;
+};
+
+// Looks at a shown dialog until it stands centred on owner (a moment is allowed for a correction
+// of the manager's own placement) and notes where.
+Judged judgeCentring(QWidget* dialog, QWidget* owner) {
+    Judged j;
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return j;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        j.dialog = XWindowRect(dialog);
+        j.owner = XWindowRect(owner);
+        if (OffCentre(j.dialog, j.owner) <= 1)
+            break;
+        QTest::qWait(50);
+    } while (clock.elapsed() < 2000);
+    j.seen = true;
+    return j;
+}
+
+std::string describe(const Judged& j) {
+    return ("dialog " + Text(j.dialog) + ", owner " + Text(j.owner)).toStdString();
+}
+
+struct EditorWindow : EditingWindow {};
+
+} // namespace
+
+// A file that is no media, dropped on the media list: the import window is centred on the main
+// window, the failure list on its owner.
+TEST_F(EditorWindow, TheImportFailureListIsCentredOnItsOwner) {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("notes.mp4"));
+    writeTextFile(bad, "not a video at all\n");
+    Judged load, failed;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (auto* f = qobject_cast<TfrmAddFileFailed*>(top); f && !failed.seen) {
+                watch.stop();
+                failed = judgeCentring(f, f->parentWidget());
+                f->accept();
+                watch.start();
+            } else if (auto* l = qobject_cast<TfrmLoadFile*>(top); l && !load.seen) {
+                watch.stop();
+                load = judgeCentring(l, l->parentWidget());
+                watch.start();
+            }
+        }
+    });
+    watch.start(10);
+    QWidget* target = w->sbVideoList->viewport();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(bad)});
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->window(), &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.seen; }, 60000));
+    EXPECT_LE(OffCentre(failed.dialog, failed.owner), 1) << describe(failed);
+    if (load.seen)
+        EXPECT_LE(OffCentre(load.dialog, load.owner), 1) << describe(load);
+}
+
+// Export, MP4, Advanced settings: the settings dialog is centred on the export dialog.
+TEST_F(EditorWindow, TheAdvancedSettingsAreCentredOnTheExportDialog) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    Judged settings;
+    bool asked = false, closing = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* param = qobject_cast<TfrmFormatParam*>(modal); param && !settings.seen) {
+            watch.stop();
+            settings = judgeCentring(param, param->parentWidget());
+            QMetaObject::invokeMethod(
+                param, [param] { param->btnCancelClick(); }, Qt::QueuedConnection);
+            watch.start();
+        } else if (auto* frm = qobject_cast<TfrmExport*>(modal)) {
+            if (!asked) {
+                asked = true;
+                const QList<ex::FormatEntry>& list = frm->formats().videos;
+                for (int i = 0; i < list.size(); ++i)
+                    if (list[i].strName == QLatin1String("MP4"))
+                        frm->SelectFormat(i);
+                QMetaObject::invokeMethod(frm->btnSetting, &QPushButton::click, Qt::QueuedConnection);
+            } else if (settings.seen && !closing) {
+                closing = true;
+                QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+            }
+        }
+    });
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_TRUE(asked) << "the export dialog opened";
+    ASSERT_TRUE(settings.seen) << "the Advanced settings opened";
+    EXPECT_LE(OffCentre(settings.dialog, settings.owner), 1) << describe(settings);
+}

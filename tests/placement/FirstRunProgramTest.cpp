@@ -1,0 +1,161 @@
+// The program itself on a first run under a window manager, as a new user starts it: a fresh
+// home folder, the start page shown by the manager, the pointer clicking "其他比例" and "≡"
+// (xdotool). Each menu opens beside its button on the screen, not where the page would stand at
+// the screen's corner. Positions are the X server's (xwininfo).
+#include "XWindowPlace.h"
+
+#include "core/DpiScale.h"
+#include "core/FoundationGlobals.h"
+#include "startpage/StartGuideWithToolsFrm.h"
+#include "support/ShellTestSupport.h"
+#include "widgets/RdImageButton.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace placement;
+
+namespace {
+
+struct XWindow {
+    QString id;
+    QRect rect; // on the screen
+};
+
+// The program's windows of the given size on the screen, from the server's window tree.
+QList<XWindow> programWindows(QSize size) {
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    tree.waitForFinished(10000);
+    QList<XWindow> found;
+    static const QRegularExpression line(QStringLiteral(
+        "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+?(-?\\d+)\\+?(-?\\d+)"));
+    for (const QString& l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch() && QSize(m.captured(2).toInt(), m.captured(3).toInt()) == size)
+            found << XWindow{m.captured(1), QRect(m.captured(4).toInt(), m.captured(5).toInt(), size.width(),
+                                                  size.height())};
+    }
+    return found;
+}
+
+bool viewable(const QString& id) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    info.waitForFinished(10000);
+    return info.readAllStandardOutput().contains("IsViewable");
+}
+
+void clickAt(QPoint p) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A window that came up since before, viewable; empty when none within the time.
+XWindow newWindow(const QList<XWindow>& before, std::function<QList<XWindow>()> list, int timeoutMs = 20000) {
+    XWindow shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const XWindow& w : list()) {
+                bool old = false;
+                for (const XWindow& b : before)
+                    old = old || b.id == w.id;
+                if (!old && viewable(w.id)) {
+                    shown = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return shown;
+}
+
+} // namespace
+
+TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
+    // The page's own layout, for where its buttons stand inside it (the same code lays it out).
+    EnsureTestApp();
+    g_strLangFile.clear();
+    TfrmStartGuideWithTools layout(nullptr, TStartPageContext{});
+    const QSize pageSize = layout.size();
+    TRdImageButton* tile = layout.aspectTiles.last();
+    const QRect tileInPage(tile->mapTo(&layout, QPoint(0, 0)), tile->size());
+    const QRect moreInPage(layout.btnShowMore->mapTo(&layout, QPoint(0, 0)), layout.btnShowMore->size());
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.insert(QLatin1String(var), home.filePath(QLatin1String(var)));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VANTELO_PROGRAM));
+    ASSERT_TRUE(program.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    } stop{program};
+
+    // A sanitized build under a loaded machine takes a while to start.
+    const XWindow page = newWindow(
+        {}, [&] { return programWindows(pageSize); }, 90000);
+    ASSERT_FALSE(page.id.isEmpty()) << "the start page came up at " << pageSize.width() << "x"
+                                    << pageSize.height();
+    // The user looks, then clicks.
+    QTest::qWait(500);
+    const QRect tileOnScreen = tileInPage.translated(page.rect.topLeft());
+    const QRect moreOnScreen = moreInPage.translated(page.rect.topLeft());
+
+    // "其他比例": the menu's top-left S(2) right of the tile, level with its top.
+    auto menus = [] {
+        QList<XWindow> all;
+        QProcess tree;
+        tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        tree.waitForFinished(10000);
+        static const QRegularExpression line(QStringLiteral(
+            "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+        for (const QString& l :
+             QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = line.match(l);
+            // Pop-ups are children of the root window: their own place is their screen place.
+            if (m.hasMatch() && m.captured(4) == m.captured(6) && m.captured(5) == m.captured(7) &&
+                m.captured(2).toInt() > 40 && m.captured(3).toInt() > 40 && m.captured(2).toInt() < 400)
+                all << XWindow{m.captured(1), QRect(m.captured(6).toInt(), m.captured(7).toInt(),
+                                                    m.captured(2).toInt(), m.captured(3).toInt())};
+        }
+        return all;
+    };
+    // Clicks until a menu shows: a page still busy with its first showing may miss a click.
+    auto clickForMenu = [&](QPoint at) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QList<XWindow> before = menus();
+            clickAt(at);
+            const XWindow shown = newWindow(before, menus, 5000);
+            if (!shown.id.isEmpty())
+                return shown;
+        }
+        return XWindow{};
+    };
+    const XWindow aspects = clickForMenu(tileOnScreen.center());
+    ASSERT_FALSE(aspects.id.isEmpty())
+        << "the aspect menu opened on a click at " << tileOnScreen.center().x() << ","
+        << tileOnScreen.center().y() << ", page " << Text(page.rect).toStdString();
+    EXPECT_EQ(aspects.rect.topLeft(), QPoint(tileOnScreen.right() + 1 + ScaleByDpi(2), tileOnScreen.top()))
+        << "menu " << Text(aspects.rect).toStdString() << ", page " << Text(page.rect).toStdString();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(300);
+
+    // "≡": the menu's top-left at the button's bottom-left.
+    const XWindow more = clickForMenu(moreOnScreen.center());
+    ASSERT_FALSE(more.id.isEmpty()) << "the more menu opened";
+    EXPECT_EQ(more.rect.topLeft(), QPoint(moreOnScreen.left(), moreOnScreen.bottom() + 1))
+        << "menu " << Text(more.rect).toStdString() << ", page " << Text(page.rect).toStdString();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Where the X server shows a window, asked of the server by its own tool (xwininfo), not of Qt:
+// the placements under test are judged by what the user sees, which Qt may not know.
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdlib>
+
+namespace placement {
+
+// The client area of the window of w on the screen; null when the server does not answer.
+inline QRect XWindowRect(const QWidget* w) {
+    if (!w || !w->window()->windowHandle())
+        return {};
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->window()->winId())});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        return {};
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    auto field = [&](const char* name) {
+        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        const QRegularExpressionMatch m = re.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+// The screen point of the point local of the widget w, from where the server shows its window.
+inline QPoint XScreenPoint(const QWidget* w, QPoint local) {
+    return XWindowRect(w).topLeft() + w->mapTo(w->window(), local);
+}
+
+// How far the centre of window stands from the centre of owner, the larger of both axes.
+inline int OffCentre(const QRect& window, const QRect& owner) {
+    const QPoint d = (window.topLeft() + QPoint(window.width() / 2, window.height() / 2)) -
+                     (owner.topLeft() + QPoint(owner.width() / 2, owner.height() / 2));
+    return std::max(std::abs(d.x()), std::abs(d.y()));
+}
+
+inline QString Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace placement

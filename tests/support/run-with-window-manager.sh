@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs a test command on an X server of its own with a window manager: Xvfb on a display it picks
+# itself (-displayfd, so parallel runs never share one) and openbox on it, which maps, places and
+# moves windows as a desktop does; the command then runs on the xcb platform. The offscreen
+# platform has no window manager, so the placement of a window relative to its owner, which only
+# goes wrong while the manager has not yet placed that owner, can only be tested here.
+# Both servers end with the command; its exit status is the script's.
+set -u
+work=$(mktemp -d)
+xvfb=""
+wm=""
+stop() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+    echo "run-with-window-manager: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The manager's own files go to the run's folder, not to the user's.
+mkdir -p "$work/config" "$work/cache"
+XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+# The manager is ready once it has announced itself on the root window.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.05
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    echo "run-with-window-manager: openbox did not start on $DISPLAY" >&2
+    cat "$work/wm.log" >&2
+    exit 1
+fi
+
+export QT_QPA_PLATFORM=xcb
+"$@"
