@@ -258,17 +258,27 @@ SliderRow* TClipEditPanel::addRow(QWidget* page, Member m) {
 
 void TClipEditPanel::layoutPage(QWidget* page, const QList<Member>& rows) {
     // The first label at 37 px, each further one 38 px below the previous label's bottom; the
-    // row's slider centred vertically on its label.
+    // row's slider centred vertically on its label. The sliders start at 110 px, or further right
+    // when a caption needs more room (a translation longer than the design's): no caption is
+    // ever covered.
+    int sliders = ScaleByDpi(110);
+    for (Member m : rows) {
+        QLabel* tip = m_tips.value(int(m));
+        if (!tip || !m_rows.value(int(m)) || tip->isHidden())
+            continue;
+        tip->setText(text(memberInfo(m).tipKey));
+        tip->setToolTip(QString());
+        tip->adjustSize();
+        sliders = std::max(sliders, ScaleByDpi(30) + tip->width() + ScaleByDpi(10));
+    }
     int top = ScaleByDpi(37), bottom = 0;
     for (Member m : rows) {
         QLabel* tip = m_tips.value(int(m));
         SliderRow* row = m_rows.value(int(m));
         if (!tip || !row || tip->isHidden())
             continue;
-        tip->setText(text(memberInfo(m).tipKey));
-        tip->adjustSize();
         tip->move(ScaleByDpi(30), top);
-        row->move(ScaleByDpi(110), top + (tip->height() - row->height()) / 2);
+        row->move(sliders, top + (tip->height() - row->height()) / 2);
         bottom = std::max(row->geometry().bottom() + 1, tip->geometry().bottom() + 1);
         top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
     }
