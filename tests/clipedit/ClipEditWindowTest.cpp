@@ -371,3 +371,62 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     EXPECT_EQ(contrastInFile(), "none");
     EXPECT_FALSE(g_bProjectChanged);
 }
+
+namespace {
+
+// Every caption the page shows is whole, and no control of its row lies over its text.
+void expectCaptionsClear(QWidget* page) {
+    int captions = 0;
+    for (QLabel* tip : page->findChildren<QLabel*>()) {
+        if (!tip->isVisibleTo(page) || tip->text().isEmpty() ||
+            !tip->objectName().startsWith(QLatin1String("lbl")))
+            continue;
+        ++captions;
+        const std::string name = tip->objectName().toStdString() + " \"" + tip->text().toStdString() + "\"";
+        EXPECT_FALSE(tip->text().contains(QChar(0x2026))) << name;
+        const int advance = tip->fontMetrics().horizontalAdvance(tip->text());
+        EXPECT_GE(tip->width(), advance) << name;
+        const QRect text(tip->pos(), QSize(advance, tip->height()));
+        for (QObject* o : tip->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(o);
+            if (!other || other == tip || qobject_cast<QLabel*>(other) || !other->isVisibleTo(page))
+                continue;
+            EXPECT_FALSE(other->geometry().intersects(text))
+                << name << " lies under " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(captions, 0);
+}
+
+} // namespace
+
+// In English, where captions such as "Transparency" and "White balance" are wider than the
+// design's column, every caption of the clip panel's tabs is whole and clear of its row: the
+// rows start after the widest caption.
+TEST_F(ClipEditWindow, InEnglishNoCaptionIsCutOrCovered) {
+    w->SetLanguage(QStringLiteral("English"));
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    view->ReposeTimeLineItem();
+    clickItem(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
+    for (EditTab tab :
+         {EditTab::Video, EditTab::ColorMix, EditTab::Beauty, EditTab::Audio, EditTab::KeyFrame}) {
+        SCOPED_TRACE(int(tab));
+        clickTab(tab);
+        QWidget* page = tab == EditTab::KeyFrame
+                            ? static_cast<QWidget*>(panel()->keyFramePage())
+                            : panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_Tab") +
+                                                           (tab == EditTab::Video      ? "Video"
+                                                            : tab == EditTab::ColorMix ? "ColorMix"
+                                                            : tab == EditTab::Beauty   ? "Beauty"
+                                                                                       : "Audio"));
+        ASSERT_TRUE(page && page->isVisible());
+        expectCaptionsClear(page);
+    }
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblTrans"))->text(),
+              QStringLiteral("Transparency"));
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblWhiteBalanceTip"))->text(),
+              QStringLiteral("White balance"));
+    w->SetLanguage(QStringLiteral("Chinese(Simplified)"));
+}
