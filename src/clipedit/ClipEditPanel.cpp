@@ -431,8 +431,14 @@ void TClipEditPanel::layoutClipPanel() {
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
-    if (music) // the speed row and the Audio page right below it
-        pnEdit_Video_TabAudio->move(0, pnEdit_Video_TabVideo->height() - ScaleByDpi(27));
+    if (music) { // the speed row, and the Audio page right below it, in front of the Video page
+        const QLabel* tip = m_tips.value(int(Member::Speed));
+        const SliderRow* speed = m_rows.value(int(Member::Speed));
+        if (tip && speed)
+            pnEdit_Video_TabAudio->move(0,
+                                        std::max(tip->geometry().bottom(), speed->geometry().bottom()) + 1);
+        pnEdit_Video_TabAudio->raise();
+    }
 }
 
 void TClipEditPanel::showOtherMaterial(TImageVideo* item) {

@@ -15,6 +15,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -429,4 +431,31 @@ TEST_F(ClipEditWindow, InEnglishNoCaptionIsCutOrCovered) {
     EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblWhiteBalanceTip"))->text(),
               QStringLiteral("White balance"));
     w->SetLanguage(QStringLiteral("Chinese(Simplified)"));
+}
+
+// A music item's panel shows its speed row whole, with the Audio page right below it: no part of
+// the row lies under the page.
+TEST_F(ClipEditWindow, AMusicPanelShowsItsSpeedRowWholeAboveTheAudioPage) {
+    TImageVideo* music = add(fileTile(media().tone, 2 * S, true, false));
+    ASSERT_TRUE(music);
+    ASSERT_EQ(music->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    view->ReposeTimeLineItem();
+    clickItem(music);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == music; }, 5000));
+    auto* video = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_TabVideo"));
+    auto* audio = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_TabAudio"));
+    ASSERT_TRUE(video && audio && video->isVisible() && audio->isVisible());
+    ASSERT_EQ(video->parentWidget(), audio->parentWidget());
+    auto* tip = video->findChild<QLabel*>(QStringLiteral("lblSpeedTip"));
+    ce::SliderRow* speed = panel()->slider(Member::Speed);
+    ASSERT_TRUE(tip && speed && tip->isVisible() && speed->isVisible());
+    const QRect row =
+        tip->geometry().united(speed->geometry()).translated(video->pos()); // in the pages' coordinates
+    EXPECT_FALSE(audio->geometry().intersects(row)) << "the Audio page covers the speed row";
+    auto* volume = audio->findChild<QLabel*>(QStringLiteral("lblVideoVolumeTip"));
+    ASSERT_TRUE(volume && volume->isVisible());
+    EXPECT_GT(volume->mapTo(video->parentWidget(), QPoint(0, 0)).y(), row.bottom());
+    auto* scroll = panel()->findChild<QScrollArea*>(QStringLiteral("sbEditVideo"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the panel opens at its top";
 }
