@@ -216,6 +216,7 @@ void TfrmStartGuideWithTools::LoadLang() {
 
 void TfrmStartGuideWithTools::ReloadTexts() {
     LoadLang();
+    RebuildLists(); // the list names the sample in the new language
     UpdatePos();
 }
 

@@ -389,6 +389,11 @@ TEST_F(Pages, TheSampleIsNamedInTheLanguageInUse) {
     ASSERT_EQ(page.shownHistory().size(), 1);
     EXPECT_EQ(page.shownHistory().first()->strHistoryFilePath, ctx.saveDir + "Sample file/示例.pve");
     EXPECT_EQ(page.shownHistory().first()->strDisplayText(), "Sample");
+    // A change of language renames it at once.
+    g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    page.ReloadTexts();
+    ASSERT_EQ(page.shownHistory().size(), 1);
+    EXPECT_EQ(page.shownHistory().first()->strDisplayText(), "示例");
 }
 
 // The tabbed page's history cards answer the mouse: under the cursor a card shows its function
