@@ -2,6 +2,7 @@
 // and the clip menu's Edit entry; values typed, stepped and reset; OK records one undo step and
 // Cancel restores the item; the player shows the colour settings while the panel is open.
 #include "clipedit/ClipEditPanel.h"
+#include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/EditingWindow.h"
