@@ -270,11 +270,13 @@ TEST_F(MediaLibraryWindow, EveryRefusedFileSaysWhyInTheUsersLanguage) {
         paths << picture(folder + "/fine.png");
         // The cut clip through File > Import files (Ctrl+I), the rest dropped on the list.
         QPointer<QFileDialog> answered;
+        bool opened = false;
         QTimer dialogs;
         QObject::connect(&dialogs, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog && dialog != answered) {
                 answered = dialog;
+                opened = true;
                 vetest::answerFileDialog(dialog, paths.at(1));
             }
         });
@@ -282,7 +284,7 @@ TEST_F(MediaLibraryWindow, EveryRefusedFileSaysWhyInTheUsersLanguage) {
         const int listsBefore = int(answers.failedLists.size());
         w->OnMenuCommand(menus::Command::ImportFiles);
         dialogs.stop();
-        ASSERT_TRUE(answered) << "the command opened the import dialog";
+        ASSERT_TRUE(opened) << "the command opened the import dialog";
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers.failedLists.size() == listsBefore + 1; }, 30000));
         EXPECT_TRUE(answers.failedLists.last().contains(
             paths.at(1) + " (" + FormText(QStringLiteral("frmAddFileFailed"), QStringLiteral("strNotMedia")) +
