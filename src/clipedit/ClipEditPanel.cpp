@@ -258,17 +258,27 @@ SliderRow* TClipEditPanel::addRow(QWidget* page, Member m) {
 
 void TClipEditPanel::layoutPage(QWidget* page, const QList<Member>& rows) {
     // The first label at 37 px, each further one 38 px below the previous label's bottom; the
-    // row's slider centred vertically on its label.
+    // row's slider centred vertically on its label. The sliders start at 110 px, or further right
+    // when a caption needs more room (a translation longer than the design's): no caption is
+    // ever covered.
+    int sliders = ScaleByDpi(110);
+    for (Member m : rows) {
+        QLabel* tip = m_tips.value(int(m));
+        if (!tip || !m_rows.value(int(m)) || tip->isHidden())
+            continue;
+        tip->setText(text(memberInfo(m).tipKey));
+        tip->setToolTip(QString());
+        tip->adjustSize();
+        sliders = std::max(sliders, ScaleByDpi(30) + tip->width() + ScaleByDpi(10));
+    }
     int top = ScaleByDpi(37), bottom = 0;
     for (Member m : rows) {
         QLabel* tip = m_tips.value(int(m));
         SliderRow* row = m_rows.value(int(m));
         if (!tip || !row || tip->isHidden())
             continue;
-        tip->setText(text(memberInfo(m).tipKey));
-        tip->adjustSize();
         tip->move(ScaleByDpi(30), top);
-        row->move(ScaleByDpi(110), top + (tip->height() - row->height()) / 2);
+        row->move(sliders, top + (tip->height() - row->height()) / 2);
         bottom = std::max(row->geometry().bottom() + 1, tip->geometry().bottom() + 1);
         top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
     }
@@ -421,8 +431,14 @@ void TClipEditPanel::layoutClipPanel() {
     for (QWidget* page :
          {pnEdit_Video_TabVideo, pnEdit_Video_TabColorMix, pnEdit_Video_TabBeauty, pnEdit_Video_TabAudio})
         page->move(0, 0);
-    if (music) // the speed row and the Audio page right below it
-        pnEdit_Video_TabAudio->move(0, pnEdit_Video_TabVideo->height() - ScaleByDpi(27));
+    if (music) { // the speed row, and the Audio page right below it, in front of the Video page
+        const QLabel* tip = m_tips.value(int(Member::Speed));
+        const SliderRow* speed = m_rows.value(int(Member::Speed));
+        if (tip && speed)
+            pnEdit_Video_TabAudio->move(0,
+                                        std::max(tip->geometry().bottom(), speed->geometry().bottom()) + 1);
+        pnEdit_Video_TabAudio->raise();
+    }
 }
 
 void TClipEditPanel::showOtherMaterial(TImageVideo* item) {

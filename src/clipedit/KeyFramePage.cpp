@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -163,11 +164,18 @@ void KeyFramePage::InitKeyFrameUIPosition(int width) {
                                                  {lblTrans, m_trans},
                                                  {lblKeyScale, m_scale},
                                                  {lblLocation, pnEditVideo_KeyFrameLocal}};
+    // The controls start at 93 px, or further right when a caption needs more room (a
+    // translation longer than the design's): no caption is ever covered.
+    int controls = ScaleByDpi(93);
     for (const auto& [tip, control] : rows) {
         tip->setText(text(tip->objectName().toLatin1().constData()));
+        tip->setToolTip(QString());
         tip->adjustSize();
+        controls = std::max(controls, ScaleByDpi(30) + tip->width() + ScaleByDpi(10));
+    }
+    for (const auto& [tip, control] : rows) {
         tip->move(ScaleByDpi(30), top);
-        control->move(ScaleByDpi(93), top + (tip->height() - control->height()) / 2);
+        control->move(controls, top + (tip->height() - control->height()) / 2);
         top = tip->geometry().bottom() + 1 + ScaleByDpi(38);
     }
     resize(width, pnEditVideo_KeyFrameLocal->geometry().bottom() + 1 + 10);

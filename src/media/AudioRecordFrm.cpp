@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 
 #include <cmath>
 
@@ -173,15 +174,7 @@ TfrmAudioRecord::TfrmAudioRecord(QWidget* owner)
             &TfrmAudioRecord::cmbRecordAudioDevicesSelect);
 
     SetRoundWindowRegion(this, 2);
-    // The device panel centred on its caption at 106; the list behind it, bottoms aligned, so
-    // that only its opened list shows.
-    pnRecordAudioDevices->move(int(std::nearbyint(106 * g_fDPI)),
-                               lblAudioDevicesTip->y() +
-                                   (ScaleByDpi(18) - pnRecordAudioDevices->height()) / 2);
-    pnRecordAudioDevices->raise();
-    cmbRecordAudioDevices->move(pnRecordAudioDevices->x(), pnRecordAudioDevices->geometry().bottom() + 1 -
-                                                               cmbRecordAudioDevices->height());
-    cmbRecordAudioDevices->lower();
+    placeDeviceList();
     InitRecordAudioDevices();
     LoadImage();
     LoadLang(g_strLangFile);
@@ -327,8 +320,12 @@ void TfrmAudioRecord::LoadLang(const QString& strSourceFile) {
     const QString section = QStringLiteral("frmMain");
     lblRecordTitle->setText(FormText(section, QStringLiteral("lblRecordTitle")));
     lblRecordTitle->adjustSize();
-    GetTextEllipsisPosition(lblAudioDevicesTip, int(std::nearbyint(-13 * g_fDPI)), ScaleByDpi(70),
-                            FormText(section, QStringLiteral("lblAudioDevicesTip")));
+    // The device caption is shown whole: the device list follows it when a translation is
+    // longer than the design's 70 px, instead of the caption being cut.
+    lblAudioDevicesTip->setText(FormText(section, QStringLiteral("lblAudioDevicesTip")));
+    lblAudioDevicesTip->setToolTip(QString());
+    lblAudioDevicesTip->adjustSize();
+    placeDeviceList();
     lblMuteWhenRecord->setText(FormText(section, QStringLiteral("lblMuteWhenRecord")));
     lblMuteWhenRecord->adjustSize();
     lblMuteWhenRecordTip->setText(FormText(section, QStringLiteral("lblMuteWhenRecordTip")));
@@ -338,6 +335,19 @@ void TfrmAudioRecord::LoadLang(const QString& strSourceFile) {
     btnStopRecordAudio->setToolTip(FormText(section, QStringLiteral("btnStopRecordAudio")));
     if (!m_strStatusKey.isEmpty())
         SetStatus(m_strStatusKey);
+}
+
+void TfrmAudioRecord::placeDeviceList() {
+    // The device panel centred on its caption at 106, or 6 px after a longer caption; the list
+    // behind it, bottoms aligned, so that only its opened list shows.
+    const int left = std::max(int(std::nearbyint(106 * g_fDPI)),
+                              lblAudioDevicesTip->geometry().right() + 1 + ScaleByDpi(6));
+    pnRecordAudioDevices->move(left, lblAudioDevicesTip->y() +
+                                         (ScaleByDpi(18) - pnRecordAudioDevices->height()) / 2);
+    pnRecordAudioDevices->raise();
+    cmbRecordAudioDevices->move(pnRecordAudioDevices->x(), pnRecordAudioDevices->geometry().bottom() + 1 -
+                                                               cmbRecordAudioDevices->height());
+    cmbRecordAudioDevices->lower();
 }
 
 void TfrmAudioRecord::SetStatus(const QString& key) {

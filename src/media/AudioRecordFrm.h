@@ -57,6 +57,7 @@ protected:
 
 private:
     void setMutePicture(const QString& name);
+    void placeDeviceList();
     QString m_strStatusKey;
     int m_nMuteTag = 1;
     TfrmShadow* m_shadow = nullptr;

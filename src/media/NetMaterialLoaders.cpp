@@ -147,6 +147,8 @@ void TNetMaterialLoaders::WMFINISHLOADMaterialFromNet(int kind, bool bCompleted)
         m_slots.remove(kind);
         thread->wait();
         delete thread;
+        if (bCompleted)
+            m_loadedKinds.insert(kind);
         QMutexLocker g(&m_slotLock);
         m_loadingKinds.remove(kind);
     }
@@ -248,6 +250,23 @@ void TNetMaterialLoaders::SetAskingServer(int kind, bool asking) {
         m_askingKinds.remove(kind);
     }
     emit AskingServerChanged(kind);
+}
+
+void TNetMaterialLoaders::SetServerAnswered(int kind, const QString& audioType, bool answered) {
+    m_answered.insert(labelKey(kind, audioType), answered);
+}
+
+QString TNetMaterialLoaders::EmptyKindNoteKey(int kind, const QString& audioType) const {
+    if (IsKindLoading(kind) || !m_loadedKinds.contains(kind))
+        return {};
+    if (!HasCatalogueServer())
+        return QStringLiteral("strNoCatalogueServer");
+    // A server named after the last load was never asked: nothing is known of its answer.
+    const auto answered = m_answered.constFind(labelKey(kind, audioType));
+    if (answered == m_answered.constEnd())
+        return {};
+    return *answered ? QStringLiteral("strCatalogueServerEmpty")
+                     : QStringLiteral("strCatalogueServerNoAnswer");
 }
 
 QString TNetMaterialLoaders::audioTypeOf(const TNetMaterialTile& tile) {
@@ -515,6 +534,8 @@ void TNetMaterialLoaders::FreeAllMaterialCtrl() {
     m_selected.clear();
     m_askingKinds.clear();
     m_announced.clear();
+    m_loadedKinds.clear();
+    m_answered.clear();
     emit MaterialsFreed();
 }
 

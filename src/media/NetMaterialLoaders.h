@@ -53,6 +53,11 @@ public:
     // The kind shows its cached tiles while its loader waits for the server's answer.
     bool IsAskingServer(int kind) const { return m_askingKinds.contains(kind); }
     bool IsAllMaterialRunning() const { return m_allThread != nullptr; }
+    // What an empty grid of the kind (kind 4: of the audio type) says, as a key of [frmMain]:
+    // no server named, the server did not answer, or it has nothing of the kind. Empty while
+    // nothing is known yet: the kind loads, or has not finished a load since its tiles were made
+    // or freed (a reopened project's library is empty until its reload has run).
+    QString EmptyKindNoteKey(int kind, const QString& audioType = QString()) const;
     QList<TNetMaterialTile> Tiles(int kind) const { return m_tiles.value(kind); }
     // Labels in their order (kind 4: of one audio type).
     QList<TNetCategoryInfo> Labels(int kind, const QString& audioType = QString()) const;
@@ -135,6 +140,7 @@ private:
     void MergeFavorites(int kind, const QString& audioType, const QStringList& loadedCategories) override;
     void ResetCategoryLabels(int kind, const QString& audioType) override;
     void SetAskingServer(int kind, bool asking) override;
+    void SetServerAnswered(int kind, const QString& audioType, bool answered) override;
     // TAllMaterialHost
     bool StartKindForAllPass(int kind, bool bForceReget) override;
     void ReloadNetMaterialLang() override;
@@ -160,6 +166,8 @@ private:
     QHash<QString, QList<TNetCategoryInfo>> m_labels;
     QHash<QString, QString> m_selected;
     QSet<int> m_askingKinds;
+    QSet<int> m_loadedKinds;         // kinds whose loader ran to its end since the tiles were freed
+    QHash<QString, bool> m_answered; // by labelKey: the server's last pass for it was answered
     // By labelKey: the tiles announced since the labels were made anew in this loader's pass.
     QHash<QString, QSet<int>> m_announced;
     // Favourites by labelKey; a key is present once the kind's file was read.

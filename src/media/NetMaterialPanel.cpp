@@ -307,7 +307,8 @@ TNetMaterialPanel::TNetMaterialPanel(TNetMaterialLoaders* loaders, int kind, QWi
     m_animation = new QTimer(this);
     m_animation->setInterval(100);
     connect(m_animation, &QTimer::timeout, this, [this] { m_grid->viewport()->update(); });
-    // Shown over an empty grid when no catalogue server is named.
+    // Shown over an empty grid once the kind has loaded: no catalogue server is named, or the
+    // server did not answer, or it has nothing of the kind.
     m_noCatalogue = new QLabel(this);
     m_noCatalogue->setObjectName(QStringLiteral("lblNoCatalogue"));
     m_noCatalogue->setWordWrap(true);
@@ -614,11 +615,14 @@ void TNetMaterialPanel::ReposTiles() {
 }
 
 void TNetMaterialPanel::updateNoCatalogueNote() {
-    const bool show =
-        m_grid->shown.isEmpty() && !m_loaders->IsKindLoading(m_nKind) && !m_loaders->HasCatalogueServer();
+    // An empty favourites page is no news of the catalogue.
+    const QString key = m_grid->shown.isEmpty() && SelectedCategory() != kCategoryFavorites
+                            ? m_loaders->EmptyKindNoteKey(m_nKind, labelAudioType())
+                            : QString();
+    const bool show = !key.isEmpty();
     if (show) {
         // In the current language (the line may first show after a language change).
-        m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strNoCatalogueServer")));
+        m_noCatalogue->setText(FormText(QStringLiteral("frmMain"), key));
         const QRect area = m_grid->geometry();
         const int margin = ScaleByDpi(20);
         const int width = std::max(0, area.width() - 2 * margin);

@@ -72,7 +72,9 @@ public:
     // The end of a tile's download: a fresh material gets a played click (tileClicked) unless
     // the catalogue state holds such clicks back.
     void DownloadFinish(int kind, int index, bool bAvailable);
-    // The line over an empty grid saying that no catalogue server is configured.
+    // The line over an empty grid saying why it is empty once the kind has loaded: no catalogue
+    // server is configured, the server did not answer, or it has nothing of the kind
+    // (TNetMaterialLoaders::EmptyKindNoteKey).
     QLabel* NoCatalogueNote() const { return m_noCatalogue; }
     // Shows or hides that line, its text read in the current language.
     void updateNoCatalogueNote();

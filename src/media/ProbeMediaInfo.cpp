@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PathNames.h"
 #include "core/SizeText.h"
+#include "media/ImportRefusal.h"
 #include "text/SrtCues.h"
 #include "videoengine/VideoEngine.h"
 #include "widgets/FormSupport.h"
@@ -68,8 +69,11 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusa
     const QString extUpper = GetFileExtUpper(file);
     if (extUpper == QLatin1String("SRT")) {
         int64_t end = 0;
-        if (!GetSrtLastEndTime(file, end))
+        if (!GetSrtLastEndTime(file, end)) {
+            if (refusal)
+                *refusal = md::NoSubtitleCueText();
             return false;
+        }
         info.nTotalTime = end;
         info.bSubtitle = kTrue;
     } else {
@@ -85,8 +89,11 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusa
         info.dbAspect = probe.dbAspect;
         if (!probed) {
             const QSize size = GetImageFileSize(file);
-            if (size.width() <= 0 || size.height() <= 0)
+            if (size.width() <= 0 || size.height() <= 0) {
+                if (refusal)
+                    *refusal = md::UnusableFileText(file);
                 return false;
+            }
             info.bImage = kTrue;
             info.nWidth = size.width();
             info.nHeight = size.height();

@@ -31,8 +31,8 @@ bool PictureSizeAccepted(int64_t width, int64_t height);
 // The media-list record of a file as an import makes it (without tile or cover). False when the
 // file cannot be used: a subtitle without a valid cue, a file that neither probes nor has a
 // picture size, or a picture beyond the limits (PictureSizeAccepted), which no decoder would
-// take. refusal, when given, gets the reason the user is told: filled for a picture too large,
-// empty otherwise.
+// take. refusal, when given, gets the reason the user is told (ImportRefusal.h,
+// PictureTooLargeText); it is empty when the record was built.
 bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusal = nullptr);
 
 // The failure list's reason for a picture of that size ([frmAddFileFailed] strPictureTooLarge).

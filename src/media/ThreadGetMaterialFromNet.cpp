@@ -109,9 +109,27 @@ void TThreadGetMaterialFromNet::Execute() {
             return;
         Synchronize([sink = m_sink, kind = FnGetType] { sink->SetAskingServer(kind, true); });
     }
+    m_unanswered.clear();
     loadPass();
-    if (asking && !m_stop.IsRequested())
+    if (asking && !m_stop.IsRequested()) {
+        reportAnswers();
         Synchronize([sink = m_sink, kind = FnGetType] { sink->SetAskingServer(kind, false); });
+    }
+}
+
+QByteArray TThreadGetMaterialFromNet::noteAnswer(const QString& audioType, const QByteArray& reply) {
+    if (!ParseCatalogueResponse(reply, nullptr) && !m_unanswered.contains(audioType))
+        m_unanswered.append(audioType);
+    return reply;
+}
+
+void TThreadGetMaterialFromNet::reportAnswers() {
+    const QStringList types =
+        FnGetType == NET_KIND_AUDIO ? QStringList{kAudioTypeMusic, kAudioTypeSound} : QStringList{QString()};
+    for (const QString& type : types)
+        Synchronize([sink = m_sink, kind = FnGetType, type, answered = !m_unanswered.contains(type)] {
+            sink->SetServerAnswered(kind, type, answered);
+        });
 }
 
 void TThreadGetMaterialFromNet::loadPass() {
@@ -124,7 +142,8 @@ void TThreadGetMaterialFromNet::loadPass() {
             if (m_stop.IsRequested())
                 return;
             FstrCurrentAudioType = type;
-            const QByteArray response = m_cacheOnly ? QByteArray() : m_client.RequestAudioCategories(type);
+            const QByteArray response =
+                m_cacheOnly ? QByteArray() : noteAnswer(type, m_client.RequestAudioCategories(type));
             if (m_stop.IsRequested())
                 return;
             // Without an answer the cache pass's labels stay as they are.
@@ -141,7 +160,8 @@ void TThreadGetMaterialFromNet::loadPass() {
         }
         return;
     }
-    FstrMaterialTypeJson = m_cacheOnly ? QByteArray() : m_client.RequestCategories(FnGetType);
+    FstrMaterialTypeJson =
+        m_cacheOnly ? QByteArray() : noteAnswer(QString(), m_client.RequestCategories(FnGetType));
     // A request that failed after the cache pass leaves what that pass showed.
     if (!m_cacheOnly && !m_config.strBaseUrl.isEmpty() &&
         !ParseCatalogueResponse(FstrMaterialTypeJson, nullptr))
@@ -334,12 +354,13 @@ void TThreadGetMaterialFromNet::LoadCategoryLists() {
         }
         int n = 0;
         if (!category.bFavorites) {
-            const QByteArray response = isStarter(QString(), category.strCategory)
-                                            ? starterReply(QStringLiteral("SaveList_") +
-                                                           category.strCategory + QStringLiteral(".json"))
-                                        : category.bNeedReDownload && !m_cacheOnly
-                                            ? m_client.RequestMaterialList(FnGetType, category.strCategory)
-                                            : QByteArray();
+            const QByteArray response =
+                isStarter(QString(), category.strCategory)
+                    ? starterReply(QStringLiteral("SaveList_") + category.strCategory +
+                                   QStringLiteral(".json"))
+                : category.bNeedReDownload && !m_cacheOnly
+                    ? noteAnswer(QString(), m_client.RequestMaterialList(FnGetType, category.strCategory))
+                    : QByteArray();
             if (m_stop.IsRequested())
                 break;
             n = ParseMaterialList(response, category);
@@ -383,7 +404,7 @@ void TThreadGetMaterialFromNet::LoadAudioLists(const QString& audioType) {
             isStarter(audioType, category.strCategory)
                 ? starterReply(QStringLiteral("SaveList_") + category.strCategory + QStringLiteral(".json"))
             : category.bNeedReDownload && !m_cacheOnly
-                ? m_client.RequestAudioList(audioType, category.strCategory)
+                ? noteAnswer(audioType, m_client.RequestAudioList(audioType, category.strCategory))
                 : QByteArray();
         sum += ParseAudioList(audioType, response, category);
     }

@@ -77,6 +77,9 @@ public:
     virtual void ResetCategoryLabels(int kind, const QString& audioType) = 0;
     // The kind shows what its cache holds while the server is asked (true) or it has answered.
     virtual void SetAskingServer(int kind, bool asking) = 0;
+    // After a pass that asked the server: whether every request of the kind (kind 4: of the audio
+    // type) brought a catalogue reply, or some went unanswered (refused, timed out, an error).
+    virtual void SetServerAnswered(int kind, const QString& audioType, bool answered) = 0;
 };
 
 class TThreadGetMaterialFromNet : public QThread {
@@ -129,6 +132,10 @@ private:
     // lacks and remembers them: they are read from the starter set, never asked of the server.
     void addStarterCategories(const QString& categoryFileName, const QString& audioType, QJsonArray& data);
     bool isStarter(const QString& audioType, const QString& categoryId) const;
+    // A reply of the server as it came, noted as unanswered for the audio type (empty for kinds
+    // other than 4) when it is no catalogue reply.
+    QByteArray noteAnswer(const QString& audioType, const QByteArray& reply);
+    void reportAnswers();
     // Clears the entry record for the next list entry; false when the walk must end.
     bool beginEntry(const TNetCategoryInfo& category);
 
@@ -146,6 +153,7 @@ private:
     QList<TNetCategoryInfo> m_soundCategories;
     QStringList m_loadedCategories;  // of the lists being read (ParseMaterialList, ParseAudioList)
     QStringList m_starterCategories; // "audio type|id" of the categories added from the starter set
+    QStringList m_unanswered; // audio types (empty: the kind) a request of this pass went unanswered for
 
     TNetLoaderStop m_stop; // before the client, which watches it
     TNetMaterialConfig m_config;

@@ -4,10 +4,10 @@
 #include "core/Log.h"
 #include "core/PathNames.h"
 #include "core/WindowMessages.h"
+#include "media/ImportRefusal.h"
 #include "media/ImportRules.h"
 #include "media/ProbeMediaInfo.h"
 #include "media/TileRules.h"
-#include "text/SrtCues.h"
 
 #include <QFileInfo>
 
@@ -136,9 +136,10 @@ private:
 
 // One file; false when the import was cancelled before its tile was added.
 bool TThreadLoadFiles::importOne(const QString& original) {
-    const QString ext = GetFileExtUpper(original);
     if (!md::ExtensionPassesFilter(original, m_filter) || md::IsRefusedExtension(original)) {
         FarrFailedFile.append(original);
+        m_failReasons.insert(original, md::IsRefusedExtension(original) ? md::NeedsConversionText()
+                                                                        : md::UnsupportedTypeText(original));
         return true;
     }
     QString path;
@@ -162,10 +163,8 @@ bool TThreadLoadFiles::importOne(const QString& original) {
     QImage picture;
     {
         const InFile reading(m_inFile);
-        // A subtitle file without a valid cue is skipped without a word.
-        int64_t end = 0;
-        if (ext == QLatin1String("SRT") && !GetSrtLastEndTime(path, end))
-            return true;
+        // Every refused file goes to the failure list with its reason, a subtitle file without a
+        // valid cue among them: a user who chose it would otherwise see nothing happen.
         if (!BuildImportRecord(path, info, &refusal)) {
             FarrFailedFile.append(original);
             if (!refusal.isEmpty())

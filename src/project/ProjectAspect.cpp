@@ -65,6 +65,11 @@ QSize GetDefaultFrameSize(int32_t nAspect, QSize szCustomFrame) {
     return r ? QSize(r->w, r->h) : QSize(1920, 1080);
 }
 
+float ProjectFrameRate(int32_t nAspect, int32_t nCustomFrameRate) {
+    return nAspect == kAspectOriginal && nCustomFrameRate > 0 ? float(nCustomFrameRate)
+                                                              : kDefaultProjectFrameRate;
+}
+
 double AspectShape(int32_t nAspect, QSize szCustomFrame) {
     QSize s = GetDefaultFrameSize(nAspect, szCustomFrame);
     if (!hasArea(s))

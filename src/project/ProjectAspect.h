@@ -37,6 +37,11 @@ QString AspectShortName(int32_t nAspect);
 // The default output frame: the table of modes; original: the custom frame when both sides
 // are non-zero, else 1920 × 1080; any other code 1920 × 1080.
 QSize GetDefaultFrameSize(int32_t nAspect, QSize szCustomFrame);
+// The frame rate a project is made at: the original mode's own rate when the project file set
+// one, else 25 (the rate a fresh export starts from). With GetDefaultFrameSize it is what the
+// project information panel shows: the export's own choices never change it.
+constexpr float kDefaultProjectFrameRate = 25.0f;
+float ProjectFrameRate(int32_t nAspect, int32_t nCustomFrameRate);
 // The player's shape (width / height) of a mode: its default frame's.
 double AspectShape(int32_t nAspect, QSize szCustomFrame);
 

@@ -8,6 +8,7 @@
 #include "shell/HelpLinks.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
+#include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/WindowPlacement.h"
@@ -155,6 +156,11 @@ void TfrmAbout::LoadLang(const QString& strSourceFile) {
                   lblVersion->text());
     ReadIniString(file, QStringLiteral("frmAbout"), QStringLiteral("Version"), version, lblVersion->text());
     lblVersion->setText(tip + version);
+    // The link's words are the interface's: read from the language in use (the design caption
+    // when the language file has none).
+    const QString agreement = FormText(QStringLiteral("frmAbout"), QStringLiteral("lblContect"));
+    if (agreement != QLatin1String("???"))
+        lblContect->setText(agreement);
     QString hint;
     btnFrmClose->setToolTip(
         ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("btnFrmClose_Hint"), hint));

@@ -186,6 +186,11 @@ void TfrmMain::layoutAspectSelector() {
     lblAspectRatio->setText(caption);
     if (pnEdit_ProjectMsg) // the information panel's aspect row shows the same caption
         pnEdit_ProjectMsg->SetAspectText(caption);
+    // The panel's frame rows show the frame the project is made at, whatever the export last
+    // chose for its file.
+    const QSize frame = pj::GetDefaultFrameSize(m_nAspectRatio, m_szCustomFrame);
+    SetProjectRatioAndFPS(frame.width(), frame.height(),
+                          pj::ProjectFrameRate(m_nAspectRatio, m_nCustomFrameRate));
     if (m_playerPanel) {
         QString original = FormText(QStringLiteral("frmMain"), pj::AspectItemName(pj::kAspectOriginal));
         if (original != QLatin1String("???"))

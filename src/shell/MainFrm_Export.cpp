@@ -93,10 +93,8 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
     stopPreviewsForExport(w, nExportType == 0);
     if (g_ExportDialogFields.edSaveDir.trimmed().isEmpty())
         g_ExportDialogFields.edSaveDir = GetDefaultSaveDir();
-    // Saved output parameters show in the project information panel.
-    const auto ratioAndFps = [w](int32_t nw, int32_t nh, float fps) {
-        w->SetProjectRatioAndFPS(nw, nh, fps);
-    };
+    // The output parameters are the export's own: the project information panel goes on showing
+    // the project (layoutAspectSelector), so the dialog is given no hook into it.
     ex::ExportHost host{w,
                         {w->m_nAspectRatio, w->m_szCustomFrame, w->m_nCustomFrameRate, w->m_nCustomVideoRate,
                          g_bHasCustomFrame},
@@ -105,7 +103,7 @@ void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles) {
                         g_strDefaultVideoName,
                         g_strDefaultAudioName,
                         [w] { w->SaveConfigSetting(); },
-                        ratioAndFps,
+                        {},
                         [w] { w->PackProject(); },
                         [] { return menus::ResolveLink(menus::Command::Contact, g_strProductIni); }};
     TrackTask(QStringLiteral("Export"), bSubtitles ? QStringLiteral("subtitles") : QStringLiteral("project"));

@@ -7,6 +7,7 @@
 #include "project/CoverHistory.h"
 #include "project/ProjectReader.h"
 #include "project/RecentLists.h"
+#include "widgets/FormSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,9 @@ TSampleFiles SampleFiles(const QString& configDir, const QString& saveDir) {
     const QString base = (saved ? AddTrailingSlash(saveDir) : configDir) + name;
     s.project = base + QStringLiteral(".pve");
     s.cover = base + QStringLiteral(".png");
+    s.name = FormText(QStringLiteral("frmStartGuide"), QStringLiteral("strSampleName"));
+    if (s.name == QLatin1String("???"))
+        s.name.clear();
     return s;
 }
 
@@ -71,12 +75,12 @@ QList<THistoryEntry> ReadHistoryEntries(const QString& listFile, const QString& 
         seen.insert(path);
         THistoryEntry e;
         e.path = path;
-        e.name = GetFileTitle(path);
+        const bool isSample = !sample.project.isEmpty() && path == sample.project;
+        e.name = isSample && !sample.name.isEmpty() ? sample.name : GetFileTitle(path);
         e.written = info.lastModified();
         e.sizeText = FormatFileSizeText(path);
         e.cover = pj::GetProjectCover(path, coverList);
-        if (e.cover.isEmpty() && !sample.project.isEmpty() && path == sample.project &&
-            QFileInfo(sample.cover).isFile())
+        if (e.cover.isEmpty() && isSample && QFileInfo(sample.cover).isFile())
             e.cover = sample.cover;
         e.duration = QStringLiteral("---");
         qint64 total = 0;

@@ -30,6 +30,9 @@ bool ReadProjectTotalTime(const QString& projectFile, qint64& totalTimeUs);
 struct TSampleFiles {
     QString project;
     QString cover;
+    // The name the lists show for it, in the language in use ([frmStartGuide] strSampleName):
+    // its file keeps the name it shipped with.
+    QString name;
 };
 TSampleFiles SampleFiles(const QString& configDir, const QString& saveDir);
 

@@ -196,6 +196,7 @@ bool TfrmStartGuide::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmStartGuide::ReloadTexts() {
     LoadLang();
+    RebuildLists(); // the lists name the sample in the new language
     UpdatePos();
 }
 

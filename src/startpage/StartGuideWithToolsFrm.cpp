@@ -217,6 +217,7 @@ void TfrmStartGuideWithTools::LoadLang() {
 
 void TfrmStartGuideWithTools::ReloadTexts() {
     LoadLang();
+    RebuildLists(); // the list names the sample in the new language
     UpdatePos();
 }
 

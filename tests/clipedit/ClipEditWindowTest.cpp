@@ -2,6 +2,7 @@
 // and the clip menu's Edit entry; values typed, stepped and reset; OK records one undo step and
 // Cancel restores the item; the player shows the colour settings while the panel is open.
 #include "clipedit/ClipEditPanel.h"
+#include "clipedit/KeyFramePage.h"
 #include "clipedit/SliderRow.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/EditingWindow.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -370,4 +373,90 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(contrastInFile(), "none");
     EXPECT_FALSE(g_bProjectChanged);
+}
+
+namespace {
+
+// Every caption the page shows is whole, and no control of its row lies over its text.
+void expectCaptionsClear(QWidget* page) {
+    int captions = 0;
+    for (QLabel* tip : page->findChildren<QLabel*>()) {
+        if (!tip->isVisibleTo(page) || tip->text().isEmpty() ||
+            !tip->objectName().startsWith(QLatin1String("lbl")))
+            continue;
+        ++captions;
+        const std::string name = tip->objectName().toStdString() + " \"" + tip->text().toStdString() + "\"";
+        EXPECT_FALSE(tip->text().contains(QChar(0x2026))) << name;
+        const int advance = tip->fontMetrics().horizontalAdvance(tip->text());
+        EXPECT_GE(tip->width(), advance) << name;
+        const QRect text(tip->pos(), QSize(advance, tip->height()));
+        for (QObject* o : tip->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(o);
+            if (!other || other == tip || qobject_cast<QLabel*>(other) || !other->isVisibleTo(page))
+                continue;
+            EXPECT_FALSE(other->geometry().intersects(text))
+                << name << " lies under " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(captions, 0);
+}
+
+} // namespace
+
+// In English, where captions such as "Transparency" and "White balance" are wider than the
+// design's column, every caption of the clip panel's tabs is whole and clear of its row: the
+// rows start after the widest caption.
+TEST_F(ClipEditWindow, InEnglishNoCaptionIsCutOrCovered) {
+    w->SetLanguage(QStringLiteral("English"));
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    view->ReposeTimeLineItem();
+    clickItem(clip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
+    for (EditTab tab :
+         {EditTab::Video, EditTab::ColorMix, EditTab::Beauty, EditTab::Audio, EditTab::KeyFrame}) {
+        SCOPED_TRACE(int(tab));
+        clickTab(tab);
+        QWidget* page = tab == EditTab::KeyFrame
+                            ? static_cast<QWidget*>(panel()->keyFramePage())
+                            : panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_Tab") +
+                                                           (tab == EditTab::Video      ? "Video"
+                                                            : tab == EditTab::ColorMix ? "ColorMix"
+                                                            : tab == EditTab::Beauty   ? "Beauty"
+                                                                                       : "Audio"));
+        ASSERT_TRUE(page && page->isVisible());
+        expectCaptionsClear(page);
+    }
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblTrans"))->text(),
+              QStringLiteral("Transparency"));
+    EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("lblWhiteBalanceTip"))->text(),
+              QStringLiteral("White balance"));
+    w->SetLanguage(QStringLiteral("Chinese(Simplified)"));
+}
+
+// A music item's panel shows its speed row whole, with the Audio page right below it: no part of
+// the row lies under the page.
+TEST_F(ClipEditWindow, AMusicPanelShowsItsSpeedRowWholeAboveTheAudioPage) {
+    TImageVideo* music = add(fileTile(media().tone, 2 * S, true, false));
+    ASSERT_TRUE(music);
+    ASSERT_EQ(music->TimeLineItem()->nType, Material_TYPE_MUSIC);
+    view->ReposeTimeLineItem();
+    clickItem(music);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == music; }, 5000));
+    auto* video = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_TabVideo"));
+    auto* audio = panel()->findChild<QWidget*>(QStringLiteral("pnEdit_Video_TabAudio"));
+    ASSERT_TRUE(video && audio && video->isVisible() && audio->isVisible());
+    ASSERT_EQ(video->parentWidget(), audio->parentWidget());
+    auto* tip = video->findChild<QLabel*>(QStringLiteral("lblSpeedTip"));
+    ce::SliderRow* speed = panel()->slider(Member::Speed);
+    ASSERT_TRUE(tip && speed && tip->isVisible() && speed->isVisible());
+    const QRect row =
+        tip->geometry().united(speed->geometry()).translated(video->pos()); // in the pages' coordinates
+    EXPECT_FALSE(audio->geometry().intersects(row)) << "the Audio page covers the speed row";
+    auto* volume = audio->findChild<QLabel*>(QStringLiteral("lblVideoVolumeTip"));
+    ASSERT_TRUE(volume && volume->isVisible());
+    EXPECT_GT(volume->mapTo(video->parentWidget(), QPoint(0, 0)).y(), row.bottom());
+    auto* scroll = panel()->findChild<QScrollArea*>(QStringLiteral("sbEditVideo"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the panel opens at its top";
 }

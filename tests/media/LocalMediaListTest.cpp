@@ -117,10 +117,10 @@ TEST(LocalMediaList, FailuresAreListedAndBrokenFilesNeverBecomeTiles) {
     ASSERT_TRUE(writeBytes(srt, "not a subtitle"));
     f.list->ImportFiles({clip, noise, truncated, kux, qlv, bare, srt});
     EXPECT_EQ(f.names(), QStringList{"clip.mp4"});
-    // In walk order (from the end of the sort); the silent subtitle is not among them.
+    // In walk order (from the end of the sort); the subtitle without a cue among them.
     QStringList failed = f.failures;
     failed.sort();
-    QStringList expected{noise, truncated, kux, qlv, bare};
+    QStringList expected{noise, truncated, kux, qlv, bare, srt};
     expected.sort();
     EXPECT_EQ(failed, expected);
     const TImageEx* tile = f.list->tiles().first();

@@ -71,6 +71,16 @@ TEST(AspectModes, DefaultFrameSizes) {
     EXPECT_EQ(AspectIconFile(kAspectOriginal), "IconAspect/ico_orginal.png");
 }
 
+// The rate a project is made at: the original mode's own rate from its file, else 25; a rate left
+// from an original-mode project never counts for another mode.
+TEST(AspectModes, TheProjectsFrameRate) {
+    EXPECT_FLOAT_EQ(ProjectFrameRate(kAspectOriginal, 30), 30.0f);
+    EXPECT_FLOAT_EQ(ProjectFrameRate(kAspectOriginal, 0), 25.0f);
+    EXPECT_FLOAT_EQ(ProjectFrameRate(kAspectOriginal, -4), 25.0f);
+    EXPECT_FLOAT_EQ(ProjectFrameRate(kAspect169, 50), 25.0f);
+    EXPECT_FLOAT_EQ(ProjectFrameRate(kAspect43, 0), 25.0f);
+}
+
 TEST(AspectModes, OnlyARealChangeRunsTheSwitch) {
     struct Case {
         int32_t cur;

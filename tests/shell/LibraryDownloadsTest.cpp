@@ -324,7 +324,7 @@ TEST_F(FreshMaterials, AreUsedAtOnceAsAClickWould) {
 }
 
 // Without a catalogue server, a kind that has nothing on this computer says so in its tab; named
-// a server, the line goes.
+// a server that does not answer (it has no filter catalogue), the line says that instead.
 struct EmptyFilters : LibraryWindow {
     void prepareCache() override { put(MaterialCacheFolder(root, 2) + "category.json", mdtest::reply({})); }
 };
@@ -350,5 +350,6 @@ TEST_F(EmptyFilters, AnEmptyTabSaysThatNoCatalogueIsConfigured) {
     });
     w->m_netMaterials->SetOnlineCheck([] { return true; });
     clickTab("lblTabFilter", 1, 2, 0);
-    EXPECT_FALSE(note->isVisible());
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), FormText("frmMain", "strCatalogueServerNoAnswer"));
 }

@@ -444,7 +444,7 @@ struct AboutSeen {
     QRect layerRect;
     QWidget* layerHost = nullptr;
     QImage ownerPicture; // the owner as it looks under the layer
-    QString name, version, copyRight;
+    QString name, version, copyRight, agreement;
 };
 AboutSeen runAbout(TfrmMain* w) {
     AboutSeen seen;
@@ -464,6 +464,7 @@ AboutSeen runAbout(TfrmMain* w) {
             seen.name = about->lblName->text();
             seen.version = about->lblVersion->text();
             seen.copyRight = about->lblCopyRight->text();
+            seen.agreement = about->lblContect->text();
             QTest::mouseClick(about->btnFrmClose, Qt::LeftButton);
             if (about->isVisible()) // never leave the modal loop running
                 about->reject();
@@ -505,6 +506,19 @@ TEST_F(MainMenusTest, AboutWindowIsModalOverTheDimmedOwner) {
     EXPECT_FALSE(seen.copyRight.isEmpty());
     EXPECT_NE(seen.copyRight, QStringLiteral("???"));
     EXPECT_FALSE(frmHalfTransLayer->isVisible()) << "the layer goes with the about window";
+    EXPECT_EQ(seen.agreement, QStringLiteral("用户协议"));
+
+    // In English every word of it is English: the version tip and the agreement link.
+    g_strLanguageCode = "en";
+    w->SetLanguage(QStringLiteral("English"));
+    g_strProductIni = ProgramDataDir() + QStringLiteral("Lang/ValdoProject_Product.ini");
+    seen = runAbout(w);
+    g_strProductIni = keepIni;
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.agreement, QStringLiteral("User agreement"));
+    EXPECT_EQ(seen.version, QStringLiteral("Version:1.1.0.0"));
+    w->SetLanguage(QStringLiteral("Chinese(Simplified)"));
+    g_strLanguageCode = "zh-CN";
 
     // While the start page is up, the about window belongs to it and the layer covers it.
     TfrmStartGuideWithTools page(w, TStartPageContext{});

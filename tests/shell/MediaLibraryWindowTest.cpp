@@ -12,6 +12,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
+#include "support/TestMedia.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HintWnd.h"
 #include "widgets/MessageTipFrm.h"
@@ -228,6 +229,96 @@ TEST_F(MediaLibraryWindow, PipesDevicesAndSocketsAreRefusedWithTheirReasonOnEver
         << answers.failedLists.last().toStdString();
     EXPECT_EQ(w->sbVideoList->tiles().size(), 2);
     EXPECT_FALSE(released) << "the import opened a pipe";
+}
+
+// Every file the import refuses says why in the failure list, in the language in use: an empty
+// file, an MP4 cut off by its first 4 KiB (made by ffmpeg), a text file named .mp4, a subtitle
+// file without a cue, a file of another kind, one without an extension and one that must be
+// converted first. The picture beside them is imported.
+TEST_F(MediaLibraryWindow, EveryRefusedFileSaysWhyInTheUsersLanguage) {
+    const vetest::TestMedia& m = vetest::testMedia();
+    ASSERT_TRUE(m.ok);
+    struct Case {
+        const char* name;
+        QByteArray bytes; // what the file holds
+        const char* key;
+        QString arg;
+    };
+    QFile clip(QString::fromStdString(m.truncated));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray cut = clip.readAll();
+    ASSERT_EQ(cut.size(), 4096);
+    QFile whole(QString::fromStdString(m.clip));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QList<Case> cases = {
+        {"empty.mp4", QByteArray(), "strFileEmpty", {}},
+        {"cut.mp4", cut, "strNotMedia", {}},
+        {"notes.mp4", "Shopping list\nmilk\nbread\n", "strNotMedia", {}},
+        {"nocue.srt", "just a line of text\n", "strNoSubtitleCue", {}},
+        {"readme.txt", "hello\n", "strUnsupportedType", QStringLiteral("txt")},
+        {"README", "hello\n", "strNoExtension", {}},
+        {"saved.qlv", whole.readAll(), "strNeedsConversion", {}},
+    };
+    auto importAll = [&](const QString& folder, int tilesAfter) {
+        QDir().mkpath(media.filePath(folder));
+        QStringList paths;
+        for (const Case& c : cases) {
+            const QString path = media.filePath(folder + "/" + c.name);
+            writeTextFile(path, c.bytes);
+            paths << path;
+        }
+        paths << picture(folder + "/fine.png");
+        // The cut clip through File > Import files (Ctrl+I), the rest dropped on the list.
+        QPointer<QFileDialog> answered;
+        bool opened = false;
+        QTimer dialogs;
+        QObject::connect(&dialogs, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog != answered) {
+                answered = dialog;
+                opened = true;
+                vetest::answerFileDialog(dialog, paths.at(1));
+            }
+        });
+        dialogs.start(20);
+        const int listsBefore = int(answers.failedLists.size());
+        w->OnMenuCommand(menus::Command::ImportFiles);
+        dialogs.stop();
+        ASSERT_TRUE(opened) << "the command opened the import dialog";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.failedLists.size() == listsBefore + 1; }, 30000));
+        EXPECT_TRUE(answers.failedLists.last().contains(
+            paths.at(1) + " (" + FormText(QStringLiteral("frmAddFileFailed"), QStringLiteral("strNotMedia")) +
+            ")"))
+            << answers.failedLists.last().toStdString();
+        paths.removeAt(1);
+        importByDrop(paths, tilesAfter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.failedLists.size() == listsBefore + 2; }, 10000));
+    };
+
+    // Each line of the dropped files' list names the file and, in brackets, its reason.
+    auto check = [&](const QString& folder) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString list = answers.failedLists.last();
+        for (const Case& c : cases) {
+            if (QLatin1String(c.name) == QLatin1String("cut.mp4"))
+                continue; // imported by the command
+            QString reason = FormText(QStringLiteral("frmAddFileFailed"), QLatin1String(c.key));
+            EXPECT_NE(reason, QStringLiteral("???")) << c.key;
+            if (!c.arg.isEmpty())
+                reason = reason.arg(c.arg);
+            const QString line = media.filePath(folder + "/" + c.name) + " (" + reason + ")";
+            EXPECT_TRUE(list.contains(line)) << line.toStdString() << "\n" << list.toStdString();
+        }
+        EXPECT_FALSE(list.contains(QStringLiteral("fine.png")));
+        for (const QString& l : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(l.endsWith(QLatin1Char(')'))) << "a line without its reason: " << l.toStdString();
+        return list;
+    };
+    importAll(QStringLiteral("zh"), 1);
+    EXPECT_TRUE(check(QStringLiteral("zh")).contains(QStringLiteral("文件是空的")));
+    w->SetLanguage(QStringLiteral("English"));
+    importAll(QStringLiteral("en"), 2);
+    EXPECT_TRUE(check(QStringLiteral("en")).contains(QStringLiteral("the file is empty")));
 }
 
 // A writer killed while it took the media list's lock leaves an empty lock file: the list is

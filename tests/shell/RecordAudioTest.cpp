@@ -112,6 +112,27 @@ TEST_F(RecordAudio, AMicrophoneThatComesAfterStartIsListedAtTheNextOpening) {
 // A take recorded at the play head: the countdown, a new music track with an item that grows with
 // the recorded time, then a real MP3 that becomes an ordinary, selected audio item with engine
 // objects and an undo step, listed in the library, with the play head at its end.
+// The device caption is shown whole with the device list after it, in English too, where
+// "Microphone:" is wider than the design's 70 px.
+TEST_F(RecordAudio, TheDeviceCaptionIsNeverCut) {
+    for (const char* language : {"English", "Chinese(Simplified)"}) {
+        SCOPED_TRACE(language);
+        w->SetLanguage(QString::fromLatin1(language));
+        clickRecord();
+        ASSERT_TRUE(frmAudioRecord);
+        ASSERT_TRUE(QTest::qWaitFor([] { return frmAudioRecord->isVisible(); }, 5000));
+        const QString caption = FormText("frmMain", "lblAudioDevicesTip");
+        QLabel* tip = frmAudioRecord->lblAudioDevicesTip;
+        EXPECT_EQ(tip->text(), caption);
+        EXPECT_GE(tip->width(), tip->fontMetrics().horizontalAdvance(caption));
+        EXPECT_LT(tip->geometry().right(), frmAudioRecord->pnRecordAudioDevices->x());
+        EXPECT_LE(frmAudioRecord->pnRecordAudioDevices->geometry().right(),
+                  frmAudioRecord->pnRecordEdit->width());
+        w->btnCloseEdit_RecordAudioClick();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !frmAudioRecord; }, 5000));
+    }
+}
+
 TEST_F(RecordAudio, ATakeFromTheToolBarLandsOnANewMusicTrack) {
     add(fileTile(media().clip, 2 * S, false, false));
     w->m_engine->SeekToTime(false, S / 2);

@@ -372,6 +372,28 @@ TEST_F(Pages, FirstRunInstallsTheSampleOnce) {
     ASSERT_EQ(page.g_ListRecentHistoryWithTools.size(), 1);
     EXPECT_EQ(page.g_ListRecentHistoryWithTools.first()->strHistoryFilePath,
               ctx.saveDir + "Sample file/示例.pve");
+    EXPECT_EQ(page.g_ListRecentHistoryWithTools.first()->strDisplayText(), "示例");
+}
+
+// The sample keeps the file name it shipped with; the list names it in the language in use.
+TEST_F(Pages, TheSampleIsNamedInTheLanguageInUse) {
+    ctx.sampleDir = tmp.filePath("program/Sample file/");
+    writeProject(ctx.sampleDir + "示例.pve", 3000000);
+    ctx.bFirstRun = true;
+    g_strLangFile = ProgramDataDir() + "Lang/English.ini";
+    const auto restore = qScopeGuard([] { g_strLangFile.clear(); });
+    TfrmStartGuideWithTools page(nullptr, ctx);
+    page.setModal(false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(page.shownHistory().size(), 1);
+    EXPECT_EQ(page.shownHistory().first()->strHistoryFilePath, ctx.saveDir + "Sample file/示例.pve");
+    EXPECT_EQ(page.shownHistory().first()->strDisplayText(), "Sample");
+    // A change of language renames it at once.
+    g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    page.ReloadTexts();
+    ASSERT_EQ(page.shownHistory().size(), 1);
+    EXPECT_EQ(page.shownHistory().first()->strDisplayText(), "示例");
 }
 
 // The tabbed page's history cards answer the mouse: under the cursor a card shows its function
