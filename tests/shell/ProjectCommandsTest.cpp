@@ -18,6 +18,7 @@
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
 #include "shell/MainFrm.h"
 #include "shell/MainMenuItems.h"
@@ -362,6 +363,7 @@ TEST_F(ProjectCommands, AnOfflineClipKeepsEveryItemsTimeThroughOpenPlaySplitSave
 
         // Save and open again: the file holds the same times.
         w->popFile_SaveProjectClick(nullptr);
+        w->WaitForProjectSave(); // the write runs on its worker
         ASSERT_FALSE(g_bProjectChanged);
         ASSERT_TRUE(w->OpenProjectFile(path));
         EXPECT_EQ(mainSpans(w), want);
@@ -412,6 +414,7 @@ TEST_F(ProjectCommands, AReopenedProjectUndoneAndRedoneShowsTheSameFrames) {
     ASSERT_EQ(mainClips(w), 4);
     const QList<QImage> edited = frames();
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
     ASSERT_TRUE(w->OpenProjectFile(path));
     ASSERT_EQ(mainClips(w), 4);
@@ -1014,6 +1017,7 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
 
     g_bProjectChanged = true;
     w->OnMenuCommand(menus::Command::SaveProject);
+    w->WaitForProjectSave();
     const QJsonArray items = QJsonDocument::fromJson(readTextFile(project))
                                  .object()["TimeLine"]
                                  .toArray()[0]
@@ -1416,6 +1420,7 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
         FileSizeLimit full(64);
         ASSERT_TRUE(full.set());
         QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+        w->WaitForProjectSave(); // the limit holds for the worker's write too
     }
     EXPECT_EQ(readTextFile(path), old) << "the project file is byte-identical";
     EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Trip.pve"}))
@@ -1437,12 +1442,170 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     QApplication::setActiveWindow(w);
     QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
     EXPECT_FALSE(g_bProjectChanged);
     EXPECT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(savedTick->isVisible());
     const pj::LoadResult saved = pj::ReadProjectFile(path, {});
     ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
     EXPECT_EQ(itemsIn(saved.doc), 2);
+}
+
+// A save runs on its worker: the window is free at once, "Saved" shows only once the file is
+// written, and the file opens again as the project was.
+TEST_F(ProjectCommands, ASaveRunsOnItsWorkerAndTheFileReopensAsTheProjectWas) {
+    start();
+    const QString path = saves.filePath("Many.pve");
+    writeProject(path, QStringList(600, clips[0]));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 600);
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_TRUE(tick && saveTip);
+    mainRow(w)->lstItem->at(0)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_TRUE(g_bProjectChanged);
+
+    w->OnMenuCommand(menus::Command::SaveProject);
+    EXPECT_TRUE(w->IsProjectSaving()) << "the command returns while its worker writes";
+    EXPECT_TRUE(g_bProjectChanged) << "not saved before it is written";
+    EXPECT_FALSE(tick->isVisibleTo(w));
+    w->WaitForProjectSave();
+    EXPECT_FALSE(w->IsProjectSaving());
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+    EXPECT_EQ(saveTip->text(), FormText("frmMain", "strSaveSuccess"));
+    EXPECT_EQ(clipsIn(path), 599);
+    EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Many.pve"}))
+        << "no temporary file left beside it";
+
+    // Opened again and saved under another name: what the editor holds is what the file held.
+    const pj::LoadResult first = pj::ReadProjectFile(path, {});
+    ASSERT_EQ(first.status, pj::LoadStatus::Loaded);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 599);
+    const QString again = saves.filePath("Again.pve");
+    ASSERT_TRUE(w->SaveProjectAs(again));
+    const pj::LoadResult second = pj::ReadProjectFile(again, {});
+    ASSERT_EQ(second.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(pj::WriteProjectBytes(second.doc, {}, false), pj::WriteProjectBytes(first.doc, {}, false));
+}
+
+// Editing goes on while a save runs: an edit made after the snapshot is not in the file and keeps
+// the project unsaved; two saves in a row end in order, the later one in the file; a save asked
+// for right after a Save as writes the new file.
+TEST_F(ProjectCommands, EditsAndSavesWhileASaveRunsKeepTheirOrder) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(tick);
+    auto deleteFirst = [&] {
+        TImageVideo* clip = mainRow(w)->lstItem->at(0);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        w->OnMenuCommand(menus::Command::Delete);
+    };
+
+    deleteFirst();
+    w->popFile_SaveProjectClick(nullptr);
+    ASSERT_TRUE(w->IsProjectSaving());
+    deleteFirst(); // after the snapshot
+    ASSERT_EQ(mainClips(w), 1);
+    w->WaitForProjectSave();
+    EXPECT_EQ(clipsIn(path), 2) << "the file holds the project as it was asked to be saved";
+    EXPECT_TRUE(g_bProjectChanged) << "the later edit is still unsaved";
+    EXPECT_FALSE(tick->isVisibleTo(w)) << "no \"Saved\" while an edit is not in the file";
+
+    // Saved, undone, saved again, all before the first has ended: the later stands.
+    w->popFile_SaveProjectClick(nullptr);
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 2);
+    w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
+    EXPECT_EQ(clipsIn(path), 2);
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+
+    // Save as, and a save right after it while it runs: both go to the new file.
+    const QString copy = saves.filePath("Copy.pve");
+    answerer.dialogAnswer = copy;
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_TRUE(w->IsProjectSaving());
+    deleteFirst();
+    w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
+    EXPECT_EQ(g_strProjectFile, copy);
+    EXPECT_EQ(clipsIn(copy), 1);
+    EXPECT_EQ(clipsIn(path), 2) << "the old file is left as it was";
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+// A Save as that fails on its worker (a file stands where its folder should be) is told when the
+// worker has ended, not before; the project stays unsaved under its old name.
+TEST_F(ProjectCommands, AFailedSaveIsToldWhenItsWorkerHasEnded) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    mainRow(w)->lstItem->at(0)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+    w->OnMenuCommand(menus::Command::Delete);
+    writeTextFile(saves.filePath("blocker"), "x");
+    answerer.dialogAnswer = saves.filePath("blocker/Copy.pve");
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_TRUE(w->IsProjectSaving());
+    EXPECT_TRUE(answerer.texts.isEmpty()) << "nothing is told before the write has ended";
+    w->WaitForProjectSave();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains("blocker")) << answerer.texts[0].toStdString();
+    EXPECT_TRUE(g_bProjectChanged);
+    EXPECT_EQ(g_strProjectFile, path);
+    EXPECT_EQ(clipsIn(path), 3);
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafting goes on for the unsaved project";
+}
+
+// Leaving the project while its save still runs, by the exit command or the title bar's close:
+// the leaving waits for the write, and the file is whole with every item.
+class LeavingWhileSaving : public ProjectCommands {
+protected:
+    void leave(bool exit) {
+        start();
+        const QString path = saves.filePath("Big.pve");
+        writeProject(path, QStringList(1000, clips[0]));
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        mainRow(w)->lstItem->at(0)->SetSelected(true);
+        g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+        w->OnMenuCommand(menus::Command::Delete);
+        w->popFile_SaveProjectClick(nullptr);
+        ASSERT_TRUE(w->IsProjectSaving());
+        if (exit) {
+            w->popFile_ExitAppClick(nullptr);
+            EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false))) << "a normal end: the drafts go";
+        } else {
+            w->btnFrmCloseClick(nullptr);
+            EXPECT_FALSE(w->isEditing()) << "the project was left";
+        }
+        EXPECT_FALSE(w->IsProjectSaving());
+        const pj::LoadResult r = pj::ReadProjectFile(path, {});
+        ASSERT_EQ(r.status, pj::LoadStatus::Loaded) << r.error.toStdString();
+        EXPECT_EQ(itemsIn(r.doc), 999);
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Big.pve"}))
+            << "nothing else beside it";
+    }
+};
+
+TEST_F(LeavingWhileSaving, ByTheExitCommand) {
+    leave(true);
+}
+
+TEST_F(LeavingWhileSaving, ByTheTitleBarsClose) {
+    leave(false);
 }
 
 // A save that fails where the configuration folder still has room: the content is kept as a
@@ -1514,6 +1677,7 @@ TEST_F(ProjectCommands, ATurnedClipReopensAtTheSizeItWasSaved) {
     const QImage before = frameAt(kClip / 4);
     ASSERT_FALSE(before.isNull());
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
 
     for (int opening = 1; opening <= 2; ++opening) {
@@ -1555,6 +1719,7 @@ TEST_F(ProjectCommands, TheSaveNoteSaysSavedOnlyWhileTheFileHoldsTheProject) {
 
     deleteFirst();
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
     EXPECT_EQ(saveTip->text(), saved);
     EXPECT_TRUE(tick->isVisibleTo(w));
@@ -1572,6 +1737,7 @@ TEST_F(ProjectCommands, TheSaveNoteSaysSavedOnlyWhileTheFileHoldsTheProject) {
     EXPECT_FALSE(tick->isVisibleTo(w));
 
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     EXPECT_EQ(saveTip->text(), saved);
     EXPECT_TRUE(tick->isVisibleTo(w));
 }
