@@ -180,6 +180,15 @@ QList<LinePath> shapeParagraph(const QString& text, const QList<MarkupSpan>& spa
                 part.addRect(QRectF(std::min(x0, x1), line.ascent() + fm.underlinePos(), std::abs(x1 - x0),
                                     std::max(1.0, fm.lineWidth())));
             }
+            if (style && style->strike) {
+                // Through the letters: joined to their outline, never cut out of it.
+                const double x0 = line.cursorToX(a), x1 = line.cursorToX(b),
+                             thick = std::max(1.0, fm.lineWidth());
+                QPainterPath bar;
+                bar.addRect(QRectF(std::min(x0, x1), line.ascent() - fm.strikeOutPos() - thick / 2,
+                                   std::abs(x1 - x0), thick));
+                part = part.united(bar);
+            }
             if (style && style->color.isValid())
                 lp.outline.colored.append({style->color, part});
             else

@@ -223,6 +223,8 @@ int32_t rdVEVirtualVideoDestory(HVIRTUALVIDEO vv);
 int32_t rdVEClearScenes(HVIRTUALVIDEO vv);
 int32_t rdVEClearAudioMedias(HVIRTUALVIDEO vv);
 int64_t rdVEGetTotalPlaybackTime(HVIRTUALVIDEO vv);
+// The least playback length (µs, 0: none): the total time is at least this, whatever is drawn.
+int32_t rdVESetTimelineLength(HVIRTUALVIDEO vv, int64_t length);
 int32_t rdSetCaptionShowTopMost(HVIRTUALVIDEO vv, int32_t topMost);
 
 // ---- Scenes, transitions, filters, overlays -----------------------------------------------------
@@ -348,9 +350,10 @@ int32_t rdVESetAudioBitrate(HVIRTUALVIDEO vv, int32_t kbps);
 int32_t rdVESetAudioSamples(HVIRTUALVIDEO vv, int32_t sampleRate);
 int32_t rdVESetAudioChannels(HVIRTUALVIDEO vv, int32_t channels);
 int32_t rdVEEditMedia(HVIRTUALVIDEO vv);
-// An export is written as "<file>.XXXXXX.partial" beside its file and renamed once whole. Removes
-// from folder (UTF-8) such files that no running export holds (what a killed or crashed export
-// left); returns how many went.
+// An export is written as ".<start of the file's name>.vtmp-XXXXXX.partial" beside its file and
+// renamed once whole (videoengine/OutputFiles.h tells why a file failed). Removes from folder
+// (UTF-8) such files that no running export holds (what a killed or crashed export left); returns
+// how many went.
 int32_t rdVERemoveStaleExports(const char* folder);
 int32_t rdVEEditProgressEx(HVIRTUALVIDEO vv);
 int32_t rdVEEditStop(HVIRTUALVIDEO vv);

@@ -3,6 +3,7 @@
 #include "core/AllocatorRelease.h"
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
+#include "core/FileSizeSignal.h"
 #include "core/Log.h"
 #include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
@@ -83,6 +84,8 @@ int runAddFile(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Before any thread starts: a closed project's memory can then go back to the system.
     KeepFewAllocatorArenas();
+    // A file size limit makes writes fail (reported like a full disk) instead of ending the editor.
+    IgnoreFileSizeSignal();
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);

@@ -3,14 +3,17 @@
 #include "clipedit/EqPresets.h"
 #include "clipedit/RowSkin.h"
 #include "core/DpiScale.h"
+#include "widgets/ShadowFrm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 namespace ce {
@@ -34,13 +37,29 @@ TAudioFrm::TAudioFrm(const TAudioEqState& eq, int panelIndex, const QString& pre
     setObjectName(QStringLiteral("AudioFrm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog{background:#24201A;} QLabel{color:#D0D3DA;} "
-                                 "QComboBox,QPushButton{color:#D0D3DA;background:#2B2B2B;border:1px solid "
-                                 "#3A3A3A;border-radius:3px;padding:3px 10px;}"));
+    setStyleSheet(
+        QStringLiteral("QDialog{background:#24201A;border:1px solid #3A3A3A;} QLabel{color:#D0D3DA;} "
+                       "QComboBox,QPushButton{color:#D0D3DA;background:#2B2B2B;border:1px solid "
+                       "#3A3A3A;border-radius:3px;padding:3px 10px;}"));
     auto* root = new QVBoxLayout(this);
+    // The title row: the title, and the close button at the right (it cancels, as "取消" does).
+    auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(LangText("AudioEqualizer", "lblTitle", "Equalizer"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    root->addWidget(title);
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    btnAudioFrmClose = new QPushButton(LangText("frmMain", "btnFrmClose_Hint", "Close"), this);
+    btnAudioFrmClose->setObjectName(QStringLiteral("btnAudioFrmClose"));
+    btnAudioFrmClose->setFocusPolicy(Qt::NoFocus);
+    btnAudioFrmClose->setCursor(Qt::PointingHandCursor);
+    // The close pictures; without them the button keeps a plain cross and the text as its hint.
+    if (!SkinRowButton(btnAudioFrmClose, QStringLiteral("btnCloseApp"),
+                       QSize(ScaleByDpi(30), ScaleByDpi(30)))) {
+        btnAudioFrmClose->setToolTip(btnAudioFrmClose->text());
+        btnAudioFrmClose->setText(QStringLiteral("✕"));
+    }
+    titleRow->addWidget(btnAudioFrmClose, 0, Qt::AlignTop);
+    root->addLayout(titleRow);
     cmbAudioType = new QComboBox(this);
     cmbAudioType->setObjectName(QStringLiteral("cmbAudioType"));
     DarkComboList(cmbAudioType);
@@ -92,6 +111,10 @@ TAudioFrm::TAudioFrm(const TAudioEqState& eq, int panelIndex, const QString& pre
     connect(cmbAudioType, &QComboBox::activated, this, &TAudioFrm::cmbAudioTypeSelect);
     connect(btnYes, &QPushButton::clicked, this, &TAudioFrm::btnYesClick);
     connect(btnCancel, &QPushButton::clicked, this, &TAudioFrm::btnCancelClick);
+    connect(btnAudioFrmClose, &QPushButton::clicked, this, &TAudioFrm::btnCancelClick);
+    // A frameless window: the soft shadow sets it off from the window below, and its background
+    // moves it.
+    new TfrmShadow(this);
 
     // The working curve starts as the clip's custom curve (a zero curve is made for a clip
     // without one); the panel's choice is shown.
@@ -161,6 +184,12 @@ void TAudioFrm::btnCancelClick() {
     if (onCancel)
         onCancel();
     QDialog::reject();
+}
+
+void TAudioFrm::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QDialog::mousePressEvent(e);
 }
 
 void TAudioFrm::reject() {

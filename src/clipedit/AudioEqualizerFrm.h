@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QSlider;
 
@@ -39,6 +40,7 @@ public:
     QSlider* band(int i) const { return m_bands[size_t(i)]; }
     QLabel* bandValue(int i) const { return m_values[size_t(i)]; }
     QComboBox* list() const { return cmbAudioType; }
+    QPushButton* closeButton() const { return btnAudioFrmClose; }
     const QVector<float>& workingCurve() const { return m_arrTempCustomData; }
     // The equalizer as the dialog holds it now.
     const TAudioEqState& equalizer() const { return m_eq; }
@@ -48,7 +50,8 @@ public:
     std::function<void()> onCancel;
 
 protected:
-    void reject() override; // Escape and the close button: Cancel
+    void reject() override;                        // Escape and the close button: Cancel
+    void mousePressEvent(QMouseEvent* e) override; // the background moves the window
 
 private:
     void saveSliders();
@@ -64,6 +67,7 @@ private:
     QComboBox* cmbAudioType = nullptr;
     QPushButton* btnYes = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnAudioFrmClose = nullptr;
 };
 
 } // namespace ce

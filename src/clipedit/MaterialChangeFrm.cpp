@@ -267,9 +267,8 @@ void TfrmMaterialChange::buildPreview() {
     if (m_item->MaterialType() == Material_TYPE_ANIMATION) {
         clip.repeat = true;
     } else {
+        // The cut of a reversed clip is stored in its reversed copy already.
         clip.cutStart = v.nStartCutTime, clip.cutEnd = v.nEndCutTime;
-        if (reversed && v.nTotalTime > 0)
-            clip.cutStart = v.nTotalTime - v.nEndCutTime, clip.cutEnd = v.nTotalTime - v.nStartCutTime;
         if (e && e->fSpeed > 0)
             clip.speed = e->fSpeed;
     }

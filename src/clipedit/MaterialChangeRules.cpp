@@ -16,9 +16,12 @@ int64_t SourceTimeAt(const TImageVideo& item, int64_t offset) {
         return into % v.nTotalTime;
     const int64_t cutStart = v.nStartCutTime;
     const int64_t cutEnd = v.nEndCutTime > cutStart ? v.nEndCutTime : std::max(cutStart, v.nTotalTime);
-    const bool reverse = e && e->bReversePlay;
-    const int64_t t = reverse ? cutEnd - into : cutStart + into;
-    return std::clamp(t, cutStart, cutEnd);
+    const int64_t t = std::clamp(cutStart + into, cutStart, cutEnd);
+    // A clip played backwards keeps its cut in its reversed copy (turning reverse play on mirrors
+    // it): the forward file's picture of a reversed time r is at total - r.
+    if (e && e->bReversePlay && v.nTotalTime > 0)
+        return std::clamp<int64_t>(v.nTotalTime - t, 0, v.nTotalTime);
+    return t;
 }
 
 bool ZoomSpanAt(const TImageVideo& item, int64_t seek, int64_t& start, int64_t& length) {

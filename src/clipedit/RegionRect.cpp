@@ -39,7 +39,18 @@ SLIDE_RECT RegionRect::rcPos() const {
     r.Top = float(std::max(bounds.top + m, 0)) / float(m_ph);
     r.Right = right < 0 ? 1.0f : float(right) / float(m_pw);
     r.Bottom = bottom < 0 ? 1.0f : float(bottom) / float(m_ph);
-    return NormalizeSlideRect(r);
+    r = NormalizeSlideRect(r);
+    if (m_kind == Kind::Select && m_ratio > 0) {
+        // The panel's whole pixels cannot hold the picture's exact ratio: a crop that keeps it and
+        // reaches within a pixel of both edges is the whole picture (else the export shows the
+        // missing sliver as a dark line at each side).
+        const float nearX = 1.5f / float(m_pw), nearY = 1.5f / float(m_ph);
+        if (r.Left <= nearX && r.Right >= 1 - nearX)
+            r.Left = 0, r.Right = 1;
+        if (r.Top <= nearY && r.Bottom >= 1 - nearY)
+            r.Top = 0, r.Bottom = 1;
+    }
+    return r;
 }
 
 void RegionRect::setRcPos(const SLIDE_RECT& rect) {

@@ -1,6 +1,7 @@
 #include "core/IniRead.h"
 
 #include "core/DataPaths.h"
+#include "core/Log.h"
 #include "core/MemIniFile.h"
 
 #include <QFileInfo>
@@ -58,6 +59,14 @@ bool IniFlagFirstTime(const QString& file, const QString& section, const QString
     if (ini.readInteger(section, key, 0) != 0)
         return false;
     ini.writeInteger(section, key, 1);
-    ini.updateFile();
+    // A first time that cannot be recorded is not taken as one: where the file cannot be
+    // written (a full disk, a file size limit, a read-only folder) every later start would find
+    // the flag unset again, and what runs once per user (the sample put into the save folder,
+    // listed anew) would run at every start. Missing it once is the lesser harm.
+    if (!ini.updateFile()) {
+        WriteLog(
+            QStringLiteral("%1 [%2] %3 not recorded: not taken as the first time").arg(file, section, key));
+        return false;
+    }
     return true;
 }

@@ -17,7 +17,8 @@ QString ReadSetIni(const QString& fileName, const QString& section, const QStrin
 
 // True when the key, read as an integer (default 0), is 1.
 bool IniFlagIsSet(const QString& file, const QString& section, const QString& key);
-// When the key (default 0) is 0: writes 1 and answers true; otherwise false.
+// When the key (default 0) is 0: writes 1 and answers true when that write succeeded; otherwise
+// (the key set, or the file could not be written) false.
 bool IniFlagFirstTime(const QString& file, const QString& section, const QString& key);
 
 // Called with file, section and key of every ReadIniString look-up while set (the language

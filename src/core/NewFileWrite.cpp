@@ -1,14 +1,10 @@
 #include "core/NewFileWrite.h"
 
 #include "core/WholeFileWriter.h"
+#include "core/WriteTempNames.h"
 
-#include "core/Log.h"
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -64,25 +60,30 @@ int writeUnnamed(const QByteArray& dir, const QByteArray& target, const QByteArr
 #endif
 }
 
-// A named temporary file beside the target, hard-linked in (link never replaces a file).
+// A named temporary file beside the target (the program's marked name), hard-linked in (link
+// never replaces a file).
 bool writeNamed(const QString& path, const QByteArray& bytes, QString* error, int& err) {
-    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) {
-        err = EIO;
-        *error = tmp.errorString();
-        return false;
-    }
-    if (!writeAll(int(tmp.handle()), bytes)) {
-        err = errno;
-        *error = systemError(err);
-        return false; // the temporary file goes with tmp
-    }
-    if (::link(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    QByteArray tempName;
+    const int fd = CreateWriteTemp(path, 0666, tempName);
+    if (fd < 0) {
         err = errno;
         *error = systemError(err);
         return false;
     }
-    return true; // tmp removes its own name; the target keeps the data
+    bool ok = writeAll(fd, bytes);
+    err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::link(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    ::unlink(tempName.constData()); // the target keeps the data
+    if (!ok)
+        *error = systemError(err);
+    return ok;
 }
 
 } // namespace
@@ -110,26 +111,4 @@ bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error
         return false;
     }
     return true;
-}
-
-int RemoveStaleWriteTemps(const QString& folder, const QStringList& targetPatterns) {
-    if (folder.isEmpty() || targetPatterns.isEmpty())
-        return 0;
-    const QDir dir(folder);
-    if (!dir.exists())
-        return 0;
-    QStringList globs;
-    for (const QString& p : targetPatterns)
-        globs << p + QStringLiteral(".??????");
-    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    int removed = 0;
-    for (const QFileInfo& fi : dir.entryInfoList(globs, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!suffix.match(fi.fileName()).hasMatch())
-            continue;
-        if (QFile::remove(fi.absoluteFilePath())) {
-            ++removed;
-            WriteLog(QStringLiteral("Stale temporary file removed: %1").arg(fi.absoluteFilePath()));
-        }
-    }
-    return removed;
 }

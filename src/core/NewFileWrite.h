@@ -3,19 +3,13 @@
 // never leaves a partial file under the target's name, and an existing file is never replaced.
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 // Writes bytes to a file without a name in the target's folder (or, where the file system has
-// none, to a temporary "<target>.XXXXXX" beside it), flushes it to disk and links it in under
-// path. False with error (and the system's error number in systemError) when path exists or
-// anything failed; nothing is left behind then.
+// none, to a hidden temporary file beside it, see core/WriteTempNames.h), flushes it to disk and links it in
+// under path. False with error (and the system's error number in systemError) when path exists or anything
+// failed; nothing is left behind then.
 bool WriteNewFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
                         int* systemError = nullptr);
 
 // True when path holds exactly bytes; otherwise false with error.
 bool FileHoldsBytes(const QString& path, const QByteArray& bytes, QString* error);
-
-// Removes the temporary files that a killed atomic write leaves in folder: "<name>.XXXXXX"
-// (six letters or digits) where <name> matches one of the wildcard patterns (e.g. "*.pve",
-// "Recently.ini"). Runs at start-up, while no other instance writes. Returns how many went.
-int RemoveStaleWriteTemps(const QString& folder, const QStringList& targetPatterns);

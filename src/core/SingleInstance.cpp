@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,9 @@ struct InstanceState {
     std::unique_ptr<QLocalServer> server;
     TInstanceShareData view{};
     bool viewMapped = false;
+    // Every path handed over and not yet taken, oldest first: starts at the same moment (a file
+    // manager opening several selected projects) each hand one over before the window reads any.
+    QStringList handedOver;
     QPointer<QObject> mainWindow;
     std::function<void()> raiseMainWindow; // brings the window to the front; set by the program
     QString serverName;
@@ -69,12 +73,14 @@ void receiveFrom(QLocalSocket* socket) {
                 s.mediaAdded(path);
             return;
         }
-        std::memset(s.view.szPath, 0, sizeof s.view.szPath);
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        // The view keeps the newest path, as it always did; the queue keeps them all.
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
             StoreInstancePath(s.view, path);
+            s.handedOver.append(path);
+        }
         if (s.mainWindow && s.raiseMainWindow)
             s.raiseMainWindow();
-        if (!InstancePath(s.view).isEmpty())
+        if (!s.handedOver.isEmpty())
             PostMessage(s.mainWindow, WM_OPENPROJECT, 0, 0);
         socket->write("ok", 2);
         socket->flush();
@@ -247,14 +253,21 @@ void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise) {
     if (s.viewMapped)
         s.view.hMainWnd = mainWindow ? 1u : 0u;
     state().raiseMainWindow = std::move(raise);
-    // A path handed over before there was a window to tell waits in the view until now.
-    if (s.viewMapped && mainWindow && !InstancePath(s.view).isEmpty())
+    // Paths handed over before there was a window to tell wait in the queue until now.
+    if (s.viewMapped && mainWindow && !s.handedOver.isEmpty())
         PostMessage(mainWindow, WM_OPENPROJECT, 0, 0);
 }
 
 TInstanceShareData* InstanceView() {
     InstanceState& s = state();
     return s.viewMapped ? &s.view : nullptr;
+}
+
+QStringList TakeHandedOverPaths() {
+    InstanceState& s = state();
+    if (s.viewMapped)
+        std::memset(s.view.szPath, 0, sizeof s.view.szPath);
+    return std::exchange(s.handedOver, QStringList());
 }
 
 void SingleInstanceRelease() {
@@ -266,4 +279,5 @@ void SingleInstanceRelease() {
     s.lock.reset(); // unlocks: the next start may become the first instance
     s.viewMapped = false;
     std::memset(&s.view, 0, sizeof s.view);
+    s.handedOver.clear();
 }

@@ -4,11 +4,13 @@
 // The first instance holds a lock file beside a per-user local socket named after the product
 // title, and listens on that socket. A start that cannot take the lock connects, hands over the
 // block below (its path argument when that names an existing file) and ends; the first instance
-// copies the block into its own view and posts WM_OPENPROJECT to its main window, whose handler
-// reads the path from the view. Only the lock's holder removes a socket file, so starts at the
-// same moment never take a live socket from each other; the lock of a crashed instance is stale
-// (its process is gone) and is taken over together with its socket.
+// copies the block into its own view, queues the path and posts WM_OPENPROJECT to its main window,
+// whose handler takes every queued path (TakeHandedOverPaths): several starts at the same moment
+// each hand over a path before the window reads one, and none is lost. Only the lock's holder removes a
+// socket file, so starts at the same moment never take a live socket from each other; the lock of a crashed
+// instance is stale (its process is gone) and is taken over together with its socket.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -54,8 +56,13 @@ void SetInstanceMediaAddedHandler(std::function<void(const QString& path)> handl
 // to the front when a second start wakes it (core knows no widgets: the program passes that in).
 void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise = {});
 
-// The first instance's view of the block, or nullptr when no channel is held.
+// The first instance's view of the block (the newest path handed over), or nullptr when no
+// channel is held.
 TInstanceShareData* InstanceView();
+
+// The paths handed over since the last call, oldest first; the queue and the view's path are
+// empty afterwards. Runs on the thread that owns the channel.
+QStringList TakeHandedOverPaths();
 
 // Stops listening, gives the instance lock back and forgets the view; harmless when nothing is
 // held.

@@ -1,11 +1,12 @@
 #include "core/WholeFileWriter.h"
 
+#include "core/WriteTempNames.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,23 +29,6 @@ QString resolvedTarget(const QString& path) {
         return info.absoluteFilePath();
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
-// A new file "<target>.XXXXXX" beside the target (the name the start-up sweep of killed writes
-// knows), created exclusively. Returns its descriptor, or -1 with errno set.
-int createTemporary(const QString& target, mode_t mode, QByteArray& name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray suffix(6, '\0');
-        for (char& c : suffix)
-            c = letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
-        name = QFile::encodeName(target) + '.' + suffix;
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // The rename itself reaches the disk with its folder; a failure here is not the data's.
@@ -87,7 +71,8 @@ FileWriteOutcome WriteFileWhole(const QString& path, const QByteArray& bytes) {
         return failure(target, EISDIR);
 
     QByteArray tempName;
-    const int fd = createTemporary(target, replacing ? (old.st_mode & 07777) : 0666, tempName);
+    // A hidden, marked name beside the target (the start-up sweep of killed writes knows it).
+    const int fd = CreateWriteTemp(target, replacing ? (old.st_mode & 07777) : 0666, tempName);
     if (fd < 0)
         return failure(target, errno);
     // The umask may have narrowed the mode of a replaced file: it keeps its own.

@@ -5,6 +5,7 @@
 #include "engine/EngineBridgeReaders.h"
 #include "engine/SceneRules.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/SubtitleWords.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 
@@ -34,6 +35,14 @@ bool fileThere(const TakeOptions& options, const QString& path) {
 }
 
 void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c) {
+    if (item->IsSubtitle()) {
+        // An untouched subtitle's placeholder is an editing hint, not a caption; a cue shorter
+        // than a frame falls between frames (it would stand for a whole one where it touches one).
+        if (tl::OwnSubtitleWords(*item).isEmpty())
+            return;
+        if (options.fFps > 0 && double(c.nEnd - c.nStart) < 1e6 / options.fFps)
+            return;
+    }
     for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
         const TTextInfo& info = item->ArrTextInfo.at(i);
         CompCaption t;
@@ -58,6 +67,18 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
 }
 
 } // namespace
+
+int64_t TextsEnd(const QList<TTimeLineItem*>& rows) {
+    int64_t end = 0;
+    for (const TTimeLineItem* row : rows) {
+        if (!row->lstItem || row->nType == Material_TYPE_VIDEO)
+            continue;
+        for (const TImageVideo* item : *row->lstItem)
+            if (isTextual(row->nType, item->MaterialType()))
+                end = std::max(end, item->VideoItemInfo().nStartTimeLine + item->Duration());
+    }
+    return end;
+}
 
 bool FileMemo::operator()(const QString& path) {
     auto it = m_known.constFind(path);
@@ -180,9 +201,11 @@ Composition TakeComposition(const QList<TTimeLineItem*>* rows, const TakeOptions
             CompItem c = TakeItem(item, row->nType, *rows, taking, start);
             if (c.nEnd <= c.nStart || (c.nCutStart == c.nCutEnd && c.nKind != Material_TYPE_TEXT))
                 continue;
+            // The timeline's length counts every item, also a text whose picture is still being
+            // drawn (a large subtitle file's come after the import) or that shows nothing.
+            out.nTotalTime = std::max(out.nTotalTime, c.nEnd);
             if (c.nKind == Material_TYPE_TEXT && c.texts.isEmpty())
                 continue;
-            out.nTotalTime = std::max(out.nTotalTime, c.nEnd);
             out.items.append(std::move(c));
         }
     }

@@ -87,6 +87,7 @@ struct TakeOptions {
     double frameRatio = 0;    // the project's exact width:height for a main-track fit (0: frame's)
     TextPictureFn textPicture;
     bool bHiddenRows = false; // hidden rows too (built switched off), else left out
+    double fFps = 0; // the project's frame rate: a subtitle shorter than a frame is left out (0: none is)
     // Whether a file is there; null looks at the disk each time. A build of many items passes a
     // memo (FileMemo): their few shared files are then looked at once.
     std::function<bool(const QString&)> fileExists;
@@ -119,6 +120,8 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
 CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineItem*>& rows,
                   const TakeOptions& options);
 // The main row's starts packed on a copy: clip i starts where clip i - 1 ends; exclude is left out.
+// Where the last text or subtitle on these rows ends (0: none), drawn or not.
+int64_t TextsEnd(const QList<TTimeLineItem*>& rows);
 QVector<int64_t> PackedMainStarts(const TTimeLineItem* mainRow, const TImageVideo* exclude = nullptr);
 // The whole timeline. Items that show nothing (no length, an empty cut, a text without a picture)
 // are left out.

@@ -128,6 +128,9 @@ void EngineBridge::SetPlayStatus(int32_t nStatus) {
 void EngineBridge::RefreshTotalTime(bool bSwicht) {
     if (!m_hVirualVideo)
         return;
+    // Texts and subtitles count from the moment they are on the timeline, not from when their
+    // pictures are drawn (a large file's come long after the import), and a blank one counts too.
+    ::rdVESetTimelineLength(m_hVirualVideo, TextsEnd(Rows()));
     SetTotalTime(rdVEGetTotalPlaybackTime(m_hVirualVideo));
     if (!bSwicht)
         return;

@@ -6,6 +6,7 @@
 #include "engine/SceneRules.h"
 
 #include "core/Log.h"
+#include "core/OutputGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -74,6 +75,7 @@ TakeOptions EngineBridge::PreviewTakeOptions() const {
     // The preview shows each text as its picture at player size; the text panel draws them.
     o.textPicture = [](const TImageVideo* item, int i, QSize) { return item->ArrTextInfo.at(i).strSaveImg; };
     o.bHiddenRows = true;
+    o.fFps = g_VideoParam.fFps;
     return o;
 }
 

@@ -134,8 +134,9 @@ bool SinglePreview::InitPlayTextEffect(TImageVideo* item, const TextWindowSet& w
         // the source when the clip plays backwards.
         const double speed = e && e->fSpeed > 0 ? e->fSpeed : 1.0;
         int64_t source = v.nStartCutTime + int64_t((g_nSeekTime - v.nStartTimeLine) * speed);
-        if (e && e->bReversePlay)
-            source = v.nEndCutTime - (source - v.nStartCutTime);
+        // A reversed clip's cut is stored in its reversed copy: the forward file's time is mirrored.
+        if (e && e->bReversePlay && v.nTotalTime > 0)
+            source = v.nTotalTime - source;
         source = std::clamp<int64_t>(source, 0, std::max<int64_t>(v.nTotalTime, 0));
         const QImage frame = exactFrame(v.strPath, source, w, h);
         if (!frame.isNull()) {

@@ -252,8 +252,9 @@ void TfrmConvert::showEvent(QShowEvent* e) {
 void TfrmConvert::startJob() {
     if (m_job.bSubtitle) {
         m_clock.start();
-        if (!ex::ExportSubtitlesToFile(m_job.strSavePath, m_job.cues)) {
-            SubtitlesOutputError();
+        int fileError = 0;
+        if (!ex::ExportSubtitlesToFile(m_job.strSavePath, m_job.cues, &fileError)) {
+            SubtitlesOutputError(ex::FileErrorText(fileError, m_job.strSavePath));
             m_bFinished = true;
             m_nResult = 0;
             trackResult(false, 0);
@@ -444,7 +445,8 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         lblErrorCode->setText(shown);
         lblErrorCode->setFixedWidth(room);
         lblErrorCode->adjustSize();
-        showFailureHelp(true);
+        // A full disk or a name the disk refuses is the user's to mend: no packing for support.
+        showFailureHelp(ex::FileErrorText(ex::EngineFileError(), QString()).isEmpty());
     }
     lblTitle->setText(text.message);
     lblTitle->adjustSize();
@@ -520,15 +522,17 @@ void TfrmConvert::btnPlayClick() {
         openPath(file);
 }
 
-void TfrmConvert::SubtitlesOutputError() {
+void TfrmConvert::SubtitlesOutputError(const QString& reason) {
     lblTitle->setText(formText("strExportFailed_Subtitle", "The subtitles could not be exported."));
     lblTitle->adjustSize();
     lblTip->setText(lblTitle->text());
     lblTip->adjustSize();
     lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
     lblFailedTip->adjustSize();
-    const QString code = ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
-                                      QStringLiteral("The folder cannot be written."));
+    const QString code = !reason.isEmpty()
+                             ? reason
+                             : ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
+                                            QStringLiteral("The folder cannot be written."));
     const int room = pnFailed->width() - px(20);
     lblErrorCode->setText(twoLines(code, lblErrorCode->fontMetrics(), room));
     lblErrorCode->setFixedWidth(room);
@@ -537,7 +541,7 @@ void TfrmConvert::SubtitlesOutputError() {
     lblFinishAction->hide();
     btnCancel->hide();
     lblTimeLeft->hide();
-    showFailureHelp(true);
+    showFailureHelp(reason.isEmpty()); // a full disk or a refused name is the user's to mend
     btnFailed->move((width() - btnFailed->width()) / 2, btnFailed->y());
     btnFailed->show();
 }

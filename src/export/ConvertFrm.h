@@ -117,7 +117,8 @@ protected:
 
 private:
     void startJob();
-    void SubtitlesOutputError();
+    // reason: why the file could not be written (empty: the folder could not be written).
+    void SubtitlesOutputError(const QString& reason);
     void threadFinished();
     bool audioOutput() const;
     void showFailureHelp(bool bWithSteps);

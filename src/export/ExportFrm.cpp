@@ -434,7 +434,8 @@ bool TfrmExport::btnExportClick() {
         job.parts = ex::SnapshotParts(projectRows);
     } else {
         job.plan = ex::SnapshotProject(projectRows, m_project.nAspectRatio,
-                                       QSize(m_param.szFrame.cx, m_param.szFrame.cy));
+                                       QSize(m_param.szFrame.cx, m_param.szFrame.cy), ex::StoredTextPicture,
+                                       m_param.fFps);
         if (job.plan.items.isEmpty()) {
             tell(QStringLiteral("strEmptyProject"),
                  QStringLiteral("There is nothing on the timeline to export."), MSGTIP_TYPE_OK);

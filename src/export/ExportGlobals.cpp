@@ -2,8 +2,15 @@
 
 #include "export/ExportRules.h"
 
+#include "core/WholeFileWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <cerrno>
 
 QString g_strExportFile;
 std::atomic<bool> g_bCancelExport{false};
@@ -16,6 +23,8 @@ namespace {
 QMutex g_errorLock;
 int32_t g_nEngineErrorCode = 0;
 QString g_strEngineDetail;
+int g_nFileError = 0;
+QString g_strFileErrorPath;
 
 const char* const kErrorKeys[] = {
     "VE_ERROR_FILE_NOT_EXIST",     "VE_ERROR_LOAD_FILE",          "VE_ERROR_CREATE_OUTPUT_FILE",
@@ -34,6 +43,36 @@ void SetEngineError(int32_t code, const QString& detail) {
 
 void ClearEngineError() {
     SetEngineError(0, QString());
+    SetEngineFileError(0, QString());
+}
+
+void SetEngineFileError(int systemError, const QString& file) {
+    QMutexLocker lock(&g_errorLock);
+    g_nFileError = systemError;
+    g_strFileErrorPath = file;
+}
+
+int EngineFileError() {
+    QMutexLocker lock(&g_errorLock);
+    return g_nFileError;
+}
+
+QString FileErrorText(int systemError, const QString& file) {
+    QString text;
+    QString shown = QDir::toNativeSeparators(file);
+    if (IsDiskFullError(systemError)) {
+        // Where: the folder, which is what the user frees room in or changes.
+        shown = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+        text = LangText(QStringLiteral("VE_ERROR_TYPE"), QStringLiteral("strOutputDiskFull"),
+                        QStringLiteral("The disk has no room left for the file in %s"));
+    } else if (systemError == ENAMETOOLONG) {
+        text = LangText(QStringLiteral("VE_ERROR_TYPE"), QStringLiteral("strOutputNameTooLong"),
+                        QStringLiteral("The file name is too long for the disk: %s"));
+    } else if (IsNotPermittedError(systemError)) {
+        text = LangText(QStringLiteral("VE_ERROR_TYPE"), QStringLiteral("strOutputNotPermitted"),
+                        QStringLiteral("%s may not be written"));
+    }
+    return text.replace(QLatin1String("%s"), shown);
 }
 
 int32_t EngineErrorCode() {
@@ -44,11 +83,17 @@ int32_t EngineErrorCode() {
 QString EngineErrorText() {
     int32_t code;
     QString detail;
+    int fileError;
+    QString file;
     {
         QMutexLocker lock(&g_errorLock);
         code = g_nEngineErrorCode;
         detail = g_strEngineDetail;
+        fileError = g_nFileError;
+        file = g_strFileErrorPath;
     }
+    if (const QString why = FileErrorText(fileError, file); !why.isEmpty())
+        return why;
     QString text = EngineErrorName(code);
     if ((code == 1 || code == 2) && text.contains(QLatin1String("%s")))
         text.replace(QLatin1String("%s"), detail);

@@ -20,7 +20,17 @@ namespace ex {
 void SetEngineError(int32_t code, const QString& detail);
 void ClearEngineError();
 int32_t EngineErrorCode(); // g_nEngineErrorCode
-QString EngineErrorText(); // g_strEngineError: the code's name, the detail put into its "%s" (codes 1, 2)
+// g_strEngineError: the code's name, the detail put into its "%s" (codes 1, 2); a failed write of
+// the output file says why (FileErrorText) instead.
+QString EngineErrorText();
 // The text of an engine error code (language section "VE_ERROR_TYPE"); empty outside 1 … 13.
 QString EngineErrorName(int32_t code);
+// The system's error number of the output file's operation that failed (the engine's
+// rdVEEditFileError) and that file; cleared with the engine error.
+void SetEngineFileError(int systemError, const QString& file);
+int EngineFileError();
+// What the user is told of a failed write of file: the disk had no room (and which folder), the
+// name is too long, or the file may not be written; empty for any other error (the engine's
+// code says then what failed).
+QString FileErrorText(int systemError, const QString& file);
 } // namespace ex

@@ -1,7 +1,8 @@
 #pragma once
 // What exports killed or crashed in an earlier run left behind. An export is written under a
-// temporary name beside its file ("<file>.XXXXXX.partial") and renamed only once whole; the file
-// of a running export is held by its process, so only leftovers go.
+// hidden temporary name with the program's mark beside its file (".<start of the name>.vtmp-
+// XXXXXX.partial") and renamed only once whole; the file of a running export is held by its
+// process, so only leftovers go, and a file of the user's without the mark never does.
 #include <QStringList>
 
 namespace ex {

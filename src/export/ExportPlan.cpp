@@ -17,10 +17,11 @@ QString StoredTextPicture(const TImageVideo* item, int textIndex, QSize) {
 }
 
 ExportPlan SnapshotProject(const QList<PTimeLineItem>* rows, int32_t nAspectRatio, QSize frame,
-                           const TextPictureFn& textPicture) {
+                           const TextPictureFn& textPicture, double fps) {
     eb::TakeOptions o;
     o.nAspectRatio = nAspectRatio;
     o.frame = frame;
+    o.fFps = fps;
     o.textPicture = textPicture ? textPicture : TextPictureFn(StoredTextPicture);
     return eb::TakeComposition(rows, o);
 }

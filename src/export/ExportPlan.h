@@ -27,8 +27,9 @@ using TextPictureFn = eb::TextPictureFn;
 QString StoredTextPicture(const TImageVideo* item, int textIndex, QSize frame);
 
 // The whole project.
+// fps: the output's frame rate (a subtitle shorter than one of its frames is left out; 0: none is).
 ExportPlan SnapshotProject(const QList<PTimeLineItem>* rows, int32_t nAspectRatio, QSize frame,
-                           const TextPictureFn& textPicture = StoredTextPicture);
+                           const TextPictureFn& textPicture = StoredTextPicture, double fps = 0);
 // The selected clips of the main and picture-in-video rows (an export of parts), in row order:
 // each alone on a main track from 0, with its own edit settings, key frames, equalizer and zooms.
 QList<PlanItem> SnapshotParts(const QList<PTimeLineItem>* rows);

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/SubtitleWords.h"
 #include "timeline/TimelineRow.h"
 
 #include <QFileInfo>
@@ -24,14 +25,10 @@ QString srtTime(int64_t us) {
 } // namespace
 
 QString SubtitleWords(const TImageVideo* item, const QString& placeholder) {
-    QString text = item->GetText();
-    const QString shown = item->ArrTextInfo.isEmpty() ? QString() : item->ArrTextInfo.first().strDefaultText;
-    if (text.isEmpty())
-        text = shown;
-    // A subtitle never typed into shows the placeholder, which is none of the user's words: the
-    // one it was made with (this run), or the language's (a project opened again).
-    const bool untouched = item->DefaultSubtitleText().isEmpty() && text == shown;
-    if (untouched || (!placeholder.isEmpty() && text == placeholder))
+    // A subtitle never typed into shows a placeholder, which is none of the user's words: the
+    // one it was made with (this run), or a language's (a project opened again).
+    const QString text = tl::OwnSubtitleWords(*item);
+    if (!placeholder.isEmpty() && text == placeholder && item->DefaultSubtitleText().isEmpty())
         return QString();
     return text;
 }
@@ -74,13 +71,15 @@ QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext) {
     return out;
 }
 
-bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues) {
+bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues, int* systemError) {
     // UTF-8 with byte-order mark: what other players and editors read without guessing.
     const QByteArray bytes =
         QByteArrayLiteral("\xEF\xBB\xBF") + SubtitleFileText(cues, QFileInfo(path).suffix()).toUtf8();
     const FileWriteOutcome written = WriteFileWhole(path, bytes);
     if (!written)
         WriteLog(QStringLiteral("Subtitles not exported: %1").arg(written.error));
+    if (systemError)
+        *systemError = written.systemError;
     return written.ok;
 }
 

@@ -23,7 +23,8 @@ QList<SubtitleCue> CollectSubtitleCues(const QList<PTimeLineItem>* rows,
                                        const QString& placeholder = QString());
 // The file's text for the extension ("srt" when not "txt").
 QString SubtitleFileText(const QList<SubtitleCue>& cues, const QString& ext);
-// True when the file was written (by the extension of path).
-bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues);
+// True when the file was written (by the extension of path); otherwise the system's error number
+// goes to systemError when given.
+bool ExportSubtitlesToFile(const QString& path, const QList<SubtitleCue>& cues, int* systemError = nullptr);
 
 } // namespace ex

@@ -6,6 +6,7 @@
 #include "export/ExportGlobals.h"
 #include "export/ExportOutputSettings.h"
 #include "export/ExportRules.h"
+#include "videoengine/OutputFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,9 @@ int32_t TThreadExport::EncodeTo(const QString& path, bool bWholeProject) {
     if (ret == VE_RESULT_OK) {
         WriteLog(QStringLiteral("rdVEEditMedia OK"));
     } else {
+        // The file's own fault (a full disk, a name too long) is what the user is told.
+        if (const int fileError = rdVEEditFileError(vv))
+            ex::SetEngineFileError(fileError, path);
         const QString err = ex::EngineErrorText();
         if (!err.isEmpty())
             WriteLog(QStringLiteral("rdVEEditMedia 失败(%1)，返回值:%2").arg(err).arg(ret));

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
+#include "project/SaveFailureMessage.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
@@ -38,6 +39,28 @@ int s(int n) {
 QString text(const QString& key) {
     return FormText(kSection, key);
 }
+
+} // namespace
+
+QString ArchiveFailureReason(const pj::ArchiveOutcome& outcome) {
+    // The library's and the system's own words are English whatever the interface: they are in
+    // the log; the user reads the file and the reason in the interface's words.
+    if (outcome.failedFile.isEmpty())
+        return {};
+    if (outcome.reading)
+        return FormText("frmCompressProject", "strCompressReadFailed")
+            .replace(QStringLiteral("%s"), QDir::toNativeSeparators(outcome.failedFile));
+    pj::SaveFailureTexts texts;
+    texts.diskFull = FormText("frmMain", "strSaveFailedDiskFull");
+    texts.notPermitted = FormText("frmMain", "strSaveFailedNotPermitted");
+    texts.nameTooLong = FormText("frmMain", "strSaveFailedNameTooLong");
+    texts.noFolder = FormText("frmMain", "strSaveFailedNoFolder");
+    texts.diskError = FormText("frmMain", "strSaveFailedDiskError");
+    texts.otherError = FormText("frmMain", "strSaveFailedSystemError");
+    return pj::SaveFailureReason(outcome.systemError, outcome.failedFile, texts);
+}
+
+namespace {
 
 // A solid piece of the progress bar: left cap, stretched middle, right cap.
 QLabel* barPiece(QWidget* parent, const QString& colour) {
@@ -238,7 +261,7 @@ void TfrmCompressProject::WMCOMPRESSDONE(bool bDone) {
     if (m_ThreadCompressProject) {
         m_ThreadCompressProject->wait();
         cancelled = m_ThreadCompressProject->Cancelled();
-        error = m_ThreadCompressProject->Error();
+        error = ArchiveFailureReason(m_ThreadCompressProject->Outcome());
         // The worker may have moved to another path after the space question.
         g_strCompressFile = m_ThreadCompressProject->SaveFile();
         delete m_ThreadCompressProject;

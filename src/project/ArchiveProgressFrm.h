@@ -18,6 +18,10 @@ class TRdImageButton;
 // The archive path of the running job (empty outside the command).
 extern QString g_strCompressFile;
 
+// Why a packing failed, as the window says it under its failure text: the file and the reason in
+// the interface's language; empty when there is nothing to add (a cancel, an answered question).
+QString ArchiveFailureReason(const pj::ArchiveOutcome& outcome);
+
 class TfrmCompressProject : public QDialog {
     Q_OBJECT
 public:

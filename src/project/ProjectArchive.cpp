@@ -79,12 +79,20 @@ QString libraryError(struct archive* a, const QString& what) {
     return QStringLiteral("%1: %2").arg(what, msg ? QString::fromUtf8(msg) : QStringLiteral("unknown error"));
 }
 
+// The step that failed, for the user: the file, read or written, and the system's error number.
+void noteFailure(ArchiveOutcome& out, const QString& file, bool reading, int systemError) {
+    out.failedFile = file;
+    out.reading = reading;
+    out.systemError = systemError;
+}
+
 // One regular file entry from a file on disk, read in chunks so that a cancel stops it.
 bool addFile(struct archive* a, const QString& file, const QString& entryName, ArchiveControl& control,
-             QString* error) {
+             QString* error, ArchiveOutcome& out, const QString& archivePath) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("\"%1\" cannot be read: %2").arg(file, in.errorString());
+        noteFailure(out, file, true, 0);
         return false;
     }
     struct archive_entry* e = archive_entry_new();
@@ -97,6 +105,7 @@ bool addFile(struct archive* a, const QString& file, const QString& entryName, A
     archive_entry_free(e);
     if (header != ARCHIVE_OK) {
         *error = libraryError(a, QStringLiteral("The entry \"%1\" cannot be added").arg(entryName));
+        noteFailure(out, archivePath, false, archive_errno(a));
         return false;
     }
     QByteArray buffer(kChunk, Qt::Uninitialized);
@@ -107,10 +116,12 @@ bool addFile(struct archive* a, const QString& file, const QString& entryName, A
         const qint64 n = in.read(buffer.data(), std::min(left, kChunk));
         if (n <= 0) {
             *error = QStringLiteral("\"%1\" cannot be read: %2").arg(file, in.errorString());
+            noteFailure(out, file, true, 0);
             return false;
         }
         if (archive_write_data(a, buffer.constData(), size_t(n)) != n) {
             *error = libraryError(a, QStringLiteral("\"%1\" cannot be written").arg(entryName));
+            noteFailure(out, archivePath, false, archive_errno(a));
             return false;
         }
         left -= n;
@@ -120,6 +131,7 @@ bool addFile(struct archive* a, const QString& file, const QString& entryName, A
     }
     if (archive_write_finish_entry(a) != ARCHIVE_OK) {
         *error = libraryError(a, QStringLiteral("The entry \"%1\" cannot be finished").arg(entryName));
+        noteFailure(out, archivePath, false, archive_errno(a));
         return false;
     }
     return true;
@@ -255,35 +267,44 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
     }
     // The archive's document carries its packed paths already: written as it stands.
     const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, false);
-    if (!saved.ok)
+    if (!saved.ok) {
+        noteFailure(out, projectCopy, false, saved.systemError);
         return fail(saved.error);
+    }
     if (control.cancel)
         return fail(QString());
 
     struct archive* a = archive_write_new();
-    if (!a)
+    if (!a) {
+        noteFailure(out, archivePath, false, ENOMEM);
         return fail(QStringLiteral("The archive library cannot be started."));
+    }
     QString error;
     bool ok = archive_write_set_format_7zip(a) == ARCHIVE_OK &&
               archive_write_set_format_option(a, "7zip", "compression", "store") == ARCHIVE_OK;
-    if (!ok)
+    if (!ok) {
         error = libraryError(a, QStringLiteral("The 7z format cannot be set"));
+        noteFailure(out, archivePath, false, archive_errno(a));
+    }
     if (ok && archive_write_open_filename(a, QFile::encodeName(partial).constData()) != ARCHIVE_OK) {
         ok = false;
         error = libraryError(a, QStringLiteral("\"%1\" cannot be created").arg(archivePath));
+        noteFailure(out, archivePath, false, archive_errno(a));
     }
     if (ok) {
         control.currentFile = projectCopy;
-        ok = addFile(a, projectCopy, projectEntry, control, &error);
+        ok = addFile(a, projectCopy, projectEntry, control, &error, out, archivePath);
     }
     for (int i = 0; ok && i < media.size(); ++i) {
         control.currentFile = media[i].path;
-        ok = addFile(a, media[i].path, QStringLiteral("Material/") + media[i].entry, control, &error);
+        ok = addFile(a, media[i].path, QStringLiteral("Material/") + media[i].entry, control, &error, out,
+                     archivePath);
     }
     // The 7z writer puts the whole archive out at close: only a clean close is a success.
     if (ok && !control.cancel && archive_write_close(a) != ARCHIVE_OK) {
         ok = false;
         error = libraryError(a, QStringLiteral("\"%1\" cannot be written").arg(archivePath));
+        noteFailure(out, archivePath, false, archive_errno(a));
     }
     archive_write_free(a); // closes an archive left open by a failure or cancel
     if (!ok || control.cancel)
@@ -291,9 +312,12 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
 
     // Renamed over the old archive (the user agreed to replace it in the save dialog) in one
     // step: the old archive stays until the new one is complete in its place.
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+        const int err = errno;
+        noteFailure(out, archivePath, false, err);
         return fail(QStringLiteral("\"%1\" cannot be written: %2")
-                        .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(archivePath, QString::fromLocal8Bit(std::strerror(err))));
+    }
     cleanUp();
     out.status = ArchiveStatus::Written;
     return out;
@@ -345,7 +369,7 @@ bool TThreadCompressProject::Execute() {
                      .arg(FstrSaveFile));
         const QString other = AskOtherPath();
         if (other.isEmpty() || other.compare(FstrSaveFile, Qt::CaseInsensitive) == 0 || stop()) {
-            m_error.clear(); // the user was told already
+            m_outcome = ArchiveOutcome(); // the user was told already
             return false;
         }
         FstrSaveFile = other;
@@ -353,7 +377,7 @@ bool TThreadCompressProject::Execute() {
     const ArchiveOutcome out =
         WriteProjectArchive(FstrSaveFile, m_doc, media, m_folders, m_tempDir, m_control);
     FstrCurrentFile = m_control.currentFile;
-    m_error = out.error;
+    m_outcome = out;
     return out.status == ArchiveStatus::Written;
 }
 
@@ -362,9 +386,11 @@ void TThreadCompressProject::run() {
     try {
         ok = Execute();
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
+        m_outcome.error = QString::fromUtf8(e.what());
+        m_outcome.failedFile = FstrSaveFile;
     } catch (...) {
-        m_error = QStringLiteral("The archive could not be written.");
+        m_outcome.error = QStringLiteral("The archive could not be written.");
+        m_outcome.failedFile = FstrSaveFile;
     }
     m_ok = ok && !m_control.cancel;
     WriteLog(QStringLiteral("[CompressProject]%1: %2").arg(m_ok ? "written" : "not written", FstrSaveFile));

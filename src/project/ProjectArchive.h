@@ -64,7 +64,13 @@ enum class ArchiveStatus { Written, Cancelled, Failed };
 
 struct ArchiveOutcome {
     ArchiveStatus status = ArchiveStatus::Failed;
-    QString error; // for the user when Failed
+    QString error; // when Failed: what failed and why, in the system's and the library's words (the log)
+    // What the user is told when Failed, in the interface's words: the file of the failed step,
+    // whether that step read it (a media file, the project's copy) or wrote it, and the system's
+    // error number of a write (0 when none is known).
+    QString failedFile;
+    bool reading = false;
+    int systemError = 0;
 };
 
 // Progress and cancel shared between the worker and the window.
@@ -111,7 +117,8 @@ public:
 
     // Read after WM_COMPRESSDONE (the job has ended).
     const QString& SaveFile() const { return FstrSaveFile; }
-    const QString& Error() const { return m_error; }
+    const QString& Error() const { return m_outcome.error; }
+    const ArchiveOutcome& Outcome() const { return m_outcome; }
     bool Succeeded() const { return m_ok; }
 
     QString FstrSaveFile;
@@ -132,7 +139,7 @@ private:
     AskPath m_askOtherPath;
     FreeBytes m_freeBytes;
     ArchiveControl m_control;
-    QString m_error;
+    ArchiveOutcome m_outcome;
     bool m_ok = false;
 };
 

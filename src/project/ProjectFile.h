@@ -23,9 +23,9 @@ enum class SaveTarget {
 
 // Creates missing folders and replaces the file whole (core/WholeFileWriter.h): a failed write
 // leaves the previous file as it was. Safe on any thread: it reads only the snapshot.
-// form: the crash-restore draft is written compact (ProjectWriter.h).
+// form: compact, as every file the program writes (ProjectWriter.h).
 SaveOutcome WriteProjectFile(const ProjectDocument& doc, const QString& file, const PathFolders& folders,
-                             bool packPaths, ProjectForm form = ProjectForm::Full);
+                             bool packPaths, ProjectForm form = ProjectForm::Compact);
 
 // The bytes of a project already serialised, written as target says, whole or not at all.
 SaveOutcome WriteProjectBytesToFile(const QByteArray& bytes, const QString& file, SaveTarget target);

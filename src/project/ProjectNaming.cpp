@@ -47,8 +47,16 @@ int ChangeProjectName(QString& strProjectFile, const QString& newName) {
 
 QString DraftFileName(const QString& draftDir, const QString& projectFile, const QDateTime& when) {
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    if (!projectFile.isEmpty() && QFileInfo(projectFile).isFile())
-        return draftDir + GetFileTitle(projectFile) + u'_' + stamp + QStringLiteral(".pve");
+    if (!projectFile.isEmpty() && QFileInfo(projectFile).isFile()) {
+        const QString tail = u'_' + stamp + QStringLiteral(".pve");
+        // The title may take the whole of a file name's room: it is shortened (by whole
+        // characters) so that the draft's name stays within the system's limit.
+        QString title = GetFileTitle(projectFile);
+        const qsizetype room = kFileNameMaxBytes - QFile::encodeName(tail).size();
+        while (!title.isEmpty() && QFile::encodeName(title).size() > room)
+            title.chop(title.size() >= 2 && title.back().isLowSurrogate() ? 2 : 1);
+        return draftDir + title + tail;
+    }
     return draftDir + stamp + QStringLiteral(".pve");
 }
 

@@ -9,7 +9,6 @@ namespace pj {
 bool HasProjectExtension(const QString& fileName);
 // File titles and unique "<base>_<n>.pve" names: core/PathNames.h.
 
-
 enum RenameResult : int {
     kRenameDone = 0,      // renamed, or the name was already the project's
     kRenameFailed = 1,    // the file could not be moved
@@ -21,8 +20,12 @@ enum RenameResult : int {
 // off first) in its own folder. On kRenameDone strProjectFile names the new file.
 int ChangeProjectName(QString& strProjectFile, const QString& newName);
 
+// The most bytes a file name may have on the file systems the program writes to (NAME_MAX).
+inline constexpr qsizetype kFileNameMaxBytes = 255;
+
 // A draft's file name in draftDir (with its trailing '/'): "<title>_<stamp>.pve" while
-// projectFile names an existing file, else "<stamp>.pve"; stamp "yyyyMMdd_HHmmss".
+// projectFile names an existing file, else "<stamp>.pve"; stamp "yyyyMMdd_HHmmss". A title too
+// long for the name's limit is shortened by whole characters.
 QString DraftFileName(const QString& draftDir, const QString& projectFile, const QDateTime& when);
 
 } // namespace pj

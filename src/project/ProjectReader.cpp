@@ -234,18 +234,50 @@ public:
             add(type, index + 1 - count(type));
         return &m_tracks[type][index];
     }
+    // A track that has just taken an item. The file lists the tracks that hold items from the
+    // bottom row up, so the order in which tracks are first filled, reversed, is the order the
+    // user left the rows in.
+    void noteFilled(const ProjectTrack* track) {
+        for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
+            for (int i = 0; i < it.value().size(); ++i)
+                if (&it.value()[i] == track) {
+                    const Key key{it.key(), i};
+                    if (!m_filled.contains(key))
+                        m_filled.append(key);
+                    return;
+                }
+    }
+    // Top to bottom: the tracks in the timeline's type order, except that the tracks holding
+    // items stand in the order the file gives them, wherever the timeline lets the user arrange
+    // rows (among the text-like and animation rows). Empty tracks keep their type's place.
     QList<ProjectTrack> rows() const {
         QList<int> types = m_tracks.keys();
         std::stable_sort(types.begin(), types.end(),
                          [](int a, int b) { return TrackRank(a) < TrackRank(b); });
-        QList<ProjectTrack> out;
+        QList<Key> byType;
         for (int t : types)
-            out += m_tracks.value(t);
+            for (int i = 0; i < m_tracks.value(t).size(); ++i)
+                byType.append({t, i});
+        QList<Key> stood(m_filled.crbegin(), m_filled.crend());
+        std::stable_sort(stood.begin(), stood.end(), [](const Key& a, const Key& b) {
+            return arrangeBand(a.first) < arrangeBand(b.first);
+        });
+        QList<ProjectTrack> out;
+        int next = 0;
+        for (const Key& k : byType) {
+            const Key& take = m_filled.contains(k) ? stood[next++] : k;
+            out.append(m_tracks.value(take.first)[take.second]);
+        }
         return out;
     }
 
 private:
+    using Key = QPair<int, int>; // type, index among the tracks of the type
+    // Rows the user can put in any order among each other share a band; the bands keep the
+    // type order (picture-in-picture rows above the main row, music below it).
+    static int arrangeBand(int type) { return std::max(TrackRank(type), TrackRank(kTypeAnimation)); }
     QMap<int, QList<ProjectTrack>> m_tracks;
+    QList<Key> m_filled;
 };
 
 int capCount(const QJsonObject& root, const char* key, int fallback) {
@@ -542,6 +574,14 @@ int TrackRank(int type) {
     return int(std::size(kOrder));
 }
 
+namespace {
+// A refusal's text as the language file in use gives it; the English one only where no language
+// file is read (the reader's own tests).
+QString refusalText(const QString& text, const char* english) {
+    return text.isEmpty() || text == QLatin1String("???") ? QString::fromUtf8(english) : text;
+}
+} // namespace
+
 QByteArray DecodeProjectText(const QByteArray& bytes) {
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
@@ -557,15 +597,20 @@ QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error) {
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(DecodeProjectText(bytes), &pe);
     if (pe.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("The project file is damaged or incomplete (%1 at byte %2).")
-                         .arg(pe.errorString())
-                         .arg(pe.offset);
+        if (error) {
+            // The parser's own words are English whatever the interface: they go to the log, and
+            // the user reads where the file breaks off in the interface's language.
+            WriteLog(
+                QStringLiteral("project text not read: %1 at byte %2").arg(pe.errorString()).arg(pe.offset));
+            *error = refusalText(FormText("frmMain", "strProjectDamaged"),
+                                 "the project file is damaged or incomplete (at byte %s).")
+                         .replace(QStringLiteral("%s"), QString::number(pe.offset));
+        }
         return {};
     }
     if (!doc.isObject()) {
         if (error)
-            *error = QStringLiteral("The project file holds no project.");
+            *error = refusalText(FormText("frmMain", "strProjectNotAProject"), "the file holds no project.");
         return {};
     }
     return doc;
@@ -603,11 +648,6 @@ int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
 namespace {
 int countItems(const QJsonArray& timeline);
 
-// A refusal's text in the language in use; the English one where no language file is read.
-QString refusalText(const char* key, const char* english) {
-    const QString text = FormText(QStringLiteral("frmMain"), QLatin1String(key));
-    return text.isEmpty() || text == QLatin1String("???") ? QString::fromUtf8(english) : text;
-}
 } // namespace
 
 QString ProjectFileTooLargeText(qint64 bytes) {
@@ -616,17 +656,17 @@ QString ProjectFileTooLargeText(qint64 bytes) {
     const qint64 hundredths = (bytes * 100 + kMiB - 1) / kMiB;
     const QString size =
         QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return refusalText("strProjectFileTooLarge",
+    return refusalText(FormText("frmMain", "strProjectFileTooLarge"),
                        "The project file is %1 MB; project files of up to %2 MB can be opened.")
         .replace(QStringLiteral("%1"), size)
         .replace(QStringLiteral("%2"), QString::number(kMaxProjectFileBytes / kMiB));
 }
 
 QString ProjectTooManyItemsText(int items) {
-    return refusalText("strProjectTooManyItems",
+    return refusalText(FormText("frmMain", "strProjectTooManyItems"),
                        "The project holds %1 items; projects of up to %2 items can be opened.")
         .replace(QStringLiteral("%1"), QString::number(items))
-        .replace(QStringLiteral("%2"), QString::number(kMaxProjectItems));
+        .replace(QStringLiteral("%2"), QString::number(tl::ProjectItemLimit()));
 }
 
 LoadResult CheckProjectFile(const QString& file) {
@@ -647,7 +687,10 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         r.status = LoadStatus::Unreadable;
-        r.error = QStringLiteral("The project file \"%1\" cannot be read: %2").arg(file, f.errorString());
+        WriteLog(QStringLiteral("project file %1 not read: %2").arg(file, f.errorString()));
+        r.error =
+            refusalText(FormText("frmMain", "strProjectUnreadable"), "the project file %s cannot be read.")
+                .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file));
         return r;
     }
     if (f.size() > kMaxProjectFileBytes) {
@@ -655,9 +698,15 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
         r.error = ProjectFileTooLargeText(f.size());
         return r;
     }
-    const QByteArray bytes = f.readAll();
     QString error;
-    const QJsonDocument json = ParseProjectText(bytes, &error);
+    QJsonDocument json;
+    {
+        // The file's bytes go as soon as they are parsed: a large project's text is hundreds of
+        // megabytes beside its parsed form.
+        const QByteArray bytes = f.readAll();
+        f.close();
+        json = ParseProjectText(bytes, &error);
+    }
     if (json.isNull()) {
         r.status = LoadStatus::Invalid;
         r.error = error;
@@ -690,7 +739,7 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
         LoadResult refused;
         refused.status = LoadStatus::Invalid;
-        refused.error = refusalText("strProjectNumberOutOfRange",
+        refused.error = refusalText(FormText("frmMain", "strProjectNumberOutOfRange"),
                                     "The project file holds a number its field cannot take (%s).")
                             .replace(QStringLiteral("%s"), problem);
         return refused;
@@ -747,11 +796,12 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     }
     if (!timeline.isArray()) {
         r.status = LoadStatus::BadTimeLine;
-        r.error = QStringLiteral("The project file holds no track list.");
+        r.error = refusalText(FormText("frmMain", "strProjectNoTrackList"),
+                              "the project file holds no track list.");
         return r;
     }
 
-    if (const int items = countItems(timeline.toArray()); items > kMaxProjectItems) {
+    if (const int items = countItems(timeline.toArray()); items > tl::ProjectItemLimit()) {
         r.status = LoadStatus::TooLarge;
         r.error = ProjectTooManyItemsText(items);
         return r;
@@ -822,6 +872,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
                 WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
             }
             target->items.append(item);
+            tracks.noteFilled(target);
         }
     }
     r.doc.tracks = tracks.rows();

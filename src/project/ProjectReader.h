@@ -4,6 +4,7 @@
 // older files, the missing-file search, the speed and end repairs). The timeline
 // binding then builds rows and items from the result on the GUI thread.
 #include "project/ProjectModel.h"
+#include "timeline/ItemLimit.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -14,11 +15,14 @@ namespace pj {
 
 // Most tracks of one type a file may ask for; larger counts and indexes are capped.
 inline constexpr int kMaxTracksPerType = 100;
-// The largest project the loader opens. A project of the editor holds hundreds of items and a
-// few megabytes; past these the reader's memory and time grow without bound (a million items
-// took minutes and gigabytes), so such a file is refused with a message instead.
-inline constexpr qint64 kMaxProjectFileBytes = 64LL * 1024 * 1024;
-inline constexpr int kMaxProjectItems = 20000;
+// The largest project the loader opens: every project the editor can make (the editor refuses
+// a request that would take the timeline past the item limit, tl::ProjectItemLimit). A file of
+// the item limit's subtitles takes about 400 MB written compact, and the one older writers made
+// in the full form about 1,000 MB; past these the reader's memory and time grow without bound
+// (parsing takes about five times the file's size in memory), so such a file is refused with a
+// message instead.
+inline constexpr qint64 kMaxProjectFileBytes = 1024LL * 1024 * 1024;
+inline constexpr int kMaxProjectItems = tl::kMaxProjectItems;
 
 struct LoadEnvironment {
     PathFolders folders;    // projectDir is filled from the file when empty
@@ -39,7 +43,7 @@ enum class LoadStatus {
     NoTimeLine,  // a document without "TimeLine": an empty project
     BadTimeLine, // "TimeLine" is not an array: an empty project
     Cancelled,   // the user cancelled: an empty project
-    TooLarge,    // past kMaxProjectFileBytes or kMaxProjectItems: an empty project
+    TooLarge,    // past kMaxProjectFileBytes or tl::ProjectItemLimit(): an empty project
 };
 
 struct LoadResult {

@@ -4,19 +4,33 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 namespace pj {
 
-QString SaveFailedMessage(const SaveOutcome& failure, const QString& file, bool draftKept,
-                          const SaveFailureTexts& texts) {
-    const QString shown = QDir::toNativeSeparators(file);
+QString SaveFailureReason(int systemError, const QString& file, const SaveFailureTexts& texts) {
     QString reason;
-    if (IsDiskFullError(failure.systemError))
-        reason = QString(texts.diskFull).replace(QStringLiteral("%s"), shown);
-    else if (IsNotPermittedError(failure.systemError))
-        reason = QString(texts.notPermitted).replace(QStringLiteral("%s"), shown);
+    if (IsDiskFullError(systemError))
+        reason = texts.diskFull;
+    else if (IsNotPermittedError(systemError))
+        reason = texts.notPermitted;
+    else if (systemError == ENAMETOOLONG)
+        reason = texts.nameTooLong;
+    else if (systemError == ENOENT || systemError == ENOTDIR)
+        reason = texts.noFolder;
+    else if (systemError == EIO)
+        reason = texts.diskError;
     else
-        reason = failure.error; // the system's own words, with the file
-    return QString(texts.failed).replace(QStringLiteral("%s"), reason) + QLatin1Char('\n') +
+        reason = QString(texts.otherError).replace(QStringLiteral("%d"), QString::number(systemError));
+    return reason.replace(QStringLiteral("%s"), QDir::toNativeSeparators(file));
+}
+
+QString SaveFailedMessage(const SaveOutcome& failure, const QString& file, bool fileOnDisk, bool draftKept,
+                          const SaveFailureTexts& texts) {
+    // A project that never had a file is not told of a file on disk left unchanged: there is none.
+    return QString(texts.failed)
+               .replace(QStringLiteral("%s"), SaveFailureReason(failure.systemError, file, texts)) +
+           QLatin1Char('\n') + (fileOnDisk ? texts.fileUnchanged : texts.notSaved) + QLatin1Char('\n') +
            (draftKept ? texts.draftKept : texts.noDraft);
 }
 

@@ -328,8 +328,15 @@ btnRefreshNetWork = -
 strSaveProjectFailed
 strSaveFailedDiskFull = -
 strSaveFailedNotPermitted = -
+strSaveFailedNameTooLong = -
 strSaveProjectDraftKept = -
 strSaveProjectNoDraft = -
+strSaveFailedNameTooLong = -
+strSaveFailedNoFolder = -
+strSaveFailedDiskError = -
+strSaveFailedSystemError = -
+strSaveFailedFileUnchanged = -
+strSaveFailedNotSaved = -
 strSaveFailedTip = -
 strConvert
 strDblClick

@@ -8,6 +8,7 @@
 #include "project/ProjectSaveQueue.h"
 #include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
+#include "shell/SaveNote.h"
 #include "shell/Shortcuts.h"
 #include "text/SubtitleStyles.h"
 #include "textctrl/TextCtrl.h"
@@ -683,16 +684,15 @@ private:
     void showProjectName();
     void buildLoadedProject(const pj::ProjectDocument& doc);
     void finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently);
-    // The save note in the title bar: the language text of key ("%s" the time of the save);
-    // kept by key so that a language switch shows it in the new language.
-    void showSaveTip(const QString& key, bool bSavedTick);
+    // The save note in the title bar, shown from what m_saveNote says (its language text, "%s"
+    // the time), so that a language switch shows it in the new language.
     void refreshSaveTip();
-    // The project changed after a save: the save note no longer says saved.
-    void showUnsavedState();
+    // The project changed: the note follows (an undo or redo may bring back "saved").
+    void noteProjectChanged();
+    int undoDepth() const;
     // The export name follows the language while it is a default name of any language.
     void followLanguageInExportName();
-    QString m_saveTipKey;
-    QTime m_saveTipTime;
+    SaveNote m_saveNote;
     std::unique_ptr<pj::DraftTicker> m_draftTicker;
     QPointer<TfrmLoadProject> m_frmLoadProject;
     TProjectInfoPanel* pnEdit_ProjectMsg = nullptr;

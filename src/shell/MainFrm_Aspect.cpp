@@ -250,7 +250,7 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
         host.DestroyEngineTimeline();
         host.CreateNewVirualVideo(nAspect, szCustomSize);
         MarkProjectChanged();
-        showUnsavedState();
+        noteProjectChanged();
         return;
     }
     if (ShowMessageTip(this, FormText(QStringLiteral("frmMain"), QStringLiteral("strChangeProjectAspect")),

@@ -9,8 +9,10 @@
 #include "engine/SinglePreview.h"
 #include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
+#include "shell/ImportRow.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
+#include "shell/TitleWords.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 
@@ -93,6 +95,7 @@ void TfrmMain::createControls() {
         label(pnMaterial_Left, name)->setAlignment(Qt::AlignCenter);
     label(pnMaterial, "lblAddTip")->setAlignment(Qt::AlignCenter);
     createMediaLibrary();
+    CreateImportRow(this);
     createRecordAudio();
     createToolButtons();
 
@@ -108,7 +111,7 @@ void TfrmMain::createControls() {
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(btnExport); });
     lblExport->setAttribute(Qt::WA_TransparentForMouseEvents); // a click on the caption exports too
     m_timelineHost = new TMainTimelineHost(this);
-    m_timelineHost->onProjectChanged = [this] { showUnsavedState(); };
+    m_timelineHost->onProjectChanged = [this] { noteProjectChanged(); };
     TimelineHost::setInstance(m_timelineHost);
     m_engine = new eb::EngineBridge(this);
     TimelineEngine::setInstance(m_engine);
@@ -155,6 +158,7 @@ void TfrmMain::createControls() {
     createFrameControls();
     createLibraryTabs(); // after the strip's pictures and shapes exist
     createMenus();
+    CreateTitleWords(this); // after the menus and the player's View menu exist
 }
 
 void TfrmMain::layoutControls() {

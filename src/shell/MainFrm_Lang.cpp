@@ -20,6 +20,8 @@
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "shell/ShippedLanguages.h"
+#include "startpage/StartPage.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
@@ -47,12 +49,17 @@ void TfrmMain::LoadLangMenuItem() {
     // the list of languages is missing.
     const QString stored = ReadSelectedLanguage(SettingFilePath(GetConfigDir()));
     m_strSelectedLang = StartLanguageFileName(dir, stored, names);
-    if (!indexExists)
-        popShowMore_LangItem->setVisible(false);
 
+    // The menu offers the languages whose files ship; a listed language without its file would be
+    // a choice that changes nothing. The language is chosen here, not by an installer, so the menu
+    // is shown whenever there is a language to offer.
+    const QStringList shipped = indexExists ? ShippedLanguages(dir, names) : QStringList();
+    popShowMore_LangItem->setVisible(!shipped.isEmpty());
     popShowMore_Pellan_Lang->clear();
+    for (QActionGroup* old : popShowMore_Pellan_Lang->findChildren<QActionGroup*>())
+        delete old;
     auto* group = new QActionGroup(popShowMore_Pellan_Lang);
-    for (const QString& name : names) {
+    for (const QString& name : shipped) {
         QAction* item = popShowMore_Pellan_Lang->addAction(LanguageDisplayName(dir, name));
         item->setToolTip(name + ".ini");
         item->setData(name + ".ini");
@@ -153,8 +160,12 @@ void TfrmMain::LanguageMenuItemClick(QAction* Sender) {
         item->setChecked(item == Sender);
     m_strSelectedLang = hint;
     LoadLang(path);
+    // The start page, when it is up (the menu is offered on it too), follows at once.
+    if (m_startPage)
+        m_startPage->ReloadTexts();
     const int index = LanguageIndexFromFileName(m_strSelectedLang);
     setLanguageCodes(index);
+    RefreshMaterialFromNetWhenChangLang();
     // Stored per user: the program folder is read-only once installed.
     StoreLanguageChoice(GetConfigDir(), m_strSelectedLang, g_strUILangCode);
 }

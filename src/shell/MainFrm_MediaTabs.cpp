@@ -1,11 +1,12 @@
-// The media tab's three sub-tabs: the local media list, and the openings and backgrounds of the
-// online catalogue, each kind loaded the first time its sub-tab is chosen.
+// The media tab's three sub-tabs: the local media list under its import button, and the openings
+// and backgrounds of the online catalogue, each kind loaded the first time its sub-tab is chosen.
 #include "shell/MainFrm.h"
 
 #include "core/DpiScale.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialLoaders.h"
 #include "media/NetMaterialPanel.h"
+#include "shell/ImportRow.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
 
@@ -62,7 +63,11 @@ void TfrmMain::layoutMediaSubTabs(const QRect& area) {
         subTabButton(m_mediaSubTabBar, n)
             ->SetCaption(tr2(QStringLiteral("frmMain"), QString::fromLatin1(kSubTabButtons[n])));
     const QRect below(area.x(), area.y() + barH, area.width(), std::max(0, area.height() - barH));
-    sbVideoList->setGeometry(below);
+    // The local list leaves the import button its row on top.
+    const QRect importRow(below.x(), below.y(), below.width(),
+                          std::min(ImportRowHeight(this), below.height()));
+    LayoutImportRow(this, importRow);
+    sbVideoList->setGeometry(below.adjusted(0, importRow.height(), 0, 0));
     for (TNetMaterialPanel* panel : m_mediaNetPanels)
         if (panel)
             panel->setGeometry(below);
@@ -100,6 +105,7 @@ void TfrmMain::chooseMediaSubTab(int nSubTab) {
     // Only while the media tab is current are its lists on screen.
     const bool shown = m_nTabIndex == 0;
     sbVideoList->setVisible(shown && nSubTab == 0);
+    ShowImportRow(this, shown && nSubTab == 0);
     for (int n = 0; n < 2; ++n) {
         TNetMaterialPanel* panel = m_mediaNetPanels[n];
         const bool on = shown && nSubTab == n + 1;

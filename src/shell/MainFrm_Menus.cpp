@@ -218,8 +218,8 @@ void TfrmMain::createMenus() {
         connect(about, &QAction::triggered, this, [this] { OnMenuCommand(menus::Command::About); });
     moreItem("popShowMore_QQGroup", menus::Command::QQGroup, nullptr);
     moreItem("popShowMore_Survey", menus::Command::None, nullptr)->setVisible(false);
-    // The language sub-menu is kept for its captions but offered in no configuration: the
-    // language is chosen on the start page's tools.
+    // The language sub-menu shows the languages that ship (LoadLangMenuItem); hidden until it has
+    // them.
     lang->setVisible(false);
     // Captions in the current language each time it opens.
     connect(popShowMore, &QMenu::aboutToShow, this, [this] {

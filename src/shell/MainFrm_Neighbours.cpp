@@ -71,11 +71,13 @@ bool TfrmMain::ShowStartGuide() {
         page = std::make_unique<TfrmStartGuide>(this, ctx);
     else
         page = std::make_unique<TfrmStartGuideWithTools>(this, ctx);
+    const bool tabbed = !sp::UseClassicStartPage(type);
+    // The tabbed page's "more" list is the main window's "more" menu: with the language sub-menu,
+    // where a user who does not read the start language finds another.
     menus::AttachStartPageMoreList(
         page.get(), [this](const QString& key) { return tr2(QStringLiteral("frmMain"), key); },
-        [this](menus::Command c) { OnMenuCommand(c); });
+        [this](menus::Command c) { OnMenuCommand(c); }, tabbed ? popShowMore_LangItem : nullptr);
     m_startPage = page.get();
-    const bool tabbed = !sp::UseClassicStartPage(type);
     page->runTool = [this, p = page.get(), tabbed](int code) { RunStartPageTool(p, code, tabbed); };
     // A return from the editor may ask for the recorder or (classic page) the converter at once.
     const bool restartRecord = std::exchange(g_bRestartScreenRecord, false);
@@ -172,6 +174,8 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
     m_bFirstRun = false; // the sample is installed once per run
     m_ProjectSession.settings = pj::ProjectSettings();
     g_bProjectChanged = false;
+    m_saveNote.closed(); // the next project starts with nothing said
+    refreshSaveTip();
     m_bEditing = false;
     ResizePlay();
     // The library shows all its kinds again when the editor comes back.
@@ -215,20 +219,29 @@ void TfrmMain::ClosePlayBar() {
     PlayerClosePlayBar();
 }
 
+namespace {
+// Projects handed over by second starts, oldest first, each kept until it can be opened: while
+// the start-up runs, a load is under way or a dialog of ours works on the open project. They open
+// one after another, each as the open-project command opens a file. There is one main window per
+// process, the single instance's receiver: the queue is the program's, as the instance's is.
+QStringList& handedOverProjects() {
+    static QStringList queue;
+    return queue;
+}
+} // namespace
+
 bool TfrmMain::event(QEvent* e) {
     if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {
         WriteLog(QStringLiteral("---------------WMOPENPROJECT"));
-        TInstanceShareData* view = InstanceView();
-        if (!view)
-            return true;
-        const QString path = InstancePath(*view);
-        StoreInstancePath(*view, QString()); // taken: a later word does not bring it back
-        if (!QFileInfo(path).isFile())
-            return true;
-        WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
-        if (!pj::HasProjectExtension(path))
-            return true;
-        m_strHandedOverProject = path;
+        // Every path handed over since the last word, taken at once: a later word does not bring
+        // them back, and starts at the same moment are all queued.
+        for (const QString& path : TakeHandedOverPaths()) {
+            if (!QFileInfo(path).isFile())
+                continue;
+            WriteLog(QStringLiteral("strOpenFile:%1").arg(path));
+            if (pj::HasProjectExtension(path))
+                handedOverProjects().append(path);
+        }
         openHandedOverProject();
         return true;
     }
@@ -236,30 +249,53 @@ bool TfrmMain::event(QEvent* e) {
 }
 
 void TfrmMain::openHandedOverProject() {
-    if (m_strHandedOverProject.isEmpty() || m_bClosed)
-        return;
-    if (m_startPage && m_startPage->isVisible()) {
-        // Either start page closes and the editor opens the project.
-        m_startPage->OpenHandedProject(std::exchange(m_strHandedOverProject, QString()));
-        return;
-    }
-    // The start-up has not reached the editor yet, a load runs, or the export dialog, a packing,
-    // an aspect change works on the open project: it is not replaced under them, and the handed
-    // project waits until they are done.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!m_bEditing || pj::IsLoadingProject() || (modal && modal != this)) {
+    // Looks again shortly whether the editor is free for the next handed-over project.
+    auto waitToOpenHandedOver = [this] {
         if (!m_TimerHandedOver) {
             m_TimerHandedOver = new QTimer(this);
             m_TimerHandedOver->setSingleShot(true);
             m_TimerHandedOver->setInterval(200);
             connect(m_TimerHandedOver, &QTimer::timeout, this, &TfrmMain::openHandedOverProject);
         }
-        if (!m_TimerHandedOver->isActive()) {
-            WriteLog(QStringLiteral("WMOPENPROJECT kept until the editor is free: %1")
-                         .arg(m_strHandedOverProject));
+        if (!m_TimerHandedOver->isActive())
             m_TimerHandedOver->start();
-        }
+    };
+    if (m_bClosed)
+        handedOverProjects().clear(); // the editor is gone: nothing opens any more
+    if (handedOverProjects().isEmpty())
+        return;
+    if (m_startPage && m_startPage->isVisible()) {
+        // Either start page closes and the editor opens the first project; the others follow
+        // once it is open.
+        m_startPage->OpenHandedProject(handedOverProjects().takeFirst());
+        if (!handedOverProjects().isEmpty())
+            waitToOpenHandedOver();
         return;
     }
-    OpenProjectFile(std::exchange(m_strHandedOverProject, QString()));
+    // The start-up has not reached the editor yet, a load runs, or the export dialog, a packing,
+    // an aspect change works on the open project: it is not replaced under them, and the handed
+    // projects wait until they are done.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!m_bEditing || pj::IsLoadingProject() || (modal && modal != this)) {
+        if (!m_TimerHandedOver || !m_TimerHandedOver->isActive())
+            WriteLog(QStringLiteral("WMOPENPROJECT kept until the editor is free: %1")
+                         .arg(handedOverProjects().join(QStringLiteral(", "))));
+        waitToOpenHandedOver();
+        return;
+    }
+    // The open project is saved (or left, unchanged) exactly as the open command does it.
+    const QString next = handedOverProjects().takeFirst();
+    if (!QFileInfo(next).isFile()) {
+        WriteLog(QStringLiteral("WMOPENPROJECT: gone before it could be opened: %1").arg(next));
+    } else if (!OpenProjectFile(next)) {
+        // The open project could not be saved (the user has been told): it stays open, and the
+        // projects still waiting are not opened over it, each to meet the same failure.
+        if (!handedOverProjects().isEmpty())
+            WriteLog(QStringLiteral("WMOPENPROJECT: the open project stays; not opened: %1")
+                         .arg(handedOverProjects().join(QStringLiteral(", "))));
+        handedOverProjects().clear();
+        return;
+    }
+    if (!handedOverProjects().isEmpty())
+        waitToOpenHandedOver(); // the next once this one has loaded
 }

@@ -1,5 +1,5 @@
 // The main window's player panel: created with the controls, given each new player window, sized
-// by the layout, and reached from the keyboard shortcuts and the title bar's View menu.
+// by the layout, and reached from the keyboard shortcuts and the title bar's View word.
 #include "shell/MainFrm.h"
 
 #include "core/DpiScale.h"
@@ -31,34 +31,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace {
-// A click on the title bar's "View" opens the player's View menu under it.
-class ViewMenuOpener : public QObject {
-public:
-    ViewMenuOpener(QLabel* label, QMenu* menu) : QObject(label), m_label(label), m_menu(menu) {
-        label->installEventFilter(this);
-        label->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_label && e->type() == QEvent::MouseButtonPress) {
-            m_menu->popup(m_label->mapToGlobal(QPoint(0, m_label->height())));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QLabel* m_label;
-    QMenu* m_menu;
-};
-} // namespace
-
 void TfrmMain::createPlayerPanel() {
     m_playerPanel = new vp::TPlayerPanel(pnPlayCtrl, *m_engine, this);
     m_playerPanel->SetTimeline(sbOption);
-    new ViewMenuOpener(lblMenu_View, m_playerPanel->popView());
 
     using keys::Command;
     vp::TPlayerPanel* panel = m_playerPanel;

@@ -29,7 +29,7 @@
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
-#include "project/SaveFailureMessage.h"
+#include "project/SaveFailureLanguage.h"
 #include "project/SavedProjectBook.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -65,11 +65,6 @@
 #include <memory>
 
 namespace {
-
-QString rememberedSaveAsFolder() {
-    const MemIniFile ini(SettingFilePath(GetConfigDir()));
-    return ini.readString(QStringLiteral("Common"), QStringLiteral("SavePveProjectDir"), QString());
-}
 
 // The cover the timeline offers: the picture of the first clip of the first main row (none for
 // a main row without clips); without a main row nothing (the cover entry stays as it was).
@@ -148,7 +143,8 @@ void TfrmMain::createProjectControls() {
             return; // the next tick tries again
         g_strDraftFile = out.draftFile;
         UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-        showSaveTip(QStringLiteral("strSaveRecently"), false);
+        m_saveNote.draftWritten(QTime::currentTime());
+        refreshSaveTip();
     };
 }
 
@@ -174,32 +170,29 @@ void TfrmMain::layoutProjectControls() {
     }
 }
 
-void TfrmMain::showSaveTip(const QString& key, bool bSavedTick) {
-    m_saveTipKey = key;
-    m_saveTipTime = QTime::currentTime();
-    if (bSavedTick && imgSaveOK)
-        imgSaveOK->show();
-    refreshSaveTip();
+void TfrmMain::noteProjectChanged() {
+    const SaveNote::Says before = m_saveNote.says();
+    m_saveNote.changed(undoDepth(), sbOption && sbOption->editor().IsApplyingStep());
+    if (m_saveNote.says() != before) // most edits leave the note as it is: no new layout then
+        refreshSaveTip();
 }
 
-void TfrmMain::showUnsavedState() {
-    // "Saved" stands only while the file holds what the editor shows: an edit takes it and its
-    // tick away (a draft written later says so with its own time).
-    if (m_saveTipKey != QLatin1String("strSaveSuccess") || !lblSaveTip)
-        return;
-    m_saveTipKey.clear();
-    lblSaveTip->clear();
-    if (imgSaveOK)
-        imgSaveOK->hide();
-    layoutProjectControls();
+int TfrmMain::undoDepth() const {
+    return sbOption ? sbOption->editor().UndoDepth() : 0;
 }
 
 void TfrmMain::refreshSaveTip() {
-    if (!lblSaveTip || m_saveTipKey.isEmpty())
+    if (!lblSaveTip)
         return;
-    lblSaveTip->setText(
-        tr2("frmMain", m_saveTipKey)
-            .replace(QStringLiteral("%s"), QLocale().toString(m_saveTipTime, QLocale::ShortFormat)));
+    const QString key = m_saveNote.textKey();
+    if (key.isEmpty())
+        lblSaveTip->clear();
+    else
+        lblSaveTip->setText(
+            tr2("frmMain", key)
+                .replace(QStringLiteral("%s"), QLocale().toString(m_saveNote.time(), QLocale::ShortFormat)));
+    if (imgSaveOK)
+        imgSaveOK->setVisible(m_saveNote.tick());
     layoutProjectControls();
 }
 
@@ -233,14 +226,8 @@ void TfrmMain::ReturnProjectInfoView() {
     if (!g_strProjectFile.isEmpty()) {
         pnEdit_ProjectMsg->ShowProject(g_strProjectFile, QString(), QString());
     } else {
-        // Before the first run wrote the settings file, the folder in use is shown all the same.
-        const MemIniFile ini(SettingFilePath(GetConfigDir()));
-        QString dir = ini.loaded()
-                          ? ini.readString(QStringLiteral("Common"), QStringLiteral("SaveDir"), QString())
-                          : g_strSaveDir;
-        if (dir.isEmpty())
-            dir = GetDefaultSaveDir();
-        pnEdit_ProjectMsg->ShowProject(QString(), tr2("frmMain", "lblStrNoNameProject"), dir);
+        // The folder the untitled project will be saved in, and where its "Save as" opens.
+        pnEdit_ProjectMsg->ShowProject(QString(), tr2("frmMain", "lblStrNoNameProject"), ProjectSaveFolder());
     }
 }
 
@@ -282,6 +269,7 @@ void TfrmMain::startProjectSave(const QString& path, pj::SaveTarget target, std:
     // No draft while the save runs: the save's end removes the drafts, and starts the timer again.
     m_TimerSaveDraft->stop();
     // The snapshot is all this thread does; the JSON and the checked write run on the worker.
+    m_saveNote.saveStarted(undoDepth());
     pj::ProjectSaveJob job;
     job.doc = pj::TakeProjectSnapshot(g_ListItem, projectSession());
     job.folders = m_ProjectSession.folders;
@@ -293,6 +281,9 @@ void TfrmMain::startProjectSave(const QString& path, pj::SaveTarget target, std:
     m_lastAskedSaveFile = path;
     m_projectSaves->Start(std::move(job),
                           [this, path, edits, bListRecently, after](const pj::SaveOutcome& out) {
+                              // The note follows the worker's outcome: the file holds the snapshot
+                              // taken above, or is as it was.
+                              m_saveNote.saveEnded(out.ok, QTime::currentTime());
                               const bool ok = projectSaveEnded(path, out, edits, bListRecently);
                               if (after)
                                   after(ok);
@@ -327,13 +318,7 @@ bool TfrmMain::projectSaveEnded(const QString& path, const pj::SaveOutcome& out,
         RefreshMenuRecently();
     else
         WriteLog(QStringLiteral("SaveOpenRecently: %1 not listed").arg(path));
-    if (whole) {
-        RestartAutoSave();
-    } else {
-        UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-        m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
-        m_TimerSaveDraft->start();
-    }
+    RestartAutoSave(); // the note, the crash restart's paths, and the draft timer again
     return true;
 }
 
@@ -372,17 +357,17 @@ void TfrmMain::ReportSaveFailed() {
     // The changes are still only in memory: a draft written now keeps them for the next start.
     // Where the configuration folder is on the same full disk this fails too, and nothing is
     // promised then.
-    if (imgSaveOK)
-        imgSaveOK->hide(); // not saved: the note shows the draft's time or that it is not saved
+    // Not saved: the note shows the draft's time, or that it is not saved.
     const bool draftKept = m_draftTicker && m_draftTicker->WriteNow().ok;
-    if (!draftKept)
-        showSaveTip(QStringLiteral("strSaveFailedTip"), false);
-    const pj::SaveFailureTexts texts{
-        tr2("frmMain", "strSaveProjectFailed"), tr2("frmMain", "strSaveFailedDiskFull"),
-        tr2("frmMain", "strSaveFailedNotPermitted"), tr2("frmMain", "strSaveProjectDraftKept"),
-        tr2("frmMain", "strSaveProjectNoDraft")};
-    ShowMessageTip(this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, draftKept, texts),
-                   MSGTIP_TYPE_OK);
+    refreshSaveTip();
+    // A failed write leaves what stood there: the file being replaced, or the project's own file
+    // when it was saved under another name. A project never saved has no file to speak of.
+    const bool fileOnDisk = QFileInfo::exists(m_lastSaveFailedFile) ||
+                            (!g_strProjectFile.isEmpty() && QFileInfo::exists(g_strProjectFile));
+    ShowMessageTip(
+        this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept,
+                                          pj::SaveFailureTextsOfLanguage()),
+        MSGTIP_TYPE_OK);
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
@@ -408,7 +393,7 @@ bool TfrmMain::IsCanLoadNewProject(bool bSave) {
     if (path.isEmpty()) {
         // Never saved: a dated name in the save folder, never over an existing file.
         if (g_strSaveDir.isEmpty())
-            g_strSaveDir = GetDefaultSaveDir();
+            g_strSaveDir = ProjectSaveFolder();
         path = DatedProjectPath(g_strSaveDir, QDateTime::currentDateTime());
         target = pj::SaveTarget::NewOnly;
     }
@@ -441,14 +426,14 @@ void TfrmMain::popFile_SaveAsClick(QObject*) {
     QString base = tr2("msgMain", "strDefaultProjectName");
     if (base.isEmpty() || base == QLatin1String("???"))
         base = QStringLiteral("KorvelProject");
-    const QString remembered = rememberedSaveAsFolder();
-    const QString suggestion = pj::SuggestSaveAsName(remembered, base);
+    // The dialog opens where the project is, or for an untitled one in the save folder the
+    // information panel names, with a name that is free there. (The folder of the last "Save as"
+    // is remembered for the settings file but does not lead the dialog elsewhere.)
+    const QString folder = SaveAsDialogFolder();
+    const QString suggestion = pj::SuggestSaveAsName(folder, base);
     m_TimerSaveDraft->stop();
     QString filter = tr2("msgMain", "strProjectFilter");
     filter = filter.section(u'|', 0, 0); // "Project files (*.pve)"
-    const QString current = plainSaveFile();
-    const QString folder =
-        DialogStartFolder({remembered, current.isEmpty() ? QString() : pj::FolderOf(current), g_strSaveDir});
     const QString file = QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"),
                                                       QDir(folder).filePath(suggestion), filter);
     if (file.isEmpty()) {
@@ -653,7 +638,7 @@ bool TfrmMain::IsDraftWorkerRunning() const {
 void TfrmMain::RestartAutoSave() {
     // The draft is gone with the save's bookkeeping: the crash restart names the saved file.
     UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-    showSaveTip(QStringLiteral("strSaveSuccess"), true);
+    refreshSaveTip();
     m_TimerSaveDraft->setInterval(pj::kDraftIntervalMs);
     m_TimerSaveDraft->start();
 }
@@ -799,6 +784,11 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         sbOption->DisplayVideoItemImage(true); // filmstrips and waveforms of what is visible
     }
     showProjectName();
+    // Nothing of the project before stays in the note. A project read from its own file is what
+    // the file holds; a new one, or one restored from a draft, has no file that holds it.
+    m_saveNote.opened(result.status == pj::LoadStatus::Loaded && !bLoadDraftProject &&
+                      !g_strProjectFile.isEmpty());
+    refreshSaveTip();
     if (result.status == pj::LoadStatus::Loaded && bAddToRecently)
         SaveOpenRecently(g_strProjectFile, false, true); // empty for a restored unsaved draft: not listed
     // A restored draft stays on disk until a newer draft or a save replaces it: a second

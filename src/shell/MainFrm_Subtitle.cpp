@@ -12,6 +12,7 @@
 #include "core/MessageTipTypes.h"
 #include "engine/EngineBridge.h"
 #include "media/LocalMediaList.h"
+#include "player/PlayerPanel.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
@@ -28,6 +29,7 @@
 #include "textctrl/SubRipMarkup.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -305,8 +307,15 @@ void TfrmMain::btnAddNewSubtitleClick(bool bInsert) {
         return;
     if (m_clipEdit && m_clipEdit->IsInEditStatus())
         m_clipEdit->CloseEdit(true);
-    if (tl::TransportPort* tp = tl::transport(); tp && m_engine && m_engine->IsPreviewPlaying())
-        tp->PauseMaterial(false, false);
+    // The subtitle is typed over the timeline's picture: a library tile's preview ends and the
+    // timeline player comes back in front; a playing timeline preview stops where it is.
+    if (tl::TransportPort* tp = tl::transport()) {
+        tp->SwithcMainPlay(false);
+        if (m_engine && m_engine->IsPreviewPlaying())
+            tp->PauseMaterial(false, false);
+    }
+    if (m_playerPanel)
+        m_playerPanel->ClosePictureInVideoUpLayer();
     if (pnEdit_ProjectMsg)
         pnEdit_ProjectMsg->hide();
     m_subtitlePanel->show();
@@ -335,6 +344,13 @@ void TfrmMain::OpenSubtitleForEditing(TImageVideo* item) {
     }
     SetCurrentSubtitleItem(row);
     list->ReposSubtitleRows(true, row);
+    // The player shows the cue being edited, as a click on its row does: the live words would
+    // otherwise stand over another cue's caption.
+    const int64_t start = item->VideoItemInfo().nStartTimeLine;
+    if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration())) {
+        g_nSeekTime = start;
+        sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    }
     list->SelectAllText();
     sbOption->viewport()->update();
 }
@@ -725,6 +741,7 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     PTimeLineItem track = nullptr;
     QString style;
     int onFurtherRows = 0, shownCut = 0;
+    int refusedCues = 0; // the file's cues, when the project has no room for them all
     TfrmLoadSRT::Hooks hooks;
     hooks.begin = [&] {
         track = SubtitleTrack(true);
@@ -745,6 +762,11 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         tile.FAddVideoInfo.nVolume = 100;
         tile.FAddVideoInfo.bImage = -1;
         tile.FAddVideoInfo.strPath = tile.strMaterialPath;
+        // All the file's cues or none: past the item limit nothing is placed, and the user is told.
+        if (!tl::RoomForItems(sbOption->rows(), int(items.size()), false)) {
+            refusedCues = int(items.size());
+            return 0;
+        }
         const tl::TimelineEditor::SubtitleImport made = sbOption->editor().ImportSubtitleItems(
             tile, track, subtitleTemplateTexts(style), items, progress);
         onFurtherRows = made.nOnFurtherRows;
@@ -777,9 +799,18 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
                     tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel")), hooks);
     frm.m_strSRTFile = file;
     frm.m_nStartTimeLine = nStartTimeLine;
+    frm.m_codePages = SubtitleCodePages(g_strUILangCode);
     frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
     frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
+    if (frm.Ret() == 0 && frm.CancelRequested())
+        return false; // the user stopped it: nothing to tell
+    if (frm.Ret() == 0 && refusedCues > 0) {
+        // Refused whole before any cue was placed: how many items still fit is said.
+        ShowMessageTip(this, tl::TooManyItemsText(refusedCues, sbOption->rows().GetTotalVideoCount()),
+                       MSGTIP_TYPE_OK);
+        return false;
+    }
     if (frm.Ret() == 0) {
         // Said, never silent: the file gave no subtitle.
         const SrtReadResult why = frm.ReadResult();
@@ -789,6 +820,12 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
                            ? tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileBadText"))
                            : tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strSubtitleFileNoCue"));
         text.replace(QLatin1String("%s"), QFileInfo(file).fileName());
+        if (why == SrtReadResult::Undecodable) {
+            QStringList pages;
+            for (const QByteArray& page : frm.Tried())
+                pages << QString::fromLatin1(page);
+            text.replace(QLatin1String("%c"), pages.join(QLatin1String(", ")));
+        }
         ShowMessageTip(this, text, MSGTIP_TYPE_OK);
         return false;
     }

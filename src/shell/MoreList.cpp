@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 
 namespace menus {
 
@@ -62,7 +63,7 @@ QString MoreListStyle() {
         .arg(ScaleByDpi(20));
 }
 
-void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run) {
+void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run, QAction* languages) {
     menu->clear();
     menu->setStyleSheet(MoreListStyle());
     for (const MoreItem& item : MoreListItems()) {
@@ -78,19 +79,28 @@ void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run) {
         const Command command = item.command;
         // The list hides first; the command (a link, the about window) runs after.
         QObject::connect(a, &QAction::triggered, menu, [run, command] { run(command); });
+        // The language sub-menu after the web site, where the main window's "more" menu has it.
+        if (languages && languages->isVisible() && command == Command::Homepage) {
+            languages->setText(text(QStringLiteral("popShowMore_Pellan_Lang"))
+                                   .replace(QLatin1Char('&'), QStringLiteral("&&")));
+            menu->addAction(languages);
+        }
     }
 }
 
-QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run) {
+QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run, QAction* languages) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("frmPopSelectRegion_More"));
+    QPointer<QAction> language(languages);
     QObject::connect(menu, &QMenu::aboutToShow, menu,
-                     [menu, text = std::move(text), run = std::move(run)] { FillMoreList(menu, text, run); });
+                     [menu, text = std::move(text), run = std::move(run), language] {
+                         FillMoreList(menu, text, run, language);
+                     });
     return menu;
 }
 
-QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run) {
-    QMenu* more = CreateMoreList(page, std::move(text), std::move(run));
+QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run, QAction* languages) {
+    QMenu* more = CreateMoreList(page, std::move(text), std::move(run), languages);
     page->showMore = [more](QWidget* button) {
         const QPoint below = button->mapToGlobal(QPoint(button->width() / 2, button->height()));
         more->popup(below);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QMenu;
 class QWidget;
 class TStartPage;
@@ -33,11 +34,13 @@ QString MoreListStyle();
 using MoreTextFn = std::function<QString(const QString& key)>;
 using MoreRunFn = std::function<void(Command)>;
 // Empties menu and adds the items: captions from text, pictures from the skin folder
-// (their larger twins above 100 %), each running its command through run.
-void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run);
+// (their larger twins above 100 %), each running its command through run. languages, when given
+// and visible, is the language sub-menu's item (the main window's), put after the web site.
+void FillMoreList(QMenu* menu, const MoreTextFn& text, const MoreRunFn& run, QAction* languages = nullptr);
 // A "more" list owned by parent that fills itself each time it is about to show.
-QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run);
+QMenu* CreateMoreList(QWidget* parent, MoreTextFn text, MoreRunFn run, QAction* languages = nullptr);
 // Gives a start page its "more" list, which opens below the page's button, centred on it.
-QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run);
+QMenu* AttachStartPageMoreList(TStartPage* page, MoreTextFn text, MoreRunFn run,
+                               QAction* languages = nullptr);
 
 } // namespace menus

@@ -3,11 +3,12 @@
 #include "core/FolderUtils.h"
 
 #include "core/DialogFolders.h"
-#include "core/NewFileWrite.h"
+#include "core/WriteTempNames.h"
 #include "export/ExportLeftovers.h"
 #include "project/ProjectArchive.h"
 #include "project/RecentLists.h"
 #include "shell/NeighbourServices.h"
+#include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TrackRows.h"
@@ -61,22 +62,56 @@ QString ProjectDialogFolder() {
     return DialogStartFolder({LastDialogFolder(QStringLiteral("project")), projectFolder, g_strSaveDir});
 }
 
+QString ProjectSaveFolder() {
+    return g_strSaveDir.isEmpty() ? GetDefaultSaveDir() : g_strSaveDir;
+}
+
+QString SaveAsDialogFolder() {
+    // An untitled project would go to the save folder, and the information panel names that
+    // folder: the dialog opens there too. A saved project is saved again beside itself.
+    if (!g_strProjectFile.isEmpty())
+        return DialogStartFolder({QFileInfo(g_strProjectFile).absolutePath(), ProjectSaveFolder()});
+    const QString folder = ProjectSaveFolder();
+    QDir().mkpath(folder); // made now rather than by the first save into it
+    return DialogStartFolder({folder});
+}
+
+QStringList ProjectListFolders(const QString& configDir) {
+    QStringList folders;
+    if (configDir.isEmpty())
+        return folders;
+    const QStringList listed = pj::ReadProjectList(pj::RecentListFile(configDir)) +
+                               pj::ReadProjectList(pj::DraftListFile(configDir));
+    for (const QString& project : listed) {
+        const QString folder = QFileInfo(project).absolutePath();
+        if (!project.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir) {
+    // Only names with the program's own mark go (core/WriteTempNames.h): a user's "x.pve.backup"
+    // or "Setting_UTF8.ini.before" beside ours is never touched.
     // The configuration folder and every folder below it (favourites, catalogue caches, drafts).
-    const QStringList listPatterns{QStringLiteral("*.ini"), QStringLiteral("*.js"), QStringLiteral("*.json")};
-    RemoveStaleWriteTemps(configDir, listPatterns);
+    RemoveStaleWriteTemps(configDir);
     if (!configDir.isEmpty()) {
         QDirIterator sub(configDir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
         while (sub.hasNext()) {
             const QString folder = sub.next();
             if (!QFileInfo(folder).isSymLink())
-                RemoveStaleWriteTemps(folder, listPatterns);
+                RemoveStaleWriteTemps(folder);
         }
     }
-    RemoveStaleWriteTemps(saveDir, {QStringLiteral("*.pve")});
-    // Exports killed or crashed midway, in the export folder and the save folder (its default).
-    ex::RemoveStaleExportFiles({g_ExportDialogFields.edSaveDir, saveDir});
+    // Projects are saved in the save folder and beside the projects the user opened from
+    // elsewhere; exports go to the export folder, the save folder (its default) or anywhere the
+    // user chose, often beside a project.
+    const QStringList projectFolders = QStringList{saveDir} + ProjectListFolders(configDir);
+    for (const QString& folder : projectFolders)
+        RemoveStaleWriteTemps(folder);
+    // Exports killed or crashed midway.
+    ex::RemoveStaleExportFiles(QStringList{g_ExportDialogFields.edSaveDir} + projectFolders);
     // Packings killed midway: their work folders and the partial archives beside their targets.
     pj::RemoveStaleArchiveWork(QDir::tempPath());
     // Then the work folders of runs that ended without removing theirs.

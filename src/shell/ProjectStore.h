@@ -28,7 +28,17 @@ bool AddToRecentList(const QString& recentFile, const QString& path);
 // project was opened from, else the open project's folder, else the save folder, else home.
 QString ProjectDialogFolder();
 
-// Start-up: removes the temporary files that writes killed in an earlier run left in the
-// configuration folder (settings, lists, covers, media list) and in the save folder (projects),
-// and what killed packings left (work folders, partial archives).
+// The folder projects are saved in: the save folder of the settings, else the default one. An
+// untitled project is saved there, and the information panel names it.
+QString ProjectSaveFolder();
+// Where "Save as" opens: the open project's own folder; for an untitled project the save folder.
+QString SaveAsDialogFolder();
+
+// The folders of the projects listed in "Recently.ini" and "Draft.ini" of configDir, each once.
+QStringList ProjectListFolders(const QString& configDir);
+
+// Start-up: removes the temporary files that writes and exports killed in an earlier run left in
+// the configuration folder and below it (settings, lists, covers, media list), in the save folder,
+// the export folder and the folders of the listed projects, and what killed packings left (work
+// folders, partial archives). Only the program's marked names go.
 void RemoveStaleSaveTemps(const QString& configDir, const QString& saveDir);

@@ -182,6 +182,7 @@ std::vector<SkinButtonEntry> buildButtons() {
     add({"btnSoundEffect", "btnMusic"}, "btnSmallTab", WithoutDisabled, none);
     add({"btnTabLocalVideo", "btnTabVideoHead", "btnTabBackGround"}, "btnSmallTab96", WithoutDisabled, none);
     add({"btnExportBg"}, "Export/btnBg", AllFour, none);
+    add({"btnAddFilesBK"}, "btnImportBK", WithoutDisabled, twins);
     auto twinsAsStored = [](SkinButtonEntry& e) { highTwins(e, shAsStored); };
     add({"btnKeyFrame_Left"}, "btnLeft", AllFour, twinsAsStored);
     add({"btnKeyFrame_Right"}, "btnRight", AllFour, twinsAsStored);

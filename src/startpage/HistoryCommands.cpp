@@ -2,6 +2,7 @@
 
 #include "core/FolderUtils.h"
 #include "core/Log.h"
+#include "core/NewFileWrite.h"
 #include "core/PathNames.h"
 #include "project/CoverHistory.h"
 #include "project/ProjectNaming.h"
@@ -12,12 +13,44 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace sp {
 
 namespace {
 
-// Copies a folder tree; existing files are replaced. False when any file failed.
-bool copyTree(const QString& from, const QString& to) {
+enum class TPlaced { Written, Present, Failed };
+
+// Puts one file of the sample where none stands. Whatever is there already (the user's edited
+// sample, a picture or piece of music replaced, any file of that name) is kept as it is: the
+// sample is never copied over anything nor removed. The copy goes through the checked writer of
+// new files, so a full disk or a file size limit leaves no half file behind.
+TPlaced placeIfMissing(const QString& from, const QString& to) {
+    const QFileInfo existing(to);
+    if (existing.exists() || existing.isSymLink())
+        return TPlaced::Present;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        WriteLog(QStringLiteral("Sample file not read: %1").arg(from));
+        return TPlaced::Failed;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        WriteLog(QStringLiteral("Sample file not read: %1").arg(from));
+        return TPlaced::Failed;
+    }
+    QString error;
+    int systemError = 0;
+    if (WriteNewFileAtomic(to, bytes, &error, &systemError))
+        return TPlaced::Written;
+    if (systemError == EEXIST)
+        return TPlaced::Present; // made meanwhile by someone else: theirs stays
+    WriteLog(QStringLiteral("Sample file not installed: %1: %2").arg(to, error));
+    return TPlaced::Failed;
+}
+
+// The missing files of a folder tree; false when any of them could not be put in place.
+bool placeMissingTree(const QString& from, const QString& to) {
     bool ok = QDir().mkpath(to);
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     const QDir source(from);
@@ -25,9 +58,7 @@ bool copyTree(const QString& from, const QString& to) {
         const QString file = it.next();
         const QString target = AddTrailingSlash(to) + source.relativeFilePath(file);
         ok = QDir().mkpath(QFileInfo(target).absolutePath()) && ok;
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
-        ok = QFile::copy(file, target) && ok;
+        ok = placeIfMissing(file, target) != TPlaced::Failed && ok;
     }
     return ok;
 }
@@ -106,13 +137,15 @@ QString InstallSampleProject(const QString& sampleDir, const QString& saveDir, c
     const QString project = target + QStringLiteral("示例.pve");
     if (!QDir().mkpath(target))
         return {};
-    if (QFileInfo::exists(project))
-        QFile::remove(project);
-    if (!QFile::copy(sample, project))
+    // Only what is missing is installed: a first run after the settings were reset finds the
+    // user's own sample, perhaps edited for hours, and leaves it as it is.
+    if (placeIfMissing(sample, project) == TPlaced::Failed)
         return {};
-    QFile::copy(source + QStringLiteral("示例.png"), target + QStringLiteral("示例.png"));
+    if (placeIfMissing(source + QStringLiteral("示例.png"), target + QStringLiteral("示例.png")) ==
+        TPlaced::Failed)
+        WriteLog(QStringLiteral("Sample cover not installed"));
     const QString media = source + QStringLiteral("素材/");
-    if (QFileInfo(media).isDir() && !copyTree(media, target + QStringLiteral("素材/")))
+    if (QFileInfo(media).isDir() && !placeMissingTree(media, target + QStringLiteral("素材/")))
         WriteLog(QStringLiteral("Sample media not copied in full"));
     pj::AddToProjectList(recentList, project);
     return project;

@@ -43,8 +43,10 @@ bool ForgetListedProject(const QString& listFile, const QString& path);
 bool ClearProjectList(const QString& listFile);
 
 // First run: copies sampleDir's "示例.pve", its cover "示例.png" and its "素材/" media
-// into saveDir + "Sample file/" and lists it as the newest line of recentList. Returns the
-// installed project, empty when there is no sample or it could not be copied.
+// into saveDir + "Sample file/" and lists it as the newest line of recentList. Only files that
+// are missing there are written (whole or not at all); a file that stands there already, the
+// user's edited sample above all, is never replaced or removed. Returns the project (installed
+// now or found there), empty when there is no sample or it could not be written.
 QString InstallSampleProject(const QString& sampleDir, const QString& saveDir, const QString& recentList);
 
 // The project save folder chosen on the start page.

@@ -17,7 +17,11 @@ namespace sp {
 
 namespace {
 constexpr qint64 kHundredHoursUs = 360000000000LL;
-}
+// The list is read at every show of the start page, each listed project parsed whole for its
+// length: a larger project (hundreds of thousands of subtitles, opened in tens of seconds) shows
+// no length rather than holding the page that long.
+constexpr qint64 kMaxLengthReadBytes = 64LL * 1024 * 1024;
+} // namespace
 
 QString FormatProjectDuration(qint64 totalTimeUs) {
     if (totalTimeUs >= kHundredHoursUs)
@@ -28,9 +32,7 @@ QString FormatProjectDuration(qint64 totalTimeUs) {
 bool ReadProjectTotalTime(const QString& projectFile, qint64& totalTimeUs) {
     totalTimeUs = 0;
     QFile f(projectFile);
-    // A file the loader would refuse for its size is not read here either (the list is read at
-    // every show of the start page).
-    if (!f.open(QIODevice::ReadOnly) || f.size() > pj::kMaxProjectFileBytes)
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxLengthReadBytes)
         return false;
     QString error;
     const QJsonDocument doc = pj::ParseProjectText(pj::DecodeProjectText(f.readAll()), &error);

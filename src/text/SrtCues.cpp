@@ -1,159 +1,199 @@
 #include "text/SrtCues.h"
 
-#include "core/IconvDecode.h"
-
 #include <QFile>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QStringList>
-#include <clocale>
-#include <langinfo.h>
-#include <uchardet/uchardet.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-QStringList splitLines(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(breaks);
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast(); // a final line break ends the last line, it opens none
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// The lines of a text, as views into it; a final line break ends the last line and opens none.
+// Empty when stopped.
+QList<QStringView> splitLines(const QString& text, const std::atomic<bool>* stop = nullptr) {
+    QList<QStringView> lines;
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if ((i & 0xFFFFF) == 0 && stopped(stop))
+            return {};
+        const QChar c = all.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(all.mid(from, i - from));
+        if (c == QLatin1Char('\r') && i + 1 < all.size() && all.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    if (from < all.size())
+        lines.append(all.mid(from));
     return lines;
 }
 
-bool isWholeNumber(const QString& line) {
-    static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
-    return number.match(line).hasMatch();
+bool isWholeNumber(QStringView line) {
+    line = line.trimmed();
+    if (line.isEmpty())
+        return false;
+    for (const QChar c : line)
+        if (!c.isDigit())
+            return false;
+    return true;
 }
+
+QStringView withoutIndent(QStringView line) {
+    qsizetype k = 0;
+    while (k < line.size() && line.at(k).isSpace())
+        ++k;
+    return line.mid(k);
+}
+
+// How often a long reading looks whether it is asked to stop.
+constexpr qsizetype kLinesBetweenStopChecks = 4096;
 
 } // namespace
 
-int64_t ParseSrtTime(const QString& text) {
-    const QString t = text.trimmed();
+int64_t ParseSrtTime(QStringView text) {
+    // Read by hand: a film's worth of time lines is read in moments.
+    const QStringView t = text.trimmed();
     if (t == QLatin1String("0"))
         return 0;
-    static const QRegularExpression re(QStringLiteral("^(\\d+):(\\d{2}):(\\d{2})(?:[,.](\\d{1,3}))?$"));
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch())
+    qsizetype at = 0;
+    // Up to most digits; false when fewer than least.
+    auto number = [&](qsizetype least, qsizetype most, int64_t& value) {
+        const qsizetype from = at;
+        value = 0;
+        while (at < t.size() && at - from < most && t.at(at).isDigit()) {
+            value = value * 10 + t.at(at).digitValue();
+            if (value > 10000000)
+                return false;
+            ++at;
+        }
+        return at - from >= least;
+    };
+    auto colon = [&] { return at < t.size() && t.at(at++) == QLatin1Char(':'); };
+    int64_t h = 0, min = 0, s = 0, fraction = 0;
+    if (!number(1, t.size(), h) || !colon() || !number(2, 2, min) || !colon() || !number(2, 2, s))
         return -1;
-    bool ok = false;
-    const int64_t h = m.captured(1).toLongLong(&ok);
-    if (!ok || h > 10000000)
-        return -1;
-    const int64_t min = m.captured(2).toLongLong();
-    const int64_t s = m.captured(3).toLongLong();
+    if (at < t.size()) {
+        if (t.at(at) != QLatin1Char(',') && t.at(at) != QLatin1Char('.'))
+            return -1;
+        ++at;
+        const qsizetype from = at;
+        if (!number(1, 3, fraction) || at != t.size())
+            return -1;
+        for (qsizetype digits = at - from; digits < 3; ++digits)
+            fraction *= 10;
+    }
     if (min > 59 || s > 59)
         return -1;
-    QString fraction = m.captured(4);
-    while (fraction.size() < 3)
-        fraction.append('0');
-    return ((h * 3600 + min * 60 + s) * 1000 + fraction.toLongLong()) * 1000;
+    return ((h * 3600 + min * 60 + s) * 1000 + fraction) * 1000;
 }
 
-QByteArray LegacyCodePage() {
-    const char* set = nl_langinfo(CODESET);
-    const QByteArray codeset = set ? QByteArray(set) : QByteArray();
-    if (codeset.isEmpty() || codeset.toUpper() == "UTF-8" || codeset == "ANSI_X3.4-1968")
-        return QByteArrayLiteral("GBK");
-    return codeset;
-}
-
-QByteArray DetectCodePage(const QByteArray& bytes) {
-    // Below this many bytes of 0x80 and above the detector's guess is no better than the order of
-    // the fallbacks: short texts keep the user's own code page first.
-    constexpr qsizetype kEnoughToJudge = 64;
-    qsizetype high = 0;
-    for (const char c : bytes)
-        high += (static_cast<unsigned char>(c) >= 0x80);
-    if (high < kEnoughToJudge)
-        return {};
-    uchardet_t detector = uchardet_new();
-    if (!detector)
-        return {};
-    QByteArray name;
-    if (uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size())) == 0) {
-        uchardet_data_end(detector);
-        name = QByteArray(uchardet_get_charset(detector));
+SrtTimeLine ReadSrtTimeLine(QStringView line) {
+    SrtTimeLine t;
+    qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    qsizetype arrowLength = 3;
+    const bool shortArrow = arrow < 0;
+    if (shortArrow) {
+        arrow = line.indexOf(QLatin1String("->"));
+        arrowLength = 2;
     }
-    uchardet_delete(detector);
-    return name == "ASCII" ? QByteArray() : name;
+    if (arrow < 0)
+        return t;
+    const int64_t start = ParseSrtTime(line.left(arrow));
+    const QStringView after = line.mid(arrow + arrowLength).trimmed();
+    qsizetype word = 0;
+    while (word < after.size() && !after.at(word).isSpace())
+        ++word;
+    const int64_t end = ParseSrtTime(after.left(word));
+    if (shortArrow && (start < 0 || end < 0))
+        return t;
+    t.arrow = arrow;
+    t.start = start;
+    t.end = end;
+    return t;
 }
 
-bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArray& legacy) {
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        text = decoder.decode(bytes);
-        return !decoder.hasError();
-    }
-    // Valid UTF-8 is read as UTF-8 before any code-page guess.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return true;
-    // A long text goes by the detector's choice; then the user's code page, then Traditional
-    // Chinese, then the Western one that decodes nearly every byte.
-    QList<QByteArray> tried;
-    for (const QByteArray& codec :
-         {DetectCodePage(bytes), legacy, QByteArrayLiteral("BIG5"), QByteArrayLiteral("WINDOWS-1252")}) {
-        if (codec.isEmpty() || tried.contains(codec.toUpper()))
-            continue;
-        tried.append(codec.toUpper());
-        if (IconvDecode(bytes, codec.constData(), text))
-            return true;
-    }
-    return false;
-}
-
-QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtOddCues* odd) {
-    const QStringList lines = splitLines(text);
-    QList<TSRTSubtitleInfo> cues;
+QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtOddCues* odd,
+                                     const std::atomic<bool>* stop) {
+    const QList<QStringView> lines = splitLines(text, stop);
     const qsizetype n = lines.size();
-    // A time line: "-->" after the first character (a line that starts with it is words).
-    auto isTimeLine = [&](qsizetype i) { return i < n && lines.at(i).indexOf(QLatin1String("-->")) > 0; };
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const QString& line = lines.at(i);
-        const qsizetype arrow = line.indexOf(QLatin1String("-->"));
-        if (arrow < 0)
-            continue;
-        const int64_t start = ParseSrtTime(line.left(arrow));
-        const int64_t end = ParseSrtTime(line.mid(arrow + 3));
-        QString words;
-        if (voiceToText) {
-            const QString second = i + 2 < n ? lines.at(i + 2).trimmed() : QString();
-            words = !second.isEmpty() ? second : lines.at(i + 1).trimmed();
-        } else {
-            QStringList collected;
-            for (qsizetype j = i + 1; j < n; ++j) {
-                const QString& w = lines.at(j);
-                if (isTimeLine(j))
-                    break;
-                // A number ends the words when it numbers the next cue (a time line follows,
-                // blank lines between allowed) or is a dangling number after a blank line at
-                // the end of the file; otherwise, on the last line of the file too, it is words.
-                if (isWholeNumber(w)) {
-                    qsizetype k = j + 1;
-                    while (k < n && lines.at(k).trimmed().isEmpty())
-                        ++k;
-                    const bool afterBlank = j > i + 1 && lines.at(j - 1).trimmed().isEmpty();
-                    if (isTimeLine(k) || (k >= n && afterBlank))
-                        break;
-                }
-                if (w.isEmpty())
-                    continue;
-                collected.append(w);
-            }
-            words = collected.join(QLatin1String("\r\n"));
-        }
-        if (start < 0 || end < 0)
-            continue;
-        if (end < start) {
+    // One look at every line. A line ends the words above it when it is a time line: an arrow
+    // after the first character (a line that starts with "-->" is words). Every later step
+    // only looks these up, so no line is read twice whatever the file holds.
+    enum : uint8_t { EndsWords = 1, Blank = 2, Number = 4 };
+    std::vector<uint8_t> kind(size_t(n), 0);
+    struct Arrow {
+        qsizetype line;
+        SrtTimeLine times;
+    };
+    std::vector<Arrow> arrows;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i % kLinesBetweenStopChecks == 0 && stopped(stop))
+            return {};
+        const QStringView line = lines.at(i);
+        const SrtTimeLine t = ReadSrtTimeLine(line);
+        uint8_t k = 0;
+        if (t.arrow > 0)
+            k |= EndsWords;
+        if (line.trimmed().isEmpty())
+            k |= Blank;
+        else if (isWholeNumber(line))
+            k |= Number;
+        kind[size_t(i)] = k;
+        // A line whose times do not read opens no cue; its words are not gathered either.
+        if (t.arrow >= 0 && t.Valid() && i + 1 < n)
+            arrows.push_back({i, t});
+    }
+    auto is = [&](qsizetype i, uint8_t k) { return (kind[size_t(i)] & k) != 0; };
+    // The first line at or after k that is not blank (n when none).
+    std::vector<qsizetype> nextFilled(size_t(n) + 1, n);
+    for (qsizetype k = n - 1; k >= 0; --k)
+        nextFilled[size_t(k)] = is(k, Blank) ? nextFilled[size_t(k) + 1] : k;
+
+    QList<TSRTSubtitleInfo> cues;
+    cues.reserve(qsizetype(arrows.size()));
+    for (size_t a = 0; a < arrows.size(); ++a) {
+        if (a % kLinesBetweenStopChecks == 0 && stopped(stop))
+            return cues;
+        const qsizetype i = arrows[a].line;
+        const SrtTimeLine& t = arrows[a].times;
+        if (t.end < t.start) {
             if (odd)
                 ++odd->endBeforeStart;
             continue;
         }
+        QString words;
+        if (voiceToText) {
+            const QString second = i + 2 < n ? lines.at(i + 2).trimmed().toString() : QString();
+            words = !second.isEmpty() ? second : lines.at(i + 1).trimmed().toString();
+        } else {
+            // The words run to the next time line: a cue with valid times always ends the words
+            // of the one before, so each line is gathered for one cue at most.
+            QStringList collected;
+            for (qsizetype j = i + 1; j < n && !is(j, EndsWords); ++j) {
+                // A number ends the words when it numbers the next cue (a time line follows,
+                // blank lines between allowed) or is a dangling number after a blank line at
+                // the end of the file; otherwise, on the last line of the file too, it is words.
+                if (is(j, Number)) {
+                    const qsizetype k = nextFilled[size_t(j) + 1];
+                    const bool afterBlank = j > i + 1 && is(j - 1, Blank);
+                    if ((k < n && is(k, EndsWords)) || (k >= n && afterBlank))
+                        break;
+                }
+                if (is(j, Blank))
+                    continue;
+                collected.append(withoutIndent(lines.at(j)).toString());
+            }
+            words = collected.join(QLatin1String("\r\n"));
+        }
         TSRTSubtitleInfo cue;
         cue.nIndex = int(cues.size()) + 1;
-        cue.startTime = start / 1000;
-        cue.endTime = end / 1000;
+        cue.startTime = t.start / 1000;
+        cue.endTime = t.end / 1000;
         cue.SubtitleText = words;
         cues.append(cue);
     }
@@ -179,16 +219,42 @@ void TidySrtCues(QList<TSRTSubtitleInfo>& cues, SrtOddCues& odd) {
     }
 }
 
-SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, SrtOddCues* odd) {
+SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, SrtOddCues* odd,
+                          const SrtReadOptions& options) {
     cues.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return SrtReadResult::Missing;
     QString text;
-    if (!DecodeSubtitleBytes(file.readAll(), text))
-        return SrtReadResult::Undecodable;
+    {
+        // Read in pieces, so that a stop is heard while a large file comes in.
+        QByteArray bytes;
+        bytes.reserve(qsizetype(std::min<qint64>(file.size(), qint64(1) << 30)));
+        constexpr qint64 kPiece = 4 << 20;
+        while (!file.atEnd()) {
+            if (stopped(options.stop))
+                return SrtReadResult::Stopped;
+            const QByteArray piece = file.read(kPiece);
+            if (piece.isEmpty())
+                break;
+            bytes += piece;
+        }
+        if (stopped(options.stop))
+            return SrtReadResult::Stopped;
+        if (stopped(options.stop))
+            return SrtReadResult::Stopped;
+        if (!DecodeSubtitleBytes(bytes, text, options.codePages, options.tried, options.stop))
+            return stopped(options.stop) ? SrtReadResult::Stopped : SrtReadResult::Undecodable;
+    }
+    if (stopped(options.stop))
+        return SrtReadResult::Stopped;
     SrtOddCues counted;
-    cues = ParseSrtText(text, path.toLower().contains(QLatin1String("voicetotext.txt")), &counted);
+    cues =
+        ParseSrtText(text, path.toLower().contains(QLatin1String("voicetotext.txt")), &counted, options.stop);
+    if (stopped(options.stop)) {
+        cues.clear();
+        return SrtReadResult::Stopped;
+    }
     TidySrtCues(cues, counted);
     if (odd)
         *odd = counted;
@@ -203,15 +269,11 @@ bool GetSrtLastEndTime(const QString& path, int64_t& endTime) {
     QString text;
     if (!DecodeSubtitleBytes(file.readAll(), text))
         return false;
-    const QStringList lines = splitLines(text);
+    const QList<QStringView> lines = splitLines(text);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const qsizetype arrow = lines.at(i).indexOf(QStringLiteral("-->"));
-        if (arrow < 0)
-            continue;
-        const int64_t start = ParseSrtTime(lines.at(i).left(arrow));
-        const int64_t end = ParseSrtTime(lines.at(i).mid(arrow + 3));
-        if (start >= 0 && end >= start) {
-            endTime = end;
+        const SrtTimeLine t = ReadSrtTimeLine(lines.at(i));
+        if (t.arrow >= 0 && t.Valid() && t.end >= t.start) {
+            endTime = t.end;
             return true;
         }
     }

@@ -3,10 +3,12 @@
 // "." before the milliseconds, blank-line noise, words that are numbers) in the encodings such
 // files come in.
 #include "core/UIStructAndFunction.h" // TSRTSubtitleInfo, one parsed cue
+#include "text/SubtitleCodePages.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 // The end (µs) of the last valid cue: lines are scanned from the last for "-->" whose two
@@ -15,18 +17,7 @@ bool GetSrtLastEndTime(const QString& path, int64_t& endTime);
 
 // One time text in µs; -1 when it is no time. "0", "H:MM:SS" and "H:MM:SS" followed by "," or
 // "." and one to three fraction digits; hours of any width.
-int64_t ParseSrtTime(const QString& text);
-
-// The legacy code page of files without byte-order mark that are not UTF-8: the locale's
-// character set when that is not UTF-8, else GBK.
-QByteArray LegacyCodePage();
-// The code page the character-set detector names for bytes with enough non-ASCII bytes to judge;
-// empty when it has no answer or the text is too short.
-QByteArray DetectCodePage(const QByteArray& bytes);
-// The text of a subtitle file's bytes: by byte-order mark (UTF-16 LE/BE, UTF-32, UTF-8); without
-// one, valid UTF-8 as UTF-8, else through iconv the detected code page of a long text, the legacy
-// code page, Big5 and Windows-1252, the first that decodes. False when nothing decodes.
-bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QByteArray& legacy = LegacyCodePage());
+int64_t ParseSrtTime(QStringView text);
 
 // What reading a file changed in its cues or left out of them, all told to the user.
 struct SrtOddCues {
@@ -37,13 +28,26 @@ struct SrtOddCues {
     bool Any() const { return endBeforeStart || noLength || nulRemoved || cut; }
 };
 
-// The cues of a file's text in file order; cues that end before they start are left out and
-// counted in odd. In voice-to-text mode a cue's words are the single line after its time line
-// (the second one when present), trimmed.
-QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText = false,
-                                     SrtOddCues* odd = nullptr);
+// A time line's two times in µs (-1 where none reads). The start is the text before the arrow,
+// the end the first word after it: what follows the end (SubRip's box, "X1:63 X2:223 …") is
+// not part of it. The arrow is "-->"; a line with "->" is a time line only when both times read,
+// so that words such as "Paris -> Rome" stay words.
+struct SrtTimeLine {
+    qsizetype arrow = -1; // where the arrow starts; -1: the line has none
+    int64_t start = -1, end = -1;
+    bool Valid() const { return start >= 0 && end >= 0; }
+};
+SrtTimeLine ReadSrtTimeLine(QStringView line);
 
-enum class SrtReadResult { Ok, Missing, Undecodable, NoCue };
+// The cues of a file's text in file order, read in one pass over its lines; cues that end before
+// they start are left out and counted in odd. Words lose the indent of their lines (a line of
+// spaces is a blank line). In voice-to-text mode a cue's words are the single line after its
+// time line (the second one when present), trimmed. A stop (checked every few thousand lines)
+// ends the reading early with the cues read so far.
+QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText = false, SrtOddCues* odd = nullptr,
+                                     const std::atomic<bool>* stop = nullptr);
+
+enum class SrtReadResult { Ok, Missing, Undecodable, NoCue, Stopped };
 // A subtitle's text record holds at most this many UTF-16 units of words.
 inline constexpr int kMaxCueTextLength = 1023;
 // Makes the cues fit a subtitle, counting each change in odd: NUL characters are taken out of the
@@ -51,6 +55,13 @@ inline constexpr int kMaxCueTextLength = 1023;
 // are counted.
 void TidySrtCues(QList<TSRTSubtitleInfo>& cues, SrtOddCues& odd);
 
+// How to read a file and what was found beside its cues.
+struct SrtReadOptions {
+    QList<QByteArray> codePages = SubtitleCodePages(QString()); // after the detector's answer
+    const std::atomic<bool>* stop = nullptr;                    // Stopped as soon as it is set
+    QList<QByteArray>* tried = nullptr;                         // Undecodable: the code pages tried, in turn
+};
 // Reads, parses and tidies a file; voice-to-text mode when the lower-cased path contains
 // "voicetotext.txt".
-SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, SrtOddCues* odd = nullptr);
+SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, SrtOddCues* odd = nullptr,
+                          const SrtReadOptions& options = {});

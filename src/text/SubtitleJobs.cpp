@@ -95,6 +95,11 @@ void TSubtitleProgressFrm::reject() {
 TfrmLoadSRT::TfrmLoadSRT(QWidget* parent, const QString& title, const QString& cancel, Hooks hooks)
     : TSubtitleProgressFrm(parent, title, cancel), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("frmLoadSRT"));
+    // A cancel while the file is read stops the reading; the window closes when it has stopped.
+    connect(this, &TSubtitleProgressFrm::cancelled, this, [this] {
+        if (m_thread)
+            m_thread->Stop();
+    });
 }
 
 TfrmLoadSRT::~TfrmLoadSRT() {
@@ -111,7 +116,11 @@ void TfrmLoadSRT::showEvent(QShowEvent* e) {
     m_started = true;
     SetPbPosition(0);
     QTimer::singleShot(m_nDelayMs, this, [this] {
-        m_thread = new TThreadLoadSRT(m_strSRTFile);
+        if (CancelRequested()) {
+            done(); // cancelled before the reading began
+            return;
+        }
+        m_thread = new TThreadLoadSRT(m_strSRTFile, m_codePages);
         connect(m_thread, &QThread::finished, this, &TfrmLoadSRT::parsed, Qt::QueuedConnection);
         m_thread->start();
     });
@@ -122,6 +131,7 @@ void TfrmLoadSRT::parsed() {
     m_cues = m_thread->Cues();
     WriteLog(QStringLiteral("LoadSRT: %1 cues from %2").arg(m_cues.size()).arg(m_strSRTFile));
     m_odd = m_thread->Odd();
+    m_tried = m_thread->Tried();
     // A stop before the first cue drops the cues.
     if (m_cues.isEmpty() || CancelRequested() || (m_hooks.begin && !m_hooks.begin())) {
         done();

@@ -48,23 +48,38 @@ public:
     TfrmApplyStyleToAllSubtitle(QWidget* parent, const QString& title, const QString& cancel);
 };
 
-// Reads and parses a subtitle file off the GUI thread.
+// Reads and parses a subtitle file off the GUI thread; Stop ends the reading within moments
+// (the result is then Stopped and no cue is kept).
 class TThreadLoadSRT : public QThread {
     Q_OBJECT
 public:
-    explicit TThreadLoadSRT(const QString& file, QObject* parent = nullptr) : QThread(parent), m_file(file) {}
+    explicit TThreadLoadSRT(const QString& file, QList<QByteArray> codePages = SubtitleCodePages(QString()),
+                            QObject* parent = nullptr)
+        : QThread(parent), m_file(file), m_codePages(std::move(codePages)) {}
+    void Stop() { m_stop = true; }
     SrtReadResult Result() const { return m_result; }
     const QList<TSRTSubtitleInfo>& Cues() const { return m_cues; }
     const SrtOddCues& Odd() const { return m_odd; }
+    // The code pages tried when the text could not be read.
+    const QList<QByteArray>& Tried() const { return m_tried; }
 
 protected:
-    void run() override { m_result = ReadSrtFile(m_file, m_cues, &m_odd); }
+    void run() override {
+        SrtReadOptions options;
+        options.codePages = m_codePages;
+        options.stop = &m_stop;
+        options.tried = &m_tried;
+        m_result = ReadSrtFile(m_file, m_cues, &m_odd, options);
+    }
 
 private:
     QString m_file;
+    QList<QByteArray> m_codePages;
+    std::atomic<bool> m_stop{false};
     SrtReadResult m_result = SrtReadResult::Missing;
     QList<TSRTSubtitleInfo> m_cues;
     SrtOddCues m_odd;
+    QList<QByteArray> m_tried;
 };
 
 // The import window: set the file, the timeline start and what to do with the cues, then exec().
@@ -92,12 +107,16 @@ public:
     // The tip shown while the cues come in; a "%s" in it takes the words of the cue in hand.
     QString m_strTip;
     int m_nDelayMs = 500; // the window shows this long before the job starts
+    // The code pages tried after the detector's answer for a file without byte-order mark.
+    QList<QByteArray> m_codePages = SubtitleCodePages(QString());
 
     // -1 imported, 0 not; ReadResult() says why when nothing was imported.
     int Ret() const { return m_nRet; }
     SrtReadResult ReadResult() const { return m_readResult; }
     // What reading changed in the cues or left out of them.
     const SrtOddCues& Odd() const { return m_odd; }
+    // Undecodable: the code pages tried, in turn.
+    const QList<QByteArray>& Tried() const { return m_tried; }
     int Made() const { return m_made; }
 
 protected:
@@ -111,6 +130,7 @@ private:
     TThreadLoadSRT* m_thread = nullptr;
     QList<TSRTSubtitleInfo> m_cues;
     SrtOddCues m_odd;
+    QList<QByteArray> m_tried;
     int m_made = 0, m_nRet = 0;
     int64_t m_lastEnd = 0;
     SrtReadResult m_readResult = SrtReadResult::Missing;

@@ -162,6 +162,9 @@ public:
     QString GetOverlayMaterial(int nAspect) const;
     bool IsInMainTimeLine() const;
     bool IsSubtitle() const;
+    // The words on the item's block: its text, else its file's name; a subtitle without words shows
+    // the language's placeholder (never its style file's name).
+    QString blockLabel() const;
 
     // --- backups ---
     void BackUpVideoItem();

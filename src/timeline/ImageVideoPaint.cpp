@@ -27,6 +27,15 @@ QColor argb(uint32_t v) {
 }
 } // namespace
 
+QString TImageVideo::blockLabel() const {
+    if (!FstrDisplayText.isEmpty())
+        return FstrDisplayText;
+    if (IsSubtitle())
+        if (TimelineHost* host = TimelineHost::instance())
+            return host->ReadText(QStringLiteral("strDefaultSubtitle"));
+    return QFileInfo(FVideoItem.strPath).fileName();
+}
+
 void TImageVideo::ReDraw() {
     m_bReDraw = true;
     // The host's reset button follows every change of an item's look; it is told here,
@@ -172,7 +181,7 @@ void TImageVideo::DrawItem() {
 
     // 6. text
     if (FnType != Material_TYPE_TRANS) {
-        QString text = FstrDisplayText.isEmpty() ? QFileInfo(FVideoItem.strPath).fileName() : FstrDisplayText;
+        QString text = blockLabel();
         if (!text.isEmpty()) {
             const tl::item::TextFace& face = tl::item::textFace(std::max(1, dp(12)));
             g.setFont(face.font);
@@ -279,8 +288,7 @@ void TImageVideo::SetPreviewImg(const QImage& bmpPreview, const QImage& bmpWave,
         QPainter g(&m_picture);
         g.drawImage(QPoint(int(FnPreviewLeft), (Height() - FbmpPreview.height()) / 2), FbmpPreview);
         if (FnType != Material_TYPE_TRANS) {
-            const QString text =
-                FstrDisplayText.isEmpty() ? QFileInfo(FVideoItem.strPath).fileName() : FstrDisplayText;
+            const QString text = blockLabel();
             const tl::item::TextFace& face = tl::item::textFace(13);
             g.setFont(face.font);
             g.setPen(Qt::white);

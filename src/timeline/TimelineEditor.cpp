@@ -78,7 +78,8 @@ TActionCell TimelineEditor::snapshot(TImageVideo* item, bool full, int indexHint
     if (full) {
         c.settings.reset(new TActionCellSettings{item->rcMediaPos(), *item->VideoEditInfo(),
                                                  item->ArrTextInfo, transStateOf(item), scaleStatesOf(item),
-                                                 item->KeyFramesCopy(), item->AudioEq()});
+                                                 item->KeyFramesCopy(), item->AudioEq(),
+                                                 item->strDisplayText(), item->DefaultSubtitleText()});
     }
     return c;
 }
@@ -314,6 +315,9 @@ void TimelineEditor::finish(PTimeLineItem row) {
     // where they are. Items that moved on other rows than the one named (texts following the main
     // track's clips) have the engine re-time every row.
     const QSet<PTimeLineItem> moved = m_rows.ReposeChangedItems();
+    // A row that came or went moved the rows below it: each header stands beside its row again.
+    if (rowsLaidOut)
+        rowsLaidOut();
     if (row)
         for (PTimeLineItem r : moved)
             if (r != row) {

@@ -87,8 +87,8 @@ public:
     bool PackLoadedMainRow();
     // A loaded project's rows onto the emptied timeline, top to bottom (the first row of a kind may
     // exist already: the main row), each with its switches; the items of a hidden row are marked
-    // unused. Not an edit: no undo step, and the engine is built from the rows afterwards. Returns
-    // the rows in the order given.
+    // unused. The rows stand in the order given, as the user left them. Not an edit: no undo
+    // step, and the engine is built from the rows afterwards. Returns the rows in the order given.
     QList<PTimeLineItem> LoadRows(std::vector<LoadedRow> loaded);
     // The project's picture shape changed: the item takes its place refitted to the new shape (the
     // picture's rectangle, the texts with their new pictures), each when given. Not an edit: no
@@ -365,12 +365,20 @@ public:
     bool btnRecoverClick(); // redo
     bool CanUndo() const { return !g_ListAction.empty() || m_liveStep; }
     bool CanRedo() const { return !g_ListRecover.empty(); }
+    // Steps on the undo stack: where the history stands (an undo takes one, a redo or an edit
+    // adds one).
+    int UndoDepth() const { return int(g_ListAction.size()); }
+    // True while an undo or redo is being carried out.
+    bool IsApplyingStep() const { return m_bApplying; }
     void FreeActionSteps();    // both stacks (project closed)
     TActionList g_ListAction;  // newest last
     TActionList g_ListRecover; // newest last
 
     // Called after every finished request (tests run the model check here).
     std::function<void()> afterEdit;
+    // Called when a finished request has laid the rows out again: rows may have come or gone and
+    // the others moved, so the view draws its track headers and rows anew and fits its scrolling.
+    std::function<void()> rowsLaidOut;
     // Called for each item whose settings undo or redo put back (the picture's place and angle
     // then reach the engine).
     std::function<void(TImageVideo*)> onItemRestored;
@@ -382,6 +390,8 @@ public:
     std::function<TArrTextInfo(const TImageVideo&)> drawPreviewTexts;
 
 private:
+    // The rows of the list take the places they hold in the given order (a loaded project).
+    void standInOrder(const QList<PTimeLineItem>& order);
     class Transaction;
     friend class Transaction;
     PTimeLineItem mainRow() const;

@@ -4,6 +4,7 @@
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/UsageEvents.h"
@@ -189,6 +190,8 @@ TImageVideo* TimelineEditor::AddMaterialToTimeLine(const MaterialTile* img, int 
     }
     if (len <= 0)
         return nullptr; // nothing of no length goes on the timeline
+    if (!RoomForItems(m_rows, 1))
+        return nullptr;
     auto usable = [](PTimeLineItem r, int type) { return r && !r->bLock && r->nType == type; };
     auto newRow = [&](int type) { return m_rows.AutoAddNewTimeLine(type); };
 
@@ -378,8 +381,15 @@ int TimelineEditor::AddSelectLocalMaterialToTimeLine(const QList<MaterialTile>& 
                                                      int64_t nAddTime) {
     const int64_t T = nAddTime < 0 ? g_nSeekTime : nAddTime;
     QList<const MaterialTile*> others, audio;
-    for (const MaterialTile& t : tiles)
+    int making = 0; // the tiles that become items (a transition goes onto a clip)
+    for (const MaterialTile& t : tiles) {
         (t.FAddVideoInfo.bAudio ? audio : others) << &t;
+        making +=
+            t.FnType != Material_TYPE_TRANS && !t.FAddVideoInfo.bSubtitle && t.FAddVideoInfo.nTotalTime > 0;
+    }
+    // All of them or none: a drop of many files never stops part way at the item limit.
+    if (!RoomForItems(m_rows, making))
+        return 0;
     int added = 0;
     PTimeLineItem target = pDragOnItem;
     int64_t at = nAddTime;

@@ -3,6 +3,7 @@
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/TimelineEngine.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ int TimelineEditor::PasteItems(int64_t nTime, TImageVideo** last) {
     if (last)
         *last = nullptr;
     if (m_copied.isEmpty() || !m_rows.list())
+        return 0;
+    // All of the copy or nothing: a paste never stops part way at the item limit.
+    if (!RoomForItems(m_rows, int(m_copied.size())))
         return 0;
     // Clips of the main row go in after the clip under the play head; the items of the other
     // rows at the clicked time (the play head without one), keeping their distances from the

@@ -5,6 +5,7 @@
 #include "timeline/EditMath.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/TimelineEngine.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& tile, PTimeLi
     int64_t len = img.FAddVideoInfo.nTotalTime;
     if (!row || row->bLock || len <= 0 || m_bAdding || !m_rows.IsTimeLineExists(row) ||
         img.FnType == Material_TYPE_TRANS || img.FAddVideoInfo.bSubtitle)
+        return nullptr;
+    if (!RoomForItems(m_rows, 1))
         return nullptr;
     const bool onMain = row->nType == Material_TYPE_VIDEO;
     int64_t start = std::max<int64_t>(0, nStart);

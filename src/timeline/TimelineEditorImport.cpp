@@ -5,6 +5,7 @@
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -49,6 +50,8 @@ TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const Materia
     if (!firstRow || firstRow->bLock || firstRow->nType != Material_TYPE_TEXT_AUDIO || cues.isEmpty() ||
         !m_rows.IsTimeLineExists(firstRow) || m_bAdding)
         return out;
+    if (!RoomForItems(m_rows, int(cues.size()), false))
+        return out; // refused whole: the caller says how many fit
     // The first row, then the other unlocked subtitle rows in their order; more are made as needed.
     std::vector<RowSpanIndex> rows;
     rows.emplace_back(firstRow);

@@ -41,8 +41,12 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
             item->SetbUse(l.used); // a hidden row's items are painted hidden
             row->items().append(std::move(owned));
         }
-        made.append(row);
+        if (!made.contains(row))
+            made.append(row);
     }
+    // New rows were put where their kind goes; the rows stand in the order the project gives,
+    // which is the order the user left them in.
+    standInOrder(made);
     m_rows.ReposeTimeLineItem();
     // The project's cover is the first main clip's first frame, however the project came: that
     // clip asks for it now. The others ask when they are painted, so a project of thousands of
@@ -55,6 +59,23 @@ QList<PTimeLineItem> TimelineEditor::LoadRows(std::vector<LoadedRow> loaded) {
         }
     settleUndoCellsWhenIdle(); // the first edit of a long project finds its undo room ready
     return made;
+}
+
+void TimelineEditor::standInOrder(const QList<PTimeLineItem>& order) {
+    QList<PTimeLineItem>* list = m_rows.list();
+    if (!list || order.size() < 2)
+        return;
+    // The places the rows hold now are taken by them in the given order; every other row (the
+    // spacers) stays where it is.
+    int next = 0;
+    for (PTimeLineItem& place : *list)
+        if (order.contains(place))
+            place = order[next++];
+    for (int type : g_arrTimeLineSequence)
+        if (isRowType(type))
+            m_rows.RefreshTimeLineIndex(type);
+    m_rows.InputBlankTimeLineItem();
+    m_rows.InputDOwnBlankTimeLineItem();
 }
 
 bool TimelineEditor::PlaceForNewShape(TImageVideo* item, const SLIDE_RECT* rect, const TArrTextInfo* texts) {

@@ -8,6 +8,7 @@
 #include "timeline/EditorTransaction.h"
 #include "timeline/EngineReaders.h"
 #include "timeline/ImageVideo.h"
+#include "timeline/ItemLimit.h"
 #include "timeline/StripMath.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TrackSwitches.h"
@@ -86,6 +87,8 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     const TVideoItem v = item->VideoItemInfo();
     if (nTime - v.nStartTimeLine < kShortestItem || v.nEndTimeLine - nTime < kShortestItem)
         return false;
+    if (!RoomForItems(m_rows, 1)) // the right part
+        return false;
     if (tl::TransportPort* e = tl::transport(); e && e->IsPreviewPlaying())
         e->PauseMaterial(true, true);
     PTimeLineItem row = item->TimeLineItem();
@@ -138,6 +141,8 @@ TImageVideo* TimelineEditor::FreezeFrame(TImageVideo* item, int64_t nTime) {
             if (o != item && o->VideoItemInfo().nStartTimeLine < v.nEndTimeLine + kFreezeLength &&
                 o->VideoItemInfo().nEndTimeLine > v.nEndTimeLine)
                 return nullptr;
+    if (!RoomForItems(m_rows, 2)) // the still and the remainder
+        return nullptr;
     tl::TransportPort* tp = tl::transport();
     tl::MediaPicturePort* pics = tl::mediaPictures();
     if (tp && tp->IsPreviewPlaying())
@@ -256,6 +261,8 @@ TImageVideo* TimelineEditor::SplitItemAudio(TImageVideo* item) {
         (item->MaterialType() != Material_TYPE_VIDEO && item->MaterialType() != Material_TYPE_ANIMATION) ||
         item->VideoEditInfo()->bSplitAudio || !item->AddVideoInfo.bHasAudioTrack ||
         item->VideoItemInfo().bImage)
+        return nullptr;
+    if (!RoomForItems(m_rows, 1)) // the sound's own item
         return nullptr;
     const TVideoItem v = item->VideoItemInfo();
     const int64_t len = item->Duration();

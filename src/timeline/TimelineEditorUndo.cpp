@@ -116,6 +116,10 @@ void TimelineEditor::restore(TActionStep& step, TActionList& inverseList) {
             it->SetVideoEditInfo(&c.settings->EditInfo);
             it->SetrcMediaPos(c.settings->rcMediaPos);
             it->ArrTextInfo = c.settings->arrTextInfo;
+            if (it->MaterialType() == Material_TYPE_TEXT) {
+                it->SetstrDisplayText(c.settings->strDisplayText);
+                it->SetDefaultSubtitleText(c.settings->strDefaultSubtitleText);
+            }
             it->SetAudioEq(c.settings->Eq);
             if (!c.settings->KeyFrames.empty() || it->KeyFrameItemNum() > 0)
                 it->SetKeyFrames(c.settings->KeyFrames);

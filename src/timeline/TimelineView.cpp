@@ -102,6 +102,13 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent), m_r
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     m_editor.setTimeRatio(&m_fTimeRatio);
+    // After an edit the headers are drawn where their rows now stand (a row deleted with its last
+    // item moves every row below it), and the scroll range fits the rows there are.
+    m_editor.rowsLaidOut = [this] {
+        verticalScrollBar()->setRange(0, std::max(0, m_rows.contentHeight() - viewport()->height()));
+        viewport()->update();
+        m_header->update();
+    };
     // The items' caption font is matched now, not in the first paint.
     item::textFace(std::max(1, sz(12)));
     // Pictures fetched for items arrive after the paint that asked for them.

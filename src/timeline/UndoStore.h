@@ -53,6 +53,10 @@ struct TActionCellSettings {
     std::vector<TScaleState> Scales;
     std::vector<KEYFRAME_DATA> KeyFrames;
     TAudioEqState Eq;
+    // A text's label on its block and a subtitle's own words (empty while it shows the
+    // placeholder): they follow the texts, so an undone edit takes its words off the block too.
+    QString strDisplayText;
+    QString strDefaultSubtitleText;
 };
 
 struct TActionCell {

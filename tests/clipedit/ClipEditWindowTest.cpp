@@ -348,7 +348,8 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
         const int at = text.indexOf("\"Contrast\":");
         return at < 0 ? QByteArray("none") : text.mid(at, text.indexOf(',', at) - at);
     };
-    ASSERT_EQ(contrastInFile(), "\"Contrast\":0");
+    // A project file leaves out members at the value a reader starts from: no contrast is 0.
+    ASSERT_EQ(contrastInFile(), "none");
     const size_t steps = editor().g_ListAction.size();
 
     clickItem(clip);
@@ -369,6 +370,6 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     EXPECT_TRUE(g_bProjectChanged) << "the undone edit is still in the file";
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
     w->WaitForProjectSave();
-    EXPECT_EQ(contrastInFile(), "\"Contrast\":0");
+    EXPECT_EQ(contrastInFile(), "none");
     EXPECT_FALSE(g_bProjectChanged);
 }

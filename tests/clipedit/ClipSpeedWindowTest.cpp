@@ -362,6 +362,47 @@ TEST_F(ClipPagesWindow, AudioRowsReachTheClipsSound) {
     EXPECT_EQ(clip->VideoEditInfo()->nAudioEffect, 0);
 }
 
+// The equalizer dialog's own close button, at the right of its title row with the language's
+// "close" hint: a preset tried in the dialog is heard, and the close button ends the dialog as
+// Cancel does, the clip back as the panel had it.
+TEST_F(ClipPagesWindow, TheEqualizerDialogsCloseButtonClosesItAsCancel) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    clickTab(EditTab::Audio);
+    ce::AudioPageRows* rows = panel()->audioRows();
+    QComboBox* eq = rows->equalizerList();
+    ASSERT_GE(eq->count(), 3);
+    ASSERT_EQ(eq->currentIndex(), 0);
+    bool seen = false, tried = false, closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* frm = qobject_cast<ce::TAudioFrm*>(QApplication::activeModalWidget());
+        if (!frm)
+            return;
+        seen = true;
+        auto* close = frm->findChild<QPushButton*>(QStringLiteral("btnAudioFrmClose"));
+        if (!close || !close->isVisible()) {
+            static_cast<QDialog*>(frm)->reject(); // ends the dialog all the same, so that the case goes on
+            return;
+        }
+        EXPECT_EQ(close->toolTip(), ce::LangText("frmMain", "btnFrmClose_Hint", "?"));
+        EXPECT_NE(close->toolTip(), QStringLiteral("?"));
+        const QRect at(close->mapTo(frm, QPoint(0, 0)), close->size());
+        EXPECT_GT(at.center().x(), frm->width() * 3 / 4) << "at the right";
+        EXPECT_LT(at.center().y(), frm->height() / 5) << "in the title row";
+        frm->cmbAudioTypeSelect(2);
+        tried = !stateOf(vetest::mediaHandle(clip)).audio.equalizer.isFlat();
+        QTest::mouseClick(close, Qt::LeftButton);
+        closed = !frm->isVisible();
+    });
+    click(rows->customButton());
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(tried) << "the preset was heard while the dialog was open";
+    EXPECT_TRUE(closed) << "the close button closed the dialog";
+    EXPECT_EQ(eq->currentIndex(), 0);
+    EXPECT_TRUE(stateOf(vetest::mediaHandle(clip)).audio.equalizer.isFlat()) << "as Cancel";
+}
+
 // The fade-out typed into the Audio page darkens the clip's last pictures in the player at once;
 // Cancel takes it away again.
 TEST_F(ClipPagesWindow, FadeOutDarkensTheClipsLastPictures) {

@@ -37,9 +37,17 @@ TEST(MaterialChangeRules, SourceTimeFollowsSpeedReverseAndCut) {
         bool reverse;
         int64_t offset, source;
     } cases[] = {
-        {1, false, 0, 2 * S},  {1, false, S, 3 * S}, {2, false, S, 4 * S},     {0.5, false, 2 * S, 3 * S},
-        {1, true, 0, 6 * S},   {2, true, S, 4 * S},  {2, false, 5 * S, 6 * S}, // never past the cut's end
-        {1, false, -S, 2 * S},                                                 // nor before its start
+        {1, false, 0, 2 * S},
+        {1, false, S, 3 * S},
+        {2, false, S, 4 * S},
+        {0.5, false, 2 * S, 3 * S},
+        // Reversed: the cut 2..6 s is in the reversed copy of a 10 s source, so the forward file
+        // shows 8 s at the clip's start and goes back from there.
+        {1, true, 0, 8 * S},
+        {2, true, S, 6 * S},
+        {1, true, 9 * S, 4 * S},
+        {2, false, 5 * S, 6 * S}, // never past the cut's end
+        {1, false, -S, 2 * S},    // nor before its start
     };
     for (const Case& c : cases) {
         auto item = clip(S, 5 * S, 2 * S, 6 * S, c.speed, c.reverse);

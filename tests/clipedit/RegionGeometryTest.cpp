@@ -162,6 +162,33 @@ TEST(RegionRect, RcPosRoundTrips) {
     expectRect(shape.rcPos(), {0.9f, 0.9f, 0.95f, 0.95f}, "a hidden control keeps its rectangle");
 }
 
+// A crop that keeps the picture's ratio and reaches within a pixel of the panel's edges is the
+// whole picture, exactly: the panel's pixels cannot hold a 16:9 ratio to the last fraction.
+TEST(RegionRect, AKeepAspectCropAPixelShortOfTheEdgesIsTheWholePicture) {
+    struct Case {
+        RegionBounds b;
+        float ratio;
+        SLIDE_RECT want;
+    } cases[] = {
+        {{1, 0, 715, 403}, 16.f / 9, {0, 0, 1, 1}},
+        {{0, 1, 716, 402}, 16.f / 9, {0, 0, 1, 1}},
+        {{1, 0, 715, 403}, -1, {1.f / 716, 0, 715.f / 716, 1}}, // free: as dragged
+        {{100, 50, 400, 219}, 16.f / 9, {100.f / 716, 50.f / 403, 400.f / 716, 219.f / 403}}, // inside
+    };
+    for (const Case& c : cases) {
+        RegionRect r(RegionRect::Kind::Select);
+        r.setParentSize(716, 403);
+        r.bounds = c.b;
+        if (c.ratio > 0)
+            r.setRatio(c.ratio), r.bounds = c.b; // the ratio kept, the bounds as the drag left them
+        const SLIDE_RECT got = r.rcPos();
+        EXPECT_EQ(got.Left, c.want.Left) << c.b;
+        EXPECT_EQ(got.Top, c.want.Top) << c.b;
+        EXPECT_EQ(got.Right, c.want.Right) << c.b;
+        EXPECT_EQ(got.Bottom, c.want.Bottom) << c.b;
+    }
+}
+
 TEST(RegionRect, RatioRefitsTheCropRectangle) {
     RegionRect r = makeRect(RegionRect::Kind::Select, {100, 100, 200, 150}, 1);
     EXPECT_EQ(r.bounds, (RegionBounds{100, 100, 200, 200}));

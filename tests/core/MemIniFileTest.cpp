@@ -1,8 +1,10 @@
 #include "core/MemIniFile.h"
 #include "core/DataPaths.h"
 #include "core/IniRead.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -167,4 +169,23 @@ TEST(IniRead, PerUserFlags) {
     EXPECT_TRUE(IniFlagIsSet(other, "Install", "WriteLog"));
     EXPECT_TRUE(IniFlagFirstTime(other, "Install", "FirstRun"));
     EXPECT_EQ(MemIniFile(other).readString("Install", "Keep"), "me");
+}
+
+// A first time that cannot be written down is not one: otherwise every start, each failing to
+// record it, would run what is meant to run once (the sample put into the save folder).
+TEST(IniRead, FirstTimeNotRecordedIsNotTaken) {
+    QTemporaryDir dir;
+    const QString setIni = dir.filePath("set.ini");
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.set());
+        EXPECT_FALSE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
+        EXPECT_FALSE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(setIni));
+    const QString notAFolder = writeFile(dir, "plain", "x");
+    EXPECT_FALSE(IniFlagFirstTime(notAFolder + "/set.ini", "Install", "FirstRun"));
+    // Once the file can be written, the first time comes, once.
+    EXPECT_TRUE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
+    EXPECT_FALSE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
 }

@@ -1,5 +1,6 @@
 // Writing a file that must not exist yet, and the clean-up of temporary files left by killed writes.
 #include "core/NewFileWrite.h"
+#include "core/WriteTempNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,17 +32,19 @@ TEST(NewFileWrite, WritesOnlyWhereNoFileIsAndLeavesNothingElse) {
     EXPECT_FALSE(FileHoldsBytes(dir.filePath("none.pve"), "", &error)) << "a missing file holds nothing";
 }
 
-// Temporary files of writes killed in an earlier run go at the next start; nothing else does.
+// Temporary files of writes killed in an earlier run go at the next start; nothing else does:
+// names without the program's mark stay, however much they look like a temporary file.
 TEST(NewFileWrite, StaleTemporaryFilesOfKilledWritesAreRemoved) {
     QTemporaryDir dir;
-    const QStringList ours = {"20240101_000000.pve.AbC123", "Trip.pve.x1Y2z3"};
-    const QStringList others = {"Trip.pve", "notes.txt.AbC123", "Trip.pve.abc", "Trip.pve.AbC12_"};
+    const QStringList ours = {".20240101_000000.pve.vtmp-AbC123", ".Trip.pve.vtmp-x1Y2z3"};
+    const QStringList others = {"Trip.pve",        "notes.txt.AbC123", "Trip.pve.abc",
+                                "Trip.pve.AbC12_", "Trip.pve.AbC123",  "20240101_000000.pve.x1Y2z3"};
     for (const QString& name : ours + others) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(RemoveStaleWriteTemps(dir.path(), {"*.pve"}), 2);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(RemoveStaleWriteTemps(dir.path()), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QStringList expected = others;
     expected.sort();

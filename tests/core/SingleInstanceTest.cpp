@@ -16,8 +16,8 @@ QString uniqueServer(const QTemporaryDir& dir) {
 }
 
 // Starts the first instance and waits until it listens.
-bool startFirst(QProcess& first, const QString& server) {
-    first.start(INSTANCE_PROBE, {server, "first"});
+bool startFirst(QProcess& first, const QString& server, const QString& mode = QStringLiteral("first")) {
+    first.start(INSTANCE_PROBE, {server, mode});
     if (!first.waitForStarted(5000))
         return false;
     while (first.waitForReadyRead(5000)) {
@@ -156,6 +156,37 @@ TEST(SingleInstance, SecondStartHandsItsProjectToTheFirstAndEnds) {
     ASSERT_TRUE(startFirst(first, uniqueServer(dir)));
     EXPECT_EQ(runSecond(uniqueServer(dir), project), 0);
     EXPECT_EQ(readOpenLine(first), project);
+    first.kill();
+    first.waitForFinished();
+}
+
+// A file manager opens three selected projects: three starts at the same instant, each handing
+// its project over while the first instance is busy. Every one of them reaches the window, once.
+TEST(SingleInstance, ThreeStartsAtTheSameInstantHandOverEveryProject) {
+    QTemporaryDir dir;
+    QStringList projects;
+    for (const char* name : {"one.pve", "two 二.pve", "three.pve"}) {
+        projects << dir.filePath(QString::fromUtf8(name));
+        QFile(projects.back()).open(QIODevice::WriteOnly);
+    }
+    QProcess first;
+    ASSERT_TRUE(startFirst(first, uniqueServer(dir), "busyfirst"));
+    std::vector<std::unique_ptr<QProcess>> seconds;
+    for (const QString& project : projects) {
+        seconds.push_back(std::make_unique<QProcess>());
+        seconds.back()->start(INSTANCE_PROBE, {uniqueServer(dir), "second", project});
+    }
+    for (auto& second : seconds) {
+        ASSERT_TRUE(second->waitForFinished(20000));
+        EXPECT_EQ(second->exitCode(), 0);
+    }
+    QStringList opened;
+    for (int i = 0; i < 3; ++i)
+        opened << readOpenLine(first);
+    EXPECT_EQ(readOpenLine(first, 5), QString()) << "each only once";
+    opened.sort();
+    projects.sort();
+    EXPECT_EQ(opened, projects);
     first.kill();
     first.waitForFinished();
 }

@@ -11,6 +11,7 @@
 #include "export/ExportRules.h"
 #include "export/FormatParamFrm.h"
 #include "support/BridgeFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/TestMedia.h"
@@ -34,6 +35,9 @@
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace tl;
 
@@ -238,6 +242,108 @@ TEST_F(Windows, SubtitlesAreWrittenDirectly) {
     EXPECT_EQ(failed.exportResult(), 0);
     EXPECT_TRUE(failed.pnFailed->isVisible());
     EXPECT_EQ(failed.tipText(), ex::LangText("frmConvert", "strExportFailed_Subtitle"));
+}
+
+// Every kind of export ends with the permissions any new file of the user gets (0666 less the
+// umask), so that a video copied to a shared folder or another account can be played there.
+TEST_F(Windows, EveryKindOfExportGetsTheModeOfANewFile) {
+    addClip();
+    frm->show();
+    struct Kind {
+        TfrmExport::Category category;
+        const char* tile;
+        const char* ext;
+    };
+    const Kind kinds[] = {{TfrmExport::catVideo, "MP4", "mp4"},
+                          {TfrmExport::catVideo, "GIF", "gif"},
+                          {TfrmExport::catAudio, "MP3", "mp3"}};
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const QString tag = QString::number(mask, 8);
+        const mode_t old = ::umask(mask);
+        for (const Kind& k : kinds) {
+            frm->SelectCategory(k.category);
+            const int tile = tileOf(
+                k.category == TfrmExport::catVideo ? frm->formats().videos : frm->formats().audios, k.tile);
+            ASSERT_GE(tile, 0) << k.tile;
+            frm->SelectFormat(tile);
+            g_VideoParam.szFrame = {160, 90};
+            frm->edSaveName->setText(QStringLiteral("shared_%1_%2").arg(tag, k.ext));
+            convertResult = -99;
+            ASSERT_TRUE(frm->btnExportClick()) << k.tile;
+            ASSERT_EQ(convertResult, 1) << k.tile << " " << messages.join("; ").toStdString();
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(converted).constData(), &st), 0) << converted.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << k.tile << " under umask " << tag.toStdString();
+        }
+        // Subtitle files, as the dialog's progress window writes them.
+        ex::ConvertJob job;
+        job.bSubtitle = true;
+        job.strSavePath = QString::fromStdString(dir.file("subs_" + tag.toStdString() + ".srt"));
+        job.cues = {{0, 1500000, "Hello"}};
+        TfrmConvert c(job);
+        QSignalSpy done(&c, &TfrmConvert::exportDone);
+        c.show();
+        ASSERT_TRUE(done.wait(5000));
+        ::umask(old);
+        ASSERT_EQ(c.exportResult(), 1);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(job.strSavePath).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "subtitles under umask " << tag.toStdString();
+    }
+    QStringList hidden = QDir(QString::fromStdString(dir.path())).entryList(QDir::Hidden | QDir::Files);
+    hidden.erase(
+        std::remove_if(hidden.begin(), hidden.end(), [](const QString& n) { return !n.startsWith('.'); }),
+        hidden.end());
+    EXPECT_TRUE(hidden.isEmpty()) << "no temporary file stays: " << hidden.join(", ").toStdString();
+}
+
+// An export that fails on a full disk says so, and where; the user is not sent to pack the
+// project for support. A subtitle file too says why it was not written.
+TEST_F(Windows, AFullDiskIsToldAsAFullDiskWithItsFolder) {
+    addClip();
+    frm->show();
+    // Video, GIF, sound: each through the dialog and its progress window, onto a "full disk".
+    std::vector<QLabel*> steps;
+    frm->runConvert = [&](TfrmConvert& c) {
+        c.openPath = [](const QString&) {};
+        c.show();
+        QSignalSpy done(&c, &TfrmConvert::exportDone);
+        EXPECT_TRUE(done.wait(120000));
+        convertResult = c.exportResult();
+        convertTip = c.tipText();
+        steps.clear();
+        for (QLabel* l : {c.lblStep1, c.lblStep1Tip, c.lblStep2})
+            if (l->isVisible())
+                steps.push_back(l);
+        c.close();
+    };
+    const QString folder = QDir::toNativeSeparators(QString::fromStdString(dir.path()));
+    const QString said = ex::LangText("VE_ERROR_TYPE", "strOutputDiskFull").replace("%s", folder);
+    ASSERT_FALSE(said.isEmpty());
+    for (const char* tile : {"MP4", "GIF", "MP3"}) {
+        const bool sound = QLatin1String(tile) == QLatin1String("MP3");
+        frm->SelectCategory(sound ? TfrmExport::catAudio : TfrmExport::catVideo);
+        frm->SelectFormat(tileOf(sound ? frm->formats().audios : frm->formats().videos, tile));
+        g_VideoParam.szFrame = {160, 90};
+        frm->edSaveName->setText(QStringLiteral("full_%1").arg(tile));
+        convertResult = -99;
+        {
+            FileSizeLimit full(0);
+            ASSERT_TRUE(full.set());
+            ASSERT_TRUE(frm->btnExportClick()) << tile;
+        }
+        EXPECT_NE(convertResult, 1) << tile;
+        EXPECT_TRUE(convertTip.contains(said)) << tile << ": " << convertTip.toStdString();
+        EXPECT_TRUE(steps.empty()) << tile << ": the user is sent to pack the project for support";
+    }
+    ex::ClearEngineError();
+
+    // A name too long for the disk is told as such, never as a full disk.
+    EXPECT_EQ(ex::FileErrorText(ENAMETOOLONG, "/w/long.mp4"),
+              ex::LangText("VE_ERROR_TYPE", "strOutputNameTooLong").replace("%s", "/w/long.mp4"));
+    EXPECT_EQ(ex::FileErrorText(EFBIG, "/w/big.mp4"),
+              ex::LangText("VE_ERROR_TYPE", "strOutputDiskFull").replace("%s", "/w"));
+    EXPECT_TRUE(ex::FileErrorText(EIO, "/w/x.mp4").isEmpty()) << "other faults keep the engine's words";
 }
 
 TEST_F(Windows, ShutDownOnlyAfterASuccessAndTheCountdownCanBeCancelled) {

@@ -1,11 +1,13 @@
 // The project archive: real media made by ffmpeg, packed into a real ".7z", read back with
 // libarchive and unpacked with the 7-Zip command line; the project inside is loaded again.
+#include "core/DataPaths.h"
 #include "core/FoundationGlobals.h"
 #include "project/ArchiveProgressFrm.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectReader.h"
 #include "support/MediaFixtures.h"
 #include "support/QtTestApp.h"
+#include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,7 @@
 #include <QSysInfo>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -457,6 +461,10 @@ TEST_F(Archive, AStoppedWorkerPostsFailureOnceAndWritesNothing) {
 }
 
 TEST_F(Archive, TheWindowShowsTheArchiveAfterSuccessAndTheReasonAfterFailure) {
+    // In the Chinese interface: the reason is the language file's, never the library's English.
+    const QString langBefore = g_strLangFile;
+    g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    ASSERT_TRUE(QFileInfo(g_strLangFile).isFile());
     for (bool succeed : {true, false}) {
         const QString path = succeed ? target() : dir.filePath("missing folder/x.7z");
         TfrmCompressProject form(nullptr, [&](const QString& file) {
@@ -478,6 +486,13 @@ TEST_F(Archive, TheWindowShowsTheArchiveAfterSuccessAndTheReasonAfterFailure) {
         } else {
             EXPECT_GT(form.lblTip->text().count('\n'), 0)
                 << form.lblTip->text().toStdString(); // with the reason
+            const QString reason =
+                FormText("frmMain", "strSaveFailedNoFolder").replace("%s", QDir::toNativeSeparators(path));
+            EXPECT_TRUE(form.lblTip->text().endsWith('\n' + reason)) << form.lblTip->text().toStdString();
+            EXPECT_FALSE(QString(form.lblTip->text())
+                             .remove(QDir::toNativeSeparators(path))
+                             .contains(QRegularExpression("[A-Za-z]")))
+                << form.lblTip->text().toStdString();
             EXPECT_FALSE(QFileInfo::exists(path));
         }
         EXPECT_TRUE(form.isVisible()); // the user reads the result and closes it
@@ -485,6 +500,7 @@ TEST_F(Archive, TheWindowShowsTheArchiveAfterSuccessAndTheReasonAfterFailure) {
         EXPECT_FALSE(form.isVisible());
         g_strCompressFile.clear();
     }
+    g_strLangFile = langBefore;
     // An optional look on a real display: VANTELO_SHOT_DATA names the program's data folder,
     // VANTELO_SHOT_HOLD_MS how long the window stays while packing and after success.
     if (const int hold = qEnvironmentVariableIntValue("VANTELO_SHOT_HOLD_MS"); hold > 0) {
@@ -504,6 +520,38 @@ TEST_F(Archive, TheWindowShowsTheArchiveAfterSuccessAndTheReasonAfterFailure) {
         QTest::qWait(hold);
         form.close();
     }
+}
+
+// What the window adds under its failure text for each failed step: the file and the reason in
+// the interface's words; nothing after a cancel or an answered question.
+TEST(ArchiveWindow, TheReasonOfEachFailedStepComesFromTheLanguageFile) {
+    const QString langBefore = g_strLangFile;
+    g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    const QString file = "/w/My Trip.7z", media = "/m/clip.mp4";
+    struct Case {
+        QString file;
+        bool reading;
+        int systemError;
+        QString expected;
+    } cases[] = {
+        {media, true, 0, FormText("frmCompressProject", "strCompressReadFailed").replace("%s", media)},
+        {file, false, ENOSPC, FormText("frmMain", "strSaveFailedDiskFull").replace("%s", file)},
+        {file, false, EACCES, FormText("frmMain", "strSaveFailedNotPermitted").replace("%s", file)},
+        {file, false, ENOENT, FormText("frmMain", "strSaveFailedNoFolder").replace("%s", file)},
+        {file, false, EMLINK,
+         FormText("frmMain", "strSaveFailedSystemError").replace("%d", "31").replace("%s", file)},
+        {QString(), false, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        ArchiveOutcome out;
+        out.error = "library words, English";
+        out.failedFile = c.file;
+        out.reading = c.reading;
+        out.systemError = c.systemError;
+        EXPECT_EQ(ArchiveFailureReason(out), c.expected) << c.systemError;
+        EXPECT_FALSE(c.expected.contains("???"));
+    }
+    g_strLangFile = langBefore;
 }
 
 TEST(ArchiveWindow, TheProgressBarFollowsThePercentage) {

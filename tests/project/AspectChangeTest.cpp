@@ -279,7 +279,8 @@ protected:
     ~AspectWorker() override { rows.FreeTimeLineItem(); }
 
     QByteArray modelBytes() const {
-        return WriteProjectBytes(SnapshotTimeline(list, ProjectSettings()), PathFolders(), false);
+        return WriteProjectBytes(SnapshotTimeline(list, ProjectSettings()), PathFolders(), false,
+                                 ProjectForm::Full);
     }
     QList<TImageVideo*> items() const {
         QList<TImageVideo*> out;

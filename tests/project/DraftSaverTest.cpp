@@ -197,7 +197,8 @@ TEST(DraftSaver, TheDraftOfManySubtitlesIsCompactAndOpensWhole) {
     job.doc.tracks << subtitles;
     const pj::DraftOutcome draft = pj::WriteDraft(job);
     ASSERT_TRUE(draft.ok) << draft.error.toStdString();
-    const qint64 full = pj::WriteProjectBytes(job.doc, pj::PathFolders{}, false).size();
+    const qint64 full =
+        pj::WriteProjectBytes(job.doc, pj::PathFolders{}, false, pj::ProjectForm::Full).size();
     const qint64 written = QFileInfo(draft.draftFile).size();
     EXPECT_LT(written * 2, full) << written << " bytes against " << full << " in the full form";
     const pj::LoadResult loaded = pj::ReadProjectFile(draft.draftFile, {});

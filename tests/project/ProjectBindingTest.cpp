@@ -56,7 +56,8 @@ TEST_F(Binding, TimelineBuiltFromASnapshotSavesTheSameFile) {
     EXPECT_EQ(rows.GetTimeLineCount(kTypeText), 2);
     const ProjectDocument back = SnapshotTimeline(list, d.settings);
     const PathFolders f = pjtest::sampleFolders(dir.path());
-    const QByteArray a = WriteProjectBytes(back, f, false), b = WriteProjectBytes(d, f, false);
+    const QByteArray a = WriteProjectBytes(back, f, false, ProjectForm::Full),
+                     b = WriteProjectBytes(d, f, false, ProjectForm::Full);
     if (a != b) {
         QFile fa("/tmp/pf_a.json"), fb("/tmp/pf_b.json");
         fa.open(QIODevice::WriteOnly), fa.write(a), fb.open(QIODevice::WriteOnly), fb.write(b);

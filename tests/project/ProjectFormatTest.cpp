@@ -132,7 +132,7 @@ TEST(ProjectFormat, GoldenBytesOfASmallProject) {
         "\"CutEndTime\":0,\"FadeIn\":0,\"FadeOut\":0,\"Volume\":1,\"Speed\":1,\"VideoTransparency\":1,"
         "\"rcCrop\":{\"Left\":0,\"Top\":0,\"Right\":0,\"Bottom\":0},\"rcMediaPos\":{\"Left\":0,\"Top\":0,"
         "\"Right\":0,\"Bottom\":0}}]}]}";
-    EXPECT_EQ(WriteProjectBytes(d, PathFolders{}, false), golden);
+    EXPECT_EQ(WriteProjectBytes(d, PathFolders{}, false, ProjectForm::Full), golden);
 }
 
 TEST(ProjectFormat, FileIsSevenBitOneLineWithoutBom) {
@@ -319,5 +319,54 @@ TEST(ProjectFormat, EqualizerPresetNameBesideItsIndex) {
         ASSERT_EQ(items.size(), 1);
         EXPECT_EQ(items[0].edit.nAudioEQType, c.type);
         EXPECT_EQ(items[0].eqPresetName, c.written ? c.name : QString());
+    }
+}
+
+// The rows come back in the order the user left them wherever the timeline lets rows be arranged
+// (a filter row below a text row, a sticker row above them); the file keeps that order in its
+// track list, which lists the rows from the bottom up. The picture-in-picture, main and music rows
+// keep their places whatever a file says.
+TEST(ProjectFormat, RowsComeBackInTheOrderTheyWereLeft) {
+    QTemporaryDir dir;
+    const ProjectDocument sample = pjtest::sampleProject(dir.path());
+    auto trackOf = [&](int type) {
+        for (const ProjectTrack& t : sample.tracks)
+            if (t.type == type && !t.items.isEmpty())
+                return t;
+        return ProjectTrack{};
+    };
+    auto typesOf = [](const ProjectDocument& d) {
+        QList<int> out;
+        for (const ProjectTrack& t : d.tracks)
+            if (!t.items.isEmpty())
+                out << t.type;
+        return out;
+    };
+    const struct {
+        const char* name;
+        QList<int> written; // top to bottom
+        QList<int> read;
+    } cases[] = {
+        {"as the types go",
+         {kTypeOverlay, kTypeFilter, kTypeText, kTypeAnimation, kTypeVideo, kTypeMusic},
+         {kTypeOverlay, kTypeFilter, kTypeText, kTypeAnimation, kTypeVideo, kTypeMusic}},
+        {"arranged by the user",
+         {kTypeAnimation, kTypeText, kTypeFilter, kTypeOverlay, kTypePictureInVideo, kTypeVideo, kTypeMusic},
+         {kTypeAnimation, kTypeText, kTypeFilter, kTypeOverlay, kTypePictureInVideo, kTypeVideo, kTypeMusic}},
+        {"main and music rows out of their places",
+         {kTypeMusic, kTypeText, kTypeVideo, kTypeFilter, kTypePictureInVideo},
+         {kTypeText, kTypeFilter, kTypePictureInVideo, kTypeVideo, kTypeMusic}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDocument d;
+        d.settings = sample.settings;
+        for (int type : c.written)
+            d.tracks << trackOf(type);
+        const LoadResult r = ReadProjectDocument(
+            ParseProjectText(WriteProjectBytes(d, pjtest::sampleFolders(dir.path()), false), nullptr),
+            LoadEnvironment{});
+        ASSERT_EQ(r.status, LoadStatus::Loaded);
+        EXPECT_EQ(typesOf(r.doc), c.read);
     }
 }

@@ -93,20 +93,23 @@ protected:
 TEST_F(ProjectLoad, EveryKindAndTrackTypeRoundTripsByteForByte) {
     const ProjectDocument d = pjtest::sampleProject(root());
     touchAll(d);
-    const QByteArray first = WriteProjectBytes(d, folders(), false);
-    const LoadResult r = ReadProjectFile(writeFile(first), env());
-    ASSERT_EQ(r.status, LoadStatus::Loaded);
-    EXPECT_EQ(r.offlineItems, 0);
-    ProjectDocument again = r.doc;
-    const QByteArray second = WriteProjectBytes(again, folders(), false);
-    EXPECT_EQ(QString::fromLatin1(second).toStdString(), QString::fromLatin1(first).toStdString());
-    // Keyframes of a picture-in-picture item and chroma of an animation item come back.
-    for (const ProjectTrack& t : r.doc.tracks)
-        if (t.type == kTypePictureInVideo || t.type == kTypeAnimation) {
-            ASSERT_EQ(t.items.size(), 1);
-            EXPECT_EQ(t.items[0].keyFrames.size(), 2);
-            EXPECT_EQ(t.items[0].edit.ChromaKeyInfo.nEdgeSize, 7);
-        }
+    for (const ProjectForm form : {ProjectForm::Full, ProjectForm::Compact}) {
+        SCOPED_TRACE(form == ProjectForm::Full ? "full" : "compact");
+        const QByteArray first = WriteProjectBytes(d, folders(), false, form);
+        const LoadResult r = ReadProjectFile(writeFile(first), env());
+        ASSERT_EQ(r.status, LoadStatus::Loaded);
+        EXPECT_EQ(r.offlineItems, 0);
+        ProjectDocument again = r.doc;
+        const QByteArray second = WriteProjectBytes(again, folders(), false, form);
+        EXPECT_EQ(QString::fromLatin1(second).toStdString(), QString::fromLatin1(first).toStdString());
+        // Keyframes of a picture-in-picture item and chroma of an animation item come back.
+        for (const ProjectTrack& t : r.doc.tracks)
+            if (t.type == kTypePictureInVideo || t.type == kTypeAnimation) {
+                ASSERT_EQ(t.items.size(), 1);
+                EXPECT_EQ(t.items[0].keyFrames.size(), 2);
+                EXPECT_EQ(t.items[0].edit.ChromaKeyInfo.nEdgeSize, 7);
+            }
+    }
 }
 
 TEST_F(ProjectLoad, PackedPathsLoadFromTheMaterialFolder) {
@@ -460,16 +463,22 @@ TEST_F(ProjectLoad, NumbersBeyondTheirTypeRefuseTheFileWithAReason) {
     EXPECT_EQ(fits.doc.settings.totalTime, std::numeric_limits<int64_t>::max());
 }
 
-// Past the stated limits a project is refused at once with a message, before items are built.
+// Past the stated limits a project is refused at once with a message, before items are built; at
+// the item limit it opens (entries without their required members are skipped: only the count
+// is at stake here).
 TEST_F(ProjectLoad, ProjectsPastTheSizeLimitsAreRefusedWithAMessage) {
-    QByteArray many = "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[";
-    for (int i = 0; i <= kMaxProjectItems; ++i)
-        many += i ? ",{}" : "{}";
-    many += "]}]}";
-    const LoadResult r = ReadProjectFile(writeFile(many), env());
+    auto entries = [](int n) {
+        QByteArray many = "{\"TimeLine\":[{\"LineType\":0,\"LineIndex\":0,\"MaterialList\":[";
+        for (int i = 0; i < n; ++i)
+            many += i ? ",{}" : "{}";
+        return many + "]}]}";
+    };
+    const LoadResult r = ReadProjectFile(writeFile(entries(kMaxProjectItems + 1)), env());
     EXPECT_EQ(int(r.status), int(LoadStatus::TooLarge));
     EXPECT_TRUE(r.error.contains(QString::number(kMaxProjectItems))) << r.error.toStdString();
     EXPECT_TRUE(r.doc.tracks.isEmpty());
+    const LoadResult atLimit = ReadProjectFile(writeFile(entries(kMaxProjectItems), "proj/limit.pve"), env());
+    EXPECT_EQ(int(atLimit.status), int(LoadStatus::Loaded)) << atLimit.error.toStdString();
 
     const QString big = writeFile("{\"TimeLine\":[]}", "proj/big.pve");
     {
@@ -513,14 +522,16 @@ TEST_F(ProjectLoad, TheCompactFormReadsBackAsTheFullOne) {
     for (const ProjectDocument* d : {&rich, &plain}) {
         SCOPED_TRACE(d == &rich ? "every kind" : "starting values and beside them");
         touchAll(*d);
-        const QByteArray full = WriteProjectBytes(*d, folders(), false);
+        const QByteArray full = WriteProjectBytes(*d, folders(), false, ProjectForm::Full);
         const QByteArray compact = WriteProjectBytes(*d, folders(), false, ProjectForm::Compact);
         EXPECT_LT(compact.size(), full.size());
         const LoadResult fromFull = ReadProjectFile(writeFile(full, "proj/full.pve"), env());
         const LoadResult fromCompact = ReadProjectFile(writeFile(compact, "proj/compact.pve"), env());
         ASSERT_EQ(fromFull.status, LoadStatus::Loaded);
         ASSERT_EQ(fromCompact.status, LoadStatus::Loaded);
-        EXPECT_EQ(QString::fromLatin1(WriteProjectBytes(fromCompact.doc, folders(), false)).toStdString(),
-                  QString::fromLatin1(WriteProjectBytes(fromFull.doc, folders(), false)).toStdString());
+        EXPECT_EQ(QString::fromLatin1(WriteProjectBytes(fromCompact.doc, folders(), false, ProjectForm::Full))
+                      .toStdString(),
+                  QString::fromLatin1(WriteProjectBytes(fromFull.doc, folders(), false, ProjectForm::Full))
+                      .toStdString());
     }
 }

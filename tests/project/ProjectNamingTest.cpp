@@ -98,3 +98,30 @@ TEST(ProjectNaming, DraftNames) {
     EXPECT_EQ(pj::DraftFileName("/cfg/Draft/", dir.filePath("gone.pve"), when),
               "/cfg/Draft/20240301_091502.pve");
 }
+
+// A title that takes most of a file name's room is shortened by whole characters, so that the
+// draft's name stays within the system's 255 bytes; one that fits is kept whole.
+TEST(ProjectNaming, DraftNamesOfLongTitlesFitTheNameLimit) {
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2024, 3, 1), QTime(9, 15, 2));
+    const QString tail = "_20240301_091502.pve";
+    struct Case {
+        QString title;
+        QString expectedTitle;
+    };
+    const QString chinese82(82, QChar(0x65C5)); // 246 bytes
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {QString(235, u'n'), QString(235, u'n')}, // exactly fits
+        {QString(251, u'n'), QString(235, u'n')}, // cut by bytes
+        {chinese82, QString(78, QChar(0x65C5))},  // 78 × 3 = 234: no half character
+        {emoji.repeated(62), emoji.repeated(58)}, // 4 bytes (two UTF-16 units) each
+    };
+    for (const Case& c : cases) {
+        const QString project = touch(dir.filePath(c.title + ".pve"));
+        const QString draft = pj::DraftFileName("/cfg/Draft/", project, when);
+        EXPECT_EQ(draft, "/cfg/Draft/" + c.expectedTitle + tail) << c.title.size();
+        EXPECT_LE(QFile::encodeName(QFileInfo(draft).fileName()).size(), 255);
+        QFile::remove(project);
+    }
+}

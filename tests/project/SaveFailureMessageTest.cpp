@@ -1,30 +1,60 @@
-// What the user reads when a save failed: the reason, and a draft promised only when one was
-// written.
+// What the user reads when a save failed: the reason in the interface's words, what became of the
+// file, and a draft promised only when one was written.
 #include "project/SaveFailureMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+namespace {
+
+pj::SaveFailureTexts texts() {
+    pj::SaveFailureTexts t;
+    t.failed = "Not saved: %s";
+    t.diskFull = "no room for %s";
+    t.notPermitted = "%s may not be written";
+    t.draftKept = "Kept as a draft.";
+    t.noDraft = "No draft either.";
+    t.nameTooLong = "name of %s too long";
+    t.noFolder = "no folder for %s";
+    t.diskError = "disk error on %s";
+    t.otherError = "%s failed (%d)";
+    t.fileUnchanged = "File unchanged.";
+    t.notSaved = "Never saved.";
+    return t;
+}
+
+} // namespace
+
 TEST(SaveFailureMessage, SaysWhyAndPromisesADraftOnlyWhenOneWasWritten) {
-    const pj::SaveFailureTexts texts{"Not saved: %s", "no room for %s", "%s may not be written",
-                                     "Kept as a draft.", "No draft either."};
     struct Case {
         int systemError;
         bool draftKept;
         const char* expected;
     };
     const Case cases[] = {
-        {ENOSPC, true, "Not saved: no room for /w/Trip.pve\nKept as a draft."},
-        {EFBIG, false, "Not saved: no room for /w/Trip.pve\nNo draft either."},
-        {EDQUOT, false, "Not saved: no room for /w/Trip.pve\nNo draft either."},
-        {EROFS, true, "Not saved: /w/Trip.pve may not be written\nKept as a draft."},
-        {EACCES, false, "Not saved: /w/Trip.pve may not be written\nNo draft either."},
-        {EIO, false, "Not saved: /w/Trip.pve: Input/output error\nNo draft either."},
+        {ENOSPC, true, "Not saved: no room for /w/Trip.pve\nFile unchanged.\nKept as a draft."},
+        {EFBIG, false, "Not saved: no room for /w/Trip.pve\nFile unchanged.\nNo draft either."},
+        {EDQUOT, false, "Not saved: no room for /w/Trip.pve\nFile unchanged.\nNo draft either."},
+        {EROFS, true, "Not saved: /w/Trip.pve may not be written\nFile unchanged.\nKept as a draft."},
+        {EACCES, false, "Not saved: /w/Trip.pve may not be written\nFile unchanged.\nNo draft either."},
+        {ENAMETOOLONG, true, "Not saved: name of /w/Trip.pve too long\nFile unchanged.\nKept as a draft."},
+        {ENOTDIR, true, "Not saved: no folder for /w/Trip.pve\nFile unchanged.\nKept as a draft."},
+        {EIO, false, "Not saved: disk error on /w/Trip.pve\nFile unchanged.\nNo draft either."},
+        {EMLINK, false, "Not saved: /w/Trip.pve failed (31)\nFile unchanged.\nNo draft either."},
     };
     for (const Case& c : cases) {
-        const pj::SaveOutcome failure{false, "/w/Trip.pve: Input/output error", c.systemError};
-        EXPECT_EQ(pj::SaveFailedMessage(failure, "/w/Trip.pve", c.draftKept, texts).toStdString(), c.expected)
+        // The system's own words are never shown: they are English whatever the interface.
+        const pj::SaveOutcome failure{false, "/w/Trip.pve: Some system words", c.systemError};
+        EXPECT_EQ(pj::SaveFailedMessage(failure, "/w/Trip.pve", true, c.draftKept, texts()).toStdString(),
+                  c.expected)
             << c.systemError;
     }
+}
+
+// A project that never had a file is not told that the file on disk is unchanged.
+TEST(SaveFailureMessage, AProjectWithoutAFileIsToldItWasNotSaved) {
+    const pj::SaveOutcome failure{false, "/w/New.pve: File name too long", ENAMETOOLONG};
+    EXPECT_EQ(pj::SaveFailedMessage(failure, "/w/New.pve", false, true, texts()).toStdString(),
+              "Not saved: name of /w/New.pve too long\nNever saved.\nKept as a draft.");
 }

@@ -5,6 +5,7 @@
 #include "shell/LangKeyTable.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "shell/ShippedLanguages.h"
 #include "support/ShellTestSupport.h"
 
 #include <QDir>
@@ -104,6 +105,31 @@ TEST(LanguageIndex, ListAndDisplayNames) {
     EXPECT_TRUE(exists);
     EXPECT_EQ(LanguageDisplayName(dir.path(), "English"), "English (UK)");
     EXPECT_EQ(LanguageDisplayName(dir.path(), "German"), "???");
+}
+
+// Only the listed languages whose file can serve the window are offered, in the list's order:
+// a listed language without its file, or with a file that is no language file, is left out.
+TEST(LanguageIndex, OnlyShippedLanguagesAreOffered) {
+    QTemporaryDir dir;
+    writeTextFile(dir.filePath("English.ini"), "[Language]\nName=English\n[frmMain]\nlblMenu_Edit=Edit\n");
+    writeTextFile(dir.filePath("Chinese(Simplified).ini"), "[frmMain]\nlblMenu_Edit=x\n");
+    writeTextFile(dir.filePath("German.ini"), "[Language]\nName=Deutsch\n"); // no window texts
+    const struct {
+        QStringList listed;
+        QStringList shipped;
+    } cases[] = {
+        {{"Chinese(Simplified)", "English"}, {"Chinese(Simplified)", "English"}},
+        {{"English", "Chinese(Traditional)", "Chinese(Simplified)"}, {"English", "Chinese(Simplified)"}},
+        {{"German", "English", "English"}, {"English"}},
+        {{"Chinese(Traditional)"}, {}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShippedLanguages(dir.path(), c.listed), c.shipped) << c.listed.join(';').toStdString();
+    // What ships with the program: English and Simplified Chinese at least.
+    const QStringList shipped = ShippedLanguages(LanguageDir(), ReadLanguageIndex(LanguageDir()));
+    EXPECT_TRUE(shipped.contains("English") && shipped.contains("Chinese(Simplified)"))
+        << shipped.join(';').toStdString();
 }
 
 TEST(LanguageChoice, StoredInTheUsersConfigurationFolder) {

@@ -599,6 +599,40 @@ TEST_F(MainMenusTest, StartPageMoreListIsRebuiltEachTimeAndRunsItsCommands) {
     EXPECT_EQ(menus::MoreItemCommand("Survey"), Command::None);
 }
 
+// The tabbed start page's list carries the main window's language sub-menu after the web site:
+// from the first page a user reaches the languages that ship, and a choice there switches the
+// window.
+TEST_F(MainMenusTest, StartPageMoreListOffersTheLanguages) {
+    TfrmStartGuideWithTools page(w, TStartPageContext{});
+    page.setModal(false);
+    QMenu* list = menus::AttachStartPageMoreList(
+        &page, [](const QString& key) { return langText("frmMain", key.toLatin1().constData()); },
+        [](Command) {}, w->popShowMore_LangItem);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.btnShowMore, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    QStringList names;
+    for (QAction* a : list->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, QStringList({"Contact_B", "ReportBug_B", "Homepage_B", "popShowMore_Pellan_Lang",
+                                  "About_B", "QQGroup_B"}));
+    QAction* lang = w->popShowMore_LangItem;
+    EXPECT_EQ(lang->text(), langText("frmMain", "popShowMore_Pellan_Lang"));
+    click(list, lang);
+    QMenu* sub = w->popShowMore_Pellan_Lang;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 5000));
+    QAction* english = nullptr;
+    for (QAction* a : sub->actions())
+        if (a->data().toString() == QLatin1String("English.ini"))
+            english = a;
+    ASSERT_TRUE(english);
+    click(sub, english);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(w->lblMenu_Edit->text(), QStringLiteral("Edit"));
+    EXPECT_TRUE(g_strLangFile.endsWith(QStringLiteral("English.ini")));
+}
+
 // "Select all on this track" selects the rows that hold a selection, and only those;
 // crop, scale and mosaic, whose panels nothing provides yet, are shown disabled until
 // a handler for them is set, and then a click runs it.

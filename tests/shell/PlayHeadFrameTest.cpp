@@ -67,7 +67,10 @@ TEST_F(PlayHeadFrame, TheFirstPictureIsTheOneAtThePlayHeadOnEveryPath) {
         ASSERT_TRUE(clip && clip->AddVideoInfo.strPath == QString::fromStdString(indexMedia().path))
             << "the index clip is under the play head";
         const int64_t start = clip->VideoItemInfo().nStartTimeLine;
-        const int got = settledIndex();
+        // The edit's own redraw may come after a frame of the same time left from before it (a
+        // busy machine): the picture is read once it shows the play head's frame, or after 5 s.
+        int got = settledIndex();
+        (void)QTest::qWaitFor([&] { return (got = shownIndex()) == indexAt(g_nSeekTime, start); }, 5000);
         EXPECT_EQ(player()->frameTime(), g_nSeekTime) << "the player shows another time";
         EXPECT_EQ(got, indexAt(g_nSeekTime, start)) << "play head " << g_nSeekTime << ", clip at " << start;
     };

@@ -3,6 +3,7 @@
 // restore after a crash, save as and the title-bar rename.
 #include "clipedit/ClipEditPanel.h"
 #include "core/DataPaths.h"
+#include "core/FileSizeSignal.h"
 #include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "core/MemIniFile.h"
@@ -60,17 +61,22 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -163,6 +169,23 @@ PTimeLineItem mainRow(TfrmMain* w) {
 int mainClips(TfrmMain* w) {
     PTimeLineItem row = mainRow(w);
     return row->lstItem ? int(row->lstItem->size()) : 0;
+}
+
+// The user's change to the open project: a clip appended to the main track.
+void appendClip(TfrmMain* w, const QString& clip) {
+    auto* item = new TImageVideo;
+    TVideoItem v;
+    v.strPath = clip;
+    v.nStartTimeLine = mainClips(w) * kClip;
+    v.nEndTimeLine = v.nStartTimeLine + kClip;
+    v.nEndCutTime = kClip;
+    item->RefreshVideoInfo(v);
+    item->AddVideoInfo.strPath = clip;
+    item->SetstrMaterialPath(clip);
+    item->SetTimeLineItem(mainRow(w));
+    item->SetTimeRatio(w->sbOption->TimeRatioPtr());
+    mainRow(w)->lstItem->append(std::unique_ptr<TImageVideo>(item));
+    g_bProjectChanged = true;
 }
 
 // The items of all tracks of a project read back.
@@ -881,6 +904,11 @@ TEST_F(ProjectCommands, ALanguageSwitchReachesTheSaveNoteTheExportNameAndTheLibr
     const QString a = saves.filePath("A.pve");
     writeProject(a, {clips[0]});
     ASSERT_TRUE(w->OpenProjectFile(a));
+    // An edit, then a draft: the note tells of the draft (the file no longer holds the project).
+    TImageVideo* clip = mainRow(w)->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
     w->TimerSaveDraftTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
     auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
@@ -971,13 +999,18 @@ TEST_F(ProjectCommands, FileDialogsOpenInTheProjectsFoldersNotTheWorkingFolder) 
 TEST_F(ProjectCommands, TheFirstSaveGetsADatedNewFileWithTheWritersFacts) {
     const QString config = GetConfigDir();
     for (const QString& stale :
-         {saves.filePath("20240101_000000.pve.AbC123"), config + "Recently.ini.x1Y2z3"})
+         {saves.filePath(".20240101_000000.pve.vtmp-AbC123"), config + ".Recently.ini.vtmp-x1Y2z3"})
         writeTextFile(stale, "{\"Time");
-    writeTextFile(saves.filePath("mine.txt.AbC123"), "the user's");
+    // Names without the program's mark are the user's, however much they look like ours.
+    const QStringList users = {saves.filePath("mine.txt.AbC123"),
+                               saves.filePath("20240101_000000.pve.AbC123"), config + "Recently.ini.x1Y2z3"};
+    for (const QString& file : users)
+        writeTextFile(file, "the user's");
     start();
-    EXPECT_FALSE(QFileInfo::exists(saves.filePath("20240101_000000.pve.AbC123")));
-    EXPECT_FALSE(QFileInfo::exists(config + "Recently.ini.x1Y2z3"));
-    EXPECT_TRUE(QFileInfo::exists(saves.filePath("mine.txt.AbC123"))) << "not one of ours";
+    EXPECT_FALSE(QFileInfo::exists(saves.filePath(".20240101_000000.pve.vtmp-AbC123")));
+    EXPECT_FALSE(QFileInfo::exists(config + ".Recently.ini.vtmp-x1Y2z3"));
+    for (const QString& file : users)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << ": not one of ours";
 
     // Clips on a project that was never saved, then New: the gate writes it under a new name.
     const QString a = saves.filePath("A.pve");
@@ -1107,7 +1140,7 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     const struct {
         QString path;
         QString said;
-    } cases[] = {{big, "64.01 MB"},
+    } cases[] = {{big, "1024.01 MB"},
                  {many, QString::number(pj::kMaxProjectItems + 1)},
                  {broken, ""},
                  {shape, ""},
@@ -1128,7 +1161,7 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     answerer.texts.clear();
     w->OpenProjectFile(big);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
-    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("项目文件大小为 64.01 MB")))
+    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("项目文件大小为 1024.01 MB")))
         << answerer.texts.first().toStdString();
     EXPECT_TRUE(answerer.wholeTexts) << "the message is laid out whole";
 }
@@ -1185,13 +1218,13 @@ TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, '1');
     const QString config = GetConfigDir();
-    const QString favTemp = config + "Favorites/Text.json.AbC123",
-                  deepTemp = config + "Net Materials/a/list.json.x1Y2z3",
+    const QString favTemp = config + "Favorites/.Text.json.vtmp-AbC123",
+                  deepTemp = config + "Net Materials/a/.list.json.vtmp-x1Y2z3",
                   favMine = config + "Favorites/notes.txt.AbC123";
     for (const QString& f : {favTemp, deepTemp, favMine})
         put(f, "{\"half");
     // An export killed midway, in the save folder (where exports go unless told otherwise).
-    const QString killedExport = saves.filePath("Trip.mp4.Ab12Cd.partial"),
+    const QString killedExport = saves.filePath(".Trip.mp4.vtmp-Ab12Cd.partial"),
                   usersOwn = saves.filePath("Trip.partial");
     put(killedExport, "an mp4 without its index");
     put(usersOwn, "the user's");
@@ -1210,6 +1243,126 @@ TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
     EXPECT_TRUE(QFileInfo::exists(favMine)) << "not one of ours";
     EXPECT_FALSE(QFileInfo::exists(killedExport)) << "a killed export's unfinished file goes";
     EXPECT_TRUE(QFileInfo::exists(usersOwn));
+}
+
+// The start-up sweep takes only the program's marked temporary files: the user's own files that
+// look like copies stay, in the save folder, the configuration folder and beside a project opened
+// from elsewhere; what killed saves and exports left beside that project goes too.
+TEST_F(ProjectCommands, TheUsersLookalikeFilesSurviveAStart) {
+    QTemporaryDir away;
+    const QString config = GetConfigDir();
+    const QString awayProject = away.filePath("Away.pve");
+    writeProject(awayProject, {clips[0]});
+    ASSERT_TRUE(pj::WriteProjectList(pj::RecentListFile(config), {awayProject}));
+    writeTextFile(saves.filePath("trip.pve"), "{}");
+    const QStringList users = {
+        saves.filePath("trip.pve.backup"),       saves.filePath("trip.pve.201612"),
+        saves.filePath("x.pve.orig01"),          saves.filePath("trip.mp4.Ab12Cd.partial"),
+        config + "Setting_UTF8.ini.before",      config + "Setting_UTF8.ini.backup",
+        config + "Favorites/mylist.json.backup", config + "Recently.ini.AbC123",
+        away.filePath("Away.pve.backup"),        away.filePath("Away.pve.x1Y2z3"),
+    };
+    const QStringList ours = {
+        saves.filePath(".trip.pve.vtmp-Ab12Cd"),        config + ".Setting_UTF8.ini.vtmp-x1Y2z3",
+        config + "Favorites/.mylist.json.vtmp-AbC123",  away.filePath(".Away.pve.vtmp-Ab12Cd"),
+        away.filePath(".Away.mp4.vtmp-Ab12Cd.partial"),
+    };
+    for (const QString& f : users + ours) {
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        writeTextFile(f, "kept?");
+        ASSERT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    }
+    start();
+    for (const QString& f : users) {
+        EXPECT_TRUE(QFileInfo::exists(f)) << "the user's file went: " << f.toStdString();
+        EXPECT_EQ(readTextFile(f), "kept?") << f.toStdString();
+    }
+    for (const QString& f : ours)
+        EXPECT_FALSE(QFileInfo::exists(f)) << "a killed write's leftover stayed: " << f.toStdString();
+}
+
+// A project whose name takes 250 bytes (82 Chinese characters and ".pve") is drafted and saved
+// like any other: the temporary and draft names stay within the system's limit.
+TEST_F(ProjectCommands, AProjectWithA250ByteNameIsDraftedAndSaved) {
+    start();
+    const QString name = QString(82, QChar(0x65C5)) + ".pve";
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    const QString path = saves.filePath(name);
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 2);
+
+    w->TimerSaveDraftTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    ASSERT_FALSE(g_strDraftFile.isEmpty()) << "no draft was written";
+    EXPECT_TRUE(QFileInfo(g_strDraftFile).fileName().startsWith(QString(20, QChar(0x65C5))));
+    EXPECT_EQ(clipsIn(g_strDraftFile), 2);
+    EXPECT_EQ(MemIniFile(GetDraftDir(false) + "Info.ini").readString("Main", "ProjectFile", QString()), path);
+
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("; ").toStdString();
+    EXPECT_FALSE(g_bProjectChanged);
+    const pj::LoadResult saved = pj::ReadProjectFile(path, {});
+    ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(itemsIn(saved.doc), 2);
+    EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({name}))
+        << "nothing else beside it";
+}
+
+// Not a case of its own: AFileSizeLimitFailsTheSaveAndTheEditorLives runs it in a child process,
+// where the file size limit is set without the test's own signal handling.
+TEST_F(ProjectCommands, ChildCtrlSUnderAFileSizeLimit) {
+    if (qgetenv("VANTELO_FSIZE_CHILD").isEmpty())
+        GTEST_SKIP() << "run by AFileSizeLimitFailsTheSaveAndTheEditorLives";
+    IgnoreFileSizeSignal(); // as the program's main block does first
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    const QByteArray old = readTextFile(path);
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_TRUE(g_bProjectChanged);
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(readTextFile(path), old);
+    EXPECT_TRUE(g_bProjectChanged);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path)))
+        << answerer.texts[0].toStdString();
+    std::puts("the editor lived");
+}
+
+// Under a file size limit Ctrl+S fails like a full disk and says so; the editor goes on (the
+// system's signal for such a write would end it at once, losing the edit).
+TEST_F(ProjectCommands, AFileSizeLimitFailsTheSaveAndTheEditorLives) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTELO_FSIZE_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ProjectCommands.ChildCtrlSUnderAFileSizeLimit"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
+        << "the child ended by a signal: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("the editor lived")) << out.toStdString();
 }
 
 // This process as the running editor that "/addfile" runs tell of their files, as the program's
@@ -1308,6 +1461,54 @@ TEST_F(ProjectCommands, AProjectHandedOverWhileTheEditorStartsIsOpened) {
     QTest::qWait(500); // nothing replaces it afterwards
     EXPECT_EQ(g_strProjectFile, handed);
     EXPECT_EQ(mainClips(w), 1);
+    SetInstanceMainWindow(nullptr);
+}
+
+// A file manager opens three selected projects at once: three real starts at the same instant,
+// each handing its project over. All three open, one after another, and the user's changed
+// project is saved into its own file first, as the open command does.
+TEST_F(ProjectCommands, ThreeProjectsHandedOverAtTheSameInstantAllOpenInTurn) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString own = saves.filePath("Mine.pve");
+    writeProject(own, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(own));
+    appendClip(w, clips[1]);
+
+    QStringList handed;
+    for (int i = 0; i < 3; ++i) {
+        handed << saves.filePath(QStringLiteral("Selected%1.pve").arg(i));
+        writeProject(handed.back(), QStringList(clips.mid(0, i + 1)));
+    }
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& project : handed) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(VANTELO_PROGRAM, {project});
+    }
+    // Every start hands over and ends (the editor answers each while this loop turns).
+    for (auto& run : runs) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    const QString recent = pj::RecentListFile(GetConfigDir());
+    auto allOpened = [&] {
+        const QStringList listed = pj::ReadProjectList(recent);
+        for (const QString& project : handed)
+            if (!listed.contains(project))
+                return false;
+        return !pj::IsLoadingProject() && handed.contains(g_strProjectFile);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allOpened, 30000))
+        << "opened: " << pj::ReadProjectList(recent).join(", ").toStdString();
+    QTest::qWait(500); // nothing more comes
+    const QStringList listed = pj::ReadProjectList(recent);
+    EXPECT_EQ(listed.last(), g_strProjectFile) << "the last one opened stays open";
+    EXPECT_EQ(mainClips(w), int(handed.indexOf(g_strProjectFile)) + 1);
+    EXPECT_EQ(clipsIn(own), 2) << "the user's change went into the user's file";
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("|").toStdString();
     SetInstanceMainWindow(nullptr);
 }
 
@@ -1628,6 +1829,8 @@ TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
     EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveProjectDraftKept")))
         << answerer.texts[0].toStdString();
     EXPECT_TRUE(answerer.texts[0].contains("blocker")) << "the reason names the place";
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedFileUnchanged")))
+        << "the project's own file stands as it was";
     pj::DraftRecord record;
     ASSERT_TRUE(pj::ReadDraftInfo(GetDraftDir(false), record)) << "the draft is there for the next start";
     EXPECT_EQ(record.projectFile, path);
@@ -1760,4 +1963,115 @@ TEST_F(ProjectCommands, AReopenedProjectsCoverIsItsFirstFrame) {
     ASSERT_GT(clip.height, 0);
     EXPECT_NEAR(double(cover.width()) / cover.height(), double(clip.width) / clip.height, 0.1)
         << cover.width() << " x " << cover.height();
+}
+
+// The save note follows the file through open, undo and redo, and a new project: an unchanged
+// project opened from its file is saved; after Save, Undo takes "saved" and its tick away and Redo
+// brings them back (the file holds that state again), a draft never turns "saved" into "draft
+// saved", and a new untitled project starts with no note.
+TEST_F(ProjectCommands, TheSaveNoteFollowsTheFileThroughUndoRedoOpenAndNew) {
+    start();
+    const QString path = saves.filePath("A.pve");
+    writeProject(path, {clips[0], clips[1]});
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(saveTip && tick);
+    const QString saved = FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveSuccess"));
+    const QString draftPrefix =
+        FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveRecently")).section("%s", 0, 0);
+    ASSERT_FALSE(saved.isEmpty());
+    auto says = [&](const char* where, bool isSaved) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(saveTip->text() == saved, isSaved) << saveTip->text().toStdString();
+        EXPECT_EQ(tick->isVisibleTo(w), isSaved);
+    };
+    auto draftTick = [&] {
+        w->TimerSaveDraftTimer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
+    };
+
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    says("opened, unchanged", true);
+    draftTick();
+    says("opened, unchanged, after a draft", true);
+
+    TImageVideo* clip = mainRow(w)->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
+    says("after an edit", false);
+    w->OnMenuCommand(menus::Command::Undo);
+    says("the edit undone: as the file holds it", true);
+    w->OnMenuCommand(menus::Command::Redo);
+    says("redone", false);
+
+    w->popFile_SaveProjectClick(nullptr);
+    says("saved", true);
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 2);
+    says("saved, then undone", false);
+    draftTick();
+    EXPECT_TRUE(saveTip->text().startsWith(draftPrefix)) << saveTip->text().toStdString();
+    says("undone, after a draft", false);
+    w->OnMenuCommand(menus::Command::Redo);
+    ASSERT_EQ(mainClips(w), 1);
+    says("redone to the saved state", true);
+    draftTick();
+    says("saved state, after a draft", true);
+
+    // Undone, then another edit: the saved state is out of reach.
+    w->OnMenuCommand(menus::Command::Undo);
+    clip = mainRow(w)->lstItem->at(1);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_EQ(mainClips(w), 1);
+    says("another edit where the saved one was undone", false);
+    w->OnMenuCommand(menus::Command::Undo);
+    w->OnMenuCommand(menus::Command::Redo);
+    says("that edit undone and redone", false);
+
+    // A new empty untitled project: nothing of the project before.
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    says("a new untitled project", false);
+    EXPECT_TRUE(saveTip->text().isEmpty()) << saveTip->text().toStdString();
+}
+
+// One save folder: after "Save as" into another folder, a new untitled project's information
+// panel, its Save dialog and the file it is saved into when closed all name the save folder.
+TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUntitledProjectGoes) {
+    start();
+    QTemporaryDir elsewhere;
+    const QString savesDir = QDir(saves.path()).absolutePath();
+    const QString a = saves.filePath("A.pve");
+    writeProject(a, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(a));
+    answerer.dialogAnswer = elsewhere.filePath("Moved.pve");
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_EQ(g_strProjectFile, elsewhere.filePath("Moved.pve"));
+
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    const QString panel = w->ProjectInfoPanel()->lbl_ProjectSavePath->text();
+    EXPECT_EQ(QDir(panel).absolutePath(), savesDir) << panel.toStdString();
+    answerer.dialogFolders.clear();
+    w->OnMenuCommand(menus::Command::SaveAs); // cancelled
+    w->OnMenuCommand(menus::Command::SaveProject);
+    EXPECT_EQ(answerer.dialogFolders, QStringList({savesDir, savesDir})) << "Save opens where the panel says";
+
+    // Closed with a clip on it, the untitled project is saved there too.
+    tl::MaterialTile tile;
+    tile.FnType = Material_TYPE_VIDEO;
+    tile.FAddVideoInfo.nTotalTime = kClip;
+    tile.FAddVideoInfo.strPath = tile.strMaterialPath = clips[1];
+    tile.FAddVideoInfo.nWidth = 160;
+    tile.FAddVideoInfo.nHeight = 120;
+    tile.FAddVideoInfo.bHasAudioTrack = -1;
+    tile.FstrDisplayText = QStringLiteral("clip1.mp4");
+    ASSERT_TRUE(w->sbOption->editor().AddMaterialToTimeLine(&tile, -1, false, false, nullptr, -1));
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    EXPECT_EQ(QDir(savesDir).entryList({"2*.pve"}, QDir::Files).size(), 1)
+        << "the dated file is in the save folder";
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList({"2*.pve"}, QDir::Files).isEmpty());
 }

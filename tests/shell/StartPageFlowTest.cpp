@@ -5,6 +5,7 @@
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/PathNames.h"
 #include "engine/EngineBridge.h"
 #include "project/ProjectCommands.h"
 #include "project/ProjectWriter.h"
@@ -320,6 +321,39 @@ TEST_F(StartPageFlow, TheFirstRunListsTheSampleProjectAndItOpens) {
     }
     EXPECT_EQ(g_nTotalTime, 9 * editing::S);
     EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join("|").toStdString();
+}
+
+// A first run after the user's folder was reset (no set.ini) while the save folder holds the
+// user's edited sample: it is kept byte for byte, listed, and opens; only what was missing (the
+// cover) is put beside it.
+TEST_F(StartPageFlow, AFirstRunKeepsTheUsersEditedSample) {
+    QFile::remove(folders.path() + "/XDG_DATA_HOME/vantelo/set.ini"); // a first run
+    const QString shipped = ProgramDataDir() + "Sample file/";
+    const QString sample = AddTrailingSlash(GetDefaultSaveDir()) + "Sample file/示例.pve";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sample).absolutePath()));
+    QFile in(shipped + "示例.pve");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    // The user's version: the project grown by their work (here, the same project at 80 KB).
+    QByteArray edited = in.readAll();
+    edited.append(QByteArray(80 * 1024 - edited.size(), ' '));
+    writeTextFile(sample, edited);
+    QString listed;
+    driver.onPage = [&](TStartPage* page) {
+        auto* tabbed = qobject_cast<TfrmStartGuideWithTools*>(page);
+        ASSERT_TRUE(tabbed);
+        ASSERT_EQ(tabbed->g_ListRecentHistoryWithTools.size(), 1) << "the user's sample is listed";
+        TImageHistory* tile = tabbed->g_ListRecentHistoryWithTools.first();
+        listed = tile->strHistoryFilePath;
+        QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+    };
+    start();
+    ASSERT_TRUE(waitEditing());
+    EXPECT_EQ(listed, sample);
+    EXPECT_EQ(g_strProjectFile, sample);
+    QFile after(sample);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == edited) << "the user's sample was replaced";
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(sample).absolutePath() + "/示例.png")) << "the missing cover";
 }
 
 // Leaving a project of six items for the start page saves it while the waiting window shows.

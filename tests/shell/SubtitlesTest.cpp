@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <iconv.h>
 
 using namespace editing;
 
@@ -338,8 +339,7 @@ TEST_F(Subtitles, TheSubtitleWindowPlacesItsTextAndItsRowFollowsTyping) {
     EXPECT_NEAR((kept.Left + kept.Right) / 2 * W, movedTo, 0.5) << "saved when the row closed";
     EXPECT_TRUE(vetest::captionShown(item, 0));
     TImageVideo* next = panel->List()->CurrentRow()->imgText;
-    EXPECT_TRUE(vetest::captionHandle(next, 0));
-    EXPECT_FALSE(vetest::captionShown(next, 0));
+    EXPECT_FALSE(vetest::captionHandle(next, 0)) << "never typed into: its placeholder is not drawn";
 }
 
 // Words typed into a subtitle's window are one undo step once its row closes: the main window's
@@ -365,16 +365,55 @@ TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
     const auto shown = [&] { return enginestate::Of(w->m_engine->VirtualVideo()); };
     EXPECT_EQ(shown(), fresh());
 
+    EXPECT_EQ(item->blockLabel(), typed);
+
     w->OnMenuCommand(menus::Command::Undo);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), before);
     EXPECT_EQ(editor().g_ListAction.size(), steps);
-    EXPECT_TRUE(vetest::captionHandle(item, 0)) << "the subtitle shows again";
+    EXPECT_EQ(item->blockLabel(), FormText("frmMain", "strDefaultSubtitle"))
+        << "the undone words leave the block";
+    EXPECT_FALSE(vetest::captionHandle(item, 0)) << "never typed into again: its placeholder is not drawn";
     EXPECT_EQ(shown(), fresh()) << "after undo";
 
     w->OnMenuCommand(menus::Command::Redo);
     EXPECT_EQ(TextParamText(item->ArrTextInfo.first().TextParam), typed);
+    EXPECT_EQ(item->blockLabel(), typed);
     EXPECT_TRUE(vetest::captionHandle(item, 0));
     EXPECT_EQ(shown(), fresh()) << "after redo";
+}
+
+// Undo and redo of words typed into a cue that had words: the block and the player follow each
+// step, and a reopened project keeps the label of the words it holds.
+TEST_F(Subtitles, UndoAndRedoOfACuesWordsRelabelItsBlockAndRedrawItsCaption) {
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("one.srt"),
+                                                  "1\r\n00:00:00,000 --> 00:00:02,000\r\nFirst words\r\n"))
+                    .isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    TImageVideo* item = subs.first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vetest::captionHandle(item, 0) != nullptr; }, 30000));
+    w->OpenSubtitleForEditing(item);
+    ASSERT_TRUE(w->hSubtitleWnd);
+    QPlainTextEdit* words = w->SubtitlePanel()->List()->Editor();
+    ASSERT_TRUE(words);
+    words->selectAll();
+    QTest::keyClicks(words, QStringLiteral("Second"));
+    w->btnAddNewSubtitle_OKClick();
+    ASSERT_EQ(item->GetText(), QStringLiteral("Second"));
+    EXPECT_EQ(item->blockLabel(), QStringLiteral("Second"));
+    const auto fresh = [&] { return enginestate::Fresh(*w->m_engine); };
+    const auto shown = [&] { return enginestate::Of(w->m_engine->VirtualVideo()); };
+    for (int round = 0; round < 3; ++round) {
+        w->OnMenuCommand(menus::Command::Undo);
+        EXPECT_EQ(item->GetText(), QStringLiteral("First words"));
+        EXPECT_EQ(item->blockLabel(), QStringLiteral("First words")) << "round " << round;
+        EXPECT_TRUE(vetest::captionHandle(item, 0)) << "the caption shows at once, round " << round;
+        EXPECT_EQ(shown(), fresh());
+        w->OnMenuCommand(menus::Command::Redo);
+        EXPECT_EQ(item->blockLabel(), QStringLiteral("Second")) << "round " << round;
+        EXPECT_TRUE(vetest::captionHandle(item, 0));
+        EXPECT_EQ(shown(), fresh());
+    }
 }
 
 TEST_F(Subtitles, ThePresetStyleTilesShowTheirPicturesAndApplyTheirStyle) {
@@ -424,6 +463,24 @@ std::vector<Cue> cuesOf(const QString& path) {
     std::sort(out.begin(), out.end(), [](const Cue& a, const Cue& b) {
         return std::tie(a.startMs, a.endMs, a.words) < std::tie(b.startMs, b.endMs, b.words);
     });
+    return out;
+}
+// Text in a code page through iconv, as another program wrote the file.
+QByteArray encodeIn(const char* codec, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open(codec, "UTF-8");
+    if (cd == iconv_t(-1))
+        return {};
+    QByteArray out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* o = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (r == size_t(-1))
+        return {};
+    out.resize(out.size() - qsizetype(outLeft));
     return out;
 }
 int subtitleTracks() {
@@ -589,7 +646,8 @@ TEST_F(Subtitles, TheWordsOfACueGoOutAsTheyCameIn) {
     // Written beside the file read: a name of its own, so what is read back is the export.
     ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("words-out")));
     const int64_t insertedEndMs = (6 * S + sub::kDefaultSubtitleLength) / 1000;
-    const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("  two spaces before")},
+    // The indent of a words line is left out as the file is read; the spaces at the end stay.
+    const std::vector<Cue> expected = {{1000, 2000, QStringLiteral("two spaces before")},
                                        {3000, 4000, QString()},
                                        {5000, 6000, QStringLiteral("end spaces  \r\nsecond line")},
                                        {6000, insertedEndMs, QString()}};
@@ -893,6 +951,77 @@ TEST_F(Subtitles, OddCuesAreKeptOrLeftOutAndTheUserIsTold) {
     EXPECT_FALSE(back.readAll().contains('\0'));
 }
 
+// A cue without words and a cue shorter than a frame draw nothing, in the player and in the
+// export; the blank cue's block shows the editing hint, never its style file's name. Opening a cue
+// from its block brings the play head onto it.
+TEST_F(Subtitles, ABlankCueAndOneShorterThanAFrameDrawNothing) {
+    const QString file =
+        srt(QStringLiteral("blank.srt"), "1\r\n00:00:00,000 --> 00:00:00,001\r\nflash\r\n\r\n"
+                                         "2\r\n00:00:01,000 --> 00:00:02,000\r\n\r\n\r\n"
+                                         "3\r\n00:00:03,000 --> 00:00:04,000\r\nwords\r\n");
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 3);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(subs.begin(), subs.end(),
+                               [](TImageVideo* i) {
+                                   return !i->ArrTextInfo.isEmpty() &&
+                                          !i->ArrTextInfo.first().strSaveImg.isEmpty();
+                               }) &&
+                   vetest::captionHandle(subs.at(2), 0);
+        },
+        30000));
+    EXPECT_FALSE(vetest::captionHandle(subs.at(0), 0)) << "shorter than a frame";
+    EXPECT_FALSE(vetest::captionHandle(subs.at(1), 0)) << "no words";
+    EXPECT_EQ(subs.at(1)->blockLabel(), FormText("frmMain", "strDefaultSubtitle"));
+    EXPECT_EQ(g_nTotalTime, 4 * S);
+
+    const ex::ExportPlan plan =
+        ex::SnapshotProject(g_ListItem, w->m_nAspectRatio, QSize(1280, 720), ex::StoredTextPicture, 25);
+    QList<int64_t> drawn;
+    for (const auto& p : plan.items)
+        if (!p.texts.isEmpty())
+            drawn << p.nStart;
+    EXPECT_EQ(drawn, QList<int64_t>{3 * S}) << "the export draws only the cue with words";
+
+    // A click on the blank cue's block: the panel opens on it with the play head on it.
+    w->m_playerPanel->transport().SeekToTime(0, true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at(subs.at(1)->VideoItemInfo().nStartTimeLine + 300000, subs.at(1)->TimeLineItem()));
+    ASSERT_TRUE(w->SubtitlePanel()->isVisible());
+    ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
+    EXPECT_EQ(w->SubtitlePanel()->List()->CurrentRow()->imgText, subs.at(1));
+    EXPECT_GE(g_nSeekTime, 1 * S);
+    EXPECT_LT(g_nSeekTime, 2 * S);
+}
+
+// The key that opens a subtitle for editing is never typed into its words.
+TEST_F(Subtitles, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
+    EXPECT_TRUE(subfiles::loadSubtitleFile(
+                    w, srt(QStringLiteral("alt.srt"), "1\r\n00:00:00,000 --> 00:00:02,000\r\nKeep these\r\n"))
+                    .isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    TImageVideo* item = subs.first();
+    editor().UnSelectedVideoTimeLineItem(item);
+    g_SelectVideoTimeLineItem = item;
+    item->SetSelected(true);
+    ASSERT_TRUE(activateAndWait(w));
+    w->sbOption->setFocus();
+    // Through the window, as the system delivers a key: shortcut override first, then the press.
+    QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(w->SubtitlePanel()->isVisible()) << "Alt+E opens the subtitle";
+    ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
+    EXPECT_EQ(w->SubtitlePanel()->List()->Editor()->toPlainText(), QStringLiteral("Keep these"));
+    EXPECT_EQ(windowWords(), QStringLiteral("Keep these"));
+    w->btnAddNewSubtitle_OKClick();
+    EXPECT_EQ(item->GetText(), QStringLiteral("Keep these"));
+}
+
 // A Western film's subtitles in Windows-1252 come in with their accents.
 TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     QByteArray bytes;
@@ -906,8 +1035,38 @@ TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     EXPECT_EQ(words(subs).first(), QStringLiteral("ÉVÉNEMENTS à Noël, déjà là"));
 }
 
-// A project of subtitles alone lasts to its last cue: the player's total reads it once the cues'
-// pictures are in (their captions are what the preview plays), and the play-head moves over it.
+// A short Czech and Polish file in Windows-1250, in the forms other readers read (box coordinates
+// after the end time, a short arrow, indented words, strike and foreign tags), comes in whole
+// through the load command; the words go out again as they came in, tags and all. A file no code
+// page decodes is refused naming the code pages tried.
+TEST_F(Subtitles, ACzechFileInTheFormsOtherReadersReadComesInWhole) {
+    const QString first = QStringLiteral("Příliš žluťoučký kůň");
+    const QString second = QStringLiteral("<s>Zażółć</s> gęślą </xyz>jaźń");
+    const QString text =
+        QStringLiteral("1\r\n00:00:10,500 --> 00:00:13,000  X1:63 X2:223 Y1:43 Y2:58\r\n   ") + first +
+        QStringLiteral("\r\n\r\n2\r\n00:00:15,000 -> 00:00:18,000\r\n") + second + QStringLiteral("\r\n");
+    const QByteArray bytes = encodeIn("WINDOWS-1250", text);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("czech.srt"), bytes)).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(words(subs), QStringList({first, second}));
+    ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("czech-out")));
+    const std::vector<Cue> expected = {{10500, 13000, first}, {15000, 18000, second}};
+    EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/czech-out.srt")), expected);
+
+    const QStringList refused = subfiles::loadSubtitleFile(
+        w, srt(QStringLiteral("bad.srt"), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n")));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first(),
+              FormText("frmLoadSRT", "strSubtitleFileBadText")
+                  .replace(QLatin1String("%s"), QStringLiteral("bad.srt"))
+                  .replace(QLatin1String("%c"), QStringLiteral("GB18030, BIG5, WINDOWS-1252")));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
+}
+
+// A project of subtitles alone lasts to its last cue: the player's total reads it from the moment
+// the import ends, before the cues' pictures are in, and the play-head moves over it.
 TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {
     ASSERT_EQ(g_nTotalTime, 0);
     // Enough cues that the last ones' pictures come after the import has ended.
@@ -924,14 +1083,15 @@ TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {
     EXPECT_TRUE(subfiles::loadSubtitleFile(w, file).isEmpty());
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
     ASSERT_EQ(subs.size(), kCues);
+    const int64_t end = 3602 * S + S / 4;
+    EXPECT_EQ(g_nTotalTime, end) << "the total is the timeline's length as soon as the import ends";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::all_of(subs.begin(), subs.end(),
                                [](TImageVideo* i) { return vetest::captionHandle(i, 0) != nullptr; });
         },
         30000));
-    const int64_t end = 3602 * S + S / 4;
-    EXPECT_EQ(g_nTotalTime, end) << "the total takes the last cue's end";
+    EXPECT_EQ(g_nTotalTime, end) << "the total stays the last cue's end";
     vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return bar->lblTotalTime->text() == FormatTimeMsHMSCenti(end / 1000); }, 3000))

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -437,12 +438,19 @@ TEST_F(TextEditWindow, AfterOkThePausedPlayerShowsTheTextsAsASeekWould) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
     auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
     ASSERT_TRUE(player);
+    // Each look waits for a frame painted after its step: on a loaded machine the redraw can come
+    // later than two looks at the old frame.
+    ASSERT_FALSE(vetest::settledPlayerFrame(player).isNull());
+    QSignalSpy presented(player, &PlayerWidget::framePresented);
     QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->IsInEditStatus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() > 0; }, 10000));
     const QImage afterOk = vetest::settledPlayerFrame(player);
     ASSERT_FALSE(afterOk.isNull());
+    presented.clear();
     if (tl::TransportPort* transport = tl::transport())
         transport->SeekToTime(true, g_nSeekTime);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() > 0; }, 10000));
     const QImage afterSeek = vetest::settledPlayerFrame(player);
     EXPECT_LT(vetest::frameDifference(afterOk, afterSeek), 1.0);
 }

@@ -49,14 +49,15 @@ FieldLook lookOf(QWidget* dialog, const QLineEdit* field, const QString& shot) {
 
 } // namespace
 
-TEST_F(WindowLook, MoreMenuOffersNoLanguageAndTheTileMenuIsLight) {
+TEST_F(WindowLook, MoreMenuOffersTheLanguagesAndTheTileMenuIsLight) {
     w->btnShowMore->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->popShowMore->isVisible(); }, 5000));
     QStringList shown;
     for (QAction* a : w->popShowMore->actions())
         if (a->isVisible())
             shown << a->objectName();
-    EXPECT_FALSE(shown.contains(QStringLiteral("popShowMore_Pellan_Lang"))) << shown.join(' ').toStdString();
+    // No installer chose the language: the "more" menu offers the ones that ship.
+    EXPECT_TRUE(shown.contains(QStringLiteral("popShowMore_Pellan_Lang"))) << shown.join(' ').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("popShowMore_About")));
     w->popShowMore->close();
 

@@ -5,6 +5,7 @@
 #include "startpage/HistoryCommands.h"
 #include "startpage/HistoryEntries.h"
 #include "startpage/StartPageRules.h"
+#include "support/FileSizeLimit.h"
 #include "support/ShellTestSupport.h"
 
 #include <QDirIterator>
@@ -276,6 +277,74 @@ TEST_F(Folder, SampleProjectIsInstalledOnceAsTheNewestLine) {
     EXPECT_EQ(lines(list), QStringList({older, installed})) << "listed once";
     EXPECT_EQ(sp::SampleFiles(config, save).project, installed);
     EXPECT_TRUE(sp::InstallSampleProject(tmp.filePath("none/"), save, list).isEmpty());
+}
+
+// A first run after the settings were reset finds the user's own sample in the save folder: what
+// stands there is kept byte for byte (the edited project, a replaced cover, a replaced piece of
+// media), only what is missing is put in, and the project is listed all the same.
+TEST_F(Folder, SampleInstallKeepsWhatTheUserHasAndAddsOnlyWhatIsMissing) {
+    const QString source = tmp.filePath("program/Sample file/");
+    writeProject(source + "示例.pve", 2000000);
+    writeBytes(source + "示例.png", "shipped cover");
+    QDir().mkpath(source + "素材");
+    writeBytes(source + "素材/a.png", "shipped a");
+    writeBytes(source + "素材/b.wav", "shipped b");
+    const QString save = tmp.filePath("save/");
+    const QString target = save + "Sample file/";
+    QDir().mkpath(target + "素材");
+    const QByteArray edited(80 * 1024, 'e'); // hours of the user's work
+    const struct {
+        const char* name;
+        QByteArray userBytes; // empty: the user has no such file
+        QByteArray expected;
+    } cases[] = {
+        {"示例.pve", edited, edited},
+        {"示例.png", "my own cover", "my own cover"},
+        {"素材/a.png", "my picture", "my picture"},
+        {"素材/b.wav", {}, "shipped b"},
+    };
+    for (const auto& c : cases)
+        if (!c.userBytes.isEmpty())
+            writeBytes(target + c.name, c.userBytes);
+    const QString installed = sp::InstallSampleProject(source, save, list);
+    EXPECT_EQ(installed, target + "示例.pve");
+    for (const auto& c : cases)
+        EXPECT_EQ(readBytes(target + c.name), c.expected) << c.name;
+    EXPECT_EQ(lines(list), QStringList({installed})) << "the user's sample is listed";
+}
+
+// The save folder has no room (a file size limit below the sample's size): the user's sample and
+// whatever else stands there are whole afterwards, and no half file is left under a sample's name.
+TEST_F(Folder, SampleInstallIntoAFullSaveFolderLosesNothing) {
+    const QString source = tmp.filePath("program/Sample file/");
+    QDir().mkpath(source);
+    writeBytes(source + "示例.pve", QByteArray(6000, 'p'));
+    writeBytes(source + "示例.png", QByteArray(6000, 'c'));
+    const QString save = tmp.filePath("save/");
+    const QString target = save + "Sample file/";
+    QDir().mkpath(target);
+    const QByteArray edited(80 * 1024, 'e');
+    writeBytes(target + "示例.pve", edited);
+    {
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.set());
+        EXPECT_EQ(sp::InstallSampleProject(source, save, list), target + "示例.pve");
+    }
+    EXPECT_EQ(readBytes(target + "示例.pve"), edited);
+    EXPECT_FALSE(QFileInfo::exists(target + "示例.png")) << "no half cover";
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList({"示例.pve"}))
+        << "nothing left behind";
+
+    // Without a sample of the user's, a project that cannot be written is not listed.
+    QFile::remove(target + "示例.pve");
+    QFile::remove(list);
+    {
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.set());
+        EXPECT_TRUE(sp::InstallSampleProject(source, save, list).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target + "示例.pve"));
+    EXPECT_TRUE(lines(list).isEmpty());
 }
 
 TEST_F(Folder, SaveFolderMustBeWritable) {

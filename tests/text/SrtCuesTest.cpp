@@ -2,11 +2,13 @@
 #include "text/SrtCues.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <thread>
 
 namespace {
 
@@ -96,6 +98,119 @@ TEST(SrtParse, CuesWordsAndNumbering) {
     // A time line as the very last line opens no cue; plain text has none.
     EXPECT_TRUE(ParseSrtText(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n")).isEmpty());
     EXPECT_TRUE(ParseSrtText(QStringLiteral("just words\nmore words\n")).isEmpty());
+}
+
+// The cases other SubRip readers' own tests read, each with the cues it must give.
+TEST(SrtParse, ReadsWhatOtherReadersRead) {
+    struct Cue {
+        int64_t start, end;
+        const char* words;
+    };
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<Cue> cues;
+    } cases[] = {
+        {"box coordinates after the end time",
+         "1\n00:00:10,500 --> 00:00:13,000  X1:63 X2:223 Y1:43 Y2:58\n<i>Elephant's Dream</i>\n\n"
+         "2\n00:00:15,000 --> 00:00:18,000  X1:53 X2:303 Y1:438 Y2:453\n"
+         "<font color=\"cyan\">At the left we can see...</font>\n",
+         {{10500, 13000, "<i>Elephant's Dream</i>"},
+          {15000, 18000, "<font color=\"cyan\">At the left we can see...</font>"}}},
+        {"anything after the end time",
+         "1\n00:00:01,000 --> 00:00:02,000 position:50% align:middle\nx\n",
+         {{1000, 2000, "x"}}},
+        {"a short arrow",
+         "1\n00:00:01,000 -> 00:00:02,000\nshort arrow\n\n2\n00:00:03,000 --> 00:00:04,000\nnext\n",
+         {{1000, 2000, "short arrow"}, {3000, 4000, "next"}}},
+        {"an arrow in words",
+         "1\n00:00:01,000 --> 00:00:02,000\nParis -> Rome\n-> 5\n",
+         {{1000, 2000, "Paris -> Rome\r\n-> 5"}}},
+        {"indented words",
+         "1\n00:00:01,000 --> 00:00:02,000\n    indented\n\t tabbed  \n   \nlast\n",
+         {{1000, 2000, "indented\r\ntabbed  \r\nlast"}}},
+        {"no blank line between cues",
+         "1\n00:00:00,000 --> 00:00:01,000\nFirst\n2\n00:00:01,000 --> 00:00:02,000\nSecond\n",
+         {{0, 1000, "First"}, {1000, 2000, "Second"}}},
+        {"an empty cue before the next number",
+         "1\n00:00:00,000 --> 00:00:00,000\n\n2\n00:00:01,000 --> 00:00:02,000\nHello\n",
+         {{0, 0, ""}, {1000, 2000, "Hello"}}},
+        {"no numbers",
+         "00:00:01,000 --> 00:00:02,000\nno number\n\n00:00:03,000 --> 00:00:04,000\nstill none\n",
+         {{1000, 2000, "no number"}, {3000, 4000, "still none"}}},
+        {"short fractions with dots", "1\n00:00:01.5 --> 00:00:02.25\nx\n", {{1500, 2250, "x"}}},
+        {"no spaces around the arrow", "1\n00:00:01,000-->00:00:02,000\ntight\n", {{1000, 2000, "tight"}}},
+        {"spaces around the time line", "1\n  00:00:01,000 --> 00:00:02,000  \nA\n", {{1000, 2000, "A"}}},
+        {"Mac line breaks and no last one",
+         "1\r00:00:01,000 --> 00:00:02,000\rmac\rlast",
+         {{1000, 2000, "mac\r\nlast"}}},
+        {"bad tags stay in the words",
+         "1\n00:00:10,500 --> 00:00:13,000\n< u>Elephant's < s>Dream< /  u  >< / s    >\n\n"
+         "2\n00:00:15,000 --> 00:00:18,000\n<<u>At the left we can see...</u></xyz>\n",
+         {{10500, 13000, "< u>Elephant's < s>Dream< /  u  >< / s    >"},
+          {15000, 18000, "<<u>At the left we can see...</u></xyz>"}}},
+        {"arrows as words", "1\n00:00:01,000 --> 00:00:02,000\n-->\n-->\n", {{1000, 2000, "-->\r\n-->"}}},
+    };
+    for (const auto& c : cases) {
+        const QList<TSRTSubtitleInfo> cues = ParseSrtText(QString::fromUtf8(c.text));
+        ASSERT_EQ(size_t(cues.size()), c.cues.size()) << c.name;
+        for (size_t i = 0; i < c.cues.size(); ++i) {
+            EXPECT_EQ(cues.at(qsizetype(i)).startTime, c.cues[i].start) << c.name;
+            EXPECT_EQ(cues.at(qsizetype(i)).endTime, c.cues[i].end) << c.name;
+            EXPECT_EQ(cues.at(qsizetype(i)).SubtitleText, QString::fromUtf8(c.cues[i].words)) << c.name;
+        }
+    }
+}
+
+// A file of 50,000 arrows is read in one pass: every line once, not every line for every arrow.
+// (Read once per arrow it took minutes; the bound only keeps a slow machine clear.)
+TEST(SrtParse, AHostileFileOfArrowsIsReadInOnePass) {
+    QString arrows;
+    for (int i = 0; i < 50000; ++i)
+        arrows += QStringLiteral("-->\n");
+    const QString afterCue = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + arrows;
+    QString spaced; // arrows whose times do not read, each opening a cue that is dropped
+    for (int i = 0; i < 50000; ++i)
+        spaced += QStringLiteral("x --> y\n\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ParseSrtText(arrows).isEmpty());
+    const QList<TSRTSubtitleInfo> one = ParseSrtText(afterCue);
+    EXPECT_TRUE(ParseSrtText(spaced).isEmpty());
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first().SubtitleText.count(QLatin1String("-->")), 50000);
+}
+
+// A stop asked of the reading ends it with no cue.
+TEST(SrtParse, AStopEndsTheReading) {
+    QTemporaryDir dir;
+    const QString path =
+        writeBytes(dir, QStringLiteral("film.srt"), film({QStringLiteral("words")}, 3000).toUtf8());
+    std::atomic<bool> stop{true};
+    EXPECT_TRUE(ParseSrtText(film({QStringLiteral("words")}, 3000), false, nullptr, &stop).isEmpty());
+    SrtReadOptions options;
+    options.stop = &stop;
+    QList<TSRTSubtitleInfo> cues;
+    EXPECT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Stopped);
+    EXPECT_TRUE(cues.isEmpty());
+    stop = false;
+    EXPECT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Ok);
+    EXPECT_EQ(cues.size(), 3000);
+    // Asked while the lines of a long text are being read: it ends within a second.
+    const QString longText =
+        QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\nwords of a long film\r\n\r\n").repeated(600000);
+    std::atomic<bool> later{false};
+    QElapsedTimer sinceStop;
+    std::thread asker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sinceStop.start();
+        later = true;
+    });
+    const QList<TSRTSubtitleInfo> some = ParseSrtText(longText, false, nullptr, &later);
+    asker.join();
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_LT(some.size(), 600000);
 }
 
 TEST(SrtParse, VoiceToTextTakesOneLine) {
@@ -199,19 +314,117 @@ TEST(SrtFile, EachEncodingGivesItsCuesAndWords) {
     }
 }
 
-// Short texts have too little for the detector: the user's code page first, then Big5, then
-// Windows-1252, the first that decodes every byte.
-TEST(SrtFile, AShortFileTriesTheLikelyCodePagesInTurn) {
-    QString text;
-    // "café\r\n" ends a GBK lead byte (0xE9) with a line break: not GBK, not Big5.
-    ASSERT_TRUE(DecodeSubtitleBytes(QByteArray("un caf\xE9\r\n"), text, "GBK"));
-    EXPECT_EQ(text, QStringLiteral("un café\r\n"));
-    // Big5 "你好" (A7 41 A6 6E) is also GBK; a Big5 user's own code page reads it right.
-    ASSERT_TRUE(DecodeSubtitleBytes(QByteArray("\xA7\x41\xA6\x6E"), text, "BIG5"));
-    EXPECT_EQ(text, QStringLiteral("你好"));
-    // The user's code page stays first for what it decodes.
-    ASSERT_TRUE(DecodeSubtitleBytes(QByteArray("\xC4\xE3\xBA\xC3"), text, "GBK"));
-    EXPECT_EQ(text, QStringLiteral("你好"));
+// Short texts leave the detector unsure: its answer and the interface language's code pages are
+// weighed by how plainly each reads, so a few accents or a few Chinese characters come out right
+// in either interface language.
+TEST(SrtFile, AShortTextReadsRightInEitherInterfaceLanguage) {
+    const struct {
+        const char* codec;
+        QString words;
+    } cases[] = {
+        {"WINDOWS-1252", QStringLiteral("un café\r\n")}, // a GBK lead byte before a line break
+        {"ISO-8859-1", QStringLiteral("Joyeux Noël")},
+        {"ISO-8859-1", QStringLiteral("Herr Müller")},
+        {"BIG5", QStringLiteral("你好")}, // also valid GBK, in its rare part
+        {"BIG5", QStringLiteral("道德經")},
+        {"GBK", QStringLiteral("你好")},
+        {"GBK", QStringLiteral("道德经")},
+        {"SHIFT_JIS", QStringLiteral("ありがとう")},
+    };
+    for (const char* ui : {"zh-CN", "en"})
+        for (const auto& c : cases) {
+            const QByteArray bytes = encodeIn(c.codec, c.words);
+            ASSERT_FALSE(bytes.isEmpty()) << c.codec;
+            QString text;
+            ASSERT_TRUE(DecodeSubtitleBytes(bytes, text, SubtitleCodePages(QString::fromLatin1(ui))))
+                << c.codec << " " << ui;
+            EXPECT_EQ(text, c.words) << c.codec << " " << ui;
+        }
+}
+
+// The code pages tried after the detector's: the interface language's first, then the other
+// language's.
+TEST(SrtFile, TheInterfaceLanguageOrdersTheCodePages) {
+    const QList<QByteArray> zh = SubtitleCodePages(QStringLiteral("zh-CN"));
+    const QList<QByteArray> en = SubtitleCodePages(QStringLiteral("en"));
+    EXPECT_EQ(zh, (QList<QByteArray>{"GB18030", "BIG5", "WINDOWS-1252"}));
+    EXPECT_EQ(en, (QList<QByteArray>{"WINDOWS-1252", "GB18030", "BIG5"}));
+}
+
+// Subtitle files in every code page they come in, as two-cue files and as a film's worth of cues,
+// made from UTF-8 text by iconv: each gives its words in either interface language.
+TEST(SrtFile, EveryCodePageGivesItsWords) {
+    const struct {
+        const char* codec;
+        QString first, second;
+    } pages[] = {
+        {"WINDOWS-1250", QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy."),
+         QStringLiteral("Zażółć gęślą jaźń, proszę pana.")},
+        {"ISO-8859-2", QStringLiteral("Dziękuję bardzo, mam na imię Łukasz."), QStringLiteral("Ąą, proszę.")},
+        {"UTF-16LE", QStringLiteral("Joyeux Noël"), QStringLiteral("我们今天晚上一起去看电影")},
+        {"UTF-16BE", QStringLiteral("Herr Müller"), QStringLiteral("道德經")},
+        {"BIG5", QStringLiteral("道德經"), QStringLiteral("道可道，非常道。")},
+        {"GBK", QStringLiteral("你好"), QStringLiteral("我们今天晚上一起去看电影")},
+        {"SHIFT_JIS", QStringLiteral("ありがとう"), QStringLiteral("どういたしまして、また明日。")},
+        {"EUC-KR", QStringLiteral("감사합니다"), QStringLiteral("안녕하세요, 만나서 반갑습니다.")},
+        {"WINDOWS-1253", QStringLiteral("Καλημέρα κόσμε"), QStringLiteral("Ευχαριστώ πολύ, τα λέμε αύριο.")},
+        {"ISO-8859-7", QStringLiteral("Καλημέρα κόσμε"), QStringLiteral("Ευχαριστώ πολύ, τα λέμε αύριο.")},
+        {"WINDOWS-1251", QStringLiteral("Привет, как дела?"), QStringLiteral("Спасибо, всё хорошо.")},
+        {"KOI8-R", QStringLiteral("Привет, как дела?"), QStringLiteral("Спасибо, всё хорошо.")},
+        {"WINDOWS-1254", QStringLiteral("Günaydın, nasılsınız?"),
+         QStringLiteral("Şişli'de buluşalım, değil mi?")},
+        {"WINDOWS-1255", QStringLiteral("שלום עולם"), QStringLiteral("תודה רבה, להתראות מחר.")},
+        {"WINDOWS-1256", QStringLiteral("مرحبا بالعالم"), QStringLiteral("شكرا جزيلا، أراك غدا.")},
+        {"TIS-620", QStringLiteral("สวัสดีครับ"), QStringLiteral("ขอบคุณมาก แล้วพบกันใหม่")},
+        {"ISO-8859-1", QStringLiteral("Joyeux Noël"), QStringLiteral("Herr Müller")},
+        {"WINDOWS-1252", QStringLiteral("Œuvre «complète» – c’est l’été…"),
+         QStringLiteral("¿Qué tal, señor?")},
+    };
+    QTemporaryDir dir;
+    for (const char* ui : {"zh-CN", "en"}) {
+        SrtReadOptions options;
+        options.codePages = SubtitleCodePages(QString::fromLatin1(ui));
+        for (const auto& p : pages)
+            for (const int count : {2, 90}) {
+                const QByteArray bytes = encodeIn(p.codec, film({p.first, p.second}, count));
+                ASSERT_FALSE(bytes.isEmpty()) << p.codec;
+                const QString name =
+                    QStringLiteral("%1-%2-%3.srt").arg(QString::fromLatin1(p.codec)).arg(count).arg(ui);
+                QList<TSRTSubtitleInfo> cues;
+                ASSERT_EQ(ReadSrtFile(writeBytes(dir, name, bytes), cues, nullptr, options),
+                          SrtReadResult::Ok)
+                    << name.toStdString();
+                ASSERT_EQ(cues.size(), count) << name.toStdString();
+                EXPECT_EQ(cues.at(0).SubtitleText, p.first) << name.toStdString();
+                EXPECT_EQ(cues.at(1).SubtitleText, p.second) << name.toStdString();
+                EXPECT_EQ(cues.last().SubtitleText, count % 2 ? p.first : p.second) << name.toStdString();
+            }
+    }
+}
+
+// Only what no code page tried decodes is refused, and the code pages tried are named.
+TEST(SrtFile, WhatNothingDecodesIsRefusedNamingTheCodePagesTried) {
+    QTemporaryDir dir;
+    // 0x81 before a line break: no GB18030 trail byte, no Big5 lead byte, no Windows-1252 letter.
+    const QString path = writeBytes(dir, QStringLiteral("bad.srt"),
+                                    QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n"));
+    QList<QByteArray> tried;
+    SrtReadOptions options;
+    options.codePages = SubtitleCodePages(QStringLiteral("zh-CN"));
+    options.tried = &tried;
+    QList<TSRTSubtitleInfo> cues;
+    EXPECT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Undecodable);
+    EXPECT_TRUE(cues.isEmpty());
+    EXPECT_EQ(tried, (QList<QByteArray>{"GB18030", "BIG5", "WINDOWS-1252"}));
+}
+
+// Words that read as another code page's work score above ordinary words of every language.
+TEST(SrtFile, MisreadWordsScoreAboveOrdinaryOnes) {
+    for (const char* plain : {"Joyeux Noël", "Příliš žluťoučký kůň", "Œuvre «complète» – c’est l’été…",
+                              "Привет, как дела?", "我们今天晚上", "ありがとう", "25°C, 5 €", "สวัสดีครับ"})
+        EXPECT_EQ(MisreadScore(QString::fromUtf8(plain)), 0) << plain;
+    for (const char* misread : {"Joyeux No雔", "ÄãºÃ", "ÄășĂ", "¹D¼w¸g", "Zaż󳒠gꜬ¹"})
+        EXPECT_GT(MisreadScore(QString::fromUtf8(misread)), 0) << misread;
 }
 
 TEST(SrtFile, LastEndTime) {

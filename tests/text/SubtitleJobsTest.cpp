@@ -3,9 +3,11 @@
 #include "text/SubtitleJobs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +21,9 @@ QString writeSrt(const QTemporaryDir& dir) {
             "3\r\n00:00:05,000 --> 00:00:06,000\r\ndelta\r\n");
     return path;
 }
+
+// Enough cues that reading them takes seconds.
+constexpr int kCuesOfALongFilm = 600000;
 
 struct Seen {
     QString tip;
@@ -94,6 +99,64 @@ TEST(SubtitleImportWindow, ACancelStopsAtTheNextProgressKeepingWhatWasMade) {
     EXPECT_EQ(made, 2);
     EXPECT_EQ(finishedWith, 2) << "the subtitles made so far stay";
     EXPECT_EQ(window.Ret(), -1);
+}
+
+// A cancel while a long file is still being read stops the reading: the window closes within a
+// second and no cue comes in.
+TEST(SubtitleImportWindow, ACancelWhileReadingClosesTheWindowWithinASecond) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("film.srt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray cues =
+            QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nwords of a long film\r\n\r\n")
+                .repeated(kCuesOfALongFilm);
+        ASSERT_EQ(f.write(cues), cues.size());
+    }
+    bool imported = false;
+    TfrmLoadSRT::Hooks hooks;
+    hooks.begin = [] { return true; };
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t, const TfrmLoadSRT::Progress&,
+                           int64_t&) {
+        imported = true;
+        return int(cues.size());
+    };
+    TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
+    window.m_strSRTFile = path;
+    window.m_nDelayMs = 0;
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(200, &window, [&] {
+        sinceCancel.start();
+        window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    window.exec();
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_EQ(window.ReadResult(), SrtReadResult::Stopped);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(window.Ret(), 0);
+}
+
+// A cancel before the reading begins reads nothing.
+TEST(SubtitleImportWindow, ACancelBeforeTheReadingReadsNothing) {
+    QTemporaryDir dir;
+    bool imported = false;
+    TfrmLoadSRT::Hooks hooks;
+    hooks.importCues = [&](const QList<TSRTSubtitleInfo>& cues, int64_t, const TfrmLoadSRT::Progress&,
+                           int64_t&) {
+        imported = true;
+        return int(cues.size());
+    };
+    TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
+    window.m_strSRTFile = writeSrt(dir);
+    window.m_nDelayMs = 300;
+    QTimer::singleShot(50, &window,
+                       [&] { window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+    window.exec();
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(window.Ret(), 0);
+    EXPECT_EQ(window.ReadResult(), SrtReadResult::Missing) << "never read";
 }
 
 TEST(SubtitleImportWindow, ACueTooLongIsCutAndTheFileStillComesIn) {

@@ -406,21 +406,49 @@ TEST(ToolLanguage, TheLanguageListsPickIsTheExitStatus) {
     EXPECT_FALSE(tool::StartedWithLanguageOnly({"tavrel"}));
 
     EnsureTestApp();
-    tool::TLanguageChoice list(QStringLiteral("zh-CN"));
+    // With every language file beside it, the list offers all three, each ending with its status.
+    QTemporaryDir all;
+    for (const char* name : {"Chinese(Simplified)", "Chinese(Traditional)", "English"}) {
+        QFile file(QDir(all.path()).filePath(QString::fromLatin1(name) + ".ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[frmMain]\n");
+    }
+    tool::TLanguageChoice list(QStringLiteral("zh-CN"), nullptr, all.path());
     EXPECT_EQ(list.exitCode(), 0);
     EXPECT_EQ(list.count(), 3);
     list.setCurrentIndex(list.findText(QStringLiteral("English")));
     EXPECT_EQ(list.exitCode(), 2);
     list.setCurrentIndex(list.findText(QStringLiteral("繁體中文")));
     EXPECT_EQ(list.exitCode(), 1);
+    EXPECT_EQ(tool::TLanguageChoice(QStringLiteral("zh-TW"), nullptr, all.path()).exitCode(), 1);
+
+    // The languages that ship with the editor and no other: a pick the editor cannot show is not
+    // offered, and a start in such a language presets Simplified Chinese.
+    const QDir shipped(tool::EditorLanguageDir());
+    QStringList expected;
+    for (const tool::TToolLanguage& l : tool::ToolLanguages())
+        if (shipped.exists(QString::fromLatin1(l.fileName) + ".ini"))
+            expected << QString::fromUtf8(l.caption);
+    ASSERT_TRUE(expected.contains(QStringLiteral("English")));
+    ASSERT_TRUE(expected.contains(QStringLiteral("简体中文")));
+    tool::TLanguageChoice offered(QStringLiteral("zh-TW"));
+    QStringList shown;
+    for (int i = 0; i < offered.count(); ++i)
+        shown << offered.itemText(i);
+    EXPECT_EQ(shown, expected);
+    if (!expected.contains(QStringLiteral("繁體中文"))) {
+        EXPECT_EQ(offered.findText(QStringLiteral("繁體中文")), -1);
+        EXPECT_EQ(offered.exitCode(), 0);
+    }
 
     // The programs themselves, ended through the editor's line once they are up.
+    const bool traditionalShips = expected.contains(QStringLiteral("繁體中文"));
     const struct {
         const char* program;
         QStringList args;
         int status;
     } runs[] = {
-        {"moltara", {"en"}, 2},    {"quillon/quillon", {"zh-TW"}, 1},
+        {"moltara", {"en"}, 2},    {"quillon/quillon", {"zh-TW"}, traditionalShips ? 1 : 0},
         {"moltara", {"zh-CN"}, 0}, {"moltara", {"en-US", "1"}, 0},
         {"calvex", {"en"}, 2},     {"tavrel", {"en"}, 2},
     };

@@ -1,5 +1,11 @@
 #include "LanguageChoice.h"
 
+#include "core/DataPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
 namespace tool {
 
 int LanguageExitCode(const QString& code) {
@@ -18,17 +24,34 @@ bool StartedWithLanguageOnly(const QStringList& arguments) {
            !arguments.at(1).startsWith(QLatin1Char('-'));
 }
 
-TLanguageChoice::TLanguageChoice(const QString& code, QWidget* parent) : QComboBox(parent) {
+const QList<TToolLanguage>& ToolLanguages() {
+    static const QList<TToolLanguage> list = {
+        {"Chinese(Simplified)", "简体中文", kExitSimplifiedChinese},
+        {"Chinese(Traditional)", "繁體中文", kExitTraditionalChinese},
+        {"English", "English", kExitEnglish},
+    };
+    return list;
+}
+
+QString EditorLanguageDir() {
+    return ProgramDataDir() + QStringLiteral("Lang/");
+}
+
+TLanguageChoice::TLanguageChoice(const QString& code, QWidget* parent, const QString& langDir)
+    : QComboBox(parent) {
     setObjectName(QStringLiteral("cmbLanguage"));
-    // Index = exit status.
-    addItem(QStringLiteral("简体中文"));
-    addItem(QStringLiteral("繁體中文"));
-    addItem(QStringLiteral("English"));
-    setCurrentIndex(LanguageExitCode(code));
+    const QDir dir(langDir);
+    for (const TToolLanguage& language : ToolLanguages())
+        if (QFileInfo(dir.filePath(QString::fromLatin1(language.fileName) + QStringLiteral(".ini"))).isFile())
+            addItem(QString::fromUtf8(language.caption), language.exitCode);
+    int preset = findData(LanguageExitCode(code));
+    if (preset < 0)
+        preset = std::max(0, findData(kExitSimplifiedChinese));
+    setCurrentIndex(count() > 0 ? preset : -1);
 }
 
 int TLanguageChoice::exitCode() const {
-    return currentIndex() < 0 ? kExitSimplifiedChinese : currentIndex();
+    return currentIndex() < 0 ? kExitSimplifiedChinese : currentData().toInt();
 }
 
 QString TLanguageChoice::Caption() {

@@ -1,6 +1,7 @@
 // Encoding calls: the output settings of a virtual video, the blocking encode, its progress and
 // its stop. Settings and the running export's control live beside the model (keyed by the virtual
 // video's id), so that progress and stop never wait for the model lock.
+#include "videoengine/OutputFiles.h"
 #include "videoengine/api/ApiSupport.h"
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/encode/EncoderSettings.h"
@@ -10,6 +11,7 @@
 #include "videoengine/model/Model.h"
 #include "videoengine/render/Renderer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -22,6 +24,7 @@ struct EncodeState {
     EncoderSettings settings;
     bool pathSet = false;
     bool running = false;
+    std::atomic<int> fileError{0}; // errno of the last export's failed file operation
     ExportControl control;
 };
 
@@ -207,6 +210,7 @@ int32_t rdVEEditMedia(HVIRTUALVIDEO vv) {
         if (state->running)
             return refuse(__func__, "an export of this virtual video is running");
         state->running = true;
+        state->fileError = 0;
         state->control.percent = 0;
         settings = state->settings;
     }
@@ -241,6 +245,7 @@ int32_t rdVEEditMedia(HVIRTUALVIDEO vv) {
     };
     sources.mix = [&](int64_t t, int frames, float* out) { return mixer.mix(t, frames, out); };
     const ExportResult result = runExport(settings, duration, pictures, sound, sources, state->control);
+    state->fileError = result.systemError;
     if (result.notifyCode) {
         const bool pathDetail = result.notifyCode == VE_ERROR_CREATE_OUTPUT_FILE;
         notify(vv, uint8_t(result.notifyCode), pathDetail ? settings.path : result.detail);
@@ -278,6 +283,11 @@ int32_t rdVEEditPause(HVIRTUALVIDEO vv, int32_t bPause) {
     state->control.hold(bPause != 0);
     return VE_RESULT_OK;
     VE_GUARD_END(VE_RESULT_FAILED)
+}
+
+int32_t rdVEEditFileError(HVIRTUALVIDEO vv) {
+    const std::shared_ptr<EncodeState> state = stateOf(vv, false);
+    return state ? state->fileError.load() : 0;
 }
 
 int32_t rdVERemoveStaleExports(const char* folder) {

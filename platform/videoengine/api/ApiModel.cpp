@@ -7,6 +7,8 @@
 #include "videoengine/model/ModelOps.h"
 #include "videoengine/preview/Player.h"
 
+#include <algorithm>
+
 using namespace ve;
 
 namespace {
@@ -179,6 +181,16 @@ int64_t rdVEGetTotalPlaybackTime(HVIRTUALVIDEO vv) {
     }
     return totalPlaybackTime(lk.as<VirtualVideo>());
     VE_GUARD_END(0)
+}
+
+int32_t rdVESetTimelineLength(HVIRTUALVIDEO vv, int64_t length) {
+    VE_GUARD_BEGIN
+    Locked lk(vv, Kind::VirtualVideo);
+    if (!lk)
+        return invalidHandle(__func__);
+    lk.as<VirtualVideo>().timelineLength = std::max<int64_t>(length, 0);
+    return VE_RESULT_OK;
+    VE_GUARD_END(VE_RESULT_FAILED)
 }
 
 int32_t rdSetCaptionShowTopMost(HVIRTUALVIDEO vv, int32_t topMost) {

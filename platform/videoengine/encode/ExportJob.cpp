@@ -236,6 +236,7 @@ private:
         if (!m_result.notifyCode) {
             m_result.notifyCode = code;
             m_result.detail = detail;
+            m_result.systemError = m_muxer.systemError();
         }
         return false;
     }

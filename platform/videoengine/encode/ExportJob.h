@@ -54,8 +54,9 @@ private:
 
 struct ExportResult {
     bool stopped = false;
-    int notifyCode = 0; // the VE_ERROR_* notify code of a fault, 0 when none
-    std::string detail; // for the log and the callback
+    int notifyCode = 0;  // the VE_ERROR_* notify code of a fault, 0 when none
+    std::string detail;  // for the log and the callback
+    int systemError = 0; // errno of the output file's operation that failed, 0 when none did
 };
 
 // The number of pictures of a timeline of the given length at fps.

@@ -99,10 +99,20 @@ public:
 
     PacketPtr packet{av_packet_alloc()};
 
+    int systemError = 0; // errno of the output file's operation that failed
+
     int fail(int code, const std::string& text) {
         error = text;
         log(LogLevel::Error, "export: %s", text.c_str());
         return code;
+    }
+    // A failure of the output file itself: its errno (an FFmpeg result AVERROR(errno), or errno
+    // itself when positive) is kept for the user's message (a full disk, a name too long).
+    int failFile(int code, const std::string& text, int result) {
+        const int err = result < 0 ? -result : result;
+        if (err > 0 && err < 4096 && !systemError) // FFmpeg's own codes lie far beyond errno's
+            systemError = err;
+        return fail(code, text);
     }
 
     ~MuxerPrivate() {
@@ -272,8 +282,8 @@ int MuxerPrivate::writePackets(AVCodecContext* codec, AVStream* stream, int fail
         if (ret >= 0 && format->pb && format->pb->error < 0)
             ret = format->pb->error;
         if (ret < 0)
-            return fail(VE_ERROR_WRITE_FRAME,
-                        "cannot write to " + settings.path + ": " + ffmpegErrorText(ret));
+            return failFile(VE_ERROR_WRITE_FRAME,
+                            "cannot write to " + settings.path + ": " + ffmpegErrorText(ret), ret);
     }
 }
 
@@ -368,19 +378,20 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
     if (!(oformat->flags & AVFMT_NOFILE)) {
         // Written under a temporary name beside the target, renamed only once whole.
         if (!d->temp.create(settings.path))
-            return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
-                           "cannot create " + settings.path + ": " + d->temp.error());
+            return d->failFile(VE_ERROR_CREATE_OUTPUT_FILE,
+                               "cannot create " + settings.path + ": " + d->temp.error(),
+                               d->temp.errorNumber());
         // The path is a plain file name: no protocol prefix is interpreted.
         const std::string url = "file:" + d->temp.path();
         int ret = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0)
-            return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
-                           "cannot create " + settings.path + ": " + ffmpegErrorText(ret));
+            return d->failFile(VE_ERROR_CREATE_OUTPUT_FILE,
+                               "cannot create " + settings.path + ": " + ffmpegErrorText(ret), ret);
     }
     int ret = avformat_write_header(context, nullptr);
     if (ret < 0 && context->pb && context->pb->error < 0) // the file opened but takes no bytes (full disk)
-        return d->fail(VE_ERROR_WRITE_FRAME,
-                       "cannot write to " + settings.path + ": " + ffmpegErrorText(ret));
+        return d->failFile(VE_ERROR_WRITE_FRAME,
+                           "cannot write to " + settings.path + ": " + ffmpegErrorText(ret), ret);
     if (ret < 0)
         return d->fail(VE_ERROR_CREATE_OUTPUT_FILE,
                        "cannot write the header of " + settings.path + ": " + ffmpegErrorText(ret));
@@ -394,8 +405,9 @@ int Muxer::open(const EncoderSettings& settings, bool video, bool audio) {
             avio_w8(pb, 0);
         avio_flush(pb);
         if (pb->error < 0)
-            return d->fail(VE_ERROR_WRITE_FRAME,
-                           "cannot write to " + settings.path + ": " + ffmpegErrorText(pb->error));
+            return d->failFile(VE_ERROR_WRITE_FRAME,
+                               "cannot write to " + settings.path + ": " + ffmpegErrorText(pb->error),
+                               pb->error);
         if (probe && avio_seek(pb, 0, SEEK_SET) < 0)
             return d->fail(VE_ERROR_WRITE_FRAME, "cannot write to " + settings.path);
     }
@@ -595,21 +607,23 @@ int Muxer::finish(bool drain) {
         if (ret >= 0 && context->pb && context->pb->error < 0)
             ret = context->pb->error;
         if (ret < 0 && !code)
-            code = d->fail(VE_ERROR_WRITE_FRAME,
-                           "cannot finish " + d->settings.path + ": " + ffmpegErrorText(ret));
+            code = d->failFile(VE_ERROR_WRITE_FRAME,
+                               "cannot finish " + d->settings.path + ": " + ffmpegErrorText(ret), ret);
     }
     if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
         int ret = avio_closep(&context->pb);
         if (ret < 0 && !code)
-            code = d->fail(VE_ERROR_WRITE_FRAME,
-                           "cannot close " + d->settings.path + ": " + ffmpegErrorText(ret));
+            code = d->failFile(VE_ERROR_WRITE_FRAME,
+                               "cannot close " + d->settings.path + ": " + ffmpegErrorText(ret), ret);
     }
     avformat_free_context(d->format.release());
     if (!d->temp.path().empty()) {
         if (drain && !code) {
             if (!d->temp.commit())
-                code = d->fail(VE_ERROR_WRITE_FRAME,
-                               "cannot name the finished file " + d->settings.path + ": " + d->temp.error());
+                code =
+                    d->failFile(VE_ERROR_WRITE_FRAME,
+                                "cannot name the finished file " + d->settings.path + ": " + d->temp.error(),
+                                d->temp.errorNumber());
         } else {
             d->temp.discard();
         }
@@ -619,6 +633,10 @@ int Muxer::finish(bool drain) {
 
 const std::string& Muxer::error() const {
     return d->error;
+}
+
+int Muxer::systemError() const {
+    return d->systemError;
 }
 
 } // namespace ve

@@ -63,6 +63,9 @@ public:
     int finish(bool drain);
 
     const std::string& error() const;
+    // errno of the output file's operation that failed (ENOSPC, EFBIG, ENAMETOOLONG ...); 0 when
+    // no file operation failed.
+    int systemError() const;
 
 private:
     std::unique_ptr<MuxerPrivate> d;

@@ -67,7 +67,7 @@ void audioTimelineSpan(const AudioMedia& audio, int64_t& start, int64_t& end) {
 }
 
 int64_t totalPlaybackTime(const VirtualVideo& vv) {
-    int64_t total = 0;
+    int64_t total = std::max<int64_t>(vv.timelineLength, 0);
     for (const auto& scene : vv.scenes)
         total = std::max(total, scene->end);
     for (const auto& scene : vv.pipScenes)

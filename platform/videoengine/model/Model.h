@@ -195,6 +195,9 @@ public:
     std::vector<std::shared_ptr<AudioMedia>> audioMedia;
     std::vector<std::shared_ptr<Caption>> captions; // created for this virtual video, added or not
     bool captionsTopMost = false;
+    // The program's timeline length: the playback lasts at least this long, also where nothing is
+    // drawn yet (texts whose pictures are still being made) or ever (a blank last subtitle).
+    int64_t timelineLength = 0;
     uint64_t nextOrder = 1;
     VEErrorNotifyCallback errorCallback = nullptr;
     // The preview's play-head; written by the player, read without the lock.

@@ -204,13 +204,20 @@ void Player::resume() {
 
 void Player::pause() {
     {
+        // The sink's lock first, as the video thread takes them: no frame of this play is handed
+        // over after the pause has read which one was shown last.
+        std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_state == State::Playing) {
-            setPlayhead(clockNow(lock));
+            // The picture on screen may trail the clock by a frame or two (queued, or late): the
+            // paused picture is redrawn as the exact frame at the play-head unless the one shown
+            // is that frame already, drawn exact (a split made next lands on what the user sees).
+            const int64_t now = clockNow(lock);
+            setPlayhead(now);
+            const bool shownIsPlayheads = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
+                                          m_presentedTime <= now && now < m_presentedTime + frameOffset(1);
             ++m_generation;
-            // The last frame shown was decoded without the loop filter: the paused picture is the
-            // exact frame at the play-head instead.
-            if (m_lastRough.load())
+            if (m_lastRough.load() || !shownIsPlayheads)
                 m_refreshPending = true;
         }
         m_state = State::Paused;
@@ -314,6 +321,8 @@ void Player::present(const Rendered& frame) {
     if (!frame.sink || m_sink != frame.sink)
         return; // replaced while rendering: the new sink gets the next frame
     frame.sink->presentFrame(frame.pixels.data(), frame.w, frame.h, frame.w * 4, frame.t);
+    m_presentedTime = frame.t;
+    m_presentedGeneration = frame.generation;
     m_presented.fetch_add(1);
 }
 

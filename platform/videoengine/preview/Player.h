@@ -170,6 +170,10 @@ private:
     // caller that replaces the sink knows the old one is no longer called.
     std::mutex m_sinkMutex;
     FrameSink* m_sink = nullptr;
+    // The frame a sink was given last (its time, µs, and its play's generation): a pause redraws
+    // the picture unless that frame is the play-head's.
+    int64_t m_presentedTime = -1;
+    uint64_t m_presentedGeneration = 0;
 
     // Any thread, atomic.
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink

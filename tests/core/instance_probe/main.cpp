@@ -1,5 +1,7 @@
 // A stand-in program for the single-instance tests: it runs the same check as the main block.
 //   instance_probe <server> first            -> becomes the first instance, prints each path handed over
+//   instance_probe <server> busyfirst        -> as "first", but its loop is busy for 1.5 s after READY,
+//                                               so that hand-overs meanwhile arrive together
 //   instance_probe <server> second [path]    -> exits 0 when another instance took the hand-over, 3 otherwise
 //   instance_probe <server> race <ms>        -> waits until <ms> since the epoch, then as "first"
 //   instance_probe <server> reexec           -> becomes the first instance, then replaces its own image
@@ -19,7 +21,8 @@ class Receiver : public QObject {
 public:
     bool event(QEvent* e) override {
         if (const TMessageEvent* m = AsMessage(e); m && m->msg == WM_OPENPROJECT) {
-            std::printf("OPEN %s\n", InstancePath(*InstanceView()).toUtf8().constData());
+            for (const QString& path : TakeHandedOverPaths())
+                std::printf("OPEN %s\n", path.toUtf8().constData());
             std::fflush(stdout);
             return true;
         }
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
         if (wait > 0)
             QThread::msleep(static_cast<unsigned long>(wait));
     }
-    const QString argument = mode == "first" ? args.value(3) : QString();
+    const QString argument = mode == "first" || mode == "busyfirst" ? args.value(3) : QString();
     if (SingleInstanceCheck(argument, server))
         return 4; // someone else is first already
     if (mode == "reexec") {
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
     SetInstanceMainWindow(&receiver);
     std::printf("READY\n");
     std::fflush(stdout);
+    if (mode == "busyfirst")
+        QTimer::singleShot(0, &app, [] { QThread::msleep(1500); });
     QTimer::singleShot(20000, &app, &QCoreApplication::quit);
     return app.exec();
 }

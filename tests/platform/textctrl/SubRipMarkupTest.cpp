@@ -7,14 +7,15 @@ using namespace textctrl;
 
 namespace {
 
-// A span as text: "start+length:biu#colour".
+// A span as text: "start+length:bius#colour".
 QString spanText(const MarkupSpan& s) {
-    return QStringLiteral("%1+%2:%3%4%5%6")
+    return QStringLiteral("%1+%2:%3%4%5%6%7")
         .arg(s.start)
         .arg(s.length)
         .arg(s.bold ? "b" : "")
         .arg(s.italic ? "i" : "")
         .arg(s.underline ? "u" : "")
+        .arg(s.strike ? "s" : "")
         .arg(s.color.isValid() ? s.color.name() : QString());
 }
 
@@ -38,8 +39,13 @@ TEST(SubRipMarkup, TagsBecomeStylesOfTheirWords) {
          {"0+1:#ff0000", "1+1:#0000ff", "2+1:#ff0000"}},
         {"<font face=\"Arial\">kept plain</font>", "kept plain", {}},
         {"a < b and c > d", "a < b and c > d", {}},
-        {"<br> and <bx>", "<br> and <bx>", {}},
-        {"<b x>not a tag</b>", "<b x>not a tag", {}},
+        {"<br> and <bx>", " and ", {}},          // tags the drawing does not know: not drawn
+        {"<b x>not a tag</b>", "not a tag", {}}, // nor styling
+        {"</xyz>gone<xyz a=\"1\"/>", "gone", {}},
+        {"<s>struck</s> out", "struck out", {"0+6:s"}},
+        {"< u>Elephant's < s>Dream< /  u  >< / s    >", "Elephant's Dream", {"0+11:u", "11+5:us"}},
+        {"<<u>At the left</u>", "<At the left", {"1+11:u"}},
+        {"I <3 you, 1 < 2", "I <3 you, 1 < 2", {}},
         {"unclosed <i>to the end", "unclosed to the end", {"9+10:i"}},
         {"</i>stray close", "stray close", {}},
         {"<i>two\r\nlines</i>", "two\r\nlines", {"0+10:i"}},

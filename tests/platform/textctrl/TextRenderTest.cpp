@@ -331,6 +331,37 @@ TEST_F(TextRender, MarkupStylesTheWordsItWraps) {
     const QImage img = RenderText(p, QSize(600, 100));
     EXPECT_GT(countColour(img, Qt::red), 100);
     EXPECT_GT(countColour(img, Qt::white), 100);
+    // Tags the drawing does not know are not drawn, whatever their form.
+    for (const char* hidden : {"</xyz>plain words<br>", "<b x>plain words</b>", "<span>plain</span> words"})
+        EXPECT_EQ(RenderText(textParam(QString::fromUtf8(hidden)), QSize(500, 100)),
+                  RenderText(textParam(QStringLiteral("plain words")), QSize(500, 100)))
+            << hidden;
+    // A struck part has a line through it: ink the plain words lack, across the words' middle.
+    RD_VE_TEXT_PARAM plainStrike = textParam(QStringLiteral("ooooo"));
+    plainStrike.nStrokeSize = 0;
+    plainStrike.nShadow = 0;
+    RD_VE_TEXT_PARAM struck = plainStrike;
+    SetParamText(struck, QStringLiteral("<s>ooooo</s>"));
+    for (const char* form : {"<s>ooooo</s>", "< s>ooooo< / s >"}) {
+        SetParamText(struck, QString::fromUtf8(form));
+        const QImage a = RenderText(plainStrike, QSize(500, 100)).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = RenderText(struck, QSize(500, 100)).convertToFormat(QImage::Format_ARGB32);
+        const QRect box = inkOf(a).box;
+        ASSERT_FALSE(box.isEmpty());
+        // The row through the letters' middle: the plain o's are hollow there, the struck ones full.
+        auto inked = [&](const QImage& img) {
+            int best = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                int n = 0;
+                for (int x = box.left(); x <= box.right(); ++x)
+                    n += qAlpha(img.pixel(x, y)) > 128;
+                best = std::max(best, n);
+            }
+            return best;
+        };
+        EXPECT_GT(inked(b), box.width() * 9 / 10) << form;
+        EXPECT_LT(inked(a), box.width() * 9 / 10) << form;
+    }
     // Words from a subtitle file end their lines with CR LF: two lines, no mark for the CR.
     EXPECT_EQ(RenderText(textParam(QStringLiteral("one\r\ntwo")), QSize(300, 200)),
               RenderText(textParam(QStringLiteral("one\ntwo")), QSize(300, 200)));

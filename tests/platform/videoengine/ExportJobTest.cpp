@@ -20,10 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -569,7 +571,45 @@ TEST(ExportJob, FullDiskIsAWriteFault) {
         r = runExport(s, 1000000, true, true, syntheticSources(160, 120), control);
     }
     EXPECT_EQ(r.notifyCode, VE_ERROR_WRITE_FRAME) << r.detail;
+    EXPECT_EQ(r.systemError, EFBIG) << "the file's own error, for the user's message";
     EXPECT_TRUE(filesIn(dir.path()).empty()) << "nothing is left, under the name or beside it";
+}
+
+// A finished export of every kind has the permissions of any new file (0666 less the umask), so
+// that it can be shared; a name of 250 bytes is written (its temporary name stays short), one
+// past the system's limit is refused at once as a name too long, not as a full disk.
+TEST(ExportJob, FilesGetTheUmasksModeAndLongNamesAreWritten) {
+    struct Case {
+        const char* ext;
+        bool video, audio;
+    };
+    const Case kinds[] = {{"mp4", true, true}, {"gif", true, false}, {"m4a", false, true}};
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        for (const Case& c : kinds) {
+            vetest::TempDir dir;
+            const std::string base = std::string(250 - 1 - std::strlen(c.ext), 'n');
+            const std::string path = dir.file(base + "." + c.ext);
+            ASSERT_EQ(std::filesystem::path(path).filename().string().size(), 250u);
+            EncoderSettings s = smallSettings(path);
+            ExportControl control;
+            const mode_t old = ::umask(mask);
+            const ExportResult r =
+                runExport(s, 500000, c.video, c.audio, syntheticSources(160, 120), control);
+            ::umask(old);
+            ASSERT_EQ(r.notifyCode, 0) << c.ext << ": " << r.detail;
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.ext;
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.ext << " under umask 0" << std::oct << mask;
+            EXPECT_EQ(filesIn(dir.path()).size(), 1u) << "nothing beside it";
+        }
+    }
+    vetest::TempDir dir;
+    EncoderSettings s = smallSettings(dir.file(std::string(256 - 4, 'n') + ".mp4"));
+    ExportControl control;
+    const ExportResult r = runExport(s, 500000, true, true, syntheticSources(160, 120), control);
+    EXPECT_EQ(r.notifyCode, VE_ERROR_CREATE_OUTPUT_FILE) << r.detail;
+    EXPECT_EQ(r.systemError, ENAMETOOLONG) << r.detail;
+    EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
 TEST(ExportJob, AGifToAFullDiskFailsBeforeItsPalettePass) {
@@ -638,7 +678,7 @@ TEST(ExportJob, AKilledExportLeavesNothingUnderItsName) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         ASSERT_FALSE(partial.empty()) << name << ": the export wrote nothing beside its target";
-        EXPECT_EQ(partial.rfind(std::string(name) + ".", 0), 0u) << partial;
+        EXPECT_EQ(partial.rfind("." + std::string(name) + ".vtmp-", 0), 0u) << partial;
         EXPECT_EQ(partial.substr(partial.size() - 8), ".partial") << partial;
         if (existing) {
             std::ifstream in(target);
@@ -652,21 +692,32 @@ TEST(ExportJob, AKilledExportLeavesNothingUnderItsName) {
     }
 }
 
-// The sweep takes only files named as an export's temporary file, that no process holds.
+// The sweep takes only files named with the program's mark as an export's temporary file, that
+// no process holds; names of the user's that merely look like one stay.
 TEST(ExportJob, TheSweepTakesOnlyUnheldExportFiles) {
     vetest::TempDir dir;
-    for (const char* f : {"a.mp4.Ab12Cd.partial", "a.mp4.partial", "a.mp4.Ab12C.partial", "notes.Ab12Cd.txt",
-                          "a.mp4.Ab-2Cd.partial"}) {
+    const std::vector<std::string> users = {"a.mp4.Ab12Cd.partial",       "a.mp4.partial",
+                                            "a.mp4.Ab12C.partial",        "notes.Ab12Cd.txt",
+                                            ".a.mp4.Ab12Cd.partial",      "a.mp4.vtmp-Ab12Cd.partial",
+                                            ".a.mp4.vtmp-Ab-2Cd.partial", ".a.mp4.vtmp-Ab12Cd"};
+    for (const std::string& f : users) {
         std::FILE* out = std::fopen(dir.file(f).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+    }
+    {
+        std::FILE* out = std::fopen(dir.file(".a.mp4.vtmp-Ab12Cd.partial").c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fclose(out);
     }
     OutputTemp held;
     ASSERT_TRUE(held.create(dir.file("b.mp4"))) << held.error();
     EXPECT_EQ(removeStaleOutputTemps(dir.path()), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("a.mp4.Ab12Cd.partial")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".a.mp4.vtmp-Ab12Cd.partial")));
     EXPECT_TRUE(std::filesystem::exists(held.path()));
-    EXPECT_EQ(filesIn(dir.path()).size(), 5u);
+    for (const std::string& f : users)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(f))) << f;
+    EXPECT_EQ(filesIn(dir.path()).size(), users.size() + 1);
     ASSERT_TRUE(held.commit());
     EXPECT_TRUE(std::filesystem::exists(dir.file("b.mp4")));
 }

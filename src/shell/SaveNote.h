@@ -1,0 +1,48 @@
+#pragma once
+// What the note beside the File menu says about the open project's file. "Saved" stands only
+// while the file holds every change: an edit takes it away, and an undo or redo that brings the
+// project back to what was saved gives it back. The undo history's depth at the save marks that
+// state (as a clean index does); a change that recorded no step of its own, or an edit made
+// while the saved state lay on the redo side, makes that state unreachable until the next save.
+#include <QString>
+#include <QTime>
+#include <optional>
+
+class SaveNote {
+public:
+    enum class Says { Nothing, Saved, DraftSaved, NotSaved };
+
+    Says says() const { return m_says; }
+    // The language key of the note's text ("%s" there is the time), empty for no note.
+    QString textKey() const;
+    QTime time() const { return m_time; }
+    bool tick() const { return m_says == Says::Saved; }
+
+    // A project was opened with an empty undo history: one read from its own file holds every
+    // change; a new project, or one restored from a draft, has nothing to say yet.
+    void opened(bool fromItsFile);
+    // The project was closed: nothing to say.
+    void closed();
+    // A save takes its snapshot now, at this undo depth.
+    void saveStarted(int undoDepth);
+    // The save begun last ended. Saved, the file holds the snapshot: the note says so when the
+    // project did not change since it was taken. A failed save leaves the file as it was.
+    void saveEnded(bool ok, QTime when);
+    // A draft copy of the project was written.
+    void draftWritten(QTime when);
+    // The project changed: by an undo or redo that left the history at undoDepth steps, or by an
+    // edit (one that recorded its step leaves the history one step deeper).
+    void changed(int undoDepth, bool undoOrRedo);
+
+private:
+    Says m_says = Says::Nothing;
+    QTime m_time;
+    std::optional<int> m_cleanDepth; // the depth whose state the file holds
+    int m_depth = 0;                 // the depth after the last change seen
+    int m_changes = 0;               // changes seen, to tell whether one came during a save
+    struct Pending {
+        int depth = 0;
+        int changes = 0;
+    };
+    std::optional<Pending> m_pending;
+};
