@@ -13,6 +13,10 @@
 // drawn from code: no picture or sound is copied from anywhere.
 #include "../common/WavFile.h"
 #include "Mp3File.h"
+#include "videoengine/VideoEngine.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
+#include "videoengine/render/Renderer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,6 +31,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -84,11 +89,51 @@ QColor nameColour(const QString& name, int alpha) {
     return QColor::fromHsv(int(h % 360), 150, 230, alpha);
 }
 
-QImage cover(const QString& kind, const QString& name, const QString& title) {
+// The sample landscape as a filter or video effect changes it, drawn by the program's own engine
+// halfway through a two-second span (effects move), so the cover shows what the material does.
+// Null when the engine could not draw it; a filter whose program the engine cannot run passes
+// the landscape through, as it would in the editor.
+QImage throughEngine(const QString& materialFile, bool cool) {
+    constexpr int w = 320, h = 180;
+    constexpr int64_t span = 2'000'000;
+    QTemporaryDir dir;
+    QImage scene(w, h, QImage::Format_RGB32);
+    {
+        QPainter p(&scene);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawScene(p, QRectF(0, 0, w, h), cool);
+    }
+    const QString scenePath = dir.path() + "/scene.png";
+    if (!dir.isValid() || !scene.save(scenePath))
+        return {};
+    HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+    HSCENE sceneHandle = rdVECreateScene(0, span);
+    const bool built = sceneHandle && rdVEAddScene(vv, sceneHandle) == VE_RESULT_OK &&
+                       rdVESceneAddMedia(sceneHandle, scenePath.toUtf8().constData()) &&
+                       rdVEAddFilter(vv, materialFile.toUtf8().constData(), 0, span);
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied); // premultiplied BGRA in memory
+    bool drawn = false;
+    if (built) {
+        auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
+        ve::Renderer renderer(model);
+        drawn = renderer.render(span / 2, w, h, out.bits(), int(out.bytesPerLine())) == VE_RESULT_OK;
+    }
+    rdVEVirtualVideoDestory(vv);
+    if (!drawn)
+        std::fprintf(stderr, "materialgen: the engine could not draw %s\n", qPrintable(materialFile));
+    return drawn ? out : QImage();
+}
+
+// A tile's cover. A sticker, overlay or backdrop is shown as itself (picture): a sticker on the
+// tile's dark ground, an overlay over the sample landscape, a backdrop filling the tile, so the
+// tile shows what it adds. A filter or video effect shows the landscape as the engine draws it
+// through the material; animations, which move a picture, show the landscape they are tried on.
+QImage cover(const QString& kind, const QString& name, const QString& title, const QImage& picture) {
     QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r(0, 0, 160, 90);
     if (kind == "Transition") {
         drawScene(p, r, false);
@@ -102,14 +147,20 @@ QImage cover(const QString& kind, const QString& name, const QString& title) {
         p.setClipPath(right);
         drawScene(p, r, true);
         p.restore();
-    } else if (kind == "Filter" || kind == "VideoEffect") {
-        drawScene(p, r, name.size() % 2);
-        p.fillRect(r, nameColour(name, 90));
-    } else {
+    } else if (kind == "Sticker" && !picture.isNull()) {
         p.fillRect(r, QColor(40, 44, 52));
-        p.setBrush(nameColour(name, 255));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(55, 14, 50, 40), 6, 6);
+        // Above the label band, centred, its aspect kept.
+        const QRectF room(0, 4, 160, 90 * 0.76 - 8);
+        const QSizeF fitted = QSizeF(picture.size()).scaled(room.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                    picture);
+    } else if (kind == "Overlay" && !picture.isNull()) {
+        drawScene(p, r, true);
+        p.drawImage(r, picture);
+    } else if ((kind == "Background" || kind == "Filter" || kind == "VideoEffect") && !picture.isNull()) {
+        p.drawImage(r, picture);
+    } else {
+        drawScene(p, r, name.size() % 2);
     }
     drawLabel(p, r, title);
     return image;
@@ -442,18 +493,25 @@ void materials(const QString& lists, const QString& out) {
                 const bool prefixed = kind == "VideoEffect" || kind == "MediaAnimation";
                 const QString folder =
                     out + "/" + kind + "/" + (prefixed ? category + "_" : QString()) + name + "/";
-                if (kind == "Text") // the template's own style file lies beside its cover
-                    save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
-                else
-                    save(cover(kind, name, title), folder + "thumb.png");
+                QImage picture; // what a sticker, overlay or backdrop adds
                 if (package.endsWith(".jpeg"))
                     save(greyWipe(name), folder + package, "JPEG");
                 else if (kind == "Sticker")
-                    save(sticker(name), folder + package);
+                    picture = sticker(name);
                 else if (kind == "Overlay")
-                    save(overlay(name), folder + package);
+                    picture = overlay(name);
                 else if (kind == "Background")
-                    save(backdrop(name), folder + package);
+                    picture = backdrop(name);
+                if (!picture.isNull())
+                    save(picture, folder + package);
+                else if (kind == "Filter" || kind == "VideoEffect")
+                    picture =
+                        throughEngine(lists + "/" + kind + "/" + folder.section('/', -2, -2) + "/" + package,
+                                      name.size() % 2);
+                if (kind == "Text") // the template's own style file lies beside its cover
+                    save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
+                else
+                    save(cover(kind, name, title, picture), folder + "thumb.png");
             }
         }
     }

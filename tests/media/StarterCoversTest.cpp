@@ -1,0 +1,134 @@
+// The starter tiles' covers show what each material does: a backdrop, sticker or overlay is drawn
+// from its own picture, a filter or video effect from the landscape as the engine draws it through
+// the material (a tile once showed a square in a colour taken from its name).
+#include "core/DataPaths.h"
+#include "videoengine/render/GpuShader.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+constexpr int kBandTop = 90 * 76 / 100; // the label band below the picture
+
+QString materials() {
+    return ProgramDataDir() + "Materials/";
+}
+
+// Every folder of a kind that has a cover, with its cover and the other pictures in it.
+QStringList tileFolders(const QString& kind) {
+    QStringList out;
+    const QDir dir(materials() + kind);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(dir.filePath(name + "/thumb.png")))
+            out << dir.filePath(name);
+    return out;
+}
+
+QImage coverOf(const QString& folder) {
+    return QImage(folder + "/thumb.png").convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage pictureOf(const QString& folder) {
+    for (const QString& f : QDir(folder).entryList({"*.png"}, QDir::Files))
+        if (f != "thumb.png")
+            return QImage(folder + "/" + f).convertToFormat(QImage::Format_ARGB32);
+    return {};
+}
+
+int channelDistance(QRgb a, QRgb b) {
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+} // namespace
+
+// A backdrop's cover is the backdrop; an overlay's cover shows the overlay where it is opaque; a
+// sticker's cover holds the sticker's colour on the tile's ground.
+TEST(StarterCovers, PicturesAreDrawnFromThemselves) {
+    int checked = 0;
+    for (const QString& folder : tileFolders("Background")) {
+        SCOPED_TRACE(folder.toStdString());
+        const QImage cover = coverOf(folder), picture = pictureOf(folder);
+        ASSERT_FALSE(picture.isNull());
+        const QImage scaled = picture.scaled(cover.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < kBandTop; y += 2)
+            for (int x = 0; x < cover.width(); x += 2, ++n)
+                sum += channelDistance(cover.pixel(x, y), scaled.pixel(x, y));
+        EXPECT_LT(sum / n, 4.0);
+        ++checked;
+    }
+    for (const QString& folder : tileFolders("Overlay")) {
+        SCOPED_TRACE(folder.toStdString());
+        const QImage cover = coverOf(folder);
+        const QImage scaled =
+            pictureOf(folder).scaled(cover.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int opaque = 0, alike = 0;
+        for (int y = 0; y < kBandTop; ++y)
+            for (int x = 0; x < cover.width(); ++x)
+                if (qAlpha(scaled.pixel(x, y)) > 220) {
+                    ++opaque;
+                    alike += channelDistance(cover.pixel(x, y), scaled.pixel(x, y)) < 40;
+                }
+        if (opaque < 20)
+            continue; // a faint overlay (a light leak) leaves too few pixels to judge
+        EXPECT_GT(alike, opaque * 9 / 10);
+        ++checked;
+    }
+    for (const QString& folder : tileFolders("Sticker")) {
+        SCOPED_TRACE(folder.toStdString());
+        const QImage cover = coverOf(folder), picture = pictureOf(folder);
+        ASSERT_FALSE(picture.isNull());
+        // The sticker's fill: its most common opaque colour.
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    ++counts[picture.pixel(x, y) | 0xff000000u];
+        ASSERT_FALSE(counts.empty());
+        const QRgb fill = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        int alike = 0;
+        for (int y = 0; y < kBandTop; ++y)
+            for (int x = 0; x < cover.width(); ++x)
+                alike += channelDistance(cover.pixel(x, y), fill) < 12;
+        EXPECT_GT(alike, 300) << "the sticker's colour fills a good part of its cover";
+        ++checked;
+    }
+    EXPECT_GE(checked, 9);
+}
+
+// A filter's cover is the landscape drawn through the filter: the grey filters' covers are grey,
+// and no two filters or effects share a cover.
+TEST(StarterCovers, FiltersAndEffectsAreDrawnThroughTheEngine) {
+    std::map<QString, QImage> covers;
+    for (const QString& kind : {QStringLiteral("Filter"), QStringLiteral("VideoEffect")})
+        for (const QString& folder : tileFolders(kind))
+            covers[QFileInfo(folder).fileName()] = coverOf(folder);
+    ASSERT_GE(covers.size(), 16u);
+    if (!ve::gpuShadersAvailable()) // the build drew the filters' covers without their programs too
+        GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
+    for (const char* grey : {"grayscale", "noir"}) {
+        SCOPED_TRACE(grey);
+        ASSERT_TRUE(covers.count(grey));
+        const QImage& c = covers[grey];
+        int spread = 0;
+        for (int y = 0; y < kBandTop; y += 2)
+            for (int x = 0; x < c.width(); x += 2) {
+                const QRgb p = c.pixel(x, y);
+                spread = std::max(spread, std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                                              std::min({qRed(p), qGreen(p), qBlue(p)}));
+            }
+        EXPECT_LE(spread, 6);
+    }
+    for (auto a = covers.begin(); a != covers.end(); ++a)
+        for (auto b = std::next(a); b != covers.end(); ++b)
+            EXPECT_NE(a->second, b->second) << a->first.toStdString() << " " << b->first.toStdString();
+}
