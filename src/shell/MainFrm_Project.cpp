@@ -364,10 +364,10 @@ void TfrmMain::ReportSaveFailed() {
     // when it was saved under another name. A project never saved has no file to speak of.
     const bool fileOnDisk = QFileInfo::exists(m_lastSaveFailedFile) ||
                             (!g_strProjectFile.isEmpty() && QFileInfo::exists(g_strProjectFile));
-    ShowMessageTip(
-        this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept,
-                                          pj::SaveFailureTextsOfLanguage()),
-        MSGTIP_TYPE_OK);
+    ShowMessageTip(this,
+                   pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept,
+                                         pj::SaveFailureTextsOfLanguage()),
+                   MSGTIP_TYPE_OK);
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {

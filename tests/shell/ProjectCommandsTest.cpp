@@ -21,6 +21,7 @@
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
+#include "shell/EditingWindow.h"
 #include "shell/MainFrm.h"
 #include "shell/MainMenuItems.h"
 #include "shell/NeighbourServices.h"
@@ -533,6 +534,7 @@ TEST_F(ProjectCommands, DraftTicksKeepOneDraftAndASaveRemovesThem) {
 
     g_bProjectChanged = true;
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave(); // the write runs on its worker
     EXPECT_FALSE(QFileInfo::exists(drafts)) << "a save removes the drafts";
     EXPECT_TRUE(g_strDraftFile.isEmpty());
     EXPECT_TRUE(w->TimerSaveDraft()->isActive());
@@ -586,6 +588,7 @@ TEST_F(ProjectCommands, RestoreAfterACrashOpensTheDraftAndSaveWritesTheRealProje
     EXPECT_TRUE(g_bProjectChanged);
     EXPECT_TRUE(QFileInfo::exists(draft)) << "kept until a newer draft or a save replaces it";
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     EXPECT_EQ(clipsIn(a), 3) << "saved into the real project, not the draft";
     EXPECT_FALSE(QFileInfo::exists(drafts));
 }
@@ -1306,6 +1309,7 @@ TEST_F(ProjectCommands, AProjectWithA250ByteNameIsDraftedAndSaved) {
     QApplication::setActiveWindow(w);
     QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
     EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("; ").toStdString();
     EXPECT_FALSE(g_bProjectChanged);
     const pj::LoadResult saved = pj::ReadProjectFile(path, {});
@@ -1338,6 +1342,7 @@ TEST_F(ProjectCommands, ChildCtrlSUnderAFileSizeLimit) {
     limit.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave(); // the limit holds for the worker's write too
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(readTextFile(path), old);
     EXPECT_TRUE(g_bProjectChanged);
@@ -1608,7 +1613,16 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     w->OnMenuCommand(menus::Command::Delete);
     ASSERT_EQ(mainClips(w), 2);
     ASSERT_TRUE(g_bProjectChanged);
-    const QMap<QString, QByteArray> configBefore = FolderContents(GetConfigDir());
+    // What the save and its failure could write: the configuration folder without the material
+    // library's cache, whose loader keeps the starter materials' update times on its own schedule
+    // (the wait for the save's worker runs the event loop, and it goes on meanwhile).
+    const auto saveFiles = [] {
+        QMap<QString, QByteArray> files = FolderContents(GetConfigDir());
+        files.removeIf(
+            [](QMap<QString, QByteArray>::iterator file) { return file.key().startsWith("Net Materials/"); });
+        return files;
+    };
+    const QMap<QString, QByteArray> configBefore = saveFiles();
     auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
     auto* savedTick = w->findChild<QLabel*>("imgSaveOK");
     ASSERT_TRUE(saveTip && savedTick);
@@ -1629,8 +1643,7 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_TRUE(g_bProjectChanged) << "still unsaved: closing asks again";
     EXPECT_FALSE(savedTick->isVisible());
     EXPECT_EQ(saveTip->text(), FormText("frmMain", "strSaveFailedTip"));
-    EXPECT_EQ(FolderContents(GetConfigDir()), configBefore)
-        << "no draft, record, recent or cover list was written or emptied";
+    EXPECT_EQ(saveFiles(), configBefore) << "no draft, record, recent or cover list was written or emptied";
     ASSERT_EQ(answerer.texts.size(), 1);
     const QString said = answerer.texts[0];
     const QString reason = FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path);
@@ -1839,6 +1852,48 @@ TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
     EXPECT_EQ(itemsIn(draft.doc), 2) << "the draft holds the changes";
 }
 
+// In the Chinese interface every reason the user reads is Chinese, from the language file: the
+// parser's and the system's own words (English) never reach the message. A project never saved
+// whose Save As failed is told that it was not saved, not that a file on disk is unchanged.
+TEST_F(ProjectCommands, ReasonsInTheChineseInterfaceComeFromItsLanguageFile) {
+    ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), "Chinese(Simplified)"));
+    start();
+    ASSERT_TRUE(g_strLangFile.endsWith("Chinese(Simplified).ini")) << g_strLangFile.toStdString();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+
+    // A damaged project file: where it breaks off, in the interface's words.
+    const QString broken = saves.filePath("Broken.pve");
+    writeTextFile(broken, "{\"TimeLine\":[{\"LineType\":0,");
+    ASSERT_TRUE(w->OpenProjectFile(broken));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    const QString damaged = answerer.texts[0];
+    const QString where = FormText("frmMain", "strProjectDamaged");
+    ASSERT_TRUE(where.contains("%s"));
+    EXPECT_TRUE(damaged.contains(where.section("%s", 0, 0)) && damaged.contains(where.section("%s", 1)))
+        << damaged.toStdString();
+    EXPECT_FALSE(damaged.contains(latin)) << damaged.toStdString();
+
+    // The load ended in an empty project (no track yet): a clip put on it as the library puts one.
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    const tl::MaterialTile tile = editing::fileTile(clips[0], kClip, false, false);
+    ASSERT_TRUE(w->sbOption->editor().AddMaterialToTimeLine(&tile, -1, false, false, nullptr, -1));
+    ASSERT_TRUE(g_bProjectChanged);
+
+    // Saved as a name too long for the file system: the write ends on the save worker.
+    const QString tooLong = saves.filePath(QString(300, u'长') + ".pve");
+    EXPECT_FALSE(w->SaveProjectAs(tooLong));
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+    ASSERT_EQ(answerer.texts.size(), 2);
+    const QString said = answerer.texts[1];
+    EXPECT_TRUE(said.contains(
+        FormText("frmMain", "strSaveFailedNameTooLong").replace("%s", QDir::toNativeSeparators(tooLong))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedNotSaved"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveFailedFileUnchanged"))) << "there was no file";
+    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(tooLong)).contains(latin))
+        << said.toStdString();
+}
+
 // A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file
 // this program wrote is not taken for one of the older files whose rectangles held the turned
 // bounds (its own version number, 1.1.0.0, is below theirs).
@@ -2006,6 +2061,8 @@ TEST_F(ProjectCommands, TheSaveNoteFollowsTheFileThroughUndoRedoOpenAndNew) {
     says("redone", false);
 
     w->popFile_SaveProjectClick(nullptr);
+    says("the save asked for, its write not ended", false);
+    w->WaitForProjectSave();
     says("saved", true);
     w->OnMenuCommand(menus::Command::Undo);
     ASSERT_EQ(mainClips(w), 2);
@@ -2049,6 +2106,7 @@ TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUnti
     ASSERT_TRUE(w->OpenProjectFile(a));
     answerer.dialogAnswer = elsewhere.filePath("Moved.pve");
     w->OnMenuCommand(menus::Command::SaveAs);
+    w->WaitForProjectSave();
     ASSERT_EQ(g_strProjectFile, elsewhere.filePath("Moved.pve"));
 
     w->OnMenuCommand(menus::Command::NewProject, 0);
