@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
-#include "project/SaveFailureMessage.h"
+#include "project/SaveFailureLanguage.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/PictureUtils.h"
@@ -51,14 +51,7 @@ QString ArchiveFailureReason(const pj::ArchiveOutcome& outcome) {
     if (outcome.reading)
         return FormText("frmCompressProject", "strCompressReadFailed")
             .replace(QStringLiteral("%s"), QDir::toNativeSeparators(outcome.failedFile));
-    pj::SaveFailureTexts texts;
-    texts.diskFull = FormText("frmMain", "strSaveFailedDiskFull");
-    texts.notPermitted = FormText("frmMain", "strSaveFailedNotPermitted");
-    texts.nameTooLong = FormText("frmMain", "strSaveFailedNameTooLong");
-    texts.noFolder = FormText("frmMain", "strSaveFailedNoFolder");
-    texts.diskError = FormText("frmMain", "strSaveFailedDiskError");
-    texts.otherError = FormText("frmMain", "strSaveFailedSystemError");
-    return pj::SaveFailureReason(outcome.systemError, outcome.failedFile, texts);
+    return pj::SaveFailureReason(outcome.systemError, outcome.failedFile, pj::SaveFailureTextsOfLanguage());
 }
 
 namespace {

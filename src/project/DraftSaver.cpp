@@ -95,6 +95,8 @@ DraftOutcome WriteDraft(const DraftJob& job) {
 }
 
 DraftTicker::~DraftTicker() {
+    if (m_now)
+        m_now->wait(); // WriteNow still waits for it: its frame frees it
     if (m_thread) {
         m_thread->wait();
         delete m_thread.data();
@@ -102,7 +104,7 @@ DraftTicker::~DraftTicker() {
 }
 
 bool DraftTicker::Tick() {
-    if (m_thread || !makeJob)
+    if (m_thread || m_now || !makeJob)
         return false;
     auto* thread = new ThreadSaveDraftProjiect(makeJob());
     m_thread = thread;
@@ -115,6 +117,8 @@ bool DraftTicker::Tick() {
 }
 
 void DraftTicker::WaitForWorker() {
+    if (m_now)
+        m_now->wait(); // asked while WriteNow waits: its draft is whole before this goes on
     if (!m_thread)
         return;
     m_thread->wait();
@@ -125,7 +129,16 @@ DraftOutcome DraftTicker::WriteNow() {
     WaitForWorker();
     if (!makeJob)
         return DraftOutcome{false, QString(), QStringLiteral("No project to keep as a draft.")};
-    const DraftOutcome outcome = WriteDraft(makeJob());
+    // The snapshot here; the JSON and the writes on the worker.
+    const std::unique_ptr<ThreadSaveDraftProjiect> worker =
+        std::make_unique<ThreadSaveDraftProjiect>(makeJob());
+    m_now = worker.get();
+    worker->start();
+    if (waitFor)
+        waitFor(*worker);
+    worker->wait();
+    m_now = nullptr;
+    const DraftOutcome outcome = worker->Outcome();
     if (!outcome.ok)
         WriteLog(QStringLiteral("Draft not written: %1").arg(outcome.error));
     if (done)

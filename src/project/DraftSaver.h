@@ -75,20 +75,25 @@ public:
     std::function<DraftJob()> makeJob;
     // The end of a draft, on the GUI thread (g_strDraftFile, the save-status text).
     std::function<void(const DraftOutcome&)> done;
+    // How WriteNow waits for its worker: the window runs its event loop meanwhile (busy, not
+    // frozen) and returns once the worker has finished. Without it WriteNow blocks.
+    std::function<void(QThread& worker)> waitFor;
 
     ~DraftTicker();
     // One tick: starts a worker unless one still runs. True when a worker was started.
     bool Tick();
-    bool IsRunning() const { return m_thread != nullptr; }
+    bool IsRunning() const { return m_thread != nullptr || m_now != nullptr; }
     // Waits for a running worker to end and delivers its outcome (before a save or exit).
     void WaitForWorker();
-    // A draft now, on this thread (a save just failed: its content is kept as a draft when this
-    // succeeds). Waits for a running worker first; the outcome goes to done as well.
+    // A draft now (a save just failed: its content is kept as a draft when this succeeds), written
+    // on a worker and waited for through waitFor. Waits for a running worker first; the outcome
+    // goes to done as well.
     DraftOutcome WriteNow();
 
 private:
     void finish();
     QPointer<ThreadSaveDraftProjiect> m_thread;
+    ThreadSaveDraftProjiect* m_now = nullptr; // WriteNow's worker while it is waited for
     // A worker's end may still be queued when the ticker goes: it then finds this expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

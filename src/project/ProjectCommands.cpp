@@ -1,6 +1,7 @@
 #include "project/ProjectCommands.h"
 
 #include "core/Log.h"
+#include "project/ProjectSaveQueue.h"
 #include "project/ProjectSystemTexts.h"
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
@@ -20,18 +21,19 @@ ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const Pro
 
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
                         const QList<TTimeLineItem*>* rows, ProjectSession& session, SaveTarget target) {
-    WriteLog(QStringLiteral("[SaveProject]---start--- %1").arg(strFile));
-    const ProjectDocument doc = TakeProjectSnapshot(rows, session);
-    WriteLog(QStringLiteral("[SaveProject]自动保存时间线数量：%1").arg(rows ? rows->size() : 0));
-    const SaveOutcome out =
-        WriteProjectBytesToFile(WriteProjectBytes(doc, session.folders, bPackPaths), strFile, target);
+    ProjectSaveJob job;
+    job.doc = TakeProjectSnapshot(rows, session);
+    job.folders = session.folders;
+    job.packPaths = bPackPaths;
+    job.file = strFile;
+    job.target = target;
+    const SaveOutcome out = RunProjectSave(job);
     if (!out.ok)
         return out; // the changed flag stays set
     if (session.projectChanged && *session.projectChanged && session.userActive)
         *session.userActive = true;
     if (bClearChanged && session.projectChanged)
         *session.projectChanged = false;
-    WriteLog(QStringLiteral("[SaveProject]---end---"));
     return out;
 }
 

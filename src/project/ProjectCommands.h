@@ -34,10 +34,10 @@ struct ProjectSession {
 // (product version, screen, output frame, system texts).
 ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session);
 
-// The one writer of a project file from the timeline (GUI thread): a snapshot of the rows,
-// serialised once, written as target says (atomically; NewOnly never over an existing file)
-// and read back. bClearChanged clears the changed flag only after a successful write; a
-// failure leaves it set and returns the reason for the user.
+// A project file from the timeline, all on the calling thread: a snapshot of the rows,
+// serialised once, written as target says (atomically; NewOnly never over an existing file).
+// The window saves through ProjectSaveQueue instead, which writes on a worker. bClearChanged clears the
+// changed flag only after a successful write; a failure leaves it set and returns the reason for the user.
 SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPaths,
                         const QList<TTimeLineItem*>* rows, ProjectSession& session,
                         SaveTarget target = SaveTarget::Replace);

@@ -335,7 +335,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
             path = g_strProjectFile;
         if (!path.isEmpty()) {
             LoadProject(path, true, true);
-            g_bProjectChanged = true;
+            MarkProjectChanged();
         } else {
             openNewEmptyProject();
         }

@@ -5,6 +5,7 @@
 #include "core/UIStructAndFunction.h"
 #include "project/DraftSaver.h"
 #include "project/ProjectCommands.h"
+#include "project/ProjectSaveQueue.h"
 #include "shell/MenuEnableRules.h"
 #include "shell/PanelLayout.h"
 #include "shell/SaveNote.h"
@@ -122,6 +123,9 @@ public:
     // The waiting window (over a dimmed window) while a large project is saved or freed; it
     // closes when the returned handle goes. Null for a small project or a hidden window.
     std::shared_ptr<void> WaitingForLargeProject();
+    // The same window whatever the project's size, while a save is waited for (null when the
+    // window is hidden or a waiting window shows already).
+    std::shared_ptr<void> WaitingForProjectSave();
     // Least project loading until the project files subsystem lands (LoadProject calls it).
     void LoadProjectFile(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently);
     void SaveOpenRecently(const QString& strFile, bool bSaveConver, bool bSaveRecently);
@@ -138,8 +142,17 @@ public:
     // (unreadable, damaged, past the limits) is refused first, with a message, and the open
     // project stays open; that counts as handled (true), as a load ending in a refusal does.
     bool OpenProjectFile(const QString& strFile);
-    // Writes the project to file, which becomes the project file; false when it failed (told).
-    bool SaveProjectAs(const QString& strFile);
+    // Writes the project to file, which becomes the project file. Waited: the window stays busy
+    // (not frozen) until it is written; false when it failed (told). Not waited (the File menu):
+    // the write runs on while the user works on, true once it is started, and its end is shown
+    // when it comes (a failure told then).
+    enum class SaveWait { Yes, No };
+    bool SaveProjectAs(const QString& strFile, SaveWait wait = SaveWait::Yes);
+    // Saves run on a worker (the snapshot is taken on this thread when the save is asked for).
+    // True while one asked for has not ended; WaitForProjectSave waits for every one to end and be
+    // reported, the window busy meanwhile (its waiting animation runs, input waits).
+    bool IsProjectSaving() const;
+    void WaitForProjectSave();
     // Opens a project of the recent list; clears the recent list.
     void MenuRecentlyClick(const QString& strFile);
     void MenuClearRecentlyClick();
@@ -648,9 +661,21 @@ private:
     void createProjectControls();
     void layoutProjectControls();
     pj::ProjectSession& projectSession(); // folders and settings as the window stands
-    // Saves the open project to path through the project library's one writer; on success the
-    // file becomes the project file, is listed as recent and the drafts go. False: not saved.
+    // Saves the open project to path through the project library's one writer and waits for it;
+    // on success the file becomes the project file, is listed as recent and the drafts go. False:
+    // not saved.
     bool saveProjectTo(const QString& path, pj::SaveTarget target);
+    // The same save, not waited for: the snapshot now, the write on the save worker; after gets
+    // whether it was written, once the bookkeeping of the save is done (this thread).
+    void startProjectSave(const QString& path, pj::SaveTarget target, std::function<void(bool)> after);
+    // The end of a save on this thread: the changed flag, the bookkeeping and the save note.
+    bool projectSaveEnded(const QString& path, const pj::SaveOutcome& out, uint64_t editsAtSnapshot,
+                          bool bListRecently);
+    // The file a plain save writes: the last one asked for while saves run, else the project's.
+    QString plainSaveFile() const;
+    std::unique_ptr<pj::ProjectSaveQueue> m_projectSaves = std::make_unique<pj::ProjectSaveQueue>();
+    QString m_lastAskedSaveFile; // the file of the last save asked for
+    int m_saveWaits = 0;         // WaitForProjectSave runs (the close command waits for it)
     // After saveProjectTo failed: keeps the content as a draft when one can be written, shows the
     // project as not saved in the title bar, and tells the user why and whether a draft is kept.
     void ReportSaveFailed();

@@ -133,7 +133,7 @@ public:
             m_form->SaveOpenRecently(g_strProjectFile, false, true);
         m_form->RefreshMenuRecently();
         // The new mode is not in the project file yet: only a real save clears this.
-        g_bProjectChanged = true;
+        MarkProjectChanged();
         if (QTimer* draft = m_form->TimerSaveDraft()) {
             draft->setInterval(30000);
             draft->start();
@@ -255,7 +255,7 @@ void TfrmMain::ChangeProjectAspectWhenEdit(int32_t nAspect, QSize szCustomSize) 
         // Nothing to refit: the empty project simply takes the new shape.
         host.DestroyEngineTimeline();
         host.CreateNewVirualVideo(nAspect, szCustomSize);
-        g_bProjectChanged = true;
+        MarkProjectChanged();
         noteProjectChanged();
         return;
     }

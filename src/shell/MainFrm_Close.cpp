@@ -134,6 +134,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A close arriving while a save is waited for (the window is busy) is not taken: the command
+    // waiting already goes on once the save has ended.
+    if (m_saveWaits > 0) {
+        event->ignore();
+        return;
+    }
     // The system's close command leaves the project for the start page; only the exit
     // command (or closing the start page) ends the program.
     if (!m_bExitRequested) {
@@ -176,6 +182,7 @@ void TfrmMain::FormDestroy() {
     m_TimerReLoad->stop();
     m_TimerLoadOther->stop();
     m_TimerSaveDraft->stop();
+    WaitForProjectSave(); // a save asked for is written before the window goes
     WaitForDraftWorker();
     m_netMaterials->StopAll();
     FreeTextWnds();

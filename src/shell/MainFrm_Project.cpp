@@ -29,7 +29,7 @@
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
-#include "project/SaveFailureMessage.h"
+#include "project/SaveFailureLanguage.h"
 #include "project/SavedProjectBook.h"
 #include "shell/MainTimelineHost.h"
 #include "shell/NeighbourServices.h"
@@ -124,6 +124,19 @@ void TfrmMain::createProjectControls() {
         job.oldDraft = g_strDraftFile;
         job.when = QDateTime::currentDateTime();
         return job;
+    };
+    // The draft kept after a failed save is written on its worker too; the window is busy meanwhile.
+    m_draftTicker->waitFor = [this](QThread& worker) {
+        if (!isVisible())
+            return; // the ticker blocks on it
+        QEventLoop loop;
+        connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        if (worker.isFinished())
+            return;
+        ++m_saveWaits;
+        const std::shared_ptr<void> busy = WaitingForProjectSave();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        --m_saveWaits;
     };
     m_draftTicker->done = [this](const pj::DraftOutcome& out) {
         if (!out.ok)
@@ -247,16 +260,38 @@ pj::ProjectSession& TfrmMain::projectSession() {
     return m_ProjectSession;
 }
 
-bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
+void TfrmMain::startProjectSave(const QString& path, pj::SaveTarget target, std::function<void(bool)> after) {
     // An open property panel is committed first, as every other command does: the file then holds
     // what the undo history holds, and an Undo or Cancel later cannot leave its values on disk
     // behind a title that says saved.
     if (m_timelineHost)
         m_timelineHost->CloseEdit(true);
+    // No draft while the save runs: the save's end removes the drafts, and starts the timer again.
+    m_TimerSaveDraft->stop();
+    // The snapshot is all this thread does; the JSON and the checked write run on the worker.
     m_saveNote.saveStarted(undoDepth());
-    const pj::SaveOutcome out = pj::SaveProject(path, true, false, g_ListItem, projectSession(), target);
-    // The note follows the save's outcome (the file holds the snapshot taken above, or is as it was).
-    m_saveNote.saveEnded(out.ok, QTime::currentTime());
+    pj::ProjectSaveJob job;
+    job.doc = pj::TakeProjectSnapshot(g_ListItem, projectSession());
+    job.folders = m_ProjectSession.folders;
+    job.file = path;
+    job.target = target;
+    const uint64_t edits = g_nProjectEdits;
+    // Closed back to the start page, a project that is not a recent work becomes a draft.
+    const bool bListRecently = !m_bClosingToStart;
+    m_lastAskedSaveFile = path;
+    m_projectSaves->Start(std::move(job),
+                          [this, path, edits, bListRecently, after](const pj::SaveOutcome& out) {
+                              // The note follows the worker's outcome: the file holds the snapshot
+                              // taken above, or is as it was.
+                              m_saveNote.saveEnded(out.ok, QTime::currentTime());
+                              const bool ok = projectSaveEnded(path, out, edits, bListRecently);
+                              if (after)
+                                  after(ok);
+                          });
+}
+
+bool TfrmMain::projectSaveEnded(const QString& path, const pj::SaveOutcome& out, uint64_t editsAtSnapshot,
+                                bool bListRecently) {
     if (!out.ok) {
         WriteLog(QStringLiteral("Project not saved: %1").arg(out.error));
         m_lastSaveFailure = out;
@@ -264,21 +299,58 @@ bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
         return false;
     }
     WriteLog(QStringLiteral("Project saved: %1").arg(path));
+    // The file holds the project as it was at the snapshot: an edit made while the worker wrote is
+    // still unsaved, and the note does not say saved.
+    const bool whole = g_nProjectEdits == editsAtSnapshot;
+    if (g_bProjectChanged)
+        g_bUserActed = true;
+    if (whole)
+        g_bProjectChanged = false;
     // The project's one bookkeeping step after the write: current file, listing and cover, drafts.
-    // Closed back to the start page, a project that is not a recent work becomes a draft.
     WaitForDraftWorker(); // a draft being written would bring the folder back
     pj::SavedProjectBookkeeping book;
     book.configDir = GetConfigDir();
     book.draftDir = GetDraftDir(false);
-    book.bListRecently = !m_bClosingToStart;
+    book.bListRecently = bListRecently;
     const pj::TimelineCover cover = timelineCover();
     book.cover = &cover;
     if (pj::RecordProjectSave(path, book, {g_strProjectFile, g_strDraftFile}) != pj::ListedIn::Nothing)
         RefreshMenuRecently();
     else
         WriteLog(QStringLiteral("SaveOpenRecently: %1 not listed").arg(path));
-    RestartAutoSave();
+    RestartAutoSave(); // the note, the crash restart's paths, and the draft timer again
     return true;
+}
+
+bool TfrmMain::saveProjectTo(const QString& path, pj::SaveTarget target) {
+    bool saved = false;
+    startProjectSave(path, target, [&saved](bool ok) { saved = ok; });
+    WaitForProjectSave(); // delivers this save's end before it returns
+    return saved;
+}
+
+bool TfrmMain::IsProjectSaving() const {
+    return m_projectSaves->IsBusy();
+}
+
+void TfrmMain::WaitForProjectSave() {
+    if (!m_projectSaves->IsBusy())
+        return;
+    if (!isVisible()) {
+        m_projectSaves->WaitAll();
+        return;
+    }
+    // Busy, not frozen: the waiting window (modal) animates, paints and timers go on, input waits
+    // until the save has ended. The close command coming meanwhile is refused (closeEvent).
+    ++m_saveWaits;
+    const std::shared_ptr<void> busy = WaitingForProjectSave();
+    while (m_projectSaves->IsBusy())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    --m_saveWaits;
+}
+
+QString TfrmMain::plainSaveFile() const {
+    return IsProjectSaving() && !m_lastAskedSaveFile.isEmpty() ? m_lastAskedSaveFile : g_strProjectFile;
 }
 
 void TfrmMain::ReportSaveFailed() {
@@ -288,30 +360,21 @@ void TfrmMain::ReportSaveFailed() {
     // Not saved: the note shows the draft's time, or that it is not saved.
     const bool draftKept = m_draftTicker && m_draftTicker->WriteNow().ok;
     refreshSaveTip();
-    pj::SaveFailureTexts texts;
-    texts.failed = tr2("frmMain", "strSaveProjectFailed");
-    texts.diskFull = tr2("frmMain", "strSaveFailedDiskFull");
-    texts.notPermitted = tr2("frmMain", "strSaveFailedNotPermitted");
-    texts.draftKept = tr2("frmMain", "strSaveProjectDraftKept");
-    texts.noDraft = tr2("frmMain", "strSaveProjectNoDraft");
-    texts.nameTooLong = tr2("frmMain", "strSaveFailedNameTooLong");
-    texts.noFolder = tr2("frmMain", "strSaveFailedNoFolder");
-    texts.diskError = tr2("frmMain", "strSaveFailedDiskError");
-    texts.otherError = tr2("frmMain", "strSaveFailedSystemError");
-    texts.fileUnchanged = tr2("frmMain", "strSaveFailedFileUnchanged");
-    texts.notSaved = tr2("frmMain", "strSaveFailedNotSaved");
     // A failed write leaves what stood there: the file being replaced, or the project's own file
     // when it was saved under another name. A project never saved has no file to speak of.
     const bool fileOnDisk = QFileInfo::exists(m_lastSaveFailedFile) ||
                             (!g_strProjectFile.isEmpty() && QFileInfo::exists(g_strProjectFile));
-    ShowMessageTip(
-        this, pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept, texts),
-        MSGTIP_TYPE_OK);
+    ShowMessageTip(this,
+                   pj::SaveFailedMessage(m_lastSaveFailure, m_lastSaveFailedFile, fileOnDisk, draftKept,
+                                         pj::SaveFailureTextsOfLanguage()),
+                   MSGTIP_TYPE_OK);
 }
 
 bool TfrmMain::IsCanLoadNewProject(bool bSave) {
     // A running take ends first: it lands on the timeline and is saved with the project.
     GetbRecordAudioIsShow(true);
+    // A save still running ends first (a failed one is told): what follows reads its file.
+    WaitForProjectSave();
     // Nothing to keep: an empty, never-saved project. The draft timer stays as it was.
     const bool hasItems = RowsHoldItems(g_ListItem);
     const bool hasFile = !g_strProjectFile.isEmpty() && QFileInfo(g_strProjectFile).isFile();
@@ -343,16 +406,18 @@ bool TfrmMain::IsCanLoadNewProject(bool bSave) {
 void TfrmMain::popFile_SaveProjectClick(QObject* Sender) {
     if (pj::IsLoadingProject())
         return;
-    if (g_strProjectFile.isEmpty()) {
+    const QString file = plainSaveFile();
+    if (file.isEmpty()) {
         popFile_SaveAsClick(Sender);
         return;
     }
-    m_TimerSaveDraft->stop();
-    WaitForDraftWorker();
-    if (!saveProjectTo(g_strProjectFile, pj::SaveTarget::Replace)) {
+    // The write runs on while the user works on; its end shows "Saved", or tells why not.
+    startProjectSave(file, pj::SaveTarget::Replace, [this](bool ok) {
+        if (ok)
+            return;
         ReportSaveFailed();
         m_TimerSaveDraft->start();
-    }
+    });
 }
 
 void TfrmMain::popFile_SaveAsClick(QObject*) {
@@ -375,21 +440,26 @@ void TfrmMain::popFile_SaveAsClick(QObject*) {
         m_TimerSaveDraft->start();
         return;
     }
-    SaveProjectAs(file);
+    SaveProjectAs(file, SaveWait::No);
 }
 
-bool TfrmMain::SaveProjectAs(const QString& strFile) {
+bool TfrmMain::SaveProjectAs(const QString& strFile, SaveWait wait) {
     const QString file = pj::WithProjectExtension(strFile);
-    m_TimerSaveDraft->stop();
-    WaitForDraftWorker();
-    if (!saveProjectTo(file, pj::SaveTarget::Replace)) {
-        ReportSaveFailed();
-        m_TimerSaveDraft->start();
-        return false;
-    }
-    showProjectName();
-    rememberSaveAsFolder(QFileInfo(file).absolutePath() + u'/');
-    return true;
+    const auto saved = std::make_shared<bool>(false);
+    startProjectSave(file, pj::SaveTarget::Replace, [this, file, saved](bool ok) {
+        *saved = ok;
+        if (!ok) {
+            ReportSaveFailed();
+            m_TimerSaveDraft->start();
+            return;
+        }
+        showProjectName();
+        rememberSaveAsFolder(QFileInfo(file).absolutePath() + u'/');
+    });
+    if (wait == SaveWait::No)
+        return true;
+    WaitForProjectSave();
+    return *saved;
 }
 
 // ------------------------------------------------------------------ opening
@@ -441,7 +511,10 @@ void TfrmMain::popFile_OpenProjectClick(QObject*) {
 }
 
 bool TfrmMain::OpenProjectFile(const QString& strFile) {
-    if (pj::IsLoadingProject() || strFile.isEmpty() || !QFileInfo(strFile).isFile())
+    if (pj::IsLoadingProject() || strFile.isEmpty())
+        return false;
+    WaitForProjectSave(); // the file asked for may be the one being written
+    if (!QFileInfo(strFile).isFile())
         return false;
     // A file that would be refused is refused before the open project is saved and closed for
     // it: the open project stays as it is.
@@ -522,6 +595,7 @@ void TfrmMain::CommitProjectRename() {
     const QString name = edProjectName->text().trimmed();
     if (name.isEmpty())
         return;
+    WaitForProjectSave(); // a save running writes the file under its present name
     WaitForDraftWorker();
     switch (ChangeProjectName(g_strProjectFile, name)) {
     case pj::kRenameDone:
@@ -546,7 +620,8 @@ void TfrmMain::CommitProjectRename() {
 // ------------------------------------------------------------------ drafts
 
 void TfrmMain::TimerSaveDraftTimer() {
-    if (pj::IsLoadingProject() || !m_draftTicker)
+    // While a save runs the drafts wait: its end removes them and starts the timer again.
+    if (pj::IsLoadingProject() || IsProjectSaving() || !m_draftTicker)
         return;
     m_draftTicker->Tick();
 }
@@ -610,15 +685,26 @@ void TfrmMain::FreeAllData() {
 }
 
 std::shared_ptr<void> TfrmMain::WaitingForLargeProject() {
-    if (!isVisible() || timelineItemCount() < kFreeWithWaitingItemCount)
+    if (timelineItemCount() < kFreeWithWaitingItemCount)
         return nullptr;
+    return WaitingForProjectSave();
+}
+
+std::shared_ptr<void> TfrmMain::WaitingForProjectSave() {
+    if (!isVisible())
+        return nullptr;
+    // One waiting window at a time: a save waited for inside a wait already shown.
+    for (const TfrmWaiting* shown : findChildren<TfrmWaiting*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown->isVisible())
+            return nullptr;
     // The dimming layer is closed here only when it was shown here.
     const bool dimmed = frmHalfTransLayer && !frmHalfTransLayer->isVisible();
     if (dimmed)
         ShowHalfTransLayer(this, 100);
     auto* waiting = new TfrmWaiting(this);
     waiting->show();
-    waiting->Timer1->stop(); // the work runs here, not on a worker of the window's own
+    // The window starts no job of its own: the caller does the work, or waits for its worker.
+    waiting->Timer1->stop();
     waiting->raise();
     waiting->repaint();
     return std::shared_ptr<void>(waiting, [dimmed](void* p) {
@@ -725,6 +811,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     WriteLog(
         QStringLiteral("[LoadProject]---start--- %1%2").arg(strFile, bLoadDraftProject ? " (draft)" : ""));
     m_TimerSaveDraft->stop();
+    WaitForProjectSave();
     WaitForDraftWorker();
     pj::ProjectSession& session = projectSession();
 

@@ -24,7 +24,7 @@ void TMainTimelineHost::ShowToast(const QString& text, int nTop) {
 }
 
 void TMainTimelineHost::SetProjectChanged() {
-    g_bProjectChanged = true; // an edit on the timeline: the project has unsaved changes
+    MarkProjectChanged(); // an edit on the timeline: the project has unsaved changes
     if (onProjectChanged)
         onProjectChanged();
 }

@@ -16,7 +16,7 @@ QString SaveNote::textKey() const {
 
 void SaveNote::opened(bool fromItsFile) {
     m_depth = 0;
-    m_pending.reset();
+    m_pending.clear();
     m_cleanDepth = fromItsFile ? std::optional<int>(0) : std::nullopt;
     m_says = fromItsFile ? Says::Saved : Says::Nothing;
     m_time = QTime();
@@ -26,20 +26,20 @@ void SaveNote::closed() {
     m_says = Says::Nothing;
     m_time = QTime();
     m_cleanDepth.reset();
-    m_pending.reset();
+    m_pending.clear();
     m_depth = 0;
 }
 
 void SaveNote::saveStarted(int undoDepth) {
     m_depth = undoDepth;
-    m_pending = Pending{undoDepth, m_changes};
+    m_pending.push_back(Pending{undoDepth, m_changes});
 }
 
 void SaveNote::saveEnded(bool ok, QTime when) {
-    if (!m_pending)
+    if (m_pending.empty())
         return;
-    const Pending p = *m_pending;
-    m_pending.reset();
+    const Pending p = m_pending.front();
+    m_pending.pop_front();
     if (!ok) {
         m_says = Says::NotSaved;
         m_time = when;

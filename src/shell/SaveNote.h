@@ -6,6 +6,7 @@
 // while the saved state lay on the redo side, makes that state unreachable until the next save.
 #include <QString>
 #include <QTime>
+#include <deque>
 #include <optional>
 
 class SaveNote {
@@ -23,10 +24,12 @@ public:
     void opened(bool fromItsFile);
     // The project was closed: nothing to say.
     void closed();
-    // A save takes its snapshot now, at this undo depth.
+    // A save takes its snapshot now, at this undo depth. Its write may end later (it runs on a
+    // worker), and saves asked for meanwhile queue behind it.
     void saveStarted(int undoDepth);
-    // The save begun last ended. Saved, the file holds the snapshot: the note says so when the
-    // project did not change since it was taken. A failed save leaves the file as it was.
+    // The oldest save still running ended (saves end in the order they were started). Saved, the
+    // file holds its snapshot: the note says so when the project did not change since it was
+    // taken. A failed save leaves the file as it was.
     void saveEnded(bool ok, QTime when);
     // A draft copy of the project was written.
     void draftWritten(QTime when);
@@ -44,5 +47,5 @@ private:
         int depth = 0;
         int changes = 0;
     };
-    std::optional<Pending> m_pending;
+    std::deque<Pending> m_pending; // saves started and not yet ended, oldest first
 };

@@ -27,8 +27,14 @@ QString g_strFavorites = QStringLiteral("Favorites");
 QString g_strNoNameProject = QStringLiteral("???");
 
 bool g_bProjectChanged = false;
+uint64_t g_nProjectEdits = 0;
 bool g_bUserActed = false;
 bool g_bDestroying = false;
+
+void MarkProjectChanged() {
+    g_bProjectChanged = true;
+    ++g_nProjectEdits;
+}
 
 int64_t GetTickCount() {
     static QElapsedTimer timer = [] {

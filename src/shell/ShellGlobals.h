@@ -37,8 +37,13 @@ extern QString g_strNoNameProject;    // the name shown for a project never save
 
 // Life cycle.
 extern bool g_bProjectChanged; // changes not yet written
-extern bool g_bUserActed;      // a main feature was used during this run
-extern bool g_bDestroying;     // the destroy stage has begun
+// Counts the edits of this run. A save runs on a worker while the user goes on editing: it clears
+// g_bProjectChanged only when no edit came after its snapshot.
+extern uint64_t g_nProjectEdits;
+// An edit: the project has unsaved changes (g_bProjectChanged), and g_nProjectEdits counts it.
+void MarkProjectChanged();
+extern bool g_bUserActed;  // a main feature was used during this run
+extern bool g_bDestroying; // the destroy stage has begun
 
 // Milliseconds since an arbitrary start, like the system tick count.
 int64_t GetTickCount();

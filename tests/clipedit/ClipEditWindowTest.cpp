@@ -362,6 +362,7 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     w->sbOption->setFocus();
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(panel()->IsInEditStatus()) << "the save commits the panel";
+    w->WaitForProjectSave(); // the write runs on its worker
     EXPECT_EQ(contrastInFile(), "\"Contrast\":40");
     ASSERT_EQ(editor().g_ListAction.size(), steps + 1) << "what the file holds is an undo step";
     EXPECT_FALSE(g_bProjectChanged);
@@ -371,6 +372,7 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0);
     EXPECT_TRUE(g_bProjectChanged) << "the undone edit is still in the file";
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
     EXPECT_EQ(contrastInFile(), "none");
     EXPECT_FALSE(g_bProjectChanged);
 }

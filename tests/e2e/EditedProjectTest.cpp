@@ -868,6 +868,8 @@ void EditedProject::stepSaveAndReopen() {
     savedTimeline = timelineRecords();
     savedEdits = editsRecord();
     w->OnMenuCommand(menus::Command::SaveAs);
+    // The write runs on its worker while the window stays free: its end comes a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsProjectSaving(); }, kWait));
     const QString path = answerer.saveAsPath;
     ASSERT_TRUE(QFileInfo::exists(path)) << "holiday.pve is written";
     EXPECT_EQ(g_strProjectFile, path);

@@ -494,6 +494,8 @@ void FirstProject::stepSaveAndReopen() {
     // File > Save as, answered with first.pve in the projects folder.
     w->OnMenuCommand(menus::Command::SaveAs);
     EXPECT_EQ(answerer.saveDialogs, 1) << "the save dialog asks for a name";
+    // The write runs on its worker while the window stays free: its end comes a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsProjectSaving(); }, kWait));
     const QString path = answerer.saveAsPath;
     ASSERT_TRUE(QFileInfo::exists(path)) << "first.pve is written";
     EXPECT_EQ(g_strProjectFile, path);

@@ -35,7 +35,7 @@ struct ItemLimitWindow : EditingWindow {
         writeTextFile(path, bytes);
         return path;
     }
-    // File > Save as, its dialog answered with file; the messages shown on the way.
+    // File > Save as, its dialog answered with file; the messages shown until its write ended.
     QStringList saveAs(const QString& file) {
         QPointer<QFileDialog> answered;
         subfiles::ModalAnswerer answer([&](QWidget* modal) {
@@ -45,6 +45,7 @@ struct ItemLimitWindow : EditingWindow {
             }
         });
         w->OnMenuCommand(menus::Command::SaveAs);
+        w->WaitForProjectSave(); // the write, and a failure's message, end on its worker
         return answer.messages;
     }
     int items() const { return view->rows().GetTotalVideoCount(); }

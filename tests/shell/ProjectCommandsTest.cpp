@@ -19,7 +19,9 @@
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
+#include "shell/EditingWindow.h"
 #include "shell/MainFrm.h"
 #include "shell/MainMenuItems.h"
 #include "shell/NeighbourServices.h"
@@ -385,6 +387,7 @@ TEST_F(ProjectCommands, AnOfflineClipKeepsEveryItemsTimeThroughOpenPlaySplitSave
 
         // Save and open again: the file holds the same times.
         w->popFile_SaveProjectClick(nullptr);
+        w->WaitForProjectSave(); // the write runs on its worker
         ASSERT_FALSE(g_bProjectChanged);
         ASSERT_TRUE(w->OpenProjectFile(path));
         EXPECT_EQ(mainSpans(w), want);
@@ -435,6 +438,7 @@ TEST_F(ProjectCommands, AReopenedProjectUndoneAndRedoneShowsTheSameFrames) {
     ASSERT_EQ(mainClips(w), 4);
     const QList<QImage> edited = frames();
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
     ASSERT_TRUE(w->OpenProjectFile(path));
     ASSERT_EQ(mainClips(w), 4);
@@ -530,6 +534,7 @@ TEST_F(ProjectCommands, DraftTicksKeepOneDraftAndASaveRemovesThem) {
 
     g_bProjectChanged = true;
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave(); // the write runs on its worker
     EXPECT_FALSE(QFileInfo::exists(drafts)) << "a save removes the drafts";
     EXPECT_TRUE(g_strDraftFile.isEmpty());
     EXPECT_TRUE(w->TimerSaveDraft()->isActive());
@@ -583,6 +588,7 @@ TEST_F(ProjectCommands, RestoreAfterACrashOpensTheDraftAndSaveWritesTheRealProje
     EXPECT_TRUE(g_bProjectChanged);
     EXPECT_TRUE(QFileInfo::exists(draft)) << "kept until a newer draft or a save replaces it";
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     EXPECT_EQ(clipsIn(a), 3) << "saved into the real project, not the draft";
     EXPECT_FALSE(QFileInfo::exists(drafts));
 }
@@ -1047,6 +1053,7 @@ TEST_F(ProjectCommands, AnUnpackedProjectsPathsNeverLeaveItsFolder) {
 
     g_bProjectChanged = true;
     w->OnMenuCommand(menus::Command::SaveProject);
+    w->WaitForProjectSave();
     const QJsonArray items = QJsonDocument::fromJson(readTextFile(project))
                                  .object()["TimeLine"]
                                  .toArray()[0]
@@ -1302,6 +1309,7 @@ TEST_F(ProjectCommands, AProjectWithA250ByteNameIsDraftedAndSaved) {
     QApplication::setActiveWindow(w);
     QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
     EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("; ").toStdString();
     EXPECT_FALSE(g_bProjectChanged);
     const pj::LoadResult saved = pj::ReadProjectFile(path, {});
@@ -1334,6 +1342,7 @@ TEST_F(ProjectCommands, ChildCtrlSUnderAFileSizeLimit) {
     limit.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave(); // the limit holds for the worker's write too
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(readTextFile(path), old);
     EXPECT_TRUE(g_bProjectChanged);
@@ -1604,7 +1613,16 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     w->OnMenuCommand(menus::Command::Delete);
     ASSERT_EQ(mainClips(w), 2);
     ASSERT_TRUE(g_bProjectChanged);
-    const QMap<QString, QByteArray> configBefore = FolderContents(GetConfigDir());
+    // What the save and its failure could write: the configuration folder without the material
+    // library's cache, whose loader keeps the starter materials' update times on its own schedule
+    // (the wait for the save's worker runs the event loop, and it goes on meanwhile).
+    const auto saveFiles = [] {
+        QMap<QString, QByteArray> files = FolderContents(GetConfigDir());
+        files.removeIf(
+            [](QMap<QString, QByteArray>::iterator file) { return file.key().startsWith("Net Materials/"); });
+        return files;
+    };
+    const QMap<QString, QByteArray> configBefore = saveFiles();
     auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
     auto* savedTick = w->findChild<QLabel*>("imgSaveOK");
     ASSERT_TRUE(saveTip && savedTick);
@@ -1617,6 +1635,7 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
         FileSizeLimit full(64);
         ASSERT_TRUE(full.set());
         QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+        w->WaitForProjectSave(); // the limit holds for the worker's write too
     }
     EXPECT_EQ(readTextFile(path), old) << "the project file is byte-identical";
     EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Trip.pve"}))
@@ -1624,8 +1643,7 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_TRUE(g_bProjectChanged) << "still unsaved: closing asks again";
     EXPECT_FALSE(savedTick->isVisible());
     EXPECT_EQ(saveTip->text(), FormText("frmMain", "strSaveFailedTip"));
-    EXPECT_EQ(FolderContents(GetConfigDir()), configBefore)
-        << "no draft, record, recent or cover list was written or emptied";
+    EXPECT_EQ(saveFiles(), configBefore) << "no draft, record, recent or cover list was written or emptied";
     ASSERT_EQ(answerer.texts.size(), 1);
     const QString said = answerer.texts[0];
     const QString reason = FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path);
@@ -1638,12 +1656,170 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     QApplication::setActiveWindow(w);
     QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
     EXPECT_FALSE(g_bProjectChanged);
     EXPECT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(savedTick->isVisible());
     const pj::LoadResult saved = pj::ReadProjectFile(path, {});
     ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
     EXPECT_EQ(itemsIn(saved.doc), 2);
+}
+
+// A save runs on its worker: the window is free at once, "Saved" shows only once the file is
+// written, and the file opens again as the project was.
+TEST_F(ProjectCommands, ASaveRunsOnItsWorkerAndTheFileReopensAsTheProjectWas) {
+    start();
+    const QString path = saves.filePath("Many.pve");
+    writeProject(path, QStringList(600, clips[0]));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 600);
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_TRUE(tick && saveTip);
+    mainRow(w)->lstItem->at(0)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+    w->OnMenuCommand(menus::Command::Delete);
+    ASSERT_TRUE(g_bProjectChanged);
+
+    w->OnMenuCommand(menus::Command::SaveProject);
+    EXPECT_TRUE(w->IsProjectSaving()) << "the command returns while its worker writes";
+    EXPECT_TRUE(g_bProjectChanged) << "not saved before it is written";
+    EXPECT_FALSE(tick->isVisibleTo(w));
+    w->WaitForProjectSave();
+    EXPECT_FALSE(w->IsProjectSaving());
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+    EXPECT_EQ(saveTip->text(), FormText("frmMain", "strSaveSuccess"));
+    EXPECT_EQ(clipsIn(path), 599);
+    EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Many.pve"}))
+        << "no temporary file left beside it";
+
+    // Opened again and saved under another name: what the editor holds is what the file held.
+    const pj::LoadResult first = pj::ReadProjectFile(path, {});
+    ASSERT_EQ(first.status, pj::LoadStatus::Loaded);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 599);
+    const QString again = saves.filePath("Again.pve");
+    ASSERT_TRUE(w->SaveProjectAs(again));
+    const pj::LoadResult second = pj::ReadProjectFile(again, {});
+    ASSERT_EQ(second.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(pj::WriteProjectBytes(second.doc, {}, false), pj::WriteProjectBytes(first.doc, {}, false));
+}
+
+// Editing goes on while a save runs: an edit made after the snapshot is not in the file and keeps
+// the project unsaved; two saves in a row end in order, the later one in the file; a save asked
+// for right after a Save as writes the new file.
+TEST_F(ProjectCommands, EditsAndSavesWhileASaveRunsKeepTheirOrder) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    ASSERT_TRUE(tick);
+    auto deleteFirst = [&] {
+        TImageVideo* clip = mainRow(w)->lstItem->at(0);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        w->OnMenuCommand(menus::Command::Delete);
+    };
+
+    deleteFirst();
+    w->popFile_SaveProjectClick(nullptr);
+    ASSERT_TRUE(w->IsProjectSaving());
+    deleteFirst(); // after the snapshot
+    ASSERT_EQ(mainClips(w), 1);
+    w->WaitForProjectSave();
+    EXPECT_EQ(clipsIn(path), 2) << "the file holds the project as it was asked to be saved";
+    EXPECT_TRUE(g_bProjectChanged) << "the later edit is still unsaved";
+    EXPECT_FALSE(tick->isVisibleTo(w)) << "no \"Saved\" while an edit is not in the file";
+
+    // Saved, undone, saved again, all before the first has ended: the later stands.
+    w->popFile_SaveProjectClick(nullptr);
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_EQ(mainClips(w), 2);
+    w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
+    EXPECT_EQ(clipsIn(path), 2);
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(tick->isVisibleTo(w));
+
+    // Save as, and a save right after it while it runs: both go to the new file.
+    const QString copy = saves.filePath("Copy.pve");
+    answerer.dialogAnswer = copy;
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_TRUE(w->IsProjectSaving());
+    deleteFirst();
+    w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
+    EXPECT_EQ(g_strProjectFile, copy);
+    EXPECT_EQ(clipsIn(copy), 1);
+    EXPECT_EQ(clipsIn(path), 2) << "the old file is left as it was";
+    EXPECT_FALSE(g_bProjectChanged);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+// A Save as that fails on its worker (a file stands where its folder should be) is told when the
+// worker has ended, not before; the project stays unsaved under its old name.
+TEST_F(ProjectCommands, AFailedSaveIsToldWhenItsWorkerHasEnded) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    mainRow(w)->lstItem->at(0)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+    w->OnMenuCommand(menus::Command::Delete);
+    writeTextFile(saves.filePath("blocker"), "x");
+    answerer.dialogAnswer = saves.filePath("blocker/Copy.pve");
+    w->OnMenuCommand(menus::Command::SaveAs);
+    ASSERT_TRUE(w->IsProjectSaving());
+    EXPECT_TRUE(answerer.texts.isEmpty()) << "nothing is told before the write has ended";
+    w->WaitForProjectSave();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts[0].contains("blocker")) << answerer.texts[0].toStdString();
+    EXPECT_TRUE(g_bProjectChanged);
+    EXPECT_EQ(g_strProjectFile, path);
+    EXPECT_EQ(clipsIn(path), 3);
+    EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafting goes on for the unsaved project";
+}
+
+// Leaving the project while its save still runs, by the exit command or the title bar's close:
+// the leaving waits for the write, and the file is whole with every item.
+class LeavingWhileSaving : public ProjectCommands {
+protected:
+    void leave(bool exit) {
+        start();
+        const QString path = saves.filePath("Big.pve");
+        writeProject(path, QStringList(1000, clips[0]));
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        mainRow(w)->lstItem->at(0)->SetSelected(true);
+        g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(0);
+        w->OnMenuCommand(menus::Command::Delete);
+        w->popFile_SaveProjectClick(nullptr);
+        ASSERT_TRUE(w->IsProjectSaving());
+        if (exit) {
+            w->popFile_ExitAppClick(nullptr);
+            EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false))) << "a normal end: the drafts go";
+        } else {
+            w->btnFrmCloseClick(nullptr);
+            EXPECT_FALSE(w->isEditing()) << "the project was left";
+        }
+        EXPECT_FALSE(w->IsProjectSaving());
+        const pj::LoadResult r = pj::ReadProjectFile(path, {});
+        ASSERT_EQ(r.status, pj::LoadStatus::Loaded) << r.error.toStdString();
+        EXPECT_EQ(itemsIn(r.doc), 999);
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Big.pve"}))
+            << "nothing else beside it";
+    }
+};
+
+TEST_F(LeavingWhileSaving, ByTheExitCommand) {
+    leave(true);
+}
+
+TEST_F(LeavingWhileSaving, ByTheTitleBarsClose) {
+    leave(false);
 }
 
 // A save that fails where the configuration folder still has room: the content is kept as a
@@ -1674,6 +1850,48 @@ TEST_F(ProjectCommands, AFailedSaveAsKeepsTheContentAsADraftAndSaysSo) {
     const pj::LoadResult draft = pj::ReadProjectFile(record.draftFile, {});
     ASSERT_EQ(draft.status, pj::LoadStatus::Loaded);
     EXPECT_EQ(itemsIn(draft.doc), 2) << "the draft holds the changes";
+}
+
+// In the Chinese interface every reason the user reads is Chinese, from the language file: the
+// parser's and the system's own words (English) never reach the message. A project never saved
+// whose Save As failed is told that it was not saved, not that a file on disk is unchanged.
+TEST_F(ProjectCommands, ReasonsInTheChineseInterfaceComeFromItsLanguageFile) {
+    ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), "Chinese(Simplified)"));
+    start();
+    ASSERT_TRUE(g_strLangFile.endsWith("Chinese(Simplified).ini")) << g_strLangFile.toStdString();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+
+    // A damaged project file: where it breaks off, in the interface's words.
+    const QString broken = saves.filePath("Broken.pve");
+    writeTextFile(broken, "{\"TimeLine\":[{\"LineType\":0,");
+    ASSERT_TRUE(w->OpenProjectFile(broken));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    const QString damaged = answerer.texts[0];
+    const QString where = FormText("frmMain", "strProjectDamaged");
+    ASSERT_TRUE(where.contains("%s"));
+    EXPECT_TRUE(damaged.contains(where.section("%s", 0, 0)) && damaged.contains(where.section("%s", 1)))
+        << damaged.toStdString();
+    EXPECT_FALSE(damaged.contains(latin)) << damaged.toStdString();
+
+    // The load ended in an empty project (no track yet): a clip put on it as the library puts one.
+    ASSERT_TRUE(g_strProjectFile.isEmpty());
+    const tl::MaterialTile tile = editing::fileTile(clips[0], kClip, false, false);
+    ASSERT_TRUE(w->sbOption->editor().AddMaterialToTimeLine(&tile, -1, false, false, nullptr, -1));
+    ASSERT_TRUE(g_bProjectChanged);
+
+    // Saved as a name too long for the file system: the write ends on the save worker.
+    const QString tooLong = saves.filePath(QString(300, u'长') + ".pve");
+    EXPECT_FALSE(w->SaveProjectAs(tooLong));
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+    ASSERT_EQ(answerer.texts.size(), 2);
+    const QString said = answerer.texts[1];
+    EXPECT_TRUE(said.contains(
+        FormText("frmMain", "strSaveFailedNameTooLong").replace("%s", QDir::toNativeSeparators(tooLong))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedNotSaved"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveFailedFileUnchanged"))) << "there was no file";
+    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(tooLong)).contains(latin))
+        << said.toStdString();
 }
 
 // A clip turned a quarter on the clip panel, saved and opened again shows as it did: the file
@@ -1717,6 +1935,7 @@ TEST_F(ProjectCommands, ATurnedClipReopensAtTheSizeItWasSaved) {
     const QImage before = frameAt(kClip / 4);
     ASSERT_FALSE(before.isNull());
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
 
     for (int opening = 1; opening <= 2; ++opening) {
@@ -1758,6 +1977,7 @@ TEST_F(ProjectCommands, TheSaveNoteSaysSavedOnlyWhileTheFileHoldsTheProject) {
 
     deleteFirst();
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     ASSERT_FALSE(g_bProjectChanged);
     EXPECT_EQ(saveTip->text(), saved);
     EXPECT_TRUE(tick->isVisibleTo(w));
@@ -1775,6 +1995,7 @@ TEST_F(ProjectCommands, TheSaveNoteSaysSavedOnlyWhileTheFileHoldsTheProject) {
     EXPECT_FALSE(tick->isVisibleTo(w));
 
     w->popFile_SaveProjectClick(nullptr);
+    w->WaitForProjectSave();
     EXPECT_EQ(saveTip->text(), saved);
     EXPECT_TRUE(tick->isVisibleTo(w));
 }
@@ -1840,6 +2061,8 @@ TEST_F(ProjectCommands, TheSaveNoteFollowsTheFileThroughUndoRedoOpenAndNew) {
     says("redone", false);
 
     w->popFile_SaveProjectClick(nullptr);
+    says("the save asked for, its write not ended", false);
+    w->WaitForProjectSave();
     says("saved", true);
     w->OnMenuCommand(menus::Command::Undo);
     ASSERT_EQ(mainClips(w), 2);
@@ -1883,6 +2106,7 @@ TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUnti
     ASSERT_TRUE(w->OpenProjectFile(a));
     answerer.dialogAnswer = elsewhere.filePath("Moved.pve");
     w->OnMenuCommand(menus::Command::SaveAs);
+    w->WaitForProjectSave();
     ASSERT_EQ(g_strProjectFile, elsewhere.filePath("Moved.pve"));
 
     w->OnMenuCommand(menus::Command::NewProject, 0);

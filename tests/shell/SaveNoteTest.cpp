@@ -71,6 +71,46 @@ TEST(SaveNote, SaysSavedOnlyWhileTheFileHoldsEveryChange) {
              h.note.saveEnded(true, QTime(10, 0));
          },
          Says::Nothing},
+        // Saves queue behind one another on the worker and end in the order they were asked for.
+        {"two saves queued with an edit between, the first ended",
+         [](History& h) {
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.note.saveEnded(true, QTime(10, 0));
+         },
+         Says::Nothing},
+        {"two saves queued with an edit between, both ended",
+         [](History& h) {
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.note.saveEnded(true, QTime(10, 0));
+             h.note.saveEnded(true, QTime(10, 1));
+         },
+         Says::Saved},
+        {"two saves queued, the first failed, the second saved",
+         [](History& h) {
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.note.saveStarted(h.depth);
+             h.note.saveEnded(false, QTime(10, 0));
+             h.note.saveEnded(true, QTime(10, 1));
+         },
+         Says::Saved},
+        {"two saves queued, both ended, undone to the first one's state",
+         [](History& h) {
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.edit();
+             h.note.saveStarted(h.depth);
+             h.note.saveEnded(true, QTime(10, 0));
+             h.note.saveEnded(true, QTime(10, 1));
+             h.undo();
+         },
+         Says::Nothing},
         {"closed", [](History& h) { h.note.closed(); }, Says::Nothing},
         {"closed, undo finds no saved state", [](History& h) { h.edit(), h.note.closed(), h.undo(); },
          Says::Nothing},
