@@ -8,6 +8,11 @@ namespace {
 
 // Sees each key press once, at its first receiver (the window, before its focused
 // control), and reports it to the callback.
+//
+// A key held down repeats: the system sends further presses of it until it is let go. When its
+// first press gave a command, those repeats belong to the command too and are never typed. The
+// command may have put the focus into a text field (Alt+E opens a subtitle with its words
+// selected): a repeat the callback passes over would replace the words by the key's letter.
 class KeyHookFilter : public QObject {
 public:
     explicit KeyHookFilter(TKeyBoardHookProc callback) : m_callback(callback) {}
@@ -19,6 +24,10 @@ protected:
         if (event->type() == QEvent::KeyRelease) {
             // Every press, auto-repeats included, is followed by a release before the next.
             m_last = nullptr;
+            auto* key = static_cast<QKeyEvent*>(event);
+            // The key that gave a command is let go (a repeat's release is not letting go).
+            if (!key->isAutoRepeat() && key->key() == m_commandKey)
+                m_commandKey = 0;
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -36,12 +45,19 @@ protected:
         if (vk == 0 || !m_callback)
             return false;
         int32_t state = keyhook::StateBits(key->modifiers(), QGuiApplication::mouseButtons());
-        if (key->isAutoRepeat())
+        const bool repeat = key->isAutoRepeat();
+        if (repeat)
             state |= kKeyHookRepeat;
+        else
+            m_commandKey = 0; // a new press: whatever key was held gave way
         consume = false;
         m_callback(0, vk, state);
         m_lastConsumed = consume;
         consume = false;
+        if (m_lastConsumed && !repeat)
+            m_commandKey = key->key();
+        else if (repeat && m_commandKey != 0 && key->key() == m_commandKey)
+            m_lastConsumed = true; // a repeat of the key that gave a command: never typed
         return m_lastConsumed;
     }
 
@@ -51,6 +67,7 @@ private:
     quint64 m_lastTimestamp = 0;
     int m_lastKey = 0;
     bool m_lastConsumed = false;
+    int m_commandKey = 0; // the key whose press gave a command, until it is let go
 };
 
 QPointer<KeyHookFilter> g_filter;
