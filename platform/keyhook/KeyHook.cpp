@@ -45,19 +45,21 @@ protected:
         if (vk == 0 || !m_callback)
             return false;
         int32_t state = keyhook::StateBits(key->modifiers(), QGuiApplication::mouseButtons());
-        const bool repeat = key->isAutoRepeat();
-        if (repeat)
+        if (key->isAutoRepeat())
             state |= kKeyHookRepeat;
-        else
-            m_commandKey = 0; // a new press: whatever key was held gave way
+        // A press of the key that gave a command, not let go since, is one of its repeats, whether
+        // or not the system marks it so (with detectable auto-repeat no release comes between).
+        const bool held = m_commandKey != 0 && key->key() == m_commandKey;
+        if (!held)
+            m_commandKey = 0; // another key: the one held gave way
         consume = false;
         m_callback(0, vk, state);
         m_lastConsumed = consume;
         consume = false;
-        if (m_lastConsumed && !repeat)
+        if (held)
+            m_lastConsumed = true; // never typed
+        else if (m_lastConsumed)
             m_commandKey = key->key();
-        else if (repeat && m_commandKey != 0 && key->key() == m_commandKey)
-            m_lastConsumed = true; // a repeat of the key that gave a command: never typed
         return m_lastConsumed;
     }
 

@@ -118,7 +118,9 @@ TEST_F(HookFixture, RepeatsOfAKeyThatGaveACommandAreNeverTyped) {
         press(Qt::Key_E, Qt::AltModifier, QStringLiteral("e"), true);
     }
     press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), true); // Alt let go first
-    EXPECT_EQ(g_reports.size(), 5) << "each repeat is reported";
+    // With detectable auto-repeat the system sends presses alone, not marked as repeats.
+    press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
+    EXPECT_EQ(g_reports.size(), 6) << "each repeat is reported";
     EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
     release(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
     // Let go: the next press is typed, and so are the repeats of a key that gave nothing.
