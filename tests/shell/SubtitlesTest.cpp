@@ -1060,6 +1060,10 @@ struct SubtitlesOnX : Subtitles {
             GTEST_SKIP() << "runs in the second run on an X server";
         Subtitles::SetUp();
     }
+    void TearDown() override {
+        if (w) // nothing was made where the case was skipped
+            Subtitles::TearDown();
+    }
     // Runs xdotool's commands on this run's X server and waits for the keys to be handled.
     bool typeOnX(const QStringList& commands) {
         QProcess xdotool;

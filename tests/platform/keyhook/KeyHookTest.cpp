@@ -102,12 +102,15 @@ TEST_F(HookFixture, ConsumedKeyNeverReachesTheFocusedControl) {
 // its repeats are reported but never typed, even where the callback passes them over, until the
 // key is let go; a repeat of a key whose press gave nothing is typed as before.
 TEST_F(HookFixture, RepeatsOfAKeyThatGaveACommandAreNeverTyped) {
+    ulong clock = 1000; // each event at its own time, as the system stamps them
     auto press = [&](Qt::Key k, Qt::KeyboardModifiers m, const QString& text, bool repeat) {
         QKeyEvent e(QEvent::KeyPress, k, m, text, repeat);
+        e.setTimestamp(clock += 40);
         QApplication::sendEvent(edit, &e);
     };
     auto release = [&](Qt::Key k, Qt::KeyboardModifiers m, const QString& text, bool repeat) {
         QKeyEvent e(QEvent::KeyRelease, k, m, text, repeat);
+        e.setTimestamp(clock += 40);
         QApplication::sendEvent(edit, &e);
     };
     g_consumeNext = true; // the first press gives a command
