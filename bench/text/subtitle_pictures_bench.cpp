@@ -1,6 +1,7 @@
 // A large subtitle file through the main window as a user brings it in: the editor opens an empty
-// project, the file is imported at the play-head (one undo step), and the picture job draws every
-// cue's two pictures off the GUI thread, each batch making its captions in the player. Prints the
+// project in a maximised window on a 1920 x 1080 screen, the file is imported at the play-head (one
+// undo step), and the picture job draws every cue's player picture (at the player's size; the export
+// draws the full-frame ones it needs) off the GUI thread, each batch making its captions. Prints the
 // import's time, the whole picture job's time (cues per second and processor milliseconds per cue
 // along the way, to show whether the cost per cue grows with the count; the processor time is
 // inflated less than the wall time by the machine's load), the peak memory above the empty
