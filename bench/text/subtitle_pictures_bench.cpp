@@ -1,6 +1,7 @@
 // A large subtitle file through the main window as a user brings it in: the editor opens an empty
-// project, the file is imported at the play-head (one undo step), and the picture job draws every
-// cue's two pictures off the GUI thread, each batch making its captions in the player. Prints the
+// project in a maximised window on a 1920 x 1080 screen, the file is imported at the play-head (one
+// undo step), and the picture job draws every cue's player picture (at the player's size; the export
+// draws the full-frame ones it needs) off the GUI thread, each batch making its captions. Prints the
 // import's time, the whole picture job's time (cues per second and processor milliseconds per cue
 // along the way, to show whether the cost per cue grows with the count; the processor time is
 // inflated less than the wall time by the machine's load), the peak memory above the empty
@@ -18,6 +19,7 @@
 // above the empty editor (before: 1,704 and 1,710 MB); with the shadow drawn from the outline's own
 // pixels, 412 s at 7.9 ms a cue. Before the pictures were written unsynced and lightly compressed:
 // 15.4 ms of processor time a cue, a third more wall time.
+#include "bench/text/DesktopScreen.h"
 #include "bench/text/SubtitleBenchFile.h"
 #include "core/AllocatorRelease.h"
 #include "shell/MainFrm.h"
@@ -63,6 +65,13 @@ double cpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Processor time of the calling thread (the window's thread when called from main), in seconds.
+double threadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void resetPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
@@ -90,16 +99,20 @@ int drawnCount(const QList<TImageVideo*>& items) {
 
 int main(int argc, char** argv) {
     KeepFewAllocatorArenas(); // as the program does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     const int cues = qEnvironmentVariableIsSet("VANTELO_BENCH_CUES")
                          ? qEnvironmentVariableIntValue("VANTELO_BENCH_CUES")
                          : 100000;
     IsolatedUserFolders folders;
+    // A desktop's screen and the window maximised on it: the pictures come out as large as a user's.
+    if (!bench::UseDesktopSizedScreen(folders.path())) {
+        std::printf("the desktop-sized screen could not be described\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     StartWindowAnswerer answerer;
     auto* w = new TfrmMain(QStringList());
     CreateSatelliteWindows(w);
-    w->show();
+    w->showMaximized();
     if (!QTest::qWaitFor([&] { return w->isEditing(); }, 20000)) {
         std::printf("the editor did not open a project\n");
         return 1;
@@ -110,6 +123,14 @@ int main(int argc, char** argv) {
     const long empty = procMegabytes("VmRSS:");
     resetPeak();
     std::printf("subtitle pictures through the main window: %d cues, empty editor %ld MB\n", cues, empty);
+    std::printf("desktop screen %dx%d, window %dx%d, player %dx%d, full frame %dx%d\n",
+                bench::kDesktopScreen.width(), bench::kDesktopScreen.height(), w->width(), w->height(),
+                w->pnPlay ? w->pnPlay->width() : 0, w->pnPlay ? w->pnPlay->height() : 0,
+                w->GetFullScreenSizeByRatio().width(), w->GetFullScreenSizeByRatio().height());
+    if (w->width() < bench::kDesktopScreen.width() * 9 / 10) {
+        std::printf("the window is not at the desktop's size\n");
+        return 1;
+    }
 
     QElapsedTimer total;
     total.start();
@@ -125,6 +146,7 @@ int main(int argc, char** argv) {
     // The job runs on; the GUI thread takes its batches. Its rate is printed as it goes.
     QElapsedTimer job;
     job.start();
+    const double windowCpuAtStart = threadCpuSeconds(); // the pictures' part, after the import
     int drawn = drawnCount(items), lastDrawn = drawn;
     double lastAt = 0, lastCpu = cpuSeconds();
     const double limit = 3600;
@@ -152,6 +174,10 @@ int main(int argc, char** argv) {
         jobSeconds, drawn / jobSeconds);
     std::printf("processor time (all threads): %.1f s, %.2f ms a cue\n", cpuSeconds() - cpuAtStart,
                 (cpuSeconds() - cpuAtStart) * 1000 / std::max(1, drawn));
+    std::printf(
+        "the window's thread: %.1f s of processor time, %.2f of a core over the job   (goal < 0.20)\n",
+        threadCpuSeconds() - windowCpuAtStart,
+        (threadCpuSeconds() - windowCpuAtStart) / (job.nsecsElapsed() / 1e9));
     std::printf("peak memory above the empty editor: %ld MB   (goal < 1024 MB)\n", peak - empty);
     // The crash-restore draft of the project as the window's timer writes it.
     w->TimerSaveDraftTimer();

@@ -8,6 +8,11 @@ namespace {
 
 // Sees each key press once, at its first receiver (the window, before its focused
 // control), and reports it to the callback.
+//
+// A key held down repeats: the system sends further presses of it until it is let go. When its
+// first press gave a command, those repeats belong to the command too and are never typed. The
+// command may have put the focus into a text field (Alt+E opens a subtitle with its words
+// selected): a repeat the callback passes over would replace the words by the key's letter.
 class KeyHookFilter : public QObject {
 public:
     explicit KeyHookFilter(TKeyBoardHookProc callback) : m_callback(callback) {}
@@ -19,6 +24,10 @@ protected:
         if (event->type() == QEvent::KeyRelease) {
             // Every press, auto-repeats included, is followed by a release before the next.
             m_last = nullptr;
+            auto* key = static_cast<QKeyEvent*>(event);
+            // The key that gave a command is let go (a repeat's release is not letting go).
+            if (!key->isAutoRepeat() && key->key() == m_commandKey)
+                m_commandKey = 0;
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -38,10 +47,19 @@ protected:
         int32_t state = keyhook::StateBits(key->modifiers(), QGuiApplication::mouseButtons());
         if (key->isAutoRepeat())
             state |= kKeyHookRepeat;
+        // A press of the key that gave a command, not let go since, is one of its repeats, whether
+        // or not the system marks it so (with detectable auto-repeat no release comes between).
+        const bool held = m_commandKey != 0 && key->key() == m_commandKey;
+        if (!held)
+            m_commandKey = 0; // another key: the one held gave way
         consume = false;
         m_callback(0, vk, state);
         m_lastConsumed = consume;
         consume = false;
+        if (held)
+            m_lastConsumed = true; // never typed
+        else if (m_lastConsumed)
+            m_commandKey = key->key();
         return m_lastConsumed;
     }
 
@@ -51,6 +69,7 @@ private:
     quint64 m_lastTimestamp = 0;
     int m_lastKey = 0;
     bool m_lastConsumed = false;
+    int m_commandKey = 0; // the key whose press gave a command, until it is let go
 };
 
 QPointer<KeyHookFilter> g_filter;

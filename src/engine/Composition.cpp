@@ -53,6 +53,13 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
             fileThere(options, info.strSaveImg_FullScreen))
             t.strBigPicture = info.strSaveImg_FullScreen;
+        if (options.bMarkUndrawnFullFrame &&
+            (info.strSaveImg_FullScreen.isEmpty() || !fileThere(options, info.strSaveImg_FullScreen))) {
+            t.bDrawAtFrame = true;
+            t.textParam = info.TextParam;
+            t.textRect = info.rcPos;
+            t.nAngle = info.nAngle;
+        }
         const TTextParam& tp = info.TextParam;
         t.rcPos = IsSlideRectEmpty(info.rcPos) ? kWholeFrame : info.rcPos;
         const CaptionSpan span = captionSpan(c.nStart, c.nEnd - c.nStart, tp.dbDelayTime, tp.dbDuration);

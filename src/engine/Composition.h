@@ -45,6 +45,12 @@ struct CompCaption {
     int64_t nFadeIn = 0, nFadeOut = 0;
     int32_t nAnimation = 0;
     int64_t nMotionTime = 0;
+    // A text with no full-frame picture (a subtitle file's cues get only the player's picture): the
+    // export draws it at its own frame size from these, off the window's thread, before it builds.
+    bool bDrawAtFrame = false;
+    TTextParam textParam;
+    SLIDE_RECT textRect{0, 0, 0, 0};
+    int32_t nAngle = 0;
 };
 
 struct CompItem {
@@ -91,6 +97,8 @@ struct TakeOptions {
     // Whether a file is there; null looks at the disk each time. A build of many items passes a
     // memo (FileMemo): their few shared files are then looked at once.
     std::function<bool(const QString&)> fileExists;
+    // Texts without a full-frame picture are marked to be drawn at the output's size (the export).
+    bool bMarkUndrawnFullFrame = false;
 };
 
 // Remembers whether each file was there the first time it was asked, for one build.

@@ -23,6 +23,7 @@ ExportPlan SnapshotProject(const QList<PTimeLineItem>* rows, int32_t nAspectRati
     o.frame = frame;
     o.fFps = fps;
     o.textPicture = textPicture ? textPicture : TextPictureFn(StoredTextPicture);
+    o.bMarkUndrawnFullFrame = true; // drawn at the output's size on the export's thread
     return eb::TakeComposition(rows, o);
 }
 

@@ -2,10 +2,12 @@
 
 #include "export/OutputFileGuard.h"
 
+#include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "export/ExportGlobals.h"
 #include "export/ExportOutputSettings.h"
 #include "export/ExportRules.h"
+#include "export/ExportTextPictures.h"
 #include "videoengine/OutputFiles.h"
 
 #include <QFile>
@@ -66,6 +68,7 @@ bool TThreadExport::CreateVirualVideo() {
             m_projectFrame.cy > 0 ? float(m_projectFrame.cx) / float(m_projectFrame.cy) : 0.0f;
         const ex::FrameGeometry g = ex::ExportFrameGeometry(FszFrame.cx, FszFrame.cy, projectRatio);
         FszFrame = TSize{g.outW, g.outH};
+        m_pictureFrame = g.hasBorders() ? QSize(g.w, g.h) : QSize(g.outW, g.outH);
         if (!g.hasBorders()) {
             ex::logFailed("rdVESetFrameSize", rdVESetFrameSize(vv, g.outW, g.outH));
         } else {
@@ -178,6 +181,10 @@ void TThreadExport::ExportProject() {
         QMutexLocker lock(&m_lock);
         vv = m_hVirual;
     }
+    // Texts the project holds no full-frame picture of are drawn now, at this export's size.
+    const int drawn = ex::DrawTextsAtFrame(m_plan, m_pictureFrame, GetTempWorkDir(), &g_bCancelExport);
+    if (drawn > 0)
+        WriteLog(QStringLiteral("texts drawn at the export's frame size: %1").arg(drawn));
     ex::BuildExportVideo(vv, m_plan, &g_bCancelExport);
     const ex::OutputFileGuard before(FstrSavePath);
     const int32_t ret = g_bCancelExport.load() ? 0 : EncodeTo(FstrSavePath, true);

@@ -78,7 +78,8 @@ private:
     static void ExportErrorCallback(uint8_t code, const char* detail);
 
     const int32_t m_nExportType;
-    const ex::ExportPlan m_plan;
+    ex::ExportPlan m_plan; // its undrawn texts are drawn on the thread
+    QSize m_pictureFrame;  // the picture inside any black borders: texts are drawn at its size
     const QList<ex::PlanItem> m_parts;
     const TVideoParam m_param;
     const TSize m_projectFrame;

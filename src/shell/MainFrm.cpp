@@ -53,6 +53,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QTimer>
+#include <utility>
 
 TfrmMain* frmMain = nullptr;
 
@@ -396,11 +397,20 @@ void TfrmMain::ResetTimelineForSession() {
     // would otherwise gain one that names a freed item.
     if (m_timelineHost)
         m_timelineHost->CloseEdit(true);
-    sbOption->editor().FreeActionSteps();
+    {
+        // The subtitle rows are dropped whole below, not first brought in line with the tracks
+        // as the emptied undo stacks would have them (a pass over every row for nothing).
+        std::function<void()> edited;
+        if (m_timelineHost)
+            edited = std::exchange(m_timelineHost->subtitleRows.edited, nullptr);
+        sbOption->editor().FreeActionSteps();
+        if (m_timelineHost)
+            m_timelineHost->subtitleRows.edited = std::move(edited);
+    }
     sbOption->editor().ClearCopyList();
     g_SelectVideoTimeLineItem = nullptr;
-    // The subtitle rows name items of the rows freed next (freeing the steps above brings the rows
-    // in line with the tracks, so this comes after it).
+    // The subtitle rows name items of the rows freed next, so they go first. Every edit, undo and
+    // redo brings them in line with the tracks, so they name no item the steps above held.
     ForgetSubtitleRows();
     // Free every row, then build the fixed rows of an empty project.
     sbOption->rows().FreeTimeLineItem();

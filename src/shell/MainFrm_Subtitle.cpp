@@ -781,10 +781,12 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         m_subtitlePanel->List()->RestackSubtitleList();
         for (TImageVideo* item : made.items)
             lastEnd = std::max(lastEnd, item->VideoItemInfo().nEndTimeLine);
-        // Their pictures are drawn off this thread; each batch brings its captions.
+        // Their pictures are drawn off this thread; each batch brings its captions. Only the
+        // player's, at the size it shows them: a full-frame picture at the monitor's size cost
+        // several times more, and the export draws the texts it lacks at its own frame size.
         const QSize window = pnPlay ? pnPlay->size() : QSize();
-        m_subtitlePictures->Add(made.items, {window.isEmpty() ? QSize(1280, 720) : window,
-                                             GetFullScreenSizeByRatio(), GetTempWorkDir()});
+        m_subtitlePictures->Add(made.items,
+                                {window.isEmpty() ? QSize(1280, 720) : window, QSize(), GetTempWorkDir()});
         return int(made.items.size());
     };
     hooks.finish = [&](int, int64_t lastEnd) {

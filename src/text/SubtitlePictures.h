@@ -37,7 +37,7 @@ class TSubtitlePictureWorker : public QObject {
 public:
     struct Sizes {
         QSize window; // the player: the caption's picture
-        QSize full;   // the full-frame picture the export uses
+        QSize full;   // the full-frame picture; empty: none (the export draws what it lacks)
         QString folder;
     };
     explicit TSubtitlePictureWorker(const Sizes& sizes) : m_sizes(sizes) {}

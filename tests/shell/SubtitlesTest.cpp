@@ -3,6 +3,7 @@
 // on the timeline; a style goes onto all subtitles.
 #include "core/TimeText.h"
 #include "export/ExportPlan.h"
+#include "export/ExportTextPictures.h"
 #include "export/SubtitleExport.h"
 #include "media/ImageEx.h"
 #include "media/LocalMediaList.h"
@@ -19,6 +20,7 @@
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
 #include "text/SubtitleRules.h"
+#include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "textctrl/TextWndSet.h"
@@ -31,11 +33,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <iconv.h>
+#include <unistd.h>
 
 using namespace editing;
 
@@ -600,7 +605,8 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
         },
         120000));
     EXPECT_TRUE(QFileInfo::exists(subs.last()->ArrTextInfo.first().strSaveImg));
-    EXPECT_TRUE(QFileInfo::exists(subs.last()->ArrTextInfo.first().strSaveImg_FullScreen));
+    EXPECT_TRUE(subs.last()->ArrTextInfo.first().strSaveImg_FullScreen.isEmpty())
+        << "the player's picture only: the export draws the full-frame one";
     QTest::mouseClick(w->btnReback, Qt::LeftButton);
     EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
     EXPECT_TRUE(w->SubtitlePanel()->List()->Rows().isEmpty());
@@ -740,6 +746,22 @@ TEST_F(Subtitles, MarkupStylesItsWordsAndALongLineWraps) {
 
 // The tallest band of rows holding the words' own colour (white in the subtitle style; the
 // outline around them is black): the height of one drawn line's letters.
+// The pictures an export at frame takes for the subtitles, in time order: the full-frame pictures
+// the project lacks drawn at that size, as the export thread draws them before it builds.
+QStringList exportedSubtitlePictures(QSize frame, const QString& folder) {
+    ex::ExportPlan plan = ex::SnapshotProject(g_ListItem, 0, frame);
+    ex::DrawTextsAtFrame(plan, frame, folder);
+    QList<std::pair<int64_t, QString>> pictures;
+    for (const ex::PlanItem& item : plan.items)
+        for (const ex::PlanText& t : item.texts)
+            pictures.append({t.nStart, t.strPicture});
+    std::sort(pictures.begin(), pictures.end());
+    QStringList out;
+    for (const auto& p : pictures)
+        out << p.second;
+    return out;
+}
+
 int tallestWordBand(const QImage& picture) {
     const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
     int best = 0, run = 0;
@@ -779,21 +801,24 @@ TEST_F(Subtitles, ALongCueKeepsReadableLettersAndTheCutIsTold) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
-                return QFileInfo::exists(i->ArrTextInfo.first().strSaveImg_FullScreen);
+                return QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
             });
         },
         30000));
-    const QImage shortPicture(subs.at(0)->ArrTextInfo.first().strSaveImg_FullScreen);
+    // At full frame, as an export at the monitor's size draws them.
+    const QStringList full = exportedSubtitlePictures(w->GetFullScreenSizeByRatio(), folders.path());
+    ASSERT_EQ(full.size(), 3);
+    const QImage shortPicture(full.at(0));
     const int shortBand = tallestWordBand(shortPicture);
     ASSERT_GT(shortBand, 8);
     for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);
         const TTextInfo& t = subs.at(i)->ArrTextInfo.first();
         // In the style's box, inside the frame.
-        EXPECT_EQ(QImage(t.strSaveImg_FullScreen).size(), shortPicture.size());
+        EXPECT_EQ(QImage(full.at(i)).size(), shortPicture.size());
         EXPECT_TRUE(t.rcPos.Left >= 0 && t.rcPos.Top >= 0 && t.rcPos.Right <= 1 && t.rcPos.Bottom <= 1);
         // Letters at least the readable size's share of the style's size (18 of 28).
-        const int band = tallestWordBand(QImage(t.strSaveImg_FullScreen));
+        const int band = tallestWordBand(QImage(full.at(i)));
         EXPECT_GE(band * 28, shortBand * 16) << band << " against " << shortBand;
     }
 }
@@ -1022,6 +1047,124 @@ TEST_F(Subtitles, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
     EXPECT_EQ(item->GetText(), QStringLiteral("Keep these"));
 }
 
+// The same keys as an X server delivers them to the program, in a second run of this suite on an
+// X server of its own (Xvfb), the keys typed by xdotool: the press and the release each come as
+// the server sends them, with the words the key stands for.
+namespace {
+// Set in the second run: the case below runs there, and only there.
+constexpr char kXChild[] = "VANTELO_SUBTITLE_KEYS_ON_X";
+
+struct SubtitlesOnX : Subtitles {
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet(kXChild))
+            GTEST_SKIP() << "runs in the second run on an X server";
+        Subtitles::SetUp();
+    }
+    void TearDown() override {
+        if (w) // nothing was made where the case was skipped
+            Subtitles::TearDown();
+    }
+    // Runs xdotool's commands on this run's X server and waits for the keys to be handled.
+    bool typeOnX(const QStringList& commands) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), commands);
+        if (!xdotool.waitForStarted(5000))
+            return false;
+        const bool done = QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
+        QTest::qWait(500); // the press, the release and whatever they bring
+        return done && xdotool.exitCode() == 0;
+    }
+};
+} // namespace
+
+TEST_F(SubtitlesOnX, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    EXPECT_TRUE(subfiles::loadSubtitleFile(
+                    w, srt(QStringLiteral("alt.srt"), "1\r\n00:00:00,000 --> 00:00:02,000\r\nKeep these\r\n"))
+                    .isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    TImageVideo* item = subs.first();
+    // The user clicks the cue's block on the timeline: it is selected and the timeline has the keys.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at(item->VideoItemInfo().nStartTimeLine + S / 2, item->TimeLineItem()));
+    ASSERT_EQ(g_SelectVideoTimeLineItem, item);
+    if (w->SubtitlePanel()->isVisible()) // a click opens the panel: the key opens it from the timeline
+        w->btnAddNewSubtitle_OKClick();
+    ASSERT_FALSE(w->SubtitlePanel()->isVisible());
+    g_SelectVideoTimeLineItem = item;
+    item->SetSelected(true);
+    ASSERT_TRUE(activateAndWait(w));
+    view->setFocus();
+    // Held a moment, as a hand presses it: the server repeats the E while the panel opens.
+    ASSERT_TRUE(typeOnX({QStringLiteral("keydown"), QStringLiteral("alt+e"), QStringLiteral("sleep"),
+                         QStringLiteral("1.5"), QStringLiteral("keyup"), QStringLiteral("e"),
+                         QStringLiteral("keyup"), QStringLiteral("alt")}));
+    ASSERT_TRUE(w->SubtitlePanel()->isVisible()) << "Alt+E opens the subtitle";
+    ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
+    EXPECT_EQ(w->SubtitlePanel()->List()->Editor()->toPlainText(), QStringLiteral("Keep these"));
+    EXPECT_EQ(windowWords(), QStringLiteral("Keep these"));
+    // The words are still selected, ready to be typed over.
+    EXPECT_EQ(w->SubtitlePanel()->List()->Editor()->textCursor().selectedText(),
+              QStringLiteral("Keep these"));
+    w->btnAddNewSubtitle_OKClick();
+    EXPECT_EQ(item->GetText(), QStringLiteral("Keep these"));
+}
+
+// Runs the case above in a second run of this suite on an X server of its own.
+TEST(SubtitleKeysOnX, RunOnAnXServer) {
+    if (qEnvironmentVariableIsSet(kXChild))
+        GTEST_SKIP() << "the second run itself";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // An X server on a free display: it writes the number it took.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.setChildProcessModifier([fd = fds[1], rd = fds[0]] {
+        ::close(rd);
+        if (fd != 9) {
+            ::dup2(fd, 9);
+            ::close(fd);
+        }
+    });
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("9"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    ::close(fds[1]);
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.isEmpty()) << "the X server did not start";
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kXChild), QStringLiteral("1"));
+    // The X libraries keep what they allocate until the process ends; this run's own code is
+    // checked for leaks where the case above does the same offscreen.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubtitlesOnX.*")});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool finished = run.waitForFinished(240000);
+    const QByteArray output = run.readAll();
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 // A Western film's subtitles in Windows-1252 come in with their accents.
 TEST_F(Subtitles, AWindows1252FileComesInWithItsAccents) {
     QByteArray bytes;
@@ -1118,7 +1261,12 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
         return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg) &&
                QFileInfo::exists(i->ArrTextInfo.first().strSaveImg_FullScreen);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pictured(subs.at(0)) && pictured(subs.at(1)); }, 30000));
+    // The picture job draws the player's picture; the full-frame one is the export's.
+    auto playerPictured = [](TImageVideo* i) {
+        return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return playerPictured(subs.at(0)) && playerPictured(subs.at(1)); }, 30000));
     const QSize player = w->pnPlay->size(), full = w->GetFullScreenSizeByRatio();
     ASSERT_NE(player.height(), int(textctrl::kTextReferenceHeight)) << "a player that shows the scale";
 
@@ -1130,7 +1278,9 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
     auto take = [&](const char* path, const TTextInfo& t) {
         drawn.push_back({path, QImage(t.strSaveImg), QImage(t.strSaveImg_FullScreen)});
     };
-    take("picture job", subs.at(1)->ArrTextInfo.first());
+    EXPECT_TRUE(subs.at(1)->ArrTextInfo.first().strSaveImg_FullScreen.isEmpty());
+    drawn.push_back({"picture job and the export", QImage(subs.at(1)->ArrTextInfo.first().strSaveImg),
+                     QImage(exportedSubtitlePictures(full, folders.path()).value(1))});
 
     // The subtitle panel: the row opened and closed draws the text from its window.
     w->btnAddNewSubtitleClick(false);
@@ -1181,6 +1331,45 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
         EXPECT_NEAR(d.small.height(), first.small.height(), 1);
         EXPECT_NEAR(inkHeight(d.small), smallInk, 1);
     }
+}
+
+// An imported subtitle gets the player's picture alone; an export draws it at the export's own
+// frame size, exactly as the text is drawn for that frame, and a text the project already holds a
+// full-frame picture of keeps that one.
+TEST_F(Subtitles, AnImportedSubtitleIsDrawnAtTheExportsFrameSize) {
+    MessageBoxAnswerer boxes;
+    ASSERT_TRUE(w->ImportSRT(
+        srt(QStringLiteral("one.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne cue\r\n"), 0, false));
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(subs.first()->ArrTextInfo.first().strSaveImg); }, 30000));
+    const TTextInfo& t = subs.first()->ArrTextInfo.first();
+    EXPECT_TRUE(t.strSaveImg_FullScreen.isEmpty()) << "no picture at the monitor's size";
+
+    for (const QSize frame : {QSize(1280, 720), QSize(640, 360)}) {
+        SCOPED_TRACE(frame.width());
+        ex::ExportPlan plan = ex::SnapshotProject(g_ListItem, 0, frame);
+        EXPECT_EQ(ex::DrawTextsAtFrame(plan, frame, folders.path()), 1);
+        const QStringList pictures = exportedSubtitlePictures(frame, folders.path());
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_NE(pictures.first(), t.strSaveImg);
+        const QImage expected =
+            textctrl::RenderTextForFrame(t.TextParam, tx::TextRectOf(t.rcPos), frame, t.nAngle)
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(QImage(pictures.first()).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+    // A text drawn at full frame by the project (the subtitle panel's OK) is not drawn again.
+    TTextInfo held = t;
+    held.strSaveImg_FullScreen = folders.path() + QStringLiteral("/held_big.png");
+    ASSERT_TRUE(QImage(t.strSaveImg).save(held.strSaveImg_FullScreen));
+    TArrTextInfo texts = subs.first()->ArrTextInfo;
+    texts[0] = held;
+    ASSERT_TRUE(editor().TakeNewTexts(subs.first(), texts));
+    ex::ExportPlan plan = ex::SnapshotProject(g_ListItem, 0, QSize(1280, 720));
+    EXPECT_EQ(ex::DrawTextsAtFrame(plan, QSize(1280, 720), folders.path()), 0);
+    EXPECT_EQ(exportedSubtitlePictures(QSize(1280, 720), folders.path()),
+              QStringList{held.strSaveImg_FullScreen});
 }
 
 // The pictures of a large import come first for what the player shows next: the subtitles from the

@@ -98,6 +98,48 @@ TEST_F(HookFixture, ConsumedKeyNeverReachesTheFocusedControl) {
     EXPECT_EQ(edit->text(), QStringLiteral("q"));
 }
 
+// A key held down after its press gave a command (Alt+E putting the focus into a subtitle's words):
+// its repeats are reported but never typed, even where the callback passes them over, until the
+// key is let go; a repeat of a key whose press gave nothing is typed as before.
+TEST_F(HookFixture, RepeatsOfAKeyThatGaveACommandAreNeverTyped) {
+    ulong clock = 1000; // each event at its own time, as the system stamps them
+    auto press = [&](Qt::Key k, Qt::KeyboardModifiers m, const QString& text, bool repeat) {
+        QKeyEvent e(QEvent::KeyPress, k, m, text, repeat);
+        e.setTimestamp(clock += 40);
+        QApplication::sendEvent(edit, &e);
+    };
+    auto release = [&](Qt::Key k, Qt::KeyboardModifiers m, const QString& text, bool repeat) {
+        QKeyEvent e(QEvent::KeyRelease, k, m, text, repeat);
+        e.setTimestamp(clock += 40);
+        QApplication::sendEvent(edit, &e);
+    };
+    g_consumeNext = true; // the first press gives a command
+    press(Qt::Key_E, Qt::AltModifier, QStringLiteral("e"), false);
+    g_consumeNext = false; // the repeats give nothing (the panel is open by then)
+    for (int i = 0; i < 3; ++i) {
+        release(Qt::Key_E, Qt::AltModifier, QStringLiteral("e"), true); // as X sends a repeat
+        press(Qt::Key_E, Qt::AltModifier, QStringLiteral("e"), true);
+    }
+    press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), true); // Alt let go first
+    // With detectable auto-repeat the system sends presses alone, not marked as repeats.
+    press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
+    EXPECT_EQ(g_reports.size(), 6) << "each repeat is reported";
+    EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+    release(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
+    // Let go: the next press is typed, and so are the repeats of a key that gave nothing.
+    press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
+    press(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), true);
+    release(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), false);
+    EXPECT_EQ(edit->text(), QStringLiteral("ee"));
+    // Another key pressed while one is held takes over: the held key's repeats are its own again.
+    g_consumeNext = true;
+    press(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"), false);
+    g_consumeNext = false;
+    press(Qt::Key_W, Qt::NoModifier, QStringLiteral("w"), false);
+    press(Qt::Key_W, Qt::NoModifier, QStringLiteral("w"), true);
+    EXPECT_EQ(edit->text(), QStringLiteral("eeww"));
+}
+
 TEST_F(HookFixture, RemovedHookReportsNothingAndReinstallReplacesTheCallback) {
     DelKeyBoardHook();
     EXPECT_FALSE(KeyBoardHookInstalled());
