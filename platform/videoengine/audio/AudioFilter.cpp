@@ -48,9 +48,10 @@ const char* const kVoiceEffectChains[kVoiceEffects] = {
 // FFmpeg 5.1's afftdn hands out each sample half a 50 ms window after it took it in, at 48 kHz.
 constexpr int64_t kNoiseSuppressorLatency = 1200;
 constexpr int kChunk = 1024;
-// Output frames a filter is run for before the asked time and thrown away: the tempo filter fades
-// its first window in (half of its 2048 frames, some 20 ms) and a filter's state needs a
-// moment to settle. What comes out from the asked time on is its steady output.
+// Output frames a pace chain is run for before the asked time and thrown away: the tempo filter
+// fades its first window in (half of its 2048 frames, some 20 ms), so what comes out from the
+// asked time on is its steady output. (Not for the other filters: the noise suppressor would
+// learn its noise floor from the silence fed before a cut.)
 constexpr int64_t kWarmUp = 4096;
 
 // Decimal text independent of the C locale (the program sets the user's locale).
@@ -338,6 +339,7 @@ bool AudioFilter::build() {
     const int64_t frames = std::llround(late);
     m_drop = std::max<int64_t>(0, frames);
     m_lead = std::max<int64_t>(0, -frames);
+    m_warmUp = pace.empty() ? 0 : kWarmUp;
     return m_frame != nullptr;
 }
 
@@ -385,8 +387,8 @@ void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out
         }
         m_fifo.clear();
         m_nextIn = m_outTime = static_cast<double>(time);
-        m_nextIn -= static_cast<double>(m_lead + kWarmUp) * step;
-        m_drop += kWarmUp;
+        m_nextIn -= static_cast<double>(m_lead + m_warmUp) * step;
+        m_drop += m_warmUp;
     }
     m_in.resize(static_cast<size_t>(kChunk) * 2);
     while (m_fifo.size() < static_cast<size_t>(frames) * 2) {

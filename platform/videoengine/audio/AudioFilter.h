@@ -76,9 +76,10 @@ private:
     AVFilterContext* m_src = nullptr;
     AVFilterContext* m_sink = nullptr;
     AVFrame* m_frame = nullptr;
-    int64_t m_fed = 0;  // frames sent into the graph since it was built
-    int64_t m_drop = 0; // output frames still to drop for the latency
-    int64_t m_lead = 0; // output frames the source is read ahead of a start (early filters)
+    int64_t m_fed = 0;    // frames sent into the graph since it was built
+    int64_t m_drop = 0;   // output frames still to drop for the latency
+    int64_t m_lead = 0;   // output frames the source is read ahead of a start (early filters)
+    int64_t m_warmUp = 0; // output frames run and dropped before a start (pace filters)
     int64_t m_cutStart = INT64_MIN, m_cutEnd = INT64_MAX;
     double m_nextIn = 0;       // source µs of the next frame to feed
     double m_outTime = 0;      // source µs of the first frame in m_fifo
