@@ -4,6 +4,7 @@
 #include "EditingWindow.h"
 #include "ExportDialogDriver.h"
 #include "core/OutputGlobals.h"
+#include "timeline/TimeScale.h"
 
 #include <QDir>
 #include <QProcess>
@@ -38,10 +39,18 @@ TEST_F(DropFrameGrid, AStickerDroppedAnywhereStartsAndEndsOnAFrame) {
     sticker.FnType = Material_TYPE_ANIMATION;
     const PTimeLineItem main = rowOf(Material_TYPE_VIDEO);
     ASSERT_NE(main, nullptr);
+    // Zoomed in until a frame is a few pixels wide, so that drops away from the clip's edges and
+    // the play head are not snapped to them.
+    view->tbTimeZoomChange(tl::kZoomMin); // the zoom slider at one end, then the other
+    const double atMin = view->TimeRatio();
+    view->tbTimeZoomChange(tl::kZoomMax);
+    if (atMin < view->TimeRatio())
+        view->tbTimeZoomChange(tl::kZoomMin);
+    ASSERT_LT(view->TimeRatio() * 1000.0 * 8, 4.0 * kFrame) << "ms per pixel " << view->TimeRatio();
     // Pointer places a pixel apart around 0.5 s and around where the sticker's end meets the
     // video's (which the drag snaps it to): a pixel stands for some milliseconds, not a frame.
     int checked = 0;
-    for (const int64_t t : {S / 2, S})
+    for (const int64_t t : {S / 2 + 7 * kFrame / 3, S})
         for (const int dx : {-2, -1, 0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << t << " µs " << dx << " px");
             const PTimeLineItem last = g_ListItem->last();
@@ -66,7 +75,7 @@ TEST_F(DropFrameGrid, AStickerDroppedAnywhereStartsAndEndsOnAFrame) {
         TImageVideo* item = itemsOf(Material_TYPE_ANIMATION).first();
         const int64_t before = item->VideoItemInfo().nStartTimeLine;
         const QPoint grab = at(before + S / 2, item->TimeLineItem());
-        vetest::dragOnTimeline(view, grab, grab + QPoint(7, 0));
+        vetest::dragOnTimeline(view, grab, grab + QPoint(23, 0));
         const TVideoItem& v = item->VideoItemInfo();
         EXPECT_GT(v.nStartTimeLine, before);
         EXPECT_EQ(v.nStartTimeLine % kFrame, 0) << v.nStartTimeLine;
