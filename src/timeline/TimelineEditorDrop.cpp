@@ -1,6 +1,8 @@
 // A library tile dropped onto a row of the timeline: the item goes where it was dropped,
 // never over another one, and the engine must take it or nothing changes. A filter or video
-// effect ends with the video under it.
+// effect ends with the video under it. Off the main row the item starts and ends on the
+// project's frame grid, so that it never reaches a fraction of a frame past the video.
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "timeline/EditMath.h"
 #include "timeline/EditorTransaction.h"
@@ -46,17 +48,22 @@ TImageVideo* TimelineEditor::DropMaterialOnRow(const MaterialTile& tile, PTimeLi
                 : count       ? row->lstItem->last()->VideoItemInfo().nEndTimeLine
                               : 0;
     } else {
+        const int64_t first = SnapToProjectFrame(start, -1), last = SnapToProjectFrame(start + len, -1);
+        if (last > first) { // a material shorter than half a frame keeps its length
+            start = first;
+            len = last - first;
+        }
         // A filter or video effect is fitted to the end of the video it covers: a material
         // length of its own past that end would only add black to the project.
         const bool effect = row->nType == Material_TYPE_FILTER || row->nType == Material_TYPE_VIDEOEFFECT;
-        const int64_t end = effect ? videoEnd(m_rows.list()) : 0;
-        if (effect && (len = effectLengthUnderVideo(start, len, end)) <= 0)
+        const int64_t videoEnds = effect ? videoEnd(m_rows.list()) : 0;
+        if (effect && (len = effectLengthUnderVideo(start, len, videoEnds)) <= 0)
             return nullptr;
         const std::optional<int64_t> at = FreeStartOnRow(row, start, len);
         if (!at)
             return nullptr;
         start = *at;
-        if (effect && (len = effectLengthUnderVideo(start, len, end)) <= 0)
+        if (effect && (len = effectLengthUnderVideo(start, len, videoEnds)) <= 0)
             return nullptr; // the only free place lies past the video
         img.FAddVideoInfo.nTotalTime = len;
     }

@@ -1,6 +1,7 @@
 // Moving items: along a row or to another row of the type, a main-row clip to another
 // place in the list, an item re-homed onto a row of another type, an edge trimmed, and a
 // selection moved by an offset. A move never changes an item's length.
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "timeline/EditorItems.h"
 #include "timeline/EditorTransaction.h"
@@ -68,7 +69,9 @@ bool TimelineEditor::MoveItem(TImageVideo* item, PTimeLineItem toRow, int64_t nN
         !m_rows.IsTimeLineExists(toRow))
         return false;
     const int64_t d = item->Duration(); // a move never changes the length
-    const auto start = FreeStartOnRow(toRow, nNewStart, d, {item});
+    // The new start on the project's frame grid (a time from the pointer is some milliseconds
+    // off it): an item of whole frames keeps its end on the grid too.
+    const auto start = FreeStartOnRow(toRow, SnapToProjectFrame(nNewStart, -1), d, {item});
     if (!start || (*start == startOf(item) && toRow == from))
         return false;
     Transaction txn(*this, ACTION_TYPE_MOVE);

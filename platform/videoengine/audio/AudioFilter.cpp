@@ -48,6 +48,11 @@ const char* const kVoiceEffectChains[kVoiceEffects] = {
 // FFmpeg 5.1's afftdn hands out each sample half a 50 ms window after it took it in, at 48 kHz.
 constexpr int64_t kNoiseSuppressorLatency = 1200;
 constexpr int kChunk = 1024;
+// Output frames a pace chain is run for before the asked time and thrown away: the tempo filter
+// fades its first window in (half of its 2048 frames, some 20 ms), so what comes out from the
+// asked time on is its steady output. (Not for the other filters: the noise suppressor would
+// learn its noise floor from the silence fed before a cut.)
+constexpr int64_t kWarmUp = 4096;
 
 // Decimal text independent of the C locale (the program sets the user's locale).
 std::string number(double value) {
@@ -303,6 +308,14 @@ void AudioFilter::reset() {
     m_drop = 0;
 }
 
+void AudioFilter::setCut(int64_t start, int64_t end) {
+    if (start == m_cutStart && end == m_cutEnd)
+        return;
+    m_cutStart = start;
+    m_cutEnd = end;
+    reset();
+}
+
 bool AudioFilter::build() {
     release();
     const int ret = buildGraph(m_chain, m_graph, m_src, m_sink);
@@ -326,6 +339,7 @@ bool AudioFilter::build() {
     const int64_t frames = std::llround(late);
     m_drop = std::max<int64_t>(0, frames);
     m_lead = std::max<int64_t>(0, -frames);
+    m_warmUp = pace.empty() ? 0 : kWarmUp;
     return m_frame != nullptr;
 }
 
@@ -339,6 +353,21 @@ void AudioFilter::pull() {
         m_drop -= drop;
         m_fifo.insert(m_fifo.end(), data + drop * 2, data + n * 2);
         av_frame_unref(m_frame);
+    }
+}
+
+// The next kChunk source frames from m_nextIn into m_in, silent outside the cut.
+void AudioFilter::feedChunk(AudioSource& source, double inStep) {
+    const double from = m_nextIn, to = m_nextIn + kChunk * inStep;
+    if (to <= static_cast<double>(m_cutStart) || from >= static_cast<double>(m_cutEnd)) {
+        std::fill(m_in.begin(), m_in.end(), 0.0f);
+        return;
+    }
+    source.read(static_cast<int64_t>(std::llround(from)), kChunk, m_in.data());
+    for (int i = 0; i < kChunk; ++i) {
+        const double at = from + i * inStep;
+        if (at < static_cast<double>(m_cutStart) || at >= static_cast<double>(m_cutEnd))
+            m_in[static_cast<size_t>(i) * 2] = m_in[static_cast<size_t>(i) * 2 + 1] = 0.0f;
     }
 }
 
@@ -358,11 +387,12 @@ void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out
         }
         m_fifo.clear();
         m_nextIn = m_outTime = static_cast<double>(time);
-        m_nextIn -= static_cast<double>(m_lead) * step;
+        m_nextIn -= static_cast<double>(m_lead + m_warmUp) * step;
+        m_drop += m_warmUp;
     }
     m_in.resize(static_cast<size_t>(kChunk) * 2);
     while (m_fifo.size() < static_cast<size_t>(frames) * 2) {
-        source.read(static_cast<int64_t>(std::llround(m_nextIn)), kChunk, m_in.data());
+        feedChunk(source, inStep);
         m_nextIn += kChunk * inStep;
         AVFrame* in = av_frame_alloc();
         in->format = AV_SAMPLE_FMT_FLT;

@@ -51,6 +51,10 @@ public:
     void configure(const AudioFilterSettings& settings);
     // Forgets the filter's state (after a seek or a new source).
     void reset();
+    // The source span the sound is cut to (µs): the filter is fed silence outside it, so that
+    // neither the sound before a cut nor the sound after it reaches the clip through the
+    // filter's windows. A change starts the filter over.
+    void setCut(int64_t start, int64_t end);
 
     // Like AudioSource::read, with the settings applied: `frames` filtered frames for source time
     // `time` on. Consecutive reads stream; the source is read ahead by the filter's latency, which
@@ -63,6 +67,7 @@ private:
     bool build();
     void release();
     void pull();
+    void feedChunk(AudioSource& source, double inStep);
 
     AudioFilterSettings m_settings;
     std::string m_chain;
@@ -71,9 +76,11 @@ private:
     AVFilterContext* m_src = nullptr;
     AVFilterContext* m_sink = nullptr;
     AVFrame* m_frame = nullptr;
-    int64_t m_fed = 0;         // frames sent into the graph since it was built
-    int64_t m_drop = 0;        // output frames still to drop for the latency
-    int64_t m_lead = 0;        // output frames the source is read ahead of a start (early filters)
+    int64_t m_fed = 0;    // frames sent into the graph since it was built
+    int64_t m_drop = 0;   // output frames still to drop for the latency
+    int64_t m_lead = 0;   // output frames the source is read ahead of a start (early filters)
+    int64_t m_warmUp = 0; // output frames run and dropped before a start (pace filters)
+    int64_t m_cutStart = INT64_MIN, m_cutEnd = INT64_MAX;
     double m_nextIn = 0;       // source µs of the next frame to feed
     double m_outTime = 0;      // source µs of the first frame in m_fifo
     std::vector<float> m_fifo; // filtered interleaved stereo not yet read

@@ -125,6 +125,7 @@ void AudioMixerPrivate::addSound(const SoundPlan& sound, int64_t t, int frames, 
     if (!slot.source)
         return;
     slot.filter.configure(sound.filter);
+    slot.filter.setCut(sound.cutStart, sound.cutEnd);
     const double frameUs = 1e6 / AudioMixer::kSampleRate;
     // The frames of this block inside the sound's span.
     int first = static_cast<int>(std::clamp<double>(std::ceil((sound.start - t) / frameUs), 0, frames));

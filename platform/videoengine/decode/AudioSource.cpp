@@ -18,6 +18,13 @@ namespace {
 // A read more than this far from where the last one ended seeks (source µs).
 constexpr double kSeekTolerance = 5000;
 
+// How far before the asked time a seek lands (µs). A decoder's first frame after a seek lacks
+// what the frames before it carry into it (the overlap of AAC's and MP3's transforms, MP3's bit
+// reservoir, Opus's pre-roll): it comes out silent or faded, and a clip whose cut starts in it
+// would start late. Frames decoded from this much earlier are whole by the asked time and the
+// ones before it are dropped.
+constexpr int64_t kSeekPreroll = 100000;
+
 } // namespace
 
 std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, double speed) {
@@ -37,6 +44,9 @@ std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, double s
     if (openDecoder(stream, 1, source->m_decoder) < 0)
         return nullptr;
     source->m_timeBase = stream->time_base;
+    if (stream->codecpar->seek_preroll > 0 && stream->codecpar->sample_rate > 0)
+        source->m_preroll =
+            av_rescale(stream->codecpar->seek_preroll, 1000000, stream->codecpar->sample_rate);
     source->m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     source->m_packet.reset(av_packet_alloc());
     source->m_frame.reset(av_frame_alloc());
@@ -64,7 +74,9 @@ AudioSource::~AudioSource() {
 }
 
 bool AudioSource::seek(int64_t time) {
-    const int64_t ts = m_startTs + av_rescale_q(std::max<int64_t>(0, time), AV_TIME_BASE_Q, m_timeBase);
+    const int64_t preroll = std::max<int64_t>(kSeekPreroll, m_preroll);
+    const int64_t ts =
+        m_startTs + av_rescale_q(std::max<int64_t>(0, time - preroll), AV_TIME_BASE_Q, m_timeBase);
     int ret = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, ts, ts, 0);

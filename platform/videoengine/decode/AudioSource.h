@@ -40,6 +40,7 @@ private:
     int m_stream = -1;
     AVRational m_timeBase{1, 1};
     int64_t m_startTs = 0;
+    int64_t m_preroll = 0;       // µs the codec asks to decode before a seek's target
     std::vector<float> m_buffer; // interleaved stereo, first frame at m_bufferTime
     size_t m_bufferOffset = 0;   // frames already taken from the front of m_buffer
     double m_bufferTime = 0;     // source µs of the frame at m_bufferOffset

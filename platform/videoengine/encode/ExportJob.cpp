@@ -46,6 +46,11 @@ int64_t soundStart(int64_t k, int64_t frames, AVRational rate, int64_t totalSoun
                              av_rescale_rnd(k, int64_t(kMixerRate) * rate.den, rate.num, AV_ROUND_NEAR_INF));
 }
 
+// The sound sample frames at 48 kHz of the first `frames` pictures.
+int64_t soundFramesOf(int64_t frames, AVRational rate) {
+    return av_rescale_rnd(frames, int64_t(kMixerRate) * rate.den, rate.num, AV_ROUND_NEAR_INF);
+}
+
 std::vector<uint8_t> blackFrame(int width, int height);
 
 struct Outcome {
@@ -519,7 +524,9 @@ ExportResult Exporter::run(bool video, bool audio) {
     m_settings.width = makeEven(m_settings.width);
     m_settings.height = makeEven(m_settings.height);
     m_frames = exportFrameCount(m_duration, m_settings.fps);
-    m_totalSound = m_duration * kMixerRate / 1000000;
+    // With pictures the sound lasts as long as they do (silence where the timeline has ended
+    // within the last picture), so that both streams end together.
+    m_totalSound = video ? soundFramesOf(m_frames, m_rate) : m_duration * kMixerRate / 1000000;
 
     if (int code = m_muxer.open(m_settings, video, audio)) {
         fault(code, m_muxer.error());
@@ -578,8 +585,11 @@ int64_t exportFrameCount(int64_t duration, double fps) {
     if (duration <= 0)
         return 0;
     const AVRational rate = frameRateOf(clampFps(fps));
+    // Frame times in whole microseconds are rounded, so a timeline of n frames may end up to a
+    // microsecond past the n-th frame's end: that is no frame of its own (it would be a black
+    // one). Anything longer starts one.
     return std::max<int64_t>(
-        1, av_rescale_rnd(duration, rate.num, int64_t(AV_TIME_BASE) * rate.den, AV_ROUND_UP));
+        1, av_rescale_rnd(duration - 1, rate.num, int64_t(AV_TIME_BASE) * rate.den, AV_ROUND_UP));
 }
 
 int exportDecoderThreads(int encoderThreads) {

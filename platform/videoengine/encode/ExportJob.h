@@ -59,7 +59,8 @@ struct ExportResult {
     int systemError = 0; // errno of the output file's operation that failed, 0 when none did
 };
 
-// The number of pictures of a timeline of the given length at fps.
+// The number of pictures of a timeline of the given length at fps: each frame the timeline
+// reaches into, less one that only the microsecond rounding of frame times reaches.
 int64_t exportFrameCount(int64_t duration, double fps);
 
 // Frame threads for each clip's decoder during an export: half the cores this process may use,

@@ -1,6 +1,7 @@
 #include "videoengine/render/GpuShader.h"
 
 #include "videoengine/common/EngineLog.h"
+#include "videoengine/render/MaterialScale.h"
 #include "videoengine/render/ShaderSource.h"
 
 #include <EGL/egl.h>
@@ -287,8 +288,10 @@ bool GpuShader::run(const std::string& fragment, const std::vector<ShaderInput>&
         glBindTexture(GL_TEXTURE_2D, texture->id);
         glUniform1i(glGetUniformLocation(program, input.name.c_str()), static_cast<GLint>(i));
     }
-    glUniform2f(glGetUniformLocation(program, "resolution"), static_cast<float>(out.width),
-                static_cast<float>(out.height));
+    // The frame's size in reference pixels: a material's pixel sizes are relative to the frame.
+    const double reference = 1.0 / materialScale(out.height);
+    glUniform2f(glGetUniformLocation(program, "resolution"), static_cast<float>(out.width * reference),
+                static_cast<float>(out.height * reference));
     glUniform1f(glGetUniformLocation(program, "ratio"),
                 static_cast<float>(out.width) / std::max(1, out.height));
     for (const ShaderUniform& u : uniforms) {

@@ -4,6 +4,7 @@
 #include "videoengine/decode/PictureCache.h"
 #include "videoengine/render/GpuShader.h"
 #include "videoengine/render/MaterialConfig.h"
+#include "videoengine/render/MaterialScale.h"
 #include "videoengine/render/ShaderSource.h"
 
 extern "C" {
@@ -24,7 +25,8 @@ extern "C" {
 namespace ve {
 namespace {
 
-// One libavfilter chain over BGRA frames of one size; rebuilt when the size changes.
+// One libavfilter chain over BGRA frames of one size; rebuilt when the size changes, with the
+// chain's pixel sizes scaled to that frame (MaterialScale.h).
 class AvFilterChain {
 public:
     ~AvFilterChain() { close(); }
@@ -65,6 +67,7 @@ private:
         if (!graph)
             return false;
         graph->nb_threads = 1;
+        const std::string scaled = scaleFilterChain(chain, materialScale(height));
         const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
                                  ":pix_fmt=" + std::to_string(AV_PIX_FMT_BGRA) +
                                  ":time_base=1/30:pixel_aspect=1/1";
@@ -88,7 +91,7 @@ private:
             outputs->filter_ctx = source;
             inputs->name = av_strdup("out");
             inputs->filter_ctx = sink;
-            ok = avfilter_graph_parse_ptr(graph, chain.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+            ok = avfilter_graph_parse_ptr(graph, scaled.c_str(), &inputs, &outputs, nullptr) >= 0 &&
                  avfilter_graph_config(graph, nullptr) >= 0;
         }
         avfilter_inout_free(&inputs);

@@ -286,6 +286,33 @@ TEST(ExportJob, FrameRatesAreClamped) {
     EXPECT_NEAR(probeOutput(s.path).fps, 30, 0.01);
 }
 
+// An export has a picture for each frame its timeline reaches into, and no more: frame times in
+// whole microseconds end up to a microsecond past the exact frame's end (200 frames at 30 fps
+// are 6,666,667 µs), which is no frame of its own; 1.76 ms past the end is one.
+TEST(ExportJob, FramesAreThoseTheTimelineReachesInto) {
+    const struct {
+        int64_t duration;
+        double fps;
+        int64_t frames;
+    } cases[] = {
+        {8000000, 25, 200}, {8000001, 25, 200}, {8000002, 25, 201},   {7999999, 25, 200},
+        {6666667, 30, 200}, {6668427, 30, 201}, {1001000, 29.97, 30}, {1, 25, 1},
+        {40000, 25, 1},     {40001, 25, 1},     {40002, 25, 2},       {0, 25, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exportFrameCount(c.duration, c.fps), c.frames) << c.duration << " µs at " << c.fps;
+    // A timeline ending 10 ms into its 26th frame: the sound lasts as long as the 26 pictures.
+    vetest::TempDir dir;
+    const EncoderSettings s = smallSettings(dir.file("frames.mp4"));
+    ASSERT_EQ(s.fps, 25);
+    ExportControl control;
+    ASSERT_EQ(runExport(s, 1010000, true, true, syntheticSources(160, 120), control).notifyCode, 0);
+    const OutputInfo info = probeOutput(s.path);
+    EXPECT_EQ(info.videoFrames, 26);
+    EXPECT_GE(info.audioDuration, 1.04 - 0.002);
+    EXPECT_LE(info.audioDuration, 1.04 + 0.03); // and the encoder's last frame of padding
+}
+
 TEST(ExportJob, StopReturnsPromptlyAndLeavesAClosedFile) {
     vetest::TempDir dir;
     EncoderSettings s = smallSettings(dir.file("stopped.mp4"));

@@ -1,5 +1,6 @@
-// The scan-lines video effect draws its lines a fixed number of output pixels apart: a small
-// frame gets as many pixels between lines as a large one, never a line per row or a pulsing grey.
+// The scan-lines video effect draws its lines 4 pixels of a 1080-high frame apart: as many lines
+// on a small frame as on a large one. Where they are finer than the frame's pixels, the picture
+// darkens evenly by the lines' mean: never moiré, never a grey that pulses as the lines roll.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/model/Handles.h"
@@ -52,7 +53,7 @@ std::vector<int> lineRows(const std::vector<double>& rows) {
 
 } // namespace
 
-TEST(ScanLines, LinePitchIsPixelsOfTheOutputAtEveryHeight) {
+TEST(ScanLines, LinePitchIsRelativeToTheFrameHeight) {
     if (!ve::gpuShadersAvailable())
         GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
     vetest::TempDir dir;
@@ -61,23 +62,41 @@ TEST(ScanLines, LinePitchIsPixelsOfTheOutputAtEveryHeight) {
         std::ofstream out(grey, std::ios::binary);
         out << "P6\n64 36\n255\n" << std::string(64 * 36 * 3, '\x90');
     }
-    // 180 rows was one line per row (a flat, pulsing grey); 90 rows aliased; 720 rows had 4 px.
-    for (const int height : {90, 180, 360, 720}) {
+    // Lines the frame can draw: 720 rows have 2.7 pixels between lines, 2160 rows 8.
+    for (const int height : {720, 1080, 2160}) {
         SCOPED_TRACE(height);
+        const double pitch = 4.0 * height / 1080;
         for (const int64_t t : {int64_t(0), int64_t(700000)}) {
             const std::vector<double> rows = rowLevels(grey, 64, height, t);
             const std::vector<int> lines = lineRows(rows);
-            ASSERT_GE(lines.size(), size_t(height / 4 - 2)) << "a line every 4 output pixels";
+            ASSERT_GE(lines.size(), size_t(height / pitch - 2)) << "a line every " << pitch << " pixels";
             for (size_t i = 1; i < lines.size(); ++i)
-                EXPECT_NEAR(lines[i] - lines[i - 1], 4, 1)
+                EXPECT_NEAR(lines[i] - lines[i - 1], pitch, 1)
                     << "between rows " << lines[i - 1] << " and " << lines[i];
-            EXPECT_NEAR(double(lines.back() - lines.front()) / double(lines.size() - 1), 4.0, 0.05);
+            EXPECT_NEAR(double(lines.back() - lines.front()) / double(lines.size() - 1), pitch, 0.05);
             double lo = 255, hi = 0;
             for (double r : rows) {
                 lo = std::min(lo, r);
                 hi = std::max(hi, r);
             }
-            EXPECT_GT(hi - lo, 20.0) << "the lines are dark against the grey";
+            EXPECT_GT(hi - lo, 15.0) << "the lines are dark against the grey";
+        }
+    }
+    // Lines finer than the pixels (1.3, 0.7 and 0.3 pixels apart): an even darkening by the
+    // lines' mean (depth 0.25 half the time: 144 → 126), the same while the lines roll. Drawn
+    // as they were, they aliased into coarse stripes of the full depth (36 levels).
+    for (const int height : {90, 180, 360}) {
+        SCOPED_TRACE(height);
+        for (const int64_t t : {int64_t(0), int64_t(350000), int64_t(700000)}) {
+            const std::vector<double> rows = rowLevels(grey, 64, height, t);
+            double lo = 255, hi = 0, sum = 0;
+            for (double r : rows) {
+                lo = std::min(lo, r);
+                hi = std::max(hi, r);
+                sum += r;
+            }
+            EXPECT_NEAR(sum / double(rows.size()), 126.0, 1.5) << "at " << t;
+            EXPECT_LT(hi - lo, 12.0) << "at " << t;
         }
     }
 }
