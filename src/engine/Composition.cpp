@@ -53,7 +53,9 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
             fileThere(options, info.strSaveImg_FullScreen))
             t.strBigPicture = info.strSaveImg_FullScreen;
-        if (options.bMarkUndrawnFullFrame &&
+        // Imported subtitles get the player's picture alone: the export draws their full-frame one.
+        // Other texts keep the pictures they were given (their record may not draw them again).
+        if (options.bMarkUndrawnFullFrame && item->IsSubtitle() &&
             (info.strSaveImg_FullScreen.isEmpty() || !fileThere(options, info.strSaveImg_FullScreen))) {
             t.bDrawAtFrame = true;
             t.textParam = info.TextParam;

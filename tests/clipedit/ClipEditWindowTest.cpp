@@ -359,6 +359,13 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->EditedItem() == clip; }, 5000));
     clickTab(EditTab::ColorMix);
     typeInto(Member::Contrast, "40");
+    // A save's wait dims the window for a moment; the offscreen platform, which has no window
+    // manager, then leaves no window active. Keys go to the active window, as a user's do.
+    const auto activate = [&] {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate());
     w->sbOption->setFocus();
     QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(panel()->IsInEditStatus()) << "the save commits the panel";
@@ -368,6 +375,7 @@ TEST_F(ClipEditWindow, CtrlSWithThePanelOpenSavesItsValuesAsAStepFirst) {
     EXPECT_FALSE(g_bProjectChanged);
 
     // Undo takes the value back: the project says it has changes, and saving writes them.
+    ASSERT_TRUE(activate());
     QTest::keyClick(w->sbOption, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(clip->VideoEditInfo()->nContrast, 0);
     EXPECT_TRUE(g_bProjectChanged) << "the undone edit is still in the file";

@@ -783,11 +783,12 @@ TEST_F(TileRowsWindow, FilterTimeFieldsMoveAndStretchIt) {
     EXPECT_EQ(length->GetTime(), 1000);
     EXPECT_FALSE(panel()->otherMaterialRows()->durationRow()->isVisible()) << "only transitions";
     const size_t steps = editor().g_ListAction.size();
+    // 1.5 s lies between frames 37 and 38 of the project's 25: the item moves onto the frame grid.
     start->SetTime(1500);
-    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 1500000);
-    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 2500000);
+    EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 1520000);
+    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 2520000);
     length->SetTime(2000);
-    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 3500000);
+    EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 3520000);
     EXPECT_EQ(editor().g_ListAction.size(), steps + 2);
     ok();
     EXPECT_EQ(editor().g_ListAction.size(), steps + 2) << "OK adds nothing for a filter";

@@ -66,16 +66,15 @@ QImage fileFrameAt(const std::string& file, int64_t t) {
 } // namespace
 
 TEST_F(ShippedMaterials, EveryShippedTileIsDrawnAndExported) {
-    // A picture of every hue and brightness, which each filter changes, crossed by sharp white lines,
-    // which a blur sized for the player's small frame still softens.
+    // A picture of every hue and brightness, which each filter changes, crossed by white bands,
+    // whose edges a blur sized for the player's small frame still softens.
     const QString colours = folders.path() + "/colours.png";
     QImage picture(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixelColor(x, y,
-                                  x % 8 == 0 || y % 8 == 0
-                                      ? QColor(Qt::white)
-                                      : QColor::fromHsv(x * 359 / picture.width(), 120 + y, 60 + y));
+                                  x % 40 < 4 ? QColor(Qt::white)
+                                             : QColor::fromHsv(x * 359 / picture.width(), 120 + y, 60 + y));
     ASSERT_TRUE(picture.save(colours));
     MessageBoxAnswerer messages; // an export the check refuses says so in a message box
     ASSERT_TRUE(add(fileTile(colours, 2 * S, false, true)));

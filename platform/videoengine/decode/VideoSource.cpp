@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ve {
 namespace {
@@ -324,8 +325,12 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     m_jobPending = false;
-    const VideoRequest asked = answered(request);
-    if (!produce(asked, m_current, false))
+    // Copied only for a drag: a request's copy allocates (the mask's path), and a play allocates
+    // nothing per frame.
+    std::optional<VideoRequest> standIn;
+    if (request.nearest)
+        standIn = answered(request);
+    if (!produce(standIn ? *standIn : request, m_current, false))
         return nullptr;
     if (!request.nearest)
         readAheadAfter(request, Job::Convert);
@@ -340,7 +345,8 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     m_fillStop = false;
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
-    const AVFrame* frame = readFrame(answered(request).sourceTime, playing(request));
+    const AVFrame* frame =
+        readFrame(request.nearest ? nearestTime(request) : request.sourceTime, playing(request));
     if (!frame)
         return nullptr;
     if (frame->format != AV_PIX_FMT_YUV420P || sourceFullRange(frame) || m_reader->rotation() != 0) {
@@ -423,7 +429,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     // finds its picture made.
     if (m_jobPending && m_jobKind == Job::Scaled)
         m_jobPending = false;
-    const int64_t askedTime = answered(request).sourceTime;
+    const int64_t askedTime = request.nearest ? nearestTime(request) : request.sourceTime;
     const AVFrame* frame = readFrame(askedTime, playing(request));
     if (!frame)
         return nullptr;
