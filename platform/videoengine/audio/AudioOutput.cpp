@@ -51,11 +51,16 @@ std::unique_ptr<AudioOutput> openPulseOutput() {
     sampleFormat.format = PA_SAMPLE_FLOAT32LE;
     sampleFormat.rate = kMixerRate;
     sampleFormat.channels = kMixerChannels;
-    // About 100 ms in the server: pause and seek take effect quickly, and the clock stays close.
+    // The server holds up to kOutputQueueUs of mixed sound, so the sound goes on through a stall of
+    // the mixing thread that long (a busy machine, a clip's file opened as the play reaches it).
+    // Pause and seek drop the queue (flush), so they still take effect at once; the clock follows
+    // the sound heard, whatever the queue holds. Only a change of the volume while playing is heard
+    // that much later. Playing starts once 100 ms are queued, as before the queue grew.
+    const uint32_t bytesPerSecond = kMixerRate * kMixerChannels * sizeof(float);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = kMixerRate * kMixerChannels * sizeof(float) / 10;
-    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(bytesPerSecond * (kOutputQueueUs / 1000) / 1000);
+    attr.prebuf = bytesPerSecond / 10;
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
     int error = 0;

@@ -7,6 +7,9 @@
 
 namespace ve {
 
+// How much mixed sound the sound server is asked to hold ahead of what is heard, µs.
+constexpr int64_t kOutputQueueUs = 400000;
+
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;

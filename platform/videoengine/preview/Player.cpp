@@ -4,6 +4,8 @@
 
 #include "videoengine/audio/AudioMixer.h"
 #include "videoengine/audio/AudioOutput.h"
+#include "videoengine/audio/SoundRunDry.h"
+#include "videoengine/audio/SoundThreadPriority.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/EngineShared.h"
 #include "videoengine/model/Model.h"
@@ -567,6 +569,19 @@ void Player::videoLoop() {
 }
 
 void Player::audioLoop() {
+    switch (raiseSoundThreadPriority()) {
+    case SoundThreadPriority::RealTime:
+        logOnce("sound priority", LogLevel::Info, "the sound thread runs at real-time priority");
+        break;
+    case SoundThreadPriority::Raised:
+        logOnce("sound priority", LogLevel::Info, "the sound thread runs at a raised priority");
+        break;
+    case SoundThreadPriority::Normal:
+        logOnce("sound priority", LogLevel::Info,
+                "the sound thread keeps its normal priority (no right to raise it: ulimit -r and -e); "
+                "a busy machine may interrupt the sound");
+        break;
+    }
     std::vector<float> block(static_cast<size_t>(kAudioBlock) * 2);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
@@ -591,14 +606,25 @@ void Player::audioLoop() {
         m_output->flush();
         lock.lock();
         int64_t written = 0;
+        int64_t queuedAt = -1, queued = 0; // the clock and the device's latency after the last write
         while (!m_quit && generation == m_generation && m_state == State::Playing) {
             const double volume = m_volume;
             lock.unlock();
             m_mixer->setMasterGain(volume);
-            if (m_mixer->mix(segmentStart + mixerTimeOf(written), kAudioBlock, block.data()) != VE_RESULT_OK)
+            const int64_t blockStart = segmentStart + mixerTimeOf(written);
+            if (m_mixer->mix(blockStart, kAudioBlock, block.data()) != VE_RESULT_OK)
                 std::fill(block.begin(), block.end(), 0.0f);
+            // The listener heard a gap when this block comes after what the device still held.
+            if (const int64_t dry = soundRanDryUs(queued, queuedAt, m_clock->now()))
+                log(LogLevel::Warning,
+                    "sound output ran dry for %lld ms before %.2f s of the timeline: the machine was too "
+                    "busy "
+                    "to mix the sound in time",
+                    static_cast<long long>(dry / 1000), static_cast<double>(blockStart) / 1e6);
             const bool ok = m_output->write(block.data(), kAudioBlock);
             const int64_t latency = ok ? m_output->latency() : 0;
+            queuedAt = m_clock->now();
+            queued = latency;
             lock.lock();
             if (!ok) {
                 m_outputFailed = true;
