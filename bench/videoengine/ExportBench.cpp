@@ -6,8 +6,9 @@
 // picture in picture and the music, encoding the main clip). Prints wall time, CPU time (user +
 // system of the whole process) and peak memory of each (the engine's counted per export), the
 // fresh pages the system handed out per picture (an export that reuses its buffers takes few), and
-// the goals: the engine's CPU at most 1.1x the unavoidable work's, the peak memory of its first
-// export (in a process that exported nothing before) no higher than the command line's.
+// the goals: the engine's CPU at most 1.05x the unavoidable work's, the peak memory of its first
+// export (in a process that exported nothing before) no higher than the command line's; exits with
+// 2 when a goal is missed.
 //
 // On a shared machine every process's time is inflated by the others' load alike, so the engine
 // and the unavoidable work run one after the other in pairs, and the ratio is taken per pair:
@@ -40,6 +41,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The engine's processor time at most this many times the unavoidable work's.
+constexpr double kCpuGoal = 1.05;
 
 using Clock = std::chrono::steady_clock;
 
@@ -368,10 +372,12 @@ int main() {
         commandLine.print("ffmpeg, whole composition", frames);
     limit.print("ffmpeg, unavoidable work", frames);
     const double cpuRatio = median(cpuRatios);
-    printf("  engine CPU / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx (goal at most 1.10x)%s\n",
+    bool memoryReached = true; // without the whole composition's command line there is no memory goal
+    const bool cpuReached = cpuRatio <= kCpuGoal;
+    printf("  engine CPU / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx (goal at most %.2fx)%s\n",
            cpuRatio, *std::min_element(cpuRatios.begin(), cpuRatios.end()),
-           *std::max_element(cpuRatios.begin(), cpuRatios.end()),
-           cpuRatio <= 1.10 ? "  reached" : "  NOT reached");
+           *std::max_element(cpuRatios.begin(), cpuRatios.end()), kCpuGoal,
+           cpuReached ? "  reached" : "  NOT reached");
     printf("  engine wall / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx\n", median(wallRatios),
            *std::min_element(wallRatios.begin(), wallRatios.end()),
            *std::max_element(wallRatios.begin(), wallRatios.end()));
@@ -382,9 +388,12 @@ int main() {
             "most 1.00x)%s\n",
             firstPeakKb / 1024, median(commandLine.peakMb), peakRatio,
             peakRatio <= 1.0 ? "  reached" : "  NOT reached");
+        memoryReached = peakRatio <= 1.0;
         printf("  wall: engine %.2fx the whole command line's speed\n",
                median(commandLine.wall) / median(engine.wall));
     }
     printf("  load average at the end %s\n", loadAverage().c_str());
-    return engine.failed || limit.failed || commandLine.failed ? 1 : 0;
+    if (engine.failed || limit.failed || commandLine.failed)
+        return 1;
+    return cpuReached && memoryReached ? 0 : 2;
 }
