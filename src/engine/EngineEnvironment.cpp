@@ -3,6 +3,7 @@
 #include "core/AllocatorRelease.h"
 
 #include "videoengine/VideoEngine.h"
+#include "videoengine/decode/PictureCache.h"
 
 namespace eb {
 
@@ -19,6 +20,10 @@ QString EngineOpenGLVersion() {
 
 void EngineImageCacheClear() {
     rdVEImageCacheClear();
+}
+
+bool CheckCaptionPicture(const QString& file) {
+    return ve::checkPictureAhead(file.toUtf8().toStdString()); // named as the captions name it
 }
 
 void ReleaseClosedProjectMemory() {

@@ -11,6 +11,10 @@ bool EngineOpenGLUsable();
 QString EngineOpenGLVersion();
 // Frees the engine's cache of decoded pictures (the main window's close).
 void EngineImageCacheClear();
+// Checks a caption's picture file as making its caption would, on any thread (the subtitle picture
+// workers, right after writing it), so that the caption made on the window's thread does not decode
+// it again. False when the engine cannot read it.
+bool CheckCaptionPicture(const QString& file);
 // After a project has been freed (its virtual video, rows and undo steps): drops the engine's
 // decoded pictures and hands the memory the C library keeps free back to the system.
 void ReleaseClosedProjectMemory();

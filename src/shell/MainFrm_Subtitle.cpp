@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineEnvironment.h"
 #include "media/LocalMediaList.h"
 #include "player/PlayerPanel.h"
 #include "project/ProjectInfoPanel.h"
@@ -150,6 +151,9 @@ void TfrmMain::createSubtitlePanel() {
         return sbOption ? &sbOption->editor() : nullptr;
     };
     m_subtitlePictures->playHead = [] { return g_nSeekTime; };
+    // The engine reads each picture on the worker that drew it: making its caption on this thread
+    // then costs no decoding (that was most of this thread's share of the job).
+    m_subtitlePictures->checkPicture = [](const QString& file) { return eb::CheckCaptionPicture(file); };
     SetShortcutCommand(keys::Command::OpenSubtitlePanel, [this] { btnAddNewSubtitleClick(false); });
     SetShortcutCommand(keys::Command::InsertSubtitle, [this] { btnAddNewSubtitleInEditClick(); });
     // A subtitle file dropped on the timeline imports its cues from the drop time.

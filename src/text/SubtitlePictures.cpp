@@ -37,8 +37,17 @@ void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
 }
 
 void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
-    for (SubtitlePicture& p : batch)
+    for (SubtitlePicture& p : batch) {
         Draw(p, m_sizes);
+        // The player's caption is made of the small picture: it is the one checked.
+        if (m_check && !p.small.isEmpty() && !m_check(p.small)) {
+            for (const QString& file : {p.small, p.big})
+                if (!file.isEmpty())
+                    QFile::remove(file);
+            p.small.clear();
+            p.big.clear();
+        }
+    }
     emit drawn(batch);
 }
 
@@ -75,7 +84,7 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
             Worker w;
             w.thread = std::make_unique<QThread>();
             w.thread->setObjectName(QStringLiteral("subtitle pictures"));
-            w.worker = new TSubtitlePictureWorker(sizes);
+            w.worker = new TSubtitlePictureWorker(sizes, checkPicture);
             w.worker->moveToThread(w.thread.get());
             connect(w.worker, &TSubtitlePictureWorker::drawn, this, &TSubtitlePictureJob::take,
                     Qt::QueuedConnection);

@@ -40,7 +40,11 @@ public:
         QSize full;   // the full-frame picture; empty: none (the export draws what it lacks)
         QString folder;
     };
-    explicit TSubtitlePictureWorker(const Sizes& sizes) : m_sizes(sizes) {}
+    // check: called on the worker's thread for each player's picture written (the engine reads it
+    // there, not on the GUI thread when the caption is made); a picture it refuses counts as not
+    // written.
+    TSubtitlePictureWorker(const Sizes& sizes, std::function<bool(const QString& file)> check)
+        : m_sizes(sizes), m_check(std::move(check)) {}
     // Draws one text's two pictures as the hidden text window would (pure; any thread).
     static void Draw(SubtitlePicture& p, const Sizes& sizes);
     // On the worker's thread: draws the batch and hands it back (drawn).
@@ -50,6 +54,7 @@ signals:
 
 private:
     Sizes m_sizes;
+    std::function<bool(const QString& file)> m_check;
 };
 
 class TSubtitlePictureJob : public QObject {
@@ -69,6 +74,9 @@ public:
     // The play-head (µs): the subtitles the player shows next are drawn first, from the play-head
     // on, then those before it. Without it the queue is taken in time order from the start.
     std::function<int64_t()> playHead;
+    // Checks each picture as its caption will, on the worker that wrote it (see
+    // TSubtitlePictureWorker); set before the first Add.
+    std::function<bool(const QString& file)> checkPicture;
 
     static constexpr int kBatch = 32;
     // Workers drawing at once: the GUI thread only swaps the pictures in, so with two cores two

@@ -32,10 +32,11 @@ bool TimelineEditor::TakeTextPictures(const std::vector<DrawnTextPicture>& drawn
         noteChange(p.item, ChangedPictures); // an item off its row is passed over by the engine
         taken = true;
     }
-    // Captions come to be where there were none: the project may have grown (subtitles alone, or
-    // past the last clip), so the total is taken again.
+    // Captions come to be where there were none. The project's length counts every text from the
+    // moment it is on the timeline, picture or not, so it is not taken again: that was a walk over
+    // every item for each batch of a large import's pictures.
     if (taken)
-        announce(nullptr, false, true);
+        announce(nullptr, false, false);
     return taken;
 }
 

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -97,4 +99,51 @@ TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
     }
     // Only the pictures of the items that kept them remain.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2 * (list.size() - 1));
+}
+
+// Each player's picture is checked on the worker that drew it (the engine reads it there rather
+// than on the GUI thread when the caption is made); a picture the check refuses is not given to its
+// item, and its files go.
+TEST(SubtitlePictures, EachPictureIsCheckedOnItsWorkerAndARefusedOneIsNotGiven) {
+    EnsureTestApp();
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<TImageVideo>> items;
+    QList<TImageVideo*> list;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(std::make_unique<TImageVideo>());
+        items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
+        list << items.back().get();
+    }
+    QList<PTimeLineItem>* noRows = nullptr;
+    TimelineRows rows(noRows);
+    tl::TimelineEditor editor(rows);
+    RecordingEngine engine;
+    TSubtitlePictureJob job;
+    job.editor = [&] { return &editor; };
+    QMutex lock;
+    QStringList checked;
+    bool onTheGuiThread = false;
+    job.checkPicture = [&](const QString& file) {
+        QMutexLocker hold(&lock);
+        checked << file;
+        onTheGuiThread = onTheGuiThread || QThread::currentThread() == qApp->thread();
+        return !QFileInfo(file).fileName().isEmpty() && checked.size() != 3; // the third is refused
+    };
+    job.Add(list, {QSize(320, 180), QSize(), dir.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.Pending() == 0; }, 30000));
+    QMutexLocker hold(&lock);
+    ASSERT_EQ(checked.size(), list.size()) << "one check for each player's picture";
+    EXPECT_FALSE(onTheGuiThread);
+    int given = 0;
+    for (TImageVideo* item : std::as_const(list)) {
+        const QString small = item->ArrTextInfo.first().strSaveImg;
+        if (small.isEmpty())
+            continue;
+        ++given;
+        EXPECT_TRUE(checked.contains(small));
+        EXPECT_NE(small, checked.at(2));
+    }
+    EXPECT_EQ(given, list.size() - 1);
+    EXPECT_FALSE(QFileInfo::exists(checked.at(2))) << "the refused picture's file went";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), list.size() - 1);
 }

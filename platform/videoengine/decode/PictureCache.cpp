@@ -3,6 +3,7 @@
 #include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/FfmpegUtil.h"
 
+#include <deque>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -30,6 +31,17 @@ size_t g_budget = kPictureCacheBudget;
 // Pictures decoded only to check a new caption's file are kept while the cache holds less than
 // this share of its bound.
 constexpr size_t kCheckedShare = 4;
+
+// Files decoded ahead of their captions on another thread (checkPictureAhead), as they were then:
+// the caption made later on the window's thread finds its file here and does not decode it again.
+// A record is used once; the oldest go beyond the bound (a few batches of an import's pictures).
+struct CheckedFile {
+    timespec modified{};
+    off_t size = 0;
+};
+std::unordered_map<std::string, CheckedFile> g_checked;
+std::deque<std::string> g_checkedOrder;
+constexpr size_t kCheckedFiles = 4096;
 
 size_t bytesOf(const Picture& p) {
     return p.bgra.size() + sizeof(Picture);
@@ -135,6 +147,30 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path) {
     return picture;
 }
 
+namespace {
+
+// Keeps a picture decoded only to check its file behind every picture shown: the first to go when
+// room is needed, and only while such pictures fill less than a quarter of the bound. An import
+// makes a caption for each of thousands of subtitles, few of which are shown soon; holding all
+// their pictures up to the bound added that much to the memory an import needs.
+void keepCheckedLocked(const std::string& path, const struct stat& info,
+                       const std::shared_ptr<const Picture>& picture) {
+    const size_t bytes = bytesOf(*picture);
+    if (!g_index.count(path) && g_bytes + bytes <= g_budget / kCheckedShare) {
+        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytes, picture});
+        g_index.emplace(path, std::prev(g_recent.end()));
+        g_bytes += g_recent.back().bytes;
+        trimLocked();
+    }
+}
+
+bool sameFile(const CheckedFile& a, const struct stat& info) {
+    return a.modified.tv_sec == info.st_mtim.tv_sec && a.modified.tv_nsec == info.st_mtim.tv_nsec &&
+           a.size == info.st_size;
+}
+
+} // namespace
+
 bool pictureReadable(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -143,21 +179,37 @@ bool pictureReadable(const std::string& path) {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         if (g_index.count(path))
             return true;
+        // Checked ahead and unchanged since: used up here (its name stays in the order until the
+        // bound pushes it out; a name found there without a record is passed over).
+        if (auto found = g_checked.find(path); found != g_checked.end()) {
+            const bool same = sameFile(found->second, info);
+            g_checked.erase(found);
+            if (same)
+                return true;
+        }
     }
     std::shared_ptr<const Picture> picture = decodePicture(path);
     if (!picture)
         return false;
-    // Kept behind every picture shown: the first to go when room is needed, and only while such
-    // pictures fill less than a quarter of the bound. An import makes a caption for each of
-    // thousands of subtitles, few of which are shown soon; holding all their pictures up to the
-    // bound added that much to the memory an import needs.
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    const size_t bytes = bytesOf(*picture);
-    if (!g_index.count(path) && g_bytes + bytes <= g_budget / kCheckedShare) {
-        g_recent.push_back(CachedPicture{path, info.st_mtim, info.st_size, bytes, picture});
-        g_index.emplace(path, std::prev(g_recent.end()));
-        g_bytes += g_recent.back().bytes;
-        trimLocked();
+    keepCheckedLocked(path, info, picture);
+    return true;
+}
+
+bool checkPictureAhead(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::shared_ptr<const Picture> picture = decodePicture(path);
+    if (!picture)
+        return false;
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    keepCheckedLocked(path, info, picture);
+    if (g_checked.insert_or_assign(path, CheckedFile{info.st_mtim, info.st_size}).second)
+        g_checkedOrder.push_back(path);
+    while (g_checkedOrder.size() > kCheckedFiles) {
+        g_checked.erase(g_checkedOrder.front());
+        g_checkedOrder.pop_front();
     }
     return true;
 }
@@ -167,6 +219,8 @@ void clearPictureCache() {
     g_index.clear();
     g_recent.clear();
     g_bytes = 0;
+    g_checked.clear();
+    g_checkedOrder.clear();
 }
 
 void forgetPictures(const std::vector<std::string>& paths) {

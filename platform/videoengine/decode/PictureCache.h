@@ -29,6 +29,10 @@ std::shared_ptr<const Picture> loadPicture(const std::string& path);
 // for the check is kept behind every picture shown, the first to go when room is needed: making
 // thousands of captions does not push out what the frames show.
 bool pictureReadable(const std::string& path);
+// The same check made ahead, on any thread, for a file a caption is about to be made of: the
+// picture is decoded here (and kept as above), and the caption's own check then finds the file
+// checked while it is unchanged, without decoding it again on the thread that makes the caption.
+bool checkPictureAhead(const std::string& path);
 void clearPictureCache();
 // Lets go of the cache's pictures of these files (a virtual video that goes takes its pictures
 // with it); pictures still held elsewhere stay valid for their holders.

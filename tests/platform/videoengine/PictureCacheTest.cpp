@@ -5,8 +5,11 @@
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -153,4 +156,51 @@ TEST(PictureCacheTest, PicturesCheckedForNewCaptionsFillAtMostAQuarterOfTheBound
         ASSERT_TRUE(ve::loadPicture(f));
     EXPECT_EQ(ve::pictureCacheSize(), 8) << "the pictures shown fill the whole bound";
     ASSERT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+}
+
+// A picture checked ahead on the thread that wrote it (a subtitle picture worker) is not decoded
+// again when its caption is made, while the file is as it was checked; a file changed since, or
+// never checked, is decoded as before, and what cannot be read is refused at either check.
+TEST(PictureCacheTest, APictureCheckedAheadIsNotDecodedAgainForItsCaption) {
+    vetest::TempDir dir;
+    const std::string good = dir.file("ahead.png"), changed = dir.file("changed.png"),
+                      unchecked = dir.file("unchecked.png"), noise = dir.file("noise.png");
+    for (const std::string& f : {good, changed, unchecked})
+        ASSERT_TRUE(makePicture(f, 100, 50, "green"));
+    {
+        std::FILE* f = std::fopen(noise.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("not a picture at all", f);
+        std::fclose(f);
+    }
+    // Nothing is kept of the pictures themselves: only the record of the check can answer.
+    BudgetScope scope(0);
+    ASSERT_TRUE(ve::checkPictureAhead(good));
+    ASSERT_TRUE(ve::checkPictureAhead(changed));
+    EXPECT_FALSE(ve::checkPictureAhead(noise));
+    EXPECT_FALSE(ve::checkPictureAhead(dir.file("missing.png")));
+    EXPECT_EQ(ve::pictureCacheSize(), 0);
+
+    // Spoil the files' bytes, keeping their size: the checked and unchanged one is taken on its
+    // check (no decoding); the one whose time changed and the one never checked are decoded.
+    auto spoil = [](const std::string& path, bool keepTime) {
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_TRUE(f);
+        const std::string junk(size_t(before.st_size), 'x');
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+        const timespec times[2] = {before.st_atim,
+                                   keepTime ? before.st_mtim : timespec{before.st_mtim.tv_sec + 5, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    spoil(good, true);
+    spoil(changed, false);
+    spoil(unchecked, true);
+    EXPECT_TRUE(ve::pictureReadable(good)) << "checked ahead: not decoded again";
+    EXPECT_FALSE(ve::pictureReadable(changed)) << "changed since its check: decoded, and refused";
+    EXPECT_FALSE(ve::pictureReadable(unchecked)) << "never checked: decoded, and refused";
+    EXPECT_FALSE(ve::pictureReadable(noise));
+    EXPECT_FALSE(ve::pictureReadable(good)) << "a check answers for one caption; the next decodes";
 }
