@@ -214,13 +214,20 @@ void Player::pause() {
             // The picture on screen may trail the clock by a frame or two (queued, or late): the
             // paused picture is redrawn as the exact frame at the play-head unless the one shown
             // is that frame already, drawn exact (a split made next lands on what the user sees).
+            // Far behind the clock, an exact picture on screen stays and the play-head goes back
+            // to it (kFarBehindUs).
             const int64_t now = clockNow(lock);
-            setPlayhead(now);
-            const bool shownIsPlayheads = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
-                                          m_presentedTime <= now && now < m_presentedTime + frameOffset(1);
+            const bool shownInPlay = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
+                                     m_presentedTime >= m_segmentStart && m_presentedTime <= now;
             ++m_generation;
-            if (m_lastRough.load() || !shownIsPlayheads)
-                m_refreshPending = true;
+            if (shownInPlay && !m_presentedRough && now - m_presentedTime >= kFarBehindUs) {
+                setPlayhead(m_presentedTime);
+            } else {
+                setPlayhead(now);
+                const bool shownIsPlayheads = shownInPlay && now < m_presentedTime + frameOffset(1);
+                if (m_presentedRough || !shownIsPlayheads)
+                    m_refreshPending = true;
+            }
         }
         m_state = State::Paused;
         m_prerolling = false;
@@ -305,6 +312,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoop
     // paused frame names none.
     const int64_t following = next < 0 ? -1 : next > shown && next < end ? next : shown;
     const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4, following) == VE_RESULT_OK;
+    frame.rough = ok && m_renderer->lastFrameRough();
     m_sourceSeeks.store(m_renderer->sourceSeeks());
     m_sourceSeeksBack.store(m_renderer->sourceSeeksBack());
     m_decodedFrames.store(m_renderer->decodedFrames());
@@ -327,6 +335,7 @@ void Player::present(const Rendered& frame) {
     frame.sink->presentFrame(frame.pixels.data(), frame.w, frame.h, frame.w * 4, frame.t);
     m_presentedTime = frame.t;
     m_presentedGeneration = frame.generation;
+    m_presentedRough = frame.rough;
     m_presented.fetch_add(1);
 }
 

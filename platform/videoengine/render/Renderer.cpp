@@ -107,6 +107,7 @@ public:
     bool forwardOnly = false;
     bool skipLoopFilter = false; // a playing preview behind its clock
     bool nearest = false;        // a dragged play head: pictures at hand
+    bool roughFrame = false;     // a picture of the frame rendered last was decoded without the loop filter
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -342,6 +343,8 @@ const VideoSource::Picture* RendererPrivate::fetchPicture(const LayerPlan& layer
     const VideoSource::Picture* picture = source->fetch(request);
     if (!picture)
         reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+    else if (picture->rough)
+        roughFrame = true;
     return picture;
 }
 
@@ -546,6 +549,10 @@ void Renderer::setSkipLoopFilter(bool on) {
     d->skipLoopFilter = on;
 }
 
+bool Renderer::lastFrameRough() const {
+    return d->roughFrame;
+}
+
 void Renderer::setNearestFrames(bool on) {
     d->nearest = on;
 }
@@ -688,6 +695,7 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride,
     if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
         stride < width * 4)
         return VE_ERROR_INVALID_ARGUMENT;
+    d->roughFrame = false;
     if (const int code = d->preparePlan(t, width, height, next); code != VE_RESULT_OK)
         return code;
     ImageView frame{out, width, height, stride};
