@@ -553,14 +553,18 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
             ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
             out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
             // A frame drawn for the pause comes at once (the clock does not move while paused);
-            // where the frame on screen is the play-head's already, a moment shows none comes.
-            if (out.pausedAt == out.shownAtPause) {
+            // where the frame on screen is the play-head's already (its span holds the
+            // play-head), a moment shows none comes.
+            const auto holdsPlayhead = [&](int64_t t) {
+                return t >= 0 && t <= out.pausedAt && out.pausedAt < t + frameTime(1);
+            };
+            if (holdsPlayhead(out.shownAtPause)) {
                 std::this_thread::sleep_for(300ms);
                 out.pausedRedrawn = sink.snapshot().size() > shown.size();
             } else {
                 out.pausedRedrawn = sink.waitForAfter(shown.size(), out.pausedAt);
             }
-            out.pausedShown = out.pausedRedrawn || sink.snapshot().back() == out.pausedAt;
+            out.pausedShown = holdsPlayhead(sink.snapshot().back());
             break;
         }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
