@@ -192,8 +192,12 @@ TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
         bar->btnPause->click();
         const int64_t head = g_nSeekTime;
         ASSERT_LT(head, clip->VideoItemInfo().nEndTimeLine) << "the play ran to the end";
-        EXPECT_EQ(settledIndex(), indexAt(head, start)) << "paused at " << head;
-        EXPECT_EQ(player()->frameTime(), head);
+        // The frame whose span holds the play head (it lies anywhere in a frame, not on its start).
+        const int want = int((head - start) * kFps / S);
+        int got = -1;
+        (void)QTest::qWaitFor([&] { return (got = shownIndex()) == want; }, 3000);
+        QTest::qWait(300); // a later frame of the play would have come by now
+        EXPECT_EQ(shownIndex(), want) << "paused at " << head;
     }
 }
 
@@ -214,8 +218,9 @@ TEST_F(PlayHeadFrame, EndOnAReversedLastClipShowsTheLastFrameOfItsCut) {
                           {"whole", -1, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (const QList<TImageVideo*> before = itemsOf(Material_TYPE_VIDEO); !before.isEmpty())
+        if (const QList<TImageVideo*> before = itemsOf(Material_TYPE_VIDEO); !before.isEmpty()) {
             ASSERT_TRUE(editor().DeleteItems(before));
+        }
         g_nSeekTime = 0;
         ASSERT_TRUE(add(indexTile(true)));
         TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);

@@ -831,6 +831,13 @@ int64_t SnapshotReader::streamTarget(int64_t time) const {
                                         AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
+int64_t SnapshotReader::timeBefore(int64_t time) const {
+    // The tick before the one `time` stands for, in µs rounded down: it rounds back to that tick.
+    const int64_t tick = streamTarget(time) - 1 - m_startTs;
+    return av_rescale_q_rnd(tick, m_timeBase, AV_TIME_BASE_Q,
+                            AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
+}
+
 int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
     int64_t seekTs = target;
     int64_t stepBack = av_rescale_q(kSeekStepBackUs, AV_TIME_BASE_Q, m_timeBase);

@@ -96,6 +96,10 @@ public:
     // decoder's own state is exact, so an ask after them decodes on, and only an ask whose answer
     // is a rough frame the decoder has passed is decoded anew from its key frame.
     void setRoughAccepted(bool on) { m_roughAccepted = on; }
+    // The latest time (µs, as asked) that asks for a frame starting before `time`: a time just
+    // before it (the last µs of a cut) would round to its tick (see streamTarget). Thread-safe:
+    // reads only what opening set.
+    int64_t timeBefore(int64_t time) const;
     // Whether the frame in hand was decoded without the loop filter.
     bool frameRough() const { return m_hasCurrent && isRough(m_currentTs); }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted

@@ -213,7 +213,7 @@ void Player::pause() {
         if (m_state == State::Playing) {
             // The picture on screen may trail the clock by a frame or two (queued, or late): the
             // paused picture is redrawn as the exact frame at the play-head unless the one shown
-            // is that frame already, drawn exact (a split made next lands on what the user sees).
+            // was drawn for that time, exact (a split made next lands on what the user sees).
             // Far behind the clock, an exact picture on screen stays and the play-head goes back
             // to it (kFarBehindUs).
             const int64_t now = clockNow(lock);
@@ -224,7 +224,10 @@ void Player::pause() {
                 setPlayhead(m_presentedTime);
             } else {
                 setPlayhead(now);
-                const bool shownIsPlayheads = shownInPlay && now < m_presentedTime + frameOffset(1);
+                // Only a frame drawn for the play-head's own time is its frame: the play's frames
+                // lie on its 30-per-second grid, a clip's on its own (a 25-per-second clip's frame
+                // may change between a play frame's time and the play-head a few ms later).
+                const bool shownIsPlayheads = shownInPlay && m_presentedTime == now;
                 if (m_presentedRough || !shownIsPlayheads)
                     m_refreshPending = true;
             }
