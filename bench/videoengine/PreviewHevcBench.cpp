@@ -6,9 +6,10 @@
 // Prints frames shown, frames dropped, seeks (forward to key frames the clock had passed, and back,
 // which a play must never make), how far behind the clock the picture was over the play, the
 // longest freeze and the cores kept busy; exits non-zero when it could not make the clip or showed
-// no frame. After the play, a pause 3 s into a play from 20 s: how long the exact paused frame takes
-// (a play behind its clock decodes without the loop filter, so that frame is decoded anew from its
-// key frame). VANTELO_BENCH_HEVC_SECONDS sets the
+// no frame. After the play, a pause 3 s into a play from 20 s (10 s for a 20 s clip): how long the
+// exact paused frame takes (a play behind its clock decodes the pictures nothing refers to without
+// the loop filter; the paused frame decodes on from where the play stood); exits non-zero when
+// that takes over half a second. VANTELO_BENCH_HEVC_SECONDS sets the
 // clip length (10 by default, at least 4); VANTELO_BENCH_HEVC_DIR keeps the made files in that folder
 // and uses them again on the next run (paired runs without making the clip each time).
 #include "BenchFootage.h"
@@ -88,6 +89,9 @@ public:
 private:
     const int m_width, m_height;
 };
+
+// How long after a pause the exact frame at the play head may take to show.
+constexpr double kPauseGoalMs = 500;
 
 // The cores this process may run on (taskset counts).
 int usableCores() {
@@ -192,7 +196,8 @@ int main() {
     // frame where the play's pictures were rough; the last frame of the play stays shown meanwhile.
     // Played from 20 s (a key frame at 16.7 s before it, the next at 25 s) for 3 s, then paused.
     double pauseMs = -1;
-    bool pausedRough = false;
+    bool pausedRough = false, pausedKept = false;
+    int64_t pausedBack = 0; // µs the play-head went back from the clock at the pause
     const int64_t from = std::min<int64_t>(20000000, length / 2);
     const auto shows = [&](int64_t t) {
         std::lock_guard<std::mutex> lock(sink.mutex);
@@ -210,14 +215,23 @@ int main() {
             std::lock_guard<std::mutex> lock(sink.mutex);
             shownBefore = sink.shown;
         }
+        const int64_t clockBefore = player ? player->playClock() : 0;
         const auto pausedAt = Clock::now();
         rdVEPreviewPause(vv);
         const int64_t at = rdVEGetCurrentPlaybackTime(vv);
+        pausedBack = clockBefore - at;
         while (secondsSince(pausedAt) < 30) {
             {
                 std::lock_guard<std::mutex> lock(sink.mutex);
                 if (sink.shown > shownBefore && sink.lastT == at) {
                     pauseMs = std::chrono::duration<double>(sink.lastAt - pausedAt).count() * 1000;
+                    break;
+                }
+                // Far behind the clock the exact frame on screen stays (the play-head goes back to
+                // it): nothing more is drawn.
+                if (sink.lastT == at && secondsSince(pausedAt) > 1.0) {
+                    pauseMs = 0;
+                    pausedKept = true;
                     break;
                 }
             }
@@ -256,8 +270,9 @@ int main() {
     printf("  the last frame shown %.2f s after the play started, at %.2f s of the clip\n", lastAtSeconds,
            lastShown / 1e6);
     printf("  a pause 3 s into a play from %.0f s (the play %s the loop filter): the exact paused frame "
-           "after %.0f ms\n",
-           from / 1e6, pausedRough ? "without" : "with", pauseMs);
+           "after %.0f ms%s, the play-head %.0f ms before the clock\n",
+           from / 1e6, pausedRough ? "without" : "with", pauseMs,
+           pausedKept ? " (the exact frame on screen kept)" : "", pausedBack / 1000.0);
     printf("  longest freezes:");
     for (size_t i = 0; i < std::min<size_t>(5, freezes.size()); ++i)
         printf(" %.0f ms before %.2f s (step %.0f ms)", freezes[i].seconds * 1000, freezes[i].t / 1e6,
@@ -269,5 +284,10 @@ int main() {
         printf("preview 4K HEVC 10-bit: no frame was shown\n");
         return 1;
     }
-    return 0;
+    // The paused picture's goal: the exact frame at the play head within half a second of the
+    // pause (a pause that never showed it misses too).
+    const bool pauseInTime = pauseMs >= 0 && pauseMs <= kPauseGoalMs;
+    printf("  goal: the exact paused frame within %.0f ms of the pause: %s\n", kPauseGoalMs,
+           pauseInTime ? "reached" : "missed");
+    return pauseInTime ? 0 : 1;
 }

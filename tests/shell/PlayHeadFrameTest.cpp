@@ -2,6 +2,8 @@
 // a drop, the library's add, a paste, an undo and an opened project. The clip has B-frames (its
 // first packet is decoded before it is shown) and each picture tells its own frame number, so a
 // frame shown a little late cannot pass for the right one.
+#include "clipedit/ClipEditPanel.h"
+#include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
 #include "shell/NeighbourServices.h"
@@ -10,6 +12,7 @@
 #include "timeline/TimeScale.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <cmath>
@@ -26,10 +29,17 @@ const vetest::IndexClipFile& indexMedia() {
     return m;
 }
 
+// An 8 s one, for cuts and halves.
+const vetest::IndexClipFile& longIndexMedia() {
+    static const vetest::IndexClipFile m("index25-8s.mp4", kFps, 8);
+    return m;
+}
+
 struct PlayHeadFrame : EditingWindow {
     PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
-    static tl::MaterialTile indexTile() {
-        tl::MaterialTile t = fileTile(QString::fromStdString(indexMedia().path), 4 * S, false, false);
+    static tl::MaterialTile indexTile(bool eightSeconds = false) {
+        const std::string& path = eightSeconds ? longIndexMedia().path : indexMedia().path;
+        tl::MaterialTile t = fileTile(QString::fromStdString(path), (eightSeconds ? 8 : 4) * S, false, false);
         t.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
         t.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
         t.FAddVideoInfo.bHasAudioTrack = 0;
@@ -159,4 +169,89 @@ TEST_F(PlayHeadFrame, DraggingThePlayHeadShowsPicturesOnTheWayAndTheExactFrameOn
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(to, y));
     EXPECT_GT(g_nSeekTime, start + 2 * S);
     EXPECT_EQ(settledIndex(), indexAt(g_nSeekTime, start)) << "the exact frame on release";
+}
+
+// Paused while playing, the player shows the frame at the play head, the one a split made next
+// lands on: not a frame or two before it that was still on screen.
+TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
+    ASSERT_TRUE(longIndexMedia().ok);
+    ASSERT_TRUE(add(indexTile(true)));
+    TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
+    ASSERT_TRUE(clip);
+    const int64_t start = clip->VideoItemInfo().nStartTimeLine;
+    if (tl::TransportPort* transport = tl::transport())
+        transport->SeekToTime(true, start);
+    ASSERT_EQ(settledIndex(), 0);
+    vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    // Pauses at uneven moments, each play going on from the pause before.
+    for (const int playMs : {430, 270, 610, 350, 520, 390}) {
+        SCOPED_TRACE(playMs);
+        bar->btnPlay->click();
+        QTest::qWait(playMs);
+        ASSERT_FALSE(bar->btnPause->isHidden());
+        bar->btnPause->click();
+        const int64_t head = g_nSeekTime;
+        ASSERT_LT(head, clip->VideoItemInfo().nEndTimeLine) << "the play ran to the end";
+        // The frame whose span holds the play head (it lies anywhere in a frame, not on its start).
+        const int want = int((head - start) * kFps / S);
+        int got = -1;
+        (void)QTest::qWaitFor([&] { return (got = shownIndex()) == want; }, 3000);
+        QTest::qWait(300); // a later frame of the play would have come by now
+        EXPECT_EQ(shownIndex(), want) << "paused at " << head;
+    }
+}
+
+// End with a reversed clip last on the timeline shows the last frame of its cut: the source frame
+// its cut starts at (played backwards), never the one before it, which lies outside the cut. Cut
+// by a split at 4.00 s, and by trims at both ends; the reversed copy is made by the clip panel's
+// reverse box as the user makes it.
+TEST_F(PlayHeadFrame, EndOnAReversedLastClipShowsTheLastFrameOfItsCut) {
+    ASSERT_TRUE(longIndexMedia().ok);
+    struct Case {
+        const char* name;
+        int64_t splitAt;          // a split there, the second half kept last (-1: none)
+        int64_t trimFrom, trimTo; // the clip's source cut after trims (0, 0: untouched)
+        int lastFrame;            // the source frame shown at End
+    };
+    const Case cases[] = {{"second half of a split", 4 * S, 0, 0, 4 * kFps},
+                          {"trimmed at both ends", -1, S + S / 5, 6 * S, kFps + kFps / 5},
+                          {"whole", -1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const QList<TImageVideo*> before = itemsOf(Material_TYPE_VIDEO); !before.isEmpty()) {
+            ASSERT_TRUE(editor().DeleteItems(before));
+        }
+        g_nSeekTime = 0;
+        ASSERT_TRUE(add(indexTile(true)));
+        TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
+        ASSERT_TRUE(clip);
+        if (c.splitAt >= 0) {
+            ASSERT_TRUE(editor().SplitItem(clip, c.splitAt));
+            clip = itemsOf(Material_TYPE_VIDEO).value(1);
+            ASSERT_TRUE(clip);
+            ASSERT_EQ(clip->VideoItemInfo().nStartCutTime, c.splitAt);
+        }
+        if (c.trimTo > 0) {
+            ASSERT_TRUE(editor().TrimItem(clip, false, c.trimTo));
+            ASSERT_TRUE(editor().TrimItem(clip, true, c.trimFrom));
+            clip = itemsOf(Material_TYPE_VIDEO).value(0);
+            ASSERT_EQ(clip->VideoItemInfo().nStartCutTime, c.trimFrom);
+            ASSERT_EQ(clip->VideoItemInfo().nEndCutTime, c.trimTo);
+        }
+        // Reversed on the clip panel.
+        const TVideoItem& v = clip->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, clip->TimeLineItem()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->ClipEditPanel()->IsInEditStatus(); }, 5000));
+        auto* reverse = w->ClipEditPanel()->findChild<QCheckBox*>(QStringLiteral("btnReversePlay"));
+        ASSERT_TRUE(reverse && reverse->isVisible());
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        ASSERT_NE(clip->VideoEditInfo()->bReversePlay, 0);
+        w->ClipEditPanel()->CloseEdit(true);
+        ASSERT_EQ(clip, itemsOf(Material_TYPE_VIDEO).last()) << "the reversed clip is the last";
+
+        w->m_playerPanel->popView_TimeLineEnd->trigger();
+        ASSERT_EQ(g_nSeekTime, g_nTotalTime);
+        EXPECT_EQ(settledIndex(), c.lastFrame) << "End at " << g_nTotalTime;
+    }
 }

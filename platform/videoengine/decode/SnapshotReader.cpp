@@ -1,4 +1,5 @@
 #include "videoengine/decode/SnapshotReader.h"
+#include "videoengine/decode/NalReference.h"
 
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineLog.h"
@@ -104,9 +105,11 @@ int SnapshotReader::reopen() {
         return VE_ERROR_DECODE;
     }
     m_timeBase = stream->time_base;
-    m_roughBefore = INT64_MIN; // nothing decoded yet
+    forgetRough(); // nothing decoded yet
     m_loopFilterSkippable =
         stream->codecpar->codec_id == AV_CODEC_ID_H264 || stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
+    m_nalLengthSize = nalLengthSize(stream->codecpar->codec_id, stream->codecpar->extradata,
+                                    stream->codecpar->extradata_size);
     m_startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     m_rotation = streamRotation(stream);
     m_still = cover || isPictureFormat(fmt->iformat);
@@ -397,8 +400,44 @@ void SnapshotReader::unpark() {
     m_parked.valid = false;
 }
 
+bool SnapshotReader::isRough(int64_t ts) const {
+    if (m_rough.untimed)
+        return true;
+    for (size_t i = 0; i < m_rough.count; ++i)
+        if (m_rough.ts[i] == ts)
+            return true;
+    return false;
+}
+
+void SnapshotReader::forgetRough() {
+    m_rough.next = 0;
+    m_rough.count = 0;
+    m_rough.untimed = false;
+}
+
+void SnapshotReader::notePacketRough(const AVPacket* packet, bool skipFilter) {
+    const int64_t pts = packet->pts;
+    if (!skipFilter) {
+        // Decoded with the filter: exact, also where an earlier decoding of it was not.
+        for (size_t i = 0; i < m_rough.count; ++i)
+            if (m_rough.ts[i] == pts)
+                m_rough.ts[i] = INT64_MIN;
+        return;
+    }
+    const AVCodecID codec = m_decoder->codec_id;
+    if (packetReference(codec, m_nalLengthSize, packet->data, packet->size) == NalReference::Reference)
+        return; // the filter is skipped on pictures nothing refers to only
+    if (pts == AV_NOPTS_VALUE) {
+        m_rough.untimed = true;
+        return;
+    }
+    m_rough.ts[m_rough.next] = pts;
+    m_rough.next = (m_rough.next + 1) % kRoughTimes;
+    m_rough.count = std::min(m_rough.count + 1, kRoughTimes);
+}
+
 void SnapshotReader::dropRoughFrames() {
-    if (m_roughBefore == INT64_MIN)
+    if (m_rough.count == 0 && !m_rough.untimed)
         return;
     if (m_parked.valid && isRough(m_parked.ts))
         dropParked();
@@ -406,16 +445,8 @@ void SnapshotReader::dropRoughFrames() {
         av_frame_unref(m_previous.get());
         m_hasPrevious = false;
     }
-    if (m_hasCurrent && isRough(m_currentTs)) {
-        // The frames after it (kept or still in the decoder) come from the same rough pictures up
-        // to the next key frame: the ask is decoded anew from its own key frame.
-        av_frame_unref(m_current.get());
-        m_hasCurrent = false;
-        dropKeptFrames();
-        m_drained.clear();
-        m_atEnd = false;
-        m_needSeek = true;
-    }
+    // A rough frame in hand stays the decoder's position: the frames after it are decoded from
+    // exact references. An answer that is a rough frame is decoded anew (decodeFor).
 }
 
 void SnapshotReader::dropParked() {
@@ -473,7 +504,7 @@ int SnapshotReader::seekTo(int64_t streamTs) {
         av_frame_unref(m_current.get());
         m_hasCurrent = false;
     }
-    m_roughBefore = INT64_MIN;
+    forgetRough();
     // (MPEG-1 and MPEG-2 pictures, whose packets from the parser otherwise begin with a start code.)
     const AVCodecID codec = m_format->streams[m_stream]->codecpar->codec_id;
     m_checkSeekFragment =
@@ -738,13 +769,11 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             }
         }
         // Taken per packet (frame threads copy it with each): the packets sent while it is set go
-        // without the loop filter. A key frame sent with it again starts exact pictures.
-        decoder->skip_loop_filter = skipFilter ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
-        if (skipFilter)
-            m_roughBefore = INT64_MAX;
-        else if (m_roughBefore == INT64_MAX && (m_packet->flags & AV_PKT_FLAG_KEY) &&
-                 m_packet->pts != AV_NOPTS_VALUE)
-            m_roughBefore = m_packet->pts;
+        // without the loop filter where nothing refers to their picture, so no rough picture is
+        // ever a reference.
+        decoder->skip_loop_filter = skipFilter ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (m_loopFilterSkippable)
+            notePacketRough(m_packet.get(), skipFilter);
         ret = avcodec_send_packet(decoder, m_packet.get());
         av_packet_unref(m_packet.get());
         if (ret < 0 && ret != AVERROR(EAGAIN))
@@ -800,6 +829,13 @@ int64_t SnapshotReader::streamTarget(int64_t time) const {
     // is the one shown there. Rounding down would show the frame before.
     return m_startTs + av_rescale_q_rnd(time, AV_TIME_BASE_Q, m_timeBase,
                                         AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+int64_t SnapshotReader::timeBefore(int64_t time) const {
+    // The tick before the one `time` stands for, in µs rounded down: it rounds back to that tick.
+    const int64_t tick = streamTarget(time) - 1 - m_startTs;
+    return av_rescale_q_rnd(tick, m_timeBase, AV_TIME_BASE_Q,
+                            AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
 }
 
 int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
@@ -900,6 +936,11 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
             else
                 ret = seekAndDecode(mode, target);
         }
+        // The answer went without the loop filter (the rough frame in hand, or one still in the
+        // decoder when the filter came back): decoded anew from its key frame.
+        if (ret == VE_RESULT_OK && mode == Mode::Accurate && !m_roughAccepted && m_hasCurrent &&
+            isRough(m_currentTs))
+            ret = seekAndDecode(mode, target);
         if (ret == VE_RESULT_OK && mode == Mode::Accurate)
             rememberAnswer();
     }

@@ -86,16 +86,21 @@ public:
     int decoderThreads() const { return m_decoder ? m_decoder->thread_count : 0; }
 
     // A playing preview behind its clock: the packets sent from now on are decoded without the
-    // loop filter (deblocking and, in HEVC, SAO), which spares about a sixth of an H.264 or HEVC
-    // picture's decoding. Such a picture is rougher than the file's, and so is every picture decoded
-    // from it until the next key frame decoded with the filter on. Off by default; streams of
-    // other codecs decode as ever.
+    // loop filter (deblocking and, in HEVC, SAO) where they hold a picture nothing refers to
+    // (NalReference.h), which spares part of an H.264 or HEVC stream's decoding. Such a picture is
+    // rougher than the file's; the references stay exact, so the pictures decoded from them are
+    // exact too. Off by default; streams of other codecs decode as ever.
     void setSkipLoopFilter(bool on) { m_skipLoopFilter = on; }
     // Whether an answer may be a rough frame (a playing preview, which shows it once and goes on).
-    // Off (the default): every answer is exact; rough frames in hand are dropped first, and the
-    // frame asked is decoded anew from its key frame where the decoder's own pictures are rough.
+    // Off (the default): every answer is exact. Rough frames in hand are dropped first; the
+    // decoder's own state is exact, so an ask after them decodes on, and only an ask whose answer
+    // is a rough frame the decoder has passed is decoded anew from its key frame.
     void setRoughAccepted(bool on) { m_roughAccepted = on; }
-    // Whether the frame in hand was decoded from a picture without the loop filter.
+    // The latest time (µs, as asked) that asks for a frame starting before `time`: a time just
+    // before it (the last µs of a cut) would round to its tick (see streamTarget). Thread-safe:
+    // reads only what opening set.
+    int64_t timeBefore(int64_t time) const;
+    // Whether the frame in hand was decoded without the loop filter.
     bool frameRough() const { return m_hasCurrent && isRough(m_currentTs); }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
     // (for tests and figures).
@@ -105,9 +110,13 @@ private:
     SnapshotReader() = default;
     int reopen();
     int seekTo(int64_t streamTs);
-    // Whether a frame decoded since the last seek at stream time ts is rough (see m_roughBefore).
-    bool isRough(int64_t ts) const { return ts < m_roughBefore; }
-    // Drops the rough frames in hand (an exact ask); decoding on from a rough decoder then seeks.
+    // Whether the frame at stream time ts, decoded since the last seek, is rough (see m_rough).
+    bool isRough(int64_t ts) const;
+    // Notes the packet just sent: rough when it went without the loop filter on a picture that is
+    // no reference (or could not be told one), else exact (a picture decoded anew).
+    void notePacketRough(const AVPacket* packet, bool skipFilter);
+    void forgetRough();
+    // Drops the rough frames in hand that an exact ask could be served from without decoding.
     void dropRoughFrames();
     // The next packet of the picture stream: one read ahead first, else from the file.
     int readPacket(AVPacket* out);
@@ -232,11 +241,16 @@ private:
     int64_t m_decoded = 0;
     bool m_skipLoopFilter = false, m_roughAccepted = false;
     bool m_loopFilterSkippable = false; // the codec honours skip_loop_filter (H.264, HEVC)
-    // Frames decoded since the last seek at stream times before this are rough: INT64_MIN, none;
-    // INT64_MAX, all (a packet went without the loop filter, and no key frame with it since); else
-    // the time of the key frame sent with the filter after that: the frames shown from it on
-    // refer to nothing before it.
-    int64_t m_roughBefore = INT64_MIN;
+    int m_nalLengthSize = -1;           // the packets' NAL framing (NalReference.h)
+    // The stream times of the frames sent rough since the last seek (a ring: only frames still in
+    // the decoder or in hand matter, far fewer than it holds); m_roughUntimed: a rough packet
+    // without a time was sent, so every frame counts as rough until the next seek.
+    static constexpr size_t kRoughTimes = 64;
+    struct RoughTimes {
+        int64_t ts[kRoughTimes] = {};
+        size_t next = 0, count = 0;
+        bool untimed = false;
+    } m_rough;
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
     // when deciding whether a frame can be skipped; m_readError: the file's end met reading ahead.
     static constexpr size_t kReadAheadPackets = 4;

@@ -70,6 +70,10 @@ bool VideoSource::playing(const VideoRequest& request) {
     return request.nextSourceTime != VideoRequest::kGuessNext;
 }
 
+int64_t VideoSource::timeBefore(int64_t time) const {
+    return m_reader->timeBefore(time);
+}
+
 const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter) {
     m_reader->setRoughAccepted(playing);
     m_reader->setSkipLoopFilter(playing && skipLoopFilter);

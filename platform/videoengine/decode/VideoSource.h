@@ -69,6 +69,9 @@ public:
         bool valid = false;
     };
 
+    // The latest source time that asks a frame starting before `time` (the end of a cut).
+    int64_t timeBefore(int64_t time) const;
+
     // Null when the file has no decodable picture.
     // lookAroundBudget: bytes a paused preview's source may keep for looking back and forth; a
     // source given one serves a preview and decodes with a thread per core and one more (at least

@@ -28,12 +28,12 @@ struct PlayStep {
 // which the due frame decodes from a key frame of its clips (-1: unknown).
 PlayStep choosePlayStep(int64_t rendered, int64_t floor, int64_t due, int64_t limit, int64_t restart);
 
-// Whether a playing preview's clips decode without the loop filter (deblocking, SAO): a picture a
-// little rougher for about a sixth less decoding of an H.264 or HEVC frame, so that a player behind
-// its clock leaves fewer frames out. On from the first render behind the clock (it leaves frames
-// out, or its frame is due before the render is done), off again once kOnTimeRenders renders in a
-// row kept up, so that a single late frame (a clip opening) does not make the play rough. A paused
-// or exported frame never depends on it: those ask exact pictures.
+// Whether a playing preview's clips decode the pictures nothing refers to without the loop filter
+// (deblocking, SAO): those pictures a little rougher for less decoding of an H.264 or HEVC stream,
+// so that a player behind its clock leaves fewer frames out. On from the first render behind the clock (it
+// leaves frames out, or its frame is due before the render is done), off again once kOnTimeRenders renders in
+// a row kept up, so that a single late frame (a clip opening) does not make the play rough. A paused or
+// exported frame never depends on it: those ask exact pictures.
 class LoopFilterRule {
 public:
     static constexpr int kOnTimeRenders = 30;

@@ -215,14 +215,24 @@ void Player::pause() {
         if (m_state == State::Playing) {
             // The picture on screen may trail the clock by a frame or two (queued, or late): the
             // paused picture is redrawn as the exact frame at the play-head unless the one shown
-            // is that frame already, drawn exact (a split made next lands on what the user sees).
+            // was drawn for that time, exact (a split made next lands on what the user sees).
+            // Far behind the clock, an exact picture on screen stays and the play-head goes back
+            // to it (kFarBehindUs).
             const int64_t now = clockNow(lock);
-            setPlayhead(now);
-            const bool shownIsPlayheads = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
-                                          m_presentedTime <= now && now < m_presentedTime + frameOffset(1);
+            const bool shownInPlay = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
+                                     m_presentedTime >= m_segmentStart && m_presentedTime <= now;
             ++m_generation;
-            if (m_lastRough.load() || !shownIsPlayheads)
-                m_refreshPending = true;
+            if (shownInPlay && !m_presentedRough && now - m_presentedTime >= kFarBehindUs) {
+                setPlayhead(m_presentedTime);
+            } else {
+                setPlayhead(now);
+                // Only a frame drawn for the play-head's own time is its frame: the play's frames
+                // lie on its 30-per-second grid, a clip's on its own (a 25-per-second clip's frame
+                // may change between a play frame's time and the play-head a few ms later).
+                const bool shownIsPlayheads = shownInPlay && m_presentedTime == now;
+                if (m_presentedRough || !shownIsPlayheads)
+                    m_refreshPending = true;
+            }
         }
         m_state = State::Paused;
         m_prerolling = false;
@@ -307,6 +317,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoop
     // paused frame names none.
     const int64_t following = next < 0 ? -1 : next > shown && next < end ? next : shown;
     const bool ok = m_renderer->render(shown, w, h, frame.pixels.data(), w * 4, following) == VE_RESULT_OK;
+    frame.rough = ok && m_renderer->lastFrameRough();
     m_sourceSeeks.store(m_renderer->sourceSeeks());
     m_sourceSeeksBack.store(m_renderer->sourceSeeksBack());
     m_decodedFrames.store(m_renderer->decodedFrames());
@@ -329,6 +340,7 @@ void Player::present(const Rendered& frame) {
     frame.sink->presentFrame(frame.pixels.data(), frame.w, frame.h, frame.w * 4, frame.t);
     m_presentedTime = frame.t;
     m_presentedGeneration = frame.generation;
+    m_presentedRough = frame.rough;
     m_presented.fetch_add(1);
 }
 

@@ -11,8 +11,9 @@
 // longer render, so the steps stay even and the picture trails the clock instead of standing
 // still, until the clock passes a key frame of the heaviest clip: the step goes there, the clips
 // seek forward to it and the picture is back on the clock (PlaySchedule). Meanwhile the clips
-// decode without the loop filter (LoopFilterRule): a rougher picture for less decoding, never a
-// paused frame's. The video thread drops a queued frame whose successor is due.
+// decode the pictures nothing refers to without the loop filter (LoopFilterRule): rougher pictures
+// for less decoding, never a paused frame's, and the references stay exact, so a pause decodes on
+// from where the play stood. The video thread drops a queued frame whose successor is due.
 // A play segment starts its clock once its first frame is rendered: opening the decoders does not
 // make the frames after it late.
 //
@@ -72,6 +73,12 @@ public:
     void seek(int64_t time, bool nearest = false);
     void refresh();
     static constexpr int kStandInRestMs = 150;
+    // A pause whose picture trails the clock by this much or more (a play behind its clock) keeps
+    // the exact frame on screen and puts the play-head back to it: the frame at the clock is a
+    // long decode away (about half of the frames on the way are references to decode), the one
+    // on screen is what the user paused on. Closer, the play-head stays at the clock and its
+    // exact frame is drawn.
+    static constexpr int64_t kFarBehindUs = 250000;
 
     State state() const;
     // µs of the timeline the play's clock stands at (the play-head when not playing): what the
@@ -104,6 +111,7 @@ private:
         int64_t t = 0;             // µs of the timeline it shows, and when it is due
         uint64_t generation = 0;   // m_generation when it was asked for
         bool playing = false;      // due at t on the play clock; else shown at once (paused)
+        bool rough = false;        // a clip's picture in it went without the loop filter
     };
     static constexpr int kQueuedFrames = 3; // rendered frames in hand: one drawn, two waiting
 
@@ -181,6 +189,7 @@ private:
     // the picture unless that frame is the play-head's.
     int64_t m_presentedTime = -1;
     uint64_t m_presentedGeneration = 0;
+    bool m_presentedRough = false;
 
     // Any thread, atomic.
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink

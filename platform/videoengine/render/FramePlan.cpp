@@ -66,6 +66,10 @@ void addSceneLayers(const Scene& scene, int64_t t, double frameAspect, std::vect
             continue;
         LayerPlan& layer = nextLayer(out, used);
         layer.sourceTime = sourceTime;
+        int64_t cutStart = 0, cutEnd = 0;
+        effectiveCut(media->cutStart, media->cutEnd, media->info.duration, cutStart, cutEnd);
+        if (cutEnd > cutStart)
+            layer.sourceEnd = cutEnd;
         layer.speed = media->speed;
         layer.source = LayerPlan::Source::Video;
         layer.sourceKey = media->id();

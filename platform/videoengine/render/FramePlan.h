@@ -19,7 +19,10 @@ struct LayerPlan {
     uint64_t sourceKey = 0; // the object whose decoder serves this layer
     std::string path;
     int64_t sourceTime = 0; // µs from the start of the file
-    double speed = 1;       // source µs per µs of the timeline
+    // The end of the clip's cut (µs of the file): no frame that starts there or later is shown,
+    // also where a time just before it rounds to the file's tick at the end (INT64_MAX: none).
+    int64_t sourceEnd = INT64_MAX;
+    double speed = 1; // source µs per µs of the timeline
     // The part of the source shown, in fractions of the displayed source picture (crop and zoom).
     double srcLeft = 0, srcTop = 0, srcRight = 1, srcBottom = 1;
     Flip flip = Flip::None;

@@ -107,6 +107,7 @@ public:
     bool forwardOnly = false;
     bool skipLoopFilter = false; // a playing preview behind its clock
     bool nearest = false;        // a dragged play head: pictures at hand
+    bool roughFrame = false;     // a picture of the frame rendered last was decoded without the loop filter
     uint64_t frameCounter = 0;
     std::map<uint64_t, SourceSlot> sources;
     std::set<std::string> reported;
@@ -154,6 +155,8 @@ public:
     void drawLayers(Canvas& canvas, const std::vector<LayerPlan>& layers);
     void drawLayer(Canvas& canvas, const LayerPlan& layer);
     Placement placementOf(const LayerPlan& layer, int frameWidth, int frameHeight);
+    // Keeps the request's times before the layer's cut end (after fillRequest and the next time).
+    static void endAtCut(VideoRequest& r, const LayerPlan& layer, const VideoSource& source);
     void fillRequest(VideoRequest& r, const LayerPlan& layer, const Placement& p, int frameWidth,
                      int frameHeight) const;
     // matrix: the frame is drawn into 4:2:0 planes of it (layers that can be are scaled straight).
@@ -306,6 +309,18 @@ void RendererPrivate::fillRequest(VideoRequest& r, const LayerPlan& layer, const
     r.nearest = nearest;
 }
 
+void RendererPrivate::endAtCut(VideoRequest& r, const LayerPlan& layer, const VideoSource& source) {
+    // The last µs of a cut (a held last frame, the play's end) would round up to the file's tick
+    // at the cut's end and show the frame after the cut; a reversed clip's cut ends at the frame
+    // of the source before its first.
+    if (layer.sourceEnd == INT64_MAX)
+        return;
+    const int64_t last = source.timeBefore(layer.sourceEnd);
+    r.sourceTime = std::min(r.sourceTime, last);
+    if (r.nextSourceTime >= 0)
+        r.nextSourceTime = std::min(r.nextSourceTime, last);
+}
+
 void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
     // The first clip is decoded on this thread while each other clip decodes on its source's own
     // worker, so a seek with a picture in picture waits for the slowest clip, not for their sum.
@@ -323,6 +338,7 @@ void RendererPrivate::prefetchVideoLayers(const YuvMatrix* matrix) {
                 fillRequest(prefetchRequest, layer, p, planWidth, planHeight);
                 // As the fetch that follows asks it: a play's (it names the next frame) or not.
                 prefetchRequest.nextSourceTime = nextSourceTime(layer.sourceKey);
+                endAtCut(prefetchRequest, layer, *source);
                 EvenBox box;
                 if (matrix && scaledBoxOf(layer, p, planWidth, planHeight, box))
                     source->prefetchScaled(prefetchRequest, box.width, box.height, *matrix);
@@ -339,9 +355,12 @@ const VideoSource::Picture* RendererPrivate::fetchPicture(const LayerPlan& layer
         return nullptr;
     fillRequest(request, layer, p, frameWidth, frameHeight);
     request.nextSourceTime = nextSourceTime(layer.sourceKey);
+    endAtCut(request, layer, *source);
     const VideoSource::Picture* picture = source->fetch(request);
     if (!picture)
         reportFailure(layer.path, VE_ERROR_DECODE_VIDEO);
+    else if (picture->rough)
+        roughFrame = true;
     return picture;
 }
 
@@ -395,6 +414,7 @@ bool RendererPrivate::drawYuv(uint8_t* const planes[3], const int strides[3], in
     prefetchVideoLayers(&matrix);
     fillRequest(request, base, placementOf(base, width, height), width, height);
     request.nextSourceTime = nextSourceTime(base.sourceKey);
+    endAtCut(request, base, *source);
     const AVFrame* frame = source->fetchFrame(request, width, height, matrix);
     if (!frame)
         return false;
@@ -429,6 +449,7 @@ void RendererPrivate::drawLayerYuv(const LayerPlan& layer, YuvMatrix matrix, uin
             if (VideoSource* source = videoSource(layer)) {
                 fillRequest(request, layer, p, width, height);
                 request.nextSourceTime = nextSourceTime(layer.sourceKey);
+                endAtCut(request, layer, *source);
                 if (const AVFrame* scaled = source->fetchScaled(request, box.width, box.height, matrix)) {
                     uint8_t* dst[4] = {planes[0] + size_t(box.top) * strides[0] + box.left,
                                        planes[1] + size_t(box.top / 2) * strides[1] + box.left / 2,
@@ -544,6 +565,10 @@ void Renderer::setForwardOnly(bool on) {
 
 void Renderer::setSkipLoopFilter(bool on) {
     d->skipLoopFilter = on;
+}
+
+bool Renderer::lastFrameRough() const {
+    return d->roughFrame;
 }
 
 void Renderer::setNearestFrames(bool on) {
@@ -688,6 +713,7 @@ int Renderer::render(int64_t t, int width, int height, uint8_t* out, int stride,
     if (!out || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
         stride < width * 4)
         return VE_ERROR_INVALID_ARGUMENT;
+    d->roughFrame = false;
     if (const int code = d->preparePlan(t, width, height, next); code != VE_RESULT_OK)
         return code;
     ImageView frame{out, width, height, stride};

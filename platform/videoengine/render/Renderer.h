@@ -67,6 +67,8 @@ public:
     // for the frames that name the frame rendered next (render()'s next); a render without a
     // next frame (paused, an export) always gets exact pictures. Off by default.
     void setSkipLoopFilter(bool on);
+    // Whether a clip's picture in the frame render drew last was decoded without the loop filter.
+    bool lastFrameRough() const;
 
     // A dragged play head (paused): the clips of the frames rendered while this is on answer with
     // the picture nearest the time that they can make at once (see VideoSource::nearestTime), and

@@ -1,8 +1,9 @@
-// A playing preview behind its clock decodes H.264 and HEVC without the loop filter: the reader's
-// frames are then rough (they differ from the file's), and every frame decoded from them is too
-// until the next key frame. An exact ask after such a play (a paused preview) gets the frame a
-// fresh reader decodes; a play that stops skipping decodes on without going back and is exact
-// again from the next key frame. A source's converted pictures follow the same rule.
+// A playing preview behind its clock decodes H.264 and HEVC pictures that nothing refers to without
+// the loop filter: those frames are rough (they differ from the file's), while the references, and
+// so every frame decoded from them, stay exact. An exact ask after such a play (a paused preview)
+// gets the frame a fresh reader decodes, decoding on from where the play stood without going back
+// to a key frame unless its answer is a rough frame already passed; a play that stops skipping
+// decodes on and is exact at once. A source's converted pictures follow the same rule.
 #include "support/MediaFixtures.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/decode/VideoSource.h"
@@ -91,16 +92,23 @@ TEST_P(LoopFilterSkipTest, AnExactAskAfterARoughPlayGetsTheExactFrame) {
     // A play behind its clock: frames 0 … 20 in turn without the loop filter.
     reader->setRoughAccepted(true);
     reader->setSkipLoopFilter(true);
-    int differing = 0;
+    int differing = 0, rough = 0;
     for (int64_t k = 0; k <= 20; ++k) {
         const AVFrame* frame = reader->frameAt(frameTime(k));
         ASSERT_NE(frame, nullptr) << k;
-        EXPECT_TRUE(reader->frameRough()) << k;
         const ve::FramePtr exact = exactFrame(k);
         ASSERT_NE(exact, nullptr) << k;
-        differing += samePicture(frame, exact.get()) ? 0 : 1;
+        const bool same = samePicture(frame, exact.get());
+        differing += same ? 0 : 1;
+        rough += reader->frameRough() ? 1 : 0;
+        // Only the pictures nothing refers to went without the filter: a frame not marked rough
+        // is the file's (a wrong mark would let a paused preview show a rough picture).
+        if (!reader->frameRough()) {
+            EXPECT_TRUE(same) << "frame " << k << " differs but is not marked rough";
+        }
     }
-    EXPECT_GT(differing, 10) << "the loop filter was not skipped";
+    EXPECT_GE(differing, 4) << "the loop filter was not skipped";
+    EXPECT_LT(rough, 18) << "reference pictures were marked rough";
 
     // Paused: the frame in hand, the one after it and the one before it, each exact.
     reader->setSkipLoopFilter(false);
@@ -114,7 +122,29 @@ TEST_P(LoopFilterSkipTest, AnExactAskAfterARoughPlayGetsTheExactFrame) {
     }
 }
 
-TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactFromTheNextKeyFrame) {
+// The decoder's references stay exact through a rough play: a paused ask ahead of it decodes on
+// from where the play stood, with no seek back to the key frame, and gets the file's frame.
+TEST_P(LoopFilterSkipTest, AnExactAskAheadOfARoughPlayDecodesOnWithoutASeek) {
+    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+    ASSERT_NE(reader, nullptr);
+    reader->setRoughAccepted(true);
+    reader->setSkipLoopFilter(true);
+    for (int64_t k = 0; k <= 20; ++k)
+        ASSERT_NE(reader->frameAt(frameTime(k)), nullptr) << k;
+    const int64_t seeks = reader->seekCount();
+    reader->setSkipLoopFilter(false);
+    reader->setRoughAccepted(false);
+    for (const int64_t k : {26, 27, 29}) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        EXPECT_FALSE(reader->frameRough()) << k;
+        const ve::FramePtr exact = exactFrame(k);
+        EXPECT_TRUE(samePicture(frame, exact.get())) << "frame " << k << " is not the file's";
+    }
+    EXPECT_EQ(reader->seekCount(), seeks) << "the paused ask went back to the key frame";
+}
+
+TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactAtOnce) {
     std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
     ASSERT_NE(reader, nullptr);
     reader->setRoughAccepted(true);
@@ -127,9 +157,12 @@ TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactFromTheNextKeyF
     for (int64_t k = 21; k <= 50; ++k) {
         const AVFrame* frame = reader->frameAt(frameTime(k));
         ASSERT_NE(frame, nullptr) << k;
-        // Decoded from rough pictures up to the key frame at 1 s, from it on from exact ones.
-        EXPECT_EQ(reader->frameRough(), k < 30) << k;
-        if (k >= 30) {
+        // Exact from the references on, but for the few frames still in the decoder that were
+        // sent without the filter.
+        if (k >= 27) {
+            EXPECT_FALSE(reader->frameRough()) << k;
+        }
+        if (!reader->frameRough()) {
             const ve::FramePtr exact = exactFrame(k);
             EXPECT_TRUE(samePicture(frame, exact.get())) << "frame " << k << " is not the file's";
         }
@@ -147,28 +180,33 @@ TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
     request.frameWidth = kWidth;
     request.frameHeight = kHeight;
     request.skipLoopFilter = true;
+    // Played on to a frame nothing refers to from frame 10 on: the rough picture it showed.
     std::vector<uint8_t> played;
-    for (int64_t k = 0; k <= 12; ++k) {
+    int64_t last = -1;
+    for (int64_t k = 0; k <= 20 && last < 0; ++k) {
         request.sourceTime = frameTime(k);
         request.nextSourceTime = frameTime(k + 1);
         const ve::VideoSource::Picture* picture = source->fetch(request);
         ASSERT_NE(picture, nullptr) << k;
         played = picture->pixels;
+        if (k >= 10 && picture->rough)
+            last = k;
     }
+    ASSERT_GE(last, 10) << "no rough picture";
     // The same frame from a source that never played.
     std::unique_ptr<ve::VideoSource> fresh = ve::VideoSource::open(m_clip, 2, budget);
     ASSERT_NE(fresh, nullptr);
     ve::VideoRequest paused = request;
     paused.skipLoopFilter = false;
     paused.nextSourceTime = ve::VideoRequest::kGuessNext;
-    paused.sourceTime = frameTime(12);
+    paused.sourceTime = frameTime(last);
     const ve::VideoSource::Picture* exact = fresh->fetch(paused);
     ASSERT_NE(exact, nullptr);
     const std::vector<uint8_t> exactPixels = exact->pixels;
     ASSERT_NE(played, exactPixels) << "the play's picture was not rough";
 
     // Paused on the frame the play showed last, then a step on and back.
-    for (const int64_t k : {12, 13, 12}) {
+    for (const int64_t k : {last, last + 1, last}) {
         paused.sourceTime = frameTime(k);
         const ve::VideoSource::Picture* picture = source->fetch(paused);
         ASSERT_NE(picture, nullptr) << k;

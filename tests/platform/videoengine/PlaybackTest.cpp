@@ -511,9 +511,10 @@ struct SlowPlay {
     int64_t roughRenders = 0; // renders whose clips decoded without the loop filter
     bool lastRough = false;   // the play's last render did
     // Paused at a moment of the clock (playSlowly's pauseAt): whether the play was rough then, the
-    // play-head, and whether a frame of the play-head was shown after the pause.
-    bool roughAtPause = false, pausedShown = false;
-    int64_t pausedAt = -1;
+    // play's clock and the frame on screen just before the pause, the play-head after it, whether
+    // the frame of the play-head is on screen after the pause and whether one was drawn for it.
+    bool roughAtPause = false, pausedShown = false, pausedRedrawn = false;
+    int64_t clockAtPause = -1, shownAtPause = -1, pausedAt = -1;
 };
 
 void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1) {
@@ -546,10 +547,24 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
     while (finishedCount() == 0) {
         if (pauseAt >= 0 && g_clock->now() >= pauseAt) {
             out.roughAtPause = player->lastRenderRough();
-            const size_t before = sink.snapshot().size();
+            const std::vector<int64_t> shown = sink.snapshot();
+            out.shownAtPause = shown.empty() ? -1 : shown.back();
+            out.clockAtPause = player->playClock();
             ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
             out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
-            out.pausedShown = sink.waitForAfter(before, out.pausedAt);
+            // A frame drawn for the pause comes at once (the clock does not move while paused);
+            // where the frame on screen is the play-head's already (its span holds the
+            // play-head), a moment shows none comes.
+            const auto holdsPlayhead = [&](int64_t t) {
+                return t >= 0 && t <= out.pausedAt && out.pausedAt < t + frameTime(1);
+            };
+            if (holdsPlayhead(out.shownAtPause)) {
+                std::this_thread::sleep_for(300ms);
+                out.pausedRedrawn = sink.snapshot().size() > shown.size();
+            } else {
+                out.pausedRedrawn = sink.waitForAfter(shown.size(), out.pausedAt);
+            }
+            out.pausedShown = holdsPlayhead(sink.snapshot().back());
             break;
         }
         g_clock->advanceTo(g_clock->now() + frameTime(1));
@@ -612,15 +627,28 @@ TEST(PlaybackSlowDecoder, LeavesFramesOutEvenlyAndNeverSeeksBack) {
         EXPECT_LE(play.shownAt[i] - times[i], 1000000 + frameTime(9)) << "frame " << times[i];
 }
 
-TEST(PlaybackSlowDecoder, APauseBehindTheClockShowsTheFrameAtThePlayHead) {
-    // The play's last frame was decoded without the loop filter: paused, the picture becomes the
-    // exact frame at the play-head (a paused frame asks exact pictures), not that rough one. The
-    // decoding is slow until the pause, so that the clock cannot run past it by itself.
+TEST(PlaybackSlowDecoder, APauseFarBehindTheClockKeepsTheExactFrameOnScreen) {
+    // One key frame only: the picture falls further and further behind the clock. Paused 2.9 s
+    // in, the frame at the clock would be a long decode away; the exact frame on screen (this
+    // clip has no pictures the play may decode without the loop filter) stays, and the play-head
+    // goes back to it. The decoding is slow until the pause, so that the clock cannot run past it.
     SlowPlay play;
-    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2000000, play, 30, 2000000));
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
     ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
-    EXPECT_GE(play.pausedAt, 2000000);
-    EXPECT_TRUE(play.pausedShown) << "the paused picture stayed the play's rough frame";
+    ASSERT_GE(play.clockAtPause - play.shownAtPause, ve::Player::kFarBehindUs) << "the picture kept up";
+    EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
+    EXPECT_TRUE(play.pausedShown);
+    EXPECT_FALSE(play.pausedRedrawn) << "the exact frame on screen was drawn again";
+}
+
+TEST(PlaybackSlowDecoder, APauseJustBehindTheClockShowsTheFrameAtTheClock) {
+    // Slow for the first second only: by 1.5 s the play keeps up again, within a frame or two.
+    // Paused there, the play-head is the clock's time and the picture its exact frame.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 1000000, play, 30, 1500000));
+    ASSERT_LT(play.clockAtPause - play.shownAtPause, ve::Player::kFarBehindUs);
+    EXPECT_EQ(play.pausedAt, play.clockAtPause);
+    EXPECT_TRUE(play.pausedShown) << "the paused picture is not the frame at the play-head";
 }
 
 TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
