@@ -1,8 +1,12 @@
 // A project of 10 to 20,000 clips on the main track (the pattern clip, 0.2 s each) opened from its
 // file to the first frame in the player, through the program's own path: the project reader, the
 // timeline editor's rows (BuildTimeline), the engine bridge's model (LoadAllScenes, then the timing
-// once more as the finished load does) and the player's first frame. Goals: 5,000 items in under
-// 1 s and 20,000 in under 4 s from the file to the frame. Then the time spent inside PlayMaterial
+// once more as the finished load does) and the player's first frame. Each size is timed in a cold
+// process of its own (the bench starts itself once per size: a size opened after smaller ones in
+// one process found the allocator's and the libraries' pages ready). Goals: 5,000 items in under
+// 1 s and 20,000 in under 1.5 s from the file to the frame; a miss at 20,000 exits with 1. The
+// main window's whole path (the check of the file, the loading window, the rows' layout) is timed
+// by bench/shell/project_open_window_bench. Then the time spent inside PlayMaterial
 // and PauseMaterial (the bridge's own work per click; the goal is a constant, not one that grows
 // with the items) and the time from the play click to the first new frame. With --reopen it opens,
 // edits and closes one project ten times as the main window closes it and prints the memory left
@@ -29,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -241,10 +246,12 @@ void run(int items, const QString& folder, const QString& clip) {
     std::printf("%5d items  %-28s %8.1f ms%s\n", items, "timing and the first frame", frameMs,
                 blackFirst ? "   (a black frame of the same time came first)" : "");
     if (items >= 5000) {
-        const double goalMs = items >= 20000 ? 4000 : 1000;
+        const double goalMs = items >= 20000 ? 1500 : 1000;
+        const bool reached = frameMs >= 0 && totalMs < goalMs;
         std::printf("%5d items  %-28s %8.1f ms   (goal under %.0f ms: %s)\n", items,
-                    "file to the first frame", totalMs, goalMs,
-                    frameMs >= 0 && totalMs < goalMs ? "reached" : "NOT reached");
+                    "file to the first frame", totalMs, goalMs, reached ? "reached" : "NOT reached");
+        if (!reached && items >= 20000)
+            g_failed = true;
     } else {
         std::printf("%5d items  %-28s %8.1f ms\n", items, "file to the first frame", totalMs);
     }
@@ -406,8 +413,23 @@ void pausedUhd(const QString& folder) {
 
 } // namespace
 
+// Runs the bench once per size, each in a new process of its own; 1 when one of them failed.
+int eachInItsOwnProcess(const char* self, const QList<int>& counts) {
+    int failed = 0;
+    for (int items : counts) {
+        std::fflush(stdout);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QString::fromLocal8Bit(self), {QStringLiteral("--one"), QString::number(items)});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            failed = 1;
+    }
+    return failed;
+}
+
 int main(int argc, char** argv) {
     KeepFewAllocatorArenas(); // as the program does
+    const bool one = argc > 2 && QByteArray(argv[1]) == "--one";
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vetest::TempDir dir;
@@ -417,11 +439,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     QList<int> counts{10, 100, 1000, 5000, 20000};
-    // With counts given, only those (for example 5000 20000); --reopen N opens and closes a project
-    // of N items ten times and prints the memory left after each close; --paused4k prints what a
-    // paused 4K project holds.
+    // With counts given, only those (for example 5000 20000), each in a process of its own;
+    // --reopen N opens and closes a project of N items ten times and prints the memory left after
+    // each close; --paused4k prints what a paused 4K project holds. (--one N: one size, here.)
     bool reopening = false;
-    if (argc > 1) {
+    if (one) {
+        counts = {std::max(1, std::atoi(argv[2]))};
+    } else if (argc > 1) {
         counts.clear();
         for (int i = 1; i < argc; ++i) {
             if (QByteArray(argv[i]) == "--paused4k")
@@ -432,6 +456,8 @@ int main(int argc, char** argv) {
                 counts << std::max(1, std::atoi(argv[i]));
         }
     }
+    if (!one && !reopening)
+        return eachInItsOwnProcess(argv[0], counts) || g_failed ? 1 : 0;
     for (int items : counts) {
         if (reopening)
             reopen(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));

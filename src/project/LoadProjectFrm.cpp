@@ -109,8 +109,11 @@ TfrmLoadProject::TfrmLoadProject(QWidget* owner, int nFunction) : QDialog(owner)
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
+    // The loader starts on the event loop's next turn after the window shows: it reads on its
+    // worker while the window paints, so waiting for the paint first only made every opening that
+    // much later (half a second of a large project's 1.5 s).
     Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
+    Timer1->setInterval(0);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     TimerLoadTextToVoice = new QTimer(this);

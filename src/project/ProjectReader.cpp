@@ -10,12 +10,15 @@
 #include "project/ProjectSystemTexts.h"
 #include "project/ProjectVersion.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QtMath>
 #include <algorithm>
@@ -286,6 +289,28 @@ int capCount(const QJsonObject& root, const char* key, int fallback) {
     return std::clamp<int32_t>(n, 0, kMaxTracksPerType);
 }
 
+// Whether each path named by the file is a file on disk, asked once per read: the items of a large
+// project mostly name a few media files, and each question costs a system call and its strings.
+class FileChecks {
+public:
+    bool exists(const QString& path) {
+        if (path.isEmpty())
+            return false;
+        auto it = m_known.constFind(path);
+        if (it == m_known.cend())
+            it = m_known.insert(path, fileExists(path));
+        return it.value();
+    }
+    // A wait for an online material may have brought a missing file: asked again next time.
+    void forgetMissing(const QString& path) {
+        if (auto it = m_known.find(path); it != m_known.end() && !it.value())
+            m_known.erase(it);
+    }
+
+private:
+    QHash<QString, bool> m_known;
+};
+
 struct ItemContext {
     const LoadEnvironment& env;
     const PathFolders& folders;
@@ -296,19 +321,20 @@ struct ItemContext {
     ProjectTrack* track; // T
     TrackSet& tracks;
     double aspect;
+    FileChecks& files;
 };
 
 // A material path after the prefix step and the fallbacks for moved files.
-QString resolveMaterial(const QString& value, int trackType, const PathFolders& folders) {
+QString resolveMaterial(const QString& value, int trackType, const PathFolders& folders, FileChecks& files) {
     QString path = ResolvePath(value, folders, true);
-    if (!HasPathPrefix(value) && !fileExists(path) &&
+    if (!HasPathPrefix(value) && !files.exists(path) &&
         (trackType == kTypeVideo || trackType == kTypePictureInVideo || trackType == kTypeMusic)) {
         const QString found =
             findFileInFolder(folders.projectDir + QStringLiteral("Material/"), QFileInfo(path).fileName());
         if (!found.isEmpty())
             path = found;
     }
-    if (trackType == kTypeTextAudio && !fileExists(path))
+    if (trackType == kTypeTextAudio && !files.exists(path))
         path = folders.programDir + QStringLiteral("TextStyle/") + QFileInfo(path).fileName();
     return path;
 }
@@ -328,7 +354,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     QString raw;
     getText(o, "FilePath", raw);
     item.fromNet = raw.startsWith('*') || raw.startsWith('|');
-    a.strPath = resolveMaterial(raw, c.lineType, c.folders);
+    a.strPath = resolveMaterial(raw, c.lineType, c.folders, c.files);
     getText(o, "strDisplayText", item.displayText);
     getText(o, "strMaterialType", item.materialTypeText);
     if (getText(o, "subtitlestyle", raw))
@@ -341,7 +367,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     const bool clipEntry = c.lineType == kTypeVideo || c.lineType == kTypePictureInVideo;
     bool probed = false;
     auto probe = [&] {
-        if (!probed && c.env.probe && fileExists(a.strPath))
+        if (!probed && c.env.probe && c.files.exists(a.strPath))
             c.env.probe(a.strPath, a);
         probed = true;
     };
@@ -377,13 +403,13 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         const QString cover = ResolvePath(raw, c.folders, true);
         // Both records carry the cover, as in an item just added from its tile: the timeline
         // block draws its picture from the media record.
-        if (fileExists(cover)) {
+        if (c.files.exists(cover)) {
             v.strCover = cover;
             a.strCover = cover;
         }
     }
     getText(o, "MaterialPath", raw);
-    item.materialPath = resolveMaterial(raw, track->type, c.folders);
+    item.materialPath = resolveMaterial(raw, track->type, c.folders, c.files);
     getInt(o, "MaterialType", item.materialType);
 
     track = c.track;
@@ -395,8 +421,10 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         item.materialType = kTypeAnimation;
         v.nFileType = kTypeAnimation;
     }
-    if (c.env.waitForNetMaterial)
+    if (c.env.waitForNetMaterial) {
         c.env.waitForNetMaterial(item.materialPath, track->type, item.materialType);
+        c.files.forgetMissing(item.materialPath);
+    }
 
     double speed = 1;
     getReal(o, "Speed", speed);
@@ -414,7 +442,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     v.nWidth = a.nWidth;
     v.nHeight = a.nHeight;
     v.strPath = a.strPath;
-    item.offline = !fileExists(item.materialPath);
+    item.offline = !c.files.exists(item.materialPath);
 
     getBool(o, "IsEdit", e.bEdit);
     getText(o, "ReverseFile", e.strReverseFile);
@@ -476,16 +504,18 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         ProjectTransition tr;
         if (getText(t, "TransFile", raw))
             tr.file = ResolvePath(raw, c.folders, false);
-        if (c.env.waitForNetMaterial)
+        if (c.env.waitForNetMaterial) {
             c.env.waitForNetMaterial(tr.file, kTypeTrans, kTypeTrans);
-        if (!fileExists(tr.file) && !tr.file.isEmpty()) {
+            c.files.forgetMissing(tr.file);
+        }
+        if (!c.files.exists(tr.file) && !tr.file.isEmpty()) {
             const QString found = FindFileRecursive(FolderOf(tr.file), QFileInfo(tr.file).fileName());
             if (!found.isEmpty())
                 tr.file = found;
         }
         if (getText(t, "TransCover", raw))
             tr.cover = ResolvePath(raw, c.folders, false);
-        if (!fileExists(tr.cover) && !tr.file.isEmpty())
+        if (!c.files.exists(tr.cover) && !tr.file.isEmpty())
             tr.cover = FindFileRecursive(FolderOf(tr.file), QStringLiteral("thumb.jpg"));
         getText(t, "strDisplayText", tr.displayText);
         getText(t, "strMaterialType", tr.materialType);
@@ -669,21 +699,56 @@ QString ProjectTooManyItemsText(int items) {
         .replace(QStringLiteral("%2"), QString::number(tl::ProjectItemLimit()));
 }
 
-LoadResult CheckProjectFile(const QString& file) {
-    // The whole reading, without probing media or waiting for materials: every refusal the load
-    // would give is found here, a number out of its field's range included. Only the verdict is
-    // kept.
-    LoadResult r = ReadProjectFile(file, LoadEnvironment{});
-    r.doc = {};
-    return r;
+namespace {
+
+// The parsed text of the file a check passed, kept for the load that follows it: File > Open
+// checks the file and then reads it again on the loader's worker, and parsing a large project's
+// text twice was a good part of its opening. Only the next read of the same file, unchanged since
+// (size and time of its last change), takes it; any other read drops it.
+class CheckedText {
+public:
+    void keep(const QString& file, const QJsonDocument& json) {
+        const QFileInfo info(file);
+        QMutexLocker lock(&m_mutex);
+        m_file = info.absoluteFilePath();
+        m_size = info.size();
+        m_changed = info.lastModified();
+        m_json = json;
+    }
+    // The text kept for this file when it is still as it was checked; empty otherwise. Whatever
+    // was kept is let go.
+    QJsonDocument take(const QString& file) {
+        QMutexLocker lock(&m_mutex);
+        if (m_json.isNull())
+            return {};
+        QJsonDocument json = std::exchange(m_json, QJsonDocument());
+        const QFileInfo info(file);
+        if (info.absoluteFilePath() != m_file || info.size() != m_size || info.lastModified() != m_changed)
+            return {};
+        return json;
+    }
+    void drop() {
+        QMutexLocker lock(&m_mutex);
+        m_json = QJsonDocument();
+    }
+
+private:
+    QMutex m_mutex;
+    QString m_file;
+    qint64 m_size = 0;
+    QDateTime m_changed;
+    QJsonDocument m_json;
+};
+
+CheckedText& checkedText() {
+    static CheckedText kept;
+    return kept;
 }
 
-LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
-    LoadResult r;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        r.status = LoadStatus::NoFile;
-        return r;
-    }
+// The file's text parsed, or the reason it is refused (status and error of r).
+QJsonDocument readProjectText(const QString& file, LoadResult& r) {
+    if (QJsonDocument kept = checkedText().take(file); !kept.isNull())
+        return kept;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         r.status = LoadStatus::Unreadable;
@@ -691,12 +756,12 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
         r.error =
             refusalText(FormText("frmMain", "strProjectUnreadable"), "the project file %s cannot be read.")
                 .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file));
-        return r;
+        return {};
     }
     if (f.size() > kMaxProjectFileBytes) {
         r.status = LoadStatus::TooLarge;
         r.error = ProjectFileTooLargeText(f.size());
-        return r;
+        return {};
     }
     QString error;
     QJsonDocument json;
@@ -710,8 +775,46 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     if (json.isNull()) {
         r.status = LoadStatus::Invalid;
         r.error = error;
+    }
+    return json;
+}
+
+} // namespace
+
+LoadResult CheckProjectFile(const QString& file) {
+    // The whole reading, without probing media or waiting for materials: every refusal the load
+    // would give is found here, a number out of its field's range included. Only the verdict is
+    // kept, and the parsed text for the load that follows a pass.
+    LoadResult r;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        r.status = LoadStatus::NoFile;
         return r;
     }
+    const QJsonDocument json = readProjectText(file, r);
+    if (json.isNull())
+        return r;
+    LoadEnvironment env;
+    env.folders.projectDir = FolderOf(file);
+    r = ReadProjectDocument(json, env);
+    r.doc = {};
+    if (r.status == LoadStatus::Loaded)
+        checkedText().keep(file, json);
+    return r;
+}
+
+void ForgetCheckedProjectFile() {
+    checkedText().drop();
+}
+
+LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
+    LoadResult r;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        r.status = LoadStatus::NoFile;
+        return r;
+    }
+    const QJsonDocument json = readProjectText(file, r);
+    if (json.isNull())
+        return r;
     LoadEnvironment env = envIn;
     if (env.folders.projectDir.isEmpty())
         env.folders.projectDir = FolderOf(file);
@@ -826,6 +929,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     const QJsonArray entries = timeline.toArray();
     const int share = entries.isEmpty() ? 0 : 100 / int(entries.size());
     const double aspect = aspectOf(s);
+    FileChecks files;
     auto cancelled = [&] { return env.cancelled && env.cancelled(); };
     for (int i = 0; i < entries.size(); ++i) {
         if (env.progress)
@@ -853,7 +957,9 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
         if (!list.isArray())
             continue;
         const QJsonArray items = list.toArray();
-        ItemContext c{env, env.folders, r.version, ownFile, type, index, track, tracks, aspect};
+        ItemContext c{env, env.folders, r.version, ownFile, type, index, track, tracks, aspect, files};
+        // Most entries land on their own track: its list grows once, not item by item.
+        track->items.reserve(track->items.size() + items.size());
         for (int j = 0; j < items.size(); ++j) {
             if (env.progress)
                 env.progress(j * share / int(items.size()) + i * share);
@@ -871,7 +977,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
                 ++r.offlineItems;
                 WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
             }
-            target->items.append(item);
+            target->items.append(std::move(item));
             tracks.noteFilled(target);
         }
     }

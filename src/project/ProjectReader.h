@@ -67,7 +67,11 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& env);
 // refuses (unreadable, past the size or item limit, not a JSON object, no track list, a number
 // its field cannot take), without probing media. Loaded when it passes; NoFile for no file;
 // otherwise the refusal with its reason, as ReadProjectFile gives.
+// A file that passes keeps its parsed text for the next ReadProjectFile of the same file, unchanged
+// since; that read takes it, and any read of another file drops it.
 LoadResult CheckProjectFile(const QString& file);
+// Drops the parsed text a check kept (the load it was kept for did not come).
+void ForgetCheckedProjectFile();
 // The refusals' texts in the language in use.
 QString ProjectFileTooLargeText(qint64 bytes);
 QString ProjectTooManyItemsText(int items);

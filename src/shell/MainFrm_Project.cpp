@@ -529,11 +529,13 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
     // The open project is written to its own file first; only then does the current file
     // become the one being opened.
     if (!IsCanLoadNewProject(true)) {
+        pj::ForgetCheckedProjectFile();
         ReportSaveFailed();
         m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
         return false;
     }
     LoadProject(strFile, false, true);
+    pj::ForgetCheckedProjectFile(); // the load took the checked text, or did not start
     refreshExportFormat(this);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "project/ProjectVersion.h"
 #include "project/ProjectWriter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -533,5 +535,69 @@ TEST_F(ProjectLoad, TheCompactFormReadsBackAsTheFullOne) {
                       .toStdString(),
                   QString::fromLatin1(WriteProjectBytes(fromFull.doc, folders(), false, ProjectForm::Full))
                       .toStdString());
+    }
+}
+
+// File > Open checks a file and then reads it on the loader's worker: the read takes the text the
+// check parsed, once, and only while the file is as it was checked.
+TEST_F(ProjectLoad, TheReadAfterACheckTakesItsTextOnlyForTheSameUnchangedFile) {
+    touch(root() + "/m/a.mp4");
+    const QByteArray good =
+        QJsonDocument(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, {item(root() + "/m/a.mp4")})}}})
+            .toJson(QJsonDocument::Compact);
+    QByteArray broken = good;
+    broken.fill('x');
+    const QString path = writeFile(good);
+    const QDateTime written = QFileInfo(path).lastModified();
+    // Rewrites the file with other bytes of the same size; keepTime leaves its time of change.
+    auto rewrite = [&](const QByteArray& bytes, bool keepTime) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(
+            f.setFileTime(keepTime ? written : written.addSecs(5), QFileDevice::FileModificationTime));
+    };
+    auto items = [](const LoadResult& r) {
+        int n = 0;
+        for (const ProjectTrack& t : r.doc.tracks)
+            n += int(t.items.size());
+        return n;
+    };
+
+    // The check's text serves the read: the bytes on disk are not read again.
+    ASSERT_EQ(CheckProjectFile(path).status, LoadStatus::Loaded);
+    rewrite(broken, true);
+    const LoadResult taken = ReadProjectFile(path, env());
+    ASSERT_EQ(taken.status, LoadStatus::Loaded);
+    EXPECT_EQ(items(taken), 1);
+    EXPECT_EQ(taken.doc.tracks.isEmpty() ? QString() : firstOf(taken.doc, kTypeVideo).items[0].media.strPath,
+              root() + "/m/a.mp4")
+        << "read with the loader's folders, not the check's";
+    // Taken once: the next read reads the file.
+    EXPECT_EQ(ReadProjectFile(path, env()).status, LoadStatus::Invalid);
+
+    struct Case {
+        const char* what;
+        std::function<void()> between; // after the check, before the read
+    } cases[] = {
+        {"changed since the check", [&] { rewrite(broken, false); }},
+        {"another file read first",
+         [&] {
+             rewrite(broken, true);
+             ReadProjectFile(writeFile(good, "other.pve"), env());
+         }},
+        {"dropped: its load did not come",
+         [&] {
+             rewrite(broken, true);
+             ForgetCheckedProjectFile();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rewrite(good, true);
+        ASSERT_EQ(CheckProjectFile(path).status, LoadStatus::Loaded);
+        c.between();
+        EXPECT_EQ(ReadProjectFile(path, env()).status, LoadStatus::Invalid);
     }
 }

@@ -1,0 +1,346 @@
+// Opening a project in the real main window, maximised on a desktop-sized offscreen screen
+// (1920 x 1080), each size in a process of its own: the bench starts itself once per size, so every
+// open is the first of a cold process, as a user's double click on a project file is. The time runs
+// from File > Open's call (OpenProjectFile: the check of the file, the reader on its worker, the
+// rows, the engine's model, the timing) to the player showing the clip at the play head. The
+// project holds n clips of 0.2 s (the pattern clip) on the main track. Goal: 20,000 items to the
+// first frame in under 1.5 s; the bench exits with 1 when a size misses it at 20,000 items or more,
+// or when it measured nothing (the open failed, the items or the clip's picture did not come).
+//
+// With --reopen N it opens a project of N items and goes back to the start page ten times, as a
+// user going from project to project, and prints the resident memory on the start page after
+// each close against the first start page (goal: within 100 MB after ten; exits with 1 past it).
+// With --paused4k it opens one 4K HEVC 10-bit clip (3840 x 2160, 4 s) paused and prints its memory.
+//
+//   project_open_window_bench [sizes...]      default 1000 5000 20000, each in its own process
+//   project_open_window_bench --reopen 20000
+//   project_open_window_bench --paused4k
+#include "bench/text/DesktopScreen.h"
+#include "core/AllocatorRelease.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectReader.h"
+#include "shell/MainFrm.h"
+#include "shell/Satellites.h"
+#include "startpage/StartPage.h"
+#include "support/MediaFixtures.h"
+#include "support/ShellTestSupport.h"
+#include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TrackRows.h"
+#include "videoengine/widget/PlayerWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+constexpr int64_t kItemLength = 200000; // µs
+constexpr double kOpenGoalMs = 1500;
+constexpr int kOpenGoalItems = 20000;
+constexpr double kMemoryGoalMb = 100;
+
+long procMegabytes(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+// The pattern clip's first frame is black with a white bar: a frame showing it has a few per cent
+// bright pixels, a black frame none.
+bool showsTheClip(const QImage& frame) {
+    if (frame.isNull())
+        return false;
+    const QImage f = frame.convertToFormat(QImage::Format_RGB32);
+    qint64 bright = 0;
+    for (int y = 0; y < f.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(f.constScanLine(y));
+        for (int x = 0; x < f.width(); ++x)
+            bright += qGray(line[x]) > 180;
+    }
+    const double share = double(bright) / (double(f.width()) * f.height());
+    return share > 0.005 && share < 0.2;
+}
+
+// The project file of n clips on the main track, one after the other.
+QString writeProject(const QString& folder, const QString& clip, int items, int width, int height,
+                     int64_t itemLength, int64_t clipLength) {
+    pj::ProjectDocument doc;
+    pj::ProjectTrack main;
+    main.type = pj::kTypeVideo;
+    for (int i = 0; i < items; ++i) {
+        pj::ProjectItem it;
+        it.materialType = pj::kTypeVideo;
+        it.media.strPath = clip;
+        it.materialPath = clip;
+        it.media.nTotalTime = clipLength;
+        it.media.nWidth = width;
+        it.media.nHeight = height;
+        it.media.dbAspect = double(width) / height;
+        it.media.bHasAudioTrack = -1;
+        it.video.nFileType = pj::kTypeVideo;
+        it.video.strPath = clip;
+        it.video.nStartTimeLine = i * itemLength;
+        it.video.nEndTimeLine = it.video.nStartTimeLine + itemLength;
+        it.video.nStartCutTime = 0;
+        it.video.nEndCutTime = itemLength;
+        it.video.nTotalTime = clipLength;
+        it.displayText = QStringLiteral("clip.mp4");
+        main.items.append(it);
+    }
+    doc.tracks.append(main);
+    doc.settings.totalTime = items * itemLength;
+    const QString file = QStringLiteral("%1/project-%2.pve").arg(folder).arg(items);
+    const pj::PathFolders folders{folder + "/online/", folder + "/program/", folder + "/"};
+    if (!pj::WriteProjectFile(doc, file, folders, false).ok)
+        return {};
+    return file;
+}
+
+int mainTrackItems() {
+    int n = 0;
+    if (g_ListItem)
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->nType == Material_TYPE_VIDEO && r->lstItem)
+                n += int(r->lstItem->size());
+    return n;
+}
+
+// The main window maximised on the desktop-sized screen, in its editor with a new empty project;
+// the start page is answered with a new project whenever it shows, its resident memory noted.
+struct Window {
+    TfrmMain* w = nullptr;
+    QTimer answer;
+    QList<long> startPageMb;
+    bool start() {
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [this] {
+            auto* page = qobject_cast<TStartPage*>(QApplication::activeModalWidget());
+            if (!page || !page->isVisible())
+                return;
+            malloc_trim(0); // what is resident, not what the allocator keeps at hand
+            startPageMb << procMegabytes("VmRSS:");
+            page->ChooseNewProject(0);
+        });
+        answer.start();
+        w = new TfrmMain(QStringList());
+        CreateSatelliteWindows(w);
+        w->showMaximized();
+        if (!QTest::qWaitFor([&] { return w->isEditing(); }, 20000))
+            return false;
+        QTest::qWait(500);
+        return true;
+    }
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    // File > Open of the file; the ms until the player shows the clip at the play head, or -1.
+    double open(const QString& file, int items, double limitMs = 60000) {
+        PlayerWidget* p = player();
+        QElapsedTimer t;
+        t.start();
+        double shownMs = -1;
+        auto done = [&] {
+            return !pj::IsLoadingProject() && mainTrackItems() == items && p->frameTime() == 0 &&
+                   showsTheClip(p->frame());
+        };
+        QEventLoop loop;
+        auto c = QObject::connect(p, &PlayerWidget::framePresented, &loop, [&] {
+            if (shownMs < 0 && done()) {
+                shownMs = t.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        });
+        if (!w->OpenProjectFile(file)) {
+            QObject::disconnect(c);
+            return -1;
+        }
+        QTimer poll; // a frame presented before the load's end is looked at again
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (shownMs < 0 && done()) {
+                shownMs = t.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+            if (t.elapsed() > limitMs)
+                loop.quit();
+        });
+        poll.start(2);
+        if (shownMs < 0)
+            loop.exec();
+        QObject::disconnect(c);
+        return shownMs;
+    }
+    // The title bar's close: the project saved, freed and the start page shown, then answered.
+    bool closeToStartPage() {
+        const int before = int(startPageMb.size());
+        w->ReturnToStartGuide(0, 0, QString());
+        return QTest::qWaitFor([&] { return startPageMb.size() > before && w->isEditing(); }, 120000);
+    }
+    void quit() {
+        w->popFile_ExitAppClick(w->popFile_ExitApp);
+        delete w;
+    }
+};
+
+int openOnce(int items) {
+    IsolatedUserFolders folders;
+    if (!bench::UseDesktopSizedScreen(folders.path()))
+        return std::printf("the desktop-sized screen could not be described\n"), 1;
+    int argc = 1;
+    char name[] = "project_open_window_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QString clip = folders.path() + QStringLiteral("/clip.mp4");
+    if (!vetest::makePatternClip(clip.toStdString()))
+        return std::printf("%5d items  FAILED: the clip could not be made\n", items), 1;
+    const QString file = writeProject(folders.path(), clip, items, vetest::PatternClip::kWidth,
+                                      vetest::PatternClip::kHeight, kItemLength, 2000000);
+    if (file.isEmpty())
+        return std::printf("%5d items  FAILED: the project file could not be written\n", items), 1;
+    Window win;
+    if (!win.start())
+        return std::printf("%5d items  FAILED: the editor did not open\n", items), 1;
+    const long before = procMegabytes("VmRSS:");
+    const double ms = win.open(file, items);
+    const long after = procMegabytes("VmRSS:");
+    const QSize player = win.player()->size();
+    bool failed = ms < 0;
+    if (ms < 0) {
+        std::printf("%5d items  FAILED: no frame of the clip after the open (%d items on the main track)\n",
+                    items, mainTrackItems());
+    } else {
+        const bool goal = items >= kOpenGoalItems;
+        std::printf(
+            "%5d items  file to the first frame in the main window %8.1f ms%s   (window %dx%d, player "
+            "%dx%d; resident %ld -> %ld MB)\n",
+            items, ms,
+            goal
+                ? (ms < kOpenGoalMs ? "   goal under 1500 ms: reached" : "   goal under 1500 ms: NOT reached")
+                : "",
+            win.w->width(), win.w->height(), player.width(), player.height(), before, after);
+        failed = goal && ms >= kOpenGoalMs;
+    }
+    if (const QByteArray shot = qgetenv("VANTELO_BENCH_FRAME"); !shot.isEmpty())
+        win.player()->frame().save(QString::fromLocal8Bit(shot));
+    win.quit();
+    return failed ? 1 : 0;
+}
+
+int reopen(int items) {
+    IsolatedUserFolders folders;
+    if (!bench::UseDesktopSizedScreen(folders.path()))
+        return std::printf("the desktop-sized screen could not be described\n"), 1;
+    int argc = 1;
+    char name[] = "project_open_window_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QString clip = folders.path() + QStringLiteral("/clip.mp4");
+    if (!vetest::makePatternClip(clip.toStdString()))
+        return std::printf("FAILED: the clip could not be made\n"), 1;
+    const QString file = writeProject(folders.path(), clip, items, vetest::PatternClip::kWidth,
+                                      vetest::PatternClip::kHeight, kItemLength, 2000000);
+    Window win;
+    if (file.isEmpty() || !win.start() || win.startPageMb.isEmpty())
+        return std::printf("FAILED: the editor did not open\n"), 1;
+    const long fresh = win.startPageMb.first();
+    std::printf("%5d items  opened and closed ten times in the main window; the first start page: %ld MB\n",
+                items, fresh);
+    for (int round = 1; round <= 10; ++round) {
+        const double ms = win.open(file, items);
+        const long open = procMegabytes("VmRSS:");
+        QTest::qWait(1500); // the thumbnails and filmstrips of what is in view
+        const long looked = procMegabytes("VmRSS:");
+        if (ms < 0 || !win.closeToStartPage())
+            return std::printf("FAILED: round %d did not open or close\n", round), 1;
+        std::printf("%5d items  round %2d: opened in %6.0f ms, %5ld MB open, %5ld MB after 1.5 s, start page "
+                    "%5ld MB\n",
+                    items, round, ms, open, looked, win.startPageMb.last());
+    }
+    const long left = win.startPageMb.last() - fresh;
+    std::printf("%5d items  left after ten projects: %ld MB over the first start page (goal: within %.0f MB, "
+                "%s)\n",
+                items, left, kMemoryGoalMb, left <= kMemoryGoalMb ? "reached" : "NOT reached");
+    win.quit();
+    return left <= kMemoryGoalMb ? 0 : 1;
+}
+
+// One 4K HEVC 10-bit clip opened paused: the resident memory with its first frame and after a paused jump and
+// the decoding ahead that follows it.
+int paused4k() {
+    IsolatedUserFolders folders;
+    if (!bench::UseDesktopSizedScreen(folders.path()))
+        return std::printf("the desktop-sized screen could not be described\n"), 1;
+    int argc = 1;
+    char name[] = "project_open_window_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QString clip = folders.path() + QStringLiteral("/uhd-hevc10.mp4");
+    // A camera-like 4K HEVC 10-bit clip: grain that changes every frame, one key frame.
+    if (!vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=3840x2160:r=30:d=4,noise=alls=10:allf=t+u",
+                            "-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset", "ultrafast", "-b:v",
+                            "40M", "-x265-params", "keyint=250:min-keyint=250:log-level=error", "-an",
+                            clip.toStdString()}))
+        return std::printf("FAILED: the 4K HEVC clip could not be made (ffmpeg with libx265)\n"), 1;
+    const QString file = writeProject(folders.path(), clip, 1, 3840, 2160, 4000000, 4000000);
+    Window win;
+    if (file.isEmpty() || !win.start())
+        return std::printf("FAILED: the editor did not open\n"), 1;
+    malloc_trim(0);
+    const long empty = procMegabytes("VmRSS:");
+    PlayerWidget* p = win.player();
+    QElapsedTimer t;
+    t.start();
+    if (!win.w->OpenProjectFile(file) ||
+        !QTest::qWaitFor(
+            [&] { return !pj::IsLoadingProject() && mainTrackItems() == 1 && !p->frame().isNull(); }, 30000))
+        return std::printf("FAILED: the 4K project showed no frame\n"), 1;
+    QTest::qWait(1000);
+    const long shown = procMegabytes("VmRSS:");
+    win.w->sbOption->SetBtnSlipPos(1500000, true, true);
+    QTest::qWait(3000);
+    const long looked = procMegabytes("VmRSS:");
+    std::printf("4K HEVC 10-bit paused in the main window: empty editor %ld MB, first frame %ld MB, after a "
+                "paused jump "
+                "and 3 s %ld MB (player %dx%d)\n",
+                empty, shown, looked, p->width(), p->height());
+    win.quit();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    KeepFewAllocatorArenas(); // as the program does
+    const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (first == "--one" && argc > 2)
+        return openOnce(std::max(1, std::atoi(argv[2])));
+    if (first == "--reopen")
+        return reopen(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000);
+    if (first == "--paused4k")
+        return paused4k();
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << std::max(1, std::atoi(argv[i]));
+    if (sizes.isEmpty())
+        sizes = {1000, 5000, 20000};
+    // Each size in a cold process of its own.
+    int failed = 0;
+    for (int items : sizes) {
+        std::fflush(stdout);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--one"), QString::number(items)});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            failed = 1;
+    }
+    return failed;
+}
