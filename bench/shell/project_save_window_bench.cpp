@@ -1,15 +1,17 @@
 // Saves a project of 20,000 clips (the count may be given as the first argument) from the real main
-// window at 1920 x 1080 and times the window's longest stall while it does: a 5 ms timer on the
-// window's thread notes the gaps between its ticks, from just before the command until its end is
-// reported. Two ways the program saves: File > Save (the write runs on while the user works on) and
-// leaving the project with unsaved changes (the window waits, busy, for the write). Beside them:
-// the snapshot the window's thread takes, and the stall the same save would cost were the JSON and
-// the write done on the window's thread. The goal: the window answers within 100 ms.
+// window, maximised on an offscreen desktop-sized screen of 1920 x 1080, and times the window's longest stall
+// while it does: a 5 ms timer on the window's thread notes the gaps between its ticks, from just before the
+// command until its end is reported. Two ways the program saves: File > Save (the write runs on while the
+// user works on) and leaving the project with unsaved changes (the window waits, busy, for the write). Beside
+// them: the snapshot the window's thread takes, and the stall the same save would cost were the JSON and the
+// write done on the window's thread. The goal: the window answers within 100 ms.
 //
 // It exits with 1 when the timeline does not hold the project's items, the save ended before its
-// command returned (nothing ran on a worker), the timer did not tick while the save ran, or the
-// file saved does not read back with every item.
+// command returned (nothing ran on a worker), the timer did not tick while the save ran, the file
+// saved does not read back with every item, or the window's longest stall during a File > Save or
+// a leaving save is over the goal's 100 ms.
 #include "StartWindowAnswerer.h"
+#include "bench/text/DesktopScreen.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectSaveQueue.h"
 #include "shell/MainFrm.h"
@@ -35,6 +37,7 @@
 namespace {
 
 constexpr int64_t kClip = 2000000; // the pattern clip's length, µs
+constexpr double kGoalMs = 100;    // the window answers input within this during a save
 bool g_failed = false;
 
 void fail(const char* what) {
@@ -122,12 +125,12 @@ qsizetype itemsInFile(const QString& file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rounds = 3;
     IsolatedUserFolders folders;
+    if (!bench::UseDesktopSizedScreen(folders.path()))
+        return fail("the desktop-sized screen could not be described"), 1;
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
     const QString project = dir.filePath("Save.pve");
@@ -138,8 +141,7 @@ int main(int argc, char** argv) {
     StartWindowAnswerer answerer;
     auto* w = new TfrmMain(QStringList());
     CreateSatelliteWindows(w);
-    w->resize(1920, 1080);
-    w->show();
+    w->showMaximized();
     QElapsedTimer t;
     t.start();
     while (!w->isEditing() && t.elapsed() < 20000)
@@ -149,8 +151,11 @@ int main(int argc, char** argv) {
     if (!w->OpenProjectFile(project))
         return fail("the project did not open"), 1;
     const int held = w->sbOption->rows().GetTotalVideoCount();
-    std::printf("%d items opened; the timeline holds %d items, window %d x %d\n", items, held, w->width(),
+    std::printf("%d items opened; the timeline holds %d items; desktop screen %d x %d, window %d x %d\n",
+                items, held, bench::kDesktopScreen.width(), bench::kDesktopScreen.height(), w->width(),
                 w->height());
+    if (w->width() < bench::kDesktopScreen.width() * 9 / 10)
+        return fail("the window is not maximised on the desktop-sized screen"), 1;
     if (held != items)
         return fail("the timeline does not hold the project's items"), 1;
     idle(2000); // the first frames and filmstrips of the open
@@ -219,8 +224,13 @@ int main(int argc, char** argv) {
     std::printf(
         "snapshot alone %.1f ms; JSON and checked write on the window's thread would stall it %.0f ms\n",
         snapshotMs, inPlaceMs);
-    std::printf("longest stall of the window: File > Save %.1f ms, leaving %.1f ms (%d items, %d rounds)\n",
-                worstSave, worstLeave, items, rounds);
+    std::printf("longest stall of the window: File > Save %.1f ms, leaving %.1f ms (%d items, %d rounds)   "
+                "(goal: under %.0f ms)\n",
+                worstSave, worstLeave, items, rounds, kGoalMs);
+    if (worstSave > kGoalMs)
+        fail("the window stalled past the goal during File > Save");
+    if (worstLeave > kGoalMs)
+        fail("the window stalled past the goal while leaving the project");
 
     w->popFile_ExitAppClick(nullptr);
     delete w;

@@ -16,7 +16,8 @@ namespace pj {
 
 namespace {
 
-ProjectItem snapshotItem(const TImageVideo& v) {
+// netFolderKey: TImageVideo::NetFolderKey(), read once for the whole snapshot.
+ProjectItem snapshotItem(const TImageVideo& v, const QString& netFolderKey) {
     ProjectItem it;
     it.materialType = v.FnType;
     it.video = v.FVideoItem;
@@ -30,7 +31,7 @@ ProjectItem snapshotItem(const TImageVideo& v) {
     it.eqGains = v.m_ArrayAudioEQData;
     if (it.edit.nAudioEQType >= 2)
         it.eqPresetName = v.m_NowTypeName;
-    it.fromNet = v.IsFromNet();
+    it.fromNet = v.IsFromNet(netFolderKey);
     for (const KEYFRAME_DATA* k : v.m_KeyMainDataList) {
         if (!k)
             continue;
@@ -138,6 +139,8 @@ ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const Projec
     doc.settings = settings;
     if (!rows)
         return doc;
+    // The window's thread waits for the snapshot: nothing in it touches the disk once an item.
+    const QString netFolderKey = TImageVideo::NetFolderKey();
     for (const TTimeLineItem* row : *rows) {
         if (!row || !tl::isRowType(row->nType))
             continue; // the blank spacer rows are no tracks
@@ -146,10 +149,12 @@ ProjectDocument SnapshotTimeline(const QList<TTimeLineItem*>* rows, const Projec
         t.used = row->bUse != 0;
         t.locked = row->bLock != 0;
         t.mute = row->bMute != 0;
-        if (row->lstItem)
+        if (row->lstItem) {
+            t.items.reserve(row->lstItem->size());
             for (const TImageVideo* v : *row->lstItem)
                 if (v)
-                    t.items.append(snapshotItem(*v));
+                    t.items.append(snapshotItem(*v, netFolderKey));
+        }
         doc.tracks.append(t);
     }
     return doc;

@@ -210,6 +210,18 @@ void TImageVideo::SetIconImage(const QString& strPath) {
 }
 
 bool TImageVideo::IsFromNet() const {
+    return isFromNet(nullptr);
+}
+
+bool TImageVideo::IsFromNet(const QString& netFolderKey) const {
+    return isFromNet(&netFolderKey);
+}
+
+QString TImageVideo::NetFolderKey() {
+    return (QDir::fromNativeSeparators(GetConfigDir()) + QStringLiteral("Net Materials/")).toLower();
+}
+
+bool TImageVideo::isFromNet(const QString* netFolderKey) const {
     const int row = rowType();
     if (row == Material_TYPE_VIDEO &&
         (FnType == Material_TYPE_TEXT || FnType == Material_TYPE_TRANS || FnType == Material_TYPE_ANIMATION))
@@ -222,9 +234,7 @@ bool TImageVideo::IsFromNet() const {
     const QString path = row == Material_TYPE_PICTUREINVIDEO ? FVideoItem.strPath : strMaterialPath();
     if (path.isEmpty())
         return false;
-    const QString net =
-        (QDir::fromNativeSeparators(GetConfigDir()) + QStringLiteral("Net Materials/")).toLower();
-    return QDir::fromNativeSeparators(path).toLower().contains(net);
+    return QDir::fromNativeSeparators(path).toLower().contains(netFolderKey ? *netFolderKey : NetFolderKey());
 }
 
 namespace {

@@ -131,7 +131,14 @@ public:
     bool bMouseDown() const { return FbMouseDown; }
     bool bUse() const { return FbUse; }
     void SetbUse(bool v) { FbUse = v; }
+    // An online material: its paths are written with the "*" and "|" prefixes. Reads the
+    // configuration folder (a settings file and the folder on disk) when the kind alone does not say.
     bool IsFromNet() const;
+    // The same, with NetFolderKey() given: for a caller asking about many items, which then reads
+    // the configuration folder once instead of once an item.
+    bool IsFromNet(const QString& netFolderKey) const;
+    // The online materials' folder as IsFromNet compares it (separators '/', lower case).
+    static QString NetFolderKey();
     const QString& ID() const { return FstrID; }
     int32_t OriginVideoWidth() const;
     int32_t OriginVideoHeight() const;
@@ -358,6 +365,7 @@ private:
     TImageVideo* GetPrevMainClip(TImageVideo* clip) const;
     TImageVideo* GetNextMainClip(TImageVideo* clip) const;
     int rowType() const;
+    bool isFromNet(const QString* netFolderKey) const; // null: NetFolderKey() when needed
     double ratio() const;
     int rowBackgroundHeight() const;
 

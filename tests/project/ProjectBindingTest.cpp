@@ -1,6 +1,8 @@
 // The timeline binding: a loaded snapshot becomes rows and items, and saving them
 // gives the same file again; LoadProject runs its window steps on the GUI thread.
 #include "ProjectSamples.h"
+#include "core/FolderUtils.h"
+#include "core/IniRead.h"
 #include "project/ProjectCommands.h"
 #include "project/ProjectTimelineBinding.h"
 #include "project/ProjectWriter.h"
@@ -257,4 +259,63 @@ TEST_F(Binding, LoadedKeyframesCarryTheirSpeedScaledTime) {
             }
     }
     EXPECT_GT(checked, 0) << "the sample project holds keyframes";
+}
+
+// The snapshot is taken on the window's thread, which waits for it: whether an item is an online
+// material is asked of its paths against the online folder read once for the snapshot, not once an
+// item (each read is a settings file and the folder on disk). The answer is the item's own.
+TEST_F(Binding, ASnapshotReadsTheOnlineFolderOnceAndGivesEachItemsOwnAnswer) {
+    const QString online = GetConfigDir() + "Net Materials/";
+    const QString local = dir.path() + "/clips/";
+    ProjectDocument d;
+    ProjectTrack main, pip, filter;
+    main.type = kTypeVideo;
+    pip.type = kTypePictureInVideo;
+    filter.type = kTypeFilter;
+    struct Case {
+        ProjectTrack* track;
+        QString path;
+        int materialType;
+    };
+    const QList<Case> cases = {
+        {&main, local + "a.mp4", kTypeVideo},
+        {&main, online + "video/b.mp4", kTypeVideo},
+        {&main, online.toUpper() + "video/c.mp4", kTypeVideo}, // the folder's case does not matter
+        {&main, QString(), kTypeVideo},                        // no path: not online
+        {&filter, local + "f.glsl", kTypeFilter},              // a filter is online by its kind
+        {&pip, online + "pip/d.mp4", kTypeVideo},
+        {&pip, local + "e.mp4", kTypeVideo},
+    };
+    for (const Case& c : cases) {
+        ProjectItem it;
+        it.materialType = c.materialType;
+        it.media.strPath = it.video.strPath = it.materialPath = c.path;
+        it.video.nEndTimeLine = 1000000;
+        c.track->items.append(it);
+    }
+    for (int i = 0; i < 200; ++i) // a long project
+        main.items.append(main.items.first());
+    d.tracks = {main, pip, filter};
+    ASSERT_EQ(BuildTimeline(d, editor), cases.size() + 200);
+
+    int configReads = 0;
+    SetIniLookupRecorder([&](const QString&, const QString&, const QString& key) {
+        if (key == "strConfigPath")
+            ++configReads;
+    });
+    const ProjectDocument back = SnapshotTimeline(list, d.settings);
+    SetIniLookupRecorder({});
+    EXPECT_LE(configReads, 1) << "the online folder is read once for the snapshot";
+
+    // Each item's answer is the one it gives itself.
+    QList<bool> expected, got;
+    for (PTimeLineItem row : *list)
+        if (row && row->lstItem && tl::isRowType(row->nType))
+            for (const TImageVideo* v : *row->lstItem)
+                expected.append(v->IsFromNet());
+    for (const ProjectTrack& t : back.tracks)
+        for (const ProjectItem& it : t.items)
+            got.append(it.fromNet);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(expected.count(true), 2 + 1 + 1) << "b, c, d and the filter are online";
 }

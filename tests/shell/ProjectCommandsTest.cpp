@@ -1759,6 +1759,49 @@ TEST_F(ProjectCommands, EditsAndSavesWhileASaveRunsKeepTheirOrder) {
     EXPECT_TRUE(answerer.texts.isEmpty());
 }
 
+// Edits that change an item in place (its mute flag, its end by a split) right after File > Save,
+// while the worker writes: the file holds the project as it was at the command, opened again by
+// the editor, and the edit stays unsaved in the window.
+TEST_F(ProjectCommands, AnItemEditedRightAfterSaveIsSavedAsItWasAtTheCommand) {
+    start();
+    const QString path = saves.filePath("InPlace.pve");
+    writeProject(path, QStringList(400, clips[0]));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 400);
+    struct Edit {
+        const char* name;
+        menus::Command command;
+    };
+    for (const Edit& edit : {Edit{"mute", menus::Command::Mute}, Edit{"split", menus::Command::Split}}) {
+        SCOPED_TRACE(edit.name);
+        TImageVideo* first = mainRow(w)->lstItem->at(0);
+        first->SetSelected(true);
+        g_SelectVideoTimeLineItem = first;
+        g_nSeekTime = kClip / 2; // a split cuts the first clip in two here
+        const LongBool mutedBefore = first->VideoEditInfo()->bMute;
+        const int64_t endBefore = first->VideoItemInfo().nEndTimeLine;
+        const int clipsBefore = mainClips(w);
+        g_bProjectChanged = true;
+
+        w->OnMenuCommand(menus::Command::SaveProject);
+        ASSERT_TRUE(w->IsProjectSaving()) << "the write runs on while the user edits";
+        w->OnMenuCommand(edit.command);
+        ASSERT_TRUE(first->VideoEditInfo()->bMute != mutedBefore ||
+                    first->VideoItemInfo().nEndTimeLine != endBefore)
+            << "the edit changed the item the snapshot was taken of";
+        w->WaitForProjectSave();
+        EXPECT_TRUE(g_bProjectChanged) << "the edit is not in the file";
+
+        // The editor opens the file again: the item as it was when Save was chosen.
+        g_bProjectChanged = false; // nothing to save on leaving: the file is opened as written
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        ASSERT_EQ(mainClips(w), clipsBefore);
+        const TImageVideo* reread = mainRow(w)->lstItem->at(0);
+        EXPECT_EQ(reread->VideoEditInfo()->bMute, mutedBefore);
+        EXPECT_EQ(reread->VideoItemInfo().nEndTimeLine, endBefore);
+    }
+}
+
 // A Save as that fails on its worker (a file stands where its folder should be) is told when the
 // worker has ended, not before; the project stays unsaved under its old name.
 TEST_F(ProjectCommands, AFailedSaveIsToldWhenItsWorkerHasEnded) {
