@@ -20,6 +20,14 @@ bool sameRecord(const TTextInfo& a, const TTextInfo& b) {
            a.rcPos.Right == b.rcPos.Right && a.rcPos.Bottom == b.rcPos.Bottom && a.nAngle == b.nAngle;
 }
 
+// Removes a text's picture files; imported cues have no full-frame picture (the export draws it),
+// so an empty name is passed over.
+void removePictures(const SubtitlePicture& p) {
+    for (const QString& file : {p.small, p.big})
+        if (!file.isEmpty())
+            QFile::remove(file);
+}
+
 } // namespace
 
 void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
@@ -41,9 +49,7 @@ void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
         Draw(p, m_sizes);
         // The player's caption is made of the small picture: it is the one checked.
         if (m_check && !p.small.isEmpty() && !m_check(p.small)) {
-            for (const QString& file : {p.small, p.big})
-                if (!file.isEmpty())
-                    QFile::remove(file);
+            removePictures(p);
             p.small.clear();
             p.big.clear();
         }
@@ -168,8 +174,7 @@ void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
         if (fits) {
             taken.push_back({item, p.textIndex, p.small, p.big});
         } else {
-            QFile::remove(p.small);
-            QFile::remove(p.big);
+            removePictures(p);
         }
     }
     // One announcement for the batch: the captions of all its items are made at once.
