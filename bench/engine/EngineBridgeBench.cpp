@@ -15,6 +15,7 @@
 // It checks that it measured what it names: the reader and the editor hold every item, the
 // bridge made a scene for each, and the first frame shows the clip (its white bar), not a black
 // picture. Otherwise it says so and exits with 1.
+#include "ClipProject.h"
 #include "core/AllocatorRelease.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineEnvironment.h"
@@ -120,43 +121,6 @@ double waitForFrame(PlayerWidget& player, const QElapsedTimer& since) {
     return ms;
 }
 
-// The project file of n clips on the main track, one after the other.
-QString writeProject(const QString& folder, const QString& clip, int items,
-                     int width = vetest::PatternClip::kWidth, int height = vetest::PatternClip::kHeight,
-                     int64_t itemLength = kItemLength, int64_t clipLength = 2000000) {
-    pj::ProjectDocument doc;
-    pj::ProjectTrack main;
-    main.type = pj::kTypeVideo;
-    for (int i = 0; i < items; ++i) {
-        pj::ProjectItem it;
-        it.materialType = pj::kTypeVideo;
-        it.media.strPath = clip;
-        it.materialPath = clip;
-        it.media.nTotalTime = clipLength;
-        it.media.nWidth = width;
-        it.media.nHeight = height;
-        it.media.dbAspect = double(it.media.nWidth) / it.media.nHeight;
-        it.media.bHasAudioTrack = -1;
-        it.video.nFileType = pj::kTypeVideo;
-        it.video.strPath = clip;
-        it.video.nStartTimeLine = i * itemLength;
-        it.video.nEndTimeLine = it.video.nStartTimeLine + itemLength;
-        it.video.nStartCutTime = 0;
-        it.video.nEndCutTime = itemLength;
-        it.video.nTotalTime = it.media.nTotalTime;
-        it.displayText = QStringLiteral("clip.mp4");
-        main.items.append(it);
-    }
-    doc.tracks.append(main);
-    doc.settings.totalTime = items * itemLength;
-    const QString file =
-        QStringLiteral("%1/project%2x%3-%4.pve").arg(folder).arg(width).arg(height).arg(items);
-    const pj::PathFolders folders{folder + "/online/", folder + "/program/", folder + "/"};
-    if (!pj::WriteProjectFile(doc, file, folders, false).ok)
-        return {};
-    return file;
-}
-
 int itemsOn(const QList<TTimeLineItem*>& rows) {
     int n = 0;
     for (TTimeLineItem* row : rows)
@@ -204,7 +168,8 @@ struct ProjectWindow {
 };
 
 void run(int items, const QString& folder, const QString& clip) {
-    const QString file = writeProject(folder, clip, items);
+    const QString file = bench::WriteClipProject(folder, clip, items, vetest::PatternClip::kWidth,
+                                                 vetest::PatternClip::kHeight, kItemLength, 2000000);
     if (file.isEmpty())
         return fail("the project file could not be written", items);
 
@@ -312,7 +277,8 @@ double residentMb() {
 // release, and the memory left after ten projects against the start. It fails when a closed project
 // left an owner holding entries (the bridge's handles, the undo steps or their spare room).
 void reopen(int items, const QString& folder, const QString& clip) {
-    const QString file = writeProject(folder, clip, items);
+    const QString file = bench::WriteClipProject(folder, clip, items, vetest::PatternClip::kWidth,
+                                                 vetest::PatternClip::kHeight, kItemLength, 2000000);
     if (file.isEmpty())
         return fail("the project file could not be written", items);
     malloc_trim(0);
@@ -375,7 +341,8 @@ void pausedUhd(const QString& folder) {
     const std::string clip = (folder + "/uhd.mp4").toStdString();
     if (!vetest::makeLongClip(clip, 4, 3840, 2160))
         return fail("the 4K clip could not be made", 1);
-    const QString file = writeProject(folder, QString::fromStdString(clip), 1, 3840, 2160, 4000000, 4000000);
+    const QString file =
+        bench::WriteClipProject(folder, QString::fromStdString(clip), 1, 3840, 2160, 4000000, 4000000);
     if (file.isEmpty())
         return fail("the project file could not be written", 1);
     malloc_trim(0);

@@ -15,7 +15,9 @@
 //   project_open_window_bench [sizes...]      default 1000 5000 20000, each in its own process
 //   project_open_window_bench --reopen 20000
 //   project_open_window_bench --paused4k
+#include "bench/engine/ClipProject.h"
 #include "bench/text/DesktopScreen.h"
+#include "bench/text/ProcessMemory.h"
 #include "core/AllocatorRelease.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectReader.h"
@@ -47,16 +49,6 @@ constexpr double kOpenGoalMs = 1500;
 constexpr int kOpenGoalItems = 20000;
 constexpr double kMemoryGoalMb = 100;
 
-long procMegabytes(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 // The pattern clip's first frame is black with a white bar: a frame showing it has a few per cent
 // bright pixels, a black frame none.
 bool showsTheClip(const QImage& frame) {
@@ -71,41 +63,6 @@ bool showsTheClip(const QImage& frame) {
     }
     const double share = double(bright) / (double(f.width()) * f.height());
     return share > 0.005 && share < 0.2;
-}
-
-// The project file of n clips on the main track, one after the other.
-QString writeProject(const QString& folder, const QString& clip, int items, int width, int height,
-                     int64_t itemLength, int64_t clipLength) {
-    pj::ProjectDocument doc;
-    pj::ProjectTrack main;
-    main.type = pj::kTypeVideo;
-    for (int i = 0; i < items; ++i) {
-        pj::ProjectItem it;
-        it.materialType = pj::kTypeVideo;
-        it.media.strPath = clip;
-        it.materialPath = clip;
-        it.media.nTotalTime = clipLength;
-        it.media.nWidth = width;
-        it.media.nHeight = height;
-        it.media.dbAspect = double(width) / height;
-        it.media.bHasAudioTrack = -1;
-        it.video.nFileType = pj::kTypeVideo;
-        it.video.strPath = clip;
-        it.video.nStartTimeLine = i * itemLength;
-        it.video.nEndTimeLine = it.video.nStartTimeLine + itemLength;
-        it.video.nStartCutTime = 0;
-        it.video.nEndCutTime = itemLength;
-        it.video.nTotalTime = clipLength;
-        it.displayText = QStringLiteral("clip.mp4");
-        main.items.append(it);
-    }
-    doc.tracks.append(main);
-    doc.settings.totalTime = items * itemLength;
-    const QString file = QStringLiteral("%1/project-%2.pve").arg(folder).arg(items);
-    const pj::PathFolders folders{folder + "/online/", folder + "/program/", folder + "/"};
-    if (!pj::WriteProjectFile(doc, file, folders, false).ok)
-        return {};
-    return file;
 }
 
 int mainTrackItems() {
@@ -130,7 +87,7 @@ struct Window {
             if (!page || !page->isVisible())
                 return;
             malloc_trim(0); // what is resident, not what the allocator keeps at hand
-            startPageMb << procMegabytes("VmRSS:");
+            startPageMb << bench::ProcMegabytes("VmRSS:");
             page->ChooseNewProject(0);
         });
         answer.start();
@@ -191,27 +148,25 @@ struct Window {
     }
 };
 
-int openOnce(int items) {
-    IsolatedUserFolders folders;
-    if (!bench::UseDesktopSizedScreen(folders.path()))
-        return std::printf("the desktop-sized screen could not be described\n"), 1;
-    int argc = 1;
-    char name[] = "project_open_window_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QString clip = folders.path() + QStringLiteral("/clip.mp4");
+// The pattern clip and a project of n items of it in folder; empty when either could not be made.
+QString patternProject(const QString& folder, int items) {
+    const QString clip = folder + QStringLiteral("/clip.mp4");
     if (!vetest::makePatternClip(clip.toStdString()))
-        return std::printf("%5d items  FAILED: the clip could not be made\n", items), 1;
-    const QString file = writeProject(folders.path(), clip, items, vetest::PatternClip::kWidth,
-                                      vetest::PatternClip::kHeight, kItemLength, 2000000);
+        return {};
+    return bench::WriteClipProject(folder, clip, items, vetest::PatternClip::kWidth,
+                                   vetest::PatternClip::kHeight, kItemLength, 2000000);
+}
+
+int openOnce(const QString& folder, int items) {
+    const QString file = patternProject(folder, items);
     if (file.isEmpty())
-        return std::printf("%5d items  FAILED: the project file could not be written\n", items), 1;
+        return std::printf("%5d items  FAILED: the clip or the project file could not be made\n", items), 1;
     Window win;
     if (!win.start())
         return std::printf("%5d items  FAILED: the editor did not open\n", items), 1;
-    const long before = procMegabytes("VmRSS:");
+    const long before = bench::ProcMegabytes("VmRSS:");
     const double ms = win.open(file, items);
-    const long after = procMegabytes("VmRSS:");
+    const long after = bench::ProcMegabytes("VmRSS:");
     const QSize player = win.player()->size();
     bool failed = ms < 0;
     if (ms < 0) {
@@ -235,19 +190,8 @@ int openOnce(int items) {
     return failed ? 1 : 0;
 }
 
-int reopen(int items) {
-    IsolatedUserFolders folders;
-    if (!bench::UseDesktopSizedScreen(folders.path()))
-        return std::printf("the desktop-sized screen could not be described\n"), 1;
-    int argc = 1;
-    char name[] = "project_open_window_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QString clip = folders.path() + QStringLiteral("/clip.mp4");
-    if (!vetest::makePatternClip(clip.toStdString()))
-        return std::printf("FAILED: the clip could not be made\n"), 1;
-    const QString file = writeProject(folders.path(), clip, items, vetest::PatternClip::kWidth,
-                                      vetest::PatternClip::kHeight, kItemLength, 2000000);
+int reopen(const QString& folder, int items) {
+    const QString file = patternProject(folder, items);
     Window win;
     if (file.isEmpty() || !win.start() || win.startPageMb.isEmpty())
         return std::printf("FAILED: the editor did not open\n"), 1;
@@ -256,9 +200,9 @@ int reopen(int items) {
                 items, fresh);
     for (int round = 1; round <= 10; ++round) {
         const double ms = win.open(file, items);
-        const long open = procMegabytes("VmRSS:");
+        const long open = bench::ProcMegabytes("VmRSS:");
         QTest::qWait(1500); // the thumbnails and filmstrips of what is in view
-        const long looked = procMegabytes("VmRSS:");
+        const long looked = bench::ProcMegabytes("VmRSS:");
         if (ms < 0 || !win.closeToStartPage())
             return std::printf("FAILED: round %d did not open or close\n", round), 1;
         std::printf("%5d items  round %2d: opened in %6.0f ms, %5ld MB open, %5ld MB after 1.5 s, start page "
@@ -275,27 +219,20 @@ int reopen(int items) {
 
 // One 4K HEVC 10-bit clip opened paused: the resident memory with its first frame and after a paused jump and
 // the decoding ahead that follows it.
-int paused4k() {
-    IsolatedUserFolders folders;
-    if (!bench::UseDesktopSizedScreen(folders.path()))
-        return std::printf("the desktop-sized screen could not be described\n"), 1;
-    int argc = 1;
-    char name[] = "project_open_window_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QString clip = folders.path() + QStringLiteral("/uhd-hevc10.mp4");
+int paused4k(const QString& folder) {
+    const QString clip = folder + QStringLiteral("/uhd-hevc10.mp4");
     // A camera-like 4K HEVC 10-bit clip: grain that changes every frame, one key frame.
     if (!vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=3840x2160:r=30:d=4,noise=alls=10:allf=t+u",
                             "-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset", "ultrafast", "-b:v",
                             "40M", "-x265-params", "keyint=250:min-keyint=250:log-level=error", "-an",
                             clip.toStdString()}))
         return std::printf("FAILED: the 4K HEVC clip could not be made (ffmpeg with libx265)\n"), 1;
-    const QString file = writeProject(folders.path(), clip, 1, 3840, 2160, 4000000, 4000000);
+    const QString file = bench::WriteClipProject(folder, clip, 1, 3840, 2160, 4000000, 4000000);
     Window win;
     if (file.isEmpty() || !win.start())
         return std::printf("FAILED: the editor did not open\n"), 1;
     malloc_trim(0);
-    const long empty = procMegabytes("VmRSS:");
+    const long empty = bench::ProcMegabytes("VmRSS:");
     PlayerWidget* p = win.player();
     QElapsedTimer t;
     t.start();
@@ -304,10 +241,10 @@ int paused4k() {
             [&] { return !pj::IsLoadingProject() && mainTrackItems() == 1 && !p->frame().isNull(); }, 30000))
         return std::printf("FAILED: the 4K project showed no frame\n"), 1;
     QTest::qWait(1000);
-    const long shown = procMegabytes("VmRSS:");
+    const long shown = bench::ProcMegabytes("VmRSS:");
     win.w->sbOption->SetBtnSlipPos(1500000, true, true);
     QTest::qWait(3000);
-    const long looked = procMegabytes("VmRSS:");
+    const long looked = bench::ProcMegabytes("VmRSS:");
     std::printf("4K HEVC 10-bit paused in the main window: empty editor %ld MB, first frame %ld MB, after a "
                 "paused jump "
                 "and 3 s %ld MB (player %dx%d)\n",
@@ -321,12 +258,22 @@ int paused4k() {
 int main(int argc, char** argv) {
     KeepFewAllocatorArenas(); // as the program does
     const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (first == "--one" && argc > 2)
-        return openOnce(std::max(1, std::atoi(argv[2])));
-    if (first == "--reopen")
-        return reopen(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000);
-    if (first == "--paused4k")
-        return paused4k();
+    if (first == "--one" || first == "--reopen" || first == "--paused4k") {
+        // One case in this process: its own user folders, the desktop-sized screen, the application.
+        IsolatedUserFolders folders;
+        if (!bench::UseDesktopSizedScreen(folders.path()))
+            return std::printf("the desktop-sized screen could not be described\n"), 1;
+        int appArgc = 1;
+        char name[] = "project_open_window_bench";
+        char* appArgv[] = {name, nullptr};
+        QApplication app(appArgc, appArgv);
+        const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+        if (first == "--one")
+            return openOnce(folders.path(), std::max(1, count));
+        if (first == "--reopen")
+            return reopen(folders.path(), count > 0 ? count : 20000);
+        return paused4k(folders.path());
+    }
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes << std::max(1, std::atoi(argv[i]));

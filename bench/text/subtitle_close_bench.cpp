@@ -9,6 +9,7 @@
 // user closes a large file long before its pictures are in). Exits non-zero when it measured
 // nothing (no cue imported, the start page never came back).
 #include "bench/text/DesktopScreen.h"
+#include "bench/text/ProcessMemory.h"
 #include "bench/text/SubtitleBenchFile.h"
 #include "core/AllocatorRelease.h"
 #include "shell/MainFrm.h"
@@ -29,16 +30,6 @@
 #include <malloc.h>
 
 namespace {
-
-long procMegabytes(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
 
 void resetPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -84,9 +75,9 @@ int main(int argc, char** argv) {
             return;
         if (closing.isValid() && closeSeconds < 0) {
             closeSeconds = closing.nsecsElapsed() / 1e9;
-            closePeak = procMegabytes("VmHWM:");
+            closePeak = bench::ProcMegabytes("VmHWM:");
         }
-        startPageMegabytes << procMegabytes("VmRSS:");
+        startPageMegabytes << bench::ProcMegabytes("VmRSS:");
         page->ChooseNewProject(0);
     });
     answer.start();
@@ -106,7 +97,7 @@ int main(int argc, char** argv) {
                 w->GetFullScreenSizeByRatio().width(), w->GetFullScreenSizeByRatio().height());
     const QString file = bench::writeCueFile(folders.path() + QStringLiteral("/cues.srt"), cues);
     malloc_trim(0);
-    const long empty = procMegabytes("VmRSS:");
+    const long empty = bench::ProcMegabytes("VmRSS:");
 
     w->ImportSRT(file, 0, false);
     const int imported = subtitleCount();
@@ -114,7 +105,7 @@ int main(int argc, char** argv) {
         QTest::qWaitFor([&] { return w->SubtitlePictures()->Pending() == 0; }, 3600 * 1000);
     else
         QTest::qWait(2000); // a few batches of pictures in, the job running
-    const long open = procMegabytes("VmRSS:");
+    const long open = bench::ProcMegabytes("VmRSS:");
     std::printf("the project: %d cues, %d waiting for their pictures, %ld MB resident (%ld above the empty "
                 "editor of %ld MB)\n",
                 imported, w->SubtitlePictures()->Pending(), open, open - empty, empty);
@@ -136,8 +127,8 @@ int main(int argc, char** argv) {
     std::printf("on the start page: %ld MB after the close, %ld MB at the first start page (%ld MB more)\n",
                 startPageMegabytes.last(), startPageMegabytes.first(),
                 startPageMegabytes.last() - startPageMegabytes.first());
-    std::printf("the empty editor again: %ld MB (%ld above the first)\n", procMegabytes("VmRSS:"),
-                procMegabytes("VmRSS:") - empty);
+    std::printf("the empty editor again: %ld MB (%ld above the first)\n", bench::ProcMegabytes("VmRSS:"),
+                bench::ProcMegabytes("VmRSS:") - empty);
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
     return 0;

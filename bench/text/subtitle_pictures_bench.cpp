@@ -24,6 +24,7 @@
 // pixels, 412 s at 7.9 ms a cue. Before the pictures were written unsynced and lightly compressed:
 // 15.4 ms of processor time a cue, a third more wall time.
 #include "bench/text/DesktopScreen.h"
+#include "bench/text/ProcessMemory.h"
 #include "bench/text/SubtitleBenchFile.h"
 #include "core/AllocatorRelease.h"
 #include "engine/EngineBridge.h"
@@ -53,16 +54,6 @@
 namespace {
 
 // Resident and peak resident memory of the process, in MB (from /proc).
-long procMegabytes(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 // Processor time of the whole process so far (every thread, user and system), in seconds: the
 // job's cost per cue, which the machine's load does not inflate as it does the wall time.
 double cpuSeconds() {
@@ -148,7 +139,7 @@ int main(int argc, char** argv) {
     QTest::qWait(1000);
     const QString file = bench::writeCueFile(folders.path() + QStringLiteral("/cues.srt"), cues);
     malloc_trim(0);
-    const long empty = procMegabytes("VmRSS:");
+    const long empty = bench::ProcMegabytes("VmRSS:");
     resetPeak();
     std::printf("subtitle pictures through the main window: %d cues, empty editor %ld MB\n", cues, empty);
     std::printf("desktop screen %dx%d, window %dx%d, player %dx%d, full frame %dx%d\n",
@@ -220,7 +211,7 @@ int main(int argc, char** argv) {
     QTest::qWait(500);
     drawn = drawnCount(items);
     const double jobSeconds = total.nsecsElapsed() / 1e9;
-    const long peak = procMegabytes("VmHWM:");
+    const long peak = bench::ProcMegabytes("VmHWM:");
     std::printf(
         "whole picture job (import and every picture): %.1f s, %.0f cues/s   (goal < 600 s on 2 cores)\n",
         jobSeconds, drawn / jobSeconds);
@@ -248,7 +239,8 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     std::printf(
         "after closing the project: %ld MB resident (%ld above the empty editor), picture cache %zu MB\n",
-        procMegabytes("VmRSS:"), procMegabytes("VmRSS:") - empty, ve::pictureCacheBytes() >> 20);
+        bench::ProcMegabytes("VmRSS:"), bench::ProcMegabytes("VmRSS:") - empty,
+        ve::pictureCacheBytes() >> 20);
     const bool measured = drawn == int(items.size()) && int(items.size()) == cues && plays > 0;
     if (!measured)
         std::printf("measured nothing whole: %d of %d cues imported, %d drawn, %d plays\n", int(items.size()),

@@ -82,4 +82,16 @@ long ownPeakKb() {
     return usage.ru_maxrss;
 }
 
+void addMainAndPip(HVIRTUALVIDEO vv, const std::string& main, const std::string& pip, int64_t length) {
+    HSCENE scene = rdVECreateScene(0, length);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, main.c_str()), 3);
+    rdVEAddScene(vv, scene);
+    HSCENE pipScene = rdVECreatePIPScene(0, length);
+    HMEDIA pipMedia = rdVESceneAddMedia(pipScene, pip.c_str());
+    rdVESetMediaDisplayMode(pipMedia, 3);
+    const float* r = kPipRect;
+    rdVESetMediaShowRect(pipMedia, SLIDE_RECT{r[0], r[1], r[2], r[3]});
+    rdVEAddScene(vv, pipScene);
+}
+
 } // namespace vebench

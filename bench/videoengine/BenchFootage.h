@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ bool makeCaption(const std::string& path);                 // 1200 × 160 PNG, t
 // The caption's place in every benchmark (fractions of the frame), and the picture in picture's.
 constexpr float kCaptionRect[4] = {0.1f, 0.78f, 0.9f, 0.93f};
 constexpr float kPipRect[4] = {0.62f, 0.06f, 0.95f, 0.39f};
+
+// Puts the main clip full frame and the picture in picture at kPipRect on vv, both from 0 to length.
+void addMainAndPip(HVIRTUALVIDEO vv, const std::string& main, const std::string& pip, int64_t length);
 
 using RunResult = vetest::FfmpegRun;
 using vetest::runFfmpegTimed;

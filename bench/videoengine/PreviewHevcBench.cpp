@@ -133,15 +133,7 @@ int main() {
     const int frames = seconds * 30;
 
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    HSCENE scene = rdVECreateScene(0, length);
-    rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, main.c_str()), 3);
-    rdVEAddScene(vv, scene);
-    HSCENE pipScene = rdVECreatePIPScene(0, length);
-    HMEDIA pipMedia = rdVESceneAddMedia(pipScene, pip.c_str());
-    rdVESetMediaDisplayMode(pipMedia, 3);
-    const float* r = vebench::kPipRect;
-    rdVESetMediaShowRect(pipMedia, SLIDE_RECT{r[0], r[1], r[2], r[3]});
-    rdVEAddScene(vv, pipScene);
+    vebench::addMainAndPip(vv, main, pip, length);
     const float* c = vebench::kCaptionRect;
     HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, length, SLIDE_RECT{c[0], c[1], c[2], c[3]});
     rdVEAddCaption(vv, 0, text);

@@ -167,15 +167,7 @@ int main() {
 
     const int64_t length = static_cast<int64_t>(seconds) * 1000000;
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
-    HSCENE scene = rdVECreateScene(0, length);
-    rdVESetMediaDisplayMode(rdVESceneAddMedia(scene, main.c_str()), 3);
-    rdVEAddScene(vv, scene);
-    HSCENE pipScene = rdVECreatePIPScene(0, length);
-    HMEDIA pipMedia = rdVESceneAddMedia(pipScene, pip.c_str());
-    rdVESetMediaDisplayMode(pipMedia, 3);
-    const float* r = vebench::kPipRect;
-    rdVESetMediaShowRect(pipMedia, SLIDE_RECT{r[0], r[1], r[2], r[3]});
-    rdVEAddScene(vv, pipScene);
+    vebench::addMainAndPip(vv, main, pip, length);
     NullSink sink;
     rdVESetPreviewWindowsHwnd(vv, &sink);
     rdVEPreviewInit(vv);

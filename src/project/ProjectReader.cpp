@@ -747,6 +747,10 @@ CheckedText& checkedText() {
 
 // The file's text parsed, or the reason it is refused (status and error of r).
 QJsonDocument readProjectText(const QString& file, LoadResult& r) {
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        r.status = LoadStatus::NoFile;
+        return {};
+    }
     if (QJsonDocument kept = checkedText().take(file); !kept.isNull())
         return kept;
     QFile f(file);
@@ -786,10 +790,6 @@ LoadResult CheckProjectFile(const QString& file) {
     // would give is found here, a number out of its field's range included. Only the verdict is
     // kept, and the parsed text for the load that follows a pass.
     LoadResult r;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        r.status = LoadStatus::NoFile;
-        return r;
-    }
     const QJsonDocument json = readProjectText(file, r);
     if (json.isNull())
         return r;
@@ -808,10 +808,6 @@ void ForgetCheckedProjectFile() {
 
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     LoadResult r;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        r.status = LoadStatus::NoFile;
-        return r;
-    }
     const QJsonDocument json = readProjectText(file, r);
     if (json.isNull())
         return r;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
+#include <QThreadPool>
 
 namespace pj {
 
@@ -34,6 +35,13 @@ const SystemTexts& systemTexts() {
 }
 
 } // namespace
+
+void LearnWriterFactsAhead() {
+    // Asked the first time on the window's thread, these facts made the first save of a session
+    // stall the window: the OpenGL version starts the engine's shader context (a few hundred ms).
+    // A save that comes before the worker is done waits only for the rest.
+    QThreadPool::globalInstance()->start([] { (void)systemTexts(); });
+}
 
 QString OwnProjectVersion() {
     return g_strProductVersion.isEmpty() ? QStringLiteral("1.1.0.0") : g_strProductVersion;

@@ -10,6 +10,8 @@ namespace pj {
 // process; every later save, including the drafts, reuses their answers.
 // GUI thread (the screen size).
 void FillWriterFacts(ProjectSettings& settings);
+// Learns those facts on a worker (once a process), so that the first save finds them.
+void LearnWriterFactsAhead();
 
 // The version text this program writes as "ProjectVer": the product version, "1.1.0.0" without one.
 QString OwnProjectVersion();

@@ -1,6 +1,8 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
 
+#include "project/ProjectSystemTexts.h"
+
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineEnvironment.h"
@@ -108,6 +110,7 @@ private:
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QWidget(parent), m_arguments(arguments) {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    pj::LearnWriterFactsAhead(); // every save writes them; the first would wait for them
     setWindowFlag(Qt::FramelessWindowHint);
     m_TimerStartDragFile = makeOneShot(this, 20);
     m_TimerReLoad = makeOneShot(this, 100);

@@ -59,6 +59,18 @@ struct PlayHeadFrame : EditingWindow {
         QTest::qWait(300); // a later seek of the same request has drawn by now
         return shownIndex();
     }
+    // Adds the index clip (the eight-second one when asked) and puts the play head on its start;
+    // null unless its first frame is shown there.
+    TImageVideo* indexClipAtItsStart(bool eightSeconds) {
+        if (!(eightSeconds ? longIndexMedia() : indexMedia()).ok || !add(indexTile(eightSeconds)))
+            return nullptr;
+        TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
+        if (!clip)
+            return nullptr;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, clip->VideoItemInfo().nStartTimeLine);
+        return settledIndex() == 0 ? clip : nullptr;
+    }
 };
 
 } // namespace
@@ -145,14 +157,9 @@ TEST_F(PlayHeadFrame, TheFirstPictureIsTheOneAtThePlayHeadOnEveryPath) {
 // moves (not one picture for the whole drag), and on release it shows the exact frame at the play
 // head.
 TEST_F(PlayHeadFrame, DraggingThePlayHeadShowsPicturesOnTheWayAndTheExactFrameOnRelease) {
-    ASSERT_TRUE(indexMedia().ok);
-    ASSERT_TRUE(add(indexTile()));
-    TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
-    ASSERT_TRUE(clip);
+    TImageVideo* clip = indexClipAtItsStart(false);
+    ASSERT_TRUE(clip) << "the clip's first frame at its start";
     const int64_t start = clip->VideoItemInfo().nStartTimeLine;
-    if (tl::TransportPort* transport = tl::transport())
-        transport->SeekToTime(true, start);
-    ASSERT_EQ(settledIndex(), 0);
     QWidget* area = view->viewport();
     const int y = area->height() / 2;
     const int from = view->GetImgSlipLeft();
@@ -174,14 +181,9 @@ TEST_F(PlayHeadFrame, DraggingThePlayHeadShowsPicturesOnTheWayAndTheExactFrameOn
 // Paused while playing, the player shows the frame at the play head, the one a split made next
 // lands on: not a frame or two before it that was still on screen.
 TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
-    ASSERT_TRUE(longIndexMedia().ok);
-    ASSERT_TRUE(add(indexTile(true)));
-    TImageVideo* clip = itemsOf(Material_TYPE_VIDEO).value(0);
-    ASSERT_TRUE(clip);
+    TImageVideo* clip = indexClipAtItsStart(true);
+    ASSERT_TRUE(clip) << "the clip's first frame at its start";
     const int64_t start = clip->VideoItemInfo().nStartTimeLine;
-    if (tl::TransportPort* transport = tl::transport())
-        transport->SeekToTime(true, start);
-    ASSERT_EQ(settledIndex(), 0);
     vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
     // Pauses at uneven moments, each play going on from the pause before.
     for (const int playMs : {430, 270, 610, 350, 520, 390}) {

@@ -33,6 +33,15 @@ TTextInfo sampleText(const QString& words) {
     return t;
 }
 
+// n subtitle items "cue 0" … "cue n-1", owned by items and listed in list.
+void makeCues(int n, std::vector<std::unique_ptr<TImageVideo>>& items, QList<TImageVideo*>& list) {
+    for (int i = 0; i < n; ++i) {
+        items.push_back(std::make_unique<TImageVideo>());
+        items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
+        list << items.back().get();
+    }
+}
+
 } // namespace
 
 TEST(SubtitlePictures, DrawnAsTheTextWindowDrawsThem) {
@@ -60,11 +69,7 @@ TEST(SubtitlePictures, TheJobGivesPicturesOnlyToTextsStillAsDrawn) {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<TImageVideo>> items;
     QList<TImageVideo*> list;
-    for (int i = 0; i < 3 * TSubtitlePictureJob::kBatch + 5; ++i) {
-        items.push_back(std::make_unique<TImageVideo>());
-        items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
-        list << items.back().get();
-    }
+    makeCues(3 * TSubtitlePictureJob::kBatch + 5, items, list);
     // The pictures reach the items' texts through the timeline's editor (no row is needed).
     QList<PTimeLineItem>* noRows = nullptr;
     TimelineRows rows(noRows);
@@ -109,11 +114,7 @@ TEST(SubtitlePictures, EachPictureIsCheckedOnItsWorkerAndARefusedOneIsNotGiven) 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<TImageVideo>> items;
     QList<TImageVideo*> list;
-    for (int i = 0; i < 6; ++i) {
-        items.push_back(std::make_unique<TImageVideo>());
-        items.back()->ArrTextInfo.append(sampleText(QStringLiteral("cue %1").arg(i)));
-        list << items.back().get();
-    }
+    makeCues(6, items, list);
     QList<PTimeLineItem>* noRows = nullptr;
     TimelineRows rows(noRows);
     tl::TimelineEditor editor(rows);

@@ -82,6 +82,20 @@ protected:
         return ve::FramePtr(frame ? av_frame_clone(frame) : nullptr);
     }
 
+    // A reader that played frames 0 … 20 in turn as a play behind its clock does (rough frames
+    // accepted, the loop filter skipped); null when a frame was missing.
+    std::unique_ptr<ve::SnapshotReader> afterARoughPlay() const {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+        if (!reader)
+            return nullptr;
+        reader->setRoughAccepted(true);
+        reader->setSkipLoopFilter(true);
+        for (int64_t k = 0; k <= 20; ++k)
+            if (!reader->frameAt(frameTime(k)))
+                return nullptr;
+        return reader;
+    }
+
     vetest::TempDir m_dir;
     std::string m_clip;
 };
@@ -125,12 +139,8 @@ TEST_P(LoopFilterSkipTest, AnExactAskAfterARoughPlayGetsTheExactFrame) {
 // The decoder's references stay exact through a rough play: a paused ask ahead of it decodes on
 // from where the play stood, with no seek back to the key frame, and gets the file's frame.
 TEST_P(LoopFilterSkipTest, AnExactAskAheadOfARoughPlayDecodesOnWithoutASeek) {
-    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+    std::unique_ptr<ve::SnapshotReader> reader = afterARoughPlay();
     ASSERT_NE(reader, nullptr);
-    reader->setRoughAccepted(true);
-    reader->setSkipLoopFilter(true);
-    for (int64_t k = 0; k <= 20; ++k)
-        ASSERT_NE(reader->frameAt(frameTime(k)), nullptr) << k;
     const int64_t seeks = reader->seekCount();
     reader->setSkipLoopFilter(false);
     reader->setRoughAccepted(false);
@@ -145,12 +155,8 @@ TEST_P(LoopFilterSkipTest, AnExactAskAheadOfARoughPlayDecodesOnWithoutASeek) {
 }
 
 TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactAtOnce) {
-    std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+    std::unique_ptr<ve::SnapshotReader> reader = afterARoughPlay();
     ASSERT_NE(reader, nullptr);
-    reader->setRoughAccepted(true);
-    reader->setSkipLoopFilter(true);
-    for (int64_t k = 0; k <= 20; ++k)
-        ASSERT_NE(reader->frameAt(frameTime(k)), nullptr) << k;
     const int64_t seeks = reader->seekCount();
     // Caught up: the filter is on again, and the play takes what it decodes on.
     reader->setSkipLoopFilter(false);
