@@ -129,6 +129,12 @@ int main(int argc, char** argv) {
                 startPageMegabytes.last() - startPageMegabytes.first());
     std::printf("the empty editor again: %ld MB (%ld above the first)\n", bench::ProcMegabytes("VmRSS:"),
                 bench::ProcMegabytes("VmRSS:") - empty);
+    // The window gives back what the close's save and the pictures on their way still held a few
+    // seconds after the start page showed.
+    QTest::qWait(4000);
+    const long settled = bench::ProcMegabytes("VmRSS:");
+    std::printf("4 s later: %ld MB (%ld above the first empty editor; the first start page %ld MB)\n",
+                settled, settled - empty, startPageMegabytes.first());
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
     return 0;

@@ -1,8 +1,6 @@
 // Creation of the main window and the deferred start-up.
 #include "shell/MainFrm.h"
 
-#include "project/ProjectSystemTexts.h"
-
 #include "clipedit/ClipEditPanel.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineEnvironment.h"
@@ -12,11 +10,13 @@
 #include "media/NoNetworkTipFrm.h"
 #include "media/StarterMaterials.h"
 #include "player/PlayerPanel.h"
+#include "project/ProjectSystemTexts.h"
 #include "shell/MainTimelineHost.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
 
+#include "core/AllocatorRelease.h"
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
@@ -60,6 +60,10 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
+
+// After the start page shows, the moment the memory the closed project still held is given back.
+constexpr int kLateTrimMs = 3000;
+
 QTimer* makeOneShot(QObject* owner, int interval) {
     auto* timer = new QTimer(owner);
     timer->setInterval(interval);
@@ -377,6 +381,10 @@ void TfrmMain::TimerReLoadTimer() {
     // The project left is freed by now (its virtual video on the way back, its rows and steps
     // just above): its decoded pictures and the memory freed with it go back before the page shows.
     eb::ReleaseClosedProjectMemory();
+    // The closed project's save (its snapshot, freed on the save's worker) and the subtitle pictures
+    // still on their way end after the page shows: a second trim gives back what they held too
+    // (a 30,000-cue project left about 100 MB more on the start page without it).
+    QTimer::singleShot(kLateTrimMs, this, [] { ReturnFreeMemoryToSystem(); });
     btnMaxClick(nullptr);
 
     StartAdapter env(this);
