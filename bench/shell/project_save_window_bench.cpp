@@ -10,6 +10,7 @@
 // command returned (nothing ran on a worker), the timer did not tick while the save ran, the file
 // saved does not read back with every item, or the window's longest stall during a File > Save or
 // a leaving save is over the goal's 100 ms.
+#include "PatternProjectFile.h"
 #include "StartWindowAnswerer.h"
 #include "bench/text/DesktopScreen.h"
 #include "project/ProjectReader.h"
@@ -43,33 +44,6 @@ bool g_failed = false;
 void fail(const char* what) {
     std::printf("FAILED: %s\n", what);
     g_failed = true;
-}
-
-// A project file of n clips on the main track, one after the other.
-void writeProject(const QString& path, const QString& clip, int n) {
-    QJsonArray items;
-    for (int i = 0; i < n; ++i) {
-        const qint64 start = i * kClip;
-        items << QJsonObject{
-            {"FilePath", clip},
-            {"MaterialPath", clip},
-            {"IsImage", false},
-            {"IsAudio", false},
-            {"HasAudioTrack", true},
-            {"Width", vetest::PatternClip::kWidth},
-            {"Height", vetest::PatternClip::kHeight},
-            {"VideoAspect", double(vetest::PatternClip::kWidth) / vetest::PatternClip::kHeight},
-            {"TotalTime", qint64(kClip)},
-            {"FileType", 0},
-            {"StartTimeLine", start},
-            {"EndTimeLine", start + kClip},
-            {"StartCutTime", 0},
-            {"EndCutTime", qint64(kClip)},
-            {"MaterialType", 0}};
-    }
-    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400}};
-    root["TimeLine"] = QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", items}}};
-    writeTextFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 // The gaps between the ticks of a 5 ms timer on the window's thread.
@@ -136,7 +110,7 @@ int main(int argc, char** argv) {
     const QString project = dir.filePath("Save.pve");
     if (!vetest::makePatternClip(clip.toStdString()))
         return fail("the clip could not be made"), 1;
-    writeProject(project, clip, items);
+    bench::WritePatternProjectFile(project, clip, items, kClip);
 
     StartWindowAnswerer answerer;
     auto* w = new TfrmMain(QStringList());

@@ -9,6 +9,7 @@
 //
 // It exits with 1 when the timeline does not hold the project's items or a zoom did not change the
 // timeline's scale.
+#include "PatternProjectFile.h"
 #include "StartWindowAnswerer.h"
 #include "core/FoundationGlobals.h"
 #include "shell/MainFrm.h"
@@ -42,33 +43,6 @@ bool g_failed = false;
 void fail(const char* what) {
     std::printf("FAILED: %s\n", what);
     g_failed = true;
-}
-
-// A project file of n clips on the main track, one after the other.
-void writeProject(const QString& path, const QString& clip, int n) {
-    QJsonArray items;
-    for (int i = 0; i < n; ++i) {
-        const qint64 start = i * kClip;
-        items << QJsonObject{
-            {"FilePath", clip},
-            {"MaterialPath", clip},
-            {"IsImage", false},
-            {"IsAudio", false},
-            {"HasAudioTrack", true},
-            {"Width", vetest::PatternClip::kWidth},
-            {"Height", vetest::PatternClip::kHeight},
-            {"VideoAspect", double(vetest::PatternClip::kWidth) / vetest::PatternClip::kHeight},
-            {"TotalTime", qint64(kClip)},
-            {"FileType", 0},
-            {"StartTimeLine", start},
-            {"EndTimeLine", start + kClip},
-            {"StartCutTime", 0},
-            {"EndCutTime", qint64(kClip)},
-            {"MaterialType", 0}};
-    }
-    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400}};
-    root["TimeLine"] = QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", items}}};
-    writeTextFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 // Counts what the event loop hands out while it lives: every event, and the view's paints.
@@ -175,7 +149,7 @@ int main(int argc, char** argv) {
     const QString project = dir.filePath("Zoom.pve");
     if (!vetest::makePatternClip(clip.toStdString()))
         return fail("the clip could not be made"), 1;
-    writeProject(project, clip, items);
+    bench::WritePatternProjectFile(project, clip, items, kClip);
 
     StartWindowAnswerer answerer;
     auto* w = new TfrmMain(QStringList());
