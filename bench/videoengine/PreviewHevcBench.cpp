@@ -9,7 +9,8 @@
 // no frame. After the play, a pause 3 s into a play from 20 s (10 s for a 20 s clip): how long the
 // exact paused frame takes (a play behind its clock decodes the pictures nothing refers to without
 // the loop filter; the paused frame decodes on from where the play stood); exits non-zero when
-// that takes over half a second. VANTELO_BENCH_HEVC_SECONDS sets the
+// that takes over half a second, and when the play froze or trailed its clock by more than that.
+// VANTELO_BENCH_HEVC_SECONDS sets the
 // clip length (10 by default, at least 4); VANTELO_BENCH_HEVC_DIR keeps the made files in that folder
 // and uses them again on the next run (paired runs without making the clip each time).
 #include "BenchFootage.h"
@@ -92,6 +93,8 @@ private:
 
 // How long after a pause the exact frame at the play head may take to show.
 constexpr double kPauseGoalMs = 500;
+// The longest the picture may stand, and the most it may trail the clock, over the play.
+constexpr double kPlayGoalMs = 500;
 
 // The cores this process may run on (taskset counts).
 int usableCores() {
@@ -189,7 +192,8 @@ int main() {
     // Played from 20 s (a key frame at 16.7 s before it, the next at 25 s) for 3 s, then paused.
     double pauseMs = -1;
     bool pausedRough = false, pausedKept = false;
-    int64_t pausedBack = 0; // µs the play-head went back from the clock at the pause
+    int64_t pausedBack = 0;                     // µs the play-head went back from the clock at the pause
+    long long pauseSeeks = 0, pauseDecoded = 0; // what the clips' decoders did for the paused frame
     const int64_t from = std::min<int64_t>(20000000, length / 2);
     const auto shows = [&](int64_t t) {
         std::lock_guard<std::mutex> lock(sink.mutex);
@@ -208,6 +212,8 @@ int main() {
             shownBefore = sink.shown;
         }
         const int64_t clockBefore = player ? player->playClock() : 0;
+        pauseSeeks = player ? player->sourceSeeks() : 0;
+        pauseDecoded = player ? player->decodedFrames() : 0;
         const auto pausedAt = Clock::now();
         rdVEPreviewPause(vv);
         const int64_t at = rdVEGetCurrentPlaybackTime(vv);
@@ -219,8 +225,8 @@ int main() {
                     pauseMs = std::chrono::duration<double>(sink.lastAt - pausedAt).count() * 1000;
                     break;
                 }
-                // Far behind the clock the exact frame on screen stays (the play-head goes back to
-                // it): nothing more is drawn.
+                // An exact frame on screen stays (the play-head goes back to it): nothing more is
+                // drawn.
                 if (sink.lastT == at && secondsSince(pausedAt) > 1.0) {
                     pauseMs = 0;
                     pausedKept = true;
@@ -229,6 +235,10 @@ int main() {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    if (player) {
+        pauseSeeks = player->sourceSeeks() - pauseSeeks;
+        pauseDecoded = player->decodedFrames() - pauseDecoded;
     }
     rdVEPreviewStop(vv);
     rdVESetPreviewWindowsHwnd(vv, nullptr);
@@ -262,9 +272,11 @@ int main() {
     printf("  the last frame shown %.2f s after the play started, at %.2f s of the clip\n", lastAtSeconds,
            lastShown / 1e6);
     printf("  a pause 3 s into a play from %.0f s (the play %s the loop filter): the exact paused frame "
-           "after %.0f ms%s, the play-head %.0f ms before the clock\n",
+           "after %.0f ms%s, the play-head %.0f ms before the clock; %lld seeks and %lld frames decoded "
+           "for it\n",
            from / 1e6, pausedRough ? "without" : "with", pauseMs,
-           pausedKept ? " (the exact frame on screen kept)" : "", pausedBack / 1000.0);
+           pausedKept ? " (the exact frame on screen kept)" : "", pausedBack / 1000.0, pauseSeeks,
+           pauseDecoded);
     printf("  longest freezes:");
     for (size_t i = 0; i < std::min<size_t>(5, freezes.size()); ++i)
         printf(" %.0f ms before %.2f s (step %.0f ms)", freezes[i].seconds * 1000, freezes[i].t / 1e6,
@@ -281,5 +293,10 @@ int main() {
     const bool pauseInTime = pauseMs >= 0 && pauseMs <= kPauseGoalMs;
     printf("  goal: the exact paused frame within %.0f ms of the pause: %s\n", kPauseGoalMs,
            pauseInTime ? "reached" : "missed");
-    return pauseInTime ? 0 : 1;
+    // The play's goals: the picture never stands longer, nor trails the clock by more.
+    const double mostBehindMs = behind.empty() ? 0.0 : behind.back() / 1000.0;
+    const bool playInTime = freeze * 1000 <= kPlayGoalMs && mostBehindMs <= kPlayGoalMs;
+    printf("  goal: no freeze over %.0f ms and never more than %.0f ms behind the clock: %s\n", kPlayGoalMs,
+           kPlayGoalMs, playInTime ? "reached" : "missed");
+    return pauseInTime && playInTime ? 0 : 1;
 }

@@ -194,8 +194,11 @@ TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
         bar->btnPause->click();
         const int64_t head = g_nSeekTime;
         ASSERT_LT(head, clip->VideoItemInfo().nEndTimeLine) << "the play ran to the end";
-        // The frame whose span holds the play head (it lies anywhere in a frame, not on its start).
-        const int want = int((head - start) * kFps / S);
+        // The frame whose span holds the play head: the frame on screen when the play had kept up,
+        // else the clock's. A play's frame times are whole µs rounded down from its 30-per-second
+        // grid (frame k at 33333.3… µs is given as 33333), and each stands for the exact time a
+        // µs later at most.
+        const int want = int((head + 1 - start) * kFps / S);
         int got = -1;
         (void)QTest::qWaitFor([&] { return (got = shownIndex()) == want; }, 3000);
         QTest::qWait(300); // a later frame of the play would have come by now

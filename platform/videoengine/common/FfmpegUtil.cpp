@@ -152,7 +152,8 @@ int openInputFile(const std::string& path, FormatPtr& out, bool findStreamInfo, 
     return 0;
 }
 
-int openDecoder(const AVStream* stream, int threads, CodecPtr& out) {
+int openDecoder(const AVStream* stream, int threads, CodecPtr& out,
+                const std::function<void(AVCodecContext*)>& beforeOpen) {
     out.reset();
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -166,6 +167,8 @@ int openDecoder(const AVStream* stream, int threads, CodecPtr& out) {
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
     context->max_pixels = kMaxDecodePixels;
+    if (beforeOpen)
+        beforeOpen(context.get());
     ret = avcodec_open2(context.get(), codec, nullptr);
     if (ret < 0)
         return ret;

@@ -5,6 +5,7 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/EngineShared.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,10 @@ bool opensFurtherFiles(const AVInputFormat* format);
 constexpr int64_t kMaxDecodePixels = VE_MAX_PICTURE_PIXELS + 64LL * VE_MAX_PICTURE_SIDE;
 
 // Opens a decoder for one stream (its frames bounded by kMaxDecodePixels); threads = 0 lets
-// FFmpeg choose.
-int openDecoder(const AVStream* stream, int threads, CodecPtr& out);
+// FFmpeg choose. beforeOpen, when given, sets the context up further before it opens (its frame
+// threads copy it then).
+int openDecoder(const AVStream* stream, int threads, CodecPtr& out,
+                const std::function<void(AVCodecContext*)>& beforeOpen = {});
 
 // The best stream of a kind, leaving out cover pictures attached to audio files; -1 when none.
 int findStream(AVFormatContext* format, AVMediaType type);

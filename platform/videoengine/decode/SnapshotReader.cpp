@@ -99,7 +99,8 @@ int SnapshotReader::reopen() {
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         fmt->streams[i]->discard = (static_cast<int>(i) == m_stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     AVStream* stream = fmt->streams[m_stream];
-    ret = openDecoder(stream, m_threads, m_decoder);
+    ret = openDecoder(stream, m_threads, m_decoder,
+                      [this](AVCodecContext* decoder) { m_framePool.serve(decoder); });
     if (ret < 0) {
         log(LogLevel::Info, "no decoder for %s: %s", m_path.c_str(), ffmpegErrorText(ret).c_str());
         return VE_ERROR_DECODE;
@@ -526,6 +527,8 @@ void SnapshotReader::dropReadAhead() {
     m_sentUntimed = false;
     m_sentNext = 0;
     m_sentCount = 0;
+    m_skippedNext = 0;
+    m_skippedCount = 0;
 }
 
 bool SnapshotReader::readAhead(size_t count) {
@@ -634,17 +637,24 @@ bool SnapshotReader::answerKnown(int64_t ts, int64_t targetTs) {
     return !anyKnownTime([&](int64_t t) { return t == AV_NOPTS_VALUE || (t > ts && t <= targetTs); });
 }
 
-bool SnapshotReader::twoFramesBetween(int64_t pts, int64_t targetTs) const {
-    // Two distinct times: a damaged stream may give two packets the same one.
+bool SnapshotReader::framesBetween(int64_t pts, int64_t targetTs, int count) const {
+    // Distinct times: a damaged stream may give two packets the same one.
     int64_t first = AV_NOPTS_VALUE;
     const auto counts = [&](int64_t t) {
         if (t == AV_NOPTS_VALUE || t <= pts || t > targetTs)
             return false;
         if (first == AV_NOPTS_VALUE)
             first = t;
-        return t != first;
+        return count <= 1 || t != first;
     };
     return anyKnownTime(counts);
+}
+
+bool SnapshotReader::skippedBetween(int64_t afterTs, int64_t beforeTs) const {
+    for (size_t i = 0; i < m_skippedCount; ++i)
+        if (m_skippedTimes[i] > afterTs && m_skippedTimes[i] < beforeTs)
+            return true;
+    return false;
 }
 
 int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
@@ -698,8 +708,9 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
                 gotFrame = true;
                 break;
             }
-            // The frame before stays at hand (accurate mode) for an ask one frame back.
-            keepAsPrevious(mode == Mode::Accurate && haveBase);
+            // The frame before stays at hand (accurate mode) for an ask one frame back, unless a
+            // frame skipped on the way lies between them.
+            keepAsPrevious(mode == Mode::Accurate && haveBase && !skippedBetween(m_currentTs, ts));
             av_frame_move_ref(m_current.get(), m_frame.get());
             m_currentTs = ts;
             m_currentMode = mode;
@@ -750,17 +761,27 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             // followed only by frames sent later. The answer and its predecessor are never
             // skipped so, and decoding from a key frame to a target skips every B-frame that
             // nothing refers to on the way.
+            // A play behind its clock never asks one frame back: only the answer is needed, and
+            // each frame left out spares the decoding a play is short of.
             const int64_t pts = m_packet->pts;
+            const int needed = (m_roughAccepted && m_skipLoopFilter) ? 1 : 2;
             bool skip = false;
             // Looking around a paused preview, every frame on the way is kept instead (see
             // setRecentFrameBudget): stepping back through the group then costs no decoding.
             if (pts != AV_NOPTS_VALUE && pts < targetTs && !m_keyFramesUnplaced && !m_keepRecent) {
-                skip = twoFramesBetween(pts, targetTs);
+                skip = framesBetween(pts, targetTs, needed);
                 for (size_t ahead = 1; !skip && ahead <= kReadAheadPackets && readAhead(ahead); ++ahead)
-                    skip = twoFramesBetween(pts, targetTs);
+                    skip = framesBetween(pts, targetTs, needed);
             }
             decoder->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             skippedAny = skippedAny || skip;
+            if (skip) {
+                // Noted whether or not the decoder leaves it out (a reference is decoded anyway):
+                // the frame before a gap is then never taken for the one before the next frame.
+                m_skippedTimes[m_skippedNext] = pts;
+                m_skippedNext = (m_skippedNext + 1) % kSentTimes;
+                m_skippedCount = std::min(m_skippedCount + 1, kSentTimes);
+            }
             m_sentUntimed = m_sentUntimed || pts == AV_NOPTS_VALUE;
             if (pts != AV_NOPTS_VALUE) {
                 m_sentTimes[m_sentNext] = pts;

@@ -4,6 +4,7 @@
 
 #include "videoengine/common/BgraConverter.h"
 #include "videoengine/common/FfmpegUtil.h"
+#include "videoengine/decode/LargeFramePool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,7 +90,10 @@ public:
     // loop filter (deblocking and, in HEVC, SAO) where they hold a picture nothing refers to
     // (NalReference.h), which spares part of an H.264 or HEVC stream's decoding. Such a picture is
     // rougher than the file's; the references stay exact, so the pictures decoded from them are
-    // exact too. Off by default; streams of other codecs decode as ever.
+    // exact too. Off by default; streams of other codecs decode as ever. With rough answers
+    // accepted too (a play), a step of more than one frame also leaves undecoded every picture
+    // nothing refers to before the answer, the frame before it included: a play never steps back,
+    // and an exact ask back later decodes what it needs.
     void setSkipLoopFilter(bool on) { m_skipLoopFilter = on; }
     // Whether an answer may be a rough frame (a playing preview, which shows it once and goes on).
     // Off (the default): every answer is exact. Rough frames in hand are dropped first; the
@@ -126,9 +130,12 @@ private:
     // Reads packets of the picture stream ahead until count are waiting; false at the file's end.
     bool readAhead(size_t count);
     void dropReadAhead();
-    // Whether the frame of a packet presented at pts can be neither the frame shown at targetTs nor
-    // the one before it: two other frames known to exist lie in (pts, targetTs].
-    bool twoFramesBetween(int64_t pts, int64_t targetTs) const;
+    // Whether at least `count` other frames known to exist lie in (pts, targetTs]: with one, the
+    // frame of a packet presented at pts is not the frame shown at targetTs; with two, not the one
+    // before it either.
+    bool framesBetween(int64_t pts, int64_t targetTs, int count) const;
+    // Whether a packet presented in (afterTs, beforeTs) was skipped since the last seek.
+    bool skippedBetween(int64_t afterTs, int64_t beforeTs) const;
     // Whether test holds for the presentation time of a packet sent since the last seek or read ahead.
     template <typename Test> bool anyKnownTime(Test test) const {
         for (size_t i = 0; i < m_sentCount; ++i)
@@ -176,6 +183,8 @@ private:
     void forgetRecent();
 
     std::string m_path;
+    // Before the decoder: its pictures' pool outlives it.
+    LargeFramePool m_framePool;
     FormatPtr m_format;
     CodecPtr m_decoder;
     PacketPtr m_packet;
@@ -268,6 +277,10 @@ private:
     int64_t m_sentTimes[kSentTimes] = {};
     size_t m_sentNext = 0, m_sentCount = 0;
     bool m_sentUntimed = false; // a packet without a presentation time was sent since the last seek
+    // Presentation times of the latest packets skipped undecoded since the last seek (a ring): the
+    // frame in hand is the one before the next decoded frame only when none lies between them.
+    int64_t m_skippedTimes[kSentTimes] = {};
+    size_t m_skippedNext = 0, m_skippedCount = 0;
 };
 
 } // namespace ve

@@ -213,25 +213,21 @@ void Player::pause() {
         std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_state == State::Playing) {
-            // The picture on screen may trail the clock by a frame or two (queued, or late): the
-            // paused picture is redrawn as the exact frame at the play-head unless the one shown
-            // was drawn for that time, exact (a split made next lands on what the user sees).
-            // Far behind the clock, an exact picture on screen stays and the play-head goes back
-            // to it (kFarBehindUs).
+            // The picture on screen trails the clock by a frame or two (queued, or late). An exact
+            // picture on screen stays, and the play-head goes back to it: the user paused on it (a
+            // split made next lands on it), and the clips' decoders already stand a few frames past
+            // it, so drawing the clock's frame instead would decode its group of pictures anew,
+            // seconds for a 4K clip. A rough picture (a play behind its clock) is redrawn as the
+            // exact frame at the clock.
             const int64_t now = clockNow(lock);
             const bool shownInPlay = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
                                      m_presentedTime >= m_segmentStart && m_presentedTime <= now;
             ++m_generation;
-            if (shownInPlay && !m_presentedRough && now - m_presentedTime >= kFarBehindUs) {
+            if (shownInPlay && !m_presentedRough) {
                 setPlayhead(m_presentedTime);
             } else {
                 setPlayhead(now);
-                // Only a frame drawn for the play-head's own time is its frame: the play's frames
-                // lie on its 30-per-second grid, a clip's on its own (a 25-per-second clip's frame
-                // may change between a play frame's time and the play-head a few ms later).
-                const bool shownIsPlayheads = shownInPlay && m_presentedTime == now;
-                if (m_presentedRough || !shownIsPlayheads)
-                    m_refreshPending = true;
+                m_refreshPending = true;
             }
         }
         m_state = State::Paused;

@@ -73,12 +73,6 @@ public:
     void seek(int64_t time, bool nearest = false);
     void refresh();
     static constexpr int kStandInRestMs = 150;
-    // A pause whose picture trails the clock by this much or more (a play behind its clock) keeps
-    // the exact frame on screen and puts the play-head back to it: the frame at the clock is a
-    // long decode away (about half of the frames on the way are references to decode), the one
-    // on screen is what the user paused on. Closer, the play-head stays at the clock and its
-    // exact frame is drawn.
-    static constexpr int64_t kFarBehindUs = 250000;
 
     State state() const;
     // µs of the timeline the play's clock stands at (the play-head when not playing): what the

@@ -176,6 +176,52 @@ TEST_P(LoopFilterSkipTest, APlayThatStopsSkippingGoesOnAndIsExactAtOnce) {
     EXPECT_EQ(reader->seekCount(), seeks) << "the play went back to a key frame";
 }
 
+// A play behind its clock that steps three frames at a time decodes the answers and what they
+// refer to, not the pictures nothing refers to before them (the frame before the answer included):
+// fewer frames than a play on time makes the same steps with. Each answer is still the frame at its
+// time, and an exact ask one frame back afterwards (a frame the play left out) gets the file's.
+TEST_P(LoopFilterSkipTest, APlayBehindItsClockLeavesOutThePicturesNothingRefersTo) {
+    const auto stepThrough = [&](bool behind, int64_t& decoded) -> std::unique_ptr<ve::SnapshotReader> {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+        if (!reader)
+            return nullptr;
+        reader->setRoughAccepted(true);
+        reader->setSkipLoopFilter(behind);
+        for (int64_t k = 0; k <= 27; k += 3) {
+            const AVFrame* frame = reader->frameAt(frameTime(k));
+            EXPECT_NE(frame, nullptr) << k;
+            if (!frame)
+                return nullptr;
+            EXPECT_EQ(reader->lastFrameTime(), frameTime(k)) << "not the frame at " << k;
+            if (!reader->frameRough()) {
+                EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+            }
+        }
+        decoded = reader->decodedFrames();
+        return reader;
+    };
+    int64_t onTime = 0, behind = 0;
+    ASSERT_NE(stepThrough(false, onTime), nullptr);
+    std::unique_ptr<ve::SnapshotReader> reader = stepThrough(true, behind);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_LE(behind, onTime);
+    // In the H.264 clip each such frame is sent while the answer before is still being decoded
+    // (its frame threads ask for packets ahead), before the next answer is known: only the HEVC
+    // clip's pyramid shows the saving here.
+    if (std::string(codecs()[GetParam()].name) == "hevc10") {
+        EXPECT_LT(behind, onTime) << "the frames before each answer were decoded all the same";
+    }
+
+    reader->setSkipLoopFilter(false);
+    reader->setRoughAccepted(false);
+    for (const int64_t k : {26, 27, 25}) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        EXPECT_EQ(reader->lastFrameTime(), frameTime(k)) << k;
+        EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+    }
+}
+
 TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
     const size_t budget = (48u << 20) + (16u << 20); // a preview's source, with converted pictures kept
     std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(m_clip, 2, budget);

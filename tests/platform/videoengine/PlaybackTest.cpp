@@ -635,20 +635,22 @@ TEST(PlaybackSlowDecoder, APauseFarBehindTheClockKeepsTheExactFrameOnScreen) {
     SlowPlay play;
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
     ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
-    ASSERT_GE(play.clockAtPause - play.shownAtPause, ve::Player::kFarBehindUs) << "the picture kept up";
+    ASSERT_GE(play.clockAtPause - play.shownAtPause, 250000) << "the picture kept up";
     EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
     EXPECT_TRUE(play.pausedShown);
     EXPECT_FALSE(play.pausedRedrawn) << "the exact frame on screen was drawn again";
 }
 
-TEST(PlaybackSlowDecoder, APauseJustBehindTheClockShowsTheFrameAtTheClock) {
-    // Slow for the first second only: by 1.5 s the play keeps up again, within a frame or two.
-    // Paused there, the play-head is the clock's time and the picture its exact frame.
+TEST(PlaybackSlowDecoder, APauseJustBehindTheClockKeepsTheExactFrameOnScreenToo) {
+    // Slow for the first second only: by 1.5 s the play keeps up again, within a frame or two,
+    // its decoders a few frames past the one on screen. Paused there, the play-head goes back to
+    // that exact frame, which stays: drawing the clock's frame would decode from the key frame.
     SlowPlay play;
     ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 1000000, play, 30, 1500000));
-    ASSERT_LT(play.clockAtPause - play.shownAtPause, ve::Player::kFarBehindUs);
-    EXPECT_EQ(play.pausedAt, play.clockAtPause);
+    ASSERT_LT(play.clockAtPause - play.shownAtPause, 250000);
+    EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
     EXPECT_TRUE(play.pausedShown) << "the paused picture is not the frame at the play-head";
+    EXPECT_FALSE(play.pausedRedrawn) << "the exact frame on screen was drawn again";
 }
 
 TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
