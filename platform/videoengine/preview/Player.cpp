@@ -217,14 +217,37 @@ void Player::pause() {
             // picture on screen stays, and the play-head goes back to it: the user paused on it (a
             // split made next lands on it), and the clips' decoders already stand a few frames past
             // it, so drawing the clock's frame instead would decode its group of pictures anew,
-            // seconds for a 4K clip. A rough picture (a play behind its clock) is redrawn as the
-            // exact frame at the clock.
+            // seconds for a 4K clip. A rough picture on screen (a play behind its clock, whose
+            // pictures nothing refers to went without the loop filter) gives way to the play's
+            // latest exact frame, shown again at once with the play-head on it: the exact frame at
+            // the clock would mostly be a decode from the key frame too, since the frames the
+            // decoders hold past the one on screen went without the filter as well. Without
+            // either, the exact frame at the clock is drawn.
             const int64_t now = clockNow(lock);
             const bool shownInPlay = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
                                      m_presentedTime >= m_segmentStart && m_presentedTime <= now;
+            const bool exactKept = shownInPlay && m_lastExactValid &&
+                                   m_lastExact.generation == m_generation && m_lastExact.sink == m_sink &&
+                                   m_lastExact.t >= m_segmentStart;
             ++m_generation;
+            dropStaleFrames(); // the play's queued frames: a slot for the kept frame
             if (shownInPlay && !m_presentedRough) {
                 setPlayhead(m_presentedTime);
+            } else if (exactKept && !m_free.empty()) {
+                const int slot = m_free.back();
+                m_free.pop_back();
+                Rendered& frame = m_slots[slot];
+                std::swap(frame.pixels, m_lastExact.pixels);
+                frame.w = m_lastExact.w;
+                frame.h = m_lastExact.h;
+                frame.t = m_lastExact.t;
+                frame.sink = m_lastExact.sink;
+                frame.generation = m_generation;
+                frame.playing = false; // a paused frame: the video thread shows it at once
+                frame.rough = false;
+                m_lastExactValid = false;
+                m_ready.insert(m_ready.begin(), slot);
+                setPlayhead(frame.t);
             } else {
                 setPlayhead(now);
                 m_refreshPending = true;
@@ -322,7 +345,7 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoop
     return ok;
 }
 
-void Player::present(const Rendered& frame) {
+void Player::present(Rendered& frame) {
     std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
     {
         // Checked under the sink's lock: a frame of a play that was interrupted meanwhile never
@@ -338,6 +361,15 @@ void Player::present(const Rendered& frame) {
     m_presentedGeneration = frame.generation;
     m_presentedRough = frame.rough;
     m_presented.fetch_add(1);
+    if (frame.playing && !frame.rough) {
+        std::swap(m_lastExact.pixels, frame.pixels);
+        m_lastExact.w = frame.w;
+        m_lastExact.h = frame.h;
+        m_lastExact.t = frame.t;
+        m_lastExact.sink = frame.sink;
+        m_lastExact.generation = frame.generation;
+        m_lastExactValid = true;
+    }
 }
 
 int Player::takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation) {

@@ -119,8 +119,9 @@ private:
     // unknown); false when there is no sink or nothing could be rendered.
     bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false,
                      bool nearest = false);
-    // Hands the frame to its sink unless it was replaced or the frame's generation has passed.
-    void present(const Rendered& frame);
+    // Hands the frame to its sink unless it was replaced or the frame's generation has passed; an
+    // exact play frame's pixels are then kept as m_lastExact (the slot gets the old ones).
+    void present(Rendered& frame);
     // Render thread: waits for a free slot of the queue; -1 when the generation changed or the
     // player quits meanwhile (caller holds m_mutex).
     int takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation);
@@ -184,6 +185,10 @@ private:
     int64_t m_presentedTime = -1;
     uint64_t m_presentedGeneration = 0;
     bool m_presentedRough = false;
+    // The latest exact frame of a play a sink was given (its pixels swapped out of the queue's slot
+    // once shown: no copy): a pause while a rough frame is on screen shows it again at once.
+    Rendered m_lastExact;
+    bool m_lastExactValid = false;
 
     // Any thread, atomic.
     std::atomic<uint64_t> m_presented{0}; // count of frames handed to a sink

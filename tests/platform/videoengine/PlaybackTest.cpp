@@ -517,16 +517,24 @@ struct SlowPlay {
     int64_t clockAtPause = -1, shownAtPause = -1, pausedAt = -1;
 };
 
-void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1) {
+// bFrames: the clip has two B-frames nothing refers to between each two references (frames 3k + 1
+// and 3k + 2), which a play behind its clock decodes without the loop filter; the pause then waits
+// until such a frame is on screen.
+void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery = 30, int64_t pauseAt = -1,
+                bool bFrames = false) {
     ve::setAudioOutputFactory(noOutput);
     g_clock = std::make_shared<ManualClock>();
     ve::setPlayerClockFactory([] { return g_clock; });
     g_finished = 0;
     vetest::TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    ASSERT_TRUE(
-        vetest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v", "libx264", "-preset",
-                           "ultrafast", "-g", std::to_string(keyEvery), "-pix_fmt", "yuv420p", clip}));
+    std::vector<std::string> args{
+        "-f",      "lavfi",     "-i", "testsrc2=s=160x120:r=30:d=4", "-c:v",     "libx264",
+        "-preset", "ultrafast", "-g", std::to_string(keyEvery),      "-pix_fmt", "yuv420p"};
+    if (bFrames)
+        args.insert(args.end(), {"-bf", "2", "-x264-params", "b-pyramid=none:b-adapt=0:scenecut=0"});
+    args.push_back(clip);
+    ASSERT_TRUE(vetest::runFfmpeg(args));
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE scene = rdVECreateScene(0, 4000000);
     ASSERT_NE(rdVESceneAddMedia(scene, clip.c_str()), nullptr);
@@ -545,7 +553,11 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
     sink.decodeUntil = slowUntil;
     const auto start = std::chrono::steady_clock::now();
     while (finishedCount() == 0) {
-        if (pauseAt >= 0 && g_clock->now() >= pauseAt) {
+        const auto onBFrame = [&] {
+            const std::vector<int64_t> shown = sink.snapshot();
+            return !shown.empty() && (shown.back() + 1) * 30 / 1000000 % 3 != 0;
+        };
+        if (pauseAt >= 0 && g_clock->now() >= pauseAt && (!bFrames || onBFrame())) {
             out.roughAtPause = player->lastRenderRough();
             const std::vector<int64_t> shown = sink.snapshot();
             out.shownAtPause = shown.empty() ? -1 : shown.back();
@@ -651,6 +663,20 @@ TEST(PlaybackSlowDecoder, APauseJustBehindTheClockKeepsTheExactFrameOnScreenToo)
     EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
     EXPECT_TRUE(play.pausedShown) << "the paused picture is not the frame at the play-head";
     EXPECT_FALSE(play.pausedRedrawn) << "the exact frame on screen was drawn again";
+}
+
+TEST(PlaybackSlowDecoder, APauseOnARoughFrameShowsThePlaysLatestExactFrameAtOnce) {
+    // One key frame only, behind its clock all along: the B-frames the play shows went without the
+    // loop filter. Paused while one is on screen, the play's latest exact frame (a reference)
+    // comes back at once and the play-head goes to it: no decoding from the clip's start.
+    SlowPlay play;
+    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2000000, true));
+    ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
+    ASSERT_GE(play.pausedAt, 0) << "never paused on a B-frame";
+    EXPECT_LT(play.pausedAt, play.shownAtPause) << "the play-head is not an earlier frame";
+    EXPECT_EQ((play.pausedAt + 1) * 30 / 1000000 % 3, 0) << "the frame shown again is no reference";
+    EXPECT_TRUE(play.pausedShown) << "the paused picture is not the frame at the play-head";
+    EXPECT_EQ(play.seeks, 0) << "the pause decoded the clip again";
 }
 
 TEST(PlaybackSlowDecoder, APlayBehindToItsLastFrameNeverSeeks) {
