@@ -413,6 +413,9 @@ int runCase(const QString& userFolder, const QString& kind) {
     std::vector<Round> results;
     for (int round = 1; round <= rounds; ++round) {
         const uint64_t presentedBefore = player->framesPresented();
+        const int64_t decodedBefore = player->decodedFrames(), seeksBefore = player->sourceSeeks(),
+                      jumpsBefore = player->keyFrameJumps();
+        const uint64_t droppedBefore = player->framesDropped();
         const auto threadsBefore = threadTimes();
         watch.painted.clear();
         watch.onScreen.clear();
@@ -424,16 +427,23 @@ int runCase(const QString& userFolder, const QString& kind) {
         Round r = measureRound(watch.painted, watch.onScreen, clickNs);
         r.threads = busiestThreads(threadsBefore, threadTimes());
         const uint64_t given = player->framesPresented() - presentedBefore;
+        // What the player did meanwhile: frames its clips decoded, their seeks (jumps to a key frame
+        // the clock had passed among them), rendered frames dropped as late.
+        const long long decoded = player->decodedFrames() - decodedBefore;
+        const long long seeks = player->sourceSeeks() - seeksBefore,
+                        jumps = player->keyFrameJumps() - jumpsBefore;
+        const unsigned long long dropped = player->framesDropped() - droppedBefore;
         if (const QByteArray shot = qgetenv("VANTELO_BENCH_FRAME"); round == 1 && !shot.isEmpty())
             widget->frame().save(QString::fromLocal8Bit(shot));
         QTest::mouseClick(bar->btnStop, Qt::LeftButton);
         std::printf(
             "  round %d (%s): first picture after %.0f ms; %d pictures painted (%llu given); longest "
             "freeze %.0f ms, ended %.2f s after Play; most behind the sound %.0f ms, %.2f s after Play; "
-            "the last picture at %.2f s\n    busiest threads: %s\n",
+            "the last picture at %.2f s\n    the clips decoded %lld frames, %lld seeks (%lld jumps to a key "
+            "frame the clock had passed), %llu rendered frames dropped as late\n    busiest threads: %s\n",
             round, round == 1 ? "Play after the open" : "Play after Stop", r.startMs, r.pictures,
             static_cast<unsigned long long>(given), r.freezeMs, r.freezeAt, r.behindMs, r.behindAt, r.shownTo,
-            qPrintable(r.threads));
+            decoded, seeks, jumps, dropped, qPrintable(r.threads));
         std::fflush(stdout);
         if (tracing)
             for (const Painted& p : watch.painted)
