@@ -4,8 +4,9 @@
 // player), several rounds. Every picture the player widget paints is noted with the wall time, the
 // timeline time it shows and the sound clock the player follows at that moment (how far the
 // picture is behind the sound heard). Per round: the wait from the click to the first new
-// picture, the longest freeze after it (wall time between two different pictures painted), the
-// most the picture was behind the sound, and the processor time of the busiest threads.
+// picture, the longest freeze (wall time between two different pictures painted; the wait for the
+// first one and a picture that stands until Stop count too), the most the picture was behind the
+// sound, what the player's clips decoded and the processor time of the busiest threads.
 //
 // Two projects, each in a cold process of its own:
 //   heavy  a 4K HEVC 10-bit clip (a key frame every 8.3 s, camera grain, sound) + a 1080p picture
@@ -21,8 +22,8 @@
 //   VANTELO_BENCH_PLAY_SECONDS   seconds each round plays (default 8)
 //   VANTELO_BENCH_HEVC_DIR       keeps the made clips in that folder and uses them again
 //   VANTELO_BENCH_PLAY_TRACE     a file that gets every painted picture (round, s, shown, sound)
-// Exits 1 when it measured nothing (no sound server, the project did not open, no picture was
-// painted while playing) and 2 when a goal was missed.
+// Exits 1 when it measured nothing (no sound server, the project did not open, no round painted a
+// picture) and 2 when a goal was missed.
 #include "bench/text/DesktopScreen.h"
 #include "core/AllocatorRelease.h"
 #include "core/DataPaths.h"
@@ -202,17 +203,19 @@ struct Round {
     QString threads;
 };
 
-Round measureRound(const std::vector<Painted>& painted, const std::vector<Painted>& onScreen,
-                   qint64 clickNs) {
+Round measureRound(const std::vector<Painted>& painted, const std::vector<Painted>& onScreen, qint64 clickNs,
+                   qint64 endNs) {
     Round r;
     qint64 lastShown = -1, lastNs = 0;
     for (const Painted& p : painted) {
         if (p.shownUs == lastShown)
             continue; // the same picture painted again (an expose), not a new one
-        if (r.pictures == 0) {
+        if (r.pictures == 0)
             r.startMs = (p.wallNs - clickNs) / 1e6;
-        } else if ((p.wallNs - lastNs) / 1e6 > r.freezeMs) {
-            r.freezeMs = (p.wallNs - lastNs) / 1e6;
+        // Nothing moved since the click or the picture before.
+        const double still = (p.wallNs - (r.pictures == 0 ? clickNs : lastNs)) / 1e6;
+        if (still > r.freezeMs) {
+            r.freezeMs = still;
             r.freezeAt = (p.wallNs - clickNs) / 1e9;
         }
         const double behind = (p.soundUs - p.shownUs) / 1000.0;
@@ -224,6 +227,11 @@ Round measureRound(const std::vector<Painted>& painted, const std::vector<Painte
         lastShown = p.shownUs;
         lastNs = p.wallNs;
         r.shownTo = p.shownUs / 1e6;
+    }
+    // The last picture (or the stopped player's) stood until the round ended.
+    if (const double still = (endNs - (r.pictures == 0 ? clickNs : lastNs)) / 1e6; still > r.freezeMs) {
+        r.freezeMs = still;
+        r.freezeAt = (endNs - clickNs) / 1e9;
     }
     // Before the round's first picture the one on screen is the stopped player's.
     const qint64 firstNs = r.pictures > 0 ? clickNs + qint64(r.startMs * 1e6) : INT64_MAX;
@@ -424,7 +432,7 @@ int runCase(const QString& userFolder, const QString& kind) {
         QTest::mouseClick(bar->btnPlay, Qt::LeftButton);
         QTest::qWait(playSeconds * 1000);
         watch.recording = false;
-        Round r = measureRound(watch.painted, watch.onScreen, clickNs);
+        Round r = measureRound(watch.painted, watch.onScreen, clickNs, watch.nowNs());
         r.threads = busiestThreads(threadsBefore, threadTimes());
         const uint64_t given = player->framesPresented() - presentedBefore;
         // What the player did meanwhile: frames its clips decoded, their seeks (jumps to a key frame
@@ -459,11 +467,11 @@ int runCase(const QString& userFolder, const QString& kind) {
     }
     stopLoad(children);
     double freeze = 0, behind = 0;
-    bool measured = true;
+    bool measured = false;
     for (const Round& r : results) {
         freeze = std::max(freeze, r.freezeMs);
         behind = std::max(behind, r.behindMs);
-        measured = measured && r.pictures >= 2;
+        measured = measured || r.pictures > 0;
     }
     std::printf(
         "  over all rounds: longest freeze %.0f ms, most behind the sound %.0f ms; the engine said %d "
@@ -472,7 +480,7 @@ int runCase(const QString& userFolder, const QString& kind) {
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
     if (!measured)
-        return std::printf("  FAILED: a round painted no moving picture\n"), 1;
+        return std::printf("  FAILED: no round painted a picture\n"), 1;
     const bool reached = freeze <= kFreezeGoalMs && behind <= kBehindGoalMs;
     std::printf("  goal (no freeze over %.0f ms, never over %.0f ms behind the sound): %s\n", kFreezeGoalMs,
                 kBehindGoalMs, reached ? "reached" : "NOT reached");
