@@ -5,7 +5,11 @@
 
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+
+#include <sys/resource.h>
 
 namespace tl {
 
@@ -19,6 +23,20 @@ public:
     void close() override {}
     TArrWavePoint levels(const QString&, int64_t, int64_t, int) override { return {}; }
 };
+
+// The filmstrips and waveforms give way to the preview: on two busy cores the worker and the
+// decoder threads it starts took more processor time than the player's own decoder in a play
+// right after a project opened, and the picture stood still for seconds. On Linux the nice
+// value is the thread's own and the threads it starts inherit it; an idle machine still makes
+// the pictures at full speed.
+constexpr int kWorkerNiceSteps = 10;
+
+void giveWayToThePreview() {
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(19, now + kWorkerNiceSteps));
+}
 
 } // namespace
 
@@ -77,6 +95,7 @@ bool TThreadRefreshTimeLine::waitIdle(int timeoutMs) {
 }
 
 void TThreadRefreshTimeLine::run() {
+    giveWayToThePreview();
     for (;;) {
         QVector<StripJob> jobs;
         uint64_t generation = 0;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <condition_variable>
 #include <mutex>
+#include <sys/resource.h>
 
 using namespace tl;
 using namespace tltest;
@@ -258,6 +259,29 @@ TEST(RefreshThread, PauseEndsThePassAndStopEndsASleepingThread) {
     EXPECT_LE(gate->frames.load(), 1); // stopped between frames
     th->Stop();
     EXPECT_TRUE(th->wait(30000)); // asleep on its condition: ends at once
+}
+
+// The worker gives way to the preview: it (and the decoder threads its reader starts, which
+// inherit the value) runs at a lower priority than the thread that made it.
+TEST(RefreshThread, TheWorkerRunsBelowThePreviewsPriority) {
+    struct NiceSource : GatedSource {
+        using GatedSource::GatedSource;
+        bool open(const QString&) override {
+            nice.store(getpriority(PRIO_PROCESS, 0)); // the calling thread's own on Linux
+            return true;
+        }
+        std::atomic<int> nice{-100};
+    };
+    auto gate = std::make_shared<GatedSource::Gate>();
+    gate->open = true;
+    auto source = std::make_unique<NiceSource>(gate);
+    NiceSource* seen = source.get();
+    TThreadRefreshTimeLine th(std::move(source), [](StripResult) {});
+    th.start();
+    th.setJobs({stripJob(1, QString::fromStdString(vetest::testMedia().clip))}, 1);
+    ASSERT_TRUE(th.waitIdle(30000));
+    const int mine = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(seen->nice.load(), std::min(19, mine + 10)) << "this thread's nice value: " << mine;
 }
 
 // ------------------------------------------------------------------ real strips and waves

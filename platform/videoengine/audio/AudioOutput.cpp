@@ -1,9 +1,11 @@
 #include "videoengine/audio/AudioOutput.h"
 
+#include "videoengine/audio/QueuedSound.h"
 #include "videoengine/common/EngineLog.h"
 #include "videoengine/common/EngineShared.h"
 
 #include <atomic>
+#include <chrono>
 
 #ifdef VE_HAVE_PULSE
 #include <pulse/error.h>
@@ -21,25 +23,41 @@ public:
     explicit PulseOutput(pa_simple* stream) : m_stream(stream) {}
     ~PulseOutput() override { pa_simple_free(m_stream); }
     bool write(const float* samples, int frames) override {
+        if (m_writtenFrames == 0)
+            m_firstWriteAt = nowUs();
         int error = 0;
         if (pa_simple_write(m_stream, samples, sizeof(float) * 2 * frames, &error) < 0) {
             log(LogLevel::Warning, "sound output failed: %s", pa_strerror(error));
             return false;
         }
+        m_writtenFrames += frames;
         return true;
     }
     int64_t latency() override {
         int error = 0;
         const pa_usec_t us = pa_simple_get_latency(m_stream, &error);
-        return us == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int64_t>(us);
+        const int64_t reported = us == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int64_t>(us);
+        // The server's figure reads 0 at the start of a stream made long before its first sound
+        // (QueuedSound.h): what cannot have been played yet is queued still.
+        const int64_t written = m_writtenFrames * 1000000 / kMixerRate;
+        return queuedSoundUs(reported, written, m_writtenFrames > 0 ? nowUs() - m_firstWriteAt : 0);
     }
     void flush() override {
         int error = 0;
         pa_simple_flush(m_stream, &error);
+        m_writtenFrames = 0; // the queue is empty: the next write starts it again
     }
 
 private:
+    static int64_t nowUs() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     pa_simple* m_stream;
+    int64_t m_writtenFrames = 0; // written since the stream was made or last flushed
+    int64_t m_firstWriteAt = 0;  // µs of the steady clock when the first of them began
 };
 #endif
 

@@ -1,0 +1,28 @@
+// The sound a playback stream still holds, which the player's clock subtracts from what it wrote:
+// never less than what cannot have been played since the first write.
+#include "videoengine/audio/QueuedSound.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QueuedSound, WhatCannotHaveBeenPlayedYetIsStillQueued) {
+    struct Case {
+        const char* what;
+        int64_t reported, written, since, queued;
+    };
+    const Case cases[] = {
+        {"a fresh stream that says 0 right after 400 ms were written", 0, 400000, 2000, 398000},
+        {"the same 100 ms later: 100 ms of it may have played", 0, 400000, 102000, 298000},
+        {"a server figure above the bound (its sink's buffer too) is taken as it is", 420000, 400000, 2000,
+         420000},
+        {"a stream that played all it was given holds nothing", 0, 400000, 900000, 0},
+        {"a queue that ran dry and started again is not a negative queue", 0, 100000, 500000, 0},
+        {"nothing written since the flush: the server's figure (its sink's buffer)", 15000, 0, 0, 15000},
+        {"a clock that went backwards counts as no time passed", 0, 200000, -5000, 200000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ve::queuedSoundUs(c.reported, c.written, c.since), c.queued) << c.what;
+}
+
+} // namespace
