@@ -2,17 +2,12 @@
 # test per fixture (every case of "Fixture." in one process, so a fixture's shared set-up, such as
 # media made once per suite, is made once, and the start of a sanitized Qt process is paid once per
 # fixture instead of once per case). A failure names its case in the output. The list is made
-# again only when the executable (or the table of costs below) is newer than it.
+# again only when the executable is newer than it.
 #   vantelo_discover_fixtures(<executable> <ctest name prefix> <list file> <working directory>
 #                             [<launcher>...])
 # Launchers, when given, run each fixture's command, the first outermost (the desktop suites' X
 # server with a window manager, tests/support/run-with-window-manager.sh; the sanitized build's
 # retry of a crashed leak scan, tests/sanitizer/retry-after-tracer-crash.sh).
-# FixtureCosts.txt beside this script gives the fixtures that take longest their seconds, so that a
-# fresh build folder, which has no timings of its own yet, starts them first and does not end on
-# one long fixture running alone (ctest keeps its own timings after the first run).
-set(VANTELO_FIXTURE_COSTS "${CMAKE_CURRENT_LIST_DIR}/FixtureCosts.txt")
-
 function(vantelo_discover_fixtures exe prefix list_file work_dir)
   set(launcher "")
   foreach(program IN LISTS ARGN)
@@ -22,12 +17,7 @@ function(vantelo_discover_fixtures exe prefix list_file work_dir)
     add_test("${prefix}NOT_BUILT" "${exe}")
     return()
   endif()
-  if(NOT EXISTS "${list_file}" OR "${exe}" IS_NEWER_THAN "${list_file}"
-      OR "${VANTELO_FIXTURE_COSTS}" IS_NEWER_THAN "${list_file}")
-    set(costs "")
-    if(EXISTS "${VANTELO_FIXTURE_COSTS}")
-      file(STRINGS "${VANTELO_FIXTURE_COSTS}" costs REGEX "^[^# ]+ [0-9]+$")
-    endif()
+  if(NOT EXISTS "${list_file}" OR "${exe}" IS_NEWER_THAN "${list_file}")
     execute_process(COMMAND "${exe}" --gtest_list_tests WORKING_DIRECTORY "${work_dir}"
       OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
     if(NOT rc EQUAL 0)
@@ -41,16 +31,10 @@ function(vantelo_discover_fixtures exe prefix list_file work_dir)
         if(line MATCHES "^([^ #][^ ]*\\.)")
           set(fixture "${CMAKE_MATCH_1}")
           string(REGEX REPLACE "\\.$" "" name "${fixture}")
-          set(cost 0)
-          foreach(entry IN LISTS costs)
-            if(entry MATCHES "^([^ ]+) ([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${prefix}${name}")
-              set(cost ${CMAKE_MATCH_2})
-            endif()
-          endforeach()
           string(APPEND content
             "add_test([==[${prefix}${name}]==] ${launcher}\"${exe}\" [==[--gtest_filter=${fixture}*]==])\n"
             "set_tests_properties([==[${prefix}${name}]==] PROPERTIES WORKING_DIRECTORY "
-            "\"${work_dir}\" ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 1500 COST ${cost})\n")
+            "\"${work_dir}\" ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 1500)\n")
         endif()
       endforeach()
       file(WRITE "${list_file}" "${content}")
