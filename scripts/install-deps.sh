@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build ccache g++ pkg-config clang-format
+  cmake ninja-build ccache g++ lld pkg-config clang-format
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev libqt6svg6 libqt6multimedia6
   qt6-qpa-plugins libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libavcodec-dev libavformat-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
