@@ -25,6 +25,7 @@
 // Exits 1 when it measured nothing (no sound server, the project did not open, no round painted a
 // picture) and 2 when a goal was missed.
 #include "bench/text/DesktopScreen.h"
+#include "bench/videoengine/BusyLoad.h"
 #include "core/AllocatorRelease.h"
 #include "core/DataPaths.h"
 #include "core/TextParamRecord.h"
@@ -83,28 +84,6 @@ void countWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         ++g_stalled;
     if (g_previousHandler)
         g_previousHandler(type, context, text);
-}
-
-std::vector<pid_t> startLoad(int processes) {
-    std::vector<pid_t> children;
-    for (int i = 0; i < processes; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            volatile unsigned long spin = 0;
-            for (;;)
-                spin = spin + 1;
-        }
-        if (pid > 0)
-            children.push_back(pid);
-    }
-    return children;
-}
-
-void stopLoad(const std::vector<pid_t>& children) {
-    for (pid_t pid : children)
-        kill(pid, SIGKILL);
-    for (pid_t pid : children)
-        waitpid(pid, nullptr, 0);
 }
 
 // Processor time (clock ticks) of each thread of this process, by thread id, with its name.
@@ -261,31 +240,32 @@ Clips makeClips(const QString& folder, bool heavy, int seconds) {
     const std::string tone = "sine=frequency=440:sample_rate=48000:duration=" + d;
     if (!QFile::exists(c.main)) {
         // Grain that changes every frame gives the decoder a camera's work per picture.
-        const std::vector<std::string> heavyArgs = {
-            "-f",           "lavfi",
-            "-i",           "testsrc2=s=3840x2160:r=30:d=" + d + ",noise=alls=10:allf=t+u",
-            "-f",           "lavfi",
-            "-i",           tone,
-            "-pix_fmt",     "yuv420p10le",
-            "-c:v",         "libx265",
-            "-preset",      "ultrafast",
-            "-b:v",         "40M",
-            "-x265-params", "keyint=250:min-keyint=250:log-level=error",
-            "-c:a",         "aac",
-            "-shortest",    c.main.toStdString()};
-        const std::vector<std::string> lightArgs = {
-            "-f",           "lavfi",
-            "-i",           "testsrc2=s=3840x2160:r=30:d=" + d + ",noise=alls=4:allf=t+u",
-            "-f",           "lavfi",
-            "-i",           tone,
-            "-pix_fmt",     "yuv420p",
-            "-c:v",         "libx265",
-            "-preset",      "ultrafast",
-            "-b:v",         "20M",
-            "-x265-params", "keyint=30:min-keyint=30:log-level=error",
-            "-c:a",         "aac",
-            "-shortest",    c.main.toStdString()};
-        if (!vetest::runFfmpeg(heavy ? heavyArgs : lightArgs))
+        // The light clip: less grain, 8 bits, a key frame every second.
+        const std::vector<std::string> args = {
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc2=s=3840x2160:r=30:d=" + d +
+                (heavy ? ",noise=alls=10:allf=t+u" : ",noise=alls=4:allf=t+u"),
+            "-f",
+            "lavfi",
+            "-i",
+            tone,
+            "-pix_fmt",
+            heavy ? "yuv420p10le" : "yuv420p",
+            "-c:v",
+            "libx265",
+            "-preset",
+            "ultrafast",
+            "-b:v",
+            heavy ? "40M" : "20M",
+            "-x265-params",
+            heavy ? "keyint=250:min-keyint=250:log-level=error" : "keyint=30:min-keyint=30:log-level=error",
+            "-c:a",
+            "aac",
+            "-shortest",
+            c.main.toStdString()};
+        if (!vetest::runFfmpeg(args))
             return {};
     }
     if (heavy && !QFile::exists(c.pip) &&
@@ -410,7 +390,7 @@ int runCase(const QString& userFolder, const QString& kind) {
     vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
 
     PaintWatch watch(widget, [&] { return qint64(player->playClock()); });
-    const std::vector<pid_t> children = startLoad(load);
+    const std::vector<pid_t> children = vebench::startLoad(load);
     QTest::qWait(300);
     std::printf("%s, %d s, in the main window %dx%d (player %dx%d, platform %s), %d rounds of %d s, %d busy "
                 "processes:\n",
@@ -465,7 +445,7 @@ int runCase(const QString& userFolder, const QString& kind) {
         results.push_back(r);
         QTest::qWait(1000);
     }
-    stopLoad(children);
+    vebench::stopLoad(children);
     double freeze = 0, behind = 0;
     bool measured = false;
     for (const Round& r : results) {

@@ -11,6 +11,7 @@
 // (default 20). Exits 1 when it measured nothing (no sound server, nothing recorded, no tone heard)
 // and 2 when a gap of 5 ms or more was heard.
 #include "BenchFootage.h"
+#include "BusyLoad.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/common/FrameSink.h"
@@ -130,28 +131,6 @@ Gaps findGaps(const std::vector<float>& samples) {
     return gaps;
 }
 
-std::vector<pid_t> startLoad(int processes) {
-    std::vector<pid_t> children;
-    for (int i = 0; i < processes; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            volatile unsigned long spin = 0;
-            for (;;)
-                spin = spin + 1;
-        }
-        if (pid > 0)
-            children.push_back(pid);
-    }
-    return children;
-}
-
-void stopLoad(const std::vector<pid_t>& children) {
-    for (pid_t pid : children)
-        kill(pid, SIGKILL);
-    for (pid_t pid : children)
-        waitpid(pid, nullptr, 0);
-}
-
 } // namespace
 
 int main() {
@@ -178,7 +157,7 @@ int main() {
     std::thread recorder([&] { recorded = recordMonitor(stop, started, opened); });
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::vector<pid_t> children = startLoad(load);
+    const std::vector<pid_t> children = vebench::startLoad(load);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // The user's path: Stop, then Play.
@@ -190,7 +169,7 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const double played = std::chrono::duration<double>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(600)); // the device's queue plays out
-    stopLoad(children);
+    vebench::stopLoad(children);
     stop = true;
     recorder.join();
     rdVEPreviewStop(vv);
