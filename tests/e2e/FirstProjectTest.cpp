@@ -417,14 +417,20 @@ void FirstProject::stepPlay() {
     EXPECT_EQ(preview->sourceSeeksBack(), backBefore) << "a clip went back while playing";
     bar->btnPause->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->PlayStatus() != eb::PLAY_STATUS_PLAYING; }, kWait));
-    // The play head went forward, never back.
+    // The play head went forward, never back, while playing. Paused, it rests on the frame on
+    // screen, which trails the clock by a frame or two: the last move may go back that much.
     ASSERT_GE(heads.size(), 2) << "the play head moves while playing";
-    qint64 last = -1;
-    for (const QList<QVariant>& h : heads) {
-        EXPECT_GE(h.at(0).toLongLong(), last) << "the play head never goes back while playing";
-        last = h.at(0).toLongLong();
+    qint64 most = -1;
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const qint64 head = heads.at(i).at(0).toLongLong();
+        if (i + 1 < heads.size()) {
+            EXPECT_GE(head, most) << "the play head never goes back while playing";
+        }
+        most = std::max(most, head);
     }
-    EXPECT_GE(last, 19 * S / 10);
+    const qint64 paused = heads.last().at(0).toLongLong();
+    EXPECT_GE(paused, most - 3 * S / 30) << "paused far from where the play stood";
+    EXPECT_GE(paused, 19 * S / 10);
     // The frame shown is the first clip's at its time: the bar where it belongs, blue elsewhere,
     // away from the picture.
     const QImage frame = player()->frame();
