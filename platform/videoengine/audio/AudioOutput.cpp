@@ -38,9 +38,14 @@ public:
         const pa_usec_t us = pa_simple_get_latency(m_stream, &error);
         const int64_t reported = us == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int64_t>(us);
         // The server's figure reads 0 at the start of a stream made long before its first sound
-        // (QueuedSound.h): what cannot have been played yet is queued still.
+        // (QueuedSound.h): what cannot have been played yet is queued still. Only until the
+        // server's timing has come in: over a long play a device a little faster than this
+        // machine's clock would make that bound run ahead of the truth.
+        const int64_t since = m_writtenFrames > 0 ? nowUs() - m_firstWriteAt : 0;
+        if (since > kServerTimingUs)
+            return reported;
         const int64_t written = m_writtenFrames * 1000000 / kMixerRate;
-        return queuedSoundUs(reported, written, m_writtenFrames > 0 ? nowUs() - m_firstWriteAt : 0);
+        return queuedSoundUs(reported, written, since);
     }
     void flush() override {
         int error = 0;
@@ -55,6 +60,9 @@ private:
             .count();
     }
 
+    // The server's figure is its own after this long from the first write (it updates its timing
+    // about once a second).
+    static constexpr int64_t kServerTimingUs = 3'000'000;
     pa_simple* m_stream;
     int64_t m_writtenFrames = 0; // written since the stream was made or last flushed
     int64_t m_firstWriteAt = 0;  // µs of the steady clock when the first of them began
