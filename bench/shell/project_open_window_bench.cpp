@@ -10,7 +10,10 @@
 // With --reopen N it opens a project of N items and goes back to the start page ten times, as a
 // user going from project to project, and prints the resident memory on the start page after
 // each close against the first start page (goal: within 100 MB after ten; exits with 1 past it).
-// With --paused4k it opens one 4K HEVC 10-bit clip (3840 x 2160, 4 s) paused and prints its memory.
+// With --paused4k it opens one 4K HEVC 10-bit clip (3840 x 2160, 4 s) paused, jumps, plays 1.5 s
+// through the play bar and pauses, and prints the resident memory at each step and how much of it
+// is the decoder's 4K pictures; it exits with 1 when the rest passes the player's look-around budget
+// and the window's share.
 //
 //   project_open_window_bench [sizes...]      default 1000 5000 20000, each in its own process
 //   project_open_window_bench --reopen 20000
@@ -19,6 +22,8 @@
 #include "bench/text/DesktopScreen.h"
 #include "bench/text/ProcessMemory.h"
 #include "core/AllocatorRelease.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerPanel.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectReader.h"
 #include "shell/MainFrm.h"
@@ -30,6 +35,7 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TrackRows.h"
+#include "videoengine/decode/LargeFramePool.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
@@ -48,6 +54,11 @@ constexpr int64_t kItemLength = 200000; // µs
 constexpr double kOpenGoalMs = 1500;
 constexpr int kOpenGoalItems = 20000;
 constexpr double kMemoryGoalMb = 100;
+// A paused 4K clip, beside its decoded 4K pictures (those its decoder refers to and the two the
+// player keeps to look back): the player's look-around budget (176 MB, mostly preview-sized pictures
+// of the group of pictures) and 64 MB for the decoder threads' own tables and the window's share
+// (the timeline's filmstrip and first frame, the player's queue).
+constexpr double kPaused4kGoalMb = 176 + 64;
 
 // The pattern clip's first frame is black with a white bar: a frame showing it has a few per cent
 // bright pixels, a black frame none.
@@ -242,15 +253,39 @@ int paused4k(const QString& folder) {
         return std::printf("FAILED: the 4K project showed no frame\n"), 1;
     QTest::qWait(1000);
     const long shown = bench::ProcMegabytes("VmRSS:");
+    const auto pictures = [] { return long(ve::LargeFramePool::bytesInMemory() >> 20); };
+    const long shownPictures = pictures();
     win.w->sbOption->SetBtnSlipPos(1500000, true, true);
     QTest::qWait(3000);
     const long looked = bench::ProcMegabytes("VmRSS:");
-    std::printf("4K HEVC 10-bit paused in the main window: empty editor %ld MB, first frame %ld MB, after a "
-                "paused jump "
-                "and 3 s %ld MB (player %dx%d)\n",
-                empty, shown, looked, p->width(), p->height());
+    const long lookedPictures = pictures();
+    // Play from the jump and pause, through the play bar's buttons as a user does.
+    vp::TPlayOptionBar* bar = win.w->m_playerPanel->pnPlayOption();
+    QTest::mouseClick(bar->btnPlay, Qt::LeftButton);
+    QTest::qWait(1500);
+    const long playing = bench::ProcMegabytes("VmRSS:");
+    const long playingPictures = pictures();
+    QTest::mouseClick(bar->btnPause, Qt::LeftButton);
+    QTest::qWait(3000);
+    const long paused = bench::ProcMegabytes("VmRSS:");
+    const long pausedPictures = pictures();
+    std::printf("4K HEVC 10-bit in the main window (player %dx%d): empty editor %ld MB; resident over it "
+                "(decoded 4K pictures among it):\n"
+                "  first frame %ld MB (%ld), after a paused jump and 3 s %ld MB (%ld), playing %ld MB (%ld), "
+                "3 s after Pause %ld MB (%ld)\n",
+                p->width(), p->height(), empty, shown - empty, shownPictures, looked - empty, lookedPictures,
+                playing - empty, playingPictures, paused - empty, pausedPictures);
+    // The decoded pictures grow with the decoder's frame threads (a thread per core and one more:
+    // each holds the pictures its frame refers to) and are not the player's to free while it stands
+    // still: Play and a step decode on from them, where a flushed decoder would start again from the
+    // key frame, seconds at 4K.
+    const long own = std::max(looked - lookedPictures, paused - pausedPictures) - empty;
+    std::printf(
+        "4K HEVC 10-bit paused: the rest of what the clip holds, beside its decoder's pictures, at most %ld "
+        "MB (goal: under %.0f MB, %s)\n",
+        own, kPaused4kGoalMb, own < kPaused4kGoalMb ? "reached" : "NOT reached");
     win.quit();
-    return 0;
+    return own < kPaused4kGoalMb ? 0 : 1;
 }
 
 } // namespace

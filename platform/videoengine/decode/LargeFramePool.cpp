@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,8 +25,12 @@ size_t roundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
 }
 
-void freeAligned(void*, uint8_t* data) {
+std::atomic<size_t> g_bytesInMemory{0};
+
+// A pool buffer's free: its size in memory rides in the opaque pointer.
+void freeAligned(void* bytes, uint8_t* data) {
     std::free(data);
+    g_bytesInMemory.fetch_sub(reinterpret_cast<uintptr_t>(bytes));
 }
 
 // A pool buffer: whole huge pages, advised so, zeroed once as FFmpeg's own pool does.
@@ -37,9 +43,12 @@ AVBufferRef* allocateHuge(void*, size_t size) {
     madvise(data, bytes, MADV_HUGEPAGE); // a hint: without huge pages the memory is plain
 #endif
     std::memset(data, 0, size);
-    AVBufferRef* ref = av_buffer_create(static_cast<uint8_t*>(data), size, freeAligned, nullptr, 0);
+    AVBufferRef* ref = av_buffer_create(static_cast<uint8_t*>(data), size, freeAligned,
+                                        reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)), 0);
     if (!ref)
         std::free(data);
+    else
+        g_bytesInMemory.fetch_add(bytes);
     return ref;
 }
 
@@ -54,6 +63,10 @@ void LargeFramePool::serve(AVCodecContext* decoder) {
         return;
     decoder->opaque = this;
     decoder->get_buffer2 = &LargeFramePool::getBuffer;
+}
+
+size_t LargeFramePool::bytesInMemory() {
+    return g_bytesInMemory.load();
 }
 
 size_t LargeFramePool::served() const {

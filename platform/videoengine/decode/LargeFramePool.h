@@ -39,6 +39,9 @@ public:
     void serve(AVCodecContext* decoder);
     // Pictures handed out from this pool so far (for tests and figures); any thread.
     size_t served() const;
+    // Bytes of pool buffers in memory now, those of every pool of the process (for tests and
+    // figures); any thread.
+    static size_t bytesInMemory();
 
 private:
     static int getBuffer(AVCodecContext* decoder, AVFrame* frame, int flags);

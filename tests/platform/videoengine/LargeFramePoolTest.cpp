@@ -1,6 +1,7 @@
 // Large pictures decoded into the huge-page pool are the pictures FFmpeg's own buffers hold, byte
 // for byte, whatever the plane layout (4:2:0 and 4:2:2, 8 and 10 bits, widths the codec pads), with
-// frame threads asking at once; smaller pictures keep FFmpeg's buffers.
+// frame threads asking at once; smaller pictures keep FFmpeg's buffers. The pool's memory is
+// counted while it is held and given back with the pool.
 #include "videoengine/decode/LargeFramePool.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/common/FfmpegUtil.h"
@@ -95,16 +96,23 @@ TEST(LargeFramePool, PicturesInThePoolAreTheDecodersOwn) {
         args.push_back(path);
         ASSERT_TRUE(vetest::runFfmpeg(args));
         const std::vector<std::vector<uint8_t>> plain = decodeAll(path, nullptr);
-        ve::LargeFramePool pool;
-        const std::vector<std::vector<uint8_t>> pooled = decodeAll(path, &pool);
-        ASSERT_EQ(plain.size(), 3u);
-        ASSERT_EQ(pooled.size(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            EXPECT_TRUE(pooled[i] == plain[i]) << "picture " << i << " differs";
-        if (s.large)
-            EXPECT_GE(pool.served(), plain.size());
-        else
-            EXPECT_EQ(pool.served(), 0u);
+        const size_t bytesBefore = ve::LargeFramePool::bytesInMemory();
+        {
+            ve::LargeFramePool pool;
+            const std::vector<std::vector<uint8_t>> pooled = decodeAll(path, &pool);
+            ASSERT_EQ(plain.size(), 3u);
+            ASSERT_EQ(pooled.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i)
+                EXPECT_TRUE(pooled[i] == plain[i]) << "picture " << i << " differs";
+            if (s.large) {
+                EXPECT_GE(pool.served(), plain.size());
+                // The decoder is closed: its buffers wait in the pool for the next pictures.
+                EXPECT_GT(ve::LargeFramePool::bytesInMemory(), bytesBefore);
+            } else {
+                EXPECT_EQ(pool.served(), 0u);
+            }
+        }
+        EXPECT_EQ(ve::LargeFramePool::bytesInMemory(), bytesBefore) << "the pool's buffers go with it";
     }
 }
 
