@@ -339,6 +339,9 @@ int32_t rdVEPreviewSeekNearest(HVIRTUALVIDEO vv, int64_t time);
 int32_t rdVEPreviewRefresh(HVIRTUALVIDEO vv);
 int64_t rdVEGetCurrentPlaybackTime(HVIRTUALVIDEO vv);
 int32_t rdVESetVolume(HVIRTUALVIDEO vv, double volume);
+// The frame grid the preview plays on (the project's output rate; 30 until set): the frames a play
+// shows and the play-head a pause leaves then fall on the export's frames. From the next play.
+int32_t rdVESetPreviewFPS(HVIRTUALVIDEO vv, double fps);
 int32_t rdVESetPreviewFullScreen(HVIRTUALVIDEO vv, int32_t fullScreen);
 
 // ---- Encoding, audio extraction, reverse encoding -----------------------------------------------

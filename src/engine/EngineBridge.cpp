@@ -2,6 +2,7 @@
 
 #include "core/AspectMaterialFile.h"
 #include "core/Log.h"
+#include "core/OutputGlobals.h"
 #include "engine/EngineBridgeReaders.h"
 #include "engine/InContextPreview.h"
 #include "engine/SinglePreview.h"
@@ -228,6 +229,9 @@ void EngineBridge::SetbtnPlaySlipPos(int64_t nTime) {
 void EngineBridge::PlayMaterial() {
     if (!m_hVirualVideo || m_nPlayStatus == PLAY_STATUS_PLAYING || g_nTotalTime <= 0)
         return;
+    // The play renders on the project's frame grid, as the export and the play-head's clicks do:
+    // where it pauses is a frame the export shows, and a split made there falls on the grid.
+    ::rdVESetPreviewFPS(m_hVirualVideo, g_VideoParam.fFps);
     if (m_nPlayStatus == PLAY_STATUS_PAUSE) {
         // From the end the play starts again at the beginning.
         if (g_nSeekTime >= g_nTotalTime)

@@ -3,6 +3,7 @@
 // first packet is decoded before it is shown) and each picture tells its own frame number, so a
 // frame shown a little late cannot pass for the right one.
 #include "clipedit/ClipEditPanel.h"
+#include "core/FrameSnap.h"
 #include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
@@ -194,11 +195,12 @@ TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
         bar->btnPause->click();
         const int64_t head = g_nSeekTime;
         ASSERT_LT(head, clip->VideoItemInfo().nEndTimeLine) << "the play ran to the end";
+        // The play renders on the project's frame grid (its 25 a second), so the play head stands
+        // on the start of a frame the export shows, and a split made there falls on the grid.
+        EXPECT_EQ(SnapToProjectFrame(head, g_nTotalTime), head) << "paused off the project's frame grid";
         // The frame whose span holds the play head: the frame on screen when the play had kept up,
-        // else the clock's. A play's frame times are whole µs rounded down from its 30-per-second
-        // grid (frame k at 33333.3… µs is given as 33333), and each stands for the exact time a
-        // µs later at most.
-        const int want = int((head + 1 - start) * kFps / S);
+        // else the clock's.
+        const int want = int((head - start) * kFps / S);
         int got = -1;
         (void)QTest::qWaitFor([&] { return (got = shownIndex()) == want; }, 3000);
         QTest::qWait(300); // a later frame of the play would have come by now

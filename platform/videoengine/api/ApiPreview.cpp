@@ -186,6 +186,16 @@ int32_t rdVESetVolume(HVIRTUALVIDEO vv, double volume) {
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
+int32_t rdVESetPreviewFPS(HVIRTUALVIDEO vv, double fps) {
+    VE_GUARD_BEGIN
+    if (!isFiniteValue(fps) || fps < 1 || fps > 120)
+        return findUnlocked(vv, Kind::VirtualVideo) ? refuse(__func__, "the frame rate must be 1 … 120")
+                                                    : invalidHandle(__func__);
+    return withPlayer(__func__, vv,
+                      [&](Player& p) { return p.setFrameRate(fps) ? VE_RESULT_OK : VE_RESULT_FAILED; });
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
+
 int32_t rdVESetPreviewFullScreen(HVIRTUALVIDEO vv, int32_t fullScreen) {
     VE_GUARD_BEGIN
     // The player widget goes full screen by itself; the engine only checks the call.

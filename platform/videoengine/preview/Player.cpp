@@ -32,24 +32,27 @@ constexpr int64_t kStallLimitUs = 1000000;
 // allowed).
 constexpr int64_t kLongestRenderUs = 160000;
 
-// µs from the segment start to its frame `index`, to the nearest µs: whole-µs frame lengths
-// (33333 at 30 per second) would drift a frame's length behind over a few seconds.
-int64_t frameOffset(int64_t index) {
-    return (index * 1000000 + Player::kFps / 2) / Player::kFps;
+// µs from the segment start to its frame `index` on the grid of rate, to the nearest µs, the
+// export's frame times (frameTimeUs): never drifting with the index, NTSC rates exact.
+int64_t frameOffset(int64_t index, AVRational rate) {
+    return frameTimeUs(index, rate);
 }
 
 // The index of the last frame due at or before `elapsed` µs of the segment.
-int64_t frameAt(int64_t elapsed) {
-    int64_t index = std::max<int64_t>(0, elapsed) * Player::kFps / 1000000;
-    while (frameOffset(index + 1) <= elapsed)
+int64_t frameAt(int64_t elapsed, AVRational rate) {
+    elapsed = std::max<int64_t>(0, elapsed);
+    int64_t index = av_rescale_rnd(elapsed, rate.num, int64_t(AV_TIME_BASE) * rate.den, AV_ROUND_DOWN);
+    while (index > 0 && frameOffset(index, rate) > elapsed)
+        --index;
+    while (frameOffset(index + 1, rate) <= elapsed)
         ++index;
     return index;
 }
 
 // The index of the first frame due at or after `elapsed` µs of the segment.
-int64_t firstFrameFrom(int64_t elapsed) {
-    const int64_t index = frameAt(elapsed);
-    return frameOffset(index) < elapsed ? index + 1 : index;
+int64_t firstFrameFrom(int64_t elapsed, AVRational rate) {
+    const int64_t index = frameAt(elapsed, rate);
+    return frameOffset(index, rate) < elapsed ? index + 1 : index;
 }
 
 } // namespace
@@ -104,6 +107,14 @@ void Player::setVolume(double volume) {
     m_volume = volume;
 }
 
+bool Player::setFrameRate(double fps) {
+    if (!(fps >= 1 && fps <= 120))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fps = fps;
+    return true;
+}
+
 bool Player::start() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_started)
@@ -147,6 +158,9 @@ void Player::startSegment(int64_t from, int64_t end) {
     m_segmentStart = from;
     m_segmentWall = m_clock->now();
     m_segmentEnd = end;
+    const AVRational rate = frameRateOf(m_fps);
+    m_segmentRateNum = rate.num;
+    m_segmentRateDen = rate.den;
     m_prerolling = true;
     m_renderedAll = false;
     m_audioWritten = 0;
@@ -222,7 +236,7 @@ void Player::pause() {
             // latest exact frame, shown again at once with the play-head on it: the exact frame at
             // the clock would mostly be a decode from the key frame too, since the frames the
             // decoders hold past the one on screen went without the filter as well. Without
-            // either, the exact frame at the clock is drawn.
+            // either, the exact frame of the play's grid at the clock is drawn.
             const int64_t now = clockNow(lock);
             const bool shownInPlay = m_presentedGeneration == m_generation && m_presentedTime >= 0 &&
                                      m_presentedTime >= m_segmentStart && m_presentedTime <= now;
@@ -249,7 +263,12 @@ void Player::pause() {
                 m_ready.insert(m_ready.begin(), slot);
                 setPlayhead(frame.t);
             } else {
-                setPlayhead(now);
+                // The frame of the play's grid the clock stands in.
+                setPlayhead(std::min(
+                    m_segmentStart +
+                        frameOffset(frameAt(now - m_segmentStart, {m_segmentRateNum, m_segmentRateDen}),
+                                    {m_segmentRateNum, m_segmentRateDen}),
+                    now));
                 m_refreshPending = true;
             }
         }
@@ -444,6 +463,7 @@ void Player::renderLoop() {
         }
         const int64_t segmentStart = m_segmentStart;
         const int64_t end = m_segmentEnd;
+        const AVRational fps{m_segmentRateNum, m_segmentRateDen};
         int64_t next = 0;       // index (from the segment start) of the first frame still to render
         int64_t cost = 0;       // µs of the clock a frame takes to render, smoothed
         int64_t rendered = -1;  // index of the frame rendered last
@@ -464,11 +484,11 @@ void Player::renderLoop() {
                 if (from < 0 || limit == INT64_MAX || due - from <= limit)
                     return -1;
                 lock.unlock();
-                const int64_t at = m_renderer->restartTime(segmentStart + frameOffset(due));
+                const int64_t at = m_renderer->restartTime(segmentStart + frameOffset(due, fps));
                 lock.lock();
-                return at < 0 ? -1 : firstFrameFrom(at - segmentStart);
+                return at < 0 ? -1 : firstFrameFrom(at - segmentStart, fps);
             };
-            const int64_t dueNow = frameAt(now + cost - segmentStart);
+            const int64_t dueNow = frameAt(now + cost - segmentStart, fps);
             const PlayStep step = choosePlayStep(rendered, next, dueNow, limit, restartOf(rendered, dueNow));
             if (generation != m_generation) {
                 releaseSlot(slot);
@@ -484,7 +504,7 @@ void Player::renderLoop() {
                 decodes = index - nextFrom + 1;
                 m_keyJumps.fetch_add(1);
             }
-            const int64_t due = segmentStart + frameOffset(index);
+            const int64_t due = segmentStart + frameOffset(index, fps);
             if (due >= end) {
                 releaseSlot(slot);
                 m_renderedAll = true;
@@ -496,7 +516,7 @@ void Player::renderLoop() {
             // The frame rendered next, named now so that the clips read exactly it ahead: the
             // following one, or when late the one due once the next render is done too, by the
             // same rule. No later ask goes below it.
-            const int64_t dueAfter = frameAt(now + 2 * cost - segmentStart);
+            const int64_t dueAfter = frameAt(now + 2 * cost - segmentStart, fps);
             const int64_t restartAfter = restartOf(index, dueAfter);
             if (generation != m_generation) {
                 releaseSlot(slot);
@@ -513,7 +533,7 @@ void Player::renderLoop() {
             Rendered& frame = m_slots[slot];
             lock.unlock();
             const int64_t started = m_clock->now();
-            renderFrame(frame, due, segmentStart + frameOffset(after), rough);
+            renderFrame(frame, due, segmentStart + frameOffset(after, fps), rough);
             const int64_t took = m_clock->now() - started;
             lock.lock();
             if (!first) { // the first frame opens the decoders: no measure of the frames after it
@@ -543,7 +563,6 @@ void Player::renderLoop() {
 
 void Player::videoLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const int64_t period = frameOffset(1);
     while (!m_quit) {
         dropStaleFrames();
         if (m_state != State::Playing) {
@@ -581,7 +600,9 @@ void Player::videoLoop() {
         if (m_ready.empty()) {
             // Waiting for the render thread, or past the last frame for the end.
             if (m_renderedAll)
-                m_clock->waitFor(m_wake, lock, std::min<int64_t>(end - now, period));
+                m_clock->waitFor(
+                    m_wake, lock,
+                    std::min<int64_t>(end - now, frameOffset(1, {m_segmentRateNum, m_segmentRateDen})));
             else
                 m_wake.wait(lock);
             continue;

@@ -45,7 +45,8 @@ class AudioOutput;
 class Player {
 public:
     enum class State { Stopped, Playing, Paused };
-    static constexpr int kFps = 30;
+    // The frame grid a play renders on until setFrameRate names the project's.
+    static constexpr double kDefaultFps = 30;
 
     // The clock: makePlayerClock() (the steady clock unless a test installed another) when null.
     explicit Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> clock = nullptr);
@@ -57,6 +58,11 @@ public:
     void setSink(FrameSink* sink);
     void setFinishCallback(VEPlayFinishCallback callback, int32_t user);
     void setVolume(double volume);
+    // The grid a play renders its frames on from its start (the play-head) on: the project's
+    // output rate, so that the frames a play shows, the play-head a pause leaves and the export's
+    // frames are one grid. From the next play or seek while playing; rates outside 1–120 (or not
+    // a number) are refused.
+    bool setFrameRate(double fps);
 
     // Starts the threads and opens the sound device; true once started.
     bool start();
@@ -148,12 +154,14 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     State m_state = State::Stopped;
-    bool m_quit = false;           // set by the destructor: both threads return
-    uint64_t m_generation = 0;     // count; changes whenever the play segment is interrupted
-    int64_t m_segmentStart = 0;    // µs of the timeline where the current segment began playing
-    int64_t m_segmentWall = 0;     // µs of m_clock when it began
-    int64_t m_segmentEnd = 0;      // µs of the timeline where it ends (the total play time)
-    bool m_prerolling = false;     // its first frame is being rendered: its clock stands
+    bool m_quit = false;        // set by the destructor: both threads return
+    uint64_t m_generation = 0;  // count; changes whenever the play segment is interrupted
+    int64_t m_segmentStart = 0; // µs of the timeline where the current segment began playing
+    int64_t m_segmentWall = 0;  // µs of m_clock when it began
+    int64_t m_segmentEnd = 0;   // µs of the timeline where it ends (the total play time)
+    double m_fps = kDefaultFps; // setFrameRate's grid
+    int m_segmentRateNum = 30, m_segmentRateDen = 1; // the current segment's grid (frameRateOf)
+    bool m_prerolling = false;                       // its first frame is being rendered: its clock stands
     bool m_renderedAll = false;    // the render thread has rendered the segment's last frame
     bool m_useAudioClock = false;  // the sound heard leads the picture (a device is open and works)
     int64_t m_audioWritten = 0;    // frames at 48 kHz the audio thread queued in this segment

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -180,9 +181,9 @@ int finishedCount() {
     std::lock_guard<std::mutex> lock(g_finishMutex);
     return g_finished;
 }
-bool waitFinished() {
+bool waitFinished(int count = 1) {
     std::unique_lock<std::mutex> lock(g_finishMutex);
-    return g_finishChanged.wait_for(lock, kLongWait, [] { return g_finished > 0; });
+    return g_finishChanged.wait_for(lock, kLongWait, [&] { return g_finished >= count; });
 }
 
 // Stands in for the sound device: what it takes is heard at once, so writing moves the clock on by
@@ -264,40 +265,66 @@ vetest::TempDir* PlaybackTest::dir = nullptr;
 
 TEST_F(PlaybackTest, PlaysToTheEndInOrderAtTheFrameRate) {
     EXPECT_EQ(rdVEGetTotalPlaybackTime(vv), 2000000);
-    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
-    ASSERT_TRUE(sink.waitFor(0));
-    ASSERT_TRUE(g_clock->settle());
-    // Step through the play as the program's timer polls the play-head.
-    int64_t previous = 0;
-    for (int64_t k = 1; frameTime(k) < 2000000; ++k) {
-        g_clock->advanceTo(frameTime(k));
-        ASSERT_TRUE(sink.waitFor(frameTime(k))) << k;
+    // The grid a play renders on: 30 a second until the project's rate is set, then that rate.
+    struct Rate {
+        double fps; // 0: not set
+        size_t frames;
+    };
+    for (const Rate rate : {Rate{0, 60}, Rate{25, 50}, Rate{29.97, 60}, Rate{30, 60}}) {
+        SCOPED_TRACE(rate.fps);
+        if (rate.fps > 0) {
+            ASSERT_EQ(rdVESetPreviewFPS(vv, rate.fps), VE_RESULT_OK);
+        }
+        const double fps = rate.fps > 0 ? rate.fps : 30;
+        // The export's frame times: an NTSC rate is the exact fraction (30000 / 1001).
+        const double exact = fps == 29.97 ? 30000.0 / 1001 : fps;
+        const auto at = [&](int64_t k) { return std::llround(double(k) * 1e6 / exact); };
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            sink.times.clear();
+            sink.greys.clear();
+        }
+        const int finishedBefore = finishedCount();
+        ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+        ASSERT_TRUE(sink.waitFor(0));
         ASSERT_TRUE(g_clock->settle());
-        const int64_t now = rdVEGetCurrentPlaybackTime(vv);
-        EXPECT_GE(now, previous);
-        EXPECT_EQ(now, frameTime(k));
-        previous = now;
-    }
-    EXPECT_EQ(finishedCount(), 0);
-    g_clock->advanceTo(2000000);
-    ASSERT_TRUE(waitFinished());
-    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 2000000);
+        const int64_t origin = g_clock->now();
+        // Step through the play as the program's timer polls the play-head.
+        int64_t previous = 0;
+        for (int64_t k = 1; at(k) < 2000000; ++k) {
+            g_clock->advanceTo(origin + at(k));
+            ASSERT_TRUE(sink.waitFor(at(k))) << k;
+            ASSERT_TRUE(g_clock->settle());
+            const int64_t now = rdVEGetCurrentPlaybackTime(vv);
+            EXPECT_GE(now, previous);
+            EXPECT_EQ(now, at(k));
+            previous = now;
+        }
+        EXPECT_EQ(finishedCount(), finishedBefore);
+        g_clock->advanceTo(origin + 2000000);
+        ASSERT_TRUE(waitFinished(finishedBefore + 1));
+        EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 2000000);
 
-    // Every frame once, in order, at its time: 60 frames in 2 s, none dropped.
-    const std::vector<int64_t> times = sink.snapshot();
-    ASSERT_EQ(times.size(), 60u);
-    for (size_t i = 0; i < times.size(); ++i)
-        EXPECT_EQ(times[i], frameTime(static_cast<int64_t>(i))) << i;
-    EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3); // the 25 fps clip's last frame
-    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->roughRenders(), 0) << "a play that kept up skipped the loop filter";
+        // Every frame of the grid once, in order, at its time, none dropped.
+        const std::vector<int64_t> times = sink.snapshot();
+        ASSERT_EQ(times.size(), rate.frames);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(times[i], at(static_cast<int64_t>(i))) << i;
+        EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(49), 3); // the 25 fps clip's last frame
+        const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->roughRenders(), 0) << "a play that kept up skipped the loop filter";
+    }
+    for (const double refused : {0.0, 0.5, 121.0, std::nan("")})
+        EXPECT_EQ(rdVESetPreviewFPS(vv, refused), VE_ERROR_INVALID_ARGUMENT) << refused;
+    EXPECT_EQ(rdVESetPreviewFPS(nullptr, 25), VE_ERROR_INVALID_HANDLE);
 
     // Exactly once per play to the end; a new play starts over from 0.
-    g_clock->advanceTo(3000000);
+    const int finished = finishedCount();
+    g_clock->advanceTo(g_clock->now() + 1000000);
     ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
     ASSERT_TRUE(sink.waitFor(0));
-    EXPECT_EQ(finishedCount(), 1);
+    EXPECT_EQ(finishedCount(), finished);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), 0);
     ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
 }
