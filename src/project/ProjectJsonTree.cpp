@@ -15,6 +15,22 @@ namespace pj {
 using Node = JsonTree::Node;
 using Kind = JsonTree::Kind;
 
+namespace {
+
+// A key's hash: spots a key given twice while parsing, and lets a look-up pass over an object that
+// cannot hold the key (each object keeps one bit per key hash, 64 in all).
+uint32_t keyHash(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t k = 0; k < n; ++k)
+        h = (h ^ uint8_t(p[k])) * 16777619u;
+    return h;
+}
+uint64_t keyBit(uint32_t hash) {
+    return uint64_t(1) << (hash & 63);
+}
+
+} // namespace
+
 // ---- values ----
 
 bool JsonValue::isObject() const {
@@ -72,14 +88,15 @@ JsonArray JsonValue::toArray() const {
 // ---- objects and arrays ----
 
 JsonObject::JsonObject(const JsonTree* tree, uint32_t index)
-    : m_tree(tree), m_first(index + 1), m_end(tree->m_nodes[index].end), m_cursor(index + 1) {}
+    : m_tree(tree), m_first(index + 1), m_end(tree->m_nodes[index].end), m_cursor(index + 1),
+      m_keys(uint64_t(tree->m_nodes[index].integer)) {}
 
 int JsonObject::size() const {
     return m_tree ? int(m_tree->m_nodes[m_first - 1].length) : 0;
 }
 
 JsonValue JsonObject::value(std::string_view key) const {
-    if (m_first == m_end)
+    if (m_first == m_end || !(m_keys & keyBit(keyHash(key.data(), key.size()))))
         return {};
     const JsonTree::Nodes& nodes = m_tree->m_nodes;
     uint32_t i = m_cursor;
@@ -508,14 +525,6 @@ private:
         return true;
     }
 
-    // A key's hash for spotting a key given twice (Qt keeps the last; declined here).
-    static uint32_t hash(const char* p, size_t n) {
-        uint32_t h = 2166136261u;
-        for (size_t k = 0; k < n; ++k)
-            h = (h ^ uint8_t(p[k])) * 16777619u;
-        return h;
-    }
-
     bool object(int depth) {
         if (depth > kMaxDepth)
             return false;
@@ -525,6 +534,7 @@ private:
         uint32_t members = 0;
         const size_t keysStart = m_keys.size();
         uint64_t seen[4] = {0, 0, 0, 0};
+        uint64_t keys = 0;
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
         } else {
@@ -536,7 +546,8 @@ private:
                 if (!string(true, place, offset, length) || length > 0xFFFF)
                     return false;
                 const char* key = m_base + offset;
-                const uint32_t h = hash(key, length);
+                const uint32_t h = keyHash(key, length); // a key given twice: Qt keeps the last
+                keys |= keyBit(h);
                 uint64_t& bits = seen[(h >> 6) & 3];
                 const uint64_t bit = uint64_t(1) << (h & 63);
                 if (bits & bit) {
@@ -578,6 +589,7 @@ private:
         Node& n = m_tree.m_nodes[self];
         n.length = members;
         n.end = uint32_t(m_tree.m_nodes.size());
+        n.integer = int64_t(keys);
         return true;
     }
 
@@ -683,8 +695,10 @@ public:
             const QJsonObject o = v.toObject();
             m_tree.m_nodes[i].kind = Kind::Object;
             m_tree.m_nodes[i].length = uint32_t(o.size());
+            uint64_t keys = 0;
             for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
                 const QByteArray key = it.key().toUtf8().left(0xFFFF);
+                keys |= keyBit(keyHash(key.constData(), size_t(key.size())));
                 const uint32_t offset = uint32_t(m_tree.m_extra.size());
                 m_tree.m_extra.append(key.constData(), size_t(key.size()));
                 const uint32_t member = uint32_t(m_tree.m_nodes.size());
@@ -694,6 +708,7 @@ public:
                 n.keyOffset = offset;
                 n.keyLength = uint16_t(key.size());
             }
+            m_tree.m_nodes[i].integer = int64_t(keys);
             break;
         }
         default:

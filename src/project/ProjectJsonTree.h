@@ -72,6 +72,7 @@ private:
     const JsonTree* m_tree = nullptr;
     uint32_t m_first = 0, m_end = 0;
     mutable uint32_t m_cursor = 0;
+    uint64_t m_keys = 0; // a bit for each key's hash: a key whose bit is clear is not here
 };
 
 class JsonArray {
@@ -131,7 +132,7 @@ public:
         uint32_t end;    // the index just past this value and everything inside it
         uint32_t length; // a string's bytes (UTF-16: code units); a container's members
         union {
-            int64_t integer;
+            int64_t integer; // also an object's bit for each of its keys' hashes
             double real;
             uint32_t offset; // a string's
         };
