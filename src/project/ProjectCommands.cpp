@@ -91,52 +91,51 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
         poll->start(100);
     }
     // While the loader reads, the interface thread brings in the memory the rows and the engine's
-    // model are built in next (core/HeapWarmup.h), a slice at each idle turn of its event loop.
-    auto warmup = std::make_shared<HeapWarmup>(HeapWarmup::ForProjectFile(QFileInfo(strFile).size()));
+    // model are built in next (core/HeapWarmup.h), a slice at each idle turn of its event loop,
+    // until the loader is done and the memory is handed to the allocator.
+    auto warm = std::make_shared<HeapWarmup>(HeapWarmup::ForProjectFile(QFileInfo(strFile).size()));
     auto* warming = new QTimer(loader);
-    QObject::connect(warming, &QTimer::timeout, loader, [warmup, warming] {
-        if (!warmup->step())
+    QObject::connect(warming, &QTimer::timeout, loader, [warm, warming] {
+        if (!warm->step())
             warming->stop();
     });
     // finished is delivered on the GUI thread (the loader object lives there).
-    QObject::connect(loader, &QThread::finished, loader,
-                     [loader, steps, strFile, bLoadDraftProject, &session, warmup, warming] {
-                         warming->stop();
-                         warmup->release();
-                         const LoadResult& r = loader->Result();
-                         if (steps.freeOldProject)
-                             steps.freeOldProject();
-                         // As freeing the old project left it, unless the file says otherwise.
-                         const bool keepAskFrameSize = session.settings.keepAskFrameSize;
-                         const bool usable = r.status == LoadStatus::Loaded;
-                         if (usable) {
-                             session.settings = r.doc.settings;
-                             session.settings.seekTime =
-                                 0; // the play-head starts at 0 whatever the file held
-                         }
-                         if (steps.buildProject)
-                             steps.buildProject(usable ? r.doc : ProjectDocument{});
-                         if (!usable || !r.keepAskFrameSizeGiven)
-                             session.settings.keepAskFrameSize = keepAskFrameSize;
-                         if (steps.setProjectFile && !bLoadDraftProject)
-                             steps.setProjectFile(usable ? strFile : QString());
-                         if (!r.error.isEmpty() && steps.showError)
-                             steps.showError(r.error);
-                         if (session.projectChanged) {
-                             if (*session.projectChanged && session.userActive)
-                                 *session.userActive = true;
-                             *session.projectChanged = false;
-                         }
-                         g_bIsLoadingProject = 0;
-                         if (steps.progress)
-                             steps.progress(100);
-                         if (steps.finished)
-                             steps.finished(r);
-                         WriteLog(QStringLiteral("[LoadProject]---end---"));
-                         loader->deleteLater();
-                     });
+    QObject::connect(
+        loader, &QThread::finished, loader, [loader, steps, strFile, bLoadDraftProject, &session, warm] {
+            warm->release();
+            const LoadResult& r = loader->Result();
+            if (steps.freeOldProject)
+                steps.freeOldProject();
+            // As freeing the old project left it, unless the file says otherwise.
+            const bool keepAskFrameSize = session.settings.keepAskFrameSize;
+            const bool usable = r.status == LoadStatus::Loaded;
+            if (usable) {
+                session.settings = r.doc.settings;
+                session.settings.seekTime = 0; // the play-head starts at 0 whatever the file held
+            }
+            if (steps.buildProject)
+                steps.buildProject(usable ? r.doc : ProjectDocument{});
+            if (!usable || !r.keepAskFrameSizeGiven)
+                session.settings.keepAskFrameSize = keepAskFrameSize;
+            if (steps.setProjectFile && !bLoadDraftProject)
+                steps.setProjectFile(usable ? strFile : QString());
+            if (!r.error.isEmpty() && steps.showError)
+                steps.showError(r.error);
+            if (session.projectChanged) {
+                if (*session.projectChanged && session.userActive)
+                    *session.userActive = true;
+                *session.projectChanged = false;
+            }
+            g_bIsLoadingProject = 0;
+            if (steps.progress)
+                steps.progress(100);
+            if (steps.finished)
+                steps.finished(r);
+            WriteLog(QStringLiteral("[LoadProject]---end---"));
+            loader->deleteLater();
+        });
     loader->start();
-    if (warmup->step(0)) // a project large enough to warm for
+    if (warm->step(0)) // a project large enough to warm for
         warming->start(0);
     return true;
 }
