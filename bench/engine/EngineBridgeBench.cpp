@@ -17,9 +17,11 @@
 // picture. Otherwise it says so and exits with 1.
 #include "ClipProject.h"
 #include "core/AllocatorRelease.h"
+#include "core/HeapWarmup.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineEnvironment.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectJsonTree.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectTimelineBinding.h"
 #include "support/MediaFixtures.h"
@@ -34,11 +36,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -187,7 +194,21 @@ void run(int items, const QString& folder, const QString& clip) {
     step.start();
     pj::LoadEnvironment env;
     env.folders = pj::PathFolders{folder + "/online/", folder + "/program/", QString()};
-    const pj::LoadResult loaded = pj::ReadProjectFile(file, env);
+    // The file is read on a worker while this thread brings in the memory the rows and the model
+    // take next (HeapWarmup), as the program's loader does.
+    pj::LoadResult loaded;
+    HeapWarmup warmup(HeapWarmup::ForProjectFile(QFileInfo(file).size()));
+    {
+        std::atomic<bool> read{false};
+        std::thread reader([&] {
+            loaded = pj::ReadProjectFile(file, env);
+            read = true;
+        });
+        while (!read && warmup.step()) {
+        }
+        reader.join();
+    }
+    warmup.release();
     const double readMs = step.nsecsElapsed() / 1e6;
     step.restart();
     bridge.CreateVirualVideo(&player, 4.0f / 3.0f);
@@ -204,7 +225,8 @@ void run(int items, const QString& folder, const QString& clip) {
     const double frameMs = waitForClipAt(player, 0, step, blackFirst);
     const double totalMs = total.nsecsElapsed() / 1e6;
 
-    std::printf("%5d items  %-28s %8.1f ms\n", items, "read the project file", readMs);
+    std::printf("%5d items  %-28s %8.1f ms   (%.0f MB of memory brought in beside it)\n", items,
+                "read the project file", readMs, warmup.warmed() / 1048576.0);
     std::printf("%5d items  %-28s %8.1f ms\n", items, "the editor's rows", rowsMs);
     std::printf("%5d items  %-28s %8.1f ms   %.3f ms an item\n", items, "the engine's model", modelMs,
                 modelMs / items);
@@ -223,6 +245,19 @@ void run(int items, const QString& folder, const QString& clip) {
 
     if (loaded.status != pj::LoadStatus::Loaded || made != items || itemsOn(bridge.Rows()) != items)
         fail("the editor does not hold every item of the file", items);
+    // The reader's own parser read this file itself (it did not leave it to QJsonDocument) and
+    // gave the values QJsonDocument gives.
+    if (QFile f(file); f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        const auto own = pj::JsonTree::Parse(bytes);
+        if (!own)
+            fail("the reader's parser left the file to QJsonDocument", items);
+        else if (!pj::JsonTree::Same(own->rootValue(),
+                                     pj::JsonTree::FromDocument(QJsonDocument::fromJson(bytes))->rootValue()))
+            fail("the reader's parser does not read the file as QJsonDocument does", items);
+    } else {
+        fail("the project file could not be read again", items);
+    }
     if (!modelBuilt || bridge.Handles().Count() < items)
         fail("the engine's model does not hold a scene for every item", items);
     // VANTELO_BENCH_FRAME names a PNG file for the first frame, to look at.

@@ -1,5 +1,6 @@
 #include "project/ProjectCommands.h"
 
+#include "core/HeapWarmup.h"
 #include "core/Log.h"
 #include "project/ProjectSaveQueue.h"
 #include "project/ProjectSystemTexts.h"
@@ -8,8 +9,10 @@
 #include "timeline/TimelineGlobals.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace pj {
 
@@ -87,9 +90,19 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
                          [loader, steps] { steps.progress(loader->Percent()); });
         poll->start(100);
     }
+    // While the loader reads, the interface thread brings in the memory the rows and the engine's
+    // model are built in next (core/HeapWarmup.h), a slice at each idle turn of its event loop,
+    // until the loader is done and the memory is handed to the allocator.
+    auto warm = std::make_shared<HeapWarmup>(HeapWarmup::ForProjectFile(QFileInfo(strFile).size()));
+    auto* warming = new QTimer(loader);
+    QObject::connect(warming, &QTimer::timeout, loader, [warm, warming] {
+        if (!warm->step())
+            warming->stop();
+    });
     // finished is delivered on the GUI thread (the loader object lives there).
     QObject::connect(
-        loader, &QThread::finished, loader, [loader, steps, strFile, bLoadDraftProject, &session] {
+        loader, &QThread::finished, loader, [loader, steps, strFile, bLoadDraftProject, &session, warm] {
+            warm->release();
             const LoadResult& r = loader->Result();
             if (steps.freeOldProject)
                 steps.freeOldProject();
@@ -122,6 +135,8 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
             loader->deleteLater();
         });
     loader->start();
+    if (warm->step(0)) // a project large enough to warm for
+        warming->start(0);
     return true;
 }
 

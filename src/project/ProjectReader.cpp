@@ -5,6 +5,7 @@
 #include "core/FolderUtils.h"
 #include "core/JsonNumber.h"
 #include "core/Log.h"
+#include "project/ProjectJsonTree.h"
 #include "project/ProjectJsonWriter.h"
 #include "project/ProjectPaths.h"
 #include "project/ProjectSystemTexts.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QStringDecoder>
@@ -35,73 +34,73 @@ namespace {
 // values clamped to the ends of their types, which later arithmetic would overflow.
 thread_local QString* t_numberProblem = nullptr;
 
-template <typename T> bool getNumber(const QJsonObject& o, const char* key, T& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+template <typename T> bool getNumber(const JsonObject& o, const char* key, T& out) {
+    const QJsonValue v = o.value(key).toNumber();
     const jsonnum::Fit fit = jsonnum::ReadJsonNumber(v, out);
     if (fit == jsonnum::Fit::Clamped && t_numberProblem && t_numberProblem->isEmpty())
         *t_numberProblem = jsonnum::NumberRangeReason(QLatin1String(key), v);
     return fit != jsonnum::Fit::NotANumber;
 }
 
-bool getInt(const QJsonObject& o, const char* key, int32_t& out) {
+bool getInt(const JsonObject& o, const char* key, int32_t& out) {
     return getNumber(o, key, out);
 }
-bool getColour(const QJsonObject& o, const char* key, uint32_t& out) {
+bool getColour(const JsonObject& o, const char* key, uint32_t& out) {
     int64_t wide = 0;
     if (!getNumber(o, key, wide))
         return false;
     out = uint32_t(wide); // colours are stored as their 32 bits, negative ones too
     return true;
 }
-bool getTime(const QJsonObject& o, const char* key, int64_t& out) {
+bool getTime(const JsonObject& o, const char* key, int64_t& out) {
     return getNumber(o, key, out);
 }
-bool getBool(const QJsonObject& o, const char* key, LongBool& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool getBool(const JsonObject& o, const char* key, LongBool& out) {
+    const JsonValue v = o.value(key);
     if (!v.isBool())
         return false;
     out = v.toBool() ? kTrue : 0;
     return true;
 }
-bool getFlag(const QJsonObject& o, const char* key, bool& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool getFlag(const JsonObject& o, const char* key, bool& out) {
+    const JsonValue v = o.value(key);
     if (!v.isBool())
         return false;
     out = v.toBool();
     return true;
 }
-bool getReal(const QJsonObject& o, const char* key, double& out) {
+bool getReal(const JsonObject& o, const char* key, double& out) {
     return getNumber(o, key, out);
 }
-bool getFloat(const QJsonObject& o, const char* key, float& out) {
+bool getFloat(const JsonObject& o, const char* key, float& out) {
     return getNumber(o, key, out);
 }
-bool getText(const QJsonObject& o, const char* key, QString& out) {
-    const QJsonValue v = o.value(QLatin1String(key));
+bool getText(const JsonObject& o, const char* key, QString& out) {
+    const JsonValue v = o.value(key);
     if (!v.isString())
         return false;
     out = v.toString();
     return true;
 }
-bool has(const QJsonObject& o, const char* key) {
-    return o.contains(QLatin1String(key));
+bool has(const JsonObject& o, const char* key) {
+    return o.contains(key);
 }
 
-void readRectSides(const QJsonObject& o, SLIDE_RECT& rc) {
+void readRectSides(const JsonObject& o, SLIDE_RECT& rc) {
     getFloat(o, "Left", rc.Left);
     getFloat(o, "Top", rc.Top);
     getFloat(o, "Right", rc.Right);
     getFloat(o, "Bottom", rc.Bottom);
 }
-void readRect(const QJsonObject& o, const char* key, SLIDE_RECT& rc) {
-    const QJsonValue v = o.value(QLatin1String(key));
+void readRect(const JsonObject& o, const char* key, SLIDE_RECT& rc) {
+    const JsonValue v = o.value(key);
     if (v.isObject())
         readRectSides(v.toObject(), rc);
 }
-QList<SLIDE_RECT> readRectList(const QJsonObject& o, const char* key) {
+QList<SLIDE_RECT> readRectList(const JsonObject& o, const char* key) {
     QList<SLIDE_RECT> list;
-    const QJsonArray a = o.value(QLatin1String(key)).toArray();
-    for (const QJsonValue& v : a) {
+    const JsonArray a = o.value(key).toArray();
+    for (const JsonValue& v : a) {
         SLIDE_RECT rc = {0, 0, 0, 0};
         readRectSides(v.toObject(), rc);
         list.append(rc);
@@ -115,7 +114,7 @@ void copyFixed(const QString& text, char16_t* dest, int capacity) {
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, dest);
 }
 
-ProjectText readText(const QJsonObject& o) {
+ProjectText readText(const JsonObject& o) {
     ProjectText t;
     TTextParam& p = t.TextParam;
     getBool(o, "IsEdit", t.bEdit);
@@ -283,7 +282,7 @@ private:
     QList<Key> m_filled;
 };
 
-int capCount(const QJsonObject& root, const char* key, int fallback) {
+int capCount(const JsonObject& root, const char* key, int fallback) {
     int32_t n = fallback;
     getInt(root, key, n);
     return std::clamp<int32_t>(n, 0, kMaxTracksPerType);
@@ -340,7 +339,7 @@ QString resolveMaterial(const QString& value, int trackType, const PathFolders& 
 }
 
 // Builds one item; returns the track it goes to, or null when the entry is skipped.
-ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) {
+ProjectTrack* readItem(const JsonObject& o, ItemContext& c, ProjectItem& item) {
     for (const char* required :
          {"FilePath", "MaterialPath", "IsImage", "IsAudio", "TotalTime", "FileType", "StartTimeLine",
           "EndTimeLine", "StartCutTime", "EndCutTime", "MaterialType"})
@@ -474,7 +473,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         getText(o, "AudioEQName", item.eqPresetName);
 
     item.eqGains = QVector<float>(32, 0.0f);
-    const QJsonObject eq = o.value(QLatin1String("AudioEQData")).toObject();
+    const JsonObject eq = o.value("AudioEQData").toObject();
     static const char* const kBands[10] = {"Custom31",   "Custom63",   "Custom125",  "Custom250",
                                            "Custom500",  "Custom1000", "Custom2000", "Custom4000",
                                            "Custom8000", "Custom16000"};
@@ -498,9 +497,9 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     if (clipEntry && !c.ownFile && NeedsRotationUpgrade(c.version) && e.nAngle % 360 != 0)
         item.mediaPos = rotatedBounds(item.mediaPos, 360 - (e.nAngle % 360), c.aspect);
 
-    const QJsonValue transValue = o.value(QLatin1String("Trans"));
+    const JsonValue transValue = o.value("Trans");
     if (transValue.isObject()) {
-        const QJsonObject t = transValue.toObject();
+        const JsonObject t = transValue.toObject();
         ProjectTransition tr;
         if (getText(t, "TransFile", raw))
             tr.file = ResolvePath(raw, c.folders, false);
@@ -525,8 +524,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
     }
     if (item.materialType == kTypeVideo) {
         int64_t start = 0, end = 0;
-        for (const QJsonValue& sv : o.value(QLatin1String("Scale")).toArray()) {
-            const QJsonObject so = sv.toObject();
+        for (const JsonValue& sv : o.value("Scale").toArray()) {
+            const JsonObject so = sv.toObject();
             ProjectScale s;
             readRectSides(so, s.rect);
             getTime(so, "StartTimeLine", start);
@@ -537,7 +536,7 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         }
     }
     if (item.materialType == kTypeText)
-        for (const QJsonValue& tv : o.value(QLatin1String("TextParam")).toArray()) {
+        for (const JsonValue& tv : o.value("TextParam").toArray()) {
             item.texts.append(readText(tv.toObject()));
             item.texts.last().TextParam.nIndex = item.texts.size() - 1;
         }
@@ -566,8 +565,8 @@ ProjectTrack* readItem(const QJsonObject& o, ItemContext& c, ProjectItem& item) 
         getInt(o, "EdgeSize", k.nEdgeSize);
     }
     if (keyEntry || item.materialType == kTypeVideo || item.materialType == kTypeAnimation) {
-        for (const QJsonValue& kv : o.value(QLatin1String("KeyFrame")).toArray()) {
-            const QJsonObject ko = kv.toObject();
+        for (const JsonValue& kv : o.value("KeyFrame").toArray()) {
+            const JsonObject ko = kv.toObject();
             ProjectKeyFrame k;
             if (!getTime(ko, "StartTime", k.startTime))
                 continue;
@@ -646,19 +645,22 @@ QJsonDocument ParseProjectText(const QByteArray& bytes, QString* error) {
     return doc;
 }
 
-int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
+namespace {
+
+// How many effect (lineType 2) or sticker (lineType 6) tracks the upgrade needs.
+int countUpgradeTracks(const JsonObject& root, int lineType) {
     int result = 0, maximum = 0, index = 0;
-    for (const QJsonValue& tv : json.object().value(QLatin1String("TimeLine")).toArray()) {
-        const QJsonObject t = tv.toObject();
+    for (const JsonValue& tv : root.value("TimeLine").toArray()) {
+        const JsonObject t = tv.toObject();
         int32_t type = -1;
         if (!getInt(t, "LineType", type) || type != lineType)
             continue;
         getInt(t, "LineIndex", index);
         index = std::clamp(index, 0, kMaxTracksPerType - 1);
-        const QJsonValue list = t.value(QLatin1String("MaterialList"));
+        const JsonValue list = t.value("MaterialList");
         if (list.isArray()) {
-            for (const QJsonValue& iv : list.toArray()) {
-                const QJsonObject item = iv.toObject();
+            for (const JsonValue& iv : list.toArray()) {
+                const JsonObject item = iv.toObject();
                 int32_t fileType = -1;
                 getInt(item, "FileType", fileType);
                 QString path;
@@ -675,9 +677,14 @@ int CountUpgradeTracks(const QJsonDocument& json, int lineType) {
     return std::min(result, kMaxTracksPerType);
 }
 
-namespace {
-int countItems(const QJsonArray& timeline);
+} // namespace
 
+namespace {
+int countItems(const JsonArray& timeline);
+// What a reading is for: the whole project, or only the verdict (the check before an open, which
+// refuses what the load would refuse and keeps no item).
+enum class Reading { Project, VerdictOnly };
+LoadResult readTree(const JsonTree& json, const LoadEnvironment& env, Reading reading = Reading::Project);
 } // namespace
 
 QString ProjectFileTooLargeText(qint64 bytes) {
@@ -707,7 +714,7 @@ namespace {
 // (size and time of its last change), takes it; any other read drops it.
 class CheckedText {
 public:
-    void keep(const QString& file, const QJsonDocument& json) {
+    void keep(const QString& file, const std::shared_ptr<const JsonTree>& json) {
         const QFileInfo info(file);
         QMutexLocker lock(&m_mutex);
         m_file = info.absoluteFilePath();
@@ -717,11 +724,11 @@ public:
     }
     // The text kept for this file when it is still as it was checked; empty otherwise. Whatever
     // was kept is let go.
-    QJsonDocument take(const QString& file) {
+    std::shared_ptr<const JsonTree> take(const QString& file) {
         QMutexLocker lock(&m_mutex);
-        if (m_json.isNull())
+        if (!m_json)
             return {};
-        QJsonDocument json = std::exchange(m_json, QJsonDocument());
+        std::shared_ptr<const JsonTree> json = std::exchange(m_json, nullptr);
         const QFileInfo info(file);
         if (info.absoluteFilePath() != m_file || info.size() != m_size || info.lastModified() != m_changed)
             return {};
@@ -729,7 +736,7 @@ public:
     }
     void drop() {
         QMutexLocker lock(&m_mutex);
-        m_json = QJsonDocument();
+        m_json.reset();
     }
 
 private:
@@ -737,7 +744,7 @@ private:
     QString m_file;
     qint64 m_size = 0;
     QDateTime m_changed;
-    QJsonDocument m_json;
+    std::shared_ptr<const JsonTree> m_json;
 };
 
 CheckedText& checkedText() {
@@ -745,13 +752,25 @@ CheckedText& checkedText() {
     return kept;
 }
 
+// The project text parsed: by the tree's own reader, or, for a text it declines, by
+// QJsonDocument (whose verdict and error stand); null with the reason in error when it is not a
+// JSON object.
+std::shared_ptr<const JsonTree> parseProjectTree(const QByteArray& bytes, QString* error) {
+    if (auto tree = JsonTree::Parse(DecodeProjectText(bytes)))
+        return tree;
+    const QJsonDocument doc = ParseProjectText(bytes, error);
+    if (doc.isNull())
+        return nullptr;
+    return JsonTree::FromDocument(doc);
+}
+
 // The file's text parsed, or the reason it is refused (status and error of r).
-QJsonDocument readProjectText(const QString& file, LoadResult& r) {
+std::shared_ptr<const JsonTree> readProjectText(const QString& file, LoadResult& r) {
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
         r.status = LoadStatus::NoFile;
         return {};
     }
-    if (QJsonDocument kept = checkedText().take(file); !kept.isNull())
+    if (auto kept = checkedText().take(file))
         return kept;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -768,15 +787,10 @@ QJsonDocument readProjectText(const QString& file, LoadResult& r) {
         return {};
     }
     QString error;
-    QJsonDocument json;
-    {
-        // The file's bytes go as soon as they are parsed: a large project's text is hundreds of
-        // megabytes beside its parsed form.
-        const QByteArray bytes = f.readAll();
-        f.close();
-        json = ParseProjectText(bytes, &error);
-    }
-    if (json.isNull()) {
+    // The tree keeps the file's text (its strings point into it) while it lives.
+    auto json = parseProjectTree(f.readAll(), &error);
+    f.close();
+    if (!json) {
         r.status = LoadStatus::Invalid;
         r.error = error;
     }
@@ -790,12 +804,12 @@ LoadResult CheckProjectFile(const QString& file) {
     // would give is found here, a number out of its field's range included. Only the verdict is
     // kept, and the parsed text for the load that follows a pass.
     LoadResult r;
-    const QJsonDocument json = readProjectText(file, r);
-    if (json.isNull())
+    const std::shared_ptr<const JsonTree> json = readProjectText(file, r);
+    if (!json)
         return r;
     LoadEnvironment env;
     env.folders.projectDir = FolderOf(file);
-    r = ReadProjectDocument(json, env);
+    r = readTree(*json, env, Reading::VerdictOnly);
     r.doc = {};
     if (r.status == LoadStatus::Loaded)
         checkedText().keep(file, json);
@@ -808,32 +822,30 @@ void ForgetCheckedProjectFile() {
 
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
     LoadResult r;
-    const QJsonDocument json = readProjectText(file, r);
-    if (json.isNull())
+    const std::shared_ptr<const JsonTree> json = readProjectText(file, r);
+    if (!json)
         return r;
     LoadEnvironment env = envIn;
     if (env.folders.projectDir.isEmpty())
         env.folders.projectDir = FolderOf(file);
-    return ReadProjectDocument(json, env);
+    return readTree(*json, env);
 }
 
 namespace {
 
-int countItems(const QJsonArray& timeline) {
+int countItems(const JsonArray& timeline) {
     qsizetype n = 0;
-    for (const QJsonValue& t : timeline)
-        n += t.toObject().value(QLatin1String("MaterialList")).toArray().size();
+    for (const JsonValue& t : timeline)
+        n += t.toObject().value("MaterialList").toArray().size();
     return int(std::min<qsizetype>(n, INT32_MAX));
 }
 
-LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env);
+LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Reading reading);
 
-} // namespace
-
-LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env) {
+LoadResult readTree(const JsonTree& json, const LoadEnvironment& env, Reading reading) {
     QString problem;
     t_numberProblem = &problem;
-    LoadResult r = readDocument(json, env);
+    LoadResult r = readDocument(json, env, reading);
     t_numberProblem = nullptr;
     if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
         LoadResult refused;
@@ -846,11 +858,17 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
     return r;
 }
 
+} // namespace
+
+LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env) {
+    return readTree(*JsonTree::FromDocument(json), env);
+}
+
 namespace {
 
-LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
+LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Reading reading) {
     LoadResult r;
-    const QJsonObject root = json.object();
+    const JsonObject root = json.root();
     ProjectSettings& s = r.doc.settings;
     QString version;
     const bool hasVersion = getText(root, "ProjectVer", version);
@@ -888,7 +906,7 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     }
     getText(root, "Text2VoiceTitle", s.textToVideoTitle);
 
-    const QJsonValue timeline = root.value(QLatin1String("TimeLine"));
+    const JsonValue timeline = root.value("TimeLine");
     if (timeline.isUndefined()) {
         r.status = LoadStatus::NoTimeLine;
         return r;
@@ -918,23 +936,25 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
     tracks.add(kTypeMusic, capCount(root, "MusicCount", 1));
     tracks.add(kTypeMusic, capCount(root, "RecordAudioCount", 1));
     if (NeedsEffectUpgrade(r.version))
-        tracks.add(kTypeVideoEffect, CountUpgradeTracks(json, kTypeFilter));
+        tracks.add(kTypeVideoEffect, countUpgradeTracks(root, kTypeFilter));
     if (NeedsStickerUpgrade(r.version))
-        tracks.add(kTypeAnimation, CountUpgradeTracks(json, kTypePictureInVideo));
+        tracks.add(kTypeAnimation, countUpgradeTracks(root, kTypePictureInVideo));
 
-    const QJsonArray entries = timeline.toArray();
+    const JsonArray entries = timeline.toArray();
     const int share = entries.isEmpty() ? 0 : 100 / int(entries.size());
     const double aspect = aspectOf(s);
     FileChecks files;
     auto cancelled = [&] { return env.cancelled && env.cancelled(); };
-    for (int i = 0; i < entries.size(); ++i) {
+    int i = -1;
+    for (const JsonValue& entry : entries) {
+        ++i;
         if (env.progress)
             env.progress(i * share);
         if (cancelled()) {
             r.status = LoadStatus::Cancelled;
             return r;
         }
-        const QJsonObject t = entries[i].toObject();
+        const JsonObject t = entry.toObject();
         int32_t type = 0, index = 0;
         if (!getInt(t, "LineType", type))
             continue;
@@ -949,30 +969,37 @@ LoadResult readDocument(const QJsonDocument& json, const LoadEnvironment& env) {
         getFlag(t, "Used", track->used);
         getFlag(t, "Locked", track->locked);
         getFlag(t, "Mute", track->mute);
-        const QJsonValue list = t.value(QLatin1String("MaterialList"));
+        const JsonValue list = t.value("MaterialList");
         if (!list.isArray())
             continue;
-        const QJsonArray items = list.toArray();
+        const JsonArray items = list.toArray();
         ItemContext c{env, env.folders, r.version, ownFile, type, index, track, tracks, aspect, files};
         // Most entries land on their own track: its list grows once, not item by item.
-        track->items.reserve(track->items.size() + items.size());
-        for (int j = 0; j < items.size(); ++j) {
+        if (reading == Reading::Project)
+            track->items.reserve(track->items.size() + items.size());
+        int j = -1;
+        for (const JsonValue& entryItem : items) {
+            ++j;
             if (env.progress)
                 env.progress(j * share / int(items.size()) + i * share);
             if (cancelled()) {
                 r.status = LoadStatus::Cancelled;
                 return r;
             }
-            if (!items[j].isObject())
+            if (!entryItem.isObject())
                 continue;
             ProjectItem item;
-            ProjectTrack* target = readItem(items[j].toObject(), c, item);
+            ProjectTrack* target = readItem(entryItem.toObject(), c, item);
             if (!target)
                 continue;
             if (item.offline) {
                 ++r.offlineItems;
                 WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
             }
+            // A verdict reads every item as the load does (each number it holds is checked) and
+            // keeps none: 20,000 items held only to be dropped were much of the check's time.
+            if (reading == Reading::VerdictOnly)
+                continue;
             target->items.append(std::move(item));
             tracks.noteFilled(target);
         }

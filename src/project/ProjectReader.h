@@ -75,10 +75,9 @@ void ForgetCheckedProjectFile();
 // The refusals' texts in the language in use.
 QString ProjectFileTooLargeText(qint64 bytes);
 QString ProjectTooManyItemsText(int items);
+// The reading of a document Qt parsed (the file's own reading uses a faster parser that gives the
+// same values).
 LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env);
-
-// How many effect (lineType 2) or sticker (lineType 6) tracks the upgrade needs.
-int CountUpgradeTracks(const QJsonDocument& json, int lineType);
 
 // Row order of the timeline, top to bottom, by type.
 int TrackRank(int type);

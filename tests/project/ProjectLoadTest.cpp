@@ -1,6 +1,7 @@
 // Reading project files: round trips of every track type and the loader's edge cases.
 #include "ProjectSamples.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectJsonTree.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectSystemTexts.h"
 #include "project/ProjectVersion.h"
@@ -599,5 +600,116 @@ TEST_F(ProjectLoad, TheReadAfterACheckTakesItsTextOnlyForTheSameUnchangedFile) {
         ASSERT_EQ(CheckProjectFile(path).status, LoadStatus::Loaded);
         c.between();
         EXPECT_EQ(ReadProjectFile(path, env()).status, LoadStatus::Invalid);
+    }
+}
+
+// The file is parsed by the reader's own parser; what it reads is what the reading of Qt's
+// document of the same bytes gives, for every kind of item in both forms, in UTF-16 too, and for
+// many items.
+TEST_F(ProjectLoad, TheOwnParserReadsEveryFixtureAsQtsDocumentDoes) {
+    const ProjectDocument every = pjtest::sampleProject(root());
+    const ProjectDocument many = pjtest::largeProject(root(), 400);
+    touchAll(every);
+    touchAll(many);
+    auto written = [&](const LoadResult& r) {
+        return QString::fromUtf8(WriteProjectBytes(r.doc, folders(), false, ProjectForm::Full)).toStdString();
+    };
+    for (const ProjectDocument* d : {&every, &many})
+        for (const ProjectForm form : {ProjectForm::Full, ProjectForm::Compact})
+            for (const bool utf16 : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (d == &every ? "every kind" : "many items") << ", form "
+                                                << int(form) << (utf16 ? ", UTF-16" : ""));
+                QByteArray bytes = WriteProjectBytes(*d, folders(), false, form);
+                ASSERT_TRUE(JsonTree::Parse(bytes)) << "the own parser declined the writer's text";
+                if (utf16) {
+                    QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+                    bytes = QByteArray("\xFF\xFE") + QByteArray(toUtf16(QString::fromUtf8(bytes)));
+                }
+                const LoadResult own = ReadProjectFile(writeFile(bytes), env());
+                const LoadResult qt =
+                    ReadProjectDocument(QJsonDocument::fromJson(DecodeProjectText(bytes)), env());
+                ASSERT_EQ(own.status, LoadStatus::Loaded);
+                EXPECT_EQ(qt.status, own.status);
+                EXPECT_EQ(qt.version, own.version);
+                EXPECT_EQ(qt.offlineItems, own.offlineItems);
+                EXPECT_EQ(qt.keepAskFrameSizeGiven, own.keepAskFrameSizeGiven);
+                EXPECT_EQ(written(own), written(qt));
+            }
+}
+
+// Texts the own parser leaves to QJsonDocument read as before: a broken file is refused with the
+// byte Qt stopped at, a key given twice takes its last value, an escaped lone surrogate stays.
+TEST_F(ProjectLoad, TextsLeftToQtReadAsQtReadsThem) {
+    const QByteArray broken[] = {
+        "{\"TimeLine\":[{\"LineType\":0,}]}",
+        "{\"TimeLine\":[]} trailing",
+        "{\"TotalTime\":01,\"TimeLine\":[]}",
+        "{\"TotalTime\":1e400,\"TimeLine\":[]}",
+        "{\"Text2VoiceTitle\":\"\xed\xa0\x80\",\"TimeLine\":[]}",
+    };
+    for (const QByteArray& bytes : broken) {
+        SCOPED_TRACE(bytes.toStdString());
+        QJsonParseError pe{};
+        QJsonDocument::fromJson(bytes, &pe);
+        ASSERT_NE(pe.error, QJsonParseError::NoError);
+        const LoadResult r = ReadProjectFile(writeFile(bytes), env());
+        EXPECT_EQ(r.status, LoadStatus::Invalid);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("(at byte %1)").arg(pe.offset))) << r.error.toStdString();
+    }
+
+    const QByteArray twice = "{\"TotalTime\":5,\"TotalTime\":9,\"TimeLine\":[],\"TimeLine\":[{\"LineType\":0,"
+                             "\"MaterialList\":[]}],\"Text2VoiceTitle\":\"a\\ud800b\\u0041\\x\"}";
+    ASSERT_FALSE(JsonTree::Parse(twice));
+    const LoadResult r = ReadProjectFile(writeFile(twice), env());
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.doc.settings.totalTime, 9);
+    const QString title = QJsonDocument::fromJson(twice).object().value("Text2VoiceTitle").toString();
+    EXPECT_TRUE(title.contains(QChar(0xD800)));
+    EXPECT_EQ(r.doc.settings.textToVideoTitle, title);
+}
+
+// The check before an open keeps no item but reads each as the load does: a number beyond its
+// field anywhere in the last item of a long track (a key frame, a transition, a text, the edit
+// settings) refuses the file there with the load's own reason, and a file the load takes passes.
+TEST_F(ProjectLoad, TheCheckRefusesWhatTheLoadRefusesWithoutKeepingItems) {
+    touch(root() + "/m/a.mp4");
+    auto withLast = [&](const QJsonObject& last) {
+        QJsonArray items;
+        for (int i = 0; i < 50; ++i)
+            items.append(item(root() + "/m/a.mp4"));
+        items.append(last);
+        return QJsonDocument(QJsonObject{{"TimeLine", QJsonArray{track(0, 0, items)}}}).toJson();
+    };
+    QJsonObject keyFrame = item(root() + "/m/a.mp4");
+    keyFrame["KeyFrame"] = QJsonArray{QJsonObject{{"StartTime", 0}, {"Scale", 1e12}}};
+    QJsonObject trans = item(root() + "/m/a.mp4");
+    trans["Trans"] = QJsonObject{{"TransFile", "x"}, {"StartTimeLine", 0}, {"EndTimeLine", 1e30}};
+    QJsonObject text = item(root() + "/m/a.mp4", kTypeText);
+    text["TextParam"] = QJsonArray{QJsonObject{{"FontSize", -1e12}}};
+    QJsonObject edit = item(root() + "/m/a.mp4");
+    edit["Brightness"] = 4e9;
+    const struct {
+        QJsonObject last;
+        const char* key; // empty: the file passes
+    } cases[] = {{keyFrame, "Scale"},
+                 {trans, "EndTimeLine"},
+                 {text, "FontSize"},
+                 {edit, "Brightness"},
+                 {item(root() + "/m/a.mp4"), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString path = writeFile(withLast(c.last));
+        const LoadResult check = CheckProjectFile(path);
+        ForgetCheckedProjectFile();
+        const LoadResult load = ReadProjectFile(path, env());
+        EXPECT_TRUE(check.doc.tracks.isEmpty());
+        EXPECT_EQ(int(check.status), int(load.status));
+        EXPECT_EQ(check.error, load.error);
+        if (*c.key) {
+            EXPECT_EQ(int(check.status), int(LoadStatus::Invalid));
+            EXPECT_TRUE(check.error.contains(QLatin1String(c.key))) << check.error.toStdString();
+        } else {
+            EXPECT_EQ(int(check.status), int(LoadStatus::Loaded)) << check.error.toStdString();
+        }
     }
 }
