@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace ProjectLoadTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -601,3 +603,5 @@ TEST_F(ProjectLoad, TheReadAfterACheckTakesItsTextOnlyForTheSameUnchangedFile) {
         EXPECT_EQ(ReadProjectFile(path, env()).status, LoadStatus::Invalid);
     }
 }
+
+} // namespace ProjectLoadTest_cpp

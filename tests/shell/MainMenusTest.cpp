@@ -46,6 +46,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainMenusTest_cpp {
+
 using menus::Command;
 using menus::MenuId;
 
@@ -752,3 +754,5 @@ TEST_F(MainMenusTest, AnEditsUndoStepSettlesWhileTheWindowIsIdleAndStillUndoes) 
     w->OnMenuCommand(Command::Redo);
     EXPECT_EQ(mainTimes(), after);
 }
+
+} // namespace MainMenusTest_cpp

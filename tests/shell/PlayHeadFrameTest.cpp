@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <cmath>
 
+namespace PlayHeadFrameTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(PlayHeadFrame, EndOnAReversedLastClipShowsTheLastFrameOfItsCut) {
         EXPECT_EQ(settledIndex(), c.lastFrame) << "End at " << g_nTotalTime;
     }
 }
+
+} // namespace PlayHeadFrameTest_cpp

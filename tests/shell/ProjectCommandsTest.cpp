@@ -79,6 +79,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ProjectCommandsTest_cpp {
+
 namespace {
 
 constexpr int64_t kClip = 2000000; // the pattern clip's length, µs
@@ -2176,3 +2178,5 @@ TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUnti
         << "the dated file is in the save folder";
     EXPECT_TRUE(QDir(elsewhere.path()).entryList({"2*.pve"}, QDir::Files).isEmpty());
 }
+
+} // namespace ProjectCommandsTest_cpp

@@ -15,6 +15,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace LargeFramePoolTest_cpp {
+
 namespace {
 
 struct Stream {
@@ -109,3 +111,5 @@ TEST(LargeFramePool, PicturesInThePoolAreTheDecodersOwn) {
 }
 
 } // namespace
+
+} // namespace LargeFramePoolTest_cpp

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace PlaybackTest_cpp {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -771,3 +773,5 @@ TEST(PlaybackClock, TheSoundHeardMovesOnBetweenWrites) {
         EXPECT_EQ(ve::heardSoundTime(c.written, c.latency, c.stamp, c.now), c.heard)
             << c.written << " " << c.latency << " " << c.stamp << " " << c.now;
 }
+
+} // namespace PlaybackTest_cpp
