@@ -40,7 +40,7 @@ void reapEnded(std::vector<Child>& list) {
     });
 }
 
-QString fileNamePart(const QString& path) {
+QString programFileName(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
@@ -51,12 +51,12 @@ QString processExeName(const QString& procDir) {
     if (exe.endsWith(QLatin1String(" (deleted)")))
         exe.chop(10);
     if (!exe.isEmpty())
-        return fileNamePart(exe);
+        return programFileName(exe);
     QFile cmdline(procDir + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray args = cmdline.read(4096);
-    return fileNamePart(QFile::decodeName(args.left(args.indexOf('\0'))));
+    return programFileName(QFile::decodeName(args.left(args.indexOf('\0'))));
 }
 
 } // namespace
@@ -84,7 +84,7 @@ qint64 startChildProcess(const QString& program, const QStringList& arguments) {
 }
 
 bool IsProcessRunning(const QString& exeName) {
-    const QString name = fileNamePart(exeName);
+    const QString name = programFileName(exeName);
     if (name.isEmpty())
         return false;
     {
@@ -122,7 +122,7 @@ bool KillProcessByName(const QString& name) {
     bool result = false;
     for (auto it = c.list.begin(); it != c.list.end();) {
         if (it->program.compare(name, Qt::CaseInsensitive) != 0 &&
-            fileNamePart(it->program).compare(name, Qt::CaseInsensitive) != 0) {
+            programFileName(it->program).compare(name, Qt::CaseInsensitive) != 0) {
             ++it;
             continue;
         }

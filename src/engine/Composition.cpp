@@ -15,12 +15,6 @@ namespace eb {
 
 namespace {
 
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
-
-bool isPipRow(int rowType) {
-    return rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
-}
-
 // Rows whose clips are scenes: the main row and the picture-in-video and animation rows.
 bool isSceneRow(int rowType) {
     return rowType == Material_TYPE_VIDEO || isPipRow(rowType);

@@ -14,17 +14,11 @@ namespace eb {
 
 namespace {
 
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
-
 bool logged(int32_t result, const char* call) {
     if (result == VE_RESULT_OK)
         return true;
     WriteLog(QStringLiteral("%1 failed, result %2").arg(QLatin1String(call)).arg(result));
     return false;
-}
-
-bool isPipRow(int rowType) {
-    return rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
 }
 
 bool isClip(const CompItem& c) {

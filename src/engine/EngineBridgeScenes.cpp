@@ -18,8 +18,6 @@ namespace eb {
 
 namespace {
 
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
-
 // The ratio main-track clips are fitted to: the project's once the player has a size; before it,
 // 0, which leaves them the whole frame.
 double mainFitRatio(int playerWidth, int playerHeight, float projectRatio) {
@@ -32,10 +30,6 @@ int64_t endOf(const TImageVideo* item) {
 
 int rowTypeOf(const TImageVideo* item, int fallback) {
     return item->TimeLineItem() ? item->TimeLineItem()->nType : fallback;
-}
-
-bool isPipRow(int rowType) {
-    return rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
 }
 
 bool isTextRow(int rowType) {

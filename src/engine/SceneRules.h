@@ -3,6 +3,7 @@
 // preview (EngineBridge), the clip settings routines and the export share them, so preview and
 // output agree.
 #include "core/UIStructAndFunction.h"
+#include "timeline/TimelineGlobals.h"
 
 #include <QList>
 #include <cstdint>
@@ -10,6 +11,15 @@
 struct TTimeLineItem;
 
 namespace eb {
+
+// The whole frame as a show rectangle.
+inline constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
+
+// Rows whose items lie over the main video as pictures of their own: picture in picture and
+// animations.
+inline bool isPipRow(int rowType) {
+    return rowType == Material_TYPE_PICTUREINVIDEO || rowType == Material_TYPE_ANIMATION;
+}
 
 // A background colour for rdVESetMediaBkColor: (B << 24) | (G << 16) | (R << 8) | 255, packed
 // unsigned; R, G, B are the low, middle and high bytes of a TColor.

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "engine/ClipSettings.h"
 #include "engine/InContextPreview.h"
+#include "engine/SceneRules.h"
 #include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
@@ -20,11 +21,9 @@ namespace {
 
 // Previews by the user value of their play-finished callbacks, so a callback never reaches a
 // preview that has gone.
-QMutex g_previewsLock;
-QHash<int32_t, SinglePreview*> g_previews;
+QMutex g_singlePreviewsLock;
+QHash<int32_t, SinglePreview*> g_singlePreviews;
 int32_t g_nNextPreviewId = 1;
-
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
 
 void logFailed(const char* call, int res) {
     WriteLog(QStringLiteral("%1 失败，返回值:%2").arg(QLatin1String(call)).arg(res));
@@ -42,9 +41,9 @@ bool isEffectKind(int k) {
 
 SinglePreview::SinglePreview(EngineBridge& bridge, QObject* parent) : QObject(parent), m_bridge(bridge) {
     {
-        QMutexLocker lock(&g_previewsLock);
+        QMutexLocker lock(&g_singlePreviewsLock);
         m_nId = g_nNextPreviewId++;
-        g_previews.insert(m_nId, this);
+        g_singlePreviews.insert(m_nId, this);
     }
     TimerPlaySingleMeterial.setInterval(100);
     connect(&TimerPlaySingleMeterial, &QTimer::timeout, this, &SinglePreview::TimerPlaySingleMeterialTimer);
@@ -66,8 +65,8 @@ SinglePreview::SinglePreview(EngineBridge& bridge, QObject* parent) : QObject(pa
 
 SinglePreview::~SinglePreview() {
     {
-        QMutexLocker lock(&g_previewsLock);
-        g_previews.remove(m_nId);
+        QMutexLocker lock(&g_singlePreviewsLock);
+        g_singlePreviews.remove(m_nId);
     }
     if (m_bridge.SinglePreviewObject() == this)
         m_bridge.SetSinglePreview(nullptr);
@@ -593,8 +592,8 @@ void SinglePreview::ReturnToTimelinePlayer(bool bForce) {
 // ------------------------------------------------------------------ the end of playback
 
 void SinglePreview::OnSinglePreviewPlayFinish(int32_t user) {
-    QMutexLocker lock(&g_previewsLock);
-    if (SinglePreview* p = g_previews.value(user)) {
+    QMutexLocker lock(&g_singlePreviewsLock);
+    if (SinglePreview* p = g_singlePreviews.value(user)) {
         const int generation = p->m_nGeneration;
         QMetaObject::invokeMethod(
             p, [p, generation] { p->WMSINGLEPREVIEWSTOP(generation); }, Qt::QueuedConnection);
@@ -602,8 +601,8 @@ void SinglePreview::OnSinglePreviewPlayFinish(int32_t user) {
 }
 
 void SinglePreview::OnTextPreviewPlayFinish(int32_t user) {
-    QMutexLocker lock(&g_previewsLock);
-    if (SinglePreview* p = g_previews.value(user)) {
+    QMutexLocker lock(&g_singlePreviewsLock);
+    if (SinglePreview* p = g_singlePreviews.value(user)) {
         const int generation = p->m_nGeneration;
         QMetaObject::invokeMethod(
             p, [p, generation] { p->WMSINGLEPREVIEWFINISH(generation); }, Qt::QueuedConnection);

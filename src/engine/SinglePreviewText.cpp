@@ -6,6 +6,7 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
+#include "engine/SceneRules.h"
 #include "engine/TextPictures.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
@@ -17,8 +18,6 @@
 namespace eb {
 
 namespace {
-constexpr SLIDE_RECT kWholeFrame{0, 0, 1, 1};
-
 // The frame shown at a source time (not the key frame before it): the effect plays over exactly
 // the picture under the play-head.
 QImage exactFrame(const QString& file, int64_t nTime, int nWidth, int nHeight) {

@@ -23,10 +23,10 @@
 using namespace ex::ui;
 
 namespace {
-const QString kSection = QStringLiteral("frmExtractAudio");
+const QString kExtractSection = QStringLiteral("frmExtractAudio");
 
-QString formText(const char* key, const char* fallback) {
-    return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+QString extractText(const char* key, const char* fallback) {
+    return ex::LangText(kExtractSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
 QWidget* bar(QWidget* parent, QRect r, const char* style) {
@@ -45,7 +45,7 @@ void track(const char* detail) {
 AudioExtractDialog::AudioExtractDialog(ex::SoundSource source, QString savePath, QWidget* parent)
     : QDialog(parent), m_source(std::move(source)), m_strSavePath(std::move(savePath)) {
     setObjectName(QStringLiteral("frmExtractAudio"));
-    lblTitle = frameDialog(this, 560, 240, formText("lblTitle", "Extract sound"));
+    lblTitle = frameDialog(this, 560, 240, extractText("lblTitle", "Extract sound"));
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { close(); });
 
@@ -54,15 +54,15 @@ AudioExtractDialog::AudioExtractDialog(ex::SoundSource source, QString savePath,
     imgPBBK = bar(this, QRect(px(30), px(80), px(440), px(8)), "background:#3A3B3F;border-radius:4px;");
     imgPBFill = bar(imgPBBK, QRect(0, 0, 0, px(8)), "background:#2787FF;border-radius:4px;");
     lblPercent = label(this, QStringLiteral("0.0%"), 484, 74, 0xE6E6E6, 13);
-    lblTip = label(this, formText("lblTip", "Extracting the sound, please wait…"), 30, 104, 0xA29C95, 12);
+    lblTip = label(this, extractText("lblTip", "Extracting the sound, please wait…"), 30, 104, 0xA29C95, 12);
     lblTip->setWordWrap(true);
     lblTip->setFixedWidth(px(500));
     lblTimeLeft = label(this, QString(), 30, 146, 0x8A8A8A, 12);
 
-    btnCancel = button(this, formText("btnCancel", "Cancel"), 420, 180, 110, 32);
-    btnOK = button(this, formText("btnOK", "OK"), 225, 180, 110, 32, true);
-    btnPlay = button(this, formText("btnPlay", "Play"), 145, 180, 120, 32, true);
-    btnOpenFolder = button(this, formText("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
+    btnCancel = button(this, extractText("btnCancel", "Cancel"), 420, 180, 110, 32);
+    btnOK = button(this, extractText("btnOK", "OK"), 225, 180, 110, 32, true);
+    btnPlay = button(this, extractText("btnPlay", "Play"), 145, 180, 120, 32, true);
+    btnOpenFolder = button(this, extractText("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
     for (QPushButton* b : {btnOK, btnPlay, btnOpenFolder})
         b->hide();
     connect(btnCancel, &QPushButton::clicked, this, &AudioExtractDialog::btnCancelClick);
@@ -158,7 +158,7 @@ void AudioExtractDialog::jobFinished() {
     if (m_nResult == 1 && QFileInfo(m_strSavePath).size() > 0) {
         m_outcome = Written;
         setPercent(100);
-        lblTitle->setText(formText("strExtractSuccessful", "The sound was extracted."));
+        lblTitle->setText(extractText("strExtractSuccessful", "The sound was extracted."));
         lblTip->setText(QDir::toNativeSeparators(m_strSavePath));
         btnPlay->move(width() / 2 - px(15) - btnPlay->width(), btnPlay->y());
         btnOpenFolder->move(width() / 2 + px(15), btnOpenFolder->y());
@@ -171,9 +171,10 @@ void AudioExtractDialog::jobFinished() {
         setPercent(0);
         const QString code = ex::LangText(QStringLiteral("frmConvert"), QStringLiteral("strErrorCode"),
                                           QStringLiteral("Error code"));
-        lblTitle->setText(formText("strExtractFailed", "The sound could not be extracted."));
-        lblTip->setText(formText("strExtractFailedTip", "The file may have no readable sound, or the folder "
-                                                        "cannot be written.") +
+        lblTitle->setText(extractText("strExtractFailed", "The sound could not be extracted."));
+        lblTip->setText(extractText("strExtractFailedTip",
+                                    "The file may have no readable sound, or the folder "
+                                    "cannot be written.") +
                         QStringLiteral(" (%1:%2)").arg(code).arg(m_nResult));
         btnOK->move((width() - btnOK->width()) / 2, btnOK->y());
         btnOK->show();
@@ -230,7 +231,7 @@ AudioExtractDialog::Outcome ExtractSound(QWidget* owner, const SoundSource* sour
         box.exec();
     };
     if (!source) {
-        tell(formText("strNoSound", "This clip has no sound to extract."));
+        tell(extractText("strNoSound", "This clip has no sound to extract."));
         return AudioExtractDialog::NoSound;
     }
     // A folder that is not set (or not a full path) would land the file beside the program.
@@ -246,7 +247,7 @@ AudioExtractDialog::Outcome ExtractSound(QWidget* owner, const SoundSource* sour
         QString dir = fi.absolutePath();
         if (!QDir().mkpath(dir))
             dir = QDir::homePath();
-        QFileDialog dialog(owner, formText("strSaveTitle", "Save the sound as"), dir,
+        QFileDialog dialog(owner, extractText("strSaveTitle", "Save the sound as"), dir,
                            QStringLiteral("MP3 (*.mp3)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QString::fromLatin1(kSoundFileExt));

@@ -24,10 +24,10 @@
 using namespace ex::ui;
 
 namespace {
-const QString kSection = QStringLiteral("frmConvert");
+const QString kConvertSection = QStringLiteral("frmConvert");
 
-QString formText(const char* key, const char* fallback) {
-    return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+QString convertText(const char* key, const char* fallback) {
+    return ex::LangText(kConvertSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
 // A label whose text is a link: a click runs the handler.
@@ -88,23 +88,23 @@ ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bo
                             const QString& engineError) {
     ResultText r;
     if (bCancelled) {
-        r.message = bAudioOutput ? formText("strCancelExport_Audio", "The audio export was cancelled.")
-                                 : formText("strCancelExport", "The export was cancelled.");
+        r.message = bAudioOutput ? convertText("strCancelExport_Audio", "The audio export was cancelled.")
+                                 : convertText("strCancelExport", "The export was cancelled.");
         return r;
     }
     if (nRet == 1) {
         r.message = bAudioOutput
-                        ? formText("strExportSuccessful_Audio", "The audio was exported successfully.")
-                        : formText("strExportSuccessful", "The video was exported successfully.");
+                        ? convertText("strExportSuccessful_Audio", "The audio was exported successfully.")
+                        : convertText("strExportSuccessful", "The video was exported successfully.");
         return r;
     }
     if (!bAudioOutput)
-        r.message = formText("strExportFailed", "The export failed.");
+        r.message = convertText("strExportFailed", "The export failed.");
     else if (bProjectHasAudio)
-        r.message = formText("strExportFailed_Audio", "The audio export failed.");
+        r.message = convertText("strExportFailed_Audio", "The audio export failed.");
     else
-        r.message = formText("strExportFailed_NoAudio", "The project has no sound to export.");
-    const QString code = formText("strErrorCode", "Error code");
+        r.message = convertText("strExportFailed_NoAudio", "The project has no sound to export.");
+    const QString code = convertText("strErrorCode", "Error code");
     r.suffix = engineError.isEmpty() ? QStringLiteral(",%1:%2").arg(code).arg(nRet)
                                      : QStringLiteral("(%1),%2:%3").arg(engineError, code).arg(nRet);
     return r;
@@ -142,20 +142,20 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     imgPBBK = panel(this, QRect(px(30), px(80), px(440), px(8)), "background:#3A3B3F;border-radius:4px;");
     imgPBFill = panel(imgPBBK, QRect(0, 0, 0, px(8)), "background:#2787FF;border-radius:4px;");
     lblPercent = label(this, QStringLiteral("0.0%"), 484, 74, 0xE6E6E6, 13);
-    lblTip = label(this, formText("lblTip", "Exporting, please wait…"), 30, 104, 0xA29C95, 12);
+    lblTip = label(this, convertText("lblTip", "Exporting, please wait…"), 30, 104, 0xA29C95, 12);
     lblTimeLeft = label(this, QString(), 30, 128, 0x8A8A8A, 12);
-    lblFinishAction = label(this, formText("lblActionTip", "When finished:"), 30, 186, 0xA29C95, 12);
+    lblFinishAction = label(this, convertText("lblActionTip", "When finished:"), 30, 186, 0xA29C95, 12);
     cmbFinishAction = new QComboBox(this);
-    cmbFinishAction->addItems({formText("cmbFinishAction0", "Play a sound"),
-                               formText("cmbFinishAction1", "Shut down the computer"),
-                               formText("cmbFinishAction2", "Do nothing")});
+    cmbFinishAction->addItems({convertText("cmbFinishAction0", "Play a sound"),
+                               convertText("cmbFinishAction1", "Shut down the computer"),
+                               convertText("cmbFinishAction2", "Do nothing")});
     cmbFinishAction->setCurrentIndex(0);
     cmbFinishAction->setGeometry(px(130), px(181), px(190), px(28));
 
-    btnCancel = button(this, formText("btnCancel", "Cancel"), 420, 180, 110, 32);
-    btnFailed = button(this, formText("btnOK", "OK"), 225, 180, 110, 32, true);
-    btnOpenFolder = button(this, formText("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
-    btnPlay = button(this, formText("btnPlay", "Play"), 145, 180, 120, 32, true);
+    btnCancel = button(this, convertText("btnCancel", "Cancel"), 420, 180, 110, 32);
+    btnFailed = button(this, convertText("btnOK", "OK"), 225, 180, 110, 32, true);
+    btnOpenFolder = button(this, convertText("btnOpenFolder", "Open folder"), 295, 180, 120, 32);
+    btnPlay = button(this, convertText("btnPlay", "Play"), 145, 180, 120, 32, true);
     for (QPushButton* b : {btnFailed, btnOpenFolder, btnPlay})
         b->hide();
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConvert::btnCancelClick);
@@ -165,16 +165,16 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
 
     pnCancelTip = panel(this, QRect(0, px(40), width(), height() - px(40)), "background:#1E1F22;");
     lblStopTip = label(pnCancelTip, QString(), 30, 40, 0xE6E6E6, 13);
-    btnStop_Cancel = button(pnCancelTip, formText("btnCancel", "Cancel"), 160, 130, 110, 32);
-    btnStop_OK = button(pnCancelTip, formText("btnOK", "OK"), 290, 130, 110, 32, true);
+    btnStop_Cancel = button(pnCancelTip, convertText("btnCancel", "Cancel"), 160, 130, 110, 32);
+    btnStop_OK = button(pnCancelTip, convertText("btnOK", "OK"), 290, 130, 110, 32, true);
     connect(btnStop_OK, &QPushButton::clicked, this, &TfrmConvert::btnStop_OKClick);
     connect(btnStop_Cancel, &QPushButton::clicked, this, &TfrmConvert::btnStop_CancelClick);
     pnCancelTip->hide();
 
     pnShutdown = panel(this, QRect(0, px(140), width(), px(100)), "background:#1E1F22;");
     lblShutdownTip = label(pnShutdown, QString(), 30, 10, 0xE6E6E6, 12);
-    btnCancelShutdown = button(pnShutdown, formText("btnCancel", "Cancel"), 300, 40, 110, 32);
-    btnShutdown = button(pnShutdown, formText("btnShutdown", "Shut down now"), 420, 40, 120, 32, true);
+    btnCancelShutdown = button(pnShutdown, convertText("btnCancel", "Cancel"), 300, 40, 110, 32);
+    btnShutdown = button(pnShutdown, convertText("btnShutdown", "Shut down now"), 420, 40, 120, 32, true);
     connect(btnShutdown, &QPushButton::clicked, this, &TfrmConvert::btnShutdownClick);
     connect(btnCancelShutdown, &QPushButton::clicked, this, &TfrmConvert::btnCancelShutdownClick);
     pnShutdown->hide();
@@ -183,20 +183,21 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     pnFailed = panel(this, QRect(px(30), px(134), width() - px(60), px(176)),
                      "background:#26272B;border-radius:4px;");
     lblFailedTip = label(pnFailed, QString(), 12, 10, 0xE6E6E6, 12);
-    lblStep1 = label(pnFailed, formText("strStep1", "Step 1:"), 12, 40, 0xA29C95, 12);
+    lblStep1 = label(pnFailed, convertText("strStep1", "Step 1:"), 12, 40, 0xA29C95, 12);
     lblStep1Tip =
-        linkLabel(pnFailed, formText("strCompressTip1", "Pack the project with its materials"), 80, 40);
+        linkLabel(pnFailed, convertText("strCompressTip1", "Pack the project with its materials"), 80, 40);
     lblStep1Tip->setObjectName(QStringLiteral("lblStep1Tip"));
-    lblStep2 = label(pnFailed, formText("strStep2", "Step 2:"), 12, 68, 0xA29C95, 12);
-    lblStep2Tip1 = linkLabel(pnFailed, formText("strCompressTip2_1", "Contact customer service"), 80, 68);
+    lblStep2 = label(pnFailed, convertText("strStep2", "Step 2:"), 12, 68, 0xA29C95, 12);
+    lblStep2Tip1 = linkLabel(pnFailed, convertText("strCompressTip2_1", "Contact customer service"), 80, 68);
     lblStep2Tip1->setObjectName(QStringLiteral("lblStep2Tip1"));
     lblStep2Tip2 =
-        label(pnFailed, formText("strCompressTip2_2", "and send us the archive."), 0, 68, 0xA29C95, 12);
+        label(pnFailed, convertText("strCompressTip2_2", "and send us the archive."), 0, 68, 0xA29C95, 12);
     lblStep2Tip2->move(lblStep2Tip1->x() + lblStep2Tip1->width() + px(6), lblStep2Tip1->y());
-    lblHowCompress = label(pnFailed,
-                           formText("strHowCompress", "The archive holds the project file and every material "
-                                                      "it uses, so we can reproduce the problem."),
-                           12, 96, 0x8A8A8A, 11);
+    lblHowCompress =
+        label(pnFailed,
+              convertText("strHowCompress", "The archive holds the project file and every material "
+                                            "it uses, so we can reproduce the problem."),
+              12, 96, 0x8A8A8A, 11);
     lblHowCompress->setWordWrap(true);
     lblHowCompress->setFixedWidth(pnFailed->width() - px(24));
     lblHowCompress->adjustSize();
@@ -267,9 +268,9 @@ void TfrmConvert::startJob() {
         lblFinishAction->hide();
         lblTimeLeft->hide();
         lblTip->setText(
-            formText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
+            convertText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
         lblTip->adjustSize();
-        btnFailed->setText(formText("btnCheck", "View"));
+        btnFailed->setText(convertText("btnCheck", "View"));
         const int gap = px(15), total = btnFailed->width() + gap + btnOpenFolder->width();
         btnFailed->move((width() - total) / 2, btnFailed->y());
         btnOpenFolder->move(btnFailed->x() + btnFailed->width() + gap, btnOpenFolder->y());
@@ -346,7 +347,7 @@ void TfrmConvert::TimerProgressTimer() {
     SetPbPosition(p);
     ++m_nTicks;
     if (p > 0) {
-        QString caption = formText("strEstimated", "Time left:");
+        QString caption = convertText("strEstimated", "Time left:");
         if (caption.endsWith(':'))
             caption += ' '; // the language file keeps no trailing blank
         lblTimeLeft->setText(caption + FormatTimeSecHMS(ex::RemainingSeconds(m_nTicks, p)));
@@ -358,8 +359,8 @@ void TfrmConvert::btnCancelClick() {
     // Nothing more is written while the question is open.
     if (m_thread && !m_bFinished)
         m_thread->Pause(true);
-    lblStopTip->setText(audioOutput() ? formText("strCancelTip_Audio", "Stop exporting the audio?")
-                                      : formText("strCancelTip", "Stop exporting the video?"));
+    lblStopTip->setText(audioOutput() ? convertText("strCancelTip_Audio", "Stop exporting the audio?")
+                                      : convertText("strCancelTip", "Stop exporting the video?"));
     lblStopTip->adjustSize();
     pnCancelTip->move(0, px(40));
     pnCancelTip->show();
@@ -434,7 +435,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         btnPlay->hide();
         btnOpenFolder->hide();
         SetPbPosition(0);
-        lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
+        lblFailedTip->setText(convertText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
         lblFailedTip->adjustSize();
         QString code = text.suffix;
         if (!parts.isEmpty())
@@ -466,7 +467,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         // Only a written file ends in a shut-down.
         if (nRet == 1) {
             m_nTotalShutdown = 60;
-            lblShutdownTip->setText(formText("strShutdown", "The computer shuts down in %d seconds.")
+            lblShutdownTip->setText(convertText("strShutdown", "The computer shuts down in %d seconds.")
                                         .replace(QLatin1String("%d"), QString::number(m_nTotalShutdown)));
             lblShutdownTip->adjustSize();
             pnShutdown->show();
@@ -485,7 +486,7 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
 void TfrmConvert::TimerShutDownTimer() {
     --m_nTotalShutdown;
     if (m_nTotalShutdown > 0) {
-        lblShutdownTip->setText(formText("strShutdown", "The computer shuts down in %d seconds.")
+        lblShutdownTip->setText(convertText("strShutdown", "The computer shuts down in %d seconds.")
                                     .replace(QLatin1String("%d"), QString::number(m_nTotalShutdown)));
         lblShutdownTip->adjustSize();
         return;
@@ -523,11 +524,11 @@ void TfrmConvert::btnPlayClick() {
 }
 
 void TfrmConvert::SubtitlesOutputError(const QString& reason) {
-    lblTitle->setText(formText("strExportFailed_Subtitle", "The subtitles could not be exported."));
+    lblTitle->setText(convertText("strExportFailed_Subtitle", "The subtitles could not be exported."));
     lblTitle->adjustSize();
     lblTip->setText(lblTitle->text());
     lblTip->adjustSize();
-    lblFailedTip->setText(formText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
+    lblFailedTip->setText(convertText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
     lblFailedTip->adjustSize();
     const QString code = !reason.isEmpty()
                              ? reason

@@ -28,10 +28,10 @@
 using namespace ex::ui;
 
 namespace {
-const QString kSection = QStringLiteral("frmExport");
+const QString kExportSection = QStringLiteral("frmExport");
 
-QString formText(const char* key, const char* fallback) {
-    return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+QString exportText(const char* key, const char* fallback) {
+    return ex::LangText(kExportSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 QString trq(const char* key, const char* fallback) {
     return ex::LangText(QStringLiteral("frmFormatParam"), QString::fromLatin1(key),
@@ -52,14 +52,14 @@ QString folderWithSlash(const QString& folder) {
 TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidget* parent)
     : QDialog(parent), m_project(project), m_param(videoParam) {
     setObjectName(QStringLiteral("frmExport"));
-    lblTitle = frameDialog(this, 862, 600, formText("lblTitle", "Export"));
+    lblTitle = frameDialog(this, 862, 600, exportText("lblTitle", "Export"));
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
     m_frmFormatParam = new TfrmFormatParam(project, videoParam, this);
 
     // Category tabs above the tile lists.
     auto tab = [this](const char* key, const char* fallback, int x, Category c) {
-        QPushButton* b = button(this, formText(key, fallback), x, 57, 90, 30);
+        QPushButton* b = button(this, exportText(key, fallback), x, 57, 90, 30);
         b->setCheckable(true);
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:transparent;color:#A29C95;border:1px solid #333333;}"
@@ -87,13 +87,13 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
     }
 
     const int x0 = 380;
-    label(this, formText("lblFileNameTip", "File name"), x0, 96);
+    label(this, exportText("lblFileNameTip", "File name"), x0, 96);
     edSaveName = new QLineEdit(this);
     edSaveName->setObjectName(QStringLiteral("edSaveName"));
     edSaveName->setGeometry(px(x0), px(118), px(460), px(30));
     edSaveName->setMaxLength(256);
     edSaveName->installEventFilter(this);
-    label(this, formText("lblOutDirTip", "Save to"), x0, 160);
+    label(this, exportText("lblOutDirTip", "Save to"), x0, 160);
     edSaveDir = new QLineEdit(this);
     edSaveDir->setObjectName(QStringLiteral("edSaveDir"));
     edSaveDir->setGeometry(px(x0), px(182), px(370), px(30));
@@ -105,7 +105,7 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
     m_settingsBox->setGeometry(px(x0), px(230), px(460), px(230));
     m_settingsBox->setAttribute(Qt::WA_StyledBackground);
     m_settingsBox->setStyleSheet(QStringLiteral("background:#26272B;border-radius:4px;"));
-    label(m_settingsBox, formText("lblOutputSettingsTip", "Output settings"), 16, 12, 0xE6E6E6, 13);
+    label(m_settingsBox, exportText("lblOutputSettingsTip", "Output settings"), 16, 12, 0xE6E6E6, 13);
     label(m_settingsBox, trq("lblQualityTip", "Quality"), 16, 52);
     rdHigh = new QRadioButton(trq("lblHigh", "High"), m_settingsBox);
     rdStandard = new QRadioButton(trq("lblStandard", "Standard"), m_settingsBox);
@@ -120,15 +120,15 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
         connect(radios[i], &QRadioButton::clicked, this, [this, v = q[i]] { SetSelectQuality(v, true); });
     }
     lblFrameSize = label(m_settingsBox, QString(), 16, 92, 0xE6E6E6, 12);
-    btnSetting = button(m_settingsBox, formText("btnSetting", "Advanced settings"), 300, 86, 144, 28);
+    btnSetting = button(m_settingsBox, exportText("btnSetting", "Advanced settings"), 300, 86, 144, 28);
     btnSetting->setObjectName(QStringLiteral("btnSetting"));
     connect(btnSetting, &QPushButton::clicked, this, &TfrmExport::btnSettingClick);
-    label(m_settingsBox, formText("lblOutTimeTip", "Duration"), 16, 140);
+    label(m_settingsBox, exportText("lblOutTimeTip", "Duration"), 16, 140);
     lblTotalTime = label(m_settingsBox, QString(), 120, 140, 0xE6E6E6, 12);
-    label(m_settingsBox, formText("lblOutSizeTip", "Size"), 16, 180);
+    label(m_settingsBox, exportText("lblOutSizeTip", "Size"), 16, 180);
     lblOutSize = label(m_settingsBox, QString(), 120, 180, 0xE6E6E6, 12);
 
-    btnExport = button(this, formText("btnExport", "Export"), 680, 540, 160, 40, true);
+    btnExport = button(this, exportText("btnExport", "Export"), 680, 540, 160, 40, true);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
 
@@ -309,7 +309,7 @@ void TfrmExport::RereshOutputSizeAndFrame() {
     lblFrameSize->adjustSize();
     const int64_t us = durationUs();
     lblOutSize->setText(FormatByteSize(ex::EstimateOutputBytes(m_param, us / 1000000)) + ' ' +
-                        formText("strEstimate", "(estimated)"));
+                        exportText("strEstimate", "(estimated)"));
     lblOutSize->adjustSize();
     lblTotalTime->setText(FormatTimeMsHMSCenti(us / 1000));
     lblTotalTime->adjustSize();
@@ -343,7 +343,7 @@ void TfrmExport::btnBrowserClick() {
 }
 
 int TfrmExport::tell(const QString& key, const QString& fallback, int type) {
-    m_lastMessage = ex::LangText(kSection, key, fallback);
+    m_lastMessage = ex::LangText(kExportSection, key, fallback);
     return messageBox ? messageBox(m_lastMessage, type) : kDlgOk;
 }
 
@@ -401,7 +401,7 @@ bool TfrmExport::btnExportClick() {
     const QList<PTimeLineItem>* projectRows = rows ? rows() : nullptr;
     QString trackName, missingPath;
     if (!subtitle && ex::FindMissingMaterial(projectRows, m_project.nAspectRatio, trackName, missingPath)) {
-        m_lastMessage = ex::LangText(kSection, QStringLiteral("strMaterialNotExists"),
+        m_lastMessage = ex::LangText(kExportSection, QStringLiteral("strMaterialNotExists"),
                                      QStringLiteral("The material of track \"%s\" was not found: %s"));
         for (const QString& part : {trackName, missingPath}) {
             const qsizetype at = m_lastMessage.indexOf(QLatin1String("%s"));
@@ -463,7 +463,7 @@ void TfrmExport::showEvent(QShowEvent* e) {
     lblTitle->setText(m_nExportType == 1
                           ? ex::LangText(QStringLiteral("frmMain"), QStringLiteral("popOption_ExportPart"),
                                          QStringLiteral("Export selected part"))
-                          : formText("lblTitle", "Export"));
+                          : exportText("lblTitle", "Export"));
     lblTitle->adjustSize();
     const QList<PTimeLineItem>* projectRows = rows ? rows() : nullptr;
     const bool hasAudio = ex::ProjectHasAudio(projectRows);

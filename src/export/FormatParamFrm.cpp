@@ -16,10 +16,10 @@
 using namespace ex::ui;
 
 namespace {
-const QString kSection = QStringLiteral("frmFormatParam");
+const QString kFormatSection = QStringLiteral("frmFormatParam");
 
-QString formText(const char* key, const char* fallback) {
-    return ex::LangText(kSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+QString formatParamText(const char* key, const char* fallback) {
+    return ex::LangText(kFormatSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
 void fill(QComboBox* combo, const ex::ChoiceList& list) {
@@ -57,14 +57,14 @@ private:
 TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoParam, QWidget* parent)
     : QDialog(parent), m_model(project, videoParam), m_param(videoParam),
       m_bHasCustomFrame(project.bHasCustomFrame) {
-    m_lblTitle = frameDialog(this, 600, 560, formText("lblTitle", "Output settings"));
+    m_lblTitle = frameDialog(this, 600, 560, formatParamText("lblTitle", "Output settings"));
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    label(this, formText("lblQualityTip", "Quality"), 30, 56);
-    rdHigh = new QRadioButton(formText("lblHigh", "High"), this);
-    rdStandard = new QRadioButton(formText("lblStandard", "Standard"), this);
-    rdNormal = new QRadioButton(formText("lblNormal", "Low"), this);
+    label(this, formatParamText("lblQualityTip", "Quality"), 30, 56);
+    rdHigh = new QRadioButton(formatParamText("lblHigh", "High"), this);
+    rdStandard = new QRadioButton(formatParamText("lblStandard", "Standard"), this);
+    rdNormal = new QRadioButton(formatParamText("lblNormal", "Low"), this);
     int x = 140;
     for (QRadioButton* r : {rdHigh, rdStandard, rdNormal}) {
         r->move(px(x), px(54));
@@ -80,7 +80,7 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
         });
 
     auto row = [this](QWidget* panel, const char* key, const char* fallback, int y, QComboBox*& combo) {
-        label(panel, formText(key, fallback), 30, y + 4);
+        label(panel, formatParamText(key, fallback), 30, y + 4);
         combo = new QComboBox(panel);
         combo->setGeometry(px(170), px(y), px(200), px(28));
         connect(combo, qOverload<int>(&QComboBox::activated), this,
@@ -88,12 +88,12 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
     };
     pnVideo = new QWidget(this);
     pnVideo->setGeometry(0, px(90), width(), px(228));
-    label(pnVideo, formText("lblVideoTip", "Video"), 20, 0, 0xE6E6E6, 13);
+    label(pnVideo, formatParamText("lblVideoTip", "Video"), 20, 0, 0xE6E6E6, 13);
     row(pnVideo, "lblVideoCodeTip", "Codec", 30, cmbVideoCode);
     row(pnVideo, "lblFrameSizeTip", "Frame size", 70, cmbFrameSize);
     row(pnVideo, "lblFrameRateTip", "Frame rate", 110, cmbFrameRate);
     row(pnVideo, "lblVBitRateTip", "Bit rate (kbit/s)", 150, cmbVideoRate);
-    cmbFrameRate->setToolTip(formText("strFrameRateHint", "Frames per second of the output"));
+    cmbFrameRate->setToolTip(formatParamText("strFrameRateHint", "Frames per second of the output"));
 
     auto edit = [this](QWidget* parent, int x, int digits) {
         auto* e = new QLineEdit(parent);
@@ -123,24 +123,24 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
 
     pnAudio = new QWidget(this);
     pnAudio->setGeometry(0, px(318), width(), px(190));
-    label(pnAudio, formText("lblAudioTip", "Audio"), 20, 0, 0xE6E6E6, 13);
+    label(pnAudio, formatParamText("lblAudioTip", "Audio"), 20, 0, 0xE6E6E6, 13);
     row(pnAudio, "lblACodeTip", "Codec", 30, cmbAudioCode);
     row(pnAudio, "lblAudioSampleTip", "Sample rate (Hz)", 70, cmbAudioSample);
     row(pnAudio, "lblChannel", "Channels", 110, cmbChannels);
     row(pnAudio, "lblABitRateTip", "Bit rate (kbit/s)", 150, cmbAudioRate);
 
-    btnCancel = button(this, formText("btnCancel", "Cancel"), 180, 510, 110, 32);
-    btnOK = button(this, formText("btnOK", "OK"), 310, 510, 110, 32, true);
+    btnCancel = button(this, formatParamText("btnCancel", "Cancel"), 180, 510, 110, 32);
+    btnOK = button(this, formatParamText("btnOK", "OK"), 310, 510, 110, 32, true);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmFormatParam::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmFormatParam::btnCancelClick);
-    m_model.SetCustomizeText(formText("strCustomize", "Custom"));
+    m_model.SetCustomizeText(formatParamText("strCustomize", "Custom"));
 }
 
 void TfrmFormatParam::LoadLang() {
-    m_lblTitle->setText(formText("lblTitle", "Output settings"));
+    m_lblTitle->setText(formatParamText("lblTitle", "Output settings"));
     m_lblTitle->adjustSize();
-    m_model.SetCustomizeText(formText("strCustomize", "Custom"));
+    m_model.SetCustomizeText(formatParamText("strCustomize", "Custom"));
 }
 
 void TfrmFormatParam::SyncFromModel() {

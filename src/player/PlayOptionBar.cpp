@@ -10,7 +10,7 @@
 namespace vp {
 
 namespace {
-int s(int n) {
+int byDpi(int n) {
     return static_cast<int>(RoundHalfToEven(n * g_fDPI));
 }
 QLabel* timeLabel(const char* name, QWidget* parent) {
@@ -26,7 +26,7 @@ GlyphButton::GlyphButton(Glyph glyph, const char* name, QWidget* parent)
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    const int side = glyph == Glyph::Play || glyph == Glyph::Pause ? s(36) : s(24);
+    const int side = glyph == Glyph::Play || glyph == Glyph::Pause ? byDpi(36) : byDpi(24);
     resize(side, side);
 }
 
@@ -145,7 +145,7 @@ TPlayOptionBar::TPlayOptionBar(QWidget* parent) : QWidget(parent) {
     btnRestoreFullScreen->hide();
     btnVolume = new GlyphButton(Glyph::Volume, "btnVolume", this);
     btnSelectAspect = new GlyphButton(Glyph::Aspect, "btnSelectAspect", this);
-    btnSelectAspect->resize(s(16), s(16));
+    btnSelectAspect->resize(byDpi(16), byDpi(16));
     connect(btnSelectAspect, &QAbstractButton::clicked, this, &TPlayOptionBar::aspectMenuRequested);
     imgAspectRatio = new QLabel(this);
     imgAspectRatio->setObjectName(QStringLiteral("imgAspectRatio"));
@@ -177,45 +177,46 @@ void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     auto centreOn = [](QWidget* w, QWidget* c) { w->move(w->x(), c->y() + (c->height() - w->height()) / 2); };
     const int R = width();
     // The track across the top, centred on the thumb's height (the thumb is the bar's child).
-    const int trackLeft = s(12);
-    imgPlaybarBottom->setGeometry(trackLeft, (btnPlaySlip->height() - s(4)) / 2,
-                                  std::max(0, width() - 2 * trackLeft), s(4));
+    const int trackLeft = byDpi(12);
+    imgPlaybarBottom->setGeometry(trackLeft, (btnPlaySlip->height() - byDpi(4)) / 2,
+                                  std::max(0, width() - 2 * trackLeft), byDpi(4));
     imgPlayBarTop->move(imgPlaybarBottom->x(), imgPlaybarBottom->y());
     imgPlayBarTop->resize(imgPlayBarTop->width(), imgPlaybarBottom->height());
     // Play and pause on one spot in the middle of the bar; stop beside them.
     btnPlay->move((width() - btnPlay->width()) / 2, (height() - btnPlay->height()) / 2);
     btnPause->move(btnPlay->pos());
-    btnStop->move(btnPlay->x() + btnPlay->width() + s(16), 0);
+    btnStop->move(btnPlay->x() + btnPlay->width() + byDpi(16), 0);
     centreOn(btnStop, btnPlay);
     // Full screen and volume from the right end.
     for (QWidget* b : {static_cast<QWidget*>(btnRestoreFullScreen), static_cast<QWidget*>(btnFullScreen)}) {
-        b->move(R - b->width() - s(20), 0);
+        b->move(R - b->width() - byDpi(20), 0);
         centreOn(b, btnPlay);
     }
-    btnVolume->move(R - btnVolume->width() - s(60), 0);
+    btnVolume->move(R - btnVolume->width() - byDpi(60), 0);
     centreOn(btnVolume, btnPlay);
     // Times from the left end.
     for (QLabel* l : {lblCurrentTime, lblTimeSplit, lblTotalTime, lblAspectRatioTip, lblAspectRatio})
         l->adjustSize();
-    lblCurrentTime->move(s(12), 0);
+    lblCurrentTime->move(byDpi(12), 0);
     centreOn(lblCurrentTime, btnPlay);
-    lblTimeSplit->move(lblCurrentTime->x() + lblCurrentTime->width() + s(4), lblCurrentTime->y());
-    lblTotalTime->move(lblTimeSplit->x() + lblTimeSplit->width() + s(4), lblCurrentTime->y());
+    lblTimeSplit->move(lblCurrentTime->x() + lblCurrentTime->width() + byDpi(4), lblCurrentTime->y());
+    lblTotalTime->move(lblTimeSplit->x() + lblTimeSplit->width() + byDpi(4), lblCurrentTime->y());
     // The aspect selector left of the volume: its picture holds the label and, at its right end,
     // the drop-down button; the caption stands in front of it.
-    imgAspectRatio->resize(s(5) + lblAspectRatio->width() + s(4) + btnSelectAspect->width() + s(2), s(24));
-    imgAspectRatio->move(btnVolume->x() - imgAspectRatio->width() - s(20), 0);
+    imgAspectRatio->resize(
+        byDpi(5) + lblAspectRatio->width() + byDpi(4) + btnSelectAspect->width() + byDpi(2), byDpi(24));
+    imgAspectRatio->move(btnVolume->x() - imgAspectRatio->width() - byDpi(20), 0);
     centreOn(imgAspectRatio, btnVolume);
-    btnSelectAspect->move(btnVolume->x() - btnSelectAspect->width() - s(20), 0);
+    btnSelectAspect->move(btnVolume->x() - btnSelectAspect->width() - byDpi(20), 0);
     centreOn(btnSelectAspect, btnPlay);
-    lblAspectRatio->move(imgAspectRatio->x() + s(5), 0);
+    lblAspectRatio->move(imgAspectRatio->x() + byDpi(5), 0);
     centreOn(lblAspectRatio, btnVolume);
-    lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - s(2), 0);
+    lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - byDpi(2), 0);
     centreOn(lblAspectRatioTip, btnPlay);
     // Nothing may lie over the transport buttons: on a narrow bar the caption gives way first,
     // then the label with its picture (the drop-down button alone still opens the menu), then the
     // button; full screen shows none of them.
-    const int busyRight = btnStop->x() + btnStop->width() + s(8);
+    const int busyRight = btnStop->x() + btnStop->width() + byDpi(8);
     const bool button = !fullScreen && btnSelectAspect->x() >= busyRight;
     const bool selector = button && imgAspectRatio->x() >= busyRight;
     const bool tip = selector && lblAspectRatioTip->x() >= busyRight;

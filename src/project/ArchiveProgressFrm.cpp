@@ -31,14 +31,14 @@ QString g_strCompressFile;
 
 namespace {
 
-const QString kSection = QStringLiteral("frmCompressProject");
+const QString kArchiveSection = QStringLiteral("frmCompressProject");
 
 int s(int n) {
     return ScaleByDpi(n);
 }
 
 QString text(const QString& key) {
-    return FormText(kSection, key);
+    return FormText(kArchiveSection, key);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-int s(int n) {
+int byDpi(int n) {
     return ScaleByDpi(n);
 }
 
@@ -33,7 +33,7 @@ TfrmChangeProjectAspect::TfrmChangeProjectAspect(QWidget* owner, pj::AspectChang
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_rows(rows) {
     setObjectName(QStringLiteral("frmChangeProjectAspect"));
     setModal(true);
-    resize(s(560), s(280));
+    resize(byDpi(560), byDpi(280));
     setStyleSheet(QStringLiteral("TfrmChangeProjectAspect{background:#1B1C21;}"));
 
     imgBK = new QLabel(this);
@@ -43,20 +43,20 @@ TfrmChangeProjectAspect::TfrmChangeProjectAspect(QWidget* owner, pj::AspectChang
     imgBK->installEventFilter(this);
 
     lblTitle = new QLabel(this);
-    lblTitle->setFont(YaHeiFont(s(16), true));
+    lblTitle->setFont(YaHeiFont(byDpi(16), true));
     lblTitle->setStyleSheet(QStringLiteral("color:#E6E8EC;background:transparent;"));
     lblTitle->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("lblChangeProjectTile")));
-    lblTitle->move(s(40), s(12));
+    lblTitle->move(byDpi(40), byDpi(12));
     lblTitle->adjustSize();
 
     imgLogo = new QLabel(this);
     imgLogo->setScaledContents(true);
     imgLogo->setPixmap(QPixmap::fromImage(SkinImage(QStringLiteral("StartGuide/logo/logo_ico.png"))));
-    imgLogo->resize(s(18), s(18));
-    imgLogo->move(s(14), lblTitle->y() + (lblTitle->height() - imgLogo->height()) / 2);
+    imgLogo->resize(byDpi(18), byDpi(18));
+    imgLogo->move(byDpi(14), lblTitle->y() + (lblTitle->height() - imgLogo->height()) / 2);
 
     btnFrmClose = new TRdImageButton(this);
-    btnFrmClose->setGeometry(width() - s(40), s(6), s(30), s(30));
+    btnFrmClose->setGeometry(width() - byDpi(40), byDpi(6), byDpi(30), byDpi(30));
     btnFrmClose->SetStretch(true);
     btnFrmClose->SetPicNormal(QPixmap::fromImage(SkinImage(QStringLiteral("btnCloseApp_Normal.png"))));
     btnFrmClose->SetPicMouseOn(QPixmap::fromImage(SkinImage(QStringLiteral("btnCloseApp_On.png"))));
@@ -65,27 +65,27 @@ TfrmChangeProjectAspect::TfrmChangeProjectAspect(QWidget* owner, pj::AspectChang
 
     imgAnimation = new QLabel(this);
     imgAnimation->setScaledContents(true);
-    imgAnimation->resize(s(50), s(50));
-    imgAnimation->move((width() - imgAnimation->width()) / 2, s(70));
+    imgAnimation->resize(byDpi(50), byDpi(50));
+    imgAnimation->move((width() - imgAnimation->width()) / 2, byDpi(70));
     imgAnimation->setPixmap(QPixmap::fromImage(SkinImage(animationFrame(1))));
 
     lblInfo = new QLabel(this);
-    lblInfo->setFont(YaHeiFont(s(14)));
+    lblInfo->setFont(YaHeiFont(byDpi(14)));
     lblInfo->setStyleSheet(QStringLiteral("color:#C5C9D2;background:transparent;"));
     lblInfo->setAlignment(Qt::AlignCenter);
     lblInfo->setWordWrap(true);
-    lblInfo->setGeometry(s(30), s(134), width() - s(60), s(50));
+    lblInfo->setGeometry(byDpi(30), byDpi(134), width() - byDpi(60), byDpi(50));
     lblInfo->setText(FormText(QStringLiteral("frmMain"), QStringLiteral("strLoading")));
 
     btnCancel = new TRdImageButton(this);
-    btnCancel->resize(s(100), s(32));
-    btnCancel->move((width() - btnCancel->width()) / 2, s(212));
+    btnCancel->resize(byDpi(100), byDpi(32));
+    btnCancel->move((width() - btnCancel->width()) / 2, byDpi(212));
     btnCancel->SetStretch(true);
     btnCancel->SetPicNormal(QPixmap::fromImage(SkinImage(QStringLiteral("btn_cancel_Disable.png"))));
     btnCancel->SetPicDisabled(QPixmap::fromImage(SkinImage(QStringLiteral("btn_cancel_Disable.png"))));
     btnCancel->SetPicMouseOn(QPixmap::fromImage(SkinImage(QStringLiteral("btn_cancel_hover.png"))));
     btnCancel->SetPicMouseDown(QPixmap::fromImage(SkinImage(QStringLiteral("btn_cancel_pressed.png"))));
-    btnCancel->SetFont(YaHeiFont(s(14)), QColor(0xFFFFFF));
+    btnCancel->SetFont(YaHeiFont(byDpi(14)), QColor(0xFFFFFF));
     btnCancel->SetCaptionAlign(taCenter);
     btnCancel->SetCaption(FormText(QStringLiteral("frmMessageTip"), QStringLiteral("btnCancel")));
 

@@ -11,7 +11,7 @@ namespace pj {
 
 namespace {
 
-bool isFile(const QString& path) {
+bool isExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
@@ -75,7 +75,7 @@ bool AddToProjectList(const QString& listFile, const QString& path) {
         return false;
     QStringList paths;
     for (const QString& p : ReadProjectList(listFile))
-        if (p != path && isFile(p))
+        if (p != path && isExistingFile(p))
             paths << p;
     paths << path;
     while (paths.size() > kMaxListedProjects)
@@ -112,7 +112,7 @@ QList<RecentMenuEntry> RecentMenuEntries(const QStringList& lines,
 }
 
 QList<RecentMenuEntry> ReadRecentMenuEntries(const QString& listFile, int max) {
-    return RecentMenuEntries(ReadProjectList(listFile), isFile, max);
+    return RecentMenuEntries(ReadProjectList(listFile), isExistingFile, max);
 }
 
 QStringList RecentMenuPaths(const QString& configDir, int max) {

@@ -46,7 +46,7 @@ QString StoreProjectSaveDir(const QString& settingFile, const QString& folder) {
 
 namespace {
 
-const QString kSection = QStringLiteral("frmSetProjectSaveDir");
+const QString kSaveDirSection = QStringLiteral("frmSetProjectSaveDir");
 
 QString buttonStyle() {
     return QStringLiteral(
@@ -64,13 +64,13 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     setModal(true);
     resize(ScaleByDpi(560), ScaleByDpi(195));
 
-    lblTitle = new QLabel(FormText(kSection, QStringLiteral("lblTitle")), this);
+    lblTitle = new QLabel(FormText(kSaveDirSection, QStringLiteral("lblTitle")), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setGeometry(ScaleByDpi(24), ScaleByDpi(16), ScaleByDpi(440), ScaleByDpi(28));
     lblTitle->setFont(YaHeiFont(ScaleByDpi(16), true));
     lblTitle->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
 
-    lblOutDirTip = new QLabel(FormText(kSection, QStringLiteral("lblOutDirTip")), this);
+    lblOutDirTip = new QLabel(FormText(kSaveDirSection, QStringLiteral("lblOutDirTip")), this);
     lblOutDirTip->setObjectName(QStringLiteral("lblOutDirTip"));
     lblOutDirTip->setGeometry(ScaleByDpi(30), ScaleByDpi(66), ScaleByDpi(100), ScaleByDpi(30));
     lblOutDirTip->setFont(YaHeiFont(ScaleByDpi(13)));
@@ -92,14 +92,14 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     btnBrowser->setStyleSheet(buttonStyle());
     btnBrowser->setCursor(Qt::PointingHandCursor);
 
-    lblTip = new QLabel(FormText(kSection, QStringLiteral("lblTip")), this);
+    lblTip = new QLabel(FormText(kSaveDirSection, QStringLiteral("lblTip")), this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
     lblTip->setGeometry(ScaleByDpi(30), ScaleByDpi(104), ScaleByDpi(500), ScaleByDpi(36));
     lblTip->setWordWrap(true);
     lblTip->setFont(YaHeiFont(ScaleByDpi(12)));
     lblTip->setStyleSheet(QStringLiteral("color:#9C9C9C;"));
 
-    btnOpenDir = new QPushButton(FormText(kSection, QStringLiteral("btnOpenDir")), this);
+    btnOpenDir = new QPushButton(FormText(kSaveDirSection, QStringLiteral("btnOpenDir")), this);
     btnOpenDir->setObjectName(QStringLiteral("btnOpenDir"));
     btnOpenDir->setGeometry(ScaleByDpi(420), ScaleByDpi(148), ScaleByDpi(110), ScaleByDpi(32));
     btnOpenDir->setFont(YaHeiFont(ScaleByDpi(13)));
@@ -110,7 +110,7 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     btnFrmClose->setGeometry(ScaleByDpi(520), ScaleByDpi(12), ScaleByDpi(28), ScaleByDpi(28));
     btnFrmClose->setFont(YaHeiFont(ScaleByDpi(14)));
-    btnFrmClose->setToolTip(FormText(kSection, QStringLiteral("btnFrmCloseHint")));
+    btnFrmClose->setToolTip(FormText(kSaveDirSection, QStringLiteral("btnFrmCloseHint")));
     btnFrmClose->setStyleSheet(QStringLiteral("QPushButton{color:#C8C8C8;background:transparent;border:none;}"
                                               "QPushButton:hover{color:#FFFFFF;}"));
 

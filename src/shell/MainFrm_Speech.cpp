@@ -53,7 +53,7 @@
 #include <memory>
 
 namespace {
-QString languageCode() {
+QString uiLanguageCode() {
     return QString::fromLatin1(g_strLanguageCode);
 }
 // A language's name for the question ("English").
@@ -91,7 +91,7 @@ void TfrmMain::btnVoiceToTextClick() {
     }
     // The recogniser knows few languages: under any other interface language the user is offered
     // the one it knows (the speech of the clip need not be in the interface's language).
-    QString lang = sp::RecognitionLanguageFor(languageCode());
+    QString lang = sp::RecognitionLanguageFor(uiLanguageCode());
     if (lang.isEmpty()) {
         const QString offered = sp::VoiceToTextLanguages().value(0);
         QString ask = tr2(QStringLiteral("frmMain"), QStringLiteral("strVoiceToTextChooseLanguage"));
@@ -202,7 +202,7 @@ void TfrmMain::StartTextToVoice(const QString& words) {
         m_strText2VoiceResultIni = result;
         m_bRunTextToVoice = true;
         TrackTask(QStringLiteral("TextToVoice"), QString());
-        if (!StartupSoftwareWithThread(exe, sp::TextToVoiceArgs(languageCode(), result, wordsFile),
+        if (!StartupSoftwareWithThread(exe, sp::TextToVoiceArgs(uiLanguageCode(), result, wordsFile),
                                        sp::kToolText2Voice))
             m_bRunTextToVoice = false;
     }
@@ -282,7 +282,7 @@ void TfrmMain::btnText2VideoClick() {
         m_strMainText2VideoResultIni = result;
         m_bRunTextToVideo = true;
         TrackTask(QStringLiteral("TextToVideo"), QString());
-        if (!StartupSoftwareWithThread(exe, {languageCode(), sp::EscapeToolPath(result)},
+        if (!StartupSoftwareWithThread(exe, {uiLanguageCode(), sp::EscapeToolPath(result)},
                                        sp::kToolText2Video))
             m_bRunTextToVideo = false;
     }

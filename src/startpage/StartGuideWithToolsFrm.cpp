@@ -21,7 +21,7 @@
 
 namespace {
 const QColor kFadeGround(0x25, 0x25, 0x27);
-int S(int n) {
+int byDpi(int n) {
     return ScaleByDpi(n);
 }
 int R(int n) {
@@ -39,7 +39,7 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     setObjectName(QStringLiteral("frmStartGuideWithTools"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("TfrmStartGuideWithTools{background:#1B1B1B;}"));
-    resize(S(800), S(460));
+    resize(byDpi(800), byDpi(460));
     g_nHistoryItemWidth = 282;
     g_nHistoryItemHeight = 38;
 
@@ -52,21 +52,22 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     imgLogo46->setObjectName(QStringLiteral("imgLogo46"));
     imgLogo46->setScaledContents(true);
     imgLogo46->setPixmap(sp::SkinPixmap(QStringLiteral("StartGuide/logo/Logo26.png")));
-    imgLogo46->setGeometry(S(16), S(12), S(26), S(26));
+    imgLogo46->setGeometry(byDpi(16), byDpi(12), byDpi(26), byDpi(26));
     imgLogo46->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblTitle = sp::MakeLabel(this, "lblTitle", QApplication::applicationDisplayName(), S(14),
+    lblTitle = sp::MakeLabel(this, "lblTitle", QApplication::applicationDisplayName(), byDpi(14),
                              QColor(0xDA, 0xDA, 0xDA), true);
-    lblTitle->move(S(50), S(16));
+    lblTitle->move(byDpi(50), byDpi(16));
     lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    MakeTitleButtons(S(14));
+    MakeTitleButtons(byDpi(14));
 
     btnEdit = sp::MakePictureButton(this, "btnEdit", QStringLiteral("StartGuide/imgEdit.png"));
     btnTools = sp::MakePictureButton(this, "btnTools", QStringLiteral("StartGuide/imgTools.png"));
     connect(btnEdit, &TRdImageButton::OnClick, this, &TfrmStartGuideWithTools::btnEditClick);
     connect(btnTools, &TRdImageButton::OnClick, this, &TfrmStartGuideWithTools::btnToolsClick);
     lblFunction_VideoEdit =
-        sp::MakeLabel(this, "lblFunction_VideoEdit", QString(), S(18), QColor(0xCC, 0xCC, 0xCC));
-    lblFunction_Tools = sp::MakeLabel(this, "lblFunction_Tools", QString(), S(18), QColor(0xCC, 0xCC, 0xCC));
+        sp::MakeLabel(this, "lblFunction_VideoEdit", QString(), byDpi(18), QColor(0xCC, 0xCC, 0xCC));
+    lblFunction_Tools =
+        sp::MakeLabel(this, "lblFunction_Tools", QString(), byDpi(18), QColor(0xCC, 0xCC, 0xCC));
     // A click anywhere on a tab's picture or caption switches to it.
     lblbtnEditBK = new QWidget(this);
     lblbtnEditBK->setObjectName(QStringLiteral("lblbtnEditBK"));
@@ -80,7 +81,7 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     imgToolsTip = new QLabel(this);
     for (QLabel* tip : {imgEditTip, imgToolsTip}) {
         tip->setScaledContents(true);
-        tip->resize(S(12), S(12));
+        tip->resize(byDpi(12), byDpi(12));
     }
     imgEditTip->setObjectName(QStringLiteral("imgEditTip"));
     imgToolsTip->setObjectName(QStringLiteral("imgToolsTip"));
@@ -102,15 +103,15 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     pnAnimation->setObjectName(QStringLiteral("pnAnimation"));
     pnAnimation->hide();
 
-    lblAspect = sp::MakeLabel(pnVideoEdit, "lblAspect", QString(), S(14), QColor(0xCC, 0xCC, 0xCC));
+    lblAspect = sp::MakeLabel(pnVideoEdit, "lblAspect", QString(), byDpi(14), QColor(0xCC, 0xCC, 0xCC));
     for (int i = 0; i < 4; ++i) {
         const QString pic = QLatin1String(kAspectPictures[i]);
         auto* tile = sp::MakePictureButton(pnVideoEdit, kAspectNames[i], pic.arg(QLatin1String("normal")),
                                            pic.arg(QLatin1String("hover")), pic.arg(QLatin1String("press")));
         tile->SetCaptionAlign(taCustom);
-        tile->SetFont(YaHeiFont(S(15), true), Qt::white);
+        tile->SetFont(YaHeiFont(byDpi(15), true), Qt::white);
         aspectTiles << tile;
-        auto* tip = sp::MakeLabel(tile, "tip", QString(), S(12), QColor(0x9C, 0x9C, 0x9C));
+        auto* tip = sp::MakeLabel(tile, "tip", QString(), byDpi(12), QColor(0x9C, 0x9C, 0x9C));
         tip->setAlignment(Qt::AlignCenter);
         tip->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_aspectCaptions << tip;
@@ -132,16 +133,16 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
         connect(a, &QAction::triggered, this, [this, aspect] { ChooseNewProject(aspect); });
     }
 
-    lblHistory = sp::MakeLabel(pnVideoEdit, "lblHistory", QString(), S(14), QColor(0xCC, 0xCC, 0xCC));
-    btnClearAll = sp::MakeCaptionButton(pnVideoEdit, "btnClearAll", QString(), S(13));
-    btnClearAll->SetFont(YaHeiFont(S(13)), QColor(0x97, 0x97, 0x97));
+    lblHistory = sp::MakeLabel(pnVideoEdit, "lblHistory", QString(), byDpi(14), QColor(0xCC, 0xCC, 0xCC));
+    btnClearAll = sp::MakeCaptionButton(pnVideoEdit, "btnClearAll", QString(), byDpi(13));
+    btnClearAll->SetFont(YaHeiFont(byDpi(13)), QColor(0x97, 0x97, 0x97));
     connect(btnClearAll, &TRdImageButton::OnClick, this, &TfrmStartGuideWithTools::btnClearAllClick);
     btnOpenPorject = sp::MakePictureButton(pnVideoEdit, "btnOpenPorject",
                                            QStringLiteral("StartGuide/open/btn_open_normal.png"),
                                            QStringLiteral("StartGuide/open/btn_open_hover.png"),
                                            QStringLiteral("StartGuide/open/btn_open_press.png"));
     btnOpenPorject->SetCaptionAlign(taCustom);
-    btnOpenPorject->SetFont(YaHeiFont(S(13)), Qt::white);
+    btnOpenPorject->SetFont(YaHeiFont(byDpi(13)), Qt::white);
     connect(btnOpenPorject, &TRdImageButton::OnClick, this, &TStartPage::OpenProjectDialog);
     sScrollBoxHistory = new QScrollArea(pnVideoEdit);
     sScrollBoxHistory->setObjectName(QStringLiteral("sScrollBoxHistory"));
@@ -158,8 +159,8 @@ TfrmStartGuideWithTools::TfrmStartGuideWithTools(QWidget* owner, TStartPageConte
     imageNoFile->setObjectName(QStringLiteral("imageNoFile"));
     imageNoFile->setScaledContents(true);
     imageNoFile->setPixmap(sp::SkinPixmap(QStringLiteral("StartGuide/img_emptyList.png")));
-    imageNoFile->resize(S(40), S(48));
-    lblNoFile = sp::MakeLabel(pnVideoEdit, "lblNoFile", QString(), S(13), QColor(0x6C, 0x6C, 0x6C));
+    imageNoFile->resize(byDpi(40), byDpi(48));
+    lblNoFile = sp::MakeLabel(pnVideoEdit, "lblNoFile", QString(), byDpi(13), QColor(0x6C, 0x6C, 0x6C));
 
     for (const sp::TToolTile& t : sp::TabbedToolTiles()) {
         auto* tile = new TToolTileButton(pnVideoTools, QLatin1String(t.name), t.code);
@@ -226,31 +227,31 @@ void TfrmStartGuideWithTools::UpdatePos() {
     const int H = height();
     imgBK->setGeometry(rect());
     imgBK->lower();
-    const int panelHeight = S(180);
+    const int panelHeight = byDpi(180);
     for (QWidget* panel : {pnVideoEdit, pnVideoTools, static_cast<QWidget*>(pnAnimation)})
         panel->setGeometry(0, H - panelHeight, W, panelHeight);
-    btnFrmClose->move(W - btnFrmClose->width() - R(16), S(18));
-    btnMin->move(btnFrmClose->x() - btnMin->width() - S(10), btnFrmClose->y());
-    btnShowMore->move(btnMin->x() - btnShowMore->width() - S(10), btnFrmClose->y());
+    btnFrmClose->move(W - btnFrmClose->width() - R(16), byDpi(18));
+    btnMin->move(btnFrmClose->x() - btnMin->width() - byDpi(10), btnFrmClose->y());
+    btnShowMore->move(btnMin->x() - btnShowMore->width() - byDpi(10), btnFrmClose->y());
 
     // The two tabs: the current one sits 10 pixels higher.
     const bool tools = toolsShown();
-    btnEdit->setGeometry(R(150), tools ? R(128) : R(118), S(64), S(64));
-    btnTools->setGeometry(R(480), tools ? R(118) : R(128), S(64), S(64));
-    lblFunction_VideoEdit->move(btnEdit->geometry().right() + S(20), btnEdit->y() + S(18));
-    lblFunction_Tools->move(btnTools->geometry().right() + S(20), btnTools->y() + S(18));
+    btnEdit->setGeometry(R(150), tools ? R(128) : R(118), byDpi(64), byDpi(64));
+    btnTools->setGeometry(R(480), tools ? R(118) : R(128), byDpi(64), byDpi(64));
+    lblFunction_VideoEdit->move(btnEdit->geometry().right() + byDpi(20), btnEdit->y() + byDpi(18));
+    lblFunction_Tools->move(btnTools->geometry().right() + byDpi(20), btnTools->y() + byDpi(18));
     imgEditTip->setPixmap(sp::SkinPixmap(tools ? QStringLiteral("StartGuide/imgTipClose.png")
                                                : QStringLiteral("StartGuide/imgTipOpen.png")));
     imgToolsTip->setPixmap(sp::SkinPixmap(tools ? QStringLiteral("StartGuide/imgTipOpen.png")
                                                 : QStringLiteral("StartGuide/imgTipClose.png")));
     imgEditTip->move(lblFunction_VideoEdit->x() + (lblFunction_VideoEdit->width() - imgEditTip->width()) / 2,
-                     lblFunction_VideoEdit->geometry().bottom() + S(8));
+                     lblFunction_VideoEdit->geometry().bottom() + byDpi(8));
     imgToolsTip->move(lblFunction_Tools->x() + (lblFunction_Tools->width() - imgToolsTip->width()) / 2,
-                      lblFunction_Tools->geometry().bottom() + S(8));
-    imgSelected->resize(S(60), S(3));
+                      lblFunction_Tools->geometry().bottom() + byDpi(8));
+    imgSelected->resize(byDpi(60), byDpi(3));
     placeMarker((tools ? btnTools : btnEdit)->geometry().center().x());
     const int areaTop = R(100);
-    const int areaHeight = std::max(0, std::min(S(170), pnVideoEdit->y() - areaTop));
+    const int areaHeight = std::max(0, std::min(byDpi(170), pnVideoEdit->y() - areaTop));
     lblbtnEditBK->setGeometry(btnEdit->x() - R(20), areaTop, W / 2 - (btnEdit->x() - R(20)), areaHeight);
     lblBtnToolBK->setGeometry(btnTools->x() - R(20), areaTop, lblbtnEditBK->width(), areaHeight);
     lblbtnEditBK->raise();
@@ -260,24 +261,24 @@ void TfrmStartGuideWithTools::UpdatePos() {
     int left = lblAspect->x();
     for (int i = 0; i < aspectTiles.size(); ++i) {
         TRdImageButton* tile = aspectTiles[i];
-        tile->setGeometry(left, R(45), S(104), S(120));
+        tile->setGeometry(left, R(45), byDpi(104), byDpi(120));
         const int captionWidth = QFontMetrics(tile->Font()).horizontalAdvance(tile->Caption());
         tile->SetCaptionLeft((tile->width() - captionWidth) / 2);
         tile->SetCaptionTop(R(66));
-        m_aspectCaptions[i]->setGeometry(0, R(90), tile->width(), S(18));
+        m_aspectCaptions[i]->setGeometry(0, R(90), tile->width(), byDpi(18));
         left = tile->geometry().right() + 1 + R(13);
     }
     lblHistory->move(R(490), lblAspect->y());
-    btnClearAll->setGeometry(W - R(10) - S(50), lblAspect->y(), S(50), S(20));
+    btnClearAll->setGeometry(W - R(10) - byDpi(50), lblAspect->y(), byDpi(50), byDpi(20));
     // Wide enough for its caption in every language ("Open from folder" is longer than the
     // Chinese caption the design was drawn for).
     const int openCaption = QFontMetrics(btnOpenPorject->Font()).horizontalAdvance(btnOpenPorject->Caption());
-    btnOpenPorject->resize(std::max(S(140), S(44) + openCaption + S(12)), S(30));
+    btnOpenPorject->resize(std::max(byDpi(140), byDpi(44) + openCaption + byDpi(12)), byDpi(30));
     btnOpenPorject->move(
         lblHistory->x() + (btnClearAll->geometry().right() - lblHistory->x() - btnOpenPorject->width()) / 2,
         aspectTiles.last()->geometry().bottom() + 1 - btnOpenPorject->height());
-    btnOpenPorject->SetCaptionLeft(S(44));
-    btnOpenPorject->SetCaptionTop(S(6));
+    btnOpenPorject->SetCaptionLeft(byDpi(44));
+    btnOpenPorject->SetCaptionTop(byDpi(6));
     sScrollBoxHistory->setGeometry(lblHistory->x(), R(45),
                                    btnClearAll->geometry().right() + 1 - lblHistory->x(),
                                    btnOpenPorject->y() - R(10) - R(45));
@@ -286,17 +287,18 @@ void TfrmStartGuideWithTools::UpdatePos() {
     lblNoFile->move(sScrollBoxHistory->x() + (sScrollBoxHistory->width() - lblNoFile->width()) / 2,
                     imageNoFile->geometry().bottom() + R(10));
 
-    // Tools: five tiles centred on the page, their centres S(140) apart.
-    const QSize tile(S(110), S(120));
+    // Tools: five tiles centred on the page, their centres byDpi(140) apart.
+    const QSize tile(byDpi(110), byDpi(120));
     for (int i = 0; i < toolTiles.size(); ++i) {
-        const int centre = W / 2 + (i - 2) * S(140);
+        const int centre = W / 2 + (i - 2) * byDpi(140);
         toolTiles[i]->setGeometry(QRect(QPoint(centre - tile.width() / 2, R(30)), tile));
     }
     ReposHistoryFileList();
 }
 
 void TfrmStartGuideWithTools::placeMarker(int centreX) {
-    imgSelected->move(centreX - imgSelected->width() / 2, pnVideoEdit->y() - S(1) - imgSelected->height());
+    imgSelected->move(centreX - imgSelected->width() / 2,
+                      pnVideoEdit->y() - byDpi(1) - imgSelected->height());
     imgSelected->raise();
 }
 
@@ -380,7 +382,7 @@ void TfrmStartGuideWithTools::ReposHistoryFileList() {
     btnClearAll->setVisible(!empty);
     imageNoFile->setVisible(empty);
     lblNoFile->setVisible(empty);
-    const int width = sScrollBoxHistory->width() - S(10);
+    const int width = sScrollBoxHistory->width() - byDpi(10);
     int height = 0;
     for (int k = 0; k < m_shownHistory.size(); ++k) {
         TImageHistory* tile = m_shownHistory[k];
@@ -420,10 +422,10 @@ void TfrmStartGuideWithTools::btnClearAllClick() {
 }
 
 void TfrmStartGuideWithTools::btnAspectMoreClick() {
-    // S(2) right of the tile's right edge, level with its top, from where the page stands on the
+    // byDpi(2) right of the tile's right edge, level with its top, from where the page stands on the
     // screen.
     QWidget* tile = aspectTiles.last();
-    wp::PopupMenuAt(popMore, tile, QPoint(tile->width() + S(2), 0));
+    wp::PopupMenuAt(popMore, tile, QPoint(tile->width() + byDpi(2), 0));
 }
 
 // ------------------------------------------------------------------ tab switch

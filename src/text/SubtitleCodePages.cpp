@@ -162,7 +162,7 @@ int rareChineseCharacters(const QByteArray& codePage, const QByteArray& bytes) {
     return rare;
 }
 
-bool stopped(const std::atomic<bool>* stop) {
+bool stopAsked(const std::atomic<bool>* stop) {
     return stop && stop->load(std::memory_order_relaxed);
 }
 
@@ -174,14 +174,14 @@ bool decodeInPieces(QStringConverter::Encoding encoding, const QByteArray& bytes
     QStringDecoder decoder(encoding);
     text.clear();
     for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
-        if (stopped(stop))
+        if (stopAsked(stop))
             return false;
         text += decoder.decode(QByteArrayView(bytes).sliced(at, std::min(kPiece, bytes.size() - at)));
         if (decoder.hasError())
             return false;
     }
     text += decoder.decode(QByteArrayView());
-    return !decoder.hasError() && !stopped(stop);
+    return !decoder.hasError() && !stopAsked(stop);
 }
 
 } // namespace
@@ -257,13 +257,13 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QList<QBy
     if (const auto utf16 = utf16ByZeros(bytes)) {
         if (decodeInPieces(*utf16, bytes, text, stop))
             return true;
-        if (stopped(stop))
+        if (stopAsked(stop))
             return false;
     }
     // Valid UTF-8 is read as UTF-8 before any code-page guess.
     if (decodeInPieces(QStringConverter::Utf8, bytes, text, stop))
         return true;
-    if (stopped(stop))
+    if (stopAsked(stop))
         return false;
     // The detector's answer first, then the code pages the user most likely has; a Mac or DOS
     // code page it names for a short text comes last.
@@ -276,7 +276,7 @@ bool DecodeSubtitleBytes(const QByteArray& bytes, QString& text, const QList<QBy
     QString best;
     int bestScore = -1;
     for (const QByteArray& page : std::as_const(order)) {
-        if (stopped(stop))
+        if (stopAsked(stop))
             return false;
         const QByteArray upper = page.toUpper();
         if (upper.isEmpty() || seen.contains(upper))

@@ -8,25 +8,27 @@
 using namespace tl::dlg;
 
 namespace {
-const QString kSection = QStringLiteral("frmMoveTime");
+const QString kMoveTimeSection = QStringLiteral("frmMoveTime");
 constexpr int kActive = 10066329;  // #999999
 constexpr int kInactive = 4473924; // #444444
 } // namespace
 
 TfrmMoveTime::TfrmMoveTime(QWidget* owner) : QDialog(owner) {
     frame(this, px(560), px(260));
-    lblTitle = label(this, text(kSection, QStringLiteral("lblTitle")), QPoint(px(20), px(14)), 13421772);
+    lblTitle =
+        label(this, text(kMoveTimeSection, QStringLiteral("lblTitle")), QPoint(px(20), px(14)), 13421772);
     radioPre =
         button(this, QStringLiteral("rd_Check"), QString(), QRect(px(60), px(76), px(16), px(16)), false);
     radioNext =
         button(this, QStringLiteral("rd_NoCheck"), QString(), QRect(px(60), px(136), px(16), px(16)), false);
-    lblPreTime = label(this, text(kSection, QStringLiteral("lblPreTime")), QPoint(px(84), px(74)), kActive);
-    lblNextTime =
-        label(this, text(kSection, QStringLiteral("lblNextTime")), QPoint(px(84), px(134)), kInactive);
+    lblPreTime =
+        label(this, text(kMoveTimeSection, QStringLiteral("lblPreTime")), QPoint(px(84), px(74)), kActive);
+    lblNextTime = label(this, text(kMoveTimeSection, QStringLiteral("lblNextTime")), QPoint(px(84), px(134)),
+                        kInactive);
     const int bw = px(100), bh = px(32), by = px(200);
-    btnOK = button(this, QStringLiteral("btnOK"), text(kSection, QStringLiteral("btnOK")),
+    btnOK = button(this, QStringLiteral("btnOK"), text(kMoveTimeSection, QStringLiteral("btnOK")),
                    QRect(width() / 2 - px(20) - bw, by, bw, bh));
-    btnCancel = button(this, QStringLiteral("btnCancel"), text(kSection, QStringLiteral("btnCancel")),
+    btnCancel = button(this, QStringLiteral("btnCancel"), text(kMoveTimeSection, QStringLiteral("btnCancel")),
                        QRect(btnOK->x() + bw + px(40), by, bw, bh));
     btnFrmClose = button(this, QStringLiteral("btnCloseApp"), QString(),
                          QRect(width() - px(34), px(8), px(24), px(24)), false);

@@ -9,22 +9,24 @@
 using namespace tl::dlg;
 
 namespace {
-const QString kSection = QStringLiteral("frmSetTime");
+const QString kSetTimeSection = QStringLiteral("frmSetTime");
 } // namespace
 
 TfrmSetTime::TfrmSetTime(QWidget* owner) : QDialog(owner) {
     frame(this, px(400), px(240));
-    lblTitle = label(this, text(kSection, QStringLiteral("lblTitle")), QPoint(px(20), px(14)), 13421772);
-    lblStartTime = label(this, text(kSection, QStringLiteral("lblStartTime")), QPoint(0, px(70)), 10066329);
-    lblLength = label(this, text(kSection, QStringLiteral("lblLength")), QPoint(0, px(120)), 10066329);
+    lblTitle =
+        label(this, text(kSetTimeSection, QStringLiteral("lblTitle")), QPoint(px(20), px(14)), 13421772);
+    lblStartTime =
+        label(this, text(kSetTimeSection, QStringLiteral("lblStartTime")), QPoint(0, px(70)), 10066329);
+    lblLength = label(this, text(kSetTimeSection, QStringLiteral("lblLength")), QPoint(0, px(120)), 10066329);
     const int bw = px(100), bh = px(32), by = px(186);
-    btnCancel = button(this, QStringLiteral("btnCancel"), text(kSection, QStringLiteral("btnCancel")),
+    btnCancel = button(this, QStringLiteral("btnCancel"), text(kSetTimeSection, QStringLiteral("btnCancel")),
                        QRect(width() / 2 - px(20) - bw, by, bw, bh));
-    btnOK = button(this, QStringLiteral("btnOK"), text(kSection, QStringLiteral("btnOK")),
+    btnOK = button(this, QStringLiteral("btnOK"), text(kSetTimeSection, QStringLiteral("btnOK")),
                    QRect(btnCancel->x() + bw + px(40), by, bw, bh));
     btnFrmClose = button(this, QStringLiteral("btnCloseApp"), QString(),
                          QRect(width() - px(34), px(8), px(24), px(24)), false);
-    btnFrmClose->setToolTip(text(kSection, QStringLiteral("btnFrmClose_Hint")));
+    btnFrmClose->setToolTip(text(kSetTimeSection, QStringLiteral("btnFrmClose_Hint")));
     chkApplyToAll =
         button(this, QStringLiteral("chk_NoCheck"), QString(), QRect(0, 0, px(16), px(16)), false);
     chkApplyToAll->hide();
@@ -76,8 +78,8 @@ void TfrmSetTime::SetTimeType(bool bOnlyLength, int64_t nStart, int64_t nLength,
 void TfrmSetTime::SetApplyToAllType(int nType) {
     if (nType != 0 && nType != 1)
         return;
-    lblApplyToAll->setText(text(kSection, nType == 0 ? QStringLiteral("strApplyToAll_Image")
-                                                     : QStringLiteral("strApplyToAll_Trans")));
+    lblApplyToAll->setText(text(kSetTimeSection, nType == 0 ? QStringLiteral("strApplyToAll_Image")
+                                                            : QStringLiteral("strApplyToAll_Trans")));
     lblApplyToAll->adjustSize();
     chkApplyToAll->show();
     lblApplyToAll->show();

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSlider>
 
+namespace BeautyFaceWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -96,3 +98,5 @@ TEST_F(BeautyFaceWindow, ThinFaceSliderNarrowsTheFaceInThePlayer) {
     panel()->CloseEdit(true);
     EXPECT_EQ(item->VideoEditInfo()->nBeautyThinFace, 100);
 }
+
+} // namespace BeautyFaceWindowTest_cpp

@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+namespace ClipEditWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -470,3 +472,5 @@ TEST_F(ClipEditWindow, AMusicPanelShowsItsSpeedRowWholeAboveTheAudioPage) {
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the panel opens at its top";
 }
+
+} // namespace ClipEditWindowTest_cpp

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace ClipSpeedWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -531,3 +533,5 @@ TEST_F(ClipPagesWindow, TheAudioDropDownsOpenDark) {
         combo->hidePopup();
     }
 }
+
+} // namespace ClipSpeedWindowTest_cpp

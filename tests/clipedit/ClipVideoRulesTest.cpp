@@ -13,6 +13,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+namespace ClipVideoRulesTest_cpp {
+
 using namespace ce;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(ClipFades, FadesNeverExceedTheClipTogether) {
         EXPECT_EQ(out, c.wantOut) << c.in << "+" << c.out << " in " << c.length;
     }
 }
+
+} // namespace ClipVideoRulesTest_cpp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KeyChromaRulesTest_cpp {
+
 using namespace ce;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(ChromaKeyRules, ArgumentsByModeAndTheNewAndRemovedKeys) {
     EXPECT_EQ(removed.nEdgeSize, 0);
     EXPECT_EQ(removed.bEnabled, 0);
 }
+
+} // namespace KeyChromaRulesTest_cpp

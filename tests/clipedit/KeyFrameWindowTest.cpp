@@ -28,6 +28,8 @@
 #include <cstring>
 #include <functional>
 
+namespace KeyFrameWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -399,3 +401,5 @@ TEST_F(KeyFrameWindow, ThePickButtonsCaptionStandsBesideItsPicture) {
         frmDisplayPickColor->hide();
     panel()->btnEditVideo_CancelClick();
 }
+
+} // namespace KeyFrameWindowTest_cpp

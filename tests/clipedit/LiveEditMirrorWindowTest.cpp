@@ -26,6 +26,8 @@
 #include <QSlider>
 #include <QTimer>
 
+namespace LiveEditMirrorWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -407,3 +409,5 @@ TEST_F(LiveEditMirror, TheEqualizerCurveIsOneStepThatUndoAndRedoBringBack) {
     EXPECT_TRUE(clip->AudioEq() == kept) << "redo brings the curve back";
     EXPECT_EQ(engineState(), after);
 }
+
+} // namespace LiveEditMirrorWindowTest_cpp

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MaterialChangeRulesTest_cpp {
+
 namespace {
 
 constexpr int64_t S = 1000000;
@@ -82,3 +84,5 @@ TEST(MaterialChangeRules, ZoomSpanAndKeepAspect) {
     empty->RefreshVideoInfo(z);
     EXPECT_EQ(ce::KeepAspectRatioOf(*empty), -1.0f);
 }
+
+} // namespace MaterialChangeRulesTest_cpp

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace MaterialChangeWindowTest_cpp {
+
 using namespace editing;
 using ce::MaterialChangeMode;
 using ce::TfrmMaterialChange;
@@ -458,3 +460,5 @@ TEST_F(MaterialChangeWindow, AreasOfATurnedCroppedClipStayOnTheirPartOfThePictur
         5000))
         << "white left " << left << ", right " << right;
 }
+
+} // namespace MaterialChangeWindowTest_cpp

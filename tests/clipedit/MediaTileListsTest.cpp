@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace MediaTileListsTest_cpp {
+
 using namespace ce;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(MediaTileLists, AnimationTileDurationSeekAndSteps) {
     EXPECT_EQ(MediaAnimationDurationStep("10.00s", 10000, len), len);
     EXPECT_EQ(MediaAnimationDurationStep("", -10000, len), 990000);
 }
+
+} // namespace MediaTileListsTest_cpp

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MosaicListsTest_cpp {
+
 using ce::MosaicLists;
 using L = MosaicLists::List;
 
@@ -67,3 +69,5 @@ TEST(MosaicLists, DeletingSelectsANeighbour) {
     EXPECT_EQ(l.deleteSelected(), d2);
     EXPECT_FALSE(l.canDelete()) << "both lists empty";
 }
+
+} // namespace MosaicListsTest_cpp

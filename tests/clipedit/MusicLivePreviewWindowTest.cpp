@@ -18,6 +18,8 @@
 #include <cmath>
 #include <thread>
 
+namespace MusicLivePreviewWindowTest_cpp {
+
 using namespace editing;
 using ce::Member;
 
@@ -195,3 +197,5 @@ TEST_F(MusicLivePreview, AMutedItemStaysSilentWhileTheVolumeMoves) {
     QTest::mouseRelease(volume->thumb(), Qt::LeftButton, {}, at);
     panel()->CloseEdit(true);
 }
+
+} // namespace MusicLivePreviewWindowTest_cpp

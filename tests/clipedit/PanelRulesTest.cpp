@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PanelRulesTest_cpp {
+
 using namespace ce;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(EditTabs, ManyTabsOnANarrowStripWrapIntoRows) {
     EXPECT_TRUE(WrapTabLabels({}, 420, 1.0, &rows).isEmpty());
     EXPECT_EQ(rows, 0);
 }
+
+} // namespace PanelRulesTest_cpp

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace PipScaleWindowTest_cpp {
+
 using namespace editing;
 using ce::Member;
 
@@ -578,3 +580,5 @@ TEST_F(PipScaleWindow, ThePlayersFrameFollowsTheTurnButtons) {
     EXPECT_EQ(up->spImage()->geometry(), upright) << "back to the frame of before";
     panel()->CloseEdit(true);
 }
+
+} // namespace PipScaleWindowTest_cpp

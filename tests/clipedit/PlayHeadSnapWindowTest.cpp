@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <cmath>
 
+namespace PlayHeadSnapWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -179,3 +181,5 @@ TEST_F(PlayHeadSnap, ResetOnTheKeyframeTabGivesTheSelectionFrameThePicturesSize)
     EXPECT_EQ(clip->m_KeyMainDataList[0]->KeyFrameScale, 10000);
     EXPECT_EQ(up->spImage()->geometry(), whole) << "the frame is the picture's own size again";
 }
+
+} // namespace PlayHeadSnapWindowTest_cpp

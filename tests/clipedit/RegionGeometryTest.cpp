@@ -6,6 +6,15 @@
 #include <QPoint>
 #include <gtest/gtest.h>
 
+// How a failing case prints its bounds; beside the type, where the assertions' printers look.
+namespace ce {
+std::ostream& operator<<(std::ostream& o, const RegionBounds& b) {
+    return o << "{" << b.left << "," << b.top << "," << b.right << "," << b.bottom << "}";
+}
+} // namespace ce
+
+namespace RegionGeometryTest_cpp {
+
 using ce::RegionBounds;
 using ce::RegionRect;
 
@@ -30,12 +39,6 @@ void expectRect(const SLIDE_RECT& a, const SLIDE_RECT& b, const char* what) {
 }
 
 } // namespace
-
-namespace ce {
-std::ostream& operator<<(std::ostream& o, const RegionBounds& b) {
-    return o << "{" << b.left << "," << b.top << "," << b.right << "," << b.bottom << "}";
-}
-} // namespace ce
 
 // Press on a handle, move the cursor, and the bounds follow the clamps, the minimum sizes and the
 // ratio lock.
@@ -254,3 +257,5 @@ TEST(CropGeometry, FitsAndScales) {
     EXPECT_EQ(ce::ScalePercentOf({0, 0, 0.5f, 1}, 0, 0, 320, 180), 100.0) << "no base: no division";
     EXPECT_EQ(ce::ScalePercentOf({0, 0, 0.5f, 1}, w, h, 0, 0), 100.0) << "no player: no division";
 }
+
+} // namespace RegionGeometryTest_cpp

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace ReverseConvertTest_cpp {
+
 using vetest::PatternClip;
 
 namespace {
@@ -73,3 +75,5 @@ TEST_F(ReverseConvert, AMissingSourceFailsAndLeavesNothing) {
     EXPECT_EQ(ce::RunReverseConversion(QString::fromStdString(dir.file("missing.mp4")), out, nullptr), 0);
     EXPECT_FALSE(QFile::exists(out));
 }
+
+} // namespace ReverseConvertTest_cpp

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <cmath>
 
+namespace ReverseCutWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(ReverseCut, ReverseOnTheSecondOfTwoCutsAfterATurnOfTheFirst) {
 TEST_F(ReverseCut, ReverseOnAPastedCopyAfterATurnClosedByTheClick) {
     reverseSecondAfterTurningFirst(true, false);
 }
+
+} // namespace ReverseCutWindowTest_cpp

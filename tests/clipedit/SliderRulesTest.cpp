@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SliderRulesTest_cpp {
+
 using namespace ce;
 
 TEST(SliderMembers, TableRowsMatchTheirMembersAndHoldTheirDefaults) {
@@ -126,3 +128,5 @@ TEST(BoxKeys, MinusOnlyWhereTheRangeIsNegativeAndOnlyOnce) {
     EXPECT_EQ(BoxKeyVerdict(speed, "", '-'), KeyVerdict::Refuse);
     EXPECT_EQ(BoxKeyVerdict(memberInfo(Member::Opacity), "3", '-'), KeyVerdict::Refuse);
 }
+
+} // namespace SliderRulesTest_cpp

@@ -36,6 +36,8 @@
 #include <cmath>
 #include <functional>
 
+namespace TileRowsWindowTest_cpp {
+
 using namespace editing;
 using ce::EditTab;
 using ce::Member;
@@ -797,3 +799,5 @@ TEST_F(TileRowsWindow, FilterTimeFieldsMoveAndStretchIt) {
     EXPECT_EQ(filter->VideoItemInfo().nStartTimeLine, 500000);
     EXPECT_EQ(filter->VideoItemInfo().nEndTimeLine, 1500000);
 }
+
+} // namespace TileRowsWindowTest_cpp

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 
+namespace TransitionAndZoomOnTimelineWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -331,3 +333,5 @@ TEST_F(TimelineChildren, ATransitionDroppedOverOneWithAnOpenPanelReplacesIt) {
     panel()->CloseEdit(true);
     EXPECT_FALSE(panel()->IsInEditStatus());
 }
+
+} // namespace TransitionAndZoomOnTimelineWindowTest_cpp

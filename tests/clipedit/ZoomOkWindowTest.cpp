@@ -12,6 +12,8 @@
 
 #include <QPushButton>
 
+namespace ZoomOkWindowTest_cpp {
+
 using namespace editing;
 using ce::TfrmMaterialChange;
 
@@ -80,3 +82,5 @@ TEST_F(ZoomOk, AZoomThatChangesNothingIsNotStoredAndOneWithoutRoomSaysWhy) {
     EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("No zoom was added")))
         << messages.texts.first().toStdString();
 }
+
+} // namespace ZoomOkWindowTest_cpp

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace ChildProcessesTest_cpp {
+
 namespace {
 
 // A copy of sleep under a name no other process has.
@@ -66,3 +68,5 @@ TEST(ChildProcesses, LeavesAProcessOfTheSameNameThatIsNotOurs) {
 TEST(ChildProcesses, AProgramThatCannotStartGivesMinusOne) {
     EXPECT_EQ(startChildProcess("/nonexistent/tool", {}), -1);
 }
+
+} // namespace ChildProcessesTest_cpp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ColorRulesTest_cpp {
+
 TEST(ColorConvert, RgbToHslOfKnownColours) {
     struct Case {
         int r, g, b, h, s, l;
@@ -66,3 +68,5 @@ TEST(PickColorPlacement, ReadoutAvoidsScreenEdgesAndTheLoupe) {
     loupe = QRect(PickLoupePos(pt, {110, 110}, 10, 20), QSize(110, 110));
     EXPECT_EQ(PickReadoutPos(pt, work, readout, loupe, 10, 20), QPoint(1782, 900 - 38));
 }
+
+} // namespace ColorRulesTest_cpp

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace CrashRestartTest_cpp {
+
 TEST(CrashRestart, ParameterTextQuotesBothPathsEvenWhenEmpty) {
     EXPECT_EQ(RestartParameterText("", ""), QStringLiteral("/restartbycrash \"\" \"\""));
     EXPECT_EQ(RestartParameterText("/d/draft 1.pve", "/p/film.pve"),
@@ -158,3 +160,5 @@ TEST(CrashRestart, RestartPathsComeFromTheRestartCommandLineOnly) {
     ASSERT_TRUE(CrashRestartPathsFromArguments({"/restartbycrash"}, draft, project));
     EXPECT_EQ(draft, "");
 }
+
+} // namespace CrashRestartTest_cpp

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DpiGeometryTest_cpp {
+
 TEST(DpiScale, ScaleByDpiRoundsHalvesAwayFromZeroAndNeverShrinks) {
     struct Case {
         double dpi;
@@ -110,3 +112,5 @@ TEST(Geometry, RotateSlideRectTurnsClockwise) {
 TEST(Geometry, NormalizeSlideRectOrdersEdges) {
     expectRect(NormalizeSlideRect({0.8f, 0.9f, 0.2f, 0.1f}), 0.2f, 0.1f, 0.8f, 0.9f);
 }
+
+} // namespace DpiGeometryTest_cpp

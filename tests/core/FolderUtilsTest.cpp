@@ -11,6 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+namespace FolderUtilsTest_cpp {
+
 namespace {
 
 void touch(const QString& path) {
@@ -229,3 +231,5 @@ TEST(FolderUtils, ConfigFolderFollowsTheLanguageFile) {
     EXPECT_EQ(GetConfigDir(appData, lang), appData + "/Tollbay/Osprel Editor EN/");
     EXPECT_TRUE(QFileInfo(appData + "/Tollbay/Osprel Editor EN").isDir());
 }
+
+} // namespace FolderUtilsTest_cpp

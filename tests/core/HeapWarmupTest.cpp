@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HeapWarmupTest_cpp {
+
 TEST(HeapWarmup, WarmsInSlicesUpToItsTargetAndStopsWhenReleased) {
     const size_t mb = size_t(1) << 20;
     HeapWarmup warm(10 * mb);
@@ -45,3 +47,5 @@ TEST(HeapWarmup, OnlyLargeProjectFilesAreWarmedFor) {
     for (const auto& c : cases)
         EXPECT_EQ(HeapWarmup::ForProjectFile(c.file), size_t(c.warm)) << c.file;
 }
+
+} // namespace HeapWarmupTest_cpp

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace HeldFileLockTest_cpp {
+
 namespace {
 
 // A child process that takes the lock, says so through a pipe and waits to be killed.
@@ -77,3 +79,5 @@ TEST(HeldFileLock, AnEmptyOrForeignFileUnderTheNameIsNoLock) {
         EXPECT_TRUE(other.tryLock(0));
     }
 }
+
+} // namespace HeldFileLockTest_cpp

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace JsonNumberTest_cpp {
+
 namespace {
 
 // The value of "v" in a document parsed from text, as a file would hold it.
@@ -79,3 +81,5 @@ TEST(JsonNumber, TheReasonNamesKeyAndValue) {
     EXPECT_TRUE(reason.contains("\"TotalTime\"")) << reason.toStdString();
     EXPECT_TRUE(reason.contains("1e+19")) << reason.toStdString();
 }
+
+} // namespace JsonNumberTest_cpp

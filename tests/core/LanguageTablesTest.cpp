@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace LanguageTablesTest_cpp {
+
 TEST(LanguageTables, IndexFromFileName) {
     struct Case {
         const char* path;
@@ -29,3 +31,5 @@ TEST(LanguageTables, CodeIndexIsCaseSensitive) {
     EXPECT_EQ(QString(LanguageNames[8]), "Portuguese");
     EXPECT_EQ(QString(LanguageCodes[8]), "pt-PT");
 }
+
+} // namespace LanguageTablesTest_cpp

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace LockFilesTest_cpp {
+
 namespace {
 
 // Writes a lock file with the given content, last written ageMs ago (negative: in the future).
@@ -91,3 +93,5 @@ TEST(LockFiles, ALockHeldByAnotherObjectIsNeverTaken) {
     EXPECT_FALSE(TryTakeLockFile(second, 0));
     EXPECT_TRUE(held.isLocked());
 }
+
+} // namespace LockFilesTest_cpp

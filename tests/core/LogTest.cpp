@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace LogTest_cpp {
+
 namespace {
 
 // Switches the file log on for one test and off again afterwards.
@@ -163,3 +165,5 @@ TEST_F(FileLog, StillWritesAfterTheLockIsReleasedAtShutdown) {
     worker.join();
     EXPECT_TRUE(contents().contains(": late worker\r\n"));
 }
+
+} // namespace LogTest_cpp

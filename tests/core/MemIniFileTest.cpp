@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace MemIniFileTest_cpp {
+
 namespace {
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -189,3 +191,5 @@ TEST(IniRead, FirstTimeNotRecordedIsNotTaken) {
     EXPECT_TRUE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
     EXPECT_FALSE(IniFlagFirstTime(setIni, "Install", "FirstRun"));
 }
+
+} // namespace MemIniFileTest_cpp

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace NewFileWriteTest_cpp {
+
 namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -50,3 +52,5 @@ TEST(NewFileWrite, StaleTemporaryFilesOfKilledWritesAreRemoved) {
     expected.sort();
     EXPECT_EQ(left, expected);
 }
+
+} // namespace NewFileWriteTest_cpp

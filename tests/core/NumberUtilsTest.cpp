@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NumberUtilsTest_cpp {
+
 TEST(NumberUtils, RoundsHalvesAwayFromZero) {
     struct Case {
         double x;
@@ -29,3 +31,5 @@ TEST(NumberUtils, AngleBetweenTwoPointsAroundACentre) {
     EXPECT_NEAR(AngleBetween({200, 100}, {0, 101}, c), 180.0 - 0.5729386976834859, 1e-9);
     EXPECT_EQ(AngleBetween(c, {200, 100}, c), 0.0) << "a point on the centre";
 }
+
+} // namespace NumberUtilsTest_cpp

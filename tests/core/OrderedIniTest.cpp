@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace OrderedIniTest_cpp {
+
 TEST(OrderedIni, KeysComeInFileOrderNotSorted) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Setting.ini"));
@@ -25,3 +27,5 @@ TEST(OrderedIni, KeysComeInFileOrderNotSorted) {
     EXPECT_TRUE(
         ReadOrderedIniSection(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Data")).isEmpty());
 }
+
+} // namespace OrderedIniTest_cpp

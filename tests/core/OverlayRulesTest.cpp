@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OverlayRulesTest_cpp {
+
 TEST(MessageTipTypes, ResultsPerTypeAndClosePath) {
     struct Case {
         int type;
@@ -82,3 +84,5 @@ TEST(OverlayGeometry, ShadowAlphaAndWaitingFrames) {
     EXPECT_EQ(seen.at(49), "Loading/loading_49.png");
     EXPECT_EQ(seen.removeDuplicates(), 1);
 }
+
+} // namespace OverlayRulesTest_cpp

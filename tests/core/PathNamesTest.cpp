@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace PathNamesTest_cpp {
+
 TEST(PathNames, NameHelpersTable) {
     struct Case {
         QString actual;
@@ -65,3 +67,5 @@ TEST(PathNames, NumericTitlesSortAsNumbers) {
     EXPECT_NE(CompareNumericNames(list, 2, 3), 0); // case matters
     EXPECT_LT(CompareNumericNames(list, 5, 1), 0); // "-1" is text: "-" sorts before "9" in the C locale
 }
+
+} // namespace PathNamesTest_cpp

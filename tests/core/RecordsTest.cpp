@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+namespace RecordsTest_cpp {
+
 namespace {
 
 struct FieldCase {
@@ -264,3 +266,5 @@ TEST(Records, KeptTextRecordCarriesEveryMemberOfTheEngineForm) {
     EXPECT_EQ(TextParamText(RD_VE_TEXT_PARAM(words)), QStringLiteral("before"));
     EXPECT_FALSE(words == TTextParam());
 }
+
+} // namespace RecordsTest_cpp

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace SingleInstanceTest_cpp {
+
 namespace {
 
 QString uniqueServer(const QTemporaryDir& dir) {
@@ -243,3 +245,5 @@ TEST(SingleInstance, PathAreaHoldsAtMost1023CharactersAndAlwaysATerminator) {
     EXPECT_FALSE(StoreInstancePath(block, tooLong));
     EXPECT_EQ(InstancePath(block), QString()); // refused, not truncated into a wrong path
 }
+
+} // namespace SingleInstanceTest_cpp

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SizeTextTest_cpp {
+
 namespace {
 
 QString makeFile(const QTemporaryDir& dir, const QString& name, qint64 size) {
@@ -84,3 +86,5 @@ TEST(SizeText, FreeBytesOfAMissingPathAreThoseOfItsFolder) {
     EXPECT_GT(GetDiskFreeBytes(dir.filePath("not/yet/made")), 0);
     EXPECT_EQ(GetDiskFreeBytes(QString()), 0);
 }
+
+} // namespace SizeTextTest_cpp

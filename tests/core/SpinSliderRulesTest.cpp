@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SpinSliderRulesTest_cpp {
+
 TEST(SpinEditRules, ClassifiesTypedTexts) {
     EXPECT_EQ(ClassifySpinText("12"), SpinText::Number);
     EXPECT_EQ(ClassifySpinText("-3"), SpinText::Number);
@@ -56,3 +58,5 @@ TEST(SliderMath, MovingTheThumbKeepsItsCentreOnTheTrack) {
     EXPECT_EQ(p.thumbLeft, 57);
     EXPECT_EQ(p.fillWidth, 52);
 }
+
+} // namespace SpinSliderRulesTest_cpp

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace StartUpTest_cpp {
+
 TEST(StartUp, AddFileCommandIgnoresCaseAndOnlyCountsTheFirstArgument) {
     EXPECT_TRUE(IsAddFileCommand({"vantelo", "/addfile", "a.mp4"}));
     EXPECT_TRUE(IsAddFileCommand({"vantelo", "/ADDFILE", "a.mp4"}));
@@ -108,3 +110,5 @@ TEST(ProductInfo, AppStoreIsReadThroughTheProfileReader) {
     EXPECT_EQ(g_strAppStore, "Installer_Strevo.exe");
     qputenv("VANTELO_DATA_DIR", saved);
 }
+
+} // namespace StartUpTest_cpp

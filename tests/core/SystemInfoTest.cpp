@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SystemInfoTest_cpp {
+
 TEST(SystemInfo, FileSystemClassTable) {
     struct Case {
         const char* type;
@@ -76,3 +78,5 @@ TEST(SystemInfo, ShutdownAsksForAnOrdinaryPowerOff) {
     EXPECT_FALSE(ShutdownWindows());
     qputenv("PATH", oldPath);
 }
+
+} // namespace SystemInfoTest_cpp

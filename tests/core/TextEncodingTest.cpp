@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace TextEncodingTest_cpp {
+
 TEST(TextEncoding, DbcsTable) {
     struct Case {
         QByteArray bytes;
@@ -68,3 +70,5 @@ TEST(TextEncoding, Utf8CopiesAndEscapes) {
     EscapeUnicode(QString::fromUtf8("A中") + QChar(0xD83D) + QChar(0xDE00), result);
     EXPECT_EQ(result, "x\\u0041\\u4e2d\\ud83d\\ude00");
 }
+
+} // namespace TextEncodingTest_cpp

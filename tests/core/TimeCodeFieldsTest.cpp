@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimeCodeFieldsTest_cpp {
+
 TEST(TimeCodeFields, WithHundredthsShowsAndReadsBackTruncatedToHundredths) {
     const qint64 written = (3600 + 2 * 60 + 3) * 1000 + 456;
     const QStringList texts = TimeCodeFields::split(written, true);
@@ -66,3 +68,5 @@ TEST(TimeCodeFields, StepsStayInTheFieldWithoutCarry) {
     EXPECT_EQ(TimeCodeFields::stepDown(TimeField::Minute, "10"), QString("09"));
     EXPECT_FALSE(TimeCodeFields::stepDown(TimeField::Minute, ""));
 }
+
+} // namespace TimeCodeFieldsTest_cpp

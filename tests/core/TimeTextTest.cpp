@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimeTextTest_cpp {
+
 TEST(TimeText, FormatsTable) {
     struct Case {
         QString actual;
@@ -63,3 +65,5 @@ TEST(TimeText, FormattedMilliTextParsesBack) {
     for (int64_t ms : {int64_t(0), int64_t(1), int64_t(62500), int64_t(3723456), int64_t(359999999)})
         EXPECT_EQ(ParseTimeText(FormatTimeMsHMSMilli(ms)), ms);
 }
+
+} // namespace TimeTextTest_cpp

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+namespace WholeFileWriterTest_cpp {
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -176,3 +178,5 @@ TEST(WholeFileWriter, AScratchPictureReadsBackPixelForPixelAndFailsLeavingNothin
     EXPECT_TRUE(full.diskFull()) << full.error.toStdString();
     EXPECT_EQ(filesIn(dir.path()), QStringList({"text_1_0.png"}));
 }
+
+} // namespace WholeFileWriterTest_cpp

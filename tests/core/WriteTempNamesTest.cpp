@@ -17,6 +17,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace WriteTempNamesTest_cpp {
+
 namespace {
 
 void touch(const QString& path) {
@@ -146,3 +148,5 @@ TEST(WriteTempNames, AKilledWritesLeftoverGoes) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the user's"));
 }
+
+} // namespace WriteTempNamesTest_cpp

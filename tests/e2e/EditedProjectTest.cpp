@@ -62,6 +62,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 
+namespace EditedProjectTest_cpp {
+
 using namespace e2e;
 using ce::EditTab;
 using ce::Member;
@@ -1158,3 +1160,5 @@ TEST_F(EditedProject, AUsersEditedProjectEndToEnd) {
         ASSERT_NO_FATAL_FAILURE(stepExportSubtitles());
     }
 }
+
+} // namespace EditedProjectTest_cpp

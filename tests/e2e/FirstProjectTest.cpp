@@ -56,6 +56,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace FirstProjectTest_cpp {
+
 using namespace e2e;
 
 namespace {
@@ -718,3 +720,5 @@ TEST_F(FirstProject, ANewUsersFirstHour) {
             FAIL() << step.name << " could not go on";
     }
 }
+
+} // namespace FirstProjectTest_cpp

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ClipSettingsTest_cpp {
+
 using vetest::testMedia;
 
 namespace {
@@ -332,3 +334,5 @@ TEST_F(ClipSettings, MissingPartsDoNothing) {
     EXPECT_EQ(mediaOf(media).angle, 0);
     EXPECT_EQ(e.nCutEndTime, 0);
 }
+
+} // namespace ClipSettingsTest_cpp

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace EngineBridgeTest_cpp {
+
 using namespace tl;
 
 TEST_F(Bridge, TwoClipsAddedOnTheTimelineReachTheEngineEndToEnd) {
@@ -178,3 +180,5 @@ TEST_F(Bridge, ANewItemTakesItsRowsPlaceFromTheEditorAndTheEngineShowsIt) {
         EXPECT_FLOAT_EQ(shown.Bottom, rc.Bottom);
     }
 }
+
+} // namespace EngineBridgeTest_cpp

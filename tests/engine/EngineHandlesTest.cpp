@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+namespace EngineHandlesTest_cpp {
+
 namespace {
 
 bool alive(const VEHandle_* h, ve::Kind kind) {
@@ -103,3 +105,5 @@ TEST(BridgeHandleTable, CaptionsAreKeptByTextAndOutliveTheScene) {
     EXPECT_FALSE(table.HasCaptions(&text));
     EXPECT_EQ(table.Count(), 0) << "an item with nothing left is forgotten";
 }
+
+} // namespace EngineHandlesTest_cpp

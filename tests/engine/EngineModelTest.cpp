@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 
+namespace EngineModelTest_cpp {
+
 namespace {
 
 bool alive(VEHandle_* h, ve::Kind kind) {
@@ -371,3 +373,5 @@ TEST_F(Model, TheBridgeNeverWritesTheTimelineAndUndoRestoresTheStateBeforeTheEdi
     ASSERT_TRUE(ed.btnRecoverClick());
     EXPECT_EQ(b->VideoItemInfo().nStartTimeLine, S);
 }
+
+} // namespace EngineModelTest_cpp

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace InContextPreviewTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -235,3 +237,5 @@ TEST_F(InContext, PlaybackStopsAtTheRangesEndAndReturnsToItsStart) {
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
     EXPECT_EQ(g_nSeekTime, 3 * S);
 }
+
+} // namespace InContextPreviewTest_cpp

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SceneRulesTest_cpp {
+
 using namespace eb;
 
 namespace {
@@ -129,3 +131,5 @@ TEST(SceneRules, AreasMapIntoTheCrop) {
     const SLIDE_RECT any{0.1f, 0.2f, 0.3f, 0.4f};
     expectRect(mapRectToCrop(any, {0, 0, 0, 0}), any); // no crop
 }
+
+} // namespace SceneRulesTest_cpp

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace SinglePreviewRulesTest_cpp {
+
 using namespace eb;
 
 namespace {
@@ -233,3 +235,5 @@ TEST(SinglePreviewRules, InContextRanges) {
     EXPECT_EQ(InContextRowType(Material_TYPE_ANIMATION), Material_TYPE_ANIMATION);
     EXPECT_EQ(InContextRowType(Material_TYPE_FILTER), Material_TYPE_VIDEO);
 }
+
+} // namespace SinglePreviewRulesTest_cpp

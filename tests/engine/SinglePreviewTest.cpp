@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace SinglePreviewTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -240,3 +242,5 @@ TEST_F(Single, AMusicTileOpensTheAudioPreviewInstead) {
     EXPECT_EQ(opened.first(), QString::fromStdString(vetest::testMedia().mp3));
     EXPECT_FALSE(single.VirtualVideo()); // the single player's engine is closed
 }
+
+} // namespace SinglePreviewTest_cpp

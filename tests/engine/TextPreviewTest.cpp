@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace TextPreviewTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -181,3 +183,5 @@ TEST_F(TextPreview, TheEndOfATextPreviewHandsThePanelBack) {
     EXPECT_EQ(bridge.PlayType(), 0);
     EXPECT_EQ(ended, 1);
 }
+
+} // namespace TextPreviewTest_cpp

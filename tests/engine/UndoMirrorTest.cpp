@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 
+namespace UndoMirrorTest_cpp {
+
 namespace {
 
 struct Step {
@@ -335,3 +337,5 @@ TEST_F(UndoMirror, ACancelledLiveStepPutsEverythingBackAndRecordsNothing) {
     EXPECT_EQ(preview(), before);
     EXPECT_FALSE(ed.CancelLiveStep()) << "nothing left to cancel";
 }
+
+} // namespace UndoMirrorTest_cpp

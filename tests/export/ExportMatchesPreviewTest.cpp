@@ -29,6 +29,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace ExportMatchesPreviewTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -527,3 +529,5 @@ TEST_F(ExportMatchesPreview, MosaicAndLogoRemovalShowInThePlayerAndTheFile) {
         EXPECT_GT(texture(124, 36, 142, 74), 80) << "the stripes beside the mosaic changed";
     }
 }
+
+} // namespace ExportMatchesPreviewTest_cpp

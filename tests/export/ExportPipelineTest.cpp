@@ -30,6 +30,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace ExportPipelineTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -340,3 +342,5 @@ TEST_F(Export, AnEmptyProjectWritesNothing) {
     EXPECT_EQ(run(p, path), 0);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+} // namespace ExportPipelineTest_cpp

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace ExportRulesTest_cpp {
+
 using namespace ex;
 
 namespace {
@@ -120,3 +122,5 @@ TEST(ExportNames, IllegalCharactersAreRefused) {
         EXPECT_TRUE(HasIllegalNameChar(QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(HasIllegalNameChar(QStringLiteral("假期 2026-01")));
 }
+
+} // namespace ExportRulesTest_cpp

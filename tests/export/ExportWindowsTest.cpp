@@ -39,6 +39,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace ExportWindowsTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -607,3 +609,5 @@ TEST_F(Windows, ClickingTheShownTabKeepsTheChosenSettings) {
     EXPECT_EQ(frm->category(), TfrmExport::catAudio);
     EXPECT_EQ(g_VideoParam.nQuality, ex::kQualityStandard);
 }
+
+} // namespace ExportWindowsTest_cpp

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+namespace FormatParamModelTest_cpp {
+
 namespace {
 
 using namespace ex;
@@ -319,3 +321,5 @@ TEST_F(FormatParam, CustomizeTextRenamesTheCustomEntries) {
 }
 
 } // namespace
+
+} // namespace FormatParamModelTest_cpp

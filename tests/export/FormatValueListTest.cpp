@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FormatValueListTest_cpp {
+
 namespace {
 
 using namespace ex;
@@ -157,3 +159,5 @@ TEST(FrameSizeRules, CustomValueLimits) {
 }
 
 } // namespace
+
+} // namespace FormatValueListTest_cpp

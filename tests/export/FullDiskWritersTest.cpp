@@ -3,6 +3,8 @@
 #include "export/SubtitleExport.h"
 #include "support/FullDiskTable.h"
 
+namespace FullDiskWritersTest_cpp {
+
 namespace {
 
 QList<ex::SubtitleCue> cues(int count) {
@@ -21,3 +23,5 @@ TEST(FullDiskWriters, AnExportedSubtitleFileReportsTheFailureAndKeepsTheOldFile)
              [name](const QString& d) { return ex::ExportSubtitlesToFile(d + name, cues(40)); }});
     }
 }
+
+} // namespace FullDiskWritersTest_cpp

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace ShippedFormatsTest_cpp {
+
 namespace {
 
 using namespace ex;
@@ -181,3 +183,5 @@ INSTANTIATE_TEST_SUITE_P(Formats, ShippedFormat, testing::ValuesIn(kShipped),
                          [](const testing::TestParamInfo<Shipped>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+} // namespace ShippedFormatsTest_cpp

@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace SoundExtractionTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(Extract, NothingToExtractIsToldAndACancelledSaveWritesNothing) {
     EXPECT_EQ(ex::ExtractSound(nullptr, &src, QString(), hooks), AudioExtractDialog::NotChosen);
     EXPECT_EQ(suggested, QDir::homePath() + "/clip.mp3");
 }
+
+} // namespace SoundExtractionTest_cpp

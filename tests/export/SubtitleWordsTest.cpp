@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace SubtitleWordsTest_cpp {
+
 namespace {
 
 // A subtitle item: its text 0 shows shown; made says what it was made with (its placeholder or
@@ -72,3 +74,5 @@ TEST(SubtitleWords, EverySubtitleKeepsItsCueInTimeOrder) {
                              "2\r\n00:00:01,000 --> 00:00:02,000\r\nover\r\n\r\n"
                              "3\r\n00:00:05,000 --> 00:00:06,000\r\n late \r\n\r\n"));
 }
+
+} // namespace SubtitleWordsTest_cpp

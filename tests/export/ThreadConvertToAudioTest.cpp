@@ -12,6 +12,8 @@
 #include <atomic>
 #include <memory>
 
+namespace ThreadConvertToAudioTest_cpp {
+
 namespace {
 
 constexpr int64_t kSecond = 1000000;
@@ -253,3 +255,5 @@ TEST(ConvertToAudio, StatusWordIsZeroedAtCreation) {
 }
 
 } // namespace
+
+} // namespace ThreadConvertToAudioTest_cpp

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace AddFileTest_cpp {
+
 namespace {
 
 QString q(const std::string& s) {
@@ -348,3 +350,5 @@ TEST(AddFileCommand, PlaylistWithAFifoSegmentIsRefusedAndDoesNotHang) {
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("refused: not a media file"));
     EXPECT_TRUE(findMediaList(home.path()).isEmpty());
 }
+
+} // namespace AddFileTest_cpp

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace AudioPreviewTest_cpp {
+
 using namespace mdtest;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(AudioPreview, UnreadableFileLeavesNothingToPlay) {
     EXPECT_EQ(frm->TotalTimeText(), "00:00:00");
     frm->close();
 }
+
+} // namespace AudioPreviewTest_cpp

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace DialogsAndDropTest_cpp {
+
 namespace {
 
 struct FactorGuard {
@@ -162,3 +164,5 @@ TEST(FileDropTarget, TakesFilesDroppedOnTheWindowOrAChildThatTakesNoDrops) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, (QStringList{"/m/one.mp4", "/m/two dir"}));
 }
+
+} // namespace DialogsAndDropTest_cpp

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace FileInfoTest_cpp {
+
 using namespace mdtest;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(FileInfoFormat, RealFilesThroughTheDialog) {
     EXPECT_EQ(dialog.Texts().length, "00:00:00");
     EXPECT_EQ(dialog.Texts().vcode, "---");
 }
+
+} // namespace FileInfoTest_cpp

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace FullDiskWritersTest_cpp {
+
 namespace {
 
 QList<TMaterialNetInfo> favourites(int count) {
@@ -63,3 +65,5 @@ TEST(FullDiskWriters, EveryMediaWriterReportsTheFailureAndKeepsTheOldFile) {
     for (const FullDiskRow& row : rows)
         RunFullDiskRow(row);
 }
+
+} // namespace FullDiskWritersTest_cpp

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace GridRulesTest_cpp {
+
 TEST(GridRules, ColumnsAndPositions) {
     struct Case {
         int width, tile, columns, columnWidth;
@@ -102,3 +104,5 @@ TEST(TileRules, DurationDebounceAndPictureNames) {
     EXPECT_EQ(md::Md5MidKey("abc").size(), 16);
     EXPECT_NE(cache, md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", "/n/clip one.mp4"));
 }
+
+} // namespace GridRulesTest_cpp

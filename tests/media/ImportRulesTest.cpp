@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ImportRulesTest_cpp {
+
 using namespace mdtest;
 
 TEST(ImportRules, NaturalSortPutsNumericTitlesFirstByValue) {
@@ -106,3 +108,5 @@ TEST(ImportRules, ExifRotatedJpegGetsAnUprightCopy) {
     EXPECT_FALSE(md::MakeExifRotatedCopy(plain, dir.filePath("PictureTemp/none.jpg")));
     EXPECT_FALSE(md::MakeExifRotatedCopy(dir.filePath("missing.jpg"), dir.filePath("PictureTemp/m.jpg")));
 }
+
+} // namespace ImportRulesTest_cpp

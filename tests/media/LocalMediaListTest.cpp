@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace LocalMediaListTest_cpp {
+
 using namespace mdtest;
 
 namespace {
@@ -596,3 +598,5 @@ TEST(LocalMediaList, ClearingTheChosenTileDeselectsEveryTile) {
     for (const TImageEx* t : f.list->tiles())
         EXPECT_FALSE(t->Selected()) << t->strMaterialPath().toStdString();
 }
+
+} // namespace LocalMediaListTest_cpp

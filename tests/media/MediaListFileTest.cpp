@@ -11,6 +11,8 @@
 #include <limits>
 #include <unistd.h>
 
+namespace MediaListFileTest_cpp {
+
 using namespace mdtest;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(MediaListFile, AnElementWithANumberBeyondItsFieldIsRefused) {
     EXPECT_EQ(read.elements[0].info.nTotalTime, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(read.elements[0].info.nWidth, std::numeric_limits<int32_t>::max());
 }
+
+} // namespace MediaListFileTest_cpp

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace NetCatalogueNamesTest_cpp {
+
 TEST(NetCatalogueNames, PickNameByLanguage) {
     const QString aliases = QString::fromUtf8(R"({"zh-CN":"暖色","en-US":"Warm","de-DE":""})");
     struct Case {
@@ -106,3 +108,5 @@ TEST(NetFavorites, LoadFavoritesMarksTilesAndKeepsTheRest) {
     EXPECT_EQ(FavoriteEntryInfo(unmatched[0]).strCategory, "2");
     EXPECT_TRUE(LoadFavorites(dir.filePath("missing.js"), tiles).isEmpty());
 }
+
+} // namespace NetCatalogueNamesTest_cpp

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace NetDownloadTest_cpp {
+
 using mdtest::NetCatalogueServer;
 using mdtest::reply;
 using testsupport::HttpReply;
@@ -333,3 +335,5 @@ TEST(NetMaterialPanel, LabelsTilesAndHeartOnThePanel) {
     ASSERT_EQ(add.count(), 1);
     EXPECT_EQ(add.at(0).at(1).toInt(), second);
 }
+
+} // namespace NetDownloadTest_cpp

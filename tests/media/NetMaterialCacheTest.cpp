@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace NetMaterialCacheTest_cpp {
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -172,3 +174,5 @@ TEST(NetMaterialCache, AspectFileAndMaterialFiles) {
         << "a 9:16 project takes the 9:16 file of a material named by its 16:9 file";
     EXPECT_EQ(MaterialFolderOfFile(QString()), QString());
 }
+
+} // namespace NetMaterialCacheTest_cpp

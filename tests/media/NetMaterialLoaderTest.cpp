@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace NetMaterialLoaderTest_cpp {
+
 using mdtest::NetCatalogueServer;
 using mdtest::pngBytes;
 using mdtest::reply;
@@ -378,3 +380,5 @@ TEST(NetMaterialLoader, AllKindsPassInOrderThenSkipsLoadedKinds) {
     EXPECT_EQ(kinds.count(), 0);
     EXPECT_EQ(cat.server.http().requestCount(), 0u);
 }
+
+} // namespace NetMaterialLoaderTest_cpp

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+namespace NetMaterialProtocolTest_cpp {
+
 using mdtest::NetCatalogueServer;
 using mdtest::pngBytes;
 using testsupport::HttpReply;
@@ -226,3 +228,5 @@ TEST(NetMaterialProtocol, ThumbnailsOnlyFromPictureReplies) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"thumb1.png"}));
 }
+
+} // namespace NetMaterialProtocolTest_cpp

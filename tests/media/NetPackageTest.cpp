@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace NetPackageTest_cpp {
+
 using mdtest::writeZip;
 using mdtest::ZipEntry;
 
@@ -177,3 +179,5 @@ TEST(NetPackage, UnpackingMovesInOnlyAWholePackage) {
     ASSERT_TRUE(r.bOk) << r.strError.toStdString();
     EXPECT_EQ(filesBelow(folder), QStringList({"b.txt", "deep/er/a.txt"}));
 }
+
+} // namespace NetPackageTest_cpp

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ProbeRulesTest_cpp {
+
 using namespace mdtest;
 
 TEST(ProbeRules, RecordsFollowTheImportRules) {
@@ -88,3 +90,5 @@ TEST(ProbeRules, TilePictureOfAVideoIsCachedAsItsCover) {
     // The next picture comes from the cover.
     EXPECT_FALSE(md::BuildTilePicture(info, cfg.path()).isNull());
 }
+
+} // namespace ProbeRulesTest_cpp

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+namespace RecordAudioRulesTest_cpp {
+
 namespace {
 
 TEST(RecordAudioRules, TakesAreNamedByTheirStartAndTwoInOneSecondStayApart) {
@@ -95,3 +97,5 @@ TEST_F(RecorderRoutines, TheDeviceListFallsBackToTheDefaultThenToTheFirstEntry) 
 }
 
 } // namespace
+
+} // namespace RecordAudioRulesTest_cpp

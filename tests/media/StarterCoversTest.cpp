@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace StarterCoversTest_cpp {
+
 namespace {
 
 constexpr int kBandTop = 90 * 76 / 100; // the label band below the picture
@@ -133,3 +135,5 @@ TEST(StarterCovers, MaterialsThatChangeAPictureAreDrawnThroughTheEngine) {
         for (auto b = std::next(a); b != covers.end(); ++b)
             EXPECT_NE(a->second, b->second) << a->first.toStdString() << " " << b->first.toStdString();
 }
+
+} // namespace StarterCoversTest_cpp

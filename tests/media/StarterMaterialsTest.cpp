@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace StarterMaterialsTest_cpp {
+
 namespace {
 
 int loadKind(TNetMaterialLoaders& loaders, int kind) {
@@ -105,3 +107,5 @@ TEST(StarterMaterials, OnlyPlainFilesOfTheKindFoldersAreCopied) {
     EXPECT_FALSE(QFileInfo::exists(cache + "Transition/Fade/link.frag"));
     EXPECT_FALSE(QFileInfo::exists(cache + "generated.txt"));
 }
+
+} // namespace StarterMaterialsTest_cpp

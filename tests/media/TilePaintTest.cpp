@@ -5,6 +5,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace TilePaintTest_cpp {
+
 namespace {
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
@@ -87,3 +89,5 @@ TEST(TileState, SelectionAndHoverStates) {
     tile.RefreshVideoInfo(info);
     EXPECT_EQ(tile.strMaterialPath(), "/kept.mp4");
 }
+
+} // namespace TilePaintTest_cpp

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace DialogPlacementTest_cpp {
+
 using namespace editing;
 using namespace placement;
 
@@ -129,3 +131,5 @@ TEST_F(EditorWindow, TheAdvancedSettingsAreCentredOnTheExportDialog) {
     ASSERT_TRUE(settings.seen) << "the Advanced settings opened";
     EXPECT_LE(OffCentre(settings.dialog, settings.owner), 1) << describe(settings);
 }
+
+} // namespace DialogPlacementTest_cpp

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace FirstRunProgramTest_cpp {
+
 using namespace placement;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     EXPECT_EQ(more.rect.topLeft(), QPoint(moreOnScreen.left(), moreOnScreen.bottom() + 1))
         << "menu " << Text(more.rect).toStdString() << ", page " << Text(page.rect).toStdString();
 }
+
+} // namespace FirstRunProgramTest_cpp

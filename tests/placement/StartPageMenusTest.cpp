@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace StartPageMenusTest_cpp {
+
 using namespace placement;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(FirstRunStartPage, ThePageComesBackWhereItStoodAfterEachTool) {
             << Text(after[i]).toStdString();
     }
 }
+
+} // namespace StartPageMenusTest_cpp

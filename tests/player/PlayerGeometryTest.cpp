@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace PlayerGeometryTest_cpp {
+
 using namespace vp;
 
 namespace {
@@ -480,3 +482,5 @@ TEST(Overlay, FrameOnTheKeyFrameTabBecomesScaleAndOffset) {
         EXPECT_NEAR(top, r.top, 1e-6);
     }
 }
+
+} // namespace PlayerGeometryTest_cpp

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace PlayerPanelTest_cpp {
+
 using namespace tl;
 using namespace vp;
 
@@ -531,3 +533,5 @@ TEST_F(PanelWithEditing, APressOnNoItemClosesThePanelKeepingItsEditsAndTextEditi
     EXPECT_TRUE(up->spImage()->isHidden()); // no frame over a text being edited
     EXPECT_FALSE(up->spImage()->bMouseDown());
 }
+
+} // namespace PlayerPanelTest_cpp

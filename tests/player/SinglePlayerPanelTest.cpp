@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SinglePlayerPanelTest_cpp {
+
 using namespace tl;
 using namespace vp;
 
@@ -321,3 +323,5 @@ TEST_F(SinglePanel, AnOpenEditPanelFollowsTheSinglePlayersThumbAndItsRelease) {
     }
     g_SelectVideoTimeLineItem = nullptr;
 }
+
+} // namespace SinglePlayerPanelTest_cpp

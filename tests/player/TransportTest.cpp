@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace TransportTest_cpp {
+
 using namespace tl;
 using namespace vp;
 
@@ -155,3 +157,5 @@ TEST_F(Transport, PlayPauseAndSeeksLeaveTheEngineAsAFreshBuildOfTheRows) {
     EXPECT_EQ(bridge.CurrentPlaybackTime(), S);
     EXPECT_EQ(enginestate::Of(bridge.VirtualVideo()), before);
 }
+
+} // namespace TransportTest_cpp

@@ -37,6 +37,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace ArchiveTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -707,3 +709,5 @@ TEST_F(Archive, StaleWorkFoldersAndPartialArchivesAreRemoved) {
     EXPECT_TRUE(noted);
     EXPECT_TRUE(QDir(temp.path()).entryList({"archive-*"}, QDir::Dirs).isEmpty());
 }
+
+} // namespace ArchiveTest_cpp

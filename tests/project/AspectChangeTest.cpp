@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+namespace AspectChangeTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -581,3 +583,5 @@ TEST(AspectPopupMenu, CheckMarksAndTheOriginalItem) {
         popup.close();
     }
 }
+
+} // namespace AspectChangeTest_cpp

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace CoverHistoryTest_cpp {
+
 namespace {
 
 struct Covers {
@@ -186,3 +188,5 @@ TEST(CoverHistory, OneStepAfterASaveListsCoversAndDropsTheDraft) {
         EXPECT_EQ(QImage(picture).pixelColor(5, 5), QColor(Qt::red));
     }
 }
+
+} // namespace CoverHistoryTest_cpp

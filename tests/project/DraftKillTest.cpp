@@ -13,6 +13,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace DraftKillTest_cpp {
+
 TEST(DraftKill, KilledWhileDraftingLeavesALoadableDraft) {
     QTemporaryDir dir;
     const QString root = dir.path();
@@ -50,3 +52,5 @@ TEST(DraftKill, KilledWhileDraftingLeavesALoadableDraft) {
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("{\"TimeLine\":[]}"));
 }
+
+} // namespace DraftKillTest_cpp

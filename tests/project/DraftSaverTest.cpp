@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace DraftSaverTest_cpp {
+
 namespace {
 
 pj::ProjectDocument sampleDocument(const QString& media) {
@@ -215,3 +217,5 @@ TEST(DraftSaver, TheDraftOfManySubtitlesIsCompactAndOpensWhole) {
             }
     EXPECT_EQ(cues, kCues);
 }
+
+} // namespace DraftSaverTest_cpp

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+namespace FullDiskWritersTest_cpp {
+
 namespace {
 
 pj::ProjectDocument document(const QString& media, int items) {
@@ -134,3 +136,5 @@ TEST(FullDiskWriters, AFailedSaveSaysTheDiskIsFull) {
     EXPECT_EQ(out.systemError, EFBIG);
     EXPECT_TRUE(out.error.contains(file)) << out.error.toStdString();
 }
+
+} // namespace FullDiskWritersTest_cpp

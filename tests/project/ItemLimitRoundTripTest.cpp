@@ -24,6 +24,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace ItemLimitRoundTripTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(ItemLimitRoundTrip, EveryFieldOfTheModelComesBackFromTheCompactFile) {
               QString::fromLatin1(WriteProjectBytes(before, session.folders, false, ProjectForm::Full))
                   .toStdString());
 }
+
+} // namespace ItemLimitRoundTripTest_cpp

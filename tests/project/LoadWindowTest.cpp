@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace LoadWindowTest_cpp {
+
 TEST(LoadWindow, ProgressBarPieces) {
     const pj::ProgressBarPieces over = pj::LayoutProgressBar(150, 500, 6);
     EXPECT_EQ(over.percent, 100);
@@ -111,3 +113,5 @@ TEST(ProjectInfo, PanelShowsTheProjectOrTheNoNameText) {
     EXPECT_GT(panel.lbl_AspectTip->y(), panel.lbl_ProjectSavePath->y());
     EXPECT_GT(panel.lbl_FpsTip->y(), panel.lbl_RatioTip->y());
 }
+
+} // namespace LoadWindowTest_cpp

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace NetMaterialWaitTest_cpp {
+
 namespace {
 
 // A catalogue whose loaders finish and whose downloads land after given times.
@@ -125,3 +127,5 @@ TEST(NetMaterialWait, NoKindNoWait) {
     EXPECT_TRUE(c.startOrder.isEmpty());
     EXPECT_EQ(c.now, 0);
 }
+
+} // namespace NetMaterialWaitTest_cpp

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace ProjectBindingTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -319,3 +321,5 @@ TEST_F(Binding, ASnapshotReadsTheOnlineFolderOnceAndGivesEachItemsOwnAnswer) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(expected.count(true), 2 + 1 + 1) << "b, c, d and the filter are online";
 }
+
+} // namespace ProjectBindingTest_cpp

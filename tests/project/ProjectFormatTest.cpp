@@ -16,6 +16,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+namespace ProjectFormatTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -370,3 +372,5 @@ TEST(ProjectFormat, RowsComeBackInTheOrderTheyWereLeft) {
         EXPECT_EQ(typesOf(r.doc), c.read);
     }
 }
+
+} // namespace ProjectFormatTest_cpp

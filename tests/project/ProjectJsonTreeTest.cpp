@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+namespace ProjectJsonTreeTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(ProjectJsonTree, SameTellsDifferentTreesApart) {
         EXPECT_TRUE(JsonTree::Same(a->rootValue(), qtTree(p[0])->rootValue())) << p[0];
     }
 }
+
+} // namespace ProjectJsonTreeTest_cpp

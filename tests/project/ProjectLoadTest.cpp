@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace ProjectLoadTest_cpp {
+
 using namespace pj;
 
 namespace {
@@ -713,3 +715,5 @@ TEST_F(ProjectLoad, TheCheckRefusesWhatTheLoadRefusesWithoutKeepingItems) {
         }
     }
 }
+
+} // namespace ProjectLoadTest_cpp

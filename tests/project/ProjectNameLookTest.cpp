@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace ProjectNameLookTest_cpp {
+
 namespace {
 
 QColor textColour(QLabel& label) {
@@ -65,3 +67,5 @@ TEST(ProjectNameLook, APressOutsideTheVisibleRenameBoxCommitsIt) {
     QTest::mouseClick(&title, Qt::LeftButton); // hidden: nothing to commit
     EXPECT_EQ(commits, 1);
 }
+
+} // namespace ProjectNameLookTest_cpp

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ProjectNamingTest_cpp {
+
 namespace {
 
 QString touch(const QString& path, const QByteArray& bytes = "{}") {
@@ -125,3 +127,5 @@ TEST(ProjectNaming, DraftNamesOfLongTitlesFitTheNameLimit) {
         QFile::remove(project);
     }
 }
+
+} // namespace ProjectNamingTest_cpp

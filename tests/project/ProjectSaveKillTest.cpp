@@ -14,6 +14,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace ProjectSaveKillTest_cpp {
+
 using namespace pj;
 
 TEST(ProjectSave, WritesFoldersAndReportsFailures) {
@@ -121,3 +123,5 @@ TEST(ProjectSave, KilledDuringAFirstSaveLeavesNoPartialFile) {
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("mine"));
 }
+
+} // namespace ProjectSaveKillTest_cpp

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace ProjectSaveQueueTest_cpp {
+
 namespace {
 
 qsizetype itemsIn(const pj::ProjectDocument& doc) {
@@ -113,3 +115,5 @@ TEST(ProjectSaveQueue, AQueueThatGoesWritesWhatWasAskedFirst) {
     EXPECT_FALSE(delivered) << "nobody is left to be told";
     EXPECT_EQ(itemsInFile(file), 3001);
 }
+
+} // namespace ProjectSaveQueueTest_cpp

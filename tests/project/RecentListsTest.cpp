@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace RecentListsTest_cpp {
+
 namespace {
 
 QByteArray utf16le(const QString& text) {
@@ -186,3 +188,5 @@ TEST(RecentLists, MenuEntriesSkipEmptyMissingAndRepeatedLinesWithoutUsingANumber
             << what; // no file looked at twice
     }
 }
+
+} // namespace RecentListsTest_cpp

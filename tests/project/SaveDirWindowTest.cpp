@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SaveDirWindowTest_cpp {
+
 namespace {
 
 QByteArray fileBytes(const QString& path) {
@@ -111,3 +113,5 @@ TEST(SaveDirWindow, BrowseStoresTheChosenFolderAndCancelChangesNothing) {
     w.btnFrmClose->click();
     EXPECT_FALSE(w.isVisible());
 }
+
+} // namespace SaveDirWindowTest_cpp

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace SaveFailureMessageTest_cpp {
+
 namespace {
 
 pj::SaveFailureTexts texts() {
@@ -58,3 +60,5 @@ TEST(SaveFailureMessage, AProjectWithoutAFileIsToldItWasNotSaved) {
     EXPECT_EQ(pj::SaveFailedMessage(failure, "/w/New.pve", false, true, texts()).toStdString(),
               "Not saved: name of /w/New.pve too long\nNever saved.\nKept as a draft.");
 }
+
+} // namespace SaveFailureMessageTest_cpp

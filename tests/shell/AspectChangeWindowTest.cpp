@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace AspectChangeWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -136,3 +138,5 @@ TEST_F(AspectChangeWindow, TheInformationPanelShowsTheProjectNotTheExportsChoice
     EXPECT_EQ(info->lbl_ProjectFPS->text(), QStringLiteral("25"));
     EXPECT_EQ(info->lbl_ProjectAspect->text(), w->lblAspectRatio->text());
 }
+
+} // namespace AspectChangeWindowTest_cpp

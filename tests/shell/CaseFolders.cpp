@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CaseFolders_cpp {
+
 namespace {
 
 class FreshFolderSettings : public ::testing::EmptyTestEventListener {
@@ -26,3 +28,5 @@ class FreshFolderSettings : public ::testing::EmptyTestEventListener {
 }();
 
 } // namespace
+
+} // namespace CaseFolders_cpp

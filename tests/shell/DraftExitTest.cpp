@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace DraftExitTest_cpp {
+
 namespace {
 
 QJsonObject itemObject(const QString& media, int64_t start, int64_t end) {
@@ -296,3 +298,5 @@ TEST(DraftExit, PickingAnExportFolderLeavesTheSaveFolderAlone) {
     EXPECT_EQ(ini.readString("Common", "SaveDir"), saves.path() + "/");
     EXPECT_EQ(ini.readString("Common", "ExportSaveDir"), exports.path() + "/");
 }
+
+} // namespace DraftExitTest_cpp

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QProcess>
 
+namespace DropFrameGridTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -96,3 +98,5 @@ TEST_F(DropFrameGrid, AStickerDroppedAnywhereStartsAndEndsOnAFrame) {
         << message.toStdString() << messages.texts.join(" | ").toStdString();
     EXPECT_EQ(probedFrames(folder + "grid.mp4"), 50);
 }
+
+} // namespace DropFrameGridTest_cpp

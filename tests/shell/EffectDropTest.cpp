@@ -3,6 +3,8 @@
 // export ends with the last clip instead of seconds of black.
 #include "shell/EditingWindow.h"
 
+namespace EffectDropTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -51,3 +53,5 @@ TEST_F(EffectDrop, AnEffectDroppedNearTheEndEndsWithTheVideo) {
         EXPECT_EQ(g_nTotalTime, videoEnd);
     }
 }
+
+} // namespace EffectDropTest_cpp

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <functional>
 
+namespace ExportFromWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -353,3 +355,5 @@ TEST_F(ExportFromWindow, TheExportIsHeldWhileCancelAsksWhetherToStop) {
     const vetest::OutputInfo info = vetest::probeOutput((folder + "held.mp4").toStdString());
     EXPECT_NEAR(info.duration, 6.0, 0.1) << "the whole film";
 }
+
+} // namespace ExportFromWindowTest_cpp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FontListTest_cpp {
+
 TEST(FontList, ChineseLocaleListsNonLatinNamesFirst) {
     const QStringList screen = {"Arial",        "@SimSun", "微软雅黑", "Wingdings",
                                 "Cambria Math", "宋体",    "Courier"};
@@ -16,3 +18,5 @@ TEST(FontList, ChineseLocaleListsNonLatinNamesFirst) {
     EXPECT_TRUE(OrderFontList({"microsoft yahei"}, "de").hasYaHei);
     EXPECT_FALSE(OrderFontList({"Arial", "Noto Sans CJK SC"}, "zh").hasYaHei);
 }
+
+} // namespace FontListTest_cpp

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FrameRulesTest_cpp {
+
 using namespace frame;
 
 TEST(FrameRules, EdgeZonesAndHitCodes) {
@@ -182,3 +184,5 @@ TEST(FrameRules, MinimumSizeOfASmallWorkArea) {
     EXPECT_EQ(r.nMinWidth, 962);
     EXPECT_EQ(r.nMinHeight, 460);
 }
+
+} // namespace FrameRulesTest_cpp

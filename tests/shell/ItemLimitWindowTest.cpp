@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+namespace ItemLimitWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(ItemLimitWindow, ASubtitleProjectSavedFromTheWindowIsCompact) {
     EXPECT_LT(perCue, 875) << perCue << " bytes a cue";
     RecordProperty("BytesPerCue", int(perCue));
 }
+
+} // namespace ItemLimitWindowTest_cpp

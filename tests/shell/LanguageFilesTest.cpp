@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace LanguageFilesTest_cpp {
+
 TEST(LanguageStartup, CodeFromTheStoredSelection) {
     struct Case {
         const char* fileContent; // nullptr: no settings file
@@ -193,3 +195,5 @@ TEST(LanguageData, EveryShippedLanguageHoldsEveryKey) {
         }
     }
 }
+
+} // namespace LanguageFilesTest_cpp

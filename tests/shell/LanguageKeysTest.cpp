@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace LanguageKeysTest_cpp {
+
 namespace {
 
 QSet<QString> g_recorded; // "section/key" looked up in a language file
@@ -239,3 +241,5 @@ TEST(LanguageData, EveryKeyTheProgramAsksForIsInEveryShippedLanguage) {
             << language.toStdString() << " lacks " << missing.join(", ").toStdString();
     }
 }
+
+} // namespace LanguageKeysTest_cpp

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace LibraryDownloadsTest_cpp {
+
 using namespace editing;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
@@ -353,3 +355,5 @@ TEST_F(EmptyFilters, AnEmptyTabSaysThatNoCatalogueIsConfigured) {
     ASSERT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), FormText("frmMain", "strCatalogueServerNoAnswer"));
 }
+
+} // namespace LibraryDownloadsTest_cpp

@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace LibraryServerNotesTest_cpp {
+
 using namespace editing;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
@@ -172,3 +174,5 @@ TEST_F(ReopenedLibrary, AnEmptiedTabSaysNothingUntilItsReloadHasRun) {
     EXPECT_EQ(shows.shown, 0);
     note->removeEventFilter(&shows);
 }
+
+} // namespace LibraryServerNotesTest_cpp

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+namespace LibraryStalledCatalogueTest_cpp {
+
 using namespace editing;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
@@ -124,3 +126,5 @@ TEST_F(StalledCatalogue, AFailedRequestLeavesTheCachedTiles) {
     EXPECT_EQ(shownNames(), before);
     EXPECT_TRUE(shownNames().contains("Cold"));
 }
+
+} // namespace LibraryStalledCatalogueTest_cpp

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace LibraryTabsTest_cpp {
+
 using namespace editing;
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
@@ -287,3 +289,5 @@ TEST_F(LibraryWindow, ATransitionTilesPreviewTakesTheFiltersTemporaryItemAway) {
     EXPECT_EQ(w->m_inContext->EndTime(), 4 * S);
     EXPECT_TRUE(itemsOf(Material_TYPE_FILTER).isEmpty()) << "nothing stays on the timeline";
 }
+
+} // namespace LibraryTabsTest_cpp

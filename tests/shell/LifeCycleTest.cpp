@@ -23,6 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace LifeCycleTest_cpp {
+
 namespace {
 // Acts once on the next modal window that comes up.
 void onNextModal(const std::function<void(QWidget*)>& act) {
@@ -172,3 +174,5 @@ TEST(EditorReset, ReturningToTheStartPageResetsTheEditor) {
     w->popFile_ExitAppClick(nullptr);
     delete w;
 }
+
+} // namespace LifeCycleTest_cpp

@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainFrameTest_cpp {
+
 namespace {
 struct MainFrame : ::testing::Test {
     void SetUp() override {
@@ -332,3 +334,5 @@ TEST_F(MainFrame, ScaleChangeReloadsTheHighDensityButtonPictures) {
     g_strImagesDir = keepDir;
     g_fDPI = keepDpi;
 }
+
+} // namespace MainFrameTest_cpp

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace MainFrmCatalogueTest_cpp {
+
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 
@@ -55,3 +57,5 @@ TEST(MainFrmCatalogue, StartUpLoadsEveryKindFromTheConfiguredServer) {
     delete w;
     g_strProductIni = savedIni;
 }
+
+} // namespace MainFrmCatalogueTest_cpp

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainFrmDropTest_cpp {
+
 namespace {
 // A drag from another program entering a widget, then dropped there.
 bool dropOn(QWidget* target, const QStringList& paths) {
@@ -134,3 +136,5 @@ TEST(MainFrmDrop, ATileDraggedOntoTheMainTrackFillsAFrameOfItsShape) {
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
 }
+
+} // namespace MainFrmDropTest_cpp

@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainFrmSmokeTest_cpp {
+
 namespace {
 QString labelText(TfrmMain* w, const char* name) {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
@@ -205,3 +207,5 @@ TEST(MainFrmSmoke, StoredLanguageWithoutIndexFile) {
     g_strLangFile.clear();
     qputenv("VANTELO_DATA_DIR", saved);
 }
+
+} // namespace MainFrmSmokeTest_cpp

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainFrmStarterMaterialsTest_cpp {
+
 namespace {
 
 // The kinds the starter set fills and how many tiles each has at least.
@@ -210,3 +212,5 @@ TEST_F(MainFrmStarterMaterials, TheFilterTabsLabelNamesTheTilesShown) {
     EXPECT_EQ(filters->ShownTiles().size(), all());
     EXPECT_EQ(selectedShown(), QStringList{starter->text()});
 }
+
+} // namespace MainFrmStarterMaterialsTest_cpp

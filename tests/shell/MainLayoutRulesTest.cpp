@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MainLayoutRulesTest_cpp {
+
 TEST(MainLayoutRules, MinimumSizeByWorkArea) {
     struct Case {
         QSize area;
@@ -58,3 +60,5 @@ TEST(MainLayoutRules, LibraryColumnWidth) {
     EXPECT_EQ(r.nPlayerLeft, 800 - 440 - 1);
     EXPECT_EQ(r.nLibraryWidth, r.nPlayerLeft - 2);
 }
+
+} // namespace MainLayoutRulesTest_cpp

@@ -19,6 +19,7 @@
 #include "startpage/StartGuideWithToolsFrm.h"
 #include "support/MediaFixtures.h"
 #include "support/ShellTestSupport.h"
+#include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/SetTimeFrm.h"
 #include "timeline/TimelineEngine.h"
@@ -46,10 +47,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace MainMenusTest_cpp {
+
 using menus::Command;
 using menus::MenuId;
 
 namespace {
+
+// A case's own copy of the pattern clip, which is made once per build folder.
+bool copySharedClip(const std::string& path) {
+    const vetest::TestMedia& shared = vetest::testMedia();
+    return shared.ok && QFile::copy(QString::fromStdString(shared.clip), QString::fromStdString(path));
+}
 
 // The shortcut text of an item: after the tab, without the padding that aligns it right.
 QString shortcutOf(const QAction* a) {
@@ -328,7 +337,7 @@ TEST_F(MainMenusTest, MoreMenuToolBarAndShortcuts) {
 TEST_F(MainMenusTest, EditingCommandsOnARealClipThroughTheMenus) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
-    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(copySharedClip(clip));
     const tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip);
     g_nSeekTime = 0;
     TTimelineView* view = w->sbOption;
@@ -405,7 +414,7 @@ TEST_F(MainMenusTest, NewProjectWithoutItsHandlerStartsAnEmptyProjectOfTheAspect
 TEST_F(MainMenusTest, SetTimeButtonAppliesTheTypedLength) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
-    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(copySharedClip(clip));
     tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip, false);
     g_nSeekTime = 0;
     TTimelineView* view = w->sbOption;
@@ -653,7 +662,7 @@ TEST_F(MainMenusTest, StartPageMoreListOffersTheLanguages) {
 TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
-    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(copySharedClip(clip));
     TTimelineView* view = w->sbOption;
     g_nSeekTime = 0;
     tl::MaterialTile v = patternTile(Material_TYPE_VIDEO, clip), m = patternTile(Material_TYPE_MUSIC, clip);
@@ -708,7 +717,7 @@ TEST_F(MainMenusTest, SelectAllOnTrackAndCommandsWithoutTheirPanels) {
 TEST_F(MainMenusTest, AnEditsUndoStepSettlesWhileTheWindowIsIdleAndStillUndoes) {
     vetest::TempDir tmp;
     const std::string clip = tmp.file("clip.mp4");
-    ASSERT_TRUE(vetest::makePatternClip(clip));
+    ASSERT_TRUE(copySharedClip(clip));
     const tl::MaterialTile t = patternTile(Material_TYPE_VIDEO, clip);
     TTimelineView* view = w->sbOption;
     tl::TimelineEditor& ed = view->editor();
@@ -752,3 +761,5 @@ TEST_F(MainMenusTest, AnEditsUndoStepSettlesWhileTheWindowIsIdleAndStillUndoes) 
     w->OnMenuCommand(Command::Redo);
     EXPECT_EQ(mainTimes(), after);
 }
+
+} // namespace MainMenusTest_cpp

@@ -41,6 +41,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace MediaLibraryWindowTest_cpp {
+
 namespace {
 
 // Answers every window the library opens while a case runs and notes what each one showed.
@@ -484,3 +486,5 @@ TEST_F(MediaLibraryWindow, ATileShowsItsHintInTheHintWindow) {
                   FormText(QStringLiteral("frmMain"), QStringLiteral("btnAddToMainTrackHint")));
     EXPECT_TRUE(rest(QPoint(viewport->width() - 2, viewport->height() - 2)).isEmpty());
 }
+
+} // namespace MediaLibraryWindowTest_cpp

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace MenuRulesShellTest_cpp {
+
 using namespace menus;
 
 namespace {
@@ -503,3 +505,5 @@ TEST(MenuEnableRules, CommandsWithoutOwnerShowDisabled) {
     EXPECT_TRUE(shown(edit, "lbl_Edit_Left")->enabled);
     EXPECT_TRUE(shown(edit, "lbl_Split_Left")->enabled);
 }
+
+} // namespace MenuRulesShellTest_cpp

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PanelLayoutTest_cpp {
+
 using namespace panels;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(PanelLayout, ProjectNameCentredInTheFreeStripAndCutWhenTooWide) {
         EXPECT_EQ(n.cut, c.cut) << c.text;
     }
 }
+
+} // namespace PanelLayoutTest_cpp

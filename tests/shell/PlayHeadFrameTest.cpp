@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <cmath>
 
+namespace PlayHeadFrameTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(PlayHeadFrame, EndOnAReversedLastClipShowsTheLastFrameOfItsCut) {
         EXPECT_EQ(settledIndex(), c.lastFrame) << "End at " << g_nTotalTime;
     }
 }
+
+} // namespace PlayHeadFrameTest_cpp

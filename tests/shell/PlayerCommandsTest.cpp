@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <cmath>
 
+namespace PlayerCommandsTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -351,3 +353,5 @@ TEST_F(PlayerCommands, OpeningAProjectTakesThePreviousSelectionFrameAway) {
     EXPECT_EQ(g_SelectVideoTimeLineItem, nullptr);
     EXPECT_FALSE(panel()->IsOverlayVisible()) << "the closed project's selection frame is drawn";
 }
+
+} // namespace PlayerCommandsTest_cpp

@@ -37,6 +37,7 @@
 #include "support/OutputProbe.h"
 #include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
+#include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineStrips.h"
@@ -78,6 +79,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace ProjectCommandsTest_cpp {
 
 namespace {
 
@@ -207,9 +210,13 @@ protected:
         // A fresh program: no project and no draft yet.
         g_strProjectFile.clear();
         g_strDraftFile.clear();
+        // Three copies of the shared pattern clip (made once per build folder): a case may change
+        // or remove its own files, never another's.
+        const vetest::TestMedia& shared = vetest::testMedia();
+        ASSERT_TRUE(shared.ok);
         for (int i = 0; i < 3; ++i) {
             clips << media.filePath(QStringLiteral("clip%1.mp4").arg(i));
-            ASSERT_TRUE(vetest::makePatternClip(clips.last().toStdString()));
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(shared.clip), clips.last()));
         }
         writeTextFile(SettingFilePath(GetConfigDir()),
                       ("[Common]\r\nSaveDir=" + saves.path() + "/\r\n").toUtf8());
@@ -2176,3 +2183,5 @@ TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUnti
         << "the dated file is in the save folder";
     EXPECT_TRUE(QDir(elsewhere.path()).entryList({"2*.pve"}, QDir::Files).isEmpty());
 }
+
+} // namespace ProjectCommandsTest_cpp

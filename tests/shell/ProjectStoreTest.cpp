@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ProjectStoreTest_cpp {
+
 TEST(ProjectStore, DatedNameNeverPointsAtAnExistingFile) {
     QTemporaryDir dir;
     const QDateTime when(QDate(2024, 3, 1), QTime(9, 15, 2));
@@ -46,3 +48,5 @@ TEST(ProjectStore, RecentListDropsDuplicatesAndMissingFilesAndKeepsForty) {
     EXPECT_TRUE(recent.contains(files.at(20)));
     EXPECT_EQ(recent.last(), upper);
 }
+
+} // namespace ProjectStoreTest_cpp

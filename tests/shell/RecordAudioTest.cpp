@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace RecordAudioTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -419,3 +421,5 @@ TEST_F(RecordAudio, TheRecordingWindowFollowsTheLanguage) {
 }
 
 } // namespace
+
+} // namespace RecordAudioTest_cpp

@@ -5,6 +5,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace SaveNoteTest_cpp {
+
 namespace {
 
 using Says = SaveNote::Says;
@@ -143,3 +145,5 @@ TEST(SaveNote, ANewProjectSaysNothingUntilSaved) {
     EXPECT_EQ(h.note.says(), Says::Saved);
     EXPECT_EQ(h.note.textKey(), QStringLiteral("strSaveSuccess"));
 }
+
+} // namespace SaveNoteTest_cpp

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SettingFileTest_cpp {
+
 namespace {
 class SettingFileTest : public ::testing::Test {
 protected:
@@ -160,3 +162,5 @@ TEST_F(SettingFileTest, WriterReadsTheFileAtTheMomentItWrites) {
     ASSERT_TRUE(WriteCommonSettings(path(), s));
     EXPECT_EQ(MemIniFile(path()).readString("Common", "SavePveProjectDir"), "/later");
 }
+
+} // namespace SettingFileTest_cpp

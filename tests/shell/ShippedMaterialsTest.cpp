@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace ShippedMaterialsTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(ShippedMaterials, EveryShippedTileIsDrawnAndExported) {
     }
     EXPECT_GE(dropped, 10);
 }
+
+} // namespace ShippedMaterialsTest_cpp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ShortcutsTest_cpp {
+
 using namespace keys;
 using C = Command;
 
@@ -312,3 +314,5 @@ TEST(Shortcuts, TextFieldsKeepTheirKeys) {
     EXPECT_TRUE(TextFieldOwnsKey(VK_DELETE, kCtrl));
     EXPECT_FALSE(TextFieldOwnsKey(VK_E, kAlt));
 }
+
+} // namespace ShortcutsTest_cpp

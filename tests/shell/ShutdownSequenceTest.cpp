@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ShutdownSequenceTest_cpp {
+
 namespace {
 // Records every step by name (log lines as "log:<text>").
 struct RecordingSteps : TShutdownSteps {
@@ -129,3 +131,5 @@ TEST(Shutdown, OnlyOurOwnWorkFolderMayBeDeleted) {
     EXPECT_FALSE(IsOwnWorkFolder("/", root.path()));
     EXPECT_FALSE(IsOwnWorkFolder(root.filePath("gs_missing"), root.path()));
 }
+
+} // namespace ShutdownSequenceTest_cpp

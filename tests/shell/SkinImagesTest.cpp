@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SkinImagesTest_cpp {
+
 namespace {
 
 bool isTwinName(const QString& name) {
@@ -204,3 +206,5 @@ TEST_F(SkinLoading, MissingPicturesLeaveEmptyStatesAndNoCrash) {
     LoadSkinImages(&form, empty.path());
     EXPECT_FALSE(button("btnPlay")->grab().isNull());
 }
+
+} // namespace SkinImagesTest_cpp

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace SpeechCaptionsTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(SpeechCaptions, TheSplitCaptionSplitsTheSelectedClip) {
     QTest::mouseClick(w->lblSplitText, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).size(), 2) << "the clip is split in two";
 }
+
+} // namespace SpeechCaptionsTest_cpp

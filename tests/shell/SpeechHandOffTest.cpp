@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+namespace SpeechHandOffTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(SpeechHandOff, TextToVideoOpensTheMadeProjectAsTheCurrentOne) {
     ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
     EXPECT_TRUE(generated.readAll().contains("red.png"));
 }
+
+} // namespace SpeechHandOffTest_cpp

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <utility>
 
+namespace StartDecisionTest_cpp {
+
 namespace {
 struct FakeEnv : TStartEnv {
     QSet<QString> files;
@@ -162,3 +164,5 @@ TEST(StartDecision, StoppedCrashRestartsAreToldBeforeTheDraftIsOffered) {
     EXPECT_TRUE(DecideStart({"/p/film.pve"}, withProject).bOpen);
     EXPECT_EQ(withProject.events, (QStringList{"crash notice"}));
 }
+
+} // namespace StartDecisionTest_cpp

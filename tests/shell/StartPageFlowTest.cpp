@@ -33,6 +33,8 @@
 #include <QWindow>
 #include <ostream>
 
+namespace StartPageFlowTest_cpp {
+
 namespace {
 
 // Drives whatever modal window comes up: start pages through the step given, message boxes
@@ -622,3 +624,5 @@ TEST_F(StartPageFlow, EveryWayOfOpeningAProjectGivesTheSameTimeline) {
     w->sbOption->ReposeTimeLineItem();
     EXPECT_EQ(lookOf(), made) << "opened from the File menu";
 }
+
+} // namespace StartPageFlowTest_cpp

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace StartPagePlacementTest_cpp {
+
 namespace {
 
 // Records the place of each modal window of type W that comes up, and closes it.
@@ -196,3 +198,5 @@ TEST_F(StartPagePlacement, ThePageComesBackWhereItStoodAfterATool) {
     EXPECT_EQ(pagesShown, 2);
     EXPECT_EQ(after, before);
 }
+
+} // namespace StartPagePlacementTest_cpp

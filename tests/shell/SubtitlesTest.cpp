@@ -42,6 +42,8 @@
 #include <iconv.h>
 #include <unistd.h>
 
+namespace SubtitlesTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -1412,3 +1414,5 @@ TEST_F(Subtitles, ThePicturesAtThePlayHeadAreDrawnFirst) {
         },
         120000));
 }
+
+} // namespace SubtitlesTest_cpp

@@ -30,6 +30,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace TextEditWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -485,3 +487,5 @@ TEST_F(TextEditWindow, UndoAndRedoOfTheTextPanelsEditReachTheRecordAndTheEngine)
     EXPECT_EQ(item->ArrTextInfo.at(2).TextParam.nFontSize, 90) << "redo gives the edit again";
     EXPECT_EQ(engine(), enginestate::Fresh(*bridge)) << "after redo";
 }
+
+} // namespace TextEditWindowTest_cpp

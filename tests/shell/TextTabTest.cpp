@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace TextTabTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_F(TextTab, ATemplatePreviewedOverTheProjectShowsItsTexts) {
                   expected.convertToFormat(QImage::Format_ARGB32));
     }
 }
+
+} // namespace TextTabTest_cpp

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+namespace TextWindowsTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(TextWindows, WindowsOverThePlayerFollowTheUserOnlyWhileTheTextPanelIsOpen
     g_SelectVideoTimeLineItem = nullptr;
     TimelineHost::setInstance(w->m_timelineHost);
 }
+
+} // namespace TextWindowsTest_cpp

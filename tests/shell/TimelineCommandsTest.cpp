@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace TimelineCommandsTest_cpp {
+
 using namespace editing;
 using menus::MenuId;
 
@@ -209,3 +211,5 @@ TEST_F(TimelineCommands, ExportCommandStartsFromTheBeginning) {
     EXPECT_EQ(g_nSeekTime, 0);
     EXPECT_EQ(w->m_playerPanel->pnPlayOption()->lblCurrentTime->text(), QStringLiteral("00:00:00.00"));
 }
+
+} // namespace TimelineCommandsTest_cpp

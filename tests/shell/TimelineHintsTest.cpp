@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+namespace TimelineHintsTest_cpp {
+
 namespace {
 struct HintView : ::testing::Test {
     HintView() {
@@ -116,3 +118,5 @@ TEST_F(HintView, HeaderButtonsShowTheRowHints) {
     }
     EXPECT_GT(shown, 0) << "rows with icon hints are on screen";
 }
+
+} // namespace TimelineHintsTest_cpp

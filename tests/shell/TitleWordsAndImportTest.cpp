@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace TitleWordsAndImportTest_cpp {
+
 namespace {
 
 using editing::EditingWindow;
@@ -359,3 +361,5 @@ TEST_F(ControlsWindow, TheLanguageSubMenuSwitchesToEnglishAndBack) {
     EXPECT_EQ(w->lblMenu_Edit->text(), QStringLiteral("编辑"));
     EXPECT_EQ(ReadSelectedLanguage(SettingFilePath(GetConfigDir())), QStringLiteral("Chinese(Simplified)"));
 }
+
+} // namespace TitleWordsAndImportTest_cpp

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace ToolButtonsTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -268,3 +270,5 @@ TEST(ToolTiles, ATabbedPageToolHandsTheLanguageBackInItsExitStatus) {
         EXPECT_EQ(r.langFileAfter, QStringLiteral("English.ini"));
     }
 }
+
+} // namespace ToolButtonsTest_cpp

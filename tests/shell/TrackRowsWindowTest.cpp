@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 
+namespace TrackRowsWindowTest_cpp {
+
 using namespace editing;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(TrackRows, RowsTheUserArrangedComeBackInThatOrderAfterSaveAndReopen) {
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), painted()) << "the headers stand beside the reopened rows";
 }
+
+} // namespace TrackRowsWindowTest_cpp

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace WindowLookTest_cpp {
+
 using namespace editing;
 using menus::MenuId;
 
@@ -150,3 +152,5 @@ TEST_F(WindowLook, LibraryFilterBoxCoversNoTypeTabOnSmallWindows) {
         }
     }
 }
+
+} // namespace WindowLookTest_cpp

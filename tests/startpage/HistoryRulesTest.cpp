@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace HistoryRulesTest_cpp {
+
 using namespace sptest;
 
 namespace {
@@ -394,3 +396,5 @@ TEST(StartPageRules, WorksAndDraftsMergeByTheirWriteTimes) {
     EXPECT_TRUE(sp::MergeWorksAndDrafts({}, {}).isEmpty());
     EXPECT_EQ(sp::MergeWorksAndDrafts({}, drafts).size(), 4);
 }
+
+} // namespace HistoryRulesTest_cpp

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace PagesTest_cpp {
+
 using namespace sptest;
 
 namespace {
@@ -532,3 +534,5 @@ TEST_F(Pages, TabbedPageCaptionsSwitchTabsAndEscKeepsThePage) {
     }
     g_strLangFile.clear();
 }
+
+} // namespace PagesTest_cpp

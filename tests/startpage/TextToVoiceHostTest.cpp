@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+namespace TextToVoiceHostTest_cpp {
+
 namespace {
 
 struct TextToVoiceHost : ::testing::Test {
@@ -123,3 +125,5 @@ TEST(ToolWindowLookup, WithoutAnX11ScreenNothingIsEmbedded) {
     EXPECT_FALSE(ForeignWindowExists(13));
     AskForeignWindowToClose(13); // harmless
 }
+
+} // namespace TextToVoiceHostTest_cpp

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ToolCommandsTest_cpp {
+
 namespace {
 QStringList words(const char* text) {
     return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -124,3 +126,5 @@ TEST(ToolCommands, ResultFiles) {
               QStringLiteral("/cfg/TextToVideoTemp/20240305070809012.txt"));
     EXPECT_TRUE(sp::PrepareText2VideoResult(QString(), dir.path(), QStringLiteral("/cfg/"), at).isEmpty());
 }
+
+} // namespace ToolCommandsTest_cpp

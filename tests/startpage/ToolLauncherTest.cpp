@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace ToolLauncherTest_cpp {
+
 namespace {
 
 // A program folder holding the stand-in under the given tool name.
@@ -238,3 +240,5 @@ TEST(StartToolsAnimation, NamesPicturesAndBar) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown; }, 3000));
     EXPECT_EQ(launcher.animation(), nullptr);
 }
+
+} // namespace ToolLauncherTest_cpp

@@ -3,6 +3,8 @@
 #include "support/FullDiskTable.h"
 #include "text/SubtitleStyles.h"
 
+namespace FullDiskWritersTest_cpp {
+
 namespace {
 
 QList<sub::UserStyle> styles(const QString& dir, int count) {
@@ -21,3 +23,5 @@ TEST(FullDiskWriters, TheStyleListReportsTheFailureAndKeepsTheOldFile) {
                     [](const QString& d) { ASSERT_TRUE(sub::SaveUserSubtitleStyleList(d, styles(d, 1))); },
                     [](const QString& d) { return sub::SaveUserSubtitleStyleList(d, styles(d, 6)); }});
 }
+
+} // namespace FullDiskWritersTest_cpp

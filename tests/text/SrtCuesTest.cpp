@@ -10,6 +10,8 @@
 #include <iconv.h>
 #include <thread>
 
+namespace SrtCuesTest_cpp {
+
 namespace {
 
 QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -439,3 +441,5 @@ TEST(SrtFile, LastEndTime) {
     EXPECT_FALSE(GetSrtLastEndTime(dir.filePath(QStringLiteral("missing.srt")), end));
     EXPECT_EQ(end, 0);
 }
+
+} // namespace SrtCuesTest_cpp

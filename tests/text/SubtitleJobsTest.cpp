@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace SubtitleJobsTest_cpp {
+
 namespace {
 
 QString writeSrt(const QTemporaryDir& dir) {
@@ -215,3 +217,5 @@ TEST(SrtOddCues, EachIsKeptOrLeftOutAndCounted) {
     TidySrtCues(plain, none);
     EXPECT_FALSE(none.Any());
 }
+
+} // namespace SubtitleJobsTest_cpp

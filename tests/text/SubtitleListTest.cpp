@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace SubtitleListTest_cpp {
+
 namespace {
 
 struct SubtitleListFixture : ::testing::Test {
@@ -117,3 +119,5 @@ TEST_F(SubtitleListFixture, RowsOfAFileComeAndGoAsABatch) {
     EXPECT_EQ(file.at(0)->PSubtitleItem(), nullptr);
     EXPECT_EQ(before->nIndex, 0);
 }
+
+} // namespace SubtitleListTest_cpp

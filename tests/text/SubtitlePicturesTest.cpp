@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace SubtitlePicturesTest_cpp {
+
 namespace {
 
 TTextInfo sampleText(const QString& words) {
@@ -148,3 +150,5 @@ TEST(SubtitlePictures, EachPictureIsCheckedOnItsWorkerAndARefusedOneIsNotGiven) 
     EXPECT_FALSE(QFileInfo::exists(checked.at(2))) << "the refused picture's file went";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), list.size() - 1);
 }
+
+} // namespace SubtitlePicturesTest_cpp

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace SubtitleRulesTest_cpp {
+
 TEST(SubtitleRules, RowPlaceOfACue) {
     const QList<int64_t> three{1000, 5000, 9000};
     struct Case {
@@ -85,3 +87,5 @@ TEST(SubtitleRules, PlacingKeepsTheSize) {
     EXPECT_DOUBLE_EQ(sub::ApplyProgress(0, 2), 50.0);
     EXPECT_DOUBLE_EQ(sub::ApplyProgress(1, 2), 100.0);
 }
+
+} // namespace SubtitleRulesTest_cpp

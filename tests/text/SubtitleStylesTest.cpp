@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace SubtitleStylesTest_cpp {
+
 namespace {
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -164,3 +166,5 @@ TEST(SubtitleStyles, ABadListEntryKeepsTheOnesAfterIt) {
     EXPECT_EQ(read.at(1).name, QStringLiteral("c"));
     EXPECT_EQ(read.at(1).thumb, dir.filePath(QStringLiteral("c.png")));
 }
+
+} // namespace SubtitleStylesTest_cpp

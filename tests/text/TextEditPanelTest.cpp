@@ -17,6 +17,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace TextEditPanelTest_cpp {
+
 using namespace tx;
 
 TEST(TextEditRules, TheFocusGoesToTheSelectedOrElseTheLastPlainText) {
@@ -202,3 +204,5 @@ TEST_F(TextEditPanel, WithNoFocusedTextTheFieldsChangeOnlyTheirOwnDisplay) {
     panel->btnEditText_OKClick();
     EXPECT_EQ(h, nullptr);
 }
+
+} // namespace TextEditPanelTest_cpp

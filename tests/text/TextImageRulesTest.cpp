@@ -5,6 +5,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace TextImageRulesTest_cpp {
+
 TEST(TextImageRules, ReferenceSizeFollowsTheAspectAndTheMonitor) {
     struct Case {
         QSize monitor;
@@ -67,3 +69,5 @@ TEST(TextImageRules, ARotatedWindowKeepsItsSizeOnTheSnappedBox) {
     EXPECT_EQ(straight.Left, snapped.Left);
     EXPECT_EQ(straight.Bottom, snapped.Bottom);
 }
+
+} // namespace TextImageRulesTest_cpp

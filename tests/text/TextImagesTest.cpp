@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace TextImagesTest_cpp {
+
 namespace {
 
 const QByteArray kStyle = R"({"ver":1,"texts":[
@@ -138,3 +140,5 @@ TEST_F(TextImages, AWindowSetIsReadBack) {
         EXPECT_TRUE(QFileInfo::exists(t.strSaveImg));
     DestoryTextWnd(h);
 }
+
+} // namespace TextImagesTest_cpp

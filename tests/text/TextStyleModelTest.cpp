@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace TextStyleModelTest_cpp {
+
 using namespace tx;
 
 TEST(TextStyleRules, FieldsAreClampedToTheirRanges) {
@@ -169,3 +171,5 @@ TEST_F(StyleModel, AlignmentRecordsOnlyARealChangeAndATurnedWindowStaysInTheFram
     EXPECT_GE(l, 0.0);
     EXPECT_GT((r - l) * 1280, (b - t) * 720);
 }
+
+} // namespace TextStyleModelTest_cpp

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace TextTileListsTest_cpp {
+
 using namespace tx;
 
 namespace {
@@ -71,3 +73,5 @@ TEST(TextTileLists, StyleTilesNeedTheirStyleFileAndPicture) {
     EXPECT_EQ(tiles[1].name, "Second");
     EXPECT_TRUE(tiles[1].styleFile.endsWith("b.json"));
 }
+
+} // namespace TextTileListsTest_cpp

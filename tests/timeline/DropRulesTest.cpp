@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+namespace DropRulesTest_cpp {
+
 using namespace tl;
 using namespace tltest;
 
@@ -460,3 +462,5 @@ TEST_F(ViewDrop, SplitFreezeAndSplitAudioWorkOnTheSelectedItemAtThePlayHead) {
                  view.rows().FindTimeLineByType(Material_TYPE_MUSIC)->lstItem &&
                  !view.rows().FindTimeLineByType(Material_TYPE_MUSIC)->lstItem->isEmpty());
 }
+
+} // namespace DropRulesTest_cpp

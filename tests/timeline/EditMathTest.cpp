@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace EditMathTest_cpp {
+
 using namespace tl;
 
 TEST(Snapping, PlayHeadFirstThenOwnRowThenOtherRowsThenKeyframes) {
@@ -173,3 +175,5 @@ TEST(TransitionTrim, EitherEdgeStretchesAboutTheCutWithinItsLimits) {
     EXPECT_EQ(tl::transLeft(100, 40), 80);
     EXPECT_EQ(tl::transLeft(100, 41), 80) << "an odd width leans right";
 }
+
+} // namespace EditMathTest_cpp

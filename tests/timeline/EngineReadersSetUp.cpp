@@ -3,6 +3,10 @@
 // makes no bridge, so it installs them once before its first case.
 #include "engine/EngineBridgeReaders.h"
 
+namespace EngineReadersSetUp_cpp {
+
 namespace {
 [[maybe_unused]] const bool installed = (eb::InstallEngineReaders(), true);
 } // namespace
+
+} // namespace EngineReadersSetUp_cpp

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sys/resource.h>
 
+namespace FilmstripTest_cpp {
+
 using namespace tl;
 using namespace tltest;
 
@@ -397,3 +399,5 @@ TEST_F(Strips, TheFirstFrameOfAStripIsTheFrameAtTheCut) {
             frame);
     }
 }
+
+} // namespace FilmstripTest_cpp

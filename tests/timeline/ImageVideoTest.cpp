@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace ImageVideoTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -498,3 +500,5 @@ TEST(ItemIcons, ItemsOfOneIconShareItsPixelsAndAChangedFileIsReadAgain) {
     missing.SetIconImage(dir.filePath(QStringLiteral("gone.png")));
     EXPECT_TRUE(missing.FbmpIcon.isNull());
 }
+
+} // namespace ImageVideoTest_cpp

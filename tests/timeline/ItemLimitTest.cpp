@@ -15,6 +15,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace ItemLimitTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -190,3 +192,5 @@ TEST(ItemLimit, TheRefusalSaysTheLimitAndTheRoomLeft) {
     EXPECT_EQ(ProjectItemLimit(), kMaxProjectItems);
     EXPECT_EQ(ItemRoom(kMaxProjectItems - 1), 1);
 }
+
+} // namespace ItemLimitTest_cpp

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KeyframesTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(Keyframes, ItemRemovesSelectsAndJumps) {
     EXPECT_FLOAT_EQ(rc.Right, 0.5f);
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
+
+} // namespace KeyframesTest_cpp

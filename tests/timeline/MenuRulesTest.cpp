@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace MenuRulesTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(OptionButtons, NoSelectionSinglePlayerAndTransitionInEdit) {
     EXPECT_EQ(s.setTime, std::optional<bool>(false));
     EXPECT_EQ(s.edit, std::optional<bool>(true));
 }
+
+} // namespace MenuRulesTest_cpp

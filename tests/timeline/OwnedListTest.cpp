@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+namespace OwnedListTest_cpp {
+
 using tl::OwnedList;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(OwnedList, EveryChangeGivesTheListAStampNoOtherListHas) {
     EXPECT_EQ(a.stamp(), kept); // reading changes nothing
     changes("clear", [&] { a.clear(); });
 }
+
+} // namespace OwnedListTest_cpp

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace SplitFreezeTest_cpp {
+
 using namespace tl;
 using namespace tltest;
 
@@ -177,3 +179,5 @@ TEST_F(SplitFreeze, SplitAudioTakesAFreeMusicRowAndUndoes) {
     EXPECT_FALSE(a->VideoEditInfo()->bSplitAudio);
     EXPECT_EQ(rowsOf(Material_TYPE_MUSIC).size(), 1);
 }
+
+} // namespace SplitFreezeTest_cpp

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace SplitLabelTest_cpp {
+
 using namespace tl;
 
 TEST(SplitLabel, LookByEventAndButtonState) {
@@ -99,3 +101,5 @@ TEST_F(SplitLabelWidgets, AboveFactorOneTheDoubleSizePictureIsFittedToTheButton)
     EXPECT_EQ(buttonColour(), QColor(Qt::blue));
     EXPECT_EQ(btnSplit->PicNormal().deviceIndependentSize().toSize(), QSize(24, 24));
 }
+
+} // namespace SplitLabelTest_cpp

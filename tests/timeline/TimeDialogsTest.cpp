@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace TimeDialogsTest_cpp {
+
 TEST(MoveTimeDialog, TypedTimesAreHeldAtTheLongestDistance) {
     TfrmMoveTime dlg(nullptr);
     dlg.SetTimeType(10000, 0); // 10 s of room
@@ -70,3 +72,5 @@ TEST(SetTimeDialog, ApplyToAllBoxStartsUncheckedAndToggles) {
     EXPECT_EQ(dlg.chkApplyToAllTag, 0);
     dlg.hide();
 }
+
+} // namespace TimeDialogsTest_cpp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimeScaleTest_cpp {
+
 using namespace tl;
 
 TEST(TimeScale, PixelsPerSecondAtTheKnownLevels) {
@@ -185,3 +187,5 @@ TEST(TimeScale, RulerHeightFollowsTheDisplayFactorUpTo150Percent) {
     EXPECT_EQ(rulerHeight(1.25), 32); // 32.5 -> 32
     EXPECT_EQ(rulerHeight(2.0), 39);
 }
+
+} // namespace TimeScaleTest_cpp

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace TimelineEditorTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -1228,3 +1230,5 @@ TEST_F(Editor, FreeingTheStepsFreesTheRoomKeptForTheNext) {
         clip.removeAll(nullptr);
     }
 }
+
+} // namespace TimelineEditorTest_cpp

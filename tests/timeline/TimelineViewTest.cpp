@@ -19,6 +19,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace TimelineViewTest_cpp {
+
 using namespace tl;
 
 TEST(SplitButton, CutAtTheEdgesOfTheArea) {
@@ -730,3 +732,5 @@ TEST(ZoomPictures, AZoomAsksOnlyForThePicturesTheClipsInViewCanShow) {
     EXPECT_TRUE(sawWide);
     g_nTotalTime = 0;
 }
+
+} // namespace TimelineViewTest_cpp

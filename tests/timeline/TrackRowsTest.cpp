@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace TrackRowsTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -305,3 +307,5 @@ TEST_F(Rows, LayoutWritesNoLogLine) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(main->lstItem->first()->Width(), 100); // the layout itself still ran
 }
+
+} // namespace TrackRowsTest_cpp

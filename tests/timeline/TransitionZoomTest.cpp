@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+namespace TransitionZoomTest_cpp {
+
 using namespace tl;
 using namespace tltest;
 
@@ -301,3 +303,5 @@ TEST_F(Transitions, ARandomTransitionWaitsForItsDownload) {
     EXPECT_TRUE(mainRow()->lstItem->at(0)->imgTrans());
     EXPECT_FALSE(waitForFile(config.path() + "/never.glsl", 0));
 }
+
+} // namespace TransitionZoomTest_cpp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace UndoCellPoolTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(UndoCellPool, TheRoomMadeReadyGoesToTheNextStep) {
     recycleCells(next);
     EXPECT_GE(largestSpareRoom(), 12345u);
 }
+
+} // namespace UndoCellPoolTest_cpp

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace ZoomPanelTest_cpp {
+
 using namespace tl;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(ZoomPanel, RulerAndFitChangesMoveTheThumbToo) {
     EXPECT_EQ(panel->tbTimeZoom->value(), 675);
     EXPECT_EQ(panel->btnZoomSlip->x(), trackX(675));
 }
+
+} // namespace ZoomPanelTest_cpp

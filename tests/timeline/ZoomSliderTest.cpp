@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace ZoomSliderTest_cpp {
+
 using namespace tl;
 
 // Track at left 30, 100 px wide, thumb 12 px wide.
@@ -73,3 +75,5 @@ TEST(ZoomSlider, ThumbMovesTakeTheLevelOnlyAfterMoreThanNineMilliseconds) {
     t.reset();
     EXPECT_TRUE(t.move(1025));
 }
+
+} // namespace ZoomSliderTest_cpp

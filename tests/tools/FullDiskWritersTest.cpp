@@ -3,6 +3,8 @@
 #include "ToolSupport.h"
 #include "support/FullDiskTable.h"
 
+namespace FullDiskWritersTest_cpp {
+
 TEST(FullDiskWriters, AToolsResultFileReportsTheFailureAndKeepsTheOldFile) {
     RunFullDiskRow({"a result file",
                     [](const QString& d) {
@@ -16,3 +18,5 @@ TEST(FullDiskWriters, AToolsResultFileReportsTheFailureAndKeepsTheOldFile) {
                         return tool::WriteResultKeys(d + "/Result.ini", keys);
                     }});
 }
+
+} // namespace FullDiskWritersTest_cpp

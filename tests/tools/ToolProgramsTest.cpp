@@ -22,6 +22,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+namespace ToolProgramsTest_cpp {
+
 namespace {
 
 QString program(const char* name) {
@@ -471,3 +473,5 @@ TEST(ToolLanguage, TheLanguageListsPickIsTheExitStatus) {
         EXPECT_EQ(p.exitCode(), r.status);
     }
 }
+
+} // namespace ToolProgramsTest_cpp

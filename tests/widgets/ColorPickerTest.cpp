@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace ColorPickerTest_cpp {
+
 namespace {
 QWidget* colourArea(QWidget* parent, QRect rect, QColor color) {
     auto* w = new QWidget(parent);
@@ -236,3 +238,5 @@ TEST(ColorPalette, MoreColoursOpensTheDialogAtTheSwatchColour) {
     EXPECT_EQ(host.keys.size(), 1u);
     EXPECT_EQ(host.swatch, 0x654321u);
 }
+
+} // namespace ColorPickerTest_cpp

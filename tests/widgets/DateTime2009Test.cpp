@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace DateTime2009Test_cpp {
+
 namespace {
 class TimeEditTest : public ::testing::Test {
 protected:
@@ -150,3 +152,5 @@ TEST_F(TimeEditTest, LayoutFollowsTheFrame) {
     EXPECT_FALSE(edit->Enabled());
     EXPECT_FALSE(edit->FBtnUp->Enabled());
 }
+
+} // namespace DateTime2009Test_cpp

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace FMScrollBarTest_cpp {
+
 TEST(FMScrollBarRules, ScrollCodeAlongTheBar) {
     // Bar of 200 with 17-pixel arrows and the thumb from 60 to 90.
     const struct {
@@ -132,3 +134,5 @@ TEST_F(FMScrollBarList, PaintsSkinColoursAndTheCorner) {
     EXPECT_EQ(image.pixelColor(x, thumbMid), ScrollThumbColor(slNormal));
     EXPECT_EQ(image.pixelColor(x, vr.bottom() - 20), ScrollBarBackColor());
 }
+
+} // namespace FMScrollBarTest_cpp

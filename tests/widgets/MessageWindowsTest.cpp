@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace MessageWindowsTest_cpp {
+
 namespace {
 // A language file and a skin folder of the test's own, restored afterwards.
 class DialogFixture : public ::testing::Test {
@@ -375,3 +377,5 @@ TEST_F(MessageTip, ShadowOnlyWhereWindowsAreComposited) {
     }
     qputenv("VT_WINDOW_COMPOSITING", saved);
 }
+
+} // namespace MessageWindowsTest_cpp

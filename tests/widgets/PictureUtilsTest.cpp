@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace PictureUtilsTest_cpp {
+
 namespace {
 class PictureUtils : public ::testing::Test {
 protected:
@@ -64,3 +66,5 @@ TEST_F(PictureUtils, FileSize) {
     EXPECT_EQ(GetImageFileDimensions(file), QSize(40, 20));
     EXPECT_EQ(GetImageFileSize(dir.filePath("none.png")), QSize(0, 0));
 }
+
+} // namespace PictureUtilsTest_cpp

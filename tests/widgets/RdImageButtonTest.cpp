@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace RdImageButtonTest_cpp {
+
 namespace {
 QPixmap solid(QColor color, int w = 20, int h = 20) {
     QPixmap p(w, h);
@@ -232,3 +234,5 @@ TEST(RdImageButton, WideCentredCaptionWraps) {
     EXPECT_GT(left, 0);
     EXPECT_GT(centred, left * 2); // several lines against one
 }
+
+} // namespace RdImageButtonTest_cpp

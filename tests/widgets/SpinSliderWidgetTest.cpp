@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace SpinSliderWidgetTest_cpp {
+
 TEST(MySpinEdit, ValueIsClampedAndSteppingStopsAtTheLimit) {
     EnsureTestApp();
     TMySpinEdit e;
@@ -114,3 +116,5 @@ TEST(SlideRectOps, ScaleAboutTheCentreAndOffset) {
     EXPECT_NEAR(moved.Right, 0.6, 1e-6);
     EXPECT_NEAR(moved.Bottom, 0.3, 1e-6);
 }
+
+} // namespace SpinSliderWidgetTest_cpp

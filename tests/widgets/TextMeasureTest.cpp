@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+namespace TextMeasureTest_cpp {
+
 TEST(TextMeasure, WidthGrowsWithTextAndFont) {
     EnsureTestApp();
     const int one = TextWidthYaHei(-13, "Export");
@@ -46,3 +48,5 @@ TEST(TextMeasure, RoundRegionCutsTheCorners) {
     EXPECT_FALSE(mask.contains(QPoint(99, 59)) && mask.contains(QPoint(100, 60)));
     EXPECT_TRUE(mask.contains(QPoint(99, 30)));
 }
+
+} // namespace TextMeasureTest_cpp

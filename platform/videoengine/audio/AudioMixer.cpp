@@ -25,7 +25,7 @@ struct SoundPlan {
     AudioFilterSettings filter;
 };
 
-struct SourceSlot {
+struct SoundSlot {
     std::unique_ptr<AudioSource> source;
     AudioFilter filter;
     bool failed = false;
@@ -43,7 +43,7 @@ public:
     uint64_t blockCounter = 0;
     std::vector<SoundPlan> sounds; // the first soundCount are this block's; the rest keep storage
     size_t soundCount = 0;
-    std::map<uint64_t, SourceSlot> sources;
+    std::map<uint64_t, SoundSlot> sources;
     std::vector<float> scratch;
 
     void collect(const VirtualVideo& video, int64_t from, int64_t to);
@@ -114,7 +114,7 @@ void AudioMixerPrivate::collect(const VirtualVideo& video, int64_t from, int64_t
 }
 
 void AudioMixerPrivate::addSound(const SoundPlan& sound, int64_t t, int frames, float* out) {
-    SourceSlot& slot = sources[sound.key];
+    SoundSlot& slot = sources[sound.key];
     slot.lastUse = blockCounter;
     if (!slot.source && !slot.failed) {
         // Normal speed: the filter changes the tempo and keeps the pitch.

@@ -15,7 +15,7 @@ extern "C" {
 namespace ve {
 namespace {
 
-constexpr int kMaxPictureSide = 8192;
+constexpr int kMaxSourceSide = 8192;
 // Reading ahead only while the asked times step forward by at most this much.
 constexpr int64_t kMaxStepUs = 500000;
 // Decoder threads at most for a paused preview's source (more gain little for one picture).
@@ -158,10 +158,10 @@ void VideoSource::pictureSize(const VideoRequest& request, int nativeW, int nati
     const double regionH = std::max(1e-6, request.srcBottom - request.srcTop);
     w = std::clamp(static_cast<int>(std::lround(
                        std::min(request.destWidth / regionW, std::max<double>(nativeW, request.destWidth)))),
-                   1, kMaxPictureSide);
+                   1, kMaxSourceSide);
     h = std::clamp(static_cast<int>(std::lround(std::min(request.destHeight / regionH,
                                                          std::max<double>(nativeH, request.destHeight)))),
-                   1, kMaxPictureSide);
+                   1, kMaxSourceSide);
 }
 
 bool VideoSource::scrubbing(const VideoRequest& request) const {
@@ -420,7 +420,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     if (m_scaledUnfit || m_reader->isStill() || width < 2 || height < 2 || width % 2 || height % 2 ||
-        width > kMaxPictureSide || height > kMaxPictureSide)
+        width > kMaxSourceSide || height > kMaxSourceSide)
         return nullptr;
     if (width != m_scaledW || height != m_scaledH || matrix != m_scaledMatrix) {
         m_scaledW = width;
@@ -455,8 +455,8 @@ void VideoSource::prefetchScaled(const VideoRequest& request, int width, int hei
         return;
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
-    if (m_scaledUnfit || width < 2 || height < 2 || width % 2 || height % 2 || width > kMaxPictureSide ||
-        height > kMaxPictureSide) {
+    if (m_scaledUnfit || width < 2 || height < 2 || width % 2 || height % 2 || width > kMaxSourceSide ||
+        height > kMaxSourceSide) {
         startJob(request, request.sourceTime, Job::Convert); // the picture the BGRA path needs instead
         return;
     }

@@ -35,8 +35,8 @@ int addSource(AVFilterGraph* graph, const char* name, const std::string& args, A
                                         graph);
 }
 
-int buildGraph(Graph& g, const std::string& sourceArgs, const std::string& paletteArgs,
-               const char* description) {
+int buildPaletteGraph(Graph& g, const std::string& sourceArgs, const std::string& paletteArgs,
+                      const char* description) {
     g.graph.reset(avfilter_graph_alloc());
     if (!g.graph)
         return AVERROR(ENOMEM);
@@ -126,7 +126,7 @@ EncoderGif::~EncoderGif() = default;
 
 int EncoderGif::addStatistics(const uint8_t* bgra, int stride) {
     if (!d->stats.graph) {
-        int ret = buildGraph(d->stats, d->pictureArgs(), {}, "[in]palettegen=stats_mode=full[out]");
+        int ret = buildPaletteGraph(d->stats, d->pictureArgs(), {}, "[in]palettegen=stats_mode=full[out]");
         if (ret < 0)
             return ret;
     }
@@ -148,7 +148,8 @@ int EncoderGif::endStatistics() {
         "video_size=" + std::to_string(d->palette->width) + "x" + std::to_string(d->palette->height) +
         ":pix_fmt=" + std::to_string(d->palette->format) + ":time_base=" + std::to_string(d->fpsDen) + "/" +
         std::to_string(d->fpsNum) + ":pixel_aspect=1/1";
-    ret = buildGraph(d->mapper, d->pictureArgs(), paletteArgs, "[in][pal]paletteuse=dither=sierra2_4a[out]");
+    ret = buildPaletteGraph(d->mapper, d->pictureArgs(), paletteArgs,
+                            "[in][pal]paletteuse=dither=sierra2_4a[out]");
     if (ret < 0)
         return ret;
     d->palette->pts = 0;

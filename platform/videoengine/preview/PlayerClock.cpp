@@ -19,7 +19,7 @@ public:
 };
 
 std::mutex g_factoryMutex;
-PlayerClockFactory g_factory;
+PlayerClockFactory g_clockFactory;
 
 } // namespace
 
@@ -33,12 +33,12 @@ std::shared_ptr<PlayerClock> steadyPlayerClock() {
 
 void setPlayerClockFactory(PlayerClockFactory factory) {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_factory = std::move(factory);
+    g_clockFactory = std::move(factory);
 }
 
 std::shared_ptr<PlayerClock> makePlayerClock() {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
-    std::shared_ptr<PlayerClock> clock = g_factory ? g_factory() : nullptr;
+    std::shared_ptr<PlayerClock> clock = g_clockFactory ? g_clockFactory() : nullptr;
     return clock ? clock : steadyPlayerClock();
 }
 

@@ -10,7 +10,7 @@
 namespace ve {
 namespace {
 
-double lerp(double a, double b, double f) {
+double interpolate(double a, double b, double f) {
     return a + (b - a) * f;
 }
 
@@ -114,8 +114,8 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
     double weight = 0;
     if (activeZoom(media, local, zoom, weight)) {
         const double w = sr - sl, h = sb - st;
-        const double zl = lerp(0, zoom.Left, weight), zt = lerp(0, zoom.Top, weight);
-        const double zr = lerp(1, zoom.Right, weight), zb = lerp(1, zoom.Bottom, weight);
+        const double zl = interpolate(0, zoom.Left, weight), zt = interpolate(0, zoom.Top, weight);
+        const double zr = interpolate(1, zoom.Right, weight), zb = interpolate(1, zoom.Bottom, weight);
         const double nl = sl + zl * w, nt = st + zt * h, nr = sl + zr * w, nb = st + zb * h;
         sl = nl;
         st = nt;

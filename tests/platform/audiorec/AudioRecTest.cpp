@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace AudioRecTest_cpp {
+
 namespace {
 
 std::atomic<int64_t> g_lastTime{0};
@@ -227,3 +229,5 @@ TEST(SystemCapture, AnInputAddedLaterIsListedAndRecords) {
     EXPECT_EQ(frames, after) << "nothing is handed on after Stop";
     audiorec::SetCaptureBackend(nullptr);
 }
+
+} // namespace AudioRecTest_cpp

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace CurlNetTest_cpp {
+
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 using testsupport::LoopbackHttpServer;
@@ -201,3 +203,5 @@ TEST(CurlNet, AStalledTransferEndsBelowTheSpeedFloor) {
     EXPECT_FALSE(r.tooLarge);
     *release = true;
 }
+
+} // namespace CurlNetTest_cpp

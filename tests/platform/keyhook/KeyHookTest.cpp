@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace KeyHookTest_cpp {
+
 namespace {
 struct Report {
     int code, vk, state;
@@ -152,3 +154,5 @@ TEST_F(HookFixture, RemovedHookReportsNothingAndReinstallReplacesTheCallback) {
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(g_reports.size(), 1);
 }
+
+} // namespace KeyHookTest_cpp

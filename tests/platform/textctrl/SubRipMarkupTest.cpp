@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SubRipMarkupTest_cpp {
+
 using namespace textctrl;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(SubRipMarkup, OverrideBlocksAreNotDrawnAndTheirPlaceIsRead) {
         EXPECT_EQ(SubRipPosition(QString::fromUtf8(c.text)), c.position) << c.text;
     }
 }
+
+} // namespace SubRipMarkupTest_cpp

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace TextRenderTest_cpp {
+
 using namespace textctrl;
 
 namespace {
@@ -499,3 +501,5 @@ TEST_F(TextRender, CutWordsEndInAnEllipsis) {
     SetParamText(p, QStringLiteral("many words"));
     EXPECT_FALSE(TextIsCut(p, size));
 }
+
+} // namespace TextRenderTest_cpp

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace TextWndTest_cpp {
+
 namespace {
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& json) {
@@ -288,3 +290,5 @@ TEST_F(TextWnd, TurningATextBetweenRowsAndColumnsTurnsItsWindow) {
     EXPECT_DOUBLE_EQ(b3, b2);
     DestoryTextWnd(h);
 }
+
+} // namespace TextWndTest_cpp

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace UpdaterTest_cpp {
+
 namespace {
 int g_notices = 0;
 int g_lastSecond = -1;
@@ -56,3 +58,5 @@ TEST(Updater, NoticeOnlyForANewerVersionAndTheProgramAlwaysGoesOn) {
     EXPECT_EQ(g_lastSecond, 3);
     EXPECT_EQ(qvupdater_auto_update(), kQvUpdateGoOn); // not initialised: goes on
 }
+
+} // namespace UpdaterTest_cpp

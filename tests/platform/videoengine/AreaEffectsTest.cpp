@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace AreaEffectsTest_cpp {
+
 namespace {
 
 constexpr int kW = 80, kH = 60;
@@ -123,3 +125,5 @@ TEST(AreaEffects, AreasOfTheCroppedPictureMapOntoTheWholePicture) {
         EXPECT_NEAR(areas[0].rect.Bottom, c.whole.Bottom, 1e-6);
     }
 }
+
+} // namespace AreaEffectsTest_cpp

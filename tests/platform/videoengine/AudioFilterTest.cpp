@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace AudioFilterTest_cpp {
+
 namespace {
 
 constexpr double kToneHz = 700; // 1200 samples (the noise suppressor's delay) are half a period
@@ -183,3 +185,5 @@ TEST_F(AudioFilterTest, AudioExtractionWithNoiseSuppressionIsQuieterThanTheSourc
 }
 
 } // namespace
+
+} // namespace AudioFilterTest_cpp

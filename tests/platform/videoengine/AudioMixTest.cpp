@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace AudioMixTest_cpp {
+
 namespace {
 
 class AudioMixTest : public ::testing::Test {
@@ -198,3 +200,5 @@ TEST_F(AudioMixTest, BeepsKeepTheirTimeAtEverySpeed) {
         ASSERT_EQ(rdVEDeleteAudioMedia(audio), VE_RESULT_OK);
     }
 }
+
+} // namespace AudioMixTest_cpp

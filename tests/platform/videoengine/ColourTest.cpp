@@ -20,6 +20,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace ColourTest_cpp {
+
 namespace {
 
 // The known colour every source shows, as RGB.
@@ -293,3 +295,5 @@ TEST_F(Colour, ExportsKeepTheSourcesColour) {
 }
 
 } // namespace
+
+} // namespace ColourTest_cpp

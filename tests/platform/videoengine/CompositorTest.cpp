@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace CompositorTest_cpp {
+
 namespace {
 
 struct Bgra {
@@ -59,3 +61,5 @@ TEST(CompositorTest, OpaqueRowsWithTranslucentPixelsBlend) {
 }
 
 } // namespace
+
+} // namespace CompositorTest_cpp

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace DrawingExactTest_cpp {
+
 namespace {
 
 // ---- The former compositor, unchanged but for its interface types --------------------------------
@@ -483,3 +485,5 @@ TEST(DrawingExactTest, RenderedCaptionOverPictureInPictureMatchesTheFormerCompos
 }
 
 } // namespace
+
+} // namespace DrawingExactTest_cpp

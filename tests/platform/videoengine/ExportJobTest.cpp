@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace ExportJobTest_cpp {
+
 using namespace ve;
 using vetest::OutputInfo;
 using vetest::probeOutput;
@@ -773,3 +775,5 @@ TEST(ExportJob, ProgressNeverGoesDown) {
 }
 
 } // namespace
+
+} // namespace ExportJobTest_cpp

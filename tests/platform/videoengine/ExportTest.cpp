@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace ExportTest_cpp {
+
 using vetest::testMedia;
 
 namespace {
@@ -325,3 +327,5 @@ TEST(Export, FlashAndBeepStayTogetherAtEverySpeed) {
 }
 
 } // namespace
+
+} // namespace ExportTest_cpp

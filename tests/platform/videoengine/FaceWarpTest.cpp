@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace FaceWarpTest_cpp {
+
 namespace {
 
 using ve::FaceRegion;
@@ -317,3 +319,5 @@ TEST(FaceDetection, TheRendererWarpsTheMediasFace) {
     EXPECT_NE(render("face.png", 0, 100), plain);
     EXPECT_EQ(render("plain.png", 100, 100), render("plain.png", 0, 0));
 }
+
+} // namespace FaceWarpTest_cpp

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace FrameExactTest_cpp {
+
 using vetest::IndexClip;
 using vetest::testMedia;
 using Source = vetest::TestMedia::IndexSource;
@@ -346,3 +348,5 @@ std::string programStreamName(const testing::TestParamInfo<int>& info) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ProgramStream, testing::Range(0, 5), programStreamName);
 
 } // namespace
+
+} // namespace FrameExactTest_cpp

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace KeyFrameTimesTest_cpp {
+
 namespace {
 
 struct KeyCase {
@@ -64,3 +66,5 @@ TEST(KeyFrameTimes, AStillListsNone) {
 }
 
 } // namespace
+
+} // namespace KeyFrameTimesTest_cpp

@@ -16,6 +16,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace LargeFramePoolTest_cpp {
+
 namespace {
 
 struct Stream {
@@ -117,3 +119,5 @@ TEST(LargeFramePool, PicturesInThePoolAreTheDecodersOwn) {
 }
 
 } // namespace
+
+} // namespace LargeFramePoolTest_cpp

@@ -20,6 +20,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace LoopFilterSkipTest_cpp {
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -275,3 +277,5 @@ INSTANTIATE_TEST_SUITE_P(Codecs, LoopFilterSkipTest, ::testing::Range<size_t>(0,
                          });
 
 } // namespace
+
+} // namespace LoopFilterSkipTest_cpp

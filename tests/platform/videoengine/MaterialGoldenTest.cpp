@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace MaterialGoldenTest_cpp {
+
 namespace {
 
 constexpr int kW = 96, kH = 54;
@@ -157,3 +159,5 @@ TEST(MaterialGolden, SmallCompositionsMatchTheirReferences) {
         EXPECT_GT(psnr(frame, reference), kMinPsnr);
     }
 }
+
+} // namespace MaterialGoldenTest_cpp

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace MaterialRenderTest_cpp {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -473,3 +475,8 @@ TEST_F(MaterialRenderTest, ACaptionSlidesInAndATypewriterRevealsItsPicture) {
 }
 
 } // namespace
+
+} // namespace MaterialRenderTest_cpp
+
+#undef EXPECT_RGB_NEAR
+#undef REQUIRE_GPU

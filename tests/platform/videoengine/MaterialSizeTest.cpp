@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace MaterialSizeTest_cpp {
+
 namespace {
 
 // An export's frame and a player's a third of its size.
@@ -166,3 +168,5 @@ TEST(MaterialSize, FilterChainSizesFollowTheFrameHeight) {
     for (const Case& c : cases)
         EXPECT_EQ(ve::scaleFilterChain(c.chain, c.scale), c.expected) << c.chain << " at " << c.scale;
 }
+
+} // namespace MaterialSizeTest_cpp

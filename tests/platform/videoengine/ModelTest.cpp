@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace ModelTest_cpp {
+
 using vetest::testMedia;
 
 namespace {
@@ -440,3 +442,5 @@ TEST(EngineLayers, RendererCheckNeverStopsStartUp) {
     EXPECT_EQ(rdVEGetOpenGLVersion(version), VE_RESULT_OK);
     EXPECT_GT(std::strlen(version), 0u);
 }
+
+} // namespace ModelTest_cpp

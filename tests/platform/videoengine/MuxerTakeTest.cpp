@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace MuxerTakeTest_cpp {
+
 using namespace ve;
 
 namespace {
@@ -66,3 +68,5 @@ TEST(MuxerTake, ThePictureIsReadOnceTaken) {
 }
 
 } // namespace
+
+} // namespace MuxerTakeTest_cpp

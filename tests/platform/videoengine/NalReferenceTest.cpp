@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace NalReferenceTest_cpp {
+
 namespace {
 
 using ve::NalReference;
@@ -89,3 +91,5 @@ TEST(NalReference, TheFramingComesFromTheExtraData) {
 }
 
 } // namespace
+
+} // namespace NalReferenceTest_cpp

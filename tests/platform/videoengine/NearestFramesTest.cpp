@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace NearestFramesTest_cpp {
+
 namespace {
 
 constexpr int kW = 96, kH = 54;
@@ -75,3 +77,5 @@ TEST(NearestFrames, ADragGetsFramesAtHandAndTheReleaseTheExactOne) {
         EXPECT_TRUE(got->pixels == want->pixels);
     }
 }
+
+} // namespace NearestFramesTest_cpp

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace OpenInputTest_cpp {
+
 using vetest::testMedia;
 
 namespace {
@@ -204,3 +206,5 @@ TEST(OpenInputFormats, OrdinaryMediaStillOpen) {
     for (const std::string& file : {m.clip, m.png, m.bmp, m.gif})
         EXPECT_TRUE(openPaths()[1].opens(file)) << "snapshot of " << file;
 }
+
+} // namespace OpenInputTest_cpp

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace PictureCacheTest_cpp {
+
 namespace {
 
 // A picture file of w × h pixels.
@@ -204,3 +206,5 @@ TEST(PictureCacheTest, APictureCheckedAheadIsNotDecodedAgainForItsCaption) {
     EXPECT_FALSE(ve::pictureReadable(noise));
     EXPECT_FALSE(ve::pictureReadable(good)) << "a check answers for one caption; the next decodes";
 }
+
+} // namespace PictureCacheTest_cpp

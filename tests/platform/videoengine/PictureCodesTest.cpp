@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PictureCodesTest_cpp {
+
 namespace {
 
 TEST(PictureCodesTest, BlendCodesBecomeModes) {
@@ -49,3 +51,5 @@ TEST(PictureCodesTest, SettersStoreModesAndRefuseCodesOutOfRange) {
 }
 
 } // namespace
+
+} // namespace PictureCodesTest_cpp

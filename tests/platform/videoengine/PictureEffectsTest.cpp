@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace PictureEffectsTest_cpp {
+
 namespace {
 
 constexpr int kW = 96, kH = 64;
@@ -163,3 +165,5 @@ TEST(PictureEffects, BeautyBrighteningAndToneLiftAndWarm) {
     EXPECT_GT(tone.mean(2, 0, 0, kW, kH) - tone.mean(1, 0, 0, kW, kH),
               plain.mean(2, 0, 0, kW, kH) - plain.mean(1, 0, 0, kW, kH));
 }
+
+} // namespace PictureEffectsTest_cpp

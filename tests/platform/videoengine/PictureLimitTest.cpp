@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace PictureLimitTest_cpp {
+
 namespace {
 
 // A value of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when it cannot be read.
@@ -52,3 +54,5 @@ TEST(PictureLimit, OversizedPictureIsRefusedWithoutTakingItsMemory) {
     const long grown = statusKb("VmHWM") - before;
     EXPECT_LT(grown, 64 * 1024) << "peak grew by " << grown << " kB";
 }
+
+} // namespace PictureLimitTest_cpp

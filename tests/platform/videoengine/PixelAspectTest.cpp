@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace PixelAspectTest_cpp {
+
 namespace {
 
 constexpr int W = 480, H = 270; // a 16:9 frame
@@ -142,3 +144,5 @@ TEST_F(PixelAspect, ExportsPlaceClipsByTheirDisplaySize) {
 }
 
 } // namespace
+
+} // namespace PixelAspectTest_cpp

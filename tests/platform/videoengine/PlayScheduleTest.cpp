@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+namespace PlayScheduleTest_cpp {
+
 namespace {
 
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
@@ -177,3 +179,5 @@ TEST(LoopFilterRule, SkipsFromTheFirstRenderBehindUntilARunOnTime) {
 }
 
 } // namespace
+
+} // namespace PlayScheduleTest_cpp

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace PlaybackTest_cpp {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -798,3 +800,5 @@ TEST(PlaybackClock, TheSoundHeardMovesOnBetweenWrites) {
         EXPECT_EQ(ve::heardSoundTime(c.written, c.latency, c.stamp, c.now), c.heard)
             << c.written << " " << c.latency << " " << c.stamp << " " << c.now;
 }
+
+} // namespace PlaybackTest_cpp

@@ -14,6 +14,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+namespace PreviewThreadsTest_cpp {
+
 TEST(PreviewThreads, APreviewsClipRunsAThreadPerCoreAndOneMore) {
     vetest::TempDir dir;
     const std::string clip = dir.file("clip.mp4");
@@ -26,3 +28,5 @@ TEST(PreviewThreads, APreviewsClipRunsAThreadPerCoreAndOneMore) {
     ASSERT_NE(exporting, nullptr);
     EXPECT_EQ(exporting->decoderThreads(), 2);
 }
+
+} // namespace PreviewThreadsTest_cpp

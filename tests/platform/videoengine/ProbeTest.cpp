@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace ProbeTest_cpp {
+
 using vetest::testMedia;
 
 namespace {
@@ -226,3 +228,5 @@ TEST(Probe, AModelBuildLooksAtEachFileOnceAndForgetsAtItsEnd) {
     EXPECT_EQ(rdVEModelBuildEnd(), VE_RESULT_OK) << "an end without a begin is harmless";
     EXPECT_EQ(probe(path).video.nWidth, 24);
 }
+
+} // namespace ProbeTest_cpp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QueuedSoundTest_cpp {
+
 namespace {
 
 TEST(QueuedSound, WhatCannotHaveBeenPlayedYetIsStillQueued) {
@@ -26,3 +28,5 @@ TEST(QueuedSound, WhatCannotHaveBeenPlayedYetIsStillQueued) {
 }
 
 } // namespace
+
+} // namespace QueuedSoundTest_cpp

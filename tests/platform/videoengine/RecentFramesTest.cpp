@@ -18,6 +18,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace RecentFramesTest_cpp {
+
 namespace {
 
 // Whether two decoded frames hold the same picture, byte for byte.
@@ -203,3 +205,5 @@ TEST_F(RecentFramesTest, AForwardOnlyReaderKeepsNoFrameBeforeAndStillAnswersASte
         expectSameAsFresh(*reader, path, at30(22));
     }
 }
+
+} // namespace RecentFramesTest_cpp

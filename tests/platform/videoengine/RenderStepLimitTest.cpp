@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace RenderStepLimitTest_cpp {
+
 namespace {
 
 struct StepCase {
@@ -36,3 +38,5 @@ TEST(RenderStepLimit, TheStepFollowsTheTimePerFrameStepped) {
 }
 
 } // namespace
+
+} // namespace RenderStepLimitTest_cpp

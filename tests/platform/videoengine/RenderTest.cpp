@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+namespace RenderTest_cpp {
+
 namespace {
 
 struct Rgb {
@@ -820,3 +822,7 @@ TEST(FramePlanTest, ZoomShowsItsRegionEasedIn) {
 }
 
 } // namespace
+
+} // namespace RenderTest_cpp
+
+#undef EXPECT_RGB_NEAR

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+namespace ReverseTest_cpp {
+
 using vetest::PatternClip;
 using vetest::testMedia;
 
@@ -163,3 +165,5 @@ TEST(Reverse, Misuse) {
 }
 
 } // namespace
+
+} // namespace ReverseTest_cpp

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace ScanLinesTest_cpp {
+
 namespace {
 
 // The mean brightness of each row of a frame rendered at width x height over flat grey.
@@ -100,3 +102,5 @@ TEST(ScanLines, LinePitchIsRelativeToTheFrameHeight) {
         }
     }
 }
+
+} // namespace ScanLinesTest_cpp

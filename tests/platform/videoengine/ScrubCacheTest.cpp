@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ScrubCacheTest_cpp {
+
 namespace {
 
 constexpr int kW = 96, kH = 54;
@@ -244,3 +246,5 @@ TEST(ScrubCacheUnit, EvictsTheFarthestFirstAndRefusesWhatLiesFartherThanAllKept)
 }
 
 } // namespace
+
+} // namespace ScrubCacheTest_cpp

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace SeekBackCountTest_cpp {
+
 namespace {
 
 struct Ask {
@@ -59,3 +61,5 @@ TEST(SeekBackCount, OnlyASeekBehindWhatThePlayDecodedCounts) {
 }
 
 } // namespace
+
+} // namespace SeekBackCountTest_cpp

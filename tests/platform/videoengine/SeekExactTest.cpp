@@ -23,6 +23,8 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+namespace SeekExactTest_cpp {
+
 namespace {
 
 constexpr int kFps = 30;
@@ -246,3 +248,5 @@ TEST_F(SeekExactTest, PreviewSourcesShowTheFramesOfAPlainDecode) {
 }
 
 } // namespace
+
+} // namespace SeekExactTest_cpp

@@ -12,6 +12,8 @@ extern "C" {
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace SnapshotTest_cpp {
+
 using vetest::PatternClip;
 using vetest::testMedia;
 
@@ -222,3 +224,5 @@ TEST(Snapshot, ConversionNeverWritesPastTheBuffer) {
         }
     av_frame_free(&frame);
 }
+
+} // namespace SnapshotTest_cpp

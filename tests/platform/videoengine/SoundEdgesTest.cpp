@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace SoundEdgesTest_cpp {
+
 namespace {
 
 constexpr int64_t kSecond = 1000000;
@@ -116,3 +118,5 @@ TEST(SoundEdges, AClipSoundsFromItsFirstSampleToItsCutAtEverySpeed) {
         EXPECT_LT(tail.first, 0) << "sound at " << tail.first << " s, the clip ends at " << end << " s";
     }
 }
+
+} // namespace SoundEdgesTest_cpp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SoundRunDryTest_cpp {
+
 namespace {
 
 TEST(SoundRunDry, AGapIsTheTimePastWhatTheLastWriteQueued) {
@@ -26,3 +28,5 @@ TEST(SoundRunDry, AGapIsTheTimePastWhatTheLastWriteQueued) {
 }
 
 } // namespace
+
+} // namespace SoundRunDryTest_cpp

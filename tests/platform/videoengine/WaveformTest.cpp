@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace WaveformTest_cpp {
+
 using vetest::testMedia;
 
 TEST(Waveform, LevelScale) {
@@ -80,3 +82,5 @@ TEST(Waveform, BadInputs) {
         EXPECT_EQ(points[0], 0.0f);
     }
 }
+
+} // namespace WaveformTest_cpp

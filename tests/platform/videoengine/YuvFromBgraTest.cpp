@@ -17,6 +17,8 @@ extern "C" {
 #include <random>
 #include <vector>
 
+namespace YuvFromBgraTest_cpp {
+
 namespace {
 
 struct Planes {
@@ -275,3 +277,5 @@ TEST(YuvFromBgraTest, BandsOnThreadsGiveTheBytesOfOnePass) {
 }
 
 } // namespace
+
+} // namespace YuvFromBgraTest_cpp

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace YuvOverlayTest_cpp {
+
 namespace {
 
 struct Frame {
@@ -200,3 +202,5 @@ TEST(YuvOverlayTest, OnlyTheSpansShowAndAnOverlayOutsideTheFrameDrawsNothing) {
 }
 
 } // namespace
+
+} // namespace YuvOverlayTest_cpp

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace PlayerWidgetTest_cpp {
+
 namespace {
 
 int argc = 1;
@@ -55,3 +57,5 @@ TEST(PlayerWidgetTest, PaintsFramesFromAnotherThreadFittedOnBlack) {
 }
 
 } // namespace
+
+} // namespace PlayerWidgetTest_cpp
