@@ -266,6 +266,9 @@ void EngineBridge::StopMaterial() {
         return;
     m_timerPlay.stop();
     ::rdVEPreviewStop(m_hVirualVideo);
+    // The picture goes back to the start with the play-head, as a pause shows the frame at the
+    // play-head (and the clips get ready to play from there while it stands).
+    ::rdVEPreviewRefresh(m_hVirualVideo);
     SetPlayStatus(PLAY_STATUS_STOP);
     g_nSeekTime = 0;
     emit playHeadMoved(0);

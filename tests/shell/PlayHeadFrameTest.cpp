@@ -210,6 +210,27 @@ TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
     }
 }
 
+// Stop puts the play head back at the start and the picture with it (it stood on the frame the
+// play had reached); the next play starts there as the first did.
+TEST_F(PlayHeadFrame, StopShowsTheFrameAtTheStart) {
+    TImageVideo* clip = indexClipAtItsStart(true);
+    ASSERT_TRUE(clip) << "the clip's first frame at its start";
+    ASSERT_EQ(clip->VideoItemInfo().nStartTimeLine, 0);
+    vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        bar->btnPlay->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownIndex() >= 8; }, 10000))
+            << "the play showed no later frame";
+        bar->btnStop->click();
+        EXPECT_EQ(g_nSeekTime, 0);
+        (void)QTest::qWaitFor([&] { return shownIndex() == 0; }, 3000);
+        QTest::qWait(300); // a later frame of the play would have come by now
+        EXPECT_EQ(shownIndex(), 0) << "the stopped player shows another frame than the start's";
+        EXPECT_EQ(player()->frameTime(), 0);
+    }
+}
+
 // End with a reversed clip last on the timeline shows the last frame of its cut: the source frame
 // its cut starts at (played backwards), never the one before it, which lies outside the cut. Cut
 // by a split at 4.00 s, and by trims at both ends; the reversed copy is made by the clip panel's

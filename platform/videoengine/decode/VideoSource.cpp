@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace ve {
 namespace {
@@ -525,6 +526,30 @@ void VideoSource::waitIdle() {
     m_wake.wait(lock, [this] { return !m_jobRunning && !m_jobPending; });
 }
 
+bool VideoSource::fillStopped() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_quit || m_fillStop || m_jobPending;
+}
+
+bool VideoSource::catchUpTo(int64_t key, int64_t time) {
+    // Nothing is kept on the way: a picture before the paused frame would push out one of those
+    // the play is to show.
+    const VideoRequest* keepFor = std::exchange(m_keepFor, nullptr);
+    // Steps shorter than a frame of common footage (60 a second): each decodes one frame at most.
+    constexpr int64_t kStepUs = 1000000 / 60;
+    bool reached = false;
+    for (int64_t t = key;; t = std::min(t + kStepUs, time)) {
+        if (fillStopped() || !readFrame(t, false))
+            break;
+        if (t >= time) {
+            reached = true;
+            break;
+        }
+    }
+    m_keepFor = keepFor;
+    return reached;
+}
+
 void VideoSource::fillAhead(const VideoRequest& request) {
     if (m_nativeW <= 0)
         return;
@@ -536,13 +561,11 @@ void VideoSource::fillAhead(const VideoRequest& request) {
     m_keepFor = &request;
     const int64_t first = m_reader->streamTimeOf(request.sourceTime);
     int64_t ts = first;
+    bool caughtUp = false;
     ScrubCache::Span span;
     for (int i = 0; i < kMaxFillFrames; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_quit || m_fillStop || m_jobPending)
-                break;
-        }
+        if (fillStopped())
+            break;
         if (m_scrub->spanAt(ts, fits, span)) {
             // Kept already: on past it, up to the next group of pictures or the file's end.
             if ((span.keyFrame && span.start > first) || span.until == INT64_MAX)
@@ -550,11 +573,19 @@ void VideoSource::fillAhead(const VideoRequest& request) {
             ts = span.until;
             continue;
         }
-        // Only on from where the decoder stands: a seek (a whole group decoded) would keep the
-        // next ask waiting, and that ask decodes what it needs itself.
         const int64_t next = m_reader->timeOfStream(ts);
-        if (!m_reader->decodesOnTo(next))
-            break;
+        if (!m_reader->decodesOnTo(next)) {
+            // The kept pictures end here but the reader stands elsewhere (a Stop left it where the
+            // play ended, or an earlier look kept them): a play from the paused frame would show
+            // them and then stand still while the reader decoded their whole group again. It goes
+            // here now, while the preview stands still: to the group's key frame and on, a step
+            // of at most a frame at a time, so that an ask meanwhile waits for one frame at most.
+            const int64_t key = keyFrameAtOrBefore(next);
+            if (caughtUp || ts == first || key < 0 || !catchUpTo(key, next))
+                break;
+            caughtUp = true;
+            continue;
+        }
         const AVFrame* frame = readFrame(next, false);
         // Not kept after decoding: the bound is reached near the play-head (or the file ended).
         if (!frame || !m_scrub->spanAt(ts, fits, span))

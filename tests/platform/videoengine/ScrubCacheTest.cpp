@@ -1,7 +1,8 @@
 // The converted pictures a paused preview's source keeps for scrubbing: every picture served while
 // dragging back and forth is byte for byte the one a fresh source makes; once the group of pictures
 // was decoded (by the seek or by decoding ahead while paused) stepping inside it decodes nothing;
-// decoding ahead stops at the next group; the kept bytes never exceed the bound.
+// decoding ahead stops at the next group; a source standing where its kept pictures start gets its
+// reader ready to play on after them; the kept bytes never exceed the bound.
 #include "videoengine/decode/ScrubCache.h"
 #include "support/MediaFixtures.h"
 #include "videoengine/decode/VideoSource.h"
@@ -186,6 +187,43 @@ TEST_F(ScrubCacheTest, PlayingOnFromAPauseNeverGoesBackToAKeyFrame) {
         }
         EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
     }
+}
+
+TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictures) {
+    // Paused at frame 33 with room for ten pictures: 33 … 42 are kept. A play elsewhere (a Stop
+    // leaves the reader where the play ended) keeps those and moves the reader to frame 76. Standing
+    // at 33 again, the source brings the reader back to frame 43 while nothing is asked, so a play
+    // from 33 shows the kept pictures and decodes on from there: no seek while it plays (before,
+    // frame 43 went back to the key frame at 30 and decoded the group again, a long stand-still
+    // for a 4K clip).
+    const size_t picture = size_t(kW) * kH * 4;
+    std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 10 * picture + picture / 2);
+    std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const auto play = [&](int from, int to) {
+        for (int f = from; f <= to; ++f) {
+            ve::VideoRequest r = paused(at30(f));
+            r.nextSourceTime = at30(f + 1);
+            const ve::VideoSource::Picture* got = source->fetch(r);
+            ASSERT_NE(got, nullptr) << f;
+            expectSameAsFresh(*got, *plain, r);
+        }
+    };
+    ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+    source->waitIdle();
+    const size_t kept = source->scrubBytes();
+    EXPECT_EQ(kept, 10 * picture);
+    play(70, 75);
+    EXPECT_EQ(source->scrubBytes(), kept) << "the play elsewhere kept pictures or dropped them";
+    const ve::VideoSource::Picture* again = source->fetch(paused(at30(33)));
+    ASSERT_NE(again, nullptr);
+    expectSameAsFresh(*again, *plain, paused(at30(33)));
+    source->waitIdle();
+    EXPECT_EQ(source->scrubBytes(), kept) << "getting ready pushed out pictures the play is to show";
+    const int64_t seeks = source->seekCount();
+    play(34, 65);
+    EXPECT_EQ(source->seekCount(), seeks) << "the play from the kept pictures went back to a key frame";
 }
 
 TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
