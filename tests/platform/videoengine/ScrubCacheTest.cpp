@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kW = 96, kH = 54;
 
+int64_t at30(int frame) {
+    return frame * 1000000LL / 30;
+}
+
 class ScrubCacheTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -62,14 +66,23 @@ protected:
         EXPECT_TRUE(got.pixels == want->pixels) << "t = " << request.sourceTime;
     }
 
+    // A play of frames from … to at 30 a second, each ask naming the next frame; every picture as
+    // a fresh source makes it.
+    static void play(ve::VideoSource& source, ve::VideoSource& plain, int from, int to, int w = kW,
+                     int h = kH) {
+        for (int f = from; f <= to; ++f) {
+            ve::VideoRequest r = paused(at30(f), w, h);
+            r.nextSourceTime = at30(f + 1);
+            const ve::VideoSource::Picture* got = source.fetch(r);
+            ASSERT_NE(got, nullptr) << f;
+            expectSameAsFresh(*got, plain, r);
+        }
+    }
+
     static vetest::TempDir* s_dir;
 };
 
 vetest::TempDir* ScrubCacheTest::s_dir = nullptr;
-
-int64_t at30(int frame) {
-    return frame * 1000000LL / 30;
-}
 
 // A drag: forward, back past where it started, forward again; frame starts, a µs either side.
 std::vector<int64_t> dragTimes(int from, int to) {
@@ -178,13 +191,7 @@ TEST_F(ScrubCacheTest, PlayingOnFromAPauseNeverGoesBackToAKeyFrame) {
         ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
         source->waitIdle();
         const int64_t seeks = source->seekCount();
-        for (int f = 34; f <= 75; ++f) {
-            ve::VideoRequest r = paused(at30(f), playW, playH);
-            r.nextSourceTime = at30(f + 1);
-            const ve::VideoSource::Picture* got = source->fetch(r);
-            ASSERT_NE(got, nullptr) << f;
-            expectSameAsFresh(*got, *plain, r);
-        }
+        play(*source, *plain, 34, 75, playW, playH);
         EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
     }
 }
@@ -201,20 +208,11 @@ TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictur
     std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
     ASSERT_NE(source, nullptr);
     ASSERT_NE(plain, nullptr);
-    const auto play = [&](int from, int to) {
-        for (int f = from; f <= to; ++f) {
-            ve::VideoRequest r = paused(at30(f));
-            r.nextSourceTime = at30(f + 1);
-            const ve::VideoSource::Picture* got = source->fetch(r);
-            ASSERT_NE(got, nullptr) << f;
-            expectSameAsFresh(*got, *plain, r);
-        }
-    };
     ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
     source->waitIdle();
     const size_t kept = source->scrubBytes();
     EXPECT_EQ(kept, 10 * picture);
-    play(70, 75);
+    play(*source, *plain, 70, 75);
     EXPECT_EQ(source->scrubBytes(), kept) << "the play elsewhere kept pictures or dropped them";
     const ve::VideoSource::Picture* again = source->fetch(paused(at30(33)));
     ASSERT_NE(again, nullptr);
@@ -222,7 +220,7 @@ TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictur
     source->waitIdle();
     EXPECT_EQ(source->scrubBytes(), kept) << "getting ready pushed out pictures the play is to show";
     const int64_t seeks = source->seekCount();
-    play(34, 65);
+    play(*source, *plain, 34, 65);
     EXPECT_EQ(source->seekCount(), seeks) << "the play from the kept pictures went back to a key frame";
 }
 
