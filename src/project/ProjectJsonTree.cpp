@@ -571,18 +571,11 @@ private:
                 n.keyOffset = offset;
                 n.keyLength = uint16_t(length);
                 ++members;
-                space();
-                if (m_p == m_end)
+                const Next next = afterElement('}');
+                if (next == Next::Bad)
                     return false;
-                if (*m_p == ',') {
-                    ++m_p;
-                    space();
-                    continue;
-                }
-                if (*m_p != '}')
-                    return false;
-                ++m_p;
-                break;
+                if (next == Next::Closed)
+                    break;
             }
         }
         m_keys.resize(keysStart);
@@ -591,6 +584,23 @@ private:
         n.end = uint32_t(m_tree.m_nodes.size());
         n.integer = int64_t(keys);
         return true;
+    }
+
+    // After a member or an element: a comma (and the space after it) or the closing bracket.
+    enum class Next { More, Closed, Bad };
+    Next afterElement(char close) {
+        space();
+        if (m_p == m_end)
+            return Next::Bad;
+        if (*m_p == ',') {
+            ++m_p;
+            space();
+            return Next::More;
+        }
+        if (*m_p != close)
+            return Next::Bad;
+        ++m_p;
+        return Next::Closed;
     }
 
     bool array(int depth) {
@@ -607,18 +617,11 @@ private:
                 if (!value(depth + 1))
                     return false;
                 ++count;
-                space();
-                if (m_p == m_end)
+                const Next next = afterElement(']');
+                if (next == Next::Bad)
                     return false;
-                if (*m_p == ',') {
-                    ++m_p;
-                    space();
-                    continue;
-                }
-                if (*m_p != ']')
-                    return false;
-                ++m_p;
-                break;
+                if (next == Next::Closed)
+                    break;
             }
         }
         Node& n = m_tree.m_nodes[self];

@@ -75,8 +75,9 @@ void ForgetCheckedProjectFile();
 // The refusals' texts in the language in use.
 QString ProjectFileTooLargeText(qint64 bytes);
 QString ProjectTooManyItemsText(int items);
-// The reading of a document Qt parsed (the file's own reading uses a faster parser that gives the
-// same values).
+// The reading of a document Qt parsed: the reference the file's own reading (ReadProjectFile, a
+// faster parser that gives the same values) is checked against. The program reads files only
+// through ReadProjectFile, which hands a text its parser declines to Qt's itself.
 LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment& env);
 
 // Row order of the timeline, top to bottom, by type.
