@@ -16,7 +16,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
   libuchardet-dev
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils dbus-daemon
 )
 
 missing=()

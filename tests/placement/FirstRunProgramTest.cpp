@@ -44,6 +44,18 @@ QList<XWindow> programWindows(QSize size) {
     return found;
 }
 
+// The server's lines for the program's windows, for a failure's message.
+QString programWindowLines() {
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    tree.waitForFinished(10000);
+    QString lines;
+    for (const QString& l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.contains(QLatin1String("\"Vantelo\"")))
+            lines += l + QLatin1Char('\n');
+    return lines;
+}
+
 bool viewable(const QString& id) {
     QProcess info;
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
@@ -96,6 +108,7 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(VANTELO_PROGRAM));
     ASSERT_TRUE(program.waitForStarted());
     struct Stop {
@@ -110,7 +123,9 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     const XWindow page = newWindow(
         {}, [&] { return programWindows(pageSize); }, 90000);
     ASSERT_FALSE(page.id.isEmpty()) << "the start page came up at " << pageSize.width() << "x"
-                                    << pageSize.height();
+                                    << pageSize.height() << "\nthe program's windows:\n"
+                                    << programWindowLines().toStdString() << "the program said:\n"
+                                    << program.readAll().toStdString();
     // The user looks, then clicks.
     QTest::qWait(500);
     const QRect tileOnScreen = tileInPage.translated(page.rect.topLeft());

@@ -4,14 +4,20 @@
 # moves windows as a desktop does; the command then runs on the xcb platform. The offscreen
 # platform has no window manager, so the placement of a window relative to its owner, which only
 # goes wrong while the manager has not yet placed that owner, can only be tested here.
-# Both servers end with the command; its exit status is the script's.
+# A desktop also has a session bus, which Qt's accessibility bridge asks at the first window. Without
+# one, the D-Bus library forks the process to autolaunch a bus; a child forked from a sanitized,
+# threaded process can wait forever on a lock another thread held at the fork, and the program never
+# shows a window. The run gets a private bus of its own instead.
+# The servers end with the command; its exit status is the script's.
 set -u
 work=$(mktemp -d)
 xvfb=""
 wm=""
+bus=""
 stop() {
     [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    [ -n "$bus" ] && kill "$bus" 2>/dev/null && wait "$bus" 2>/dev/null
     rm -rf "$work"
 }
 trap stop EXIT
@@ -46,6 +52,20 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; the
     cat "$work/wm.log" >&2
     exit 1
 fi
+
+dbus-daemon --session --nofork --print-address=4 4>"$work/bus" >"$work/bus.log" 2>&1 &
+bus=$!
+for _ in $(seq 100); do
+    [ -s "$work/bus" ] && break
+    kill -0 "$bus" 2>/dev/null || break
+    sleep 0.05
+done
+if [ ! -s "$work/bus" ]; then
+    echo "run-with-window-manager: the session bus did not start" >&2
+    cat "$work/bus.log" >&2
+    exit 1
+fi
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
 
 export QT_QPA_PLATFORM=xcb
 "$@"
