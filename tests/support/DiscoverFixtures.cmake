@@ -8,7 +8,7 @@
 #                             [<launcher>...])
 # Launchers, when given, run each fixture's command, the first outermost (the desktop suites' X
 # server with a window manager, tests/support/run-with-window-manager.sh; the sanitized build's
-# runner, which leaves symbols to a fixture that failed, tests/sanitizer/run-sanitized-suite.sh).
+# retry of a crashed leak scan, tests/sanitizer/retry-after-tracer-crash.sh).
 function(vantelo_discover_fixtures exe prefix list_file work_dir)
   set(launcher "")
   foreach(program IN LISTS ARGN)
