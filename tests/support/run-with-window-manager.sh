@@ -23,18 +23,23 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT
 
+# Waits until a server started in the background (pid $1) has written its address to file $2; on
+# failure says so ($3 names it), shows its log $4 and ends the run.
+await_address() {
+    for _ in $(seq 100); do
+        [ -s "$2" ] && return 0
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$2" ] && return 0
+    echo "run-with-window-manager: $3 did not start" >&2
+    cat "$4" >&2
+    exit 1
+}
+
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "run-with-window-manager: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
+await_address "$xvfb" "$work/display" Xvfb "$work/xvfb.log"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The manager's own files go to the run's folder, not to the user's.
@@ -55,16 +60,7 @@ fi
 
 dbus-daemon --session --nofork --print-address=4 4>"$work/bus" >"$work/bus.log" 2>&1 &
 bus=$!
-for _ in $(seq 100); do
-    [ -s "$work/bus" ] && break
-    kill -0 "$bus" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$work/bus" ]; then
-    echo "run-with-window-manager: the session bus did not start" >&2
-    cat "$work/bus.log" >&2
-    exit 1
-fi
+await_address "$bus" "$work/bus" "the session bus" "$work/bus.log"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
 
 export QT_QPA_PLATFORM=xcb
