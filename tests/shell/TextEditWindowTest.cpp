@@ -440,20 +440,25 @@ TEST_F(TextEditWindow, AfterOkThePausedPlayerShowsTheTextsAsASeekWould) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
     auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
     ASSERT_TRUE(player);
-    // Each look waits for a frame painted after its step: on a loaded machine the redraw can come
-    // later than two looks at the old frame.
-    ASSERT_FALSE(vetest::settledPlayerFrame(player).isNull());
+    auto* bridge = dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance());
+    ASSERT_TRUE(bridge);
+    const std::shared_ptr<ve::Player> engine = ve::playerOf(bridge->VirtualVideo(), false);
+    ASSERT_TRUE(engine);
+    // Each look waits for a frame asked for after its step, once the player has nothing more on
+    // its way: on a loaded machine the edit's own frame (texts hidden behind their windows) came
+    // after the spy below was made and passed for OK's.
+    ASSERT_FALSE(vetest::idlePlayerFrame(player, *engine).isNull());
     QSignalSpy presented(player, &PlayerWidget::framePresented);
     QTest::mouseClick(child<TRdImageButton>("btnEditText_OK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->IsInEditStatus(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() > 0; }, 10000));
-    const QImage afterOk = vetest::settledPlayerFrame(player);
+    const QImage afterOk = vetest::idlePlayerFrame(player, *engine);
     ASSERT_FALSE(afterOk.isNull());
     presented.clear();
     if (tl::TransportPort* transport = tl::transport())
         transport->SeekToTime(true, g_nSeekTime);
     ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() > 0; }, 10000));
-    const QImage afterSeek = vetest::settledPlayerFrame(player);
+    const QImage afterSeek = vetest::idlePlayerFrame(player, *engine);
     EXPECT_LT(vetest::frameDifference(afterOk, afterSeek), 1.0);
 }
 

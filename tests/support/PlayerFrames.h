@@ -2,8 +2,10 @@
 // The player's shown frame in window tests: the mean colour difference of two frames, the frame
 // once it has stopped changing, and the index an index clip's frame shows.
 #include "support/MediaFixtures.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 #include <cstdlib>
@@ -39,6 +41,17 @@ inline QImage settledPlayerFrame(const PlayerWidget* player, int timeoutMs = 500
         },
         timeoutMs);
     return settled ? last : QImage();
+}
+
+// The player's frame once the engine's player behind it is idle (ve::Player::idle: nothing asked
+// for is still on its way) and that frame's signal has reached this thread; null when the player is
+// still busy after timeoutMs. Unlike settledPlayerFrame, a frame asked for before a step cannot
+// pass for the step's own when it comes late on a loaded machine.
+inline QImage idlePlayerFrame(const PlayerWidget* player, const ve::Player& engine, int timeoutMs = 10000) {
+    if (!QTest::qWaitFor([&] { return engine.idle(); }, timeoutMs))
+        return {};
+    QCoreApplication::processEvents(); // the widget's queued repaint and framePresented
+    return player->frame();
 }
 
 // The index shown by an index clip (2:1) that fills the frame's width, letterboxed in the middle of

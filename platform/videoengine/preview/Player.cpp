@@ -139,6 +139,12 @@ Player::State Player::state() const {
     return m_state;
 }
 
+bool Player::idle() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state != State::Playing && !m_seekPending && !m_refreshPending && !m_standInShown &&
+           m_free.size() == kQueuedFrames;
+}
+
 int64_t Player::playClock() {
     std::unique_lock<std::mutex> lock(m_mutex);
     return clockNow(lock);

@@ -81,6 +81,10 @@ public:
     static constexpr int kStandInRestMs = 150;
 
     State state() const;
+    // Paused or stopped with nothing more to show: no seek or refresh waiting, no drag's stand-in
+    // waiting for its exact frame, no frame being rendered or on its way to the sink. The sink then
+    // holds the picture of the last call (tests and benchmarks).
+    bool idle() const;
     // µs of the timeline the play's clock stands at (the play-head when not playing): what the
     // picture is measured against (benchmarks).
     int64_t playClock();

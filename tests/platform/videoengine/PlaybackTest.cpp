@@ -419,8 +419,16 @@ TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
         ASSERT_EQ(rdVEPreviewSeek(vv, target), VE_RESULT_OK);
     }
     const int expectedFrame = static_cast<int>(target / 40000);
-    ASSERT_TRUE(sink.waitFor(target));
+    // Idle means the sink already holds the last seek's frame: no waiting on the sink for it.
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_TRUE(player);
+    const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+    while (!player->idle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(player->idle());
     std::lock_guard<std::mutex> lock(sink.mutex);
+    ASSERT_FALSE(sink.times.empty());
+    EXPECT_EQ(sink.times.back(), target);
     EXPECT_LT(sink.times.size(), 60u); // coalesced, not one frame per seek
     EXPECT_NEAR(sink.lastGrey, vetest::PatternClip::leftGrey(expectedFrame), 3);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
