@@ -27,33 +27,30 @@ struct XWindow {
     QRect rect; // on the screen
 };
 
-// The program's windows of the given size on the screen, from the server's window tree.
-QList<XWindow> programWindows(QSize size) {
+// The server's window tree lines that name the program's windows.
+QStringList programTreeLines() {
     QProcess tree;
     tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     tree.waitForFinished(10000);
+    QStringList lines;
+    for (const QString& l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.contains(QLatin1String("\"Vantelo\"")))
+            lines << l;
+    return lines;
+}
+
+// The program's windows of the given size on the screen.
+QList<XWindow> programWindows(QSize size) {
     QList<XWindow> found;
     static const QRegularExpression line(QStringLiteral(
         "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+?(-?\\d+)\\+?(-?\\d+)"));
-    for (const QString& l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& l : programTreeLines()) {
         const QRegularExpressionMatch m = line.match(l);
         if (m.hasMatch() && QSize(m.captured(2).toInt(), m.captured(3).toInt()) == size)
             found << XWindow{m.captured(1), QRect(m.captured(4).toInt(), m.captured(5).toInt(), size.width(),
                                                   size.height())};
     }
     return found;
-}
-
-// The server's lines for the program's windows, for a failure's message.
-QString programWindowLines() {
-    QProcess tree;
-    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    tree.waitForFinished(10000);
-    QString lines;
-    for (const QString& l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (l.contains(QLatin1String("\"Vantelo\"")))
-            lines += l + QLatin1Char('\n');
-    return lines;
 }
 
 bool viewable(const QString& id) {
@@ -124,7 +121,8 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
         {}, [&] { return programWindows(pageSize); }, 90000);
     ASSERT_FALSE(page.id.isEmpty()) << "the start page came up at " << pageSize.width() << "x"
                                     << pageSize.height() << "\nthe program's windows:\n"
-                                    << programWindowLines().toStdString() << "the program said:\n"
+                                    << programTreeLines().join(QLatin1Char('\n')).toStdString()
+                                    << "\nthe program said:\n"
                                     << program.readAll().toStdString();
     // The user looks, then clicks.
     QTest::qWait(500);
@@ -134,13 +132,9 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     // "其他比例": the menu's top-left S(2) right of the tile, level with its top.
     auto menus = [] {
         QList<XWindow> all;
-        QProcess tree;
-        tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        tree.waitForFinished(10000);
         static const QRegularExpression line(QStringLiteral(
             "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s+\\+(-?\\d+)\\+(-?\\d+)"));
-        for (const QString& l :
-             QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString& l : programTreeLines()) {
             const QRegularExpressionMatch m = line.match(l);
             // Pop-ups are children of the root window: their own place is their screen place.
             if (m.hasMatch() && m.captured(4) == m.captured(6) && m.captured(5) == m.captured(7) &&
