@@ -26,7 +26,8 @@ TRdImageButton* MakePictureButton(QWidget* parent, const char* objectName, const
     auto* b = new TRdImageButton(parent);
     b->setObjectName(QLatin1String(objectName));
     b->SetStretch(true);
-    b->SetPicNormal(SkinPixmap(normal));
+    if (!normal.isEmpty()) // the title buttons get theirs afterwards
+        b->SetPicNormal(SkinPixmap(normal));
     if (!hover.isEmpty())
         b->SetPicMouseOn(SkinPixmap(hover));
     if (!down.isEmpty())
