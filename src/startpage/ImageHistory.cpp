@@ -241,8 +241,12 @@ void TImageHistory::mouseReleaseEvent(QMouseEvent* event) {
         // A press hides every hint, and the card would show none again until the mouse moved and
         // rested: a click answers with the card's hint at once (its name; a double click opens).
         RefreshHint();
+        // Where the pointer stands on the screen, as the window system said with the release: under
+        // a window manager Qt's own idea of the page's place can still be its corner of the screen
+        // (mapToGlobal put the hint at the card's place in the page, measured from the screen's top left).
         const QPoint at = event->position().toPoint();
-        QCoreApplication::postEvent(this, new QHelpEvent(QEvent::ToolTip, at, mapToGlobal(at)));
+        QCoreApplication::postEvent(this,
+                                    new QHelpEvent(QEvent::ToolTip, at, event->globalPosition().toPoint()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,21 @@ QList<XWindow> programWindows(QSize size) {
                                                   size.height())};
     }
     return found;
+}
+
+// The program's pop-ups (menus, hints) of a size that passes: children of the root window, so their
+// own place is their screen place.
+QList<XWindow> popUps(const std::function<bool(QSize)>& sized) {
+    QList<XWindow> all;
+    static const QRegularExpression line(QStringLiteral(
+        "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    for (const QString& l : programTreeLines()) {
+        const QRegularExpressionMatch m = line.match(l);
+        const QSize size(m.captured(2).toInt(), m.captured(3).toInt());
+        if (m.hasMatch() && m.captured(4) == m.captured(6) && m.captured(5) == m.captured(7) && sized(size))
+            all << XWindow{m.captured(1), QRect(QPoint(m.captured(6).toInt(), m.captured(7).toInt()), size)};
+    }
+    return all;
 }
 
 bool viewable(const QString& id) {
@@ -97,6 +113,8 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     TRdImageButton* tile = layout.aspectTiles.last();
     const QRect tileInPage(tile->mapTo(&layout, QPoint(0, 0)), tile->size());
     const QRect moreInPage(layout.btnShowMore->mapTo(&layout, QPoint(0, 0)), layout.btnShowMore->size());
+    // A first run lists the sample project: its card is the history box's first row.
+    const QPoint firstCardInPage = layout.sScrollBoxHistory->mapTo(&layout, QPoint(0, 0)) + QPoint(33, 15);
 
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -131,18 +149,7 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
 
     // "其他比例": the menu's top-left S(2) right of the tile, level with its top.
     auto menus = [] {
-        QList<XWindow> all;
-        static const QRegularExpression line(QStringLiteral(
-            "(0x[0-9a-f]+) \"Vantelo\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s+\\+(-?\\d+)\\+(-?\\d+)"));
-        for (const QString& l : programTreeLines()) {
-            const QRegularExpressionMatch m = line.match(l);
-            // Pop-ups are children of the root window: their own place is their screen place.
-            if (m.hasMatch() && m.captured(4) == m.captured(6) && m.captured(5) == m.captured(7) &&
-                m.captured(2).toInt() > 40 && m.captured(3).toInt() > 40 && m.captured(2).toInt() < 400)
-                all << XWindow{m.captured(1), QRect(m.captured(6).toInt(), m.captured(7).toInt(),
-                                                    m.captured(2).toInt(), m.captured(3).toInt())};
-        }
-        return all;
+        return popUps([](QSize z) { return z.width() > 40 && z.height() > 40 && z.width() < 400; });
     };
     // Clicks until a menu shows: a page still busy with its first showing may miss a click.
     auto clickForMenu = [&](QPoint at) {
@@ -169,6 +176,24 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     ASSERT_FALSE(more.id.isEmpty()) << "the more menu opened";
     EXPECT_EQ(more.rect.topLeft(), QPoint(moreOnScreen.left(), moreOnScreen.bottom() + 1))
         << "menu " << Text(more.rect).toStdString() << ", page " << Text(page.rect).toStdString();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(300);
+
+    // A click on a history card answers with the card's hint under the pointer (it came at the
+    // card's place in the page counted from the screen's corner).
+    auto hints = [] {
+        return popUps([](QSize z) { return z.height() > 5 && z.height() < 40 && z.width() < 400; });
+    };
+    const QPoint cardOnScreen = firstCardInPage + page.rect.topLeft();
+    const QList<XWindow> before = hints();
+    clickAt(cardOnScreen);
+    const XWindow hint = newWindow(before, hints, 10000);
+    ASSERT_FALSE(hint.id.isEmpty()) << "a hint came after the click at " << cardOnScreen.x() << ","
+                                    << cardOnScreen.y();
+    const QPoint off = hint.rect.topLeft() - cardOnScreen;
+    EXPECT_TRUE(off.x() >= -20 && off.x() <= 40 && off.y() >= 0 && off.y() <= 40)
+        << "hint " << Text(hint.rect).toStdString() << ", click at " << cardOnScreen.x() << ","
+        << cardOnScreen.y() << ", page " << Text(page.rect).toStdString();
 }
 
 } // namespace FirstRunProgramTest_cpp
