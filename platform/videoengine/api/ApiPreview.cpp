@@ -42,6 +42,11 @@ void closePlayer(const VEHandle_* vv) {
         player = std::move(it->second);
         g_players.erase(it);
     }
+    // Nothing reaches the sink once the virtual video is gone, though the player's threads may run
+    // on a moment (joined by another thread, or kept by a call still holding it): its owner may
+    // delete the sink right after. Waits for a call into the sink in flight, so this must not be
+    // called from inside one.
+    player->setSink(nullptr);
     // Joined here, outside every lock; a call still holding the player keeps it alive until done.
     // From the player's own thread (its play-finished callback) a thread of its own joins it.
     if (player->onPlayerThread())

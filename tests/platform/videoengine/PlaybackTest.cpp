@@ -532,8 +532,27 @@ TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
 
 HVIRTUALVIDEO g_selfDestroying = nullptr;
 int32_t g_destroyResult = 0;
+// Counts the calls that reach it once its virtual video is destroyed (none may).
+class DestroyedVideoSink : public CountingSink {
+public:
+    void preferredSize(int32_t& w, int32_t& h) const override {
+        if (gone)
+            ++callsAfterGone;
+        CountingSink::preferredSize(w, h);
+    }
+    void presentFrame(const uint8_t* bgra, int32_t w, int32_t h, int32_t stride, int64_t t) override {
+        if (gone)
+            ++callsAfterGone;
+        CountingSink::presentFrame(bgra, w, h, stride, t);
+    }
+    std::atomic<bool> gone{false};
+    mutable std::atomic<int> callsAfterGone{0};
+};
+DestroyedVideoSink* g_destroyedVideoSink = nullptr;
 void destroyOnFinish(int32_t) {
     const int32_t result = rdVEVirtualVideoDestory(g_selfDestroying);
+    if (g_destroyedVideoSink)
+        g_destroyedVideoSink->gone = true;
     std::lock_guard<std::mutex> lock(g_finishMutex);
     g_destroyResult = result;
     g_finishChanged.notify_all();
@@ -763,8 +782,12 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
     HSCENE scene = rdVECreateScene(0, 200000);
     ASSERT_NE(rdVESceneAddMedia(scene, dir.file("still.png").c_str()), nullptr);
     ASSERT_EQ(rdVEAddScene(g_selfDestroying, scene), VE_RESULT_OK);
-    // Outlives the player, which its own thread joins after the callback returns.
-    static CountingSink sink;
+    // Static, as a sink its owner deletes at once could be: the player's threads may still run
+    // after the destroy returned (another thread joins them once the callback is done).
+    static DestroyedVideoSink sink;
+    sink.gone = false;
+    sink.callsAfterGone = 0;
+    g_destroyedVideoSink = &sink;
     {
         // A repeated run starts without the frames of the run before (its play's first frame).
         std::lock_guard<std::mutex> lock(sink.mutex);
@@ -783,6 +806,10 @@ TEST(PlaybackEnd, FinishCallbackMayDestroyItsVirtualVideo) {
         EXPECT_EQ(g_destroyResult, VE_RESULT_OK);
     }
     EXPECT_EQ(rdVEPreview(g_selfDestroying), VE_ERROR_INVALID_HANDLE);
+    // The player's render thread, still on its play when the callback came, used to ask the
+    // destroyed video's sink for its size (a pure virtual call at exit, once the sink was gone).
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(sink.callsAfterGone.load(), 0) << "the sink was called after its virtual video was destroyed";
     ve::setAudioOutputFactory(nullptr);
     ve::setPlayerClockFactory(nullptr);
     g_clock.reset();
