@@ -37,26 +37,38 @@ await_address() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-await_address "$xvfb" "$work/display" Xvfb "$work/xvfb.log"
-export DISPLAY=":$(head -n1 "$work/display")"
+# Xvfb on a display of its own, and openbox on it. With several servers started at the same instant,
+# about one start in thirty gives a display the manager cannot open ("Failed to open the display"),
+# though Xvfb named it and reported nothing: such a start is made again, up to three times.
+start_desktop() {
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    await_address "$xvfb" "$work/display" Xvfb "$work/xvfb.log"
+    export DISPLAY=":$(head -n1 "$work/display")"
 
-# The manager's own files go to the run's folder, not to the user's.
-mkdir -p "$work/config" "$work/cache"
-XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-# The manager is ready once it has announced itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.05
+    # The manager's own files go to the run's folder, not to the user's.
+    mkdir -p "$work/config" "$work/cache"
+    XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm=$!
+    # The manager is ready once it has announced itself on the root window.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+for attempt in 1 2 3; do
+    start_desktop && break
+    echo "run-with-window-manager: openbox did not start on $DISPLAY (attempt $attempt)" >&2
+    cat "$work/wm.log" "$work/xvfb.log" >&2
+    [ "$attempt" = 3 ] && exit 1
+    kill "$wm" "$xvfb" 2>/dev/null
+    wait "$wm" "$xvfb" 2>/dev/null
+    wm=""
+    xvfb=""
+    : >"$work/display"
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-    echo "run-with-window-manager: openbox did not start on $DISPLAY" >&2
-    cat "$work/wm.log" >&2
-    exit 1
-fi
 
 dbus-daemon --session --nofork --print-address=4 4>"$work/bus" >"$work/bus.log" 2>&1 &
 bus=$!
