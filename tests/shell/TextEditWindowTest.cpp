@@ -440,9 +440,8 @@ TEST_F(TextEditWindow, AfterOkThePausedPlayerShowsTheTextsAsASeekWould) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->IsInEditStatus(); }, 5000));
     auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
     ASSERT_TRUE(player);
-    auto* bridge = dynamic_cast<eb::EngineBridge*>(TimelineEngine::instance());
-    ASSERT_TRUE(bridge);
-    const std::shared_ptr<ve::Player> engine = ve::playerOf(bridge->VirtualVideo(), false);
+    ASSERT_TRUE(w->m_engine);
+    const std::shared_ptr<ve::Player> engine = ve::playerOf(w->m_engine->VirtualVideo(), false);
     ASSERT_TRUE(engine);
     // Each look waits for a frame asked for after its step, once the player has nothing more on
     // its way: on a loaded machine the edit's own frame (texts hidden behind their windows) came
