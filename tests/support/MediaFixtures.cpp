@@ -1,15 +1,19 @@
 #include "support/MediaFixtures.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/crc.h>
 }
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +49,89 @@ FfmpegRun runFfmpegTimed(const std::vector<std::string>& args) {
     return result;
 }
 
+namespace {
+
+// A made file's name in the cache: FNV-1a of the arguments (the output's path left out) and the
+// FFmpeg libraries' versions, then the output's extension, which picks ffmpeg's format.
+std::string madeFileName(const std::vector<std::string>& args) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto add = [&hash](const std::string& text) {
+        for (const unsigned char c : text + '\0')
+            hash = (hash ^ c) * 1099511628211ull;
+    };
+    add(std::to_string(avformat_version()) + "/" + std::to_string(avcodec_version()));
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        add(args[i]);
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return name + std::filesystem::path(args.back()).extension().string();
+}
+
+// Whether ffmpeg makes the output from its own sources alone: every input is a lavfi graph, and
+// the only path among the arguments is the output's, the last one.
+bool madeFromNothing(const std::vector<std::string>& args) {
+    if (args.empty() || args.back().empty() || args.back().front() != '/')
+        return false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-i" && (i < 2 || args[i - 2] != "-f" || args[i - 1] != "lavfi"))
+            return false;
+        if (!args[i].empty() && args[i].front() == '/')
+            return false;
+    }
+    return true;
+}
+
+// An flock held for the life of the value (none when the file cannot be opened).
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const std::string& path)
+        : m_fd(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~ExclusiveLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 bool runFfmpeg(const std::vector<std::string>& args) {
+#ifdef VANTELO_TEST_MEDIA_CACHE
+    // Files made from lavfi sources alone are made once per build folder and copied from there:
+    // the suites ask for the same few clips, tones and pictures hundreds of times, and each ffmpeg
+    // start costs about a third of a second of processor time (it loads some hundred libraries).
+    // Processes that miss at the same moment (ctest starts the window suites together) wait on the
+    // file's lock for the first to make it; it is made under another name and renamed into place,
+    // so that no process reads a half-written one, even after a maker was killed.
+    if (madeFromNothing(args)) {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(VANTELO_TEST_MEDIA_CACHE) / "made";
+        const fs::path made = folder / madeFileName(args);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const ExclusiveLock lock(made.string() + ".lock");
+        if (!fs::exists(made, ec)) {
+            std::vector<std::string> own = args;
+            own.back() =
+                (folder / ("making-" + std::to_string(getpid()) + "-" + made.filename().string())).string();
+            if (!runFfmpegTimed(own).ok) {
+                fs::remove(own.back(), ec);
+                return false;
+            }
+            fs::rename(own.back(), made, ec);
+            if (ec)
+                return false;
+        }
+        return fs::copy_file(made, args.back(), fs::copy_options::overwrite_existing, ec) && !ec;
+    }
+#endif
     return runFfmpegTimed(args).ok;
 }
 

@@ -9,7 +9,8 @@
 namespace vetest {
 
 // Runs ffmpeg with the given arguments (no shell, after -nostdin -y -v error); true when it exits
-// with 0.
+// with 0. A file made from lavfi sources alone into an absolute path is made once per build folder
+// and copied from there afterwards (the same arguments make the same file).
 bool runFfmpeg(const std::vector<std::string>& args);
 
 // The same, timed: wall time and the process's peak resident memory (benchmarks).
