@@ -3,6 +3,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -32,10 +33,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// The environment of an "/addfile" run whose configuration folder lies under home.
+// The environment of an "/addfile" run whose configuration folder lies under home. Its runtime
+// folder is home's too: a run tells the editor listening there about each file it adds, and the
+// developer's own editor must not hear of the tests' files.
 QProcessEnvironment addFileEnvironment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home);
+    const QString runtime = home + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
     return env;
 }
 
@@ -188,8 +195,7 @@ TEST(AddFileCommand, ExitCodesOfTheProgram) {
     vetest::TempDir media;
     ASSERT_TRUE(vetest::makePicture(media.file("p.png"), 32, 32));
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", home.path());
+    const QProcessEnvironment env = addFileEnvironment(home.path());
     auto run = [&](const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(env);

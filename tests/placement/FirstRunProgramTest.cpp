@@ -10,7 +10,9 @@
 #include "support/ShellTestSupport.h"
 #include "widgets/RdImageButton.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -120,6 +122,13 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.insert(QLatin1String(var), home.filePath(QLatin1String(var)));
+    // A session's own runtime folder, where the program's single-instance socket lies: with Qt's
+    // shared fallback folder, runs started at the same moment handed their start over to one
+    // another's program, and no start page came up.
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
     program.setProcessEnvironment(env);
@@ -165,7 +174,10 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     const XWindow aspects = clickForMenu(tileOnScreen.center());
     ASSERT_FALSE(aspects.id.isEmpty())
         << "the aspect menu opened on a click at " << tileOnScreen.center().x() << ","
-        << tileOnScreen.center().y() << ", page " << Text(page.rect).toStdString();
+        << tileOnScreen.center().y() << ", page " << Text(page.rect).toStdString()
+        << "\nthe program's windows:\n"
+        << programTreeLines().join(QLatin1Char('\n')).toStdString() << "\nthe program said:\n"
+        << program.readAll().toStdString();
     EXPECT_EQ(aspects.rect.topLeft(), QPoint(tileOnScreen.right() + 1 + ScaleByDpi(2), tileOnScreen.top()))
         << "menu " << Text(aspects.rect).toStdString() << ", page " << Text(page.rect).toStdString();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
