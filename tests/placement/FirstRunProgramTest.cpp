@@ -144,15 +144,31 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     } stop{program};
 
     // A sanitized build under a loaded machine takes a while to start.
-    const XWindow page = newWindow(
+    XWindow page = newWindow(
         {}, [&] { return programWindows(pageSize); }, 90000);
     ASSERT_FALSE(page.id.isEmpty()) << "the start page came up at " << pageSize.width() << "x"
                                     << pageSize.height() << "\nthe program's windows:\n"
                                     << programTreeLines().join(QLatin1Char('\n')).toStdString()
                                     << "\nthe program said:\n"
                                     << program.readAll().toStdString();
-    // The user looks, then clicks.
-    QTest::qWait(500);
+    // The page asks for the centre of its screen (the runner's 1920 × 1080); a manager that shows
+    // it elsewhere first has it moved there. The user looks until it stands still, then clicks:
+    // its place counts once two looks 300 ms apart agree.
+    (void)QTest::qWaitFor(
+        [&] {
+            QTest::qWait(300);
+            for (const XWindow& w : programWindows(pageSize)) {
+                if (w.id == page.id) {
+                    const bool still = w.rect == page.rect;
+                    page = w;
+                    return still;
+                }
+            }
+            return false;
+        },
+        10000);
+    EXPECT_EQ(page.rect.topLeft(), QPoint((1920 - pageSize.width()) / 2, (1080 - pageSize.height()) / 2))
+        << "page " << Text(page.rect).toStdString();
     const QRect tileOnScreen = tileInPage.translated(page.rect.topLeft());
     const QRect moreOnScreen = moreInPage.translated(page.rect.topLeft());
 
