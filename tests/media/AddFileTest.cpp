@@ -1,9 +1,9 @@
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
 #include "support/MediaFixtures.h"
+#include "support/RuntimeFolder.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -33,16 +33,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// The environment of an "/addfile" run whose configuration folder lies under home. Its runtime
-// folder is home's too: a run tells the editor listening there about each file it adds, and the
-// developer's own editor must not hear of the tests' files.
+// The environment of an "/addfile" run whose configuration and runtime folders lie under home (a
+// run tells the editor listening in its runtime folder of each file it adds).
 QProcessEnvironment addFileEnvironment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home);
-    const QString runtime = home + "/runtime";
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", runtime);
+    vetest::UseOwnRuntimeFolder(env, home + "/runtime");
     return env;
 }
 

@@ -7,12 +7,11 @@
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
 #include "startpage/StartGuideWithToolsFrm.h"
+#include "support/RuntimeFolder.h"
 #include "support/ShellTestSupport.h"
 #include "widgets/RdImageButton.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -122,13 +121,7 @@ TEST(FirstRunProgram, TheStartPageMenusOpenBesideTheirButtons) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.insert(QLatin1String(var), home.filePath(QLatin1String(var)));
-    // A session's own runtime folder, where the program's single-instance socket lies: with Qt's
-    // shared fallback folder, runs started at the same moment handed their start over to one
-    // another's program, and no start page came up.
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("runtime")));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    ASSERT_TRUE(vetest::UseOwnRuntimeFolder(env, home.filePath(QStringLiteral("runtime"))));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
     program.setProcessEnvironment(env);

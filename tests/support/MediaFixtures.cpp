@@ -1,5 +1,7 @@
 #include "support/MediaFixtures.h"
 
+#include "support/FileLock.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,11 +11,9 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,42 +81,31 @@ bool madeFromNothing(const std::vector<std::string>& args) {
     return true;
 }
 
-// An flock held for the life of the value (none when the file cannot be opened).
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~ExclusiveLock() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
-bool runFfmpeg(const std::vector<std::string>& args) {
+std::string sharedMediaFolder() {
+    const char* shared = std::getenv("VANTELO_TEST_MEDIA_DIR");
 #ifdef VANTELO_TEST_MEDIA_CACHE
-    // Files made from lavfi sources alone are made once per build folder and copied from there:
+    if (!shared || !*shared)
+        shared = VANTELO_TEST_MEDIA_CACHE;
+#endif
+    return shared ? shared : "";
+}
+
+bool runFfmpeg(const std::vector<std::string>& args) {
+    // Files made from lavfi sources alone are made once in the shared folder and copied from there:
     // the suites ask for the same few clips, tones and pictures hundreds of times, and each ffmpeg
     // start costs about a third of a second of processor time (it loads some hundred libraries).
     // Processes that miss at the same moment (ctest starts the window suites together) wait on the
     // file's lock for the first to make it; it is made under another name and renamed into place,
     // so that no process reads a half-written one, even after a maker was killed.
-    if (madeFromNothing(args)) {
+    if (const std::string shared = sharedMediaFolder(); !shared.empty() && madeFromNothing(args)) {
         namespace fs = std::filesystem;
-        const fs::path folder = fs::path(VANTELO_TEST_MEDIA_CACHE) / "made";
+        const fs::path folder = fs::path(shared) / "made";
         const fs::path made = folder / madeFileName(args);
         std::error_code ec;
         fs::create_directories(folder, ec);
-        const ExclusiveLock lock(made.string() + ".lock");
+        const FileLock lock(made.string() + ".lock");
         if (!fs::exists(made, ec)) {
             std::vector<std::string> own = args;
             own.back() =
@@ -131,7 +120,6 @@ bool runFfmpeg(const std::vector<std::string>& args) {
         }
         return fs::copy_file(made, args.back(), fs::copy_options::overwrite_existing, ec) && !ec;
     }
-#endif
     return runFfmpegTimed(args).ok;
 }
 

@@ -8,9 +8,13 @@
 
 namespace vetest {
 
+// The folder where test media are made once per build folder and shared by every test process
+// (VANTELO_TEST_MEDIA_DIR, else the build folder's); empty when there is none.
+std::string sharedMediaFolder();
+
 // Runs ffmpeg with the given arguments (no shell, after -nostdin -y -v error); true when it exits
-// with 0. A file made from lavfi sources alone into an absolute path is made once per build folder
-// and copied from there afterwards (the same arguments make the same file).
+// with 0. A file made from lavfi sources alone into an absolute path is made once in the shared
+// media folder and copied from there afterwards (the same arguments make the same file).
 bool runFfmpeg(const std::vector<std::string>& args);
 
 // The same, timed: wall time and the process's peak resident memory (benchmarks).

@@ -1,63 +1,39 @@
 #include "support/TestMedia.h"
 
+#include "support/FileLock.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sys/file.h>
-#include <unistd.h>
 #include <utility>
 
 namespace vetest {
 
 namespace {
 
-// CTest runs each case in a process of its own: the media are made once into a shared folder
-// (VANTELO_TEST_MEDIA_DIR, else the build folder's) under a file lock, so parallel cases wait for the
-// first, and reused.
+// CTest runs each case in a process of its own: the media are made once into the shared media
+// folder under a file lock, so parallel cases wait for the first, and reused.
 class MediaFolder {
 public:
     MediaFolder() {
-        const char* shared = std::getenv("VANTELO_TEST_MEDIA_DIR");
-#ifdef VANTELO_TEST_MEDIA_CACHE
-        if (!shared || !*shared)
-            shared = VANTELO_TEST_MEDIA_CACHE;
-#endif
-        if (shared && *shared) {
+        const std::string shared = sharedMediaFolder();
+        if (!shared.empty()) {
             std::error_code ec;
-            std::filesystem::create_directories(shared, ec);
-            m_path = std::string(shared) + "/engine-v3";
+            m_path = shared + "/engine-v3";
             std::filesystem::create_directories(m_path, ec);
-            m_lock = ::open((m_path + "/.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-            if (m_lock >= 0)
-                ::flock(m_lock, LOCK_EX);
+            m_lock.emplace(m_path + "/.lock");
         } else {
             m_temp.emplace();
             m_path = m_temp->path();
         }
     }
-    ~MediaFolder() {
-        release();
-    }
-    void release() {
-        if (m_lock >= 0) {
-            ::flock(m_lock, LOCK_UN);
-            ::close(m_lock);
-            m_lock = -1;
-        }
-    }
-    const std::string& path() const {
-        return m_path;
-    }
-    std::string file(const std::string& name) const {
-        return m_path + "/" + name;
-    }
-    bool complete() const {
-        return !m_temp && std::filesystem::exists(file(".complete"));
-    }
+    void release() { m_lock.reset(); }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    bool complete() const { return !m_temp && std::filesystem::exists(file(".complete")); }
     void markComplete() const {
         if (!m_temp)
             std::ofstream(file(".complete")) << "1\n";
@@ -66,7 +42,7 @@ public:
 private:
     std::optional<TempDir> m_temp;
     std::string m_path;
-    int m_lock = -1;
+    std::optional<FileLock> m_lock;
 };
 
 } // namespace
