@@ -414,6 +414,31 @@ void SnapshotReader::forgetRough() {
     m_rough.next = 0;
     m_rough.count = 0;
     m_rough.untimed = false;
+    m_dropped.next = 0;
+    m_dropped.count = 0;
+}
+
+bool SnapshotReader::droppedBetween(int64_t afterTs, int64_t upToTs) const {
+    for (size_t i = 0; i < m_dropped.count; ++i)
+        if (m_dropped.ts[i] > afterTs && m_dropped.ts[i] <= upToTs)
+            return true;
+    return false;
+}
+
+bool SnapshotReader::dropPacket(const AVPacket* packet) {
+    if (!m_dropNonReferences || !m_roughAccepted || !m_loopFilterSkippable || m_keyFramesUnplaced ||
+        packet->pts == AV_NOPTS_VALUE ||
+        packetReference(m_decoder->codec_id, m_nalLengthSize, packet->data, packet->size) !=
+            NalReference::NonReference)
+        return false;
+    m_dropped.ts[m_dropped.next] = packet->pts;
+    m_dropped.next = (m_dropped.next + 1) % kRoughTimes;
+    m_dropped.count = std::min(m_dropped.count + 1, kRoughTimes);
+    // Also a skip: the frame before it is never taken for the one before the next frame decoded.
+    m_skippedTimes[m_skippedNext] = packet->pts;
+    m_skippedNext = (m_skippedNext + 1) % kSentTimes;
+    m_skippedCount = std::min(m_skippedCount + 1, kSentTimes);
+    return true;
 }
 
 void SnapshotReader::notePacketRough(const AVPacket* packet, bool skipFilter) {
@@ -753,6 +778,10 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             av_packet_unref(m_packet.get());
             continue;
         }
+        if (accurate && !m_animation && dropPacket(m_packet.get())) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
         if (accurate && !m_animation) {
             // Frames nobody refers to are not decoded when they can be neither the answer nor
             // the frame before it (kept for a step back): two other frames known to exist are
@@ -892,6 +921,7 @@ int SnapshotReader::seekAndDecode(Mode mode, int64_t target) {
 int SnapshotReader::decodeFor(Mode mode, int64_t time) {
     if (!m_decoder)
         return VE_ERROR_DECODE;
+    m_answerStandsIn = false;
     if (time < 0)
         time = 0;
     if (m_keyFramesUnplaced)
@@ -958,10 +988,15 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
                 ret = seekAndDecode(mode, target);
         }
         // The answer went without the loop filter (the rough frame in hand, or one still in the
-        // decoder when the filter came back): decoded anew from its key frame.
+        // decoder when the filter came back), or the frame asked was left out: decoded anew from
+        // its key frame.
+        m_answerStandsIn = ret == VE_RESULT_OK && mode == Mode::Accurate && m_hasCurrent &&
+                           droppedBetween(m_currentTs, target);
         if (ret == VE_RESULT_OK && mode == Mode::Accurate && !m_roughAccepted && m_hasCurrent &&
-            isRough(m_currentTs))
+            (isRough(m_currentTs) || m_answerStandsIn)) {
             ret = seekAndDecode(mode, target);
+            m_answerStandsIn = false; // the seek forgot what was left out
+        }
         if (ret == VE_RESULT_OK && mode == Mode::Accurate)
             rememberAnswer();
     }

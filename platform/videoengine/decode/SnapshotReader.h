@@ -100,12 +100,20 @@ public:
     // decoder's own state is exact, so an ask after them decodes on, and only an ask whose answer
     // is a rough frame the decoder has passed is decoded anew from its key frame.
     void setRoughAccepted(bool on) { m_roughAccepted = on; }
+    // A play behind its clock (with rough frames accepted): pictures nothing refers to (H.264 and
+    // HEVC, told by their first slice) are not sent to the decoder at all, so that only the
+    // references are decoded (a frame-threaded decoder takes packets several frames past the ask,
+    // so leaving out only what lies before the ask spared nothing there). An ask whose frame was left out so
+    // is answered by the frame before it, a stand-in that counts as rough (frameRough); an exact ask never
+    // gets one: it is decoded anew from its key frame.
+    void setDropNonReferences(bool on) { m_dropNonReferences = on; }
     // The latest time (µs, as asked) that asks for a frame starting before `time`: a time just
     // before it (the last µs of a cut) would round to its tick (see streamTarget). Thread-safe:
     // reads only what opening set.
     int64_t timeBefore(int64_t time) const;
-    // Whether the frame in hand was decoded without the loop filter.
-    bool frameRough() const { return m_hasCurrent && isRough(m_currentTs); }
+    // Whether the frame in hand was decoded without the loop filter, or stands in for the frame
+    // asked last, which was left out (see setDropNonReferences).
+    bool frameRough() const { return m_hasCurrent && (isRough(m_currentTs) || m_answerStandsIn); }
     // Frames the decoder handed out so far: frames skipped on the way to a target are not counted
     // (for tests and figures).
     int64_t decodedFrames() const { return m_decoded; }
@@ -120,6 +128,11 @@ private:
     // no reference (or could not be told one), else exact (a picture decoded anew).
     void notePacketRough(const AVPacket* packet, bool skipFilter);
     void forgetRough();
+    // Whether a picture left out undecoded since the last seek (see setDropNonReferences) is
+    // presented in (afterTs, upToTs].
+    bool droppedBetween(int64_t afterTs, int64_t upToTs) const;
+    // Whether the packet just read is left out undecoded (see setDropNonReferences); notes it so.
+    bool dropPacket(const AVPacket* packet);
     // Drops the rough frames in hand that an exact ask could be served from without decoding.
     void dropRoughFrames();
     // The next packet of the picture stream: one read ahead first, else from the file.
@@ -260,6 +273,10 @@ private:
         size_t next = 0, count = 0;
         bool untimed = false;
     } m_rough;
+    // The stream times of the pictures left out undecoded since the last seek (same ring).
+    RoughTimes m_dropped;
+    bool m_dropNonReferences = false;
+    bool m_answerStandsIn = false; // the frame in hand answers the last ask for a frame left out
     // Packets read ahead of the decoder (a ring), so that the times of the next frames are known
     // when deciding whether a frame can be skipped; m_readError: the file's end met reading ahead.
     static constexpr size_t kReadAheadPackets = 4;

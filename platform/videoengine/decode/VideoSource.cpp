@@ -78,6 +78,9 @@ int64_t VideoSource::timeBefore(int64_t time) const {
 const AVFrame* VideoSource::readFrame(int64_t sourceTime, bool playing, bool skipLoopFilter) {
     m_reader->setRoughAccepted(playing);
     m_reader->setSkipLoopFilter(playing && skipLoopFilter);
+    // Behind its clock a play decodes the references alone: the frames nothing refers to are left
+    // out and the frame before each stands in for it (a rough picture, drawn exactly when paused).
+    m_reader->setDropNonReferences(playing && skipLoopFilter);
     const int64_t seeksBefore = m_reader->seekCount();
     const AVFrame* frame = m_reader->frameAt(sourceTime);
     if (!playing) {
@@ -220,13 +223,20 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     m_nativeH = quarter ? frame->width : frame->height;
     int w = 0, h = 0;
     pictureSize(request, m_nativeW, m_nativeH, w, h);
-    if (matches(slot, frameTime, w, h, request))
+    // A picture made earlier from the same frame is rough too when that frame now stands in for
+    // one left out (see SnapshotReader::setDropNonReferences).
+    if (matches(slot, frameTime, w, h, request)) {
+        slot.rough = slot.rough || rough;
         return true;
-    if (onlyIfNew && matches(m_current, frameTime, w, h, request))
+    }
+    if (onlyIfNew && matches(m_current, frameTime, w, h, request)) {
+        m_current.rough = m_current.rough || rough;
         return true; // the renderer has this one already
+    }
     if (&slot == &m_current && matches(m_ahead, frameTime, w, h, request)) {
         std::swap(m_current, m_ahead); // made ahead by the worker
         m_ahead.valid = false;
+        m_current.rough = m_current.rough || rough;
         return true;
     }
     if (scrub) {
@@ -237,6 +247,7 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
         });
         if (kept && kept->frameTime == frameTime) {
             copyKept(*kept);
+            slot.rough = slot.rough || rough;
             return true;
         }
     }

@@ -1,9 +1,9 @@
 // A playing preview behind its clock decodes H.264 and HEVC pictures that nothing refers to without
-// the loop filter: those frames are rough (they differ from the file's), while the references, and
-// so every frame decoded from them, stay exact. An exact ask after such a play (a paused preview)
-// gets the frame a fresh reader decodes, decoding on from where the play stood without going back
-// to a key frame unless its answer is a rough frame already passed; a play that stops skipping
-// decodes on and is exact at once. A source's converted pictures follow the same rule.
+// the loop filter, or leaves them out: those frames are rough (they differ from the file's, or an
+// earlier frame stands in), while the references, and so every frame decoded from them, stay exact. An exact
+// ask after such a play (a paused preview) gets the frame a fresh reader decodes, decoding on from where the
+// play stood without going back to a key frame unless its answer is a rough frame already passed; a play that
+// stops skipping decodes on and is exact at once. A source's converted pictures follow the same rule.
 #include "support/MediaFixtures.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/decode/VideoSource.h"
@@ -221,6 +221,122 @@ TEST_P(LoopFilterSkipTest, APlayBehindItsClockLeavesOutThePicturesNothingRefersT
         ASSERT_NE(frame, nullptr) << k;
         EXPECT_EQ(reader->lastFrameTime(), frameTime(k)) << k;
         EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+    }
+}
+
+// A play far behind its clock decodes the references alone: the pictures nothing refers to are not
+// decoded, and the frame before each stands in for it, marked rough. A frame not marked rough is the
+// file's frame at the asked time. Once the play catches up it decodes every frame again, and an exact
+// ask for a frame the play left out gets the file's frame, decoded anew.
+TEST_P(LoopFilterSkipTest, APlayDroppingWhatNothingRefersToMarksEveryStandInRough) {
+    const auto play = [&](bool drop, int64_t& decoded, int& standIns) -> std::unique_ptr<ve::SnapshotReader> {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+        if (!reader)
+            return nullptr;
+        reader->setRoughAccepted(true);
+        reader->setSkipLoopFilter(drop);
+        reader->setDropNonReferences(drop);
+        standIns = 0;
+        for (int64_t k = 0; k <= 29; ++k) {
+            const AVFrame* frame = reader->frameAt(frameTime(k));
+            EXPECT_NE(frame, nullptr) << k;
+            if (!frame)
+                return nullptr;
+            const int64_t shown = reader->lastFrameTime();
+            EXPECT_LE(shown, frameTime(k)) << "a later frame answered " << k;
+            if (!reader->frameRough()) {
+                EXPECT_EQ(shown, frameTime(k)) << "an earlier frame answered " << k << " unmarked";
+                EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+            } else if (shown < frameTime(k)) {
+                ++standIns;
+                // A stand-in is itself an exact frame of the file: only its time is not the asked one.
+                const int64_t standing = (shown * 30 + 500000) / 1000000;
+                EXPECT_TRUE(samePicture(frame, exactFrame(standing).get())) << "the stand-in for " << k;
+            }
+        }
+        decoded = reader->decodedFrames();
+        return reader;
+    };
+    int64_t all = 0, references = 0;
+    int noStandIns = 0, standIns = 0;
+    ASSERT_NE(play(false, all, noStandIns), nullptr);
+    EXPECT_EQ(noStandIns, 0);
+    std::unique_ptr<ve::SnapshotReader> reader = play(true, references, standIns);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_GE(standIns, 5) << "no picture was left out";
+    EXPECT_LE(references, all - 5) << "the pictures nothing refers to were decoded all the same";
+
+    // Caught up: every frame is decoded again, and a frame that is not marked is the asked one.
+    reader->setSkipLoopFilter(false);
+    reader->setDropNonReferences(false);
+    int rough = 0;
+    for (int64_t k = 30; k <= 59; ++k) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        if (reader->frameRough()) {
+            ++rough;
+            continue;
+        }
+        EXPECT_EQ(reader->lastFrameTime(), frameTime(k)) << k;
+        EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+    }
+    EXPECT_LE(rough, 10) << "the play did not come back to every frame";
+
+    // Paused: exact asks back into the dropping stretch, on frames it left out among others.
+    reader->setRoughAccepted(false);
+    for (int64_t k = 29; k >= 20; --k) {
+        const AVFrame* frame = reader->frameAt(frameTime(k));
+        ASSERT_NE(frame, nullptr) << k;
+        EXPECT_FALSE(reader->frameRough()) << k;
+        EXPECT_EQ(reader->lastFrameTime(), frameTime(k)) << k;
+        EXPECT_TRUE(samePicture(frame, exactFrame(k).get())) << "frame " << k << " is not the file's";
+    }
+}
+
+// The same through a preview's source: a play behind its clock gets pictures made from stand-ins
+// marked rough (also where a picture of that frame was made before), and every picture not marked
+// is the one a source that never played makes for that time.
+TEST_P(LoopFilterSkipTest, ASourceBehindItsClockMarksThePicturesOfStandInsRough) {
+    const size_t budget = (48u << 20) + (16u << 20);
+    std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(m_clip, 2, budget);
+    std::unique_ptr<ve::VideoSource> fresh = ve::VideoSource::open(m_clip, 2, budget);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ve::VideoRequest request;
+    request.destWidth = kWidth;
+    request.destHeight = kHeight;
+    request.frameWidth = kWidth;
+    request.frameHeight = kHeight;
+    ve::VideoRequest paused = request;
+    paused.nextSourceTime = ve::VideoRequest::kGuessNext;
+    request.skipLoopFilter = true;
+    int rough = 0;
+    for (int64_t k = 0; k <= 29; ++k) {
+        request.sourceTime = frameTime(k);
+        request.nextSourceTime = frameTime(k + 1);
+        const ve::VideoSource::Picture* picture = source->fetch(request);
+        ASSERT_NE(picture, nullptr) << k;
+        if (picture->rough) {
+            ++rough;
+            continue;
+        }
+        const std::vector<uint8_t> pixels = picture->pixels;
+        paused.sourceTime = frameTime(k);
+        const ve::VideoSource::Picture* exact = fresh->fetch(paused);
+        ASSERT_NE(exact, nullptr) << k;
+        EXPECT_TRUE(pixels == exact->pixels) << "frame " << k << " is not the file's but is not marked";
+    }
+    EXPECT_GE(rough, 5) << "no picture was left out";
+    // Paused on a frame of that stretch: the exact picture.
+    for (const int64_t k : {29, 28, 27}) {
+        paused.sourceTime = frameTime(k);
+        const ve::VideoSource::Picture* picture = source->fetch(paused);
+        ASSERT_NE(picture, nullptr) << k;
+        EXPECT_FALSE(picture->rough) << k;
+        const std::vector<uint8_t> pixels = picture->pixels;
+        const ve::VideoSource::Picture* exact = fresh->fetch(paused);
+        ASSERT_NE(exact, nullptr) << k;
+        EXPECT_TRUE(pixels == exact->pixels) << "frame " << k << " is not the file's";
     }
 }
 
