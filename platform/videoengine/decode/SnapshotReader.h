@@ -56,6 +56,7 @@ public:
     void lookAround();
     // Keeps no more frames until the next ask back or lookAround (playing on); those kept stay.
     void stopLookingAround() { m_keepRecent = false; }
+    size_t recentFrameBudget() const { return m_recentBudget; }
     // Whether serving a recent frame parks the frame the decoder stands at, so that the asks
     // that follow decode on from there once they come up to it (a playing preview); otherwise
     // decoding on from a recent frame seeks (scrubbing). Off by default.

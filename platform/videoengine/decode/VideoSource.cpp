@@ -337,9 +337,12 @@ void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t unt
 
 const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_fillStop = true;
-    m_wake.wait(lock, [this] { return !m_jobRunning; });
-    m_fillStop = false;
+    // A Warm job uses the reader alone: a kept picture is served beside it, without waiting.
+    if (!(m_jobRunning && m_runningKind == Job::Warm && keptAnswers(request))) {
+        m_fillStop = true;
+        m_wake.wait(lock, [this] { return !m_jobRunning; });
+        m_fillStop = false;
+    }
     m_jobPending = false;
     // Copied only for a drag: a request's copy allocates (the mask's path), and a play allocates
     // nothing per frame.
@@ -485,6 +488,8 @@ void VideoSource::prefetchScaled(const VideoRequest& request, int width, int hei
 }
 
 void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
+    if (!playing(request))
+        m_warmedTo = -1; // the next play warms its own frame
     // Playing on: ask the worker for the frame the caller names next, or else one step further.
     const int64_t previous = m_lastAsked;
     const int64_t step = request.sourceTime - previous;
@@ -501,8 +506,51 @@ void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
     } else if (request.nextSourceTime > request.sourceTime) {
         ahead = request.nextSourceTime;
     }
-    if (!m_reader->isStill() && ahead >= 0)
-        startJob(request, ahead, kind);
+    if (m_reader->isStill() || ahead < 0)
+        return;
+    if (kind == Job::Convert && warmPastKept(request, ahead))
+        return;
+    startJob(request, ahead, kind);
+}
+
+bool VideoSource::keptAnswers(const VideoRequest& request) const {
+    if (!m_scrub || m_nativeW <= 0 || request.nearest || !playing(request))
+        return false;
+    int w = 0, h = 0;
+    pictureSize(request, m_nativeW, m_nativeH, w, h);
+    return m_scrub->find(m_reader->streamTimeOf(request.sourceTime),
+                         [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); }) != nullptr;
+}
+
+bool VideoSource::warmPastKept(const VideoRequest& request, int64_t next) {
+    // A play from a paused frame first shows the pictures kept while it stood still, and its reader
+    // decodes nothing until they end. Where the paused walk to their end was cut short (a Play soon
+    // after a Stop, on busy cores) the reader still stands at the paused frame, and the first frame
+    // past them decoded the whole way there while the picture stood (a 4K HEVC clip: 12 frames in
+    // 2.1 s with two busy processes). The worker decodes on to that frame while the kept ones are
+    // shown.
+    if (!m_scrub || m_nativeW <= 0 || !playing(request))
+        return false;
+    int w = 0, h = 0;
+    pictureSize(request, m_nativeW, m_nativeH, w, h);
+    const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+    int64_t ts = m_reader->streamTimeOf(next);
+    ScrubCache::Span span;
+    if (!m_scrub->spanAt(ts, fits, span))
+        return false; // not kept: read ahead as usual
+    for (int i = 0; i < kMaxFillFrames; ++i) {
+        if (span.until == INT64_MAX)
+            return true; // kept to the file's end
+        ts = span.until;
+        if (!m_scrub->spanAt(ts, fits, span))
+            break;
+    }
+    const int64_t past = m_reader->timeOfStream(ts);
+    if (past != m_warmedTo) {
+        m_warmedTo = past;
+        startJob(request, past, Job::Warm);
+    }
+    return true;
 }
 
 void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, Job kind) {
@@ -521,6 +569,8 @@ void VideoSource::prefetch(const VideoRequest& request) {
         return; // a picture costs nothing after its first decode; a drag takes what is at hand
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
+    if (m_jobRunning && m_runningKind == Job::Warm && keptAnswers(request))
+        return; // kept: the fetch copies it beside the warm-up, which goes on
     startJob(request, request.sourceTime, Job::Convert);
 }
 
@@ -614,11 +664,29 @@ void VideoSource::workerLoop() {
         }
         m_working = m_job;
         const Job kind = m_jobKind;
+        m_runningKind = kind;
         m_jobPending = false;
         m_jobRunning = true;
         lock.unlock();
         if (kind == Job::Fill) {
             fillAhead(m_working);
+        } else if (kind == Job::Warm) {
+            // Decoded only: nothing is converted or kept (m_keepFor is null), so fetch() may
+            // meanwhile serve kept pictures from m_scrub. A reader that cannot decode on to it
+            // (it stands where the last play ended) forgets the frames a paused look kept: one of
+            // them would answer without the decoder moving, and the play would then decode the
+            // whole way from there after all. Without them it goes there as a play does, leaving
+            // out on the way what nothing refers to.
+            const int64_t time = m_working.sourceTime;
+            const size_t recentBudget = m_reader->recentFrameBudget();
+            const bool moves = !m_reader->decodesOnTo(time);
+            if (moves)
+                m_reader->setRecentFrameBudget(0);
+            m_reader->stopLookingAround();
+            readFrame(time, true, m_working.skipLoopFilter);
+            if (moves)
+                m_reader->setRecentFrameBudget(recentBudget);
+            m_reader->stopLookingAround();
         } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             readFrame(m_working.sourceTime, playing(m_working));

@@ -160,12 +160,19 @@ private:
     bool fillStopped();
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
     // What a job of the worker makes: the converted picture, the decoded frame only (for
-    // fetchFrame), the scaled 4:2:0 frame (fetchScaled), or the rest of the group of pictures
-    // (a paused preview).
-    enum class Job { Convert, Raw, Scaled, Fill };
+    // fetchFrame), the scaled 4:2:0 frame (fetchScaled), the rest of the group of pictures (a
+    // paused preview), or the first frame past the kept pictures a play goes through (Warm:
+    // decoded only, while those pictures are shown).
+    enum class Job { Convert, Raw, Scaled, Fill, Warm };
     // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
     // ahead in the same form.
     void readAheadAfter(const VideoRequest& request, Job kind);
+    // A play whose next frame is among the kept pictures: the worker brings the reader to the first
+    // frame after them meanwhile (Job::Warm). True when the next frame is kept (no other read-ahead
+    // is needed). The caller holds m_mutex.
+    bool warmPastKept(const VideoRequest& request, int64_t next);
+    // Whether a playing request is answered by a kept picture as it stands (the caller holds m_mutex).
+    bool keptAnswers(const VideoRequest& request) const;
     // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
     void startJob(const VideoRequest& request, int64_t sourceTime, Job kind);
     // A frame scaled for fetchScaled (the caller has the reader to itself).
@@ -200,9 +207,11 @@ private:
     bool m_jobRunning = false;
     VideoRequest m_job;
     Job m_jobKind = Job::Convert;
-    bool m_fillStop = false; // a fetch waits: the fill stops after its current frame
-    FramePtr m_raw;          // the frame handed out by fetchFrame
-    bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
+    Job m_runningKind = Job::Convert; // of the job the worker runs (while m_jobRunning)
+    int64_t m_warmedTo = -1;          // µs of the frame the current play's Warm job was given
+    bool m_fillStop = false;          // a fetch waits: the fill stops after its current frame
+    FramePtr m_raw;                   // the frame handed out by fetchFrame
+    bool m_rawUnfit = false;          // the stream's frames are not plain limited-range 4:2:0 (or are turned)
     // fetchScaled's frames: the one handed out and the one the worker makes ahead, their size and
     // matrix (set under m_mutex while the worker is idle), and the scaler (used by whichever
     // thread has the reader).

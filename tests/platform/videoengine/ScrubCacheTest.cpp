@@ -79,6 +79,23 @@ protected:
         }
     }
 
+    // Paused at frame 33 with room for ten pictures: 33 … 42 are kept. Then a play elsewhere (a
+    // Stop leaves the reader where the play ended), which keeps those pictures as they are.
+    static void keepTenThenPlayElsewhere(std::unique_ptr<ve::VideoSource>& source,
+                                         std::unique_ptr<ve::VideoSource>& plain) {
+        const size_t picture = size_t(kW) * kH * 4;
+        source = scrubSource(file("gop30.mp4"), 10 * picture + picture / 2);
+        plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        source->waitIdle();
+        const size_t kept = source->scrubBytes();
+        EXPECT_EQ(kept, 10 * picture);
+        play(*source, *plain, 70, 75);
+        EXPECT_EQ(source->scrubBytes(), kept) << "the play elsewhere kept pictures or dropped them";
+    }
+
     static vetest::TempDir* s_dir;
 };
 
@@ -197,23 +214,13 @@ TEST_F(ScrubCacheTest, PlayingOnFromAPauseNeverGoesBackToAKeyFrame) {
 }
 
 TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictures) {
-    // Paused at frame 33 with room for ten pictures: 33 … 42 are kept. A play elsewhere (a Stop
-    // leaves the reader where the play ended) keeps those and moves the reader to frame 76. Standing
-    // at 33 again, the source brings the reader back to frame 43 while nothing is asked, so a play
-    // from 33 shows the kept pictures and decodes on from there: no seek while it plays (before,
-    // frame 43 went back to the key frame at 30 and decoded the group again, a long stand-still
-    // for a 4K clip).
-    const size_t picture = size_t(kW) * kH * 4;
-    std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 10 * picture + picture / 2);
-    std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(plain, nullptr);
-    ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
-    source->waitIdle();
+    // After the play elsewhere the reader stands at frame 76. Standing at 33 again, the source brings the
+    // reader back to frame 43 while nothing is asked, so a play from 33 shows the kept pictures and decodes
+    // on from there: no seek while it plays (before, frame 43 went back to the key frame at 30 and decoded
+    // the group again, a long stand-still for a 4K clip).
+    std::unique_ptr<ve::VideoSource> source, plain;
+    ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
     const size_t kept = source->scrubBytes();
-    EXPECT_EQ(kept, 10 * picture);
-    play(*source, *plain, 70, 75);
-    EXPECT_EQ(source->scrubBytes(), kept) << "the play elsewhere kept pictures or dropped them";
     const ve::VideoSource::Picture* again = source->fetch(paused(at30(33)));
     ASSERT_NE(again, nullptr);
     expectSameAsFresh(*again, *plain, paused(at30(33)));
@@ -222,6 +229,25 @@ TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictur
     const int64_t seeks = source->seekCount();
     play(*source, *plain, 34, 65);
     EXPECT_EQ(source->seekCount(), seeks) << "the play from the kept pictures went back to a key frame";
+}
+
+TEST_F(ScrubCacheTest, APlayOnKeptPicturesBringsTheReaderToTheirEndMeanwhile) {
+    // As above, but Play comes at once after the Stop's picture, before the reader was brought back
+    // (a Play soon after a Stop on busy cores): while the play shows the kept pictures 34 … 42, the
+    // source's worker decodes on to frame 43, so the play reaches it with nothing left to decode
+    // (before, frame 43 decoded its whole group while the picture stood).
+    std::unique_ptr<ve::VideoSource> source, plain;
+    ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
+    ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+    play(*source, *plain, 34, 34); // stops the walk back after at most one frame
+    source->waitIdle();
+    const int64_t seeks = source->seekCount();
+    const int64_t decoded = source->decodedFrames();
+    play(*source, *plain, 35, 43);
+    source->waitIdle();
+    EXPECT_EQ(source->seekCount(), seeks);
+    EXPECT_LE(source->decodedFrames() - decoded, 2) << "frame 43 was decoded only when the play reached it";
+    play(*source, *plain, 44, 65);
 }
 
 TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
