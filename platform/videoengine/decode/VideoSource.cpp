@@ -337,13 +337,22 @@ void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t unt
 
 const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // A Warm job uses the reader alone: a kept picture is served beside it, without waiting.
-    if (!(m_jobRunning && m_runningKind == Job::Warm && keptAnswers(request))) {
+    // A Warm job uses the reader alone: a kept picture is served beside it, without waiting, and
+    // one still waiting for the worker stays handed to it (a play's first asks come at once while
+    // it catches up with its clock, before the worker of a busy machine gets to run).
+    if (warmsBeside(request)) {
+        if (m_jobKind != Job::Warm)
+            m_jobPending = false;
+    } else {
+        // A warm-up not yet begun that this play's ask has come up to is left to the worker: it
+        // decodes there as a play does, where the ask itself could take a frame a paused look kept
+        // in the reader and leave the decoder standing behind it.
+        const bool warmHere = warmWaitsFor(request);
         m_fillStop = true;
-        m_wake.wait(lock, [this] { return !m_jobRunning; });
+        m_wake.wait(lock, [&] { return !m_jobRunning && !(warmHere && m_jobPending); });
         m_fillStop = false;
+        m_jobPending = false;
     }
-    m_jobPending = false;
     // Copied only for a drag: a request's copy allocates (the mask's path), and a play allocates
     // nothing per frame.
     std::optional<VideoRequest> standIn;
@@ -510,7 +519,19 @@ void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
         return;
     if (kind == Job::Convert && warmPastKept(request, ahead))
         return;
+    if (kind == Job::Convert && m_jobPending && m_jobKind == Job::Warm && m_job.sourceTime == ahead)
+        return; // the warm-up not yet begun goes there: the next fetch waits for it
     startJob(request, ahead, kind);
+}
+
+bool VideoSource::warmsBeside(const VideoRequest& request) const {
+    const bool warming = m_jobRunning ? m_runningKind == Job::Warm : m_jobPending && m_jobKind == Job::Warm;
+    return warming && keptAnswers(request);
+}
+
+bool VideoSource::warmWaitsFor(const VideoRequest& request) const {
+    return m_jobPending && m_jobKind == Job::Warm && playing(request) &&
+           request.sourceTime >= m_job.sourceTime && request.sourceTime - m_job.sourceTime <= kMaxStepUs;
 }
 
 bool VideoSource::keptAnswers(const VideoRequest& request) const {
@@ -569,7 +590,7 @@ void VideoSource::prefetch(const VideoRequest& request) {
         return; // a picture costs nothing after its first decode; a drag takes what is at hand
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
-    if (m_jobRunning && m_runningKind == Job::Warm && keptAnswers(request))
+    if (warmsBeside(request))
         return; // kept: the fetch copies it beside the warm-up, which goes on
     startJob(request, request.sourceTime, Job::Convert);
 }

@@ -173,6 +173,12 @@ private:
     bool warmPastKept(const VideoRequest& request, int64_t next);
     // Whether a playing request is answered by a kept picture as it stands (the caller holds m_mutex).
     bool keptAnswers(const VideoRequest& request) const;
+    // Whether a Warm job runs or waits for the worker and a kept picture answers the request: it is
+    // served beside the job, which goes on (the caller holds m_mutex).
+    bool warmsBeside(const VideoRequest& request) const;
+    // Whether a Warm job waits for the worker and the playing request has come up to its frame (the
+    // caller holds m_mutex).
+    bool warmWaitsFor(const VideoRequest& request) const;
     // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
     void startJob(const VideoRequest& request, int64_t sourceTime, Job kind);
     // A frame scaled for fetchScaled (the caller has the reader to itself).

@@ -8,9 +8,13 @@
 #include "videoengine/decode/VideoSource.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ScrubCacheTest_cpp {
@@ -18,6 +22,29 @@ namespace ScrubCacheTest_cpp {
 namespace {
 
 constexpr int kW = 96, kH = 54;
+
+// Pins the calling thread, and the threads it starts meanwhile (a source's worker and decoder
+// threads), to the core it runs on; the thread's own cores again afterwards.
+class OneCore {
+public:
+    OneCore() {
+        m_had = sched_getaffinity(0, sizeof(m_before), &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneCore() {
+        if (m_had)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t m_before{};
+    bool m_had = false;
+};
 
 int64_t at30(int frame) {
     return frame * 1000000LL / 30;
@@ -234,20 +261,45 @@ TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictur
 TEST_F(ScrubCacheTest, APlayOnKeptPicturesBringsTheReaderToTheirEndMeanwhile) {
     // As above, but Play comes at once after the Stop's picture, before the reader was brought back
     // (a Play soon after a Stop on busy cores): while the play shows the kept pictures 34 … 42, the
-    // source's worker decodes on to frame 43, so the play reaches it with nothing left to decode
-    // (before, frame 43 decoded its whole group while the picture stood).
-    std::unique_ptr<ve::VideoSource> source, plain;
-    ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
-    ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
-    play(*source, *plain, 34, 34); // stops the walk back after at most one frame
-    source->waitIdle();
-    const int64_t seeks = source->seekCount();
-    const int64_t decoded = source->decodedFrames();
-    play(*source, *plain, 35, 43);
-    source->waitIdle();
-    EXPECT_EQ(source->seekCount(), seeks);
-    EXPECT_LE(source->decodedFrames() - decoded, 2) << "frame 43 was decoded only when the play reached it";
-    play(*source, *plain, 44, 65);
+    // source's worker decodes on to frame 43, so the play reaches it with nothing left to decode and
+    // goes on without going back to the key frame (before, frame 43 decoded its whole group while the
+    // picture stood). A player catching up with its clock makes its first asks one right after
+    // another; all on one core as on a busy machine, they come before the worker runs, and must
+    // leave its job handed over, up to an ask for frame 43 itself.
+    struct Case {
+        const char* name;
+        int atOnce; // the asks made one right after another; the rest at 30 a second
+    };
+    for (const Case c :
+         {Case{"four asks at once, then at the frame rate", 4}, Case{"every ask at once", 10}}) {
+        SCOPED_TRACE(c.name);
+        const OneCore oneCore;
+        std::unique_ptr<ve::VideoSource> source, plain;
+        ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        std::vector<ve::VideoRequest> asks;
+        std::vector<ve::VideoSource::Picture> shown;
+        int64_t decoded = 0;
+        for (int f = 34; f <= 43; ++f) {
+            if (f - 34 >= c.atOnce)
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            if (f == 43)
+                decoded = source->decodedFrames();
+            asks.push_back(paused(at30(f)));
+            asks.back().nextSourceTime = at30(f + 1);
+            const ve::VideoSource::Picture* got = source->fetch(asks.back());
+            ASSERT_NE(got, nullptr) << f;
+            shown.push_back(*got);
+        }
+        if (c.atOnce < 10)
+            EXPECT_LE(source->decodedFrames() - decoded, 2)
+                << "frame 43 was decoded only when the play reached it";
+        const int64_t seeks = source->seekCount();
+        for (size_t i = 0; i < asks.size(); ++i)
+            expectSameAsFresh(shown[i], *plain, asks[i]);
+        play(*source, *plain, 44, 65);
+        EXPECT_EQ(source->seekCount(), seeks) << "the play went back to the key frame past the kept pictures";
+    }
 }
 
 TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
