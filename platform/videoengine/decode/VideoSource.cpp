@@ -229,10 +229,11 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
         slot.rough = slot.rough || rough;
         return true;
     }
-    if (onlyIfNew && matches(m_current, frameTime, w, h, request)) {
-        m_current.rough = m_current.rough || rough;
-        return true; // the renderer has this one already
-    }
+    // The renderer has this one already. Left as it is: it is the renderer's picture of the ask it
+    // answered, exact or not; where that frame stands in for the next ask, the fetch of that ask marks
+    // it (the worker never writes the renderer's picture).
+    if (onlyIfNew && matches(m_current, frameTime, w, h, request))
+        return true;
     if (&slot == &m_current && matches(m_ahead, frameTime, w, h, request)) {
         std::swap(m_current, m_ahead); // made ahead by the worker
         m_ahead.valid = false;

@@ -316,15 +316,20 @@ TEST_P(LoopFilterSkipTest, ASourceBehindItsClockMarksThePicturesOfStandInsRough)
         request.nextSourceTime = frameTime(k + 1);
         const ve::VideoSource::Picture* picture = source->fetch(request);
         ASSERT_NE(picture, nullptr) << k;
-        if (picture->rough) {
-            ++rough;
-            continue;
-        }
+        // The read-ahead of the next frame, which may be left out, runs meanwhile: the picture
+        // handed out stays as it was (it is the file's frame k, or it is marked).
+        source->waitIdle();
         const std::vector<uint8_t> pixels = picture->pixels;
+        const bool marked = picture->rough;
         paused.sourceTime = frameTime(k);
         const ve::VideoSource::Picture* exact = fresh->fetch(paused);
         ASSERT_NE(exact, nullptr) << k;
-        EXPECT_TRUE(pixels == exact->pixels) << "frame " << k << " is not the file's but is not marked";
+        if (marked) {
+            ++rough;
+            EXPECT_FALSE(pixels == exact->pixels) << "frame " << k << " is the file's but is marked rough";
+        } else {
+            EXPECT_TRUE(pixels == exact->pixels) << "frame " << k << " is not the file's but is not marked";
+        }
     }
     EXPECT_GE(rough, 5) << "no picture was left out";
     // Paused on a frame of that stretch: the exact picture.
