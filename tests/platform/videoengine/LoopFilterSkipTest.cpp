@@ -77,6 +77,20 @@ protected:
         ASSERT_TRUE(vetest::runFfmpeg(args));
     }
 
+    // A preview's source, with converted pictures kept.
+    std::unique_ptr<ve::VideoSource> previewSource() const {
+        return ve::VideoSource::open(m_clip, 2, (48u << 20) + (16u << 20));
+    }
+    // An ask for the whole frame at the clip's own size.
+    static ve::VideoRequest wholeFrame() {
+        ve::VideoRequest request;
+        request.destWidth = kWidth;
+        request.destHeight = kHeight;
+        request.frameWidth = kWidth;
+        request.frameHeight = kHeight;
+        return request;
+    }
+
     // The exact frame k, from a reader of its own.
     ve::FramePtr exactFrame(int64_t k) const {
         std::unique_ptr<ve::SnapshotReader> fresh = ve::SnapshotReader::open(m_clip, 2);
@@ -297,16 +311,11 @@ TEST_P(LoopFilterSkipTest, APlayDroppingWhatNothingRefersToMarksEveryStandInRoug
 // marked rough (also where a picture of that frame was made before), and every picture not marked
 // is the one a source that never played makes for that time.
 TEST_P(LoopFilterSkipTest, ASourceBehindItsClockMarksThePicturesOfStandInsRough) {
-    const size_t budget = (48u << 20) + (16u << 20);
-    std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(m_clip, 2, budget);
-    std::unique_ptr<ve::VideoSource> fresh = ve::VideoSource::open(m_clip, 2, budget);
+    std::unique_ptr<ve::VideoSource> source = previewSource();
+    std::unique_ptr<ve::VideoSource> fresh = previewSource();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(fresh, nullptr);
-    ve::VideoRequest request;
-    request.destWidth = kWidth;
-    request.destHeight = kHeight;
-    request.frameWidth = kWidth;
-    request.frameHeight = kHeight;
+    ve::VideoRequest request = wholeFrame();
     ve::VideoRequest paused = request;
     paused.nextSourceTime = ve::VideoRequest::kGuessNext;
     request.skipLoopFilter = true;
@@ -346,14 +355,9 @@ TEST_P(LoopFilterSkipTest, ASourceBehindItsClockMarksThePicturesOfStandInsRough)
 }
 
 TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
-    const size_t budget = (48u << 20) + (16u << 20); // a preview's source, with converted pictures kept
-    std::unique_ptr<ve::VideoSource> source = ve::VideoSource::open(m_clip, 2, budget);
+    std::unique_ptr<ve::VideoSource> source = previewSource();
     ASSERT_NE(source, nullptr);
-    ve::VideoRequest request;
-    request.destWidth = kWidth;
-    request.destHeight = kHeight;
-    request.frameWidth = kWidth;
-    request.frameHeight = kHeight;
+    ve::VideoRequest request = wholeFrame();
     request.skipLoopFilter = true;
     // Played on to a frame nothing refers to from frame 10 on: the rough picture it showed.
     std::vector<uint8_t> played;
@@ -369,7 +373,7 @@ TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
     }
     ASSERT_GE(last, 10) << "no rough picture";
     // The same frame from a source that never played.
-    std::unique_ptr<ve::VideoSource> fresh = ve::VideoSource::open(m_clip, 2, budget);
+    std::unique_ptr<ve::VideoSource> fresh = previewSource();
     ASSERT_NE(fresh, nullptr);
     ve::VideoRequest paused = request;
     paused.skipLoopFilter = false;
