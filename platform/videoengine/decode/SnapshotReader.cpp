@@ -431,14 +431,15 @@ bool SnapshotReader::dropPacket(const AVPacket* packet) {
         packetReference(m_decoder->codec_id, m_nalLengthSize, packet->data, packet->size) !=
             NalReference::NonReference)
         return false;
-    m_dropped.ts[m_dropped.next] = packet->pts;
-    m_dropped.next = (m_dropped.next + 1) % kRoughTimes;
-    m_dropped.count = std::min(m_dropped.count + 1, kRoughTimes);
-    // Also a skip: the frame before it is never taken for the one before the next frame decoded.
-    m_skippedTimes[m_skippedNext] = packet->pts;
+    m_dropped.add(packet->pts);
+    noteSkipped(packet->pts);
+    return true;
+}
+
+void SnapshotReader::noteSkipped(int64_t pts) {
+    m_skippedTimes[m_skippedNext] = pts;
     m_skippedNext = (m_skippedNext + 1) % kSentTimes;
     m_skippedCount = std::min(m_skippedCount + 1, kSentTimes);
-    return true;
 }
 
 void SnapshotReader::notePacketRough(const AVPacket* packet, bool skipFilter) {
@@ -457,9 +458,7 @@ void SnapshotReader::notePacketRough(const AVPacket* packet, bool skipFilter) {
         m_rough.untimed = true;
         return;
     }
-    m_rough.ts[m_rough.next] = pts;
-    m_rough.next = (m_rough.next + 1) % kRoughTimes;
-    m_rough.count = std::min(m_rough.count + 1, kRoughTimes);
+    m_rough.add(pts);
 }
 
 void SnapshotReader::dropRoughFrames() {
@@ -807,9 +806,7 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             if (skip) {
                 // Noted whether or not the decoder leaves it out (a reference is decoded anyway):
                 // the frame before a gap is then never taken for the one before the next frame.
-                m_skippedTimes[m_skippedNext] = pts;
-                m_skippedNext = (m_skippedNext + 1) % kSentTimes;
-                m_skippedCount = std::min(m_skippedCount + 1, kSentTimes);
+                noteSkipped(pts);
             }
             m_sentUntimed = m_sentUntimed || pts == AV_NOPTS_VALUE;
             if (pts != AV_NOPTS_VALUE) {

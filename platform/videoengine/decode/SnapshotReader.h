@@ -134,6 +134,9 @@ private:
     bool droppedBetween(int64_t afterTs, int64_t upToTs) const;
     // Whether the packet just read is left out undecoded (see setDropNonReferences); notes it so.
     bool dropPacket(const AVPacket* packet);
+    // Notes a picture skipped or left out on the way: the frame before it is then never taken for
+    // the frame before the next one decoded.
+    void noteSkipped(int64_t pts);
     // Drops the rough frames in hand that an exact ask could be served from without decoding.
     void dropRoughFrames();
     // The next packet of the picture stream: one read ahead first, else from the file.
@@ -273,6 +276,11 @@ private:
         int64_t ts[kRoughTimes] = {};
         size_t next = 0, count = 0;
         bool untimed = false;
+        void add(int64_t t) {
+            ts[next] = t;
+            next = (next + 1) % kRoughTimes;
+            count = std::min(count + 1, kRoughTimes);
+        }
     } m_rough;
     // The stream times of the pictures left out undecoded since the last seek (same ring).
     RoughTimes m_dropped;

@@ -105,17 +105,18 @@ int64_t VideoSource::keyFrameAtOrBefore(int64_t sourceTime) const {
     return after == m_keyTimes.begin() ? -1 : *(after - 1);
 }
 
+auto VideoSource::keptFits(const VideoRequest& request) const {
+    int w = 0, h = 0;
+    pictureSize(request, m_nativeW, m_nativeH, w, h);
+    return [this, &request, w, h](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+}
+
 int64_t VideoSource::nearestTime(const VideoRequest& request) {
     const int64_t target = request.sourceTime;
     if (m_reader->isStill() || m_reader->holdsRecent(target))
         return target;
-    if (m_scrub && m_nativeW > 0) {
-        int w = 0, h = 0;
-        pictureSize(request, m_nativeW, m_nativeH, w, h);
-        if (m_scrub->find(m_reader->streamTimeOf(target),
-                          [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); }))
-            return target;
-    }
+    if (m_scrub && m_nativeW > 0 && m_scrub->find(m_reader->streamTimeOf(target), keptFits(request)))
+        return target;
     // A key frame's time may lie a frame after the frame it starts (see SnapshotReader): asked
     // there, the decoder goes on one frame.
     const int64_t key = keyFrameAtOrBefore(target);
@@ -190,16 +191,12 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // Kept pictures serve a playing preview too: playing on from a pause reads the pictures the
     // paused source decoded ahead, while its reader stays where that decoding stopped, so the play
     // decodes on from there instead of going back to a key frame.
-    if (m_scrub && m_nativeW > 0) {
-        int w = 0, h = 0;
-        pictureSize(request, m_nativeW, m_nativeH, w, h);
-        const Picture* kept =
-            m_scrub->find(m_reader->streamTimeOf(request.sourceTime),
-                          [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); });
-        if (kept) {
-            copyKept(*kept);
-            return true;
-        }
+    if (const Picture* kept =
+            m_scrub && m_nativeW > 0
+                ? m_scrub->find(m_reader->streamTimeOf(request.sourceTime), keptFits(request))
+                : nullptr) {
+        copyKept(*kept);
+        return true;
     }
     // Once the reader keeps frames (after an ask back, or decoding ahead), each frame it decodes
     // on the way is converted and kept too. The first jump decodes as fast as it can (skipping
@@ -538,10 +535,7 @@ bool VideoSource::warmWaitsFor(const VideoRequest& request) const {
 bool VideoSource::keptAnswers(const VideoRequest& request) const {
     if (!m_scrub || m_nativeW <= 0 || request.nearest || !playing(request))
         return false;
-    int w = 0, h = 0;
-    pictureSize(request, m_nativeW, m_nativeH, w, h);
-    return m_scrub->find(m_reader->streamTimeOf(request.sourceTime),
-                         [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); }) != nullptr;
+    return m_scrub->find(m_reader->streamTimeOf(request.sourceTime), keptFits(request)) != nullptr;
 }
 
 bool VideoSource::warmPastKept(const VideoRequest& request, int64_t next) {
@@ -553,9 +547,7 @@ bool VideoSource::warmPastKept(const VideoRequest& request, int64_t next) {
     // shown.
     if (!m_scrub || m_nativeW <= 0 || !playing(request))
         return false;
-    int w = 0, h = 0;
-    pictureSize(request, m_nativeW, m_nativeH, w, h);
-    const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+    const auto fits = keptFits(request);
     int64_t ts = m_reader->streamTimeOf(next);
     ScrubCache::Span span;
     if (!m_scrub->spanAt(ts, fits, span))
@@ -636,9 +628,7 @@ bool VideoSource::catchUpTo(int64_t key, int64_t time) {
 void VideoSource::fillAhead(const VideoRequest& request) {
     if (m_nativeW <= 0)
         return;
-    int w = 0, h = 0;
-    pictureSize(request, m_nativeW, m_nativeH, w, h);
-    const auto fits = [&](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
+    const auto fits = keptFits(request);
     m_reader->lookAround();
     m_reader->parkOnServe(false);
     m_keepFor = &request;

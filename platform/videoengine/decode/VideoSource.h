@@ -138,6 +138,8 @@ private:
     bool convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
                  Picture& slot);
     void pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const;
+    // Whether a kept picture serves request: the test handed to m_scrub (the native size known).
+    auto keptFits(const VideoRequest& request) const;
     // Whether the request comes from a paused preview (the converted pictures are kept for it).
     bool scrubbing(const VideoRequest& request) const;
     // The source time a dragged play head's request is answered with (the caller holds the reader):
