@@ -19,7 +19,13 @@ namespace {
 constexpr int kMaxSourceSide = 8192;
 // Reading ahead only while the asked times step forward by at most this much.
 constexpr int64_t kMaxStepUs = 500000;
-// Decoder threads at most for a paused preview's source (more gain little for one picture).
+// Frame threads of a preview's source. At least five however few the cores: the scheduler shares
+// busy cores among runnable threads, and beside two busy processes on two cores a 4K HEVC play with
+// three threads (a thread per core and one more) got 0.83 of a core for its decoder and fell up to
+// 1.8 s behind the sound; with five at most 0.7 s. Each thread holds its own decoded pictures (a
+// paused 4K HEVC clip: 421 MB with three, 550 MB with five, what a four-core machine held
+// already). At most eight: more gain little for one picture.
+constexpr int kMinPreviewThreads = 5;
 constexpr int kMaxPreviewThreads = 8;
 // Frames a paused preview's source decodes ahead at most (the longest group of pictures it fills).
 constexpr int kMaxFillFrames = 300;
@@ -32,9 +38,11 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     // of pictures while the user waits and a play behind its clock decodes as fast as it can: its
     // decoder runs a frame thread per core this process may use (taskset counts) and one more, so
     // that a thread waiting for the rows of the picture it refers to leaves no core idle (a 4K HEVC
-    // play on two cores kept 1.7 of them busy with two threads, 1.8 with three).
+    // play on two cores kept 1.7 of them busy with two threads, 1.8 with three), and at least
+    // kMinPreviewThreads for the share of busy cores.
     if (lookAroundBudget > 0 && decoderThreads > 0)
-        decoderThreads = std::max(decoderThreads, std::min(av_cpu_count() + 1, kMaxPreviewThreads));
+        decoderThreads =
+            std::max(decoderThreads, std::clamp(av_cpu_count() + 1, kMinPreviewThreads, kMaxPreviewThreads));
     std::unique_ptr<SnapshotReader> reader = SnapshotReader::open(path, decoderThreads);
     if (!reader)
         return nullptr;

@@ -75,8 +75,8 @@ public:
     // Null when the file has no decodable picture.
     // lookAroundBudget: bytes a paused preview's source may keep for looking back and forth; a
     // source given one serves a preview and decodes with a thread per core and one more (at least
-    // decoderThreads, at most 8). Up to kDecodedShare of it go to the reader's recent decoded frames
-    // (see SnapshotReader), the rest to converted pictures at the asked size.
+    // decoderThreads and five, at most 8). Up to kDecodedShare of it go to the reader's recent
+    // decoded frames (see SnapshotReader), the rest to converted pictures at the asked size.
     static constexpr size_t kDecodedShare = 48u << 20;
     // forwardOnly: the caller only ever asks later times (an export), so no frame is kept for a
     // step back.

@@ -5,10 +5,10 @@
 // reader ready to play on after them; the kept bytes never exceed the bound.
 #include "videoengine/decode/ScrubCache.h"
 #include "support/MediaFixtures.h"
+#include "support/PinnedCores.h"
 #include "videoengine/decode/VideoSource.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,29 +22,6 @@ namespace ScrubCacheTest_cpp {
 namespace {
 
 constexpr int kW = 96, kH = 54;
-
-// Pins the calling thread, and the threads it starts meanwhile (a source's worker and decoder
-// threads), to the core it runs on; the thread's own cores again afterwards.
-class OneCore {
-public:
-    OneCore() {
-        m_had = sched_getaffinity(0, sizeof(m_before), &m_before) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(std::max(0, sched_getcpu()), &one);
-        sched_setaffinity(0, sizeof(one), &one);
-    }
-    ~OneCore() {
-        if (m_had)
-            sched_setaffinity(0, sizeof(m_before), &m_before);
-    }
-    OneCore(const OneCore&) = delete;
-    OneCore& operator=(const OneCore&) = delete;
-
-private:
-    cpu_set_t m_before{};
-    bool m_had = false;
-};
 
 int64_t at30(int frame) {
     return frame * 1000000LL / 30;
@@ -273,7 +250,7 @@ TEST_F(ScrubCacheTest, APlayOnKeptPicturesBringsTheReaderToTheirEndMeanwhile) {
     for (const Case c :
          {Case{"four asks at once, then at the frame rate", 4}, Case{"every ask at once", 10}}) {
         SCOPED_TRACE(c.name);
-        const OneCore oneCore;
+        const vetest::PinnedCores oneCore(1);
         std::unique_ptr<ve::VideoSource> source, plain;
         ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
         ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
