@@ -119,11 +119,17 @@ auto VideoSource::keptFits(const VideoRequest& request) const {
     return [this, &request, w, h](const Picture& p) { return matches(p, p.frameTime, w, h, request); };
 }
 
+const VideoSource::Picture* VideoSource::keptFor(const VideoRequest& request) const {
+    if (!m_scrub || m_nativeW <= 0)
+        return nullptr;
+    return m_scrub->find(m_reader->streamTimeOf(request.sourceTime), keptFits(request));
+}
+
 int64_t VideoSource::nearestTime(const VideoRequest& request) {
     const int64_t target = request.sourceTime;
     if (m_reader->isStill() || m_reader->holdsRecent(target))
         return target;
-    if (m_scrub && m_nativeW > 0 && m_scrub->find(m_reader->streamTimeOf(target), keptFits(request)))
+    if (keptFor(request))
         return target;
     // A key frame's time may lie a frame after the frame it starts (see SnapshotReader): asked
     // there, the decoder goes on one frame.
@@ -199,10 +205,7 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
     // Kept pictures serve a playing preview too: playing on from a pause reads the pictures the
     // paused source decoded ahead, while its reader stays where that decoding stopped, so the play
     // decodes on from there instead of going back to a key frame.
-    if (const Picture* kept =
-            m_scrub && m_nativeW > 0
-                ? m_scrub->find(m_reader->streamTimeOf(request.sourceTime), keptFits(request))
-                : nullptr) {
+    if (const Picture* kept = keptFor(request)) {
         copyKept(*kept);
         return true;
     }
@@ -541,9 +544,7 @@ bool VideoSource::warmWaitsFor(const VideoRequest& request) const {
 }
 
 bool VideoSource::keptAnswers(const VideoRequest& request) const {
-    if (!m_scrub || m_nativeW <= 0 || request.nearest || !playing(request))
-        return false;
-    return m_scrub->find(m_reader->streamTimeOf(request.sourceTime), keptFits(request)) != nullptr;
+    return !request.nearest && playing(request) && keptFor(request) != nullptr;
 }
 
 bool VideoSource::warmPastKept(const VideoRequest& request, int64_t next) {

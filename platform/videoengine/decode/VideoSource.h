@@ -140,6 +140,8 @@ private:
     void pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const;
     // Whether a kept picture serves request: the test handed to m_scrub (the native size known).
     auto keptFits(const VideoRequest& request) const;
+    // The kept picture that serves request as it stands; null when none.
+    const Picture* keptFor(const VideoRequest& request) const;
     // Whether the request comes from a paused preview (the converted pictures are kept for it).
     bool scrubbing(const VideoRequest& request) const;
     // The source time a dragged play head's request is answered with (the caller holds the reader):
