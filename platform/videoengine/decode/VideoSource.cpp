@@ -209,6 +209,17 @@ bool VideoSource::produce(const VideoRequest& request, Picture& slot, bool onlyI
         copyKept(*kept);
         return true;
     }
+    // Made ahead while the play showed the kept pictures (as the asks then asked; another size or
+    // other effects now are decoded anew).
+    bool standIn = false;
+    if (const Picture* held = takePlayAhead(request, standIn)) {
+        if (keptFits(request)(*held)) {
+            copyKept(*held);
+            slot.rough = slot.rough || standIn;
+            return true;
+        }
+        m_playAhead.clear();
+    }
     // Once the reader keeps frames (after an ask back, or decoding ahead), each frame it decodes
     // on the way is converted and kept too. The first jump decodes as fast as it can (skipping
     // what it may); decoding ahead while paused fills the group after it.
@@ -314,27 +325,33 @@ bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRe
     return true;
 }
 
-void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t until) {
-    if (!m_keepFor || !m_scrub)
-        return;
-    const VideoRequest& request = *m_keepFor;
+size_t VideoSource::convertedBytes(const AVFrame* frame, const VideoRequest& request, int& w, int& h) const {
     const int rotation = m_reader->rotation();
     const bool quarter = rotation == 90 || rotation == 270;
     const int nativeW = quarter ? frame->height : frame->width;
     const int nativeH = quarter ? frame->width : frame->height;
-    int w = 0, h = 0;
     pictureSize(request, nativeW, nativeH, w, h);
+    size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (request.blurred && request.frameHeight > 0) {
+        // The blurred backdrop, as convert makes it.
+        const int bh = std::max(8, request.frameHeight / 8);
+        const int bw =
+            std::max(8, static_cast<int>(std::lround(bh * static_cast<double>(nativeW) / nativeH)));
+        bytes += static_cast<size_t>(bw) * bh * 4;
+    }
+    return bytes;
+}
+
+void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t until) {
+    if (!m_keepFor || !m_scrub)
+        return;
+    const VideoRequest& request = *m_keepFor;
+    int w = 0, h = 0;
+    const size_t need = convertedBytes(frame, request, w, h);
     const int64_t frameTime = m_reader->timeOfStream(start);
     const auto fits = [&](const Picture& p) { return matches(p, frameTime, w, h, request); };
     if (m_scrub->extend(start, until, fits))
         return;
-    size_t need = static_cast<size_t>(w) * h * 4;
-    if (request.blurred && request.frameHeight > 0) {
-        const int bh = std::max(8, request.frameHeight / 8);
-        const int bw =
-            std::max(8, static_cast<int>(std::lround(bh * static_cast<double>(nativeW) / nativeH)));
-        need += static_cast<size_t>(bw) * bh * 4;
-    }
     Picture* slot =
         m_scrub->add(start, until, frame->key_frame != 0, need, m_reader->streamTimeOf(request.sourceTime));
     if (!slot)
@@ -346,6 +363,8 @@ void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t unt
 
 const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (playing(request))
+        m_playBehind = request.skipLoopFilter;
     // A Warm job uses the reader alone: a kept picture is served beside it, without waiting, and
     // one still waiting for the worker stays handed to it (a play's first asks come at once while
     // it catches up with its clock, before the worker of a busy machine gets to run).
@@ -380,6 +399,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     m_fillStop = true;
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
+    m_playAhead.clear(); // the reader answers asks of this kind
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
     const AVFrame* frame =
@@ -452,6 +472,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
     m_fillStop = true;
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
+    m_playAhead.clear(); // the reader answers asks of this kind
     if (m_scaledUnfit || m_reader->isStill() || width < 2 || height < 2 || width % 2 || height % 2 ||
         width > kMaxSourceSide || height > kMaxSourceSide)
         return nullptr;
@@ -530,12 +551,24 @@ void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
         return;
     if (kind == Job::Convert && m_jobPending && m_jobKind == Job::Warm && m_job.sourceTime == ahead)
         return; // the warm-up not yet begun goes there: the next fetch waits for it
+    if (kind == Job::Convert && warmsTo(ahead))
+        return; // the warm-up goes there: the fetch of it waits for it or finds it made
     startJob(request, ahead, kind);
 }
 
 bool VideoSource::warmsBeside(const VideoRequest& request) const {
     const bool warming = m_jobRunning ? m_runningKind == Job::Warm : m_jobPending && m_jobKind == Job::Warm;
-    return warming && keptAnswers(request);
+    return warming && (keptAnswers(request) || heldAnswers(request));
+}
+
+bool VideoSource::warmsTo(int64_t sourceTime) const {
+    return m_jobRunning && m_runningKind == Job::Warm && sourceTime >= m_working.sourceTime;
+}
+
+bool VideoSource::heldAnswers(const VideoRequest& request) const {
+    bool standIn = false;
+    const ptrdiff_t i = heldIndexFor(request, standIn);
+    return i >= 0 && keptFits(request)(*m_playAhead[static_cast<size_t>(i)].picture);
 }
 
 bool VideoSource::warmWaitsFor(const VideoRequest& request) const {
@@ -572,6 +605,9 @@ bool VideoSource::warmPastKept(const VideoRequest& request, int64_t next) {
     if (past != m_warmedTo) {
         m_warmedTo = past;
         startJob(request, past, Job::Warm);
+        // The grid of the play's asks, for the frames decoded on past that one.
+        m_job.nextSourceTime = next;
+        m_jobStep = next - request.sourceTime;
     }
     return true;
 }
@@ -593,7 +629,9 @@ void VideoSource::prefetch(const VideoRequest& request) {
     if (m_jobRunning && m_working.sourceTime == request.sourceTime)
         return; // the read-ahead is making it already
     if (warmsBeside(request))
-        return; // kept: the fetch copies it beside the warm-up, which goes on
+        return; // kept or made: the fetch copies it beside the warm-up, which goes on
+    if (warmsTo(request.sourceTime))
+        return; // the warm-up goes there: the fetch of it waits for it or finds it made
     startJob(request, request.sourceTime, Job::Convert);
 }
 
@@ -676,6 +714,95 @@ void VideoSource::fillAhead(const VideoRequest& request) {
     m_keepFor = nullptr;
 }
 
+void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t grid, int64_t step) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_playAhead.clear();
+    lock.unlock();
+    if (!frame)
+        return;
+    // The play shows kept pictures and asks nothing of the decoder until they end: left idle, a
+    // frame-threaded decoder finished the few frames it had in hand, and the first asks past them
+    // sent the next packets together, which then decoded side by side (a 4K HEVC clip on two busy
+    // cores: the fifth frame past them took four frames' time). Decoding on here keeps it busy,
+    // and what it makes is what the play asks next, converted as the play converts it (held as
+    // decoded 4K pictures, each 25 MB, would grow the decoder's pool for good). The play's fetches
+    // take the pictures made beside this (under m_mutex), and it goes on until as many wait as
+    // kPlayAheadBytes and kPlayAheadFrames allow, or an ask needs the reader.
+    int w = 0, h = 0;
+    const size_t pictureBytes = convertedBytes(frame, m_working, w, h);
+    const size_t mostPictures = std::max<size_t>(1, kPlayAheadBytes / pictureBytes);
+    // The play asks on its grid (grid + k × step), each ask rounded to the µs: a frame starting on
+    // an ask may start a µs after the grid's point, so each is asked a little later than its point
+    // (no frame lasts a millisecond). The first is the frame the job was given.
+    const int64_t late = std::min<int64_t>(step / 8, 1000);
+    int64_t k = step > 0 ? (time - grid) / step + 1 : 0;
+    for (int64_t t = time;;) {
+        AheadPicture held;
+        held.asked = t;
+        const int64_t frameTime = m_reader->lastFrameTime();
+        held.frameTs = m_reader->streamTimeOf(frameTime);
+        held.rough = m_reader->frameRough();
+        lock.lock();
+        if (!m_playAhead.empty() && m_playAhead.back().picture->frameTime == frameTime)
+            held.picture = m_playAhead.back().picture; // a frame left out: the one before stands in
+        lock.unlock();
+        if (!held.picture) {
+            held.picture = std::make_shared<Picture>();
+            if (!convert(frame, frameTime, m_working, w, h, *held.picture))
+                break;
+        }
+        lock.lock();
+        m_playAhead.push_back(std::move(held));
+        size_t waiting = 1;
+        for (size_t i = 1; i < m_playAhead.size(); ++i)
+            waiting += m_playAhead[i].picture != m_playAhead[i - 1].picture;
+        // The reader stays at the frame of the last picture: an ask past it decodes on from there.
+        const bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= kPlayAheadFrames ||
+                          m_quit || m_fillStop || m_jobPending;
+        const bool behind = m_playBehind; // as the play's latest ask says
+        lock.unlock();
+        if (stop)
+            break;
+        t = grid + k++ * step + late;
+        frame = readFrame(t, true, behind);
+        if (!frame)
+            break;
+    }
+}
+
+ptrdiff_t VideoSource::heldIndexFor(const VideoRequest& request, bool& standIn) const {
+    if (m_playAhead.empty() || !playing(request) || request.nearest)
+        return -1;
+    const int64_t ts = m_reader->streamTimeOf(request.sourceTime);
+    // The last picture held whose frame starts at or before the ask.
+    const auto after = std::upper_bound(m_playAhead.begin(), m_playAhead.end(), ts,
+                                        [](int64_t t, const AheadPicture& held) { return t < held.frameTs; });
+    if (after == m_playAhead.begin())
+        return -1; // before them
+    auto it = after - 1;
+    const bool pastItsAsk = ts > m_reader->streamTimeOf(it->asked);
+    if (after == m_playAhead.end() && pastItsAsk)
+        return -1; // past them
+    // Of the asks one frame answered, the first at or after this one (its own, not one it stood in for).
+    while (it != m_playAhead.begin() && (it - 1)->frameTs == it->frameTs &&
+           ts <= m_reader->streamTimeOf((it - 1)->asked))
+        --it;
+    standIn = pastItsAsk || it->rough;
+    return it - m_playAhead.begin();
+}
+
+const VideoSource::Picture* VideoSource::takePlayAhead(const VideoRequest& request, bool& standIn) {
+    const ptrdiff_t i = heldIndexFor(request, standIn);
+    if (i < 0) {
+        // Another kind of ask, or one before or past them: the reader answers (past them it stands
+        // at the last one's frame and decodes on).
+        m_playAhead.clear();
+        return nullptr;
+    }
+    m_playAhead.erase(m_playAhead.begin(), m_playAhead.begin() + i);
+    return m_playAhead.front().picture.get();
+}
+
 void VideoSource::workerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
@@ -684,6 +811,7 @@ void VideoSource::workerLoop() {
             continue;
         }
         m_working = m_job;
+        m_workingStep = m_jobStep;
         const Job kind = m_jobKind;
         m_runningKind = kind;
         m_jobPending = false;
@@ -692,22 +820,23 @@ void VideoSource::workerLoop() {
         if (kind == Job::Fill) {
             fillAhead(m_working);
         } else if (kind == Job::Warm) {
-            // Decoded only: nothing is converted or kept (m_keepFor is null), so fetch() may
-            // meanwhile serve kept pictures from m_scrub. A reader that cannot decode on to it
-            // (it stands where the last play ended) forgets the frames a paused look kept: one of
-            // them would answer without the decoder moving, and the play would then decode the
-            // whole way from there after all. Without them it goes there as a play does, leaving
-            // out on the way what nothing refers to.
+            // Nothing is kept in m_scrub (m_keepFor is null), so fetch() may meanwhile serve kept
+            // pictures from it, and the pictures made past them from m_playAhead. A reader that
+            // cannot decode on to it (it stands where the last play ended) forgets the frames a
+            // paused look kept: one of them would answer without the decoder moving, and the play
+            // would then decode the whole way from there after all. Without them it goes there as a
+            // play does, leaving out on the way what nothing refers to.
             const int64_t time = m_working.sourceTime;
             const size_t recentBudget = m_reader->recentFrameBudget();
             const bool moves = !m_reader->decodesOnTo(time);
             if (moves)
                 m_reader->setRecentFrameBudget(0);
             m_reader->stopLookingAround();
-            readFrame(time, true, m_working.skipLoopFilter);
+            const AVFrame* frame = readFrame(time, true, m_working.skipLoopFilter);
             if (moves)
                 m_reader->setRecentFrameBudget(recentBudget);
             m_reader->stopLookingAround();
+            decodeAheadOfPlay(frame, time, m_working.nextSourceTime, m_workingStep);
         } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             readFrame(m_working.sourceTime, playing(m_working));

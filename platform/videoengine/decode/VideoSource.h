@@ -7,7 +7,10 @@
 // A paused preview's source (one given a look-around budget) also keeps the converted pictures of
 // the frames it decodes at the preview's size (ScrubCache), and while the preview stands still its
 // worker decodes on to the end of the group of pictures: scrubbing back and forth over it then
-// costs a copy instead of decoding from the key frame.
+// costs a copy instead of decoding from the key frame. A play from there shows those pictures
+// without decoding; meanwhile the worker decodes and converts the frames after them (up to
+// kPlayAheadBytes of pictures), so that the decoder does not stand idle while the play needs
+// nothing of it and then fall behind its clock where the kept pictures end.
 #pragma once
 
 #include "videoengine/common/BgraConverter.h"
@@ -78,6 +81,12 @@ public:
     // decoderThreads and five, at most 8). Up to kDecodedShare of it go to the reader's recent
     // decoded frames (see SnapshotReader), the rest to converted pictures at the asked size.
     static constexpr size_t kDecodedShare = 48u << 20;
+    // Bytes of pictures a play's worker has converted ahead past the kept pictures and the play has
+    // not yet taken, at most (14 pictures of a 718 × 403 player, 2 of a 1920 × 1080 one; a Pause
+    // leaves them until the next ask, so they count in what a paused clip holds), and the asks it
+    // makes them for at most.
+    static constexpr size_t kPlayAheadBytes = 16u << 20;
+    static constexpr size_t kPlayAheadFrames = 32;
     // forwardOnly: the caller only ever asks later times (an export), so no frame is kept for a
     // step back.
     static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
@@ -138,6 +147,25 @@ private:
     bool convert(const AVFrame* frame, int64_t frameTime, const VideoRequest& request, int w, int h,
                  Picture& slot);
     void pictureSize(const VideoRequest& request, int nativeW, int nativeH, int& w, int& h) const;
+    // Bytes of frame converted as the request asks (its blurred backdrop included), and its size.
+    size_t convertedBytes(const AVFrame* frame, const VideoRequest& request, int& w, int& h) const;
+    // Worker (Job::Warm), with the reader's frame at time in hand: decodes on at the play's asks to
+    // come (grid + k × step) while the play shows its kept pictures and nothing else is asked,
+    // converting each frame as m_working asks and holding it for the play (m_playAhead).
+    void decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t grid, int64_t step);
+    // The picture made ahead that answers a playing request (earlier ones are let go); standIn: it
+    // is rough for this ask (decoded so, standing in for a frame left out, or made for an earlier
+    // ask, with perhaps a frame the worker stepped over between). Null when none does, and then
+    // every picture held is let go (the reader answers: past them it stands at the frame of the
+    // last one and decodes on).
+    const Picture* takePlayAhead(const VideoRequest& request, bool& standIn);
+    // The index in m_playAhead of the picture that answers a playing request, -1 when none does
+    // (the caller holds the reader, or m_mutex while a Warm job runs).
+    ptrdiff_t heldIndexFor(const VideoRequest& request, bool& standIn) const;
+    // Whether a picture made ahead answers the request as it stands (the caller holds m_mutex).
+    bool heldAnswers(const VideoRequest& request) const;
+    // Whether a Warm job runs and goes on to sourceTime (the caller holds m_mutex).
+    bool warmsTo(int64_t sourceTime) const;
     // Whether a kept picture serves request: the test handed to m_scrub (the native size known).
     auto keptFits(const VideoRequest& request) const;
     // The kept picture that serves request as it stands; null when none.
@@ -165,8 +193,8 @@ private:
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
     // What a job of the worker makes: the converted picture, the decoded frame only (for
     // fetchFrame), the scaled 4:2:0 frame (fetchScaled), the rest of the group of pictures (a
-    // paused preview), or the first frame past the kept pictures a play goes through (Warm:
-    // decoded only, while those pictures are shown).
+    // paused preview), or the first frame past the kept pictures a play goes through and the
+    // frames after it (Warm, while those pictures are shown: see decodeAheadOfPlay).
     enum class Job { Convert, Raw, Scaled, Fill, Warm };
     // After a fetch of request (the caller holds m_mutex): has the worker read the next asked frame
     // ahead in the same form.
@@ -177,8 +205,8 @@ private:
     bool warmPastKept(const VideoRequest& request, int64_t next);
     // Whether a playing request is answered by a kept picture as it stands (the caller holds m_mutex).
     bool keptAnswers(const VideoRequest& request) const;
-    // Whether a Warm job runs or waits for the worker and a kept picture answers the request: it is
-    // served beside the job, which goes on (the caller holds m_mutex).
+    // Whether a Warm job runs or waits for the worker and a kept picture or one the job made answers
+    // the request: it is served beside the job, which goes on (the caller holds m_mutex).
     bool warmsBeside(const VideoRequest& request) const;
     // Whether a Warm job waits for the worker and the playing request has come up to its frame (the
     // caller holds m_mutex).
@@ -219,9 +247,22 @@ private:
     Job m_jobKind = Job::Convert;
     Job m_runningKind = Job::Convert; // of the job the worker runs (while m_jobRunning)
     int64_t m_warmedTo = -1;          // µs of the frame the current play's Warm job was given
-    bool m_fillStop = false;          // a fetch waits: the fill stops after its current frame
-    FramePtr m_raw;                   // the frame handed out by fetchFrame
-    bool m_rawUnfit = false;          // the stream's frames are not plain limited-range 4:2:0 (or are turned)
+    int64_t m_jobStep = 0;            // a Warm job's: µs between the play's asks (m_job names the next)
+    int64_t m_workingStep = 0;        // the worker's copy of it
+    // Pictures a Warm job made from its frame on, in order, each with the time it was asked for
+    // (the asks a frame left out stands in for share its picture); used by whichever thread has
+    // the reader.
+    struct AheadPicture {
+        std::shared_ptr<Picture> picture;
+        int64_t asked = 0;
+        int64_t frameTs = 0; // stream ticks of the picture's frame
+        bool rough = false;  // decoded without the loop filter, or standing in for a frame left out
+    };
+    std::vector<AheadPicture> m_playAhead; // under m_mutex while a Warm job runs
+    bool m_playBehind = false;             // the latest playing ask's skipLoopFilter (under m_mutex)
+    bool m_fillStop = false;               // a fetch waits: the fill stops after its current frame
+    FramePtr m_raw;                        // the frame handed out by fetchFrame
+    bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
     // fetchScaled's frames: the one handed out and the one the worker makes ahead, their size and
     // matrix (set under m_mutex while the worker is idle), and the scaler (used by whichever
     // thread has the reader).

@@ -2,7 +2,8 @@
 // dragging back and forth is byte for byte the one a fresh source makes; once the group of pictures
 // was decoded (by the seek or by decoding ahead while paused) stepping inside it decodes nothing;
 // decoding ahead stops at the next group; a source standing where its kept pictures start gets its
-// reader ready to play on after them; the kept bytes never exceed the bound.
+// reader ready to play on after them, and a play from them finds the frames after them decoded
+// while it showed them; the kept bytes never exceed the bound.
 #include "videoengine/decode/ScrubCache.h"
 #include "support/MediaFixtures.h"
 #include "support/PinnedCores.h"
@@ -276,6 +277,72 @@ TEST_F(ScrubCacheTest, APlayOnKeptPicturesBringsTheReaderToTheirEndMeanwhile) {
             expectSameAsFresh(shown[i], *plain, asks[i]);
         play(*source, *plain, 44, 65);
         EXPECT_EQ(source->seekCount(), seeks) << "the play went back to the key frame past the kept pictures";
+    }
+}
+
+TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAhead) {
+    // A play from the paused frame 33 shows the kept pictures 34 … 42 without decoding; meanwhile
+    // the worker decodes the frames after them and converts them for the play (a decoder left idle
+    // there fell behind the clock where the kept pictures end). Here the play lingers on them until
+    // the worker is done, and then whatever comes next gets the pictures a fresh source makes; a
+    // play behind its clock (only the references decoded) may get a rough picture, never a later
+    // frame, and every picture it gets unmarked is the exact one.
+    struct Case {
+        const char* name;
+        int step;    // frames between the play's asks
+        int offset;  // µs after each frame's start
+        bool behind; // the asks say the play is behind its clock
+        bool paused; // Stop on the first frame past the kept ones
+    };
+    for (const Case c :
+         {Case{"playing on at the frame rate", 1, 0, false, false},
+          Case{"at twice the speed", 2, 0, false, false},
+          Case{"asking between the frames' starts", 1, 9000, false, false},
+          Case{"behind its clock", 1, 0, true, false}, Case{"stopped there", 1, 0, false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ve::VideoSource> source, plain;
+        ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        source->waitIdle(); // the reader back at frame 43 (see above)
+        const auto ask = [&](int f) {
+            ve::VideoRequest r = paused(at30(f) + c.offset);
+            r.nextSourceTime = at30(f + c.step) + c.offset;
+            r.skipLoopFilter = c.behind;
+            return r;
+        };
+        const auto playTo = [&](int& f, int last) {
+            for (; f <= last; f += c.step) {
+                const ve::VideoSource::Picture* got = source->fetch(ask(f));
+                ASSERT_NE(got, nullptr) << f;
+                if (!got->rough) {
+                    ve::VideoRequest exact = ask(f);
+                    exact.skipLoopFilter = false;
+                    expectSameAsFresh(*got, *plain, exact);
+                } else {
+                    EXPECT_TRUE(c.behind) << "a rough picture at " << f;
+                    EXPECT_LE(got->frameTime, ask(f).sourceTime) << f;
+                }
+            }
+        };
+        int f = 34;
+        ASSERT_NO_FATAL_FAILURE(playTo(f, 42));
+        source->waitIdle();
+        const int64_t decoded = source->decodedFrames(), seeks = source->seekCount();
+        if (c.paused) {
+            const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
+            ASSERT_NE(got, nullptr);
+            EXPECT_FALSE(got->rough) << "a paused picture is exact";
+            expectSameAsFresh(*got, *plain, paused(at30(f)));
+            continue;
+        }
+        // Eight asks past the kept pictures: served by what the worker decoded meanwhile.
+        ASSERT_NO_FATAL_FAILURE(playTo(f, f + 7 * c.step));
+        EXPECT_EQ(source->decodedFrames(), decoded)
+            << "the frames past the kept pictures were decoded only when asked";
+        // On past what it made (32 asks at most): the reader decodes on from where the worker left it.
+        ASSERT_NO_FATAL_FAILURE(playTo(f, 43 + 34 * c.step));
+        EXPECT_GT(source->decodedFrames(), decoded);
+        EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
     }
 }
 
