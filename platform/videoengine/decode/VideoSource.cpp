@@ -363,8 +363,11 @@ void VideoSource::keepConverted(const AVFrame* frame, int64_t start, int64_t unt
 
 const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (playing(request))
+    if (playing(request)) {
         m_playBehind = request.skipLoopFilter;
+        m_playAt = request.sourceTime;
+        m_wake.notify_all(); // a Warm job waiting for the play goes on
+    }
     // A Warm job uses the reader alone: a kept picture is served beside it, without waiting, and
     // one still waiting for the worker stays handed to it (a play's first asks come at once while
     // it catches up with its clock, before the worker of a busy machine gets to run).
@@ -377,6 +380,7 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
         // in the reader and leave the decoder standing behind it.
         const bool warmHere = warmWaitsFor(request);
         m_fillStop = true;
+        m_wake.notify_all(); // a Warm job waiting for the play ends
         m_wake.wait(lock, [&] { return !m_jobRunning && !(warmHere && m_jobPending); });
         m_fillStop = false;
         m_jobPending = false;
@@ -397,6 +401,7 @@ const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, i
     // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_fillStop = true;
+    m_wake.notify_all(); // a Warm job waiting for the play ends
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     m_playAhead.clear(); // the reader answers asks of this kind
@@ -470,6 +475,7 @@ const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, 
                                         YuvMatrix matrix) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_fillStop = true;
+    m_wake.notify_all(); // a Warm job waiting for the play ends
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     m_playAhead.clear(); // the reader answers asks of this kind
@@ -645,7 +651,7 @@ size_t VideoSource::scrubBudget() const {
 
 void VideoSource::waitIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [this] { return !m_jobRunning && !m_jobPending; });
+    m_wake.wait(lock, [this] { return (!m_jobRunning || m_warmWaits) && !m_jobPending; });
 }
 
 bool VideoSource::fillStopped() {
@@ -727,7 +733,8 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
     // and what it makes is what the play asks next, converted as the play converts it (held as
     // decoded 4K pictures, each 25 MB, would grow the decoder's pool for good). The play's fetches
     // take the pictures made beside this (under m_mutex), and it goes on until as many wait as
-    // kPlayAheadBytes and kPlayAheadFrames allow, or an ask needs the reader.
+    // kPlayAheadBytes and kPlayAheadFrames allow or an ask needs the reader, waiting while it
+    // stands kPlayAheadUs past the play's latest ask.
     int w = 0, h = 0;
     const size_t pictureBytes = convertedBytes(frame, m_working, w, h);
     const size_t mostPictures = std::max<size_t>(1, kPlayAheadBytes / pictureBytes);
@@ -757,13 +764,25 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
         for (size_t i = 1; i < m_playAhead.size(); ++i)
             waiting += m_playAhead[i].picture != m_playAhead[i - 1].picture;
         // The reader stays at the frame of the last picture: an ask past it decodes on from there.
-        const bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= kPlayAheadFrames ||
-                          m_quit || m_fillStop || m_jobPending;
+        bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= kPlayAheadFrames;
+        const auto stopped = [this] { return m_quit || m_fillStop || m_jobPending; };
+        const int64_t next = grid + k * step + late;
+        if (!stop && !stopped() && next > m_playAt + kPlayAheadUs) {
+            // Not further ahead of the play than it needs soon: the other clips' sources share the
+            // cores, and one whose kept pictures last longer decoded 32 frames two seconds ahead
+            // while the 4K clip's worker walked to the frame its play needed next.
+            m_warmWaits = true;
+            m_wake.notify_all(); // waitIdle: nothing to do until the play comes nearer
+            m_wake.wait(lock, [&] { return stopped() || next <= m_playAt + kPlayAheadUs; });
+            m_warmWaits = false;
+        }
+        stop = stop || stopped();
         const bool behind = m_playBehind; // as the play's latest ask says
         lock.unlock();
         if (stop)
             break;
-        t = grid + k++ * step + late;
+        t = next;
+        ++k;
         frame = readFrame(t, true, behind);
         if (!frame)
             break;

@@ -9,8 +9,9 @@
 // worker decodes on to the end of the group of pictures: scrubbing back and forth over it then
 // costs a copy instead of decoding from the key frame. A play from there shows those pictures
 // without decoding; meanwhile the worker decodes and converts the frames after them (up to
-// kPlayAheadBytes of pictures), so that the decoder does not stand idle while the play needs
-// nothing of it and then fall behind its clock where the kept pictures end.
+// kPlayAheadBytes of pictures, kPlayAheadUs past the play's latest ask), so that the decoder
+// does not stand idle while the play needs nothing of it and then fall behind its clock where the
+// kept pictures end.
 #pragma once
 
 #include "videoengine/common/BgraConverter.h"
@@ -87,6 +88,8 @@ public:
     // makes them for at most.
     static constexpr size_t kPlayAheadBytes = 16u << 20;
     static constexpr size_t kPlayAheadFrames = 32;
+    // How far past the play's latest ask (µs) that worker decodes at most.
+    static constexpr int64_t kPlayAheadUs = 1'000'000;
     // forwardOnly: the caller only ever asks later times (an export), so no frame is kept for a
     // step back.
     static std::unique_ptr<VideoSource> open(const std::string& path, int decoderThreads,
@@ -136,7 +139,8 @@ public:
     // of fetch, or a test after waitIdle.
     size_t scrubBytes() const;
     size_t scrubBudget() const;
-    // Waits until the worker has nothing to do (tests: the decoding ahead of a paused preview).
+    // Waits until the worker has nothing to do (tests: the decoding ahead of a paused preview), or
+    // waits for a play to come nearer (see kPlayAheadUs).
     void waitIdle();
 
 private:
@@ -260,6 +264,8 @@ private:
     };
     std::vector<AheadPicture> m_playAhead; // under m_mutex while a Warm job runs
     bool m_playBehind = false;             // the latest playing ask's skipLoopFilter (under m_mutex)
+    int64_t m_playAt = -1;                 // the latest playing ask's time (under m_mutex)
+    bool m_warmWaits = false;              // a Warm job waits for the play to come nearer (under m_mutex)
     bool m_fillStop = false;               // a fetch waits: the fill stops after its current frame
     FramePtr m_raw;                        // the frame handed out by fetchFrame
     bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)

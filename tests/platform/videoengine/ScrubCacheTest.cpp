@@ -283,8 +283,9 @@ TEST_F(ScrubCacheTest, APlayOnKeptPicturesBringsTheReaderToTheirEndMeanwhile) {
 TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAhead) {
     // A play from the paused frame 33 shows the kept pictures 34 … 42 without decoding; meanwhile
     // the worker decodes the frames after them and converts them for the play (a decoder left idle
-    // there fell behind the clock where the kept pictures end). Here the play lingers on them until
-    // the worker is done, and then whatever comes next gets the pictures a fresh source makes; a
+    // there fell behind the clock where the kept pictures end), a second past the play's latest ask
+    // at most. Here the play lingers on them until the worker has gone that far, and then whatever
+    // comes next gets the pictures a fresh source makes; a
     // play behind its clock (only the references decoded) may get a rough picture, never a later
     // frame, and every picture it gets unmarked is the exact one.
     struct Case {
@@ -324,10 +325,13 @@ TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAh
                 }
             }
         };
+        const int64_t before = source->decodedFrames();
         int f = 34;
         ASSERT_NO_FATAL_FAILURE(playTo(f, 42));
-        source->waitIdle();
+        source->waitIdle(); // the worker has gone as far ahead of the play as it goes
         const int64_t decoded = source->decodedFrames(), seeks = source->seekCount();
+        EXPECT_GE(decoded - before, 8) << "the frames past the kept pictures were decoded only when asked";
+        EXPECT_LE(decoded - before, 31) << "more than a second ahead of the play (frames 43 … 72)";
         if (c.paused) {
             const ve::VideoSource::Picture* got = source->fetch(paused(at30(f)));
             ASSERT_NE(got, nullptr);
@@ -335,11 +339,8 @@ TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAh
             expectSameAsFresh(*got, *plain, paused(at30(f)));
             continue;
         }
-        // Eight asks past the kept pictures: served by what the worker decoded meanwhile.
-        ASSERT_NO_FATAL_FAILURE(playTo(f, f + 7 * c.step));
-        EXPECT_EQ(source->decodedFrames(), decoded)
-            << "the frames past the kept pictures were decoded only when asked";
-        // On past what it made (32 asks at most): the reader decodes on from where the worker left it.
+        // On past the kept pictures and past what the worker made (it goes on beside the play): the
+        // reader decodes on from where the worker left it.
         ASSERT_NO_FATAL_FAILURE(playTo(f, 43 + 34 * c.step));
         EXPECT_GT(source->decodedFrames(), decoded);
         EXPECT_EQ(source->seekCount(), seeks) << "the play went back to a key frame";
