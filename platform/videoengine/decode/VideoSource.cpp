@@ -397,14 +397,18 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     return &m_current;
 }
 
-const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
-    // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
-    std::unique_lock<std::mutex> lock(m_mutex);
+void VideoSource::takeReader(std::unique_lock<std::mutex>& lock) {
     m_fillStop = true;
     m_wake.notify_all(); // a Warm job waiting for the play ends
     m_wake.wait(lock, [this] { return !m_jobRunning; });
     m_fillStop = false;
     m_playAhead.clear(); // the reader answers asks of this kind
+}
+
+const AVFrame* VideoSource::fetchFrame(const VideoRequest& request, int width, int height, YuvMatrix matrix) {
+    // A job waiting for the worker stays: when this frame is declined, fetch() finds it made.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    takeReader(lock);
     if (m_rawUnfit || m_reader->isStill())
         return nullptr;
     const AVFrame* frame =
@@ -474,11 +478,7 @@ bool VideoSource::produceScaled(int64_t sourceTime, Scaled& slot) {
 const AVFrame* VideoSource::fetchScaled(const VideoRequest& request, int width, int height,
                                         YuvMatrix matrix) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_fillStop = true;
-    m_wake.notify_all(); // a Warm job waiting for the play ends
-    m_wake.wait(lock, [this] { return !m_jobRunning; });
-    m_fillStop = false;
-    m_playAhead.clear(); // the reader answers asks of this kind
+    takeReader(lock);
     if (m_scaledUnfit || m_reader->isStill() || width < 2 || height < 2 || width % 2 || height % 2 ||
         width > kMaxSourceSide || height > kMaxSourceSide)
         return nullptr;

@@ -168,6 +168,9 @@ private:
     ptrdiff_t heldIndexFor(const VideoRequest& request, bool& standIn) const;
     // Whether a picture made ahead answers the request as it stands (the caller holds m_mutex).
     bool heldAnswers(const VideoRequest& request) const;
+    // Has the worker stop after its current frame and waits for it, for an ask of fetchFrame or
+    // fetchScaled (a job waiting for the worker stays); the pictures made ahead of a play go.
+    void takeReader(std::unique_lock<std::mutex>& lock);
     // Whether a Warm job runs and goes on to sourceTime (the caller holds m_mutex).
     bool warmsTo(int64_t sourceTime) const;
     // Whether a kept picture serves request: the test handed to m_scrub (the native size known).
