@@ -74,6 +74,7 @@ int SnapshotReader::reopen() {
     m_drained.clear();
     m_atEnd = false;
     m_needSeek = false;
+    m_cutShortTarget = AV_NOPTS_VALUE;
     m_hasCurrent = false; // what is decoded next is all there is
     dropKeptFrames();
     m_decoder.reset();
@@ -436,6 +437,33 @@ bool SnapshotReader::dropPacket(const AVPacket* packet) {
     return true;
 }
 
+void SnapshotReader::noteCutShort(bool based, int64_t targetTs) {
+    // Skipped on the way to a target not reached: an ask between them and the frame in hand would
+    // otherwise take the frame before them for its answer.
+    for (size_t i = 0; i < m_skippedCount; ++i)
+        if (!based || m_skippedTimes[i] > m_currentTs)
+            m_dropped.add(m_skippedTimes[i]);
+    if (!based) {
+        // Nothing came out since the seek: the frame in hand, if any, is from before it. Only an
+        // ask at or past this target decodes on with what the decoder holds (see resumeCutShort).
+        m_needSeek = true;
+        m_cutShortTarget = targetTs;
+    }
+}
+
+int SnapshotReader::resumeCutShort(Mode mode, int64_t target) {
+    // The walk's packets from the key frame on are in the decoder: a seek would send them again (a
+    // 4K HEVC clip on busy cores: a Play soon after a Stop cut the walk short before its first
+    // frame, and decoding from the key frame anew stood still for over a second).
+    m_cutShortTarget = AV_NOPTS_VALUE;
+    m_needSeek = false;
+    const int ret = decodeUntil(mode, target, false);
+    if (ret == kInterrupted ||
+        (ret == VE_RESULT_OK && m_runFirstTs != AV_NOPTS_VALUE && m_runFirstTs <= target))
+        return ret;
+    return seekAndDecode(mode, target);
+}
+
 void SnapshotReader::noteSkipped(int64_t pts) {
     m_skippedTimes[m_skippedNext] = pts;
     m_skippedNext = (m_skippedNext + 1) % kSentTimes;
@@ -511,6 +539,7 @@ bool SnapshotReader::serveFromRecent(int64_t target) {
 
 int SnapshotReader::seekTo(int64_t streamTs) {
     ++m_seeks;
+    m_cutShortTarget = AV_NOPTS_VALUE;
     dropParked();
     m_drained.clear();
     m_atEnd = false;
@@ -766,6 +795,10 @@ int SnapshotReader::decodeUntil(Mode mode, int64_t targetTs, bool continuing) {
             break; // a broken stream: keep what was decoded
         if (draining)
             break;
+        if (m_interrupt && m_interrupt()) {
+            noteCutShort(haveBase, targetTs);
+            return kInterrupted;
+        }
         ret = readPacket(m_packet.get());
         if (ret < 0) {
             avcodec_send_packet(decoder, nullptr);
@@ -979,6 +1012,9 @@ int SnapshotReader::decodeFor(Mode mode, int64_t time) {
                 m_keepRecent = true; // asked back past the frame before: a paused look around
             if (forward)
                 ret = decodeUntil(mode, target, true);
+            else if (mode == Mode::Accurate && m_cutShortTarget != AV_NOPTS_VALUE &&
+                     target >= m_cutShortTarget)
+                ret = resumeCutShort(mode, target);
             else if (mode == Mode::Accurate && serveFromRecent(target))
                 ret = VE_RESULT_OK;
             else

@@ -108,6 +108,13 @@ public:
     // is answered by the frame before it, a stand-in that counts as rough (frameRough); an exact ask never
     // gets one: it is decoded anew from its key frame.
     void setDropNonReferences(bool on) { m_dropNonReferences = on; }
+    // A long ask (a walk from a key frame to a frame far past it) ends early once `stop` says so:
+    // it is asked before each packet is sent, so that an ask of another thread waits for one frame
+    // at most. frameAt then returns null and the reader stands at the last frame decoded: a later
+    // ask decodes on from there (a picture left out on the way past that frame counts as left out,
+    // see setDropNonReferences). Cut short before its first frame, the walk goes on with the next
+    // ask at or past its target; an ask before that seeks. None by default.
+    void setInterrupt(std::function<bool()> stop) { m_interrupt = std::move(stop); }
     // The latest time (µs, as asked) that asks for a frame starting before `time`: a time just
     // before it (the last µs of a cut) would round to its tick (see streamTarget). Thread-safe:
     // reads only what opening set.
@@ -132,6 +139,13 @@ private:
     // Whether a picture left out undecoded since the last seek (see setDropNonReferences) is
     // presented in (afterTs, upToTs].
     bool droppedBetween(int64_t afterTs, int64_t upToTs) const;
+    // An ask for targetTs ended by the interrupt (see setInterrupt): `based`, a frame of this
+    // decoding is in hand; else the next ask seeks, but for one at or past targetTs. The pictures
+    // skipped past the frame in hand count as left out.
+    void noteCutShort(bool based, int64_t targetTs);
+    // An ask at or past the target of a walk cut short before its first frame: decodes on with
+    // what the decoder holds, or seeks when that cannot give its answer.
+    int resumeCutShort(Mode mode, int64_t target);
     // Whether the packet just read is left out undecoded (see setDropNonReferences); notes it so.
     bool dropPacket(const AVPacket* packet);
     // Notes a picture skipped or left out on the way: the frame before it is then never taken for
@@ -262,6 +276,9 @@ private:
     size_t m_recentBudget = 0;
     bool m_keepRecent = false; // turned on by the first ask back past the frame before
     KeptFrameListener m_keptListener;
+    std::function<bool()> m_interrupt;
+    static constexpr int kInterrupted = -100;  // an ask the interrupt ended (no VE_* code)
+    int64_t m_cutShortTarget = AV_NOPTS_VALUE; // see noteCutShort
     int64_t m_seeks = 0;
     std::vector<int64_t> m_keyTimes;
     int64_t m_decoded = 0;

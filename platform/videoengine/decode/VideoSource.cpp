@@ -659,21 +659,34 @@ bool VideoSource::fillStopped() {
     return m_quit || m_fillStop || m_jobPending;
 }
 
-bool VideoSource::catchUpTo(int64_t key, int64_t time) {
+const AVFrame* VideoSource::readMovingTo(int64_t time, bool playing, bool behind) {
+    // A reader that cannot decode on to it (it stands where the last play ended) forgets the frames
+    // a paused look kept: one of them would answer without the decoder moving, and the play would
+    // then decode the whole way from there after all. Nor does it look around on the way, which
+    // decodes and keeps every frame.
+    const size_t recentBudget = m_reader->recentFrameBudget();
+    const bool moves = !m_reader->decodesOnTo(time);
+    if (moves)
+        m_reader->setRecentFrameBudget(0);
+    m_reader->stopLookingAround();
+    const AVFrame* frame = readFrame(time, playing, behind);
+    if (moves)
+        m_reader->setRecentFrameBudget(recentBudget);
+    m_reader->stopLookingAround();
+    return frame;
+}
+
+bool VideoSource::catchUpTo(int64_t time) {
     // Nothing is kept on the way: a picture before the paused frame would push out one of those
-    // the play is to show.
+    // the play is to show. One ask from the key frame, which leaves out on the way the pictures
+    // nothing refers to (a walk of a frame at a time decoded every one: a 4K HEVC clip's group took
+    // as long as the kept pictures last on busy cores); an ask meanwhile ends it after the frame
+    // in hand, and the reader decodes on from there.
     const VideoRequest* keepFor = std::exchange(m_keepFor, nullptr);
-    // Steps shorter than a frame of common footage (60 a second): each decodes one frame at most.
-    constexpr int64_t kStepUs = 1000000 / 60;
-    bool reached = false;
-    for (int64_t t = key;; t = std::min(t + kStepUs, time)) {
-        if (fillStopped() || !readFrame(t, false))
-            break;
-        if (t >= time) {
-            reached = true;
-            break;
-        }
-    }
+    m_reader->setInterrupt([this] { return fillStopped(); });
+    const bool reached = readMovingTo(time, false, false) != nullptr;
+    m_reader->setInterrupt(nullptr);
+    m_reader->lookAround();
     m_keepFor = keepFor;
     return reached;
 }
@@ -704,10 +717,9 @@ void VideoSource::fillAhead(const VideoRequest& request) {
             // The kept pictures end here but the reader stands elsewhere (a Stop left it where the
             // play ended, or an earlier look kept them): a play from the paused frame would show
             // them and then stand still while the reader decoded their whole group again. It goes
-            // here now, while the preview stands still: to the group's key frame and on, a step
-            // of at most a frame at a time, so that an ask meanwhile waits for one frame at most.
-            const int64_t key = keyFrameAtOrBefore(next);
-            if (caughtUp || ts == first || key < 0 || !catchUpTo(key, next))
+            // here now, while the preview stands still: to the group's key frame and on, so that
+            // an ask meanwhile waits for one frame at most.
+            if (caughtUp || ts == first || keyFrameAtOrBefore(next) < 0 || !catchUpTo(next))
                 break;
             caughtUp = true;
             continue;
@@ -840,21 +852,10 @@ void VideoSource::workerLoop() {
             fillAhead(m_working);
         } else if (kind == Job::Warm) {
             // Nothing is kept in m_scrub (m_keepFor is null), so fetch() may meanwhile serve kept
-            // pictures from it, and the pictures made past them from m_playAhead. A reader that
-            // cannot decode on to it (it stands where the last play ended) forgets the frames a
-            // paused look kept: one of them would answer without the decoder moving, and the play
-            // would then decode the whole way from there after all. Without them it goes there as a
-            // play does, leaving out on the way what nothing refers to.
+            // pictures from it, and the pictures made past them from m_playAhead. The reader goes
+            // there as a play does, leaving out on the way what nothing refers to.
             const int64_t time = m_working.sourceTime;
-            const size_t recentBudget = m_reader->recentFrameBudget();
-            const bool moves = !m_reader->decodesOnTo(time);
-            if (moves)
-                m_reader->setRecentFrameBudget(0);
-            m_reader->stopLookingAround();
-            const AVFrame* frame = readFrame(time, true, m_working.skipLoopFilter);
-            if (moves)
-                m_reader->setRecentFrameBudget(recentBudget);
-            m_reader->stopLookingAround();
+            const AVFrame* frame = readMovingTo(time, true, m_working.skipLoopFilter);
             decodeAheadOfPlay(frame, time, m_working.nextSourceTime, m_workingStep);
         } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.

@@ -192,9 +192,12 @@ private:
     // Worker: decodes on from the request's frame to the end of its group of pictures while
     // nothing else is asked, keeping each converted picture.
     void fillAhead(const VideoRequest& request);
-    // Worker, while filling: decodes from the key frame at key on to time, giving way to an ask
+    // Worker: the frame at time, read with the decoder brought there (not served from the frames
+    // a paused look kept).
+    const AVFrame* readMovingTo(int64_t time, bool playing, bool behind);
+    // Worker, while filling: decodes from the key frame before time on to it, giving way to an ask
     // between frames; false when it gave way or a frame could not be read.
-    bool catchUpTo(int64_t key, int64_t time);
+    bool catchUpTo(int64_t time);
     // Worker: whether the fill gives way (an ask came, or the source closes).
     bool fillStopped();
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;

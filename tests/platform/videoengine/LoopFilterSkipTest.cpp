@@ -3,7 +3,8 @@
 // earlier frame stands in), while the references, and so every frame decoded from them, stay exact. An exact
 // ask after such a play (a paused preview) gets the frame a fresh reader decodes, decoding on from where the
 // play stood without going back to a key frame unless its answer is a rough frame already passed; a play that
-// stops skipping decodes on and is exact at once. A source's converted pictures follow the same rule.
+// stops skipping decodes on and is exact at once. A source's converted pictures follow the same rule. A
+// walk to a far frame that leaves out what nothing refers to, cut short, leaves every later ask exact.
 #include "support/MediaFixtures.h"
 #include "videoengine/decode/SnapshotReader.h"
 #include "videoengine/decode/VideoSource.h"
@@ -394,6 +395,66 @@ TEST_P(LoopFilterSkipTest, APausedSourceServesTheExactPictureAfterARoughPlay) {
         EXPECT_TRUE(picture->pixels == reference->pixels) << "frame " << k << " is not the file's";
     }
     EXPECT_TRUE(source->fetch(paused)->pixels == exactPixels);
+}
+
+// A walk from the key frame to frame 24 in one ask leaves out on the way the pictures nothing refers
+// to; ended early by its interrupt (an ask of the player meanwhile), it answers nothing, and every ask
+// after it, exact or a play's, gets the file's frame: a picture left out past the frame the walk
+// stopped at is never answered by the frame before it.
+TEST_P(LoopFilterSkipTest, AWalkCutShortLeavesEveryLaterAskExact) {
+    // Not among the last frames before the key frame at 30: a file's index gives the key frame's
+    // decoding time, which B-frames put up to three frames before its own.
+    constexpr int64_t kTarget = 24;
+    std::vector<ve::FramePtr> exact;
+    for (int64_t k = 0; k <= kTarget + 1; ++k) {
+        exact.push_back(exactFrame(k));
+        ASSERT_NE(exact.back(), nullptr) << k;
+    }
+    // The walk from where a play ended (frame 70), ended once its interrupt has been asked `cut` times.
+    const auto cutShort = [&](int cut) -> std::unique_ptr<ve::SnapshotReader> {
+        std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(m_clip, 2);
+        if (!reader || !reader->frameAt(frameTime(70)))
+            return nullptr;
+        int asked = 0;
+        reader->setInterrupt([&asked, cut] { return ++asked > cut; });
+        EXPECT_EQ(reader->frameAt(frameTime(kTarget)), nullptr) << "the walk was not ended at " << cut;
+        reader->setInterrupt(nullptr);
+        return reader;
+    };
+
+    // Whole, it decodes fewer frames than it passes.
+    std::unique_ptr<ve::SnapshotReader> whole = ve::SnapshotReader::open(m_clip, 2);
+    ASSERT_NE(whole, nullptr);
+    whole->setInterrupt([] { return false; });
+    const AVFrame* reached = whole->frameAt(frameTime(kTarget));
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(samePicture(reached, exact[kTarget].get()));
+    EXPECT_LT(whole->decodedFrames(), kTarget) << "the walk decoded the pictures nothing refers to";
+
+    for (const int cut : {1, 3, 5, 8, 12, 17}) {
+        SCOPED_TRACE(cut);
+        // A paused ask of any frame up to the target and the one after it.
+        for (int64_t k = 0; k <= kTarget + 1; ++k) {
+            std::unique_ptr<ve::SnapshotReader> reader = cutShort(cut);
+            ASSERT_NE(reader, nullptr);
+            const AVFrame* frame = reader->frameAt(frameTime(k));
+            ASSERT_NE(frame, nullptr) << k;
+            EXPECT_TRUE(samePicture(frame, exact[static_cast<size_t>(k)].get())) << "frame " << k;
+        }
+        // A play from where the walk stopped: its first ask is the walk's target, then every frame
+        // on; a picture not marked rough is the file's.
+        std::unique_ptr<ve::SnapshotReader> reader = cutShort(cut);
+        ASSERT_NE(reader, nullptr);
+        reader->setRoughAccepted(true);
+        const int64_t seeks = reader->seekCount();
+        for (int64_t k = kTarget; k <= kTarget + 1; ++k) {
+            const AVFrame* frame = reader->frameAt(frameTime(k));
+            ASSERT_NE(frame, nullptr) << k;
+            EXPECT_FALSE(reader->frameRough()) << k;
+            EXPECT_TRUE(samePicture(frame, exact[static_cast<size_t>(k)].get())) << "frame " << k;
+        }
+        EXPECT_EQ(reader->seekCount(), seeks) << "the play did not decode on from where the walk stopped";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, LoopFilterSkipTest, ::testing::Range<size_t>(0, 2),

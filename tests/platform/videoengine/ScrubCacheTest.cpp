@@ -222,15 +222,19 @@ TEST_F(ScrubCacheTest, AStoppedSourceGetsItsReaderReadyToPlayOnFromItsKeptPictur
     // After the play elsewhere the reader stands at frame 76. Standing at 33 again, the source brings the
     // reader back to frame 43 while nothing is asked, so a play from 33 shows the kept pictures and decodes
     // on from there: no seek while it plays (before, frame 43 went back to the key frame at 30 and decoded
-    // the group again, a long stand-still for a 4K clip).
+    // the group again, a long stand-still for a 4K clip). On the way it leaves out what nothing refers to.
     std::unique_ptr<ve::VideoSource> source, plain;
     ASSERT_NO_FATAL_FAILURE(keepTenThenPlayElsewhere(source, plain));
     const size_t kept = source->scrubBytes();
+    const int64_t decodedBefore = source->decodedFrames();
     const ve::VideoSource::Picture* again = source->fetch(paused(at30(33)));
     ASSERT_NE(again, nullptr);
     expectSameAsFresh(*again, *plain, paused(at30(33)));
     source->waitIdle();
     EXPECT_EQ(source->scrubBytes(), kept) << "getting ready pushed out pictures the play is to show";
+    // Frames 30 … 43 on the way, a third of them B-frames nothing refers to: those are left out
+    // (a walk of a frame at a time decoded 15).
+    EXPECT_LE(source->decodedFrames() - decodedBefore, 12) << "the walk decoded what nothing refers to";
     const int64_t seeks = source->seekCount();
     play(*source, *plain, 34, 65);
     EXPECT_EQ(source->seekCount(), seeks) << "the play from the kept pictures went back to a key frame";
