@@ -654,9 +654,13 @@ void VideoSource::waitIdle() {
     m_wake.wait(lock, [this] { return (!m_jobRunning || m_warmWaits) && !m_jobPending; });
 }
 
+bool VideoSource::stopAsked() const {
+    return m_quit || m_fillStop || m_jobPending;
+}
+
 bool VideoSource::fillStopped() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_quit || m_fillStop || m_jobPending;
+    return stopAsked();
 }
 
 const AVFrame* VideoSource::readMovingTo(int64_t time, bool playing, bool behind) {
@@ -777,18 +781,17 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
             waiting += m_playAhead[i].picture != m_playAhead[i - 1].picture;
         // The reader stays at the frame of the last picture: an ask past it decodes on from there.
         bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= kPlayAheadFrames;
-        const auto stopped = [this] { return m_quit || m_fillStop || m_jobPending; };
         const int64_t next = grid + k * step + late;
-        if (!stop && !stopped() && next > m_playAt + kPlayAheadUs) {
+        if (!stop && !stopAsked() && next > m_playAt + kPlayAheadUs) {
             // Not further ahead of the play than it needs soon: the other clips' sources share the
             // cores, and one whose kept pictures last longer decoded 32 frames two seconds ahead
             // while the 4K clip's worker walked to the frame its play needed next.
             m_warmWaits = true;
             m_wake.notify_all(); // waitIdle: nothing to do until the play comes nearer
-            m_wake.wait(lock, [&] { return stopped() || next <= m_playAt + kPlayAheadUs; });
+            m_wake.wait(lock, [&] { return stopAsked() || next <= m_playAt + kPlayAheadUs; });
             m_warmWaits = false;
         }
-        stop = stop || stopped();
+        stop = stop || stopAsked();
         const bool behind = m_playBehind; // as the play's latest ask says
         lock.unlock();
         if (stop)

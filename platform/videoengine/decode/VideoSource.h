@@ -200,6 +200,8 @@ private:
     bool catchUpTo(int64_t time);
     // Worker: whether the fill gives way (an ask came, or the source closes).
     bool fillStopped();
+    // The same, the caller holding m_mutex.
+    bool stopAsked() const;
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
     // What a job of the worker makes: the converted picture, the decoded frame only (for
     // fetchFrame), the scaled 4:2:0 frame (fetchScaled), the rest of the group of pictures (a

@@ -289,9 +289,9 @@ TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAh
     // the worker decodes the frames after them and converts them for the play (a decoder left idle
     // there fell behind the clock where the kept pictures end), a second past the play's latest ask
     // at most. Here the play lingers on them until the worker has gone that far, and then whatever
-    // comes next gets the pictures a fresh source makes; a
-    // play behind its clock (only the references decoded) may get a rough picture, never a later
-    // frame, and every picture it gets unmarked is the exact one.
+    // comes next gets the pictures a fresh source makes; a play behind its clock (only the
+    // references decoded) may get a rough picture, never a later frame, and every picture it gets
+    // unmarked is the exact one.
     struct Case {
         const char* name;
         int step;    // frames between the play's asks
