@@ -1,9 +1,9 @@
 #include "clipedit/ClipVideoRules.h"
 
+#include "core/FileNameKey.h"
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -35,9 +35,7 @@ int QuarterTurn(int angle, bool left) {
 }
 
 QString Md5Short16(const QString& text, bool bLower) {
-    const QByteArray utf8 = (bLower ? text.toLower() : text).toUtf8();
-    const QByteArray hex = QCryptographicHash::hash(utf8, QCryptographicHash::Md5).toHex();
-    return QString::fromLatin1(hex.mid(8, 16)).toLower();
+    return FileNameKey(bLower ? text.toLower() : text);
 }
 
 QString GetReverseTmpDir() {

@@ -1,11 +1,11 @@
 #include "media/ImportRules.h"
 
+#include "core/FileNameKey.h"
 #include "core/FoundationGlobals.h"
 #include "core/IniRead.h"
 #include "core/PathNames.h"
 #include "widgets/FormSupport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -144,10 +144,8 @@ void ScanFolder(const QString& folder, const QStringList& filterExtensions, QStr
 
 QString RotatedCopyPath(const QString& configDir, const QString& source) {
     const QString absolute = QFileInfo(source).absoluteFilePath();
-    const QByteArray key =
-        QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Md5).toHex().mid(8, 16);
     return AddTrailingSlash(configDir) + QStringLiteral("PictureTemp/") + GetFileTitle(source) +
-           QLatin1Char('_') + QString::fromLatin1(key) + QStringLiteral(".jpg");
+           QLatin1Char('_') + FileNameKey(absolute) + QStringLiteral(".jpg");
 }
 
 bool MakeExifRotatedCopy(const QString& source, const QString& copyPath) {

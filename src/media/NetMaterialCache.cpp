@@ -1,11 +1,11 @@
 #include "media/NetMaterialCache.h"
 
+#include "core/FileNameKey.h"
 #include "core/Log.h"
 #include "core/PathNames.h"
 #include "core/WholeFileWriter.h"
 #include "media/NetMaterialProtocol.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -66,7 +66,7 @@ QString MaterialLocalPath(const QString& root, int kind, const QString& nameOrAd
         return {};
     const QString kindFolder = MaterialCacheFolder(root, kind);
     if (kind == NET_KIND_AUDIO)
-        return kindFolder + Md5MidKey(nameOrAddress) + UrlFileExtension(nameOrAddress);
+        return kindFolder + MusicFileKey(nameOrAddress) + UrlFileExtension(nameOrAddress);
     if (!IsSafeCacheName(nameOrAddress))
         return {};
     const QString folder = kindFolder + nameOrAddress + QLatin1Char('/');
@@ -90,10 +90,8 @@ QString MaterialFolderName(int kind, const QString& categoryId, const QString& n
     return IsSafeCacheName(cut) ? cut : QString();
 }
 
-QString Md5MidKey(const QString& text) {
-    const QByteArray digest =
-        QCryptographicHash::hash(text.toLower().toUtf8(), QCryptographicHash::Md5).toHex().toLower();
-    return QString::fromLatin1(digest.mid(8, 16));
+QString MusicFileKey(const QString& address) {
+    return FileNameKey(address.toLower());
 }
 
 QString UrlFileExtension(const QString& address) {

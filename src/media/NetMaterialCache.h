@@ -7,7 +7,7 @@
 //   <Kind>/SaveList_<category id>.json   last material list of a category
 //   <Kind>/<material>/updatetime.json    {"update_time": n} the folder was last checked against
 //   <Kind>/<material>/thumb.<ext>        thumbnail; the package and what it unpacks to
-//   Music/<Md5MidKey(address)>.<ext>     music and sound effects
+//   Music/<MusicFileKey(address)>.<ext>     music and sound effects
 //
 // Every name and id that comes from the server is checked before it becomes part of a path
 // (IsSafeCacheName, IsSafeCacheId): a name that could leave its folder is refused, so nothing
@@ -34,8 +34,9 @@ QString MaterialLocalPath(const QString& root, int kind, const QString& nameOrAd
 // the category id is not a safe id.
 QString MaterialFolderName(int kind, const QString& categoryId, const QString& name);
 
-// Characters 9 to 24 of the MD5 of the lower-cased text (as bytes; UTF-8 beyond ASCII).
-QString Md5MidKey(const QString& text);
+// The name of a downloaded music file without its extension: FileNameKey (core/FileNameKey.h) of
+// the lower-cased address (addresses are compared without case).
+QString MusicFileKey(const QString& address);
 // The extension (with its dot) of the file part of an address ("?" and "#" parts dropped);
 // empty when there is none or it is not 1 to 8 letters and digits.
 QString UrlFileExtension(const QString& address);

@@ -1,5 +1,6 @@
 #include "media/TileRules.h"
 
+#include "core/FileNameKey.h"
 #include "core/Geometry.h"
 #include "core/PathNames.h"
 #include "core/SizeText.h"
@@ -7,7 +8,6 @@
 #include "core/WholeFileWriter.h"
 #include "media/ProbeMediaInfo.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,15 +97,10 @@ QString TilePictureName(const QString& name, HighDensityRule rule, double factor
     return dot < 0 ? name + QStringLiteral("@2x") : name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
 }
 
-QString Md5MidKey(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().mid(8, 16));
-}
-
 QString GetThumbnailCachePath(const QString& configDir, const QString& mediaPath) {
     const QString folder = AddTrailingSlash(configDir) + QStringLiteral("Thumbnails/");
     QDir().mkpath(folder);
-    return folder + GetFileTitle(mediaPath) + QLatin1Char('_') + Md5MidKey(mediaPath) +
+    return folder + GetFileTitle(mediaPath) + QLatin1Char('_') + FileNameKey(mediaPath) +
            QStringLiteral(".png");
 }
 

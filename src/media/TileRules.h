@@ -45,8 +45,6 @@ QString TilePictureName(const QString& name, HighDensityRule rule, double factor
 // The cached first-frame picture of a local file: "Thumbnails/" of the configuration folder,
 // the file's title, "_", a 16-character key of the path and ".png".
 QString GetThumbnailCachePath(const QString& configDir, const QString& mediaPath);
-// The 16 hexadecimal characters in the middle of the MD5 of the UTF-8 text.
-QString Md5MidKey(const QString& text);
 
 // The tile picture of a media record, as the tile shows it (at most 200 × 200): a subtitle or
 // audio file has none here (the tile shows its skin picture); a still picture is read from

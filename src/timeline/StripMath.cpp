@@ -1,12 +1,12 @@
 #include "timeline/StripMath.h"
 
 #include "core/DpiScale.h"
+#include "core/FileNameKey.h"
 #include "core/FolderUtils.h"
 #include "core/Geometry.h"
 #include "core/TimeText.h"
 #include "widgets/PictureUtils.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,19 +93,13 @@ QImage BuildWaveBitmap(const TArrWavePoint& points, int width, int height, doubl
     return bmp;
 }
 
-QString Md5MidKey(const QString& text) {
-    const QByteArray hex =
-        QCryptographicHash::hash(text.toLower().toLatin1(), QCryptographicHash::Md5).toHex().toLower();
-    return QString::fromLatin1(hex.mid(8, 16));
-}
-
 QString GetFreezeFramePath(const QString& path, const QString& suffix, const QString& configDir) {
     QString dir = QDir::fromNativeSeparators(configDir.isEmpty() ? GetConfigDir() : configDir);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     dir += QStringLiteral("FreezeFrame/");
     QDir().mkpath(dir);
-    return dir + Md5MidKey(path) + QLatin1Char('_') + suffix + QStringLiteral(".jpg");
+    return dir + FileNameKey(path) + QLatin1Char('_') + suffix + QStringLiteral(".jpg");
 }
 
 QString FreezeFrameName(int64_t cutUs) {

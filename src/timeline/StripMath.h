@@ -63,9 +63,8 @@ std::optional<WavePlan> planWave(const WaveInput& in);
 // One vertical line per level, height × level / 125 (scaled up by a volume above 1).
 QImage BuildWaveBitmap(const TArrWavePoint& points, int width, int height, double volume, bool muted);
 
-// Characters 9 to 24 of the lower-case MD5 of the lower-cased text (the cache file key).
-QString Md5MidKey(const QString& text);
-// The freeze-frame picture of a source file: <config>/FreezeFrame/<key>_<suffix>.jpg; the
+// The freeze-frame picture of a source file: <config>/FreezeFrame/<key>_<suffix>.jpg, the key
+// FileNameKey of the exact path (core/FileNameKey.h); the
 // folder is made when missing. configDir empty: the program's configuration folder.
 QString GetFreezeFramePath(const QString& path, const QString& suffix, const QString& configDir = {});
 // The freeze frame's name: "HH:MM:SS.cc" of the source position without "." and ":".

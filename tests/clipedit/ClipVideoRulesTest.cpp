@@ -75,6 +75,8 @@ TEST(ClipVideoRules, ReversedCopyIsNamedByTheExactPath) {
     const QString a = ReverseCopyPath(QStringLiteral("/media/Clip.MP4"), dir.path());
     const QString b = ReverseCopyPath(QStringLiteral("/media/clip.mp4"), dir.path());
     EXPECT_NE(a, b) << "two files that differ only in case get two copies";
+    EXPECT_NE(ReverseCopyPath(QStringLiteral("/视频/旅行.mp4"), dir.path()),
+              ReverseCopyPath(QStringLiteral("/视频/春节.mp4"), dir.path()));
     EXPECT_EQ(a, ReverseCopyPath(QStringLiteral("/media/Clip.MP4"), dir.path()))
         << "the same path, the same copy";
     EXPECT_TRUE(a.startsWith(dir.path() + QLatin1Char('/')));

@@ -1,3 +1,4 @@
+#include "core/FileNameKey.h"
 #include "media/MediaGridRules.h"
 #include "media/TileRules.h"
 
@@ -101,8 +102,11 @@ TEST(TileRules, DurationDebounceAndPictureNames) {
     const QString cache = md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", "/m/clip one.mp4");
     EXPECT_TRUE(cache.startsWith("/tmp/vantelo-thumb-test/Thumbnails/clip one_"));
     EXPECT_TRUE(cache.endsWith(".png"));
-    EXPECT_EQ(md::Md5MidKey("abc").size(), 16);
+    EXPECT_EQ(cache,
+              "/tmp/vantelo-thumb-test/Thumbnails/clip one_" + FileNameKey("/m/clip one.mp4") + ".png");
     EXPECT_NE(cache, md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", "/n/clip one.mp4"));
+    EXPECT_NE(md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", QStringLiteral("/视频/旅行/clip.mp4")),
+              md::GetThumbnailCachePath("/tmp/vantelo-thumb-test", QStringLiteral("/视频/春节/clip.mp4")));
 }
 
 } // namespace GridRulesTest_cpp

@@ -85,6 +85,8 @@ TEST(ImportRules, RotatedCopiesAreUniquePerSourcePath) {
     EXPECT_TRUE(a.startsWith("/cfg/PictureTemp/photo_"));
     EXPECT_TRUE(b.startsWith("/cfg/PictureTemp/photo_"));
     EXPECT_EQ(a, md::RotatedCopyPath("/cfg/", "/one/photo.jpg"));
+    EXPECT_NE(md::RotatedCopyPath("/cfg", QStringLiteral("/照片/旅行/photo.jpg")),
+              md::RotatedCopyPath("/cfg", QStringLiteral("/照片/春节/photo.jpg")));
 }
 
 TEST(ImportRules, ExifRotatedJpegGetsAnUprightCopy) {

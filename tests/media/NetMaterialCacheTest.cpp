@@ -27,8 +27,9 @@ QByteArray readFile(const QString& path) {
 } // namespace
 
 TEST(NetMaterialCache, KeysFoldersAndNames) {
-    EXPECT_EQ(Md5MidKey("abc"), "3cd24fb0d6963f7d");
-    EXPECT_EQ(Md5MidKey("ABC"), "3cd24fb0d6963f7d");
+    EXPECT_EQ(MusicFileKey("abc"), "3cd24fb0d6963f7d");
+    EXPECT_EQ(MusicFileKey("ABC"), "3cd24fb0d6963f7d");
+    EXPECT_NE(MusicFileKey("http://h/音乐/旅行.mp3"), MusicFileKey("http://h/音乐/春节.mp3"));
     QTemporaryDir root;
     const struct {
         int kind;
@@ -44,9 +45,9 @@ TEST(NetMaterialCache, KeysFoldersAndNames) {
     }
     // A music address: the key from the lower-cased address, the extension as written.
     const QString song = MaterialLocalPath(root.path(), 4, "http://h/m/Song.MP3");
-    EXPECT_EQ(song, root.path() + "/Music/" + Md5MidKey("http://h/m/song.mp3") + ".MP3");
+    EXPECT_EQ(song, root.path() + "/Music/" + MusicFileKey("http://h/m/song.mp3") + ".MP3");
     EXPECT_EQ(MaterialLocalPath(root.path(), 4, "http://h/x.mp3?sig=a/b.exe"),
-              root.path() + "/Music/" + Md5MidKey("http://h/x.mp3?sig=a/b.exe") + ".mp3");
+              root.path() + "/Music/" + MusicFileKey("http://h/x.mp3?sig=a/b.exe") + ".mp3");
     EXPECT_EQ(MaterialLocalPath(root.path(), 2, ""), QString());
 
     const struct {

@@ -333,7 +333,7 @@ TEST(NetMaterialLoader, MusicAndSoundEffects) {
     const QList<TNetMaterialTile> tiles = loaders->Tiles(4);
     ASSERT_EQ(tiles.size(), 2);
     const QString url = base + "/a/Song%20One.MP3";
-    EXPECT_EQ(tiles[0].info.strLocalFile, cat.root() + "Music/" + Md5MidKey(url) + ".MP3");
+    EXPECT_EQ(tiles[0].info.strLocalFile, cat.root() + "Music/" + MusicFileKey(url) + ".MP3");
     EXPECT_EQ(tiles[0].info.strLocalCover, "/img/imgMusic@2x.png");
     EXPECT_EQ(tiles[1].info.strAudioType, "audio");
     EXPECT_EQ(tiles[1].info.strCategory, "s9");

@@ -1,6 +1,7 @@
 // Filmstrips and waveforms: the strip and wave maths, the worker's restart coalescing and
 // stopping, and real strips and waves drawn from generated media.
 #include "EditorOnMedia.h"
+#include "core/FileNameKey.h"
 #include "timeline/TimelineStrips.h"
 
 #include <QCoreApplication>
@@ -151,11 +152,9 @@ TEST(StripMath, WaveBitmapBucketHeights) {
 TEST(StripMath, FreezeFrameNamesAndPaths) {
     EXPECT_EQ(FreezeFrameName(3723450000), "01020345"); // 1 h 2 min 3.45 s
     EXPECT_EQ(FreezeFrameName(0), "00000000");
-    EXPECT_EQ(Md5MidKey("ABC"), Md5MidKey("abc"));
-    EXPECT_EQ(Md5MidKey("abc"), "3cd24fb0d6963f7d"); // md5 900150983cd24fb0d6963f7d28e17f72
     QTemporaryDir dir;
     const QString p = GetFreezeFramePath("/m/a.mp4", "00000120", dir.path());
-    EXPECT_EQ(p, dir.path() + "/FreezeFrame/" + Md5MidKey("/m/a.mp4") + "_00000120.jpg");
+    EXPECT_EQ(p, dir.path() + "/FreezeFrame/" + FileNameKey("/m/a.mp4") + "_00000120.jpg");
     EXPECT_TRUE(QDir(dir.path() + "/FreezeFrame").exists());
 }
 

@@ -2,6 +2,8 @@
 #include "EditorOnMedia.h"
 #include "timeline/StripMath.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -125,6 +127,39 @@ TEST_F(SplitFreeze, FreezeFrameInsertsAStillOfTheRealFrameAndMovesTheRestBack) {
     EXPECT_EQ(a->VideoItemInfo().nEndTimeLine, 2 * S);
     EXPECT_TRUE(a->imgTrans());
     EXPECT_EQ(g_nTotalTime, 4 * S);
+}
+
+// Two clips whose paths differ only in Chinese characters, frozen at the same source time: two
+// pictures, the first one's never replaced by the second's.
+TEST_F(SplitFreeze, FreezeFramesOfClipsWhoseNamesDifferOnlyInChineseAreTwoPictures) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("视频")));
+    const QString trip = folder.filePath(QStringLiteral("视频/旅行.mp4"));
+    const QString festival = folder.filePath(QStringLiteral("视频/春节.mp4"));
+    for (const QString& name : {trip, festival})
+        ASSERT_TRUE(QFile::link(QString::fromStdString(media().clip), name));
+    const auto add = [&](const QString& path) {
+        g_nSeekTime = g_nTotalTime;
+        tl::MaterialTile t = clipTile();
+        t.strMaterialPath = path;
+        t.FAddVideoInfo.strPath = path;
+        return ed.AddMaterialToTimeLine(&t, -1, false, true, nullptr, -1);
+    };
+    TImageVideo* a = add(trip);
+    TImageVideo* b = add(festival);
+    ASSERT_TRUE(a && b);
+    TImageVideo* stillA = ed.FreezeFrame(a, 1200000);
+    ASSERT_TRUE(stillA);
+    const QString fileA = stillA->strMaterialPath();
+    const QDateTime writtenA = QFileInfo(fileA).lastModified();
+    TImageVideo* stillB = ed.FreezeFrame(b, b->VideoItemInfo().nStartTimeLine + 1200000); // source 1.2 s too
+    ASSERT_TRUE(stillB);
+    const QString fileB = stillB->strMaterialPath();
+    EXPECT_NE(fileA, fileB);
+    EXPECT_TRUE(QFileInfo(fileA).isFile());
+    EXPECT_TRUE(QFileInfo(fileB).isFile());
+    EXPECT_EQ(QFileInfo(fileA).lastModified(), writtenA) << "the first clip's picture stays its own";
+    EXPECT_EQ(QDir(config.path() + "/FreezeFrame").entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(SplitFreeze, FreezeFrameIsRefusedWhereNoStillCanBeMade) {
