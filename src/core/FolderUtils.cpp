@@ -4,6 +4,7 @@
 #include "core/IniRead.h"
 #include "core/Log.h"
 #include "core/PathNames.h"
+#include "core/WholeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -103,94 +105,290 @@ QString GetConfigDir(const QString& appDataDir, const QString& langFile) {
 
 namespace {
 
-// "gs_" and six letters or digits: the name a work folder has once it is held.
-bool isWorkFolderName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^gs_[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
+// A work folder's name: a hidden prefix of the program's own and the six letters or digits
+// mkdtemp chose. A folder under its interim name is one a run is still making.
+constexpr char kWorkFolderPrefix[] = ".vantelo-work-";
+constexpr char kInterimFolderPrefix[] = ".vantelo-new-";
+// The mark a run writes into its folder when it makes it, before the folder gets its name.
+constexpr char kWorkFolderMark[] = ".vantelo-work-mark";
+constexpr int kRandomLength = 6;
+
+bool isRandomPart(const QByteArray& part) {
+    if (part.size() != kRandomLength)
+        return false;
+    for (const char c : part)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
 }
 
-// Opens the folder and takes its flock: held until the descriptor closes, that is until the
-// process ends, however it ends. -1 when the folder is held already or cannot be opened.
-int holdFolder(const QByteArray& folder) {
+// The six-character part of a name with the given prefix; empty when the name is not such a name.
+QByteArray randomPartOf(const QByteArray& name, const char* prefix) {
+    const QByteArray start(prefix);
+    if (!name.startsWith(start))
+        return {};
+    const QByteArray part = name.mid(start.size());
+    return isRandomPart(part) ? part : QByteArray();
+}
+
+// What the mark holds: it names the folder it was written for, so a mark copied elsewhere proves
+// nothing there.
+QByteArray markText(const QByteArray& randomPart) {
+    return "Vantelo work folder " + randomPart + '\n';
+}
+
+// True when the open folder holds the mark written for randomPart: a regular file of this user,
+// not a link, with exactly the expected text.
+bool holdsMarkText(int dirFd, const char* markName, const QByteArray& expected, uid_t me) {
+    struct stat st {};
+    if (::fstatat(dirFd, markName, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != me || st.st_size != expected.size())
+        return false;
+    const int fd = ::openat(dirFd, markName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    QByteArray text(expected.size() + 1, '\0');
+    const ssize_t n = ::read(fd, text.data(), size_t(text.size()));
+    ::close(fd);
+    return n == expected.size() && text.left(n) == expected;
+}
+
+bool holdsMark(int dirFd, const QByteArray& randomPart, uid_t me) {
+    return holdsMarkText(dirFd, kWorkFolderMark, markText(randomPart), me);
+}
+
+// Writes a mark into a folder this run has just made.
+bool writeMarkText(int dirFd, const char* markName, const QByteArray& text) {
+    const int fd = ::openat(dirFd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = WriteAllBytes(fd, text);
+    ::close(fd);
+    if (!ok)
+        ::unlinkat(dirFd, markName, 0);
+    return ok;
+}
+
+bool writeMark(int dirFd, const QByteArray& randomPart) {
+    return writeMarkText(dirFd, kWorkFolderMark, markText(randomPart));
+}
+
+// Opens the folder, not through a link, when it is a real folder of this user: -1 otherwise.
+int openOwnFolder(const QByteArray& folder, uid_t me) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// Makes a missing work folder again under its own name, held, as GetTempFolder makes a new one.
-bool remakeHeldFolder(QString folder) {
-    while (folder.endsWith(QLatin1Char('/')))
+// Takes the folder's flock on its open descriptor: held until the descriptor closes, that is
+// until the process ends, however it ends. False when another descriptor holds it.
+bool lockFolder(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+QByteArray withoutTrailingSlash(QString folder) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    const QFileInfo info(folder);
-    if (!isWorkFolderName(info.fileName()))
-        return false;
-    QByteArray fresh =
-        QFile::encodeName(AddTrailingSlash(info.absolutePath()) + QStringLiteral("gsnew_XXXXXX"));
+    return QFile::encodeName(folder);
+}
+
+// Makes a marked, held folder under an interim name in parent and gives it the work folder's name
+// finalName (never over another's folder; nothing is made when finalName is taken). The sweep
+// never looks at the interim name, so a live process's folder is never found unheld or unmarked.
+// Returns the held descriptor (kept open for the life of the process) or -1 with errno.
+int makeHeldFolder(const QByteArray& parent, const QByteArray& finalName, QByteArray* randomOut) {
+    QByteArray fresh = parent + kInterimFolderPrefix + "XXXXXX";
     if (!::mkdtemp(fresh.data()))
-        return false;
-    const int fd = holdFolder(fresh);
-    if (fd < 0) {
+        return -1;
+    const QByteArray random = fresh.right(kRandomLength);
+    const int fd = openOwnFolder(fresh, ::getuid());
+    const QByteArray target = parent + (finalName.isEmpty() ? kWorkFolderPrefix + random : finalName);
+    const QByteArray targetRandom = randomPartOf(target.mid(parent.size()), kWorkFolderPrefix);
+    if (fd < 0 || !lockFolder(fd) || !writeMark(fd, targetRandom)) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
         ::rmdir(fresh.constData());
-        return false;
+        errno = err;
+        return -1;
     }
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        ::unlinkat(fd, kWorkFolderMark, 0);
         ::close(fd);
         ::rmdir(fresh.constData());
+        errno = err;
+        return -1;
+    }
+    if (randomOut)
+        *randomOut = targetRandom;
+    return fd;
+}
+
+// Removes what is inside the open folder: files and links (never followed) of this user, and
+// folders of this user on the same file system once they are empty. Entries of another user stay.
+// keepName (in this folder only) is left for the caller. True when nothing else is left.
+bool clearFolderAt(int dirFd, dev_t device, uid_t me, const char* keepName, int depth) {
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
         return false;
     }
-    return true; // the descriptor stays open: held
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && (!keepName || name != keepName))
+            names << name;
+    }
+    ::closedir(dir);
+    bool empty = true;
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) {
+            empty = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub =
+                st.st_dev == device && depth < 64
+                    ? ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                    : -1;
+            const bool cleared = sub >= 0 && clearFolderAt(sub, device, me, nullptr, depth + 1);
+            if (sub >= 0)
+                ::close(sub);
+            if (!cleared || ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0)
+                empty = false;
+        } else if (::unlinkat(dirFd, name.constData(), 0) != 0) {
+            empty = false;
+        }
+    }
+    return empty;
+}
+
+// Removes a proven work folder through its open descriptor: its contents, then its mark, then the
+// folder. The mark goes last, so a folder that keeps anything (an entry of another user) keeps it
+// too and is never taken for anything but ours.
+bool removeMarkedFolder(int fd, const QByteArray& path, uid_t me, const char* markName = kWorkFolderMark) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!clearFolderAt(fd, st.st_dev, me, markName, 0)) {
+        WriteLog(
+            QStringLiteral("Folder kept: it holds what cannot be removed: %1").arg(QFile::decodeName(path)));
+        return false;
+    }
+    return ::unlinkat(fd, markName, 0) == 0 && ::rmdir(path.constData()) == 0;
 }
 
 } // namespace
 
-QString GetTempFolder() {
-    const QString tmp = AddTrailingSlash(QDir::tempPath());
-    // Made under a name the start-up sweep never looks at, held, and only then given its "gs_"
-    // name (never over another's folder): a work folder of a live process is never found unheld.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray fresh = QFile::encodeName(tmp + QStringLiteral("gsnew_XXXXXX"));
-        if (!::mkdtemp(fresh.data()))
-            break;
-        const int fd = holdFolder(fresh);
-        if (fd < 0) {
-            ::rmdir(fresh.constData());
-            break;
-        }
-        const QByteArray held = QFile::encodeName(tmp) + "gs_" + fresh.right(6);
-        if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, held.constData(), RENAME_NOREPLACE) == 0)
-            return AddTrailingSlash(QFile::decodeName(held)); // the descriptor stays open: held
-        const int err = errno;
+bool IsProvenWorkFolder(const QString& folder) {
+    const QByteArray path = withoutTrailingSlash(folder);
+    const QByteArray random =
+        randomPartOf(QFile::encodeName(QFileInfo(QFile::decodeName(path)).fileName()), kWorkFolderPrefix);
+    if (random.isEmpty())
+        return false;
+    const uid_t me = ::getuid();
+    const int fd = openOwnFolder(path, me);
+    if (fd < 0)
+        return false;
+    const bool marked = holdsMark(fd, random, me);
+    ::close(fd);
+    return marked;
+}
+
+bool RemoveOwnWorkFolder(const QString& folder) {
+    const QByteArray path = withoutTrailingSlash(folder);
+    const QByteArray random =
+        randomPartOf(QFile::encodeName(QFileInfo(QFile::decodeName(path)).fileName()), kWorkFolderPrefix);
+    const uid_t me = ::getuid();
+    const int fd = random.isEmpty() ? -1 : openOwnFolder(path, me);
+    if (fd < 0)
+        return false;
+    const bool gone = holdsMark(fd, random, me) && removeMarkedFolder(fd, path, me);
+    ::close(fd);
+    return gone;
+}
+
+bool MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+    const QByteArray path = withoutTrailingSlash(folder);
+    if (::mkdir(path.constData(), 0700) != 0)
+        return false;
+    const int fd = openOwnFolder(path, ::getuid());
+    const bool ok = fd >= 0 && writeMarkText(fd, markName, markText);
+    if (fd >= 0)
         ::close(fd);
-        ::rmdir(fresh.constData());
-        if (err != EEXIST)
+    if (!ok)
+        ::rmdir(path.constData());
+    return ok;
+}
+
+bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+    const QByteArray path = withoutTrailingSlash(folder);
+    const uid_t me = ::getuid();
+    const int fd = openOwnFolder(path, me);
+    if (fd < 0)
+        return false;
+    const bool gone = holdsMarkText(fd, markName, markText, me) && removeMarkedFolder(fd, path, me, markName);
+    ::close(fd);
+    return gone;
+}
+
+QString GetTempFolder() {
+    const QByteArray tmp = QFile::encodeName(AddTrailingSlash(QDir::tempPath()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray random;
+        if (makeHeldFolder(tmp, QByteArray(), &random) >= 0)
+            return AddTrailingSlash(QFile::decodeName(tmp + kWorkFolderPrefix + random)); // held
+        if (errno != EEXIST && errno != ENOTEMPTY)
             break;
     }
     WriteLog(QStringLiteral("GetTempFolder: cannot create a work folder in %1: %2")
-                 .arg(tmp, QString::fromLocal8Bit(std::strerror(errno))));
+                 .arg(QFile::decodeName(tmp), QString::fromLocal8Bit(std::strerror(errno))));
     return QString();
 }
 
 namespace {
 
+// Makes a missing work folder again under its own name, marked and held, as GetTempFolder makes a
+// new one.
+bool remakeHeldFolder(const QString& folder) {
+    const QFileInfo info(QFile::decodeName(withoutTrailingSlash(folder)));
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (randomPartOf(name, kWorkFolderPrefix).isEmpty())
+        return false;
+    return makeHeldFolder(QFile::encodeName(AddTrailingSlash(info.absolutePath())), name, nullptr) >= 0;
+}
+
 // A folder a run made under its interim name and never renamed (the run was killed between the
-// two steps): empty, unheld and older than a minute, the time a live run needs at most between
-// making it and taking its lock. Removed with rmdir, which cannot take anything inside.
-bool removeStaleInterimFolder(const QFileInfo& folder, uint owner) {
-    static const QRegularExpression pattern(QStringLiteral("^gsnew_[A-Za-z0-9]{6}$"));
-    if (!pattern.match(folder.fileName()).hasMatch() || folder.isSymLink() || folder.ownerId() != owner ||
+// steps): unheld, older than a minute (the time a live run needs at most between making it and
+// renaming it), holding nothing but the mark that run wrote. The mark and the folder go.
+bool removeStaleInterimFolder(const QFileInfo& folder, uid_t me) {
+    const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
+    if (randomPartOf(QFile::encodeName(folder.fileName()), kInterimFolderPrefix).isEmpty() ||
         folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
         return false;
-    const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
-    const int fd = holdFolder(path);
+    const int fd = openOwnFolder(path, me);
     if (fd < 0)
         return false;
-    const bool gone = ::rmdir(path.constData()) == 0;
+    bool gone = false;
+    if (lockFolder(fd)) {
+        // The mark names the work folder the run meant to make; any mark of ours is fine here.
+        struct stat st {};
+        if (::fstatat(fd, kWorkFolderMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == me && st.st_size <= 64)
+            ::unlinkat(fd, kWorkFolderMark, 0);
+        gone = ::rmdir(path.constData()) == 0; // rmdir: anything else inside keeps the folder
+    }
     ::close(fd);
     return gone;
 }
@@ -199,24 +397,28 @@ bool removeStaleInterimFolder(const QFileInfo& folder, uint owner) {
 
 int RemoveUnheldWorkFolders(const QString& tempRoot) {
     int removed = 0;
-    const uint me = ::getuid();
-    for (const QFileInfo& interim : QDir(tempRoot).entryInfoList(
-             {QStringLiteral("gsnew_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+    const uid_t me = ::getuid();
+    const QDir root(tempRoot);
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QFileInfo& interim :
+         root.entryInfoList({QLatin1String(kInterimFolderPrefix) + QLatin1Char('*')}, folders))
         removed += removeStaleInterimFolder(interim, me) ? 1 : 0;
-    const QFileInfoList runs = QDir(tempRoot).entryInfoList({QStringLiteral("gs_*")},
-                                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& run : runs) {
-        if (!isWorkFolderName(run.fileName()) || run.isSymLink() || run.ownerId() != me)
+    for (const QFileInfo& run :
+         root.entryInfoList({QLatin1String(kWorkFolderPrefix) + QLatin1Char('*')}, folders)) {
+        const QByteArray path = QFile::encodeName(run.absoluteFilePath());
+        const QByteArray random = randomPartOf(QFile::encodeName(run.fileName()), kWorkFolderPrefix);
+        if (random.isEmpty())
             continue;
-        const int fd = holdFolder(QFile::encodeName(run.absoluteFilePath()));
+        const int fd = openOwnFolder(path, me); // no link, this user's
         if (fd < 0)
-            continue; // a live process holds it
-        const bool gone = QDir(run.absoluteFilePath()).removeRecursively();
-        ::close(fd);
-        if (gone) {
+            continue;
+        // Only a folder holding the mark this program wrote when it made it, and one no live
+        // run holds: the flock goes only with the process that took it.
+        if (holdsMark(fd, random, me) && lockFolder(fd) && removeMarkedFolder(fd, path, me)) {
             ++removed;
             WriteLog(QStringLiteral("Work folder of an ended run removed: %1").arg(run.absoluteFilePath()));
         }
+        ::close(fd);
     }
     return removed;
 }
@@ -231,9 +433,13 @@ QString GetTempWorkDir() {
     }
     // Removed meanwhile (the close deletes it; a new window of the process may need it again):
     // made again and held, or another start's sweep would take it from under this one.
-    if (!QFileInfo(g_strTempWorkDir).isDir() && !remakeHeldFolder(g_strTempWorkDir) &&
-        !QDir().mkpath(g_strTempWorkDir))
-        WriteLog(QStringLiteral("GetTempWorkDir: cannot re-create %1").arg(g_strTempWorkDir));
+    // Never a plain folder under that name: one the program cannot prove it made (another's, made
+    // under the name while ours was gone) is not its own and is never written into.
+    if (!IsProvenWorkFolder(g_strTempWorkDir) && !remakeHeldFolder(g_strTempWorkDir)) {
+        WriteLog(
+            QStringLiteral("GetTempWorkDir: cannot re-create %1; a new one is made").arg(g_strTempWorkDir));
+        g_strTempWorkDir = GetTempFolder();
+    }
     return g_strTempWorkDir;
 }
 

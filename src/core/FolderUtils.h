@@ -1,5 +1,6 @@
 #pragma once
 // Per-user folders, the work folder, and folder-wide file operations.
+#include <QByteArray>
 #include <QString>
 
 // The user's application-data folder (XDG data home), without a trailing '/'.
@@ -12,17 +13,35 @@ QString GetConfigDir();
 QString GetConfigDir(const QString& appDataDir, const QString& langFile);
 
 // The program's work folder for temporary copies, with a trailing '/'. Made by the
-// first successful call (kept in g_strTempWorkDir) and re-created when missing.
-// Empty, with a log line, when no private folder can be made: the work folder is
-// deleted recursively at shutdown, so it is never the shared temp folder itself.
+// first successful call (kept in g_strTempWorkDir) and made again, marked and held, when
+// missing. Empty, with a log line, when no private folder can be made: it is never the
+// shared temp folder itself.
 QString GetTempWorkDir();
 
-// A new private folder "gs_XXXXXX" under the system temp folder, with a trailing
-// '/'; empty (and a log line) when none can be made. The process holds it (a flock on the
-// folder) until it ends, however it ends.
+// A new private work folder under the system temp folder, with a trailing '/'; empty (and a
+// log line) when none can be made. Its name is hidden and the program's own
+// (".vantelo-work-XXXXXX", six random letters or digits), and it holds a mark file
+// (".vantelo-work-mark") the program writes when it makes the folder, naming that folder. The
+// process holds it (a flock on the folder) until it ends, however it ends.
 QString GetTempFolder();
-// The start-up sweep: removes the "gs_XXXXXX" folders of this user under tempRoot that no live
-// process holds, what crashed or killed runs left. Returns how many went.
+// True when folder is a work folder the program made: the name above, a real folder (not a
+// link) of this user, holding the mark written for that name.
+bool IsProvenWorkFolder(const QString& folder);
+// Removes a work folder the program made (IsProvenWorkFolder) and what is inside it: files and
+// links (never followed) and folders of this user on its file system; the mark goes last, then
+// the empty folder. Anything it cannot remove keeps the folder and its mark (a log line says so).
+// False, touching nothing, for any folder it cannot prove.
+bool RemoveOwnWorkFolder(const QString& folder);
+// Makes folder new (mkdir, mode 0700; never an existing one) and writes the mark file markName
+// holding markText into it. False, leaving nothing, when either step fails.
+bool MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText);
+// Removes a folder made so, as RemoveOwnWorkFolder removes a work folder: only when it is a real
+// folder (not a link) of this user holding markName with exactly markText. False otherwise.
+bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText);
+// The start-up sweep: removes, as RemoveOwnWorkFolder does, the work folders under tempRoot that
+// the program can prove it made and no live process holds (what crashed or killed runs left),
+// and the folders a killed run left under the interim name while it made one. Nothing else in
+// tempRoot is looked at. Returns how many went.
 int RemoveUnheldWorkFolders(const QString& tempRoot);
 
 // Deletes everything below the folder, then the folder. Links inside are removed,

@@ -1,5 +1,6 @@
 #include "media/NetMaterialArchive.h"
 
+#include "core/FolderUtils.h"
 #include "core/IconvDecode.h"
 
 #include <QCoreApplication>
@@ -57,21 +58,30 @@ QString SafeEntryPath(const QString& name) {
 namespace {
 
 constexpr QLatin1StringView kUnpackFolderPrefix(".unpacking-");
+// The mark an unpacking writes into its folder when it makes it, naming that folder.
+constexpr char kUnpackMark[] = ".vantelo-unpack-mark";
 
-// Removes what an unpacking killed midway left in the folder.
+QByteArray unpackMarkText(const QString& folderName) {
+    return "Vantelo unpacking " + folderName.toUtf8() + '\n';
+}
+
+// Removes what an unpacking killed midway left in the folder: only folders it can prove an
+// unpacking made (the name, the mark naming that folder, a real folder of this user).
 void removeStaleUnpackFolders(const QString& folder) {
     const QStringList stale = QDir(folder).entryList({kUnpackFolderPrefix + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : stale)
-        QDir(folder + QLatin1Char('/') + name).removeRecursively();
+        RemoveMarkedFolder(folder + QLatin1Char('/') + name, kUnpackMark, unpackMarkText(name));
 }
 
-// Moves every entry of the unpacked folder into the destination, replacing an entry of the same
-// name (a material's earlier files). Renames within one file system: each entry arrives whole.
+// Moves every entry of the unpacked folder (but its mark) into the destination, replacing an entry of the
+// same name (a material's earlier files). Renames within one file system: each entry arrives whole.
 bool moveUnpackedInto(const QString& unpacked, const QString& dest, QString& error) {
     const QFileInfoList entries =
         QDir(unpacked).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == QLatin1String(kUnpackMark))
+            continue; // the unpacking's own, not the material's
         const QString target = dest + QLatin1Char('/') + entry.fileName();
         const QFileInfo old(target);
         if (old.isDir() && !old.isSymLink())
@@ -100,10 +110,10 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
     const QString dest = QDir::cleanPath(QFileInfo(destFolder).absoluteFilePath());
     QDir().mkpath(dest);
     removeStaleUnpackFolders(dest);
-    const QString work = dest + QLatin1Char('/') + kUnpackFolderPrefix +
-                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
-                         QString::number(QRandomGenerator::global()->generate(), 16);
-    if (!QDir().mkpath(work)) {
+    const QString workName = kUnpackFolderPrefix + QString::number(QCoreApplication::applicationPid()) +
+                             QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 16);
+    const QString work = dest + QLatin1Char('/') + workName;
+    if (!MakeMarkedFolder(work, kUnpackMark, unpackMarkText(workName))) {
         TUnpackResult failed;
         failed.strError = QStringLiteral("cannot write into %1").arg(dest);
         return failed;
@@ -111,7 +121,7 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
     TUnpackResult result = unpackInto(package, work, limits, stripTopFolder);
     if (result.bOk && !moveUnpackedInto(work, dest, result.strError))
         result.bOk = false;
-    QDir(work).removeRecursively();
+    RemoveMarkedFolder(work, kUnpackMark, unpackMarkText(workName));
     return result;
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/PathNames.h"
 
+#include "core/FolderUtils.h"
 #include "core/LockFiles.h"
 #include "core/Log.h"
 #include "core/SizeText.h"
 #include "core/WholeFileWriter.h"
+#include "core/WriteTempNames.h"
 #include "project/ProjectFile.h"
 
 #include <QDateTime>
@@ -14,11 +16,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <archive.h>
@@ -29,19 +35,73 @@ namespace pj {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
-// The file in a packing's work folder that names its partial archive.
+// A packing's work folder: a hidden name of the program's own, with 32 hexadecimal digits, and a
+// mark written into it when it is made that names the folder. Inside it only the files named here.
+constexpr const char* kWorkPrefix = ".vantelo-archive-";
+constexpr const char* kWorkMark = ".vantelo-archive-mark";
+// The file that names the partial archive beside the target.
 constexpr const char* kPartialNote = "partial-archive";
-constexpr const char* kWorkPrefix = "archive-";
+constexpr const char* kLockName = "lock";
+// The project's copy: a short name of its own, whatever the archive's name (the archive's entry
+// takes the title).
+constexpr const char* kProjectCopy = "project.pve";
+// The longest file name the system takes, in bytes.
+constexpr int kMaxNameBytes = 255;
+
+QByteArray workMarkText(const QString& folderName) {
+    return "Vantelo packing " + folderName.toUtf8() + '\n';
+}
 
 // The lock a packing holds on its work folder while it runs: a folder whose lock is held by a
 // live process is no leftover (another instance, or a test beside this one, still packs).
 QString workLock(const QString& workDir) {
-    return workDir + QStringLiteral("/lock");
+    return workDir + QLatin1Char('/') + QLatin1String(kLockName);
 }
 
-// One stale work folder: the partial archive it names (only such a file) and the folder.
-// False when a live packing still holds it.
-bool removeArchiveWork(const QString& workDir) {
+// True for a packing's work folder the program made: its name, a real folder (not a link) of this
+// user, holding the mark written for that folder.
+bool isOwnArchiveWork(const QFileInfo& folder, uid_t me) {
+    static const QRegularExpression name(QStringLiteral("^\\.vantelo-archive-[0-9a-f]{32}$"));
+    if (!name.match(folder.fileName()).hasMatch())
+        return false;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me)
+        return false;
+    const QByteArray markPath = path + '/' + kWorkMark;
+    const QByteArray expected = workMarkText(folder.fileName());
+    if (::lstat(markPath.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me ||
+        st.st_size != expected.size())
+        return false;
+    QFile mark(QFile::decodeName(markPath));
+    return mark.open(QIODevice::ReadOnly) && mark.read(expected.size() + 1) == expected;
+}
+
+// The partial archive a killed packing left, as its note names it: only a temporary file of the
+// program's own name (core/WriteTempNames.h), a regular file of this user that no write holds.
+void removeNotedPartial(const QString& partial, uid_t me) {
+    const QByteArray path = QFile::encodeName(partial);
+    if (!partial.startsWith(QLatin1Char('/')) ||
+        !IsWriteTempName(QFile::encodeName(QFileInfo(partial).fileName())))
+        return;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+        return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+        WriteLog(QStringLiteral("[CompressProject] stale partial archive removed: ") + partial);
+    ::close(fd);
+}
+
+// One stale work folder: the partial archive it names, then the files a packing writes into it
+// (the project's copy and the temporary files of its write, the note, the lock, the mark) and the
+// folder once empty. False when a live packing still holds it or it is not one the program made.
+bool removeArchiveWork(const QFileInfo& work, uid_t me) {
+    if (!isOwnArchiveWork(work, me))
+        return false;
+    const QString workDir = work.absoluteFilePath();
     QLockFile lock(workLock(workDir));
     lock.setStaleLockTime(0); // stale only when its process is gone, however long it ran
     if (!TryTakeLockFile(lock))
@@ -50,14 +110,43 @@ bool removeArchiveWork(const QString& workDir) {
     if (note.open(QIODevice::ReadOnly)) {
         const QString partial = QString::fromUtf8(note.read(64 * 1024));
         note.close();
-        if (partial.endsWith(QLatin1String(".partial")) && QFileInfo(partial).isFile()) {
-            WriteLog(QStringLiteral("[CompressProject] stale partial archive removed: ") + partial);
-            QFile::remove(partial);
-        }
+        removeNotedPartial(partial, me);
     }
+    QDir dir(workDir);
+    const QByteArray copyTemps = '.' + QByteArray(kProjectCopy) + ".vtmp-";
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray bytes = QFile::encodeName(name);
+        if (bytes.startsWith(copyTemps) && IsWriteTempName(bytes))
+            dir.remove(name);
+    }
+    for (const char* name : {kProjectCopy, kPartialNote})
+        dir.remove(QLatin1String(name));
     lock.unlock();
-    QDir(workDir).removeRecursively();
+    // The mark goes last, and only from a folder that holds nothing else.
+    const QStringList left =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left != QStringList{QLatin1String(kWorkMark)} || !dir.remove(QLatin1String(kWorkMark)) ||
+        !QDir().rmdir(workDir)) {
+        WriteLog(
+            QStringLiteral("[CompressProject] work folder kept, it holds what a packing does not write: ") +
+            workDir);
+        return false;
+    }
     return true;
+}
+
+// The archive's entry for the project: the title and ".pve", the title cut (on a whole
+// character) so that the name stays within the system's limit, however long the archive's is.
+QString projectEntryName(const QString& title) {
+    const QByteArray suffix = ".pve";
+    QByteArray bytes = title.toUtf8();
+    if (bytes.size() + suffix.size() > kMaxNameBytes) {
+        int end = kMaxNameBytes - int(suffix.size());
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        bytes.truncate(end);
+    }
+    return QString::fromUtf8(bytes + suffix);
 }
 
 // The entry name for a file: its own name, or name_2.ext, name_3.ext … when an earlier
@@ -195,21 +284,19 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
 
 int RemoveStaleArchiveWork(const QString& tempRoot) {
     // The work folders sit in a run's own work folder under the temporary root (or in the root
-    // itself when a packing had none); only ours are looked at.
+    // itself when a packing had none); only those the program can prove it made are looked at.
     int removed = 0;
-    const uint me = ::getuid();
+    const uid_t me = ::getuid();
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     auto sweep = [&](const QString& folder) {
-        const QFileInfoList works = QDir(folder).entryInfoList(
-            {QLatin1String(kWorkPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QFileInfo& w : works) {
-            if (w.ownerId() == me && !w.isSymLink() && removeArchiveWork(w.absoluteFilePath()))
+        for (const QFileInfo& w :
+             QDir(folder).entryInfoList({QLatin1String(kWorkPrefix) + QLatin1Char('*')}, folders))
+            if (removeArchiveWork(w, me))
                 ++removed;
-        }
     };
     sweep(tempRoot);
-    for (const QFileInfo& run :
-         QDir(tempRoot).entryInfoList({QStringLiteral("gs_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (run.ownerId() == me && !run.isSymLink())
+    for (const QFileInfo& run : QDir(tempRoot).entryInfoList({QStringLiteral(".vantelo-work-*")}, folders))
+        if (IsProvenWorkFolder(run.absoluteFilePath()))
             sweep(run.absoluteFilePath());
     return removed;
 }
@@ -232,27 +319,37 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
                                    const QList<ArchiveMedia>& media, const PathFolders& folders,
                                    const QString& tempDir, ArchiveControl& control) {
     ArchiveOutcome out;
-    const QString title = ArchiveProjectTitle(archivePath);
-    const QString projectEntry = title + QStringLiteral(".pve");
+    const QString projectEntry = projectEntryName(ArchiveProjectTitle(archivePath));
     // Its own folder: two archives of one title never share the project copy.
-    const QString workDir =
-        QDir(tempDir.isEmpty() ? QDir::tempPath() : tempDir)
-            .filePath(QLatin1String(kWorkPrefix) + QUuid::createUuid().toString(QUuid::Id128));
-    const QString projectCopy = workDir + '/' + projectEntry;
-    const QString partial = archivePath + QStringLiteral(".partial");
+    const QString workName = QLatin1String(kWorkPrefix) + QUuid::createUuid().toString(QUuid::Id128);
+    const QString workDir = QDir(tempDir.isEmpty() ? QDir::tempPath() : tempDir).filePath(workName);
+    const QString projectCopy = workDir + QLatin1Char('/') + QLatin1String(kProjectCopy);
+    const QString mark = workDir + QLatin1Char('/') + QLatin1String(kWorkMark);
+    // Built beside the target under a short hidden temporary name (core/WriteTempNames.h), held
+    // while it is written: a name of any allowed length still gets one.
+    QString partial;
+    int partialFd = -1;
 
     const QString note = workDir + QLatin1Char('/') + QLatin1String(kPartialNote);
     QLockFile lock(workLock(workDir));
     lock.setStaleLockTime(0);
+    bool madeWork = false;
     auto cleanUp = [&] {
         QFile::remove(projectCopy);
         QFile::remove(note);
         lock.unlock();
-        QDir().rmdir(workDir);
+        if (madeWork) {
+            QFile::remove(mark);
+            QDir().rmdir(workDir);
+        }
+        if (partialFd >= 0)
+            ::close(partialFd);
+        partialFd = -1;
     };
     auto fail = [&](const QString& error) {
+        if (!partial.isEmpty())
+            QFile::remove(partial);
         cleanUp();
-        QFile::remove(partial);
         out.status = control.cancel ? ArchiveStatus::Cancelled : ArchiveStatus::Failed;
         out.error = control.cancel ? QString() : error;
         if (!out.error.isEmpty())
@@ -260,10 +357,12 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
         return out;
     };
 
-    // The work folder notes the partial archive: a packing killed midway leaves both, and the
-    // next start-up removes them together (RemoveStaleArchiveWork).
-    if (QDir().mkpath(workDir) && lock.tryLock(0)) {
-        WriteFileWhole(note, partial.toUtf8());
+    // Made new (never an existing folder), marked, and locked while the packing runs.
+    madeWork = QDir().mkpath(QFileInfo(workDir).path()) && QDir().mkdir(workDir) &&
+               WriteFileWhole(mark, workMarkText(workName)).ok;
+    if (!madeWork || !lock.tryLock(0)) {
+        noteFailure(out, projectCopy, false, errno);
+        return fail(QStringLiteral("The work folder \"%1\" cannot be made").arg(workDir));
     }
     // The archive's document carries its packed paths already: written as it stands.
     const SaveOutcome saved = WriteProjectFile(ArchiveDocument(doc, media), projectCopy, folders, false);
@@ -286,7 +385,23 @@ ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocu
         error = libraryError(a, QStringLiteral("The 7z format cannot be set"));
         noteFailure(out, archivePath, false, archive_errno(a));
     }
-    if (ok && archive_write_open_filename(a, QFile::encodeName(partial).constData()) != ARCHIVE_OK) {
+    if (ok) {
+        QByteArray name;
+        partialFd = CreateWriteTemp(archivePath, 0666, name);
+        if (partialFd < 0) {
+            const int err = errno;
+            ok = false;
+            error = QStringLiteral("\"%1\" cannot be created: %2")
+                        .arg(archivePath, QString::fromLocal8Bit(std::strerror(err)));
+            noteFailure(out, archivePath, false, err);
+        } else {
+            partial = QFileInfo(QFile::decodeName(name)).absoluteFilePath();
+            // The work folder names the partial archive: a packing killed midway leaves both, and
+            // the next start-up removes them together (RemoveStaleArchiveWork).
+            WriteFileWhole(note, partial.toUtf8());
+        }
+    }
+    if (ok && archive_write_open_fd(a, partialFd) != ARCHIVE_OK) {
         ok = false;
         error = libraryError(a, QStringLiteral("\"%1\" cannot be created").arg(archivePath));
         noteFailure(out, archivePath, false, archive_errno(a));

@@ -54,8 +54,11 @@ ProjectDocument ArchiveDocument(const ProjectDocument& doc, const QList<ArchiveM
 // when nothing is left.
 QString ArchiveProjectTitle(const QString& archivePath);
 // Start-up: removes what packings killed in an earlier run left: their work folders
-// ("archive-*" in the temporary root or in a run's "gs_*" work folder under it, ours only) and
-// the partial archive each one names beside its target. Returns how many work folders went.
+// (".vantelo-archive-<32 hex digits>" holding the mark the packing wrote, in the temporary root
+// or in a work folder of the program's under it, of this user, no link) and the partial archive
+// each one names beside its target (a temporary file of the program's own name only). In such a
+// folder only the files a packing writes go; a folder holding anything else stays. Returns how
+// many work folders went.
 int RemoveStaleArchiveWork(const QString& tempRoot);
 // "DA Divizod_<n>.7z" with the first n from 1 that does not exist in the folder.
 QString SuggestArchiveName(const QString& folder);
@@ -83,10 +86,12 @@ struct ArchiveControl {
     std::function<void()> afterChunk;
 };
 
-// Writes the archive: the project copy (written with packed paths to tempDir, removed
-// afterwards) and then the media. The archive is built beside the target under a
-// temporary name and renamed over it only after the library closed it without error;
-// on failure or cancel the partial file is deleted and the target is left untouched.
+// Writes the archive: the project copy (written with packed paths into a work folder of its
+// own in tempDir, removed afterwards) and then the media. The archive is built beside the
+// target under a short hidden temporary name (core/WriteTempNames.h, so that a target name of
+// any allowed length works) and renamed over it only after the library closed it without error;
+// on failure or cancel the partial file is deleted and the target is left untouched. The
+// project's entry is "<title>.pve", the title cut so that the name stays within 255 bytes.
 ArchiveOutcome WriteProjectArchive(const QString& archivePath, const ProjectDocument& doc,
                                    const QList<ArchiveMedia>& media, const PathFolders& folders,
                                    const QString& tempDir, ArchiveControl& control);

@@ -73,9 +73,9 @@ public:
         f->pnPlay_SingleMeterial = nullptr;
     }
     void DeleteWorkFolder() override {
-        // Deleted recursively: only ever our own private folder under the temp folder.
+        // Only ever our own private folder under the temp folder, one the program can prove it made.
         if (IsOwnWorkFolder(g_strTempWorkDir, QDir::tempPath()))
-            DeleteFolder(g_strTempWorkDir);
+            RemoveOwnWorkFolder(g_strTempWorkDir);
         else if (!g_strTempWorkDir.isEmpty())
             WriteLog(QStringLiteral("Work folder left in place: %1").arg(g_strTempWorkDir));
     }

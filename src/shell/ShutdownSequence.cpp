@@ -1,8 +1,9 @@
 #include "shell/ShutdownSequence.h"
 
+#include "core/FolderUtils.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 const char* const kFavoritesFiles[kFavoritesFileCount] = {
     "FavoritesText.js",      "FavoritesVideoEffect.js", "FavoritesTrans.js",
@@ -83,11 +84,7 @@ void RunFormDestroy(TShutdownSteps& steps) {
 bool IsOwnWorkFolder(const QString& folder, const QString& tempRoot) {
     if (folder.trimmed().isEmpty() || tempRoot.trimmed().isEmpty())
         return false;
-    const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink())
-        return false;
-    static const QRegularExpression ownName(QStringLiteral("^gs_[A-Za-z0-9]{6}$"));
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString root = QDir::cleanPath(QFileInfo(tempRoot).absoluteFilePath());
-    return QFileInfo(path).path() == root && ownName.match(QFileInfo(path).fileName()).hasMatch();
+    return QFileInfo(path).path() == root && IsProvenWorkFolder(path);
 }

@@ -67,6 +67,7 @@ void RunFormClose(TShutdownSteps& steps, bool bDraftsMayGo);
 // The destroy stage: reports, releases, writes the favourites and frees everything.
 void RunFormDestroy(TShutdownSteps& steps);
 
-// True only for a work folder of this program: a private "gs_XXXXXX" folder directly
-// under tempRoot. The work folder is deleted recursively, so anything else is refused.
+// True only for a work folder of this program directly under tempRoot, one it can prove it made
+// (IsProvenWorkFolder: its own hidden name, its mark, a real folder of this user). The work
+// folder and what is in it are deleted at the close, so anything else is refused.
 bool IsOwnWorkFolder(const QString& folder, const QString& tempRoot);

@@ -161,14 +161,31 @@ TEST(NetPackage, GridAndLabelArithmetic) {
 
 // A package is written into a hidden work folder and moved in only when it was accepted: a
 // refused one leaves none of its folders, an accepted one replaces the material's earlier
-// files, and a work folder that a killed unpacking left is removed by the next one.
+// files, and a work folder that a killed unpacking left (with the mark it wrote) is removed by
+// the next one; a look-alike without the mark, or a link of that name, is left with what it holds.
 TEST(NetPackage, UnpackingMovesInOnlyAWholePackage) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/mat/";
     QDir().mkpath(folder + ".unpacking-stale/half");
+    QFile mark(folder + ".unpacking-stale/.vantelo-unpack-mark");
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write("Vantelo unpacking .unpacking-stale\n");
+    mark.close();
+    QDir().mkpath(folder + ".unpacking-notes");
+    QDir().mkpath(dir.path() + "/photos");
+    for (const QString& kept : {folder + ".unpacking-notes/keep.txt", dir.path() + "/photos/keep.jpg"}) {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir.path() + "/photos", folder + ".unpacking-photos"));
     ASSERT_TRUE(writeZip(dir.path() + "/bad.zip", {{"deep/er/a.txt", "a"}, {"deep/../../out.txt", "x"}}));
     EXPECT_FALSE(UnpackMaterialPackage(dir.path() + "/bad.zip", folder).bOk);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({".unpacking-notes", ".unpacking-photos"}));
+    EXPECT_TRUE(QFileInfo::exists(folder + ".unpacking-notes/keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/photos/keep.jpg"));
+    QDir(folder + ".unpacking-notes").removeRecursively();
+    QFile::remove(folder + ".unpacking-photos");
 
     QDir().mkpath(folder + "deep");
     QFile old(folder + "deep/old.txt");

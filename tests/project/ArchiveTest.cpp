@@ -1,6 +1,7 @@
 // The project archive: real media made by ffmpeg, packed into a real ".7z", read back with
 // libarchive and unpacked with the 7-Zip command line; the project inside is loaded again.
 #include "core/DataPaths.h"
+#include "core/FolderUtils.h"
 #include "core/FoundationGlobals.h"
 #include "project/ArchiveProgressFrm.h"
 #include "project/ProjectArchive.h"
@@ -34,7 +35,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <csignal>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ArchiveTest_cpp {
@@ -185,9 +189,11 @@ TEST_F(Archive, EntriesInOrderStoredAndEqualToTheFiles) {
     EXPECT_GE(QFileInfo(target()).size(), held);
     EXPECT_EQ(control.bytesDone, held);
     // Nothing of the work is left beside the archive or in the work folder.
-    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList({"My ?Project.7z"}));
-    EXPECT_TRUE(
-        QDir(dir.filePath("work")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"My ?Project.7z"}));
+    EXPECT_TRUE(QDir(dir.filePath("work"))
+                    .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(Archive, TheProjectInsideHasPackedPathsThatPointAtTheRightFiles) {
@@ -317,7 +323,8 @@ TEST_F(Archive, CancelWhileWritingLeavesNoFile) {
         const ArchiveOutcome out = WriteProjectArchive(target(), doc, media, folders, QString(), control);
         EXPECT_EQ(out.status, ArchiveStatus::Cancelled);
         EXPECT_TRUE(out.error.isEmpty());
-        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files).isEmpty()) << chunksBeforeCancel;
+        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << chunksBeforeCancel;
     }
 }
 
@@ -614,100 +621,187 @@ TEST_F(Archive, TheNewArchiveIsRenamedOverTheOldOneWithoutDeletingIt) {
     EXPECT_EQ(readArchive(target()).size(), 5);
 }
 
-// A packing killed between creating its lock file and writing its process id leaves a lock that
-// names nobody: once old it no longer keeps the work folder and its partial archive for ever.
-TEST_F(Archive, AWorkFolderWhoseLockNamesNoProcessIsRemovedOnceOld) {
-    QTemporaryDir temp;
-    const QString work = temp.filePath("archive-0004");
-    ASSERT_TRUE(QDir().mkpath(work));
-    const QString partial = dir.filePath("out/cut.7z.partial");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
-    {
-        QFile p(partial);
-        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
-        QFile note(work + "/partial-archive");
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(partial.toUtf8());
-        QFile lock(work + "/lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(
-            lock.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+// A packing killed midway, as a kill leaves it: the packing runs in a child process, which is
+// killed once it has written its first chunk. Returns the work folder it left in tempDir.
+QString killedPacking(const QString& archive, const ProjectDocument& doc, const PathFolders& folders,
+                      const QString& tempDir) {
+    const QDir::Filters all = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(tempDir).entryList({".vantelo-archive-*"}, all);
+    const QList<ArchiveMedia> media = CollectArchiveMedia(doc);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ArchiveControl control;
+        control.afterChunk = [&] {
+            if (::write(ready[1], "1", 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        };
+        WriteProjectArchive(archive, doc, media, folders, tempDir, control);
+        ::_exit(3);
     }
-    // The same folder written a moment ago may belong to a packing that is starting: it stays.
-    const QString young = temp.filePath("archive-0005");
-    ASSERT_TRUE(QDir().mkpath(young));
-    QFile(young + "/lock").open(QIODevice::WriteOnly);
-
-    EXPECT_EQ(RemoveStaleArchiveWork(temp.path()), 1);
-    EXPECT_FALSE(QFileInfo::exists(work));
-    EXPECT_FALSE(QFileInfo::exists(partial));
-    EXPECT_TRUE(QFileInfo::exists(young));
+    ::close(ready[1]);
+    char c = 0;
+    const bool chunk = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QStringList after = QDir(tempDir).entryList({".vantelo-archive-*"}, all);
+    for (const QString& name : before)
+        after.removeAll(name);
+    return chunk && after.size() == 1 ? QDir(tempDir).filePath(after.first()) : QString();
 }
 
-// What a killed packing leaves (its work folder, noting the partial archive beside the target)
-// goes at the next start-up; a folder whose packing still runs stays.
-TEST_F(Archive, StaleWorkFoldersAndPartialArchivesAreRemoved) {
+// The hidden temporary files beside the archive's target.
+QStringList partialsIn(const QString& folder) {
+    return QDir(folder).entryList({".*.vtmp-*"}, QDir::Files | QDir::Hidden);
+}
+
+// What killed packings leave (the work folder in the run's work folder or the temporary root,
+// noting the partial archive beside the target) goes at the next start-up; a packing that still
+// runs keeps its folder, and no folder the program cannot prove it made is touched, nor a file a
+// note names that is no partial archive of the program's.
+TEST_F(Archive, KilledPackingsLeftoversGoAndNothingElse) {
     QTemporaryDir temp;
-    // A packing that was killed midway: its work folder, lock of a dead process, and partial.
-    const QString runDir = temp.filePath("gs_abc123");
-    const QString work = runDir + "/archive-0001";
-    ASSERT_TRUE(QDir().mkpath(work));
-    const QString partial = dir.filePath("out/holiday.7z.partial");
-    {
-        QFile p(partial);
-        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
-        p.write("half an archive");
-        QFile note(work + "/partial-archive");
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(partial.toUtf8());
-        // A process id that no longer runs holds the lock: taken while it runs (once it has
-        // ended QProcess gives 0, which names no process).
-        QProcess gone;
-        gone.start("true");
-        ASSERT_TRUE(gone.waitForStarted());
-        const qint64 deadPid = gone.processId();
-        ASSERT_GT(deadPid, 0);
-        ASSERT_TRUE(gone.waitForFinished());
-        QFile lock(work + "/lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(deadPid) + "\nvantelo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    }
-    // One in the temporary root itself, without a lock, naming a file that is no partial archive.
-    const QString bare = temp.filePath("archive-0002");
-    ASSERT_TRUE(QDir().mkpath(bare));
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString runDir = GetTempFolder(); // a run's work folder, where packings work
+    qputenv("TMPDIR", savedTmp);
+    ASSERT_FALSE(runDir.isEmpty());
+    const QString out = dir.filePath("out");
+
+    const QString inRun = killedPacking(target(), doc, folders, runDir);
+    ASSERT_FALSE(inRun.isEmpty());
+    ASSERT_EQ(partialsIn(out).size(), 1) << "the killed packing left its partial archive";
+    EXPECT_TRUE(QFileInfo::exists(inRun + "/project.pve"));
+    const QString inRoot = killedPacking(dir.filePath("out/Second.7z"), doc, folders, temp.path());
+    ASSERT_FALSE(inRoot.isEmpty());
+    // A killed packing whose note was changed to name a file of the user's.
     const QString keep = dir.filePath("out/keep.7z");
+    const QString noting = killedPacking(dir.filePath("out/Third.7z"), doc, folders, temp.path());
+    ASSERT_FALSE(noting.isEmpty());
     {
         QFile k(keep);
         ASSERT_TRUE(k.open(QIODevice::WriteOnly));
-        QFile note(bare + "/partial-archive");
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        QFile note(noting + "/partial-archive");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
         note.write(keep.toUtf8());
     }
-    // A packing of this process that still runs.
-    const QString live = runDir + "/archive-0003";
-    ASSERT_TRUE(QDir().mkpath(live));
-    QLockFile held(live + "/lock");
-    ASSERT_TRUE(held.tryLock(0));
+    ASSERT_EQ(partialsIn(out).size(), 3);
 
-    EXPECT_EQ(RemoveStaleArchiveWork(temp.path()), 2);
-    EXPECT_FALSE(QFileInfo::exists(work));
-    EXPECT_FALSE(QFileInfo::exists(partial));
-    EXPECT_FALSE(QFileInfo::exists(bare));
-    EXPECT_TRUE(QFileInfo::exists(keep)) << "only a noted \".partial\" file is removed";
-    EXPECT_TRUE(QFileInfo::exists(live)) << "a running packing keeps its folder";
-
-    // A real packing leaves nothing behind, and its work folder while it runs carries the note.
-    ArchiveControl control;
-    bool noted = false;
-    control.afterChunk = [&] {
-        for (const QFileInfo& w : QDir(temp.path()).entryInfoList({"archive-*"}, QDir::Dirs))
-            noted = noted || readAll(w.filePath() + "/partial-archive") == (target() + ".partial").toUtf8();
+    // Look-alikes: folders of the user's or of other programs, a copy of a real work folder
+    // under another name, a link of the program's name to a user's folder.
+    const auto put = [&](const QString& file) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
     };
-    ASSERT_EQ(
-        WriteProjectArchive(target(), doc, CollectArchiveMedia(doc), folders, temp.path(), control).status,
-        ArchiveStatus::Written);
-    EXPECT_TRUE(noted);
-    EXPECT_TRUE(QDir(temp.path()).entryList({"archive-*"}, QDir::Dirs).isEmpty());
+    const QStringList users = {temp.filePath("archive-2026/tax.pdf"),
+                               runDir + "archive-photos/2026/photo.jpg",
+                               temp.filePath("gs_myproj/archive-1/readme"),
+                               temp.filePath(".vantelo-archive-0123456789abcdef0123456789abcdef/notes.txt"),
+                               temp.filePath("photos/holiday.jpg")};
+    for (const QString& file : users)
+        put(file);
+    // The link's target even holds a mark of the program's kind written for the link's name.
+    const QString linkName = ".vantelo-archive-fedcba9876543210fedcba9876543210";
+    {
+        QByteArray mark = readAll(inRoot + "/.vantelo-archive-mark");
+        ASSERT_FALSE(mark.isEmpty());
+        mark.replace(QFileInfo(inRoot).fileName().toUtf8(), linkName.toUtf8());
+        QFile linked(temp.filePath("photos/.vantelo-archive-mark"));
+        ASSERT_TRUE(linked.open(QIODevice::WriteOnly));
+        linked.write(mark);
+    }
+    ASSERT_TRUE(QFile::link(temp.filePath("photos"), temp.filePath(linkName)));
+
+    // A packing of this process runs meanwhile: the start-up of another run sweeps while it writes.
+    ArchiveControl control;
+    int removed = -1;
+    control.afterChunk = [&] {
+        if (removed < 0)
+            removed = RemoveStaleArchiveWork(temp.path());
+    };
+    ASSERT_EQ(WriteProjectArchive(dir.filePath("out/Live.7z"), doc, CollectArchiveMedia(doc), folders, runDir,
+                                  control)
+                  .status,
+              ArchiveStatus::Written)
+        << "a running packing keeps its folder";
+    EXPECT_EQ(removed, 3);
+    for (const QString& gone : {inRun, inRoot, noting})
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    EXPECT_EQ(partialsIn(out).size(), 1) << "only the partial the changed note no longer names stays";
+    EXPECT_TRUE(QFileInfo::exists(keep)) << "a noted file that is no partial archive stays";
+    for (const QString& file : users)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath("photos/.vantelo-archive-mark")));
+    EXPECT_TRUE(QDir(runDir).entryList({".vantelo-archive-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
+        << "the finished packing left nothing";
+}
+
+// A packing killed between creating its lock file and writing its process id leaves a lock that
+// names nobody: once old it no longer keeps the work folder and its partial archive for ever; one
+// written a moment ago may belong to a packing that is starting and stays.
+TEST_F(Archive, AWorkFolderWhoseLockNamesNoProcessIsRemovedOnceOld) {
+    QTemporaryDir temp;
+    const QString old = killedPacking(target(), doc, folders, temp.path());
+    const QString young = killedPacking(dir.filePath("out/Young.7z"), doc, folders, temp.path());
+    ASSERT_FALSE(old.isEmpty());
+    ASSERT_FALSE(young.isEmpty());
+    for (const QString& work : {old, young}) {
+        QFile lock(work + "/lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (work == old) {
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                                         QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(RemoveStaleArchiveWork(temp.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young));
+    EXPECT_EQ(partialsIn(dir.filePath("out")).size(), 1);
+}
+
+// Archive names of 248 to 255 bytes, in letters and in Chinese (three bytes a character): every
+// name the packing works under fits, the archive is written whole, its project entry fits the
+// system's limit too (cut on a whole character), and nothing of the work is left.
+TEST_F(Archive, ArchiveNamesUpToTheLongestAllowedArePacked) {
+    QStringList names;
+    for (int bytes = 248; bytes <= 255; ++bytes)
+        names << QString(bytes - 3, QLatin1Char('a')) + ".7z";
+    names << QString(84, QChar(0x65C5)) + ".7z";        // 旅 × 84: 252 bytes and ".7z"
+    names << "ab" + QString(83, QChar(0x6625)) + ".7z"; // 253 bytes and ".7z": cut inside a character
+    const QList<ArchiveMedia> media = CollectArchiveMedia(doc);
+    for (const QString& name : names) {
+        const QString path = dir.filePath("out/") + name;
+        ASSERT_LE(name.toUtf8().size(), 255);
+        ArchiveControl control;
+        const ArchiveOutcome outcome =
+            WriteProjectArchive(path, doc, media, folders, dir.filePath("work"), control);
+        ASSERT_EQ(outcome.status, ArchiveStatus::Written)
+            << name.size() << ": " << outcome.error.toStdString();
+        const QList<Entry> entries = readArchive(path);
+        ASSERT_EQ(entries.size(), 5) << name.toStdString();
+        const QByteArray entry = entries[0].name.toUtf8();
+        EXPECT_LE(entry.size(), 255) << entry.toStdString();
+        EXPECT_TRUE(entry.endsWith(".pve"));
+        const QString title = name.chopped(3);
+        EXPECT_TRUE(title.startsWith(entries[0].name.chopped(4))) << entry.toStdString();
+        if (title.toUtf8().size() + 4 <= 255)
+            EXPECT_EQ(entries[0].name, title + ".pve") << "a name that fits is kept whole";
+        else
+            EXPECT_GE(entry.size(), 252) << "only what does not fit is cut";
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
+        EXPECT_TRUE(QDir(dir.filePath("work"))
+                        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        QFile::remove(path);
+    }
 }
 
 } // namespace ArchiveTest_cpp

@@ -14,9 +14,11 @@
 #include "export/ExportFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
+#include "project/ArchiveProgressFrm.h"
 #include "project/CoverHistory.h"
 #include "project/DraftSaver.h"
 #include "project/LoadProjectFrm.h"
+#include "project/ProjectArchive.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
@@ -36,6 +38,7 @@
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/PlayerFrames.h"
+#include "support/RuntimeFolder.h"
 #include "support/ShellTestSupport.h"
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
@@ -1176,57 +1179,224 @@ TEST_F(ProjectCommands, ARefusedProjectLeavesTheOpenOneOpen) {
     EXPECT_TRUE(answerer.wholeTexts) << "the message is laid out whole";
 }
 
-// What a packing killed in an earlier run left (its work folder and the partial archive beside
-// its target) is gone once the program has started.
-TEST_F(ProjectCommands, AKilledPackingsLeftoversGoAtStartUp) {
+// A work folder made by a child process through the program's own routine (in the temporary
+// folder TMPDIR names). held: the child lives on and holds it, as a running editor holds its own;
+// otherwise the child ends and the folder is what an ended run left. The child's id in *pid.
+QString childWorkFolder(bool held, pid_t* pid) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // goes with the test, whatever happens to it
+        const QByteArray line = QFile::encodeName(GetTempFolder()) + '\n';
+        if (::write(ready[1], line.constData(), size_t(line.size())) != line.size())
+            ::_exit(2);
+        if (!held)
+            ::_exit(0);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    QByteArray line;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    ::close(ready[0]);
+    if (!held)
+        ::waitpid(child, nullptr, 0);
+    *pid = child;
+    return QFile::decodeName(line);
+}
+
+// The program's start removes only folders of the temporary folder it can prove it made: a run
+// of the real program killed while it ran leaves its work folder, which goes; the folders of the
+// user's, of other programs (one of them written into right now, holding no lock), a link to a
+// folder of the user's, a folder of another user and the folder of a live run all stay with
+// everything in them. A packing killed midway leaves its work folder and its partial archive:
+// both go.
+TEST_F(ProjectCommands, TheStartRemovesOnlyWhatThisProgramMadeInTheTemporaryFolder) {
     QTemporaryDir tmp;
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const QString work = tmp.filePath("gs_Ab12Cd/archive-5f0e");
-    QDir().mkpath(work);
-    const QString partial = saves.filePath("Trip.7z.partial");
-    writeTextFile(partial, "half an archive");
-    writeTextFile(work + "/partial-archive", partial.toUtf8());
-    writeTextFile(work + "/Trip.pve", "{}");
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("TMPDIR", value); }
+    } restore{savedTmp};
+    auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeTextFile(path, "the user's");
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    };
+
+    // A run of the real program, killed once its work folder stands.
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(vetest::UseOwnRuntimeFolder(env, runtime.filePath("runtime")));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(VANTELO_PROGRAM);
+    ASSERT_TRUE(run.waitForStarted());
+    QString killed;
+    const bool made = QTest::qWaitFor(
+        [&] {
+            for (const QFileInfo& f :
+                 QDir(tmp.path()).entryInfoList({".vantelo-work-*"}, QDir::Dirs | QDir::Hidden))
+                if (IsProvenWorkFolder(f.absoluteFilePath()))
+                    killed = f.absoluteFilePath();
+            return !killed.isEmpty() || run.state() == QProcess::NotRunning;
+        },
+        120000);
+    run.kill();
+    run.waitForFinished();
+    ASSERT_TRUE(made && !killed.isEmpty()) << "the program made no work folder";
+    put(killed + "/text_3_0_big.png"); // as a caption it drew
+    put(killed + "/VoiceToText/20261218.wav");
+
+    // A packing killed midway, in a run's work folder: its partial archive beside the target.
+    pid_t packer = 0;
+    const QString packRun = childWorkFolder(false, &packer);
+    ASSERT_FALSE(packRun.isEmpty());
+    pj::ProjectDocument doc;
+    pj::ProjectTrack track;
+    track.type = pj::kTypeVideo;
+    pj::ProjectItem item;
+    item.materialType = pj::kTypeVideo;
+    item.materialPath = item.media.strPath = item.video.strPath = clips[0];
+    item.video.nEndTimeLine = item.video.nEndCutTime = 2000000;
+    track.items << item;
+    doc.tracks << track;
+    int chunk[2];
+    ASSERT_EQ(::pipe(chunk), 0);
+    packer = ::fork();
+    if (packer == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        pj::ArchiveControl control;
+        control.afterChunk = [&] {
+            if (::write(chunk[1], "1", 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        };
+        pj::WriteProjectArchive(saves.filePath("Trip.7z"), doc, pj::CollectArchiveMedia(doc),
+                                pj::PathFolders(), packRun, control);
+        ::_exit(3);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(chunk[0], &c, 1), 1);
+    ::kill(packer, SIGKILL);
+    ::waitpid(packer, nullptr, 0);
+    ::close(chunk[0]);
+    ::close(chunk[1]);
+    const QStringList partials =
+        QDir(saves.path()).entryList({".Trip.7z.vtmp-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(partials.size(), 1) << "the killed packing left its partial archive";
+
+    // A live run holding its own folder.
+    pid_t holder = 0;
+    const QString live = childWorkFolder(true, &holder);
+    ASSERT_FALSE(live.isEmpty());
+    put(live + "/caption.png");
+    // A folder of another user, made as the program makes its own (with its mark).
+    pid_t other = 0;
+    const QString othersFolder = childWorkFolder(false, &other);
+    ASSERT_FALSE(othersFolder.isEmpty());
+    put(othersFolder + "/theirs.txt");
+    const bool chowned = ::chown(QFile::encodeName(othersFolder).constData(), 65534, 65534) == 0;
+
+    // The user's folders and other programs' (no lock held on any of them), and a link of the
+    // program's name to a folder of the user's that even holds a mark of the program's kind.
+    const QStringList users = {tmp.filePath("gs_abc123/notes.txt"),
+                               tmp.filePath("archive-2026/tax.pdf"),
+                               tmp.filePath("archive-photos/2026/photo.jpg"),
+                               tmp.filePath("gs_myproj/readme"),
+                               tmp.filePath(".vantelo-work-Ab12Cd/draft.txt"),
+                               tmp.filePath(".vantelo-new-Ef34Gh/part.txt"),
+                               runtime.filePath("photos/holiday.jpg")};
+    for (const QString& file : users)
+        put(file);
+    {
+        QFile mark(killed + "/.vantelo-work-mark");
+        ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+        QByteArray text = mark.readAll();
+        text.replace(QFileInfo(killed).fileName().right(6).toLatin1(), "Lk34Mn");
+        writeTextFile(runtime.filePath("photos/.vantelo-work-mark"), text);
+    }
+    ASSERT_TRUE(QFile::link(runtime.filePath("photos"), tmp.filePath(".vantelo-work-Lk34Mn")));
+    // Another program writes into its folder while the editor starts.
+    QFile writing(tmp.filePath("gs_Zz98Yy/recording.log"));
+    QDir().mkpath(tmp.filePath("gs_Zz98Yy"));
+    ASSERT_TRUE(writing.open(QIODevice::WriteOnly));
+    writing.write("recording");
+    writing.flush();
+
     start();
-    qputenv("TMPDIR", savedTmp);
-    EXPECT_FALSE(QFileInfo::exists(partial)) << "the partial archive goes";
-    EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder goes";
+    writing.write(" goes on");
+    writing.close();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    EXPECT_FALSE(QFileInfo::exists(killed)) << "the killed run's work folder goes, with what it held";
+    EXPECT_TRUE(QFileInfo::exists(live + "/caption.png")) << "a live run's stays";
+    for (const QString& file : users)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(runtime.filePath("photos/.vantelo-work-mark")));
+    EXPECT_TRUE(QFileInfo(tmp.filePath(".vantelo-work-Lk34Mn")).isSymLink());
+    EXPECT_EQ(readTextFile(tmp.filePath("gs_Zz98Yy/recording.log")), "recording goes on");
+    if (chowned)
+        EXPECT_TRUE(QFileInfo::exists(othersFolder + "/theirs.txt")) << "another user's folder stays";
+    EXPECT_TRUE(QDir(saves.path()).entryList({".Trip.7z.vtmp-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the killed packing's partial archive goes";
+    EXPECT_FALSE(QFileInfo::exists(packRun)) << "with the work folder it was in";
+    ::chown(QFile::encodeName(othersFolder).constData(), ::getuid(), ::getgid());
 }
 
-// The work folders of runs that crashed or were killed go at start-up, those a live process holds
-// stay; temporary files of killed writes go from the configuration folder's subfolders too, and
-// the unfinished file of a killed export from the export folder.
-TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
+// File > Pack project with the longest names the system takes (255 bytes, in letters and in
+// Chinese): the archive is written, and nothing of the work is left beside it.
+TEST_F(ProjectCommands, PackProjectTakesArchiveNamesOfTheLongestAllowedLength) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, {clips[0], clips[1]});
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 2);
+    for (const QString& name : {QString(252, QLatin1Char('a')) + ".7z", QString(84, QChar(0x65C5)) + ".7z"}) {
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        QTemporaryDir out;
+        const QString archive = out.filePath(name);
+        answerer.dialogAnswer = archive;
+        bool ended = false, written = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TfrmCompressProject*>(QApplication::activeModalWidget());
+            if (form && form->isVisible() && !ended && !form->m_ThreadCompressProject &&
+                !form->TimerStart->isActive() && !form->TimerProgress->isActive()) {
+                ended = true;
+                written = form->m_bRet;
+                form->close();
+            }
+        });
+        watch.start();
+        w->OnMenuCommand(menus::Command::CompressProject); // returns once its window has closed
+        watch.stop();
+        EXPECT_TRUE(ended) << name.size();
+        EXPECT_TRUE(written) << "packing failed with a name of " << name.toUtf8().size() << " bytes";
+        EXPECT_GT(QFileInfo(archive).size(), 2 * QFileInfo(clips[0]).size());
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({name}));
+    }
+}
+
+// Temporary files of killed writes go from the configuration folder's subfolders too, and the
+// unfinished file of a killed export from the export folder.
+TEST_F(ProjectCommands, WhatKilledWritesLeftGoesAtStartUp) {
     // Written with their folders.
     auto put = [](const QString& path, const QByteArray& bytes) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeTextFile(path, bytes);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     };
-    QTemporaryDir tmp;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const QString crashed = tmp.filePath("gs_Ab12Cd"), live = tmp.filePath("gs_Zz98Yy");
-    for (const QString& run : {crashed, live})
-        put(run + "/TextPictures/caption.png", "a drawn caption");
-    put(tmp.filePath("gs_notours/keep.txt"), "not a work folder's name");
-    // Another live run holds its folder, as every run holds its own.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // goes with the test, whatever happens to it
-        const int fd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY);
-        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
-    }
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, '1');
     const QString config = GetConfigDir();
     const QString favTemp = config + "Favorites/.Text.json.vtmp-AbC123",
                   deepTemp = config + "Net Materials/a/.list.json.vtmp-x1Y2z3",
@@ -1240,14 +1410,6 @@ TEST_F(ProjectCommands, WhatEndedRunsLeftGoesAtStartUpWhatALiveOneHoldsStays) {
     put(usersOwn, "the user's");
 
     start();
-    qputenv("TMPDIR", savedTmp);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    EXPECT_FALSE(QFileInfo::exists(crashed)) << "a crashed run's work folder goes";
-    EXPECT_TRUE(QFileInfo::exists(live + "/TextPictures/caption.png")) << "a live run's stays";
-    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("gs_notours/keep.txt")));
     EXPECT_FALSE(QFileInfo::exists(favTemp));
     EXPECT_FALSE(QFileInfo::exists(deepTemp));
     EXPECT_TRUE(QFileInfo::exists(favMine)) << "not one of ours";

@@ -1,4 +1,5 @@
 #include "shell/ShutdownSequence.h"
+#include "core/FolderUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,18 +119,24 @@ TEST(Shutdown, DestroyStageOrder) {
 
 TEST(Shutdown, OnlyOurOwnWorkFolderMayBeDeleted) {
     QTemporaryDir root;
-    QDir(root.path()).mkpath("gs_Ab12xY");
-    QDir(root.path()).mkpath("gs_Ab12xY/inner");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(root.path()));
+    const QString own = GetTempFolder();
+    qputenv("TMPDIR", savedTmp);
+    ASSERT_FALSE(own.isEmpty());
+    QDir(own).mkpath("inner");
     QDir(root.path()).mkpath("photos");
-    QFile::link(root.filePath("photos"), root.filePath("gs_LINK00"));
-    EXPECT_TRUE(IsOwnWorkFolder(root.filePath("gs_Ab12xY/"), root.path()));
-    EXPECT_FALSE(IsOwnWorkFolder(root.filePath("gs_Ab12xY/inner"), root.path()));
+    QDir(root.path()).mkpath(".vantelo-work-Ab12xY"); // our name, but no mark
+    QFile::link(own, root.filePath(".vantelo-work-LINK00"));
+    EXPECT_TRUE(IsOwnWorkFolder(own, root.path()));
+    EXPECT_FALSE(IsOwnWorkFolder(own + "inner", root.path()));
     EXPECT_FALSE(IsOwnWorkFolder(root.filePath("photos"), root.path()));
-    EXPECT_FALSE(IsOwnWorkFolder(root.filePath("gs_LINK00"), root.path()));
+    EXPECT_FALSE(IsOwnWorkFolder(root.filePath(".vantelo-work-Ab12xY"), root.path()));
+    EXPECT_FALSE(IsOwnWorkFolder(root.filePath(".vantelo-work-LINK00"), root.path()));
     EXPECT_FALSE(IsOwnWorkFolder(root.path(), root.path()));
     EXPECT_FALSE(IsOwnWorkFolder("", root.path()));
     EXPECT_FALSE(IsOwnWorkFolder("/", root.path()));
-    EXPECT_FALSE(IsOwnWorkFolder(root.filePath("gs_missing"), root.path()));
+    EXPECT_FALSE(IsOwnWorkFolder(root.filePath(".vantelo-work-missing"), root.path()));
 }
 
 } // namespace ShutdownSequenceTest_cpp
