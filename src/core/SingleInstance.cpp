@@ -55,13 +55,31 @@ void receiveFrom(QLocalSocket* socket) {
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
         buffer->append(socket->readAll());
-        if (buffer->size() < static_cast<qsizetype>(sizeof(TInstanceShareData)))
+        constexpr qsizetype kBlock = static_cast<qsizetype>(sizeof(TInstanceShareData));
+        if (buffer->size() < kBlock)
             return;
         InstanceState& s = state();
         TInstanceShareData incoming;
         std::memcpy(&incoming, buffer->constData(), sizeof incoming);
         incoming.szPath[kInstancePathMaxChars] = 0; // never trust the terminator of a peer
-        const QString path = InstancePath(incoming);
+        QString path = InstancePath(incoming);
+        if (incoming.hMainWnd == kInstanceLongPathTag) {
+            // The path follows the block: its length first, then its bytes.
+            if (buffer->size() < kBlock + 4)
+                return;
+            const auto* n = reinterpret_cast<const uchar*>(buffer->constData() + kBlock);
+            const uint32_t length =
+                uint32_t(n[0]) | uint32_t(n[1]) << 8 | uint32_t(n[2]) << 16 | uint32_t(n[3]) << 24;
+            if (length <= kInstanceLongPathMaxBytes) {
+                if (buffer->size() < kBlock + 4 + qsizetype(length))
+                    return;
+                path = QString::fromUtf8(buffer->constData() + kBlock + 4, qsizetype(length));
+            } else {
+                WriteLog(QStringLiteral("single instance: a handed-over path of %1 bytes is not taken")
+                             .arg(length));
+            }
+            incoming.hMainWnd = 0;
+        }
         if (incoming.hMainWnd == kInstanceMediaAddedTag) {
             // An "/addfile" run put a file into the media list: no window comes forward and
             // nothing opens; the editor takes the file into its own list. The run is answered
@@ -73,10 +91,13 @@ void receiveFrom(QLocalSocket* socket) {
                 s.mediaAdded(path);
             return;
         }
-        // The view keeps the newest path, as it always did; the queue keeps them all.
+        // The view keeps the newest path, as it always did (a path too long for it leaves it empty);
+        // the queue keeps them all.
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
             StoreInstancePath(s.view, path);
             s.handedOver.append(path);
+        } else if (!path.isEmpty()) {
+            WriteLog(QStringLiteral("single instance: handed over, but not a file here: %1").arg(path));
         }
         if (s.mainWindow && s.raiseMainWindow)
             s.raiseMainWindow();
@@ -213,10 +234,21 @@ bool SingleInstanceCheck(const QString& argument, const QString& serverName) {
     if (!s.peer)
         return true; // running, but not answering: nothing can be handed over
     TInstanceShareData block{};
-    if (!argument.isEmpty() && QFileInfo(argument).isFile() && !StoreInstancePath(block, argument))
-        WriteLog(
-            QStringLiteral("single instance: path too long to hand over, only waking the running window"));
+    QByteArray longPath;
+    // Whole, never relative: the running instance works in a folder of its own.
+    const QString handed = argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+    if (!handed.isEmpty() && QFileInfo(handed).isFile() && !StoreInstancePath(block, handed)) {
+        // Too long for the block's area: it follows the block whole.
+        longPath = handed.toUtf8();
+        block.hMainWnd = kInstanceLongPathTag;
+        const auto n = static_cast<uint32_t>(longPath.size());
+        const char length[4] = {char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF),
+                                char(n >> 24 & 0xFF)};
+        longPath.prepend(length, 4);
+    }
     s.peer->write(reinterpret_cast<const char*>(&block), sizeof block);
+    if (!longPath.isEmpty())
+        s.peer->write(longPath);
     s.peer->flush();
     s.peer->waitForBytesWritten(kIoTimeoutMs);
     s.peer->waitForReadyRead(kIoTimeoutMs); // the first instance answers once it has the block

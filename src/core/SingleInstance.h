@@ -25,6 +25,12 @@ struct TInstanceShareData {
 static_assert(sizeof(TInstanceShareData) == 2052, "the block keeps its historic size");
 
 constexpr int kInstancePathMaxChars = 1023;
+// In hMainWnd of a block: the path did not fit its area (a deep folder). The block is followed by
+// the path's length in bytes (4 bytes, little endian) and the path in UTF-8. An instance that does
+// not know the tag reads an empty path and only comes to the front.
+constexpr uint32_t kInstanceLongPathTag = 0x474E4F4Cu;
+// The longest such path taken (the system's own limit is 4096 bytes).
+constexpr uint32_t kInstanceLongPathMaxBytes = 65536;
 // In hMainWnd of a block: the path is a file that an "/addfile" run put into the media list
 // (a second start's block holds 0 there).
 constexpr uint32_t kInstanceMediaAddedTag = 0x41444446u;
@@ -42,7 +48,8 @@ QString InstanceServerName(const QString& productTitle);
 bool OpenInstanceMapping(const QString& serverName);
 
 // The main block's check: with another instance running, hands over argument when it names an
-// existing file (otherwise only wakes that instance) and returns true.
+// existing file (otherwise only wakes that instance) and returns true. A path longer than the
+// block's area follows the block (kInstanceLongPathTag).
 bool SingleInstanceCheck(const QString& argument, const QString& serverName);
 
 // The "/addfile" run's word to a running editor: path is now in the media list file. False when

@@ -104,9 +104,10 @@ ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bo
         r.message = convertText("strExportFailed_Audio", "The audio export failed.");
     else
         r.message = convertText("strExportFailed_NoAudio", "The project has no sound to export.");
+    // 0 is no code of the engine's (the export ended before or outside it): no number is told then.
     const QString code = convertText("strErrorCode", "Error code");
-    r.suffix = engineError.isEmpty() ? QStringLiteral(",%1:%2").arg(code).arg(nRet)
-                                     : QStringLiteral("(%1),%2:%3").arg(engineError, code).arg(nRet);
+    const QString why = engineError.isEmpty() ? QString() : QStringLiteral("(%1)").arg(engineError);
+    r.suffix = nRet == 0 ? why : QStringLiteral("%1,%2:%3").arg(why, code).arg(nRet);
     return r;
 }
 

@@ -60,7 +60,14 @@ int EngineFileError() {
 QString FileErrorText(int systemError, const QString& file) {
     QString text;
     QString shown = QDir::toNativeSeparators(file);
-    if (IsDiskFullError(systemError)) {
+    if (systemError == EFBIG) {
+        // A file size limit (ulimit -f), not a full disk: the disk may have room to spare. Where:
+        // the folder, as for a full disk (the file written may be a temporary one).
+        shown = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+        text = LangText(QStringLiteral("VE_ERROR_TYPE"), QStringLiteral("strOutputTooLarge"),
+                        QStringLiteral("The file in %s would be larger than the file size limit of this "
+                                       "session allows"));
+    } else if (IsDiskFullError(systemError)) {
         // Where: the folder, which is what the user frees room in or changes.
         shown = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
         text = LangText(QStringLiteral("VE_ERROR_TYPE"), QStringLiteral("strOutputDiskFull"),

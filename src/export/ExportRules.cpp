@@ -31,6 +31,29 @@ QString withSlash(const QString& folder) {
 }
 
 constexpr int kMaxPath = 255;
+// The longest file name the disk takes, in bytes (NAME_MAX): a name of wide characters passes it
+// long before it has 255 characters.
+constexpr int kMaxNameBytes = 255;
+
+// The bytes left for the name in "<name>.<ext>".
+qsizetype nameByteRoom(const QString& ext) {
+    return kMaxNameBytes - 1 - ext.toUtf8().size();
+}
+
+// The longest start of name whose UTF-8 takes at most room bytes, never half a character.
+QString keptWithinBytes(const QString& name, qsizetype room) {
+    qsizetype bytes = 0, end = 0;
+    while (end < name.size()) {
+        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype size = name.mid(end, units).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        end += units;
+    }
+    return name.left(end);
+}
 
 } // namespace
 
@@ -173,14 +196,15 @@ QString UniqueExportPath(const QString& folder, const QString& name, const QStri
 }
 
 bool NameTooLong(const QString& folder, const QString& name, const QString& ext) {
-    return withSlash(folder).size() + name.size() > kMaxPath - ext.size();
+    return withSlash(folder).size() + name.size() > kMaxPath - ext.size() ||
+           name.toUtf8().size() > nameByteRoom(ext);
 }
 
 QString FitNameToPathLimit(const QString& folder, const QString& name, const QString& ext) {
     const qsizetype room = kMaxPath - ext.size() - withSlash(folder).size();
     if (room <= 0)
         return QString();
-    return name.left(room);
+    return keptWithinBytes(name.left(room), nameByteRoom(ext));
 }
 
 FrameGeometry ExportFrameGeometry(int W, int H, float projectRatio) {

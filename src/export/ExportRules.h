@@ -53,9 +53,10 @@ bool HasIllegalNameChar(const QString& name);
 // The output file: folder + name + "." + ext, or the first free "<name>_<n>.<ext>".
 QString UniqueExportPath(const QString& folder, const QString& name, const QString& ext);
 
-// The whole path stays within 255 characters: the name cut to what is left after the folder and
-// the extension. Empty when the folder leaves no room at all (the caller reports it rather than
-// writing a file without a name).
+// The whole path stays within 255 characters and the file name within the 255 bytes a disk takes
+// (a name of Chinese characters reaches them at 85): the name cut to what is left after the folder
+// and the extension, never within a character. Empty when the folder leaves no room at all (the
+// caller reports it rather than writing a file without a name).
 QString FitNameToPathLimit(const QString& folder, const QString& name, const QString& ext);
 bool NameTooLong(const QString& folder, const QString& name, const QString& ext);
 

@@ -28,6 +28,13 @@ QString iniValue(const QStringList& lines, const QString& key) {
     return {};
 }
 
+FileWriteOutcome writeInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when) {
+    const QString text =
+        QStringLiteral("[Main]\r\nDraftFile=%1\r\nProjectFile=%2\r\nTime=%3\r\n")
+            .arg(record.draftFile, record.projectFile, when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    return WriteFileWhole(draftDir + QStringLiteral("Info.ini"), text.toUtf8());
+}
+
 bool isFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -36,10 +43,7 @@ bool isFile(const QString& path) {
 
 bool WriteDraftInfo(const QString& draftDir, const DraftRecord& record, const QDateTime& when,
                     QString* error) {
-    const QString text =
-        QStringLiteral("[Main]\r\nDraftFile=%1\r\nProjectFile=%2\r\nTime=%3\r\n")
-            .arg(record.draftFile, record.projectFile, when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-    const FileWriteOutcome written = WriteFileWhole(draftDir + QStringLiteral("Info.ini"), text.toUtf8());
+    const FileWriteOutcome written = writeInfo(draftDir, record, when);
     if (!written && error)
         *error = written.error;
     return written.ok;
@@ -77,11 +81,13 @@ DraftOutcome WriteDraft(const DraftJob& job) {
     const SaveOutcome saved = WriteProjectFile(job.doc, file, folders, false, ProjectForm::Compact);
     if (!saved.ok) {
         out.error = saved.error;
+        out.systemError = saved.systemError;
         return out;
     }
-    QString infoError;
-    if (!WriteDraftInfo(job.draftDir, {file, job.projectFile}, job.when, &infoError)) {
-        out.error = QStringLiteral("The draft's record cannot be written: %1").arg(infoError);
+    const FileWriteOutcome info = writeInfo(job.draftDir, {file, job.projectFile}, job.when);
+    if (!info) {
+        out.error = QStringLiteral("The draft's record cannot be written: %1").arg(info.error);
+        out.systemError = info.systemError;
         // The new draft is whole; Info.ini still names the old one, which stays.
         if (file != job.oldDraft)
             QFile::remove(file);
@@ -91,6 +97,7 @@ DraftOutcome WriteDraft(const DraftJob& job) {
         QFile::remove(job.oldDraft);
     out.ok = true;
     out.draftFile = file;
+    out.when = job.when;
     return out;
 }
 

@@ -48,6 +48,8 @@ struct DraftOutcome {
     bool ok = false;
     QString draftFile; // the new draft (ok), or the old one that stays (failed)
     QString error;
+    int systemError = 0; // the system's error number of the failed write (failed)
+    QDateTime when;      // the moment the new draft holds (ok): the job's snapshot time
 };
 
 // The worker's body: the new draft, then Info.ini, then the old draft goes. Each file is written

@@ -8,6 +8,7 @@ SaveFailureTexts SaveFailureTextsOfLanguage() {
     SaveFailureTexts texts;
     texts.failed = FormText("frmMain", "strSaveProjectFailed");
     texts.diskFull = FormText("frmMain", "strSaveFailedDiskFull");
+    texts.tooLarge = FormText("frmMain", "strSaveFailedTooLarge");
     texts.notPermitted = FormText("frmMain", "strSaveFailedNotPermitted");
     texts.draftKept = FormText("frmMain", "strSaveProjectDraftKept");
     texts.noDraft = FormText("frmMain", "strSaveProjectNoDraft");

@@ -10,7 +10,10 @@ namespace pj {
 
 QString SaveFailureReason(int systemError, const QString& file, const SaveFailureTexts& texts) {
     QString reason;
-    if (IsDiskFullError(systemError))
+    // A file size limit (ulimit -f) is no lack of room: the disk may well have plenty.
+    if (systemError == EFBIG && !texts.tooLarge.isEmpty())
+        reason = texts.tooLarge;
+    else if (IsDiskFullError(systemError))
         reason = texts.diskFull;
     else if (IsNotPermittedError(systemError))
         reason = texts.notPermitted;

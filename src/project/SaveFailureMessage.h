@@ -15,6 +15,7 @@ namespace pj {
 struct SaveFailureTexts {
     QString failed;        // "The project could not be saved: %s"
     QString diskFull;      // the reason when the disk had no room
+    QString tooLarge;      // the reason when the file would pass the file size limit
     QString notPermitted;  // the reason when the file may not be written
     QString draftKept;     // the content is kept as a draft
     QString noDraft;       // no draft could be written either

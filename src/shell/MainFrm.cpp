@@ -298,7 +298,7 @@ void TfrmMain::TimerStartDragFileTimer() {
         close();
         return;
     }
-    if (d.bOpen)
+    if (d.bOpen && !d.bReopen)
         SaveOpenRecently(d.strOpenPath, false, true);
     finishStartUp(d.bReopen, d.bOpen, d.strOpenPath, true);
 }
@@ -347,6 +347,10 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
         } else {
             openNewEmptyProject();
         }
+        // The project the start was asked to open follows the restored one, as a project handed
+        // to the running editor does: through the gate, which keeps the restored work first.
+        if (bOpen)
+            queueProjectToOpen(openPath);
     } else if (bOpen && QFileInfo(openPath).isFile()) {
         g_strProjectFile = openPath;
         LoadProject(g_strProjectFile, false, true);

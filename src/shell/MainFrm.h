@@ -648,6 +648,8 @@ private:
     QString m_strHandedOverProject;
     QTimer* m_TimerHandedOver = nullptr;
     void openHandedOverProject();
+    // Opens path once the editor is free, after the projects handed over before it.
+    void queueProjectToOpen(const QString& path);
     bool m_bFirstRun = false;       // the first run for this user: the start page installs the sample
     bool m_bClosingToStart = false; // a project closed back to the start page is listed as a draft
     bool m_bClosed = false;         // the close stage ran
@@ -679,6 +681,10 @@ private:
     // After saveProjectTo failed: keeps the content as a draft when one can be written, shows the
     // project as not saved in the title bar, and tells the user why and whether a draft is kept.
     void ReportSaveFailed();
+    // After the project could not be saved for leaving it: Save as, leave without saving (true
+    // for both once done), or stay (false).
+    bool AskToLeaveUnsaved();
+    QString askSaveAsFile();           // the Save as dialog's file, empty when cancelled
     pj::SaveOutcome m_lastSaveFailure; // why the last failed save failed
     QString m_lastSaveFailedFile;      // and which file it was writing
     void showProjectName();
@@ -694,6 +700,8 @@ private:
     void followLanguageInExportName();
     SaveNote m_saveNote;
     std::unique_ptr<pj::DraftTicker> m_draftTicker;
+    bool m_draftFailureTold = false;  // the failing drafts were told; again after one is written
+    bool m_draftFailureQuiet = false; // a draft whose failure the caller tells itself
     QPointer<TfrmLoadProject> m_frmLoadProject;
     TProjectInfoPanel* pnEdit_ProjectMsg = nullptr;
     QWidget* pnAutoSave = nullptr;

@@ -158,9 +158,10 @@ void TfrmMain::ReturnToStartGuide(int bRestartScreenRecord, int bRestartVideoCon
         saved = IsCanLoadNewProject(true);
     }
     m_bClosingToStart = false;
-    if (!saved) {
-        ReportSaveFailed();
-        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
+    // Not written (its file read-only, the disk full): saved elsewhere, left unsaved as the user
+    // says, or it stays open, unsaved, and drafting goes on.
+    if (!saved && !AskToLeaveUnsaved()) {
+        m_TimerSaveDraft->start();
         return;
     }
     DelKeyBoardHook();
@@ -248,6 +249,12 @@ bool TfrmMain::event(QEvent* e) {
         return true;
     }
     return QWidget::event(e);
+}
+
+void TfrmMain::queueProjectToOpen(const QString& path) {
+    handedOverProjects().append(path);
+    // From the event loop: the caller's own start-up or load ends first.
+    QTimer::singleShot(0, this, &TfrmMain::openHandedOverProject);
 }
 
 void TfrmMain::openHandedOverProject() {

@@ -43,7 +43,10 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineView.h"
 #include "timeline/ZoomPanel.h"
+#include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
+#include "widgets/MessageTipFrm.h"
+#include "widgets/RdImageButton.h"
 #include "widgets/WaitingFrm.h"
 #include "widgets/WindowsToastFrm.h"
 
@@ -79,6 +82,23 @@ pj::TimelineCover timelineCover() {
                 break;
             }
     return cover;
+}
+
+// The question for a project whose file cannot be written: "Save as…" (kDlgYes), "Don't save"
+// (kDlgNo) or Cancel, side by side within the box, each named for what it does.
+int askSaveAsOrLeave(QWidget* owner, const QString& text) {
+    TfrmMessageTip box(owner);
+    box.SetCaption(text);
+    box.SetType(MSGTIP_TYPE_YESNOCANCEL);
+    box.SetShowIconAndClose(true, true);
+    box.btnYes->SetCaption(FormText("frmMain", "strLeaveSaveAs"));
+    box.btnNo->SetCaption(FormText("frmMain", "strLeaveWithoutSaving"));
+    const int gap = (box.width() - box.btnYes->width() - box.btnNo->width() - box.btnCancel->width()) / 4;
+    box.btnYes->move(gap, box.btnYes->y());
+    box.btnNo->move(box.btnYes->x() + box.btnYes->width() + gap, box.btnNo->y());
+    box.btnCancel->move(box.btnNo->x() + box.btnNo->width() + gap, box.btnCancel->y());
+    box.exec();
+    return box.m_nRet;
 }
 
 void rememberSaveAsFolder(const QString& folder) {
@@ -139,11 +159,26 @@ void TfrmMain::createProjectControls() {
         --m_saveWaits;
     };
     m_draftTicker->done = [this](const pj::DraftOutcome& out) {
-        if (!out.ok)
-            return; // the next tick tries again
+        if (!out.ok) {
+            // The next tick tries again. The user hears of it once, with the reason, while drafts
+            // keep failing: the note goes on showing the last draft that is on disk, which the
+            // work since then is not in.
+            if (!m_draftFailureTold) {
+                m_draftFailureTold = true;
+                if (!m_draftFailureQuiet)
+                    ShowNoticeTip(this,
+                                  tr2("frmMain", "strDraftNotWritten")
+                                      .replace(QStringLiteral("%s"),
+                                               pj::SaveFailureReason(out.systemError, GetDraftDir(false),
+                                                                     pj::SaveFailureTextsOfLanguage())));
+            }
+            return;
+        }
+        m_draftFailureTold = false; // drafts work again: a later failure is told again
         g_strDraftFile = out.draftFile;
         UpdateCrashRestartPaths(g_strDraftFile, g_strProjectFile);
-        m_saveNote.draftWritten(QTime::currentTime());
+        // The time the draft holds the project of, not when its write ended.
+        m_saveNote.draftWritten(out.when.isValid() ? out.when.time() : QTime::currentTime());
         refreshSaveTip();
     };
 }
@@ -204,10 +239,17 @@ void TfrmMain::ReposlblProjectNameLeftAndWidth() {
     int gapLeft = lblMenu_Help->x() + lblMenu_Help->width();
     if (pnAutoSave && pnAutoSave->isVisibleTo(pnTitle))
         gapLeft = std::max(gapLeft, pnAutoSave->x() + pnAutoSave->width());
+    // The tool buttons with their words stand left of the home button: the name ends before them.
+    int gapRight = btnReturnHome->x();
+    for (const QWidget* tool :
+         {static_cast<QWidget*>(btnRecord), static_cast<QWidget*>(lblRecord),
+          static_cast<QWidget*>(btnVideoConvert), static_cast<QWidget*>(lblVideoConvert),
+          static_cast<QWidget*>(btnText2Video), static_cast<QWidget*>(lblText2Video)})
+        if (tool && tool->parentWidget() == pnTitle && tool->isVisibleTo(pnTitle))
+            gapRight = std::min(gapRight, tool->x());
     const QString full = lblProjectName->property("fullName").toString();
     const QFontMetrics fm(lblProjectName->font());
-    const panels::NameSlot slot =
-        panels::ProjectNameSlot(gapLeft, btnReturnHome->x(), fm.horizontalAdvance(full));
+    const panels::NameSlot slot = panels::ProjectNameSlot(gapLeft, gapRight, fm.horizontalAdvance(full));
     lblProjectName->setText(slot.cut ? fm.elidedText(full, Qt::ElideRight, slot.width) : full);
     lblProjectName->setGeometry(slot.left, lblMenu_Help->y(), slot.width, lblMenu_Help->height());
 }
@@ -358,7 +400,10 @@ void TfrmMain::ReportSaveFailed() {
     // Where the configuration folder is on the same full disk this fails too, and nothing is
     // promised then.
     // Not saved: the note shows the draft's time, or that it is not saved.
+    // The message below tells whether the draft was written: no notice of its own then.
+    m_draftFailureQuiet = true;
     const bool draftKept = m_draftTicker && m_draftTicker->WriteNow().ok;
+    m_draftFailureQuiet = false;
     refreshSaveTip();
     // A failed write leaves what stood there: the file being replaced, or the project's own file
     // when it was saved under another name. A project never saved has no file to speak of.
@@ -420,9 +465,7 @@ void TfrmMain::popFile_SaveProjectClick(QObject* Sender) {
     });
 }
 
-void TfrmMain::popFile_SaveAsClick(QObject*) {
-    if (pj::IsLoadingProject())
-        return;
+QString TfrmMain::askSaveAsFile() {
     QString base = tr2("msgMain", "strDefaultProjectName");
     if (base.isEmpty() || base == QLatin1String("???"))
         base = QStringLiteral("KorvelProject");
@@ -434,13 +477,58 @@ void TfrmMain::popFile_SaveAsClick(QObject*) {
     m_TimerSaveDraft->stop();
     QString filter = tr2("msgMain", "strProjectFilter");
     filter = filter.section(u'|', 0, 0); // "Project files (*.pve)"
-    const QString file = QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"),
-                                                      QDir(folder).filePath(suggestion), filter);
+    return QFileDialog::getSaveFileName(this, tr2("msgMain", "strSaveProjectTitle"),
+                                        QDir(folder).filePath(suggestion), filter);
+}
+
+void TfrmMain::popFile_SaveAsClick(QObject*) {
+    if (pj::IsLoadingProject())
+        return;
+    const QString file = askSaveAsFile();
     if (file.isEmpty()) {
         m_TimerSaveDraft->start();
         return;
     }
     SaveProjectAs(file, SaveWait::No);
+}
+
+bool TfrmMain::AskToLeaveUnsaved() {
+    // The project's file could not be written (a read-only file, a full disk): the user saves it
+    // elsewhere, leaves it without saving, or stays with it. Nothing here promises a restore.
+    // Kept meanwhile as a draft, as after every failed save; the question does not lean on it.
+    m_draftFailureQuiet = true;
+    if (m_draftTicker)
+        m_draftTicker->WriteNow();
+    m_draftFailureQuiet = false;
+    refreshSaveTip();
+    for (;;) {
+        const pj::SaveFailureTexts texts = pj::SaveFailureTextsOfLanguage();
+        const bool fileOnDisk = QFileInfo::exists(m_lastSaveFailedFile) ||
+                                (!g_strProjectFile.isEmpty() && QFileInfo::exists(g_strProjectFile));
+        const QString text =
+            QString(texts.failed)
+                .replace(QStringLiteral("%s"),
+                         pj::SaveFailureReason(m_lastSaveFailure.systemError, m_lastSaveFailedFile, texts)) +
+            QLatin1Char('\n') + (fileOnDisk ? texts.fileUnchanged : texts.notSaved) + QLatin1Char('\n') +
+            tr2("frmMain", "strLeaveUnsavedAsk");
+        const int answer = askSaveAsOrLeave(this, text);
+        if (answer == kDlgNo) {
+            // The user's word: the changes go, and so do the drafts that kept them (no later
+            // start offers what the user threw away).
+            WriteLog(QStringLiteral("The project is left without saving: %1").arg(g_strProjectFile));
+            WaitForDraftWorker();
+            DeleteFolder(GetDraftDir(false));
+            g_strDraftFile.clear();
+            g_bProjectChanged = false;
+            return true;
+        }
+        if (answer != kDlgYes)
+            return false;
+        const QString file = askSaveAsFile();
+        // A cancelled dialog, or a Save as that failed too (told on its own): asked again.
+        if (!file.isEmpty() && SaveProjectAs(file, SaveWait::Yes))
+            return true;
+    }
 }
 
 bool TfrmMain::SaveProjectAs(const QString& strFile, SaveWait wait) {

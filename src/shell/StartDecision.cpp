@@ -56,14 +56,19 @@ TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env) {
     }
     if (env.TakeCrashLoopNotice())
         env.ShowCrashLoopNotice();
+    // The unfinished draft is offered before anything else opens, also before a project named on
+    // the command line (a file manager's start): opening another project replaces the drafts, and
+    // unsaved work would go without the user ever being asked.
+    if (env.GetLastIsExceptExit(d.strDraftFile, d.strProjectFile))
+        offerDraft(env, d);
     if (!first.isEmpty() && env.FileExists(first) && GetFileExtUpper(first) == QLatin1String("PVE")) {
+        // Opened after the restored draft (which the gate before another project then saves),
+        // or at once when the draft was refused.
         d.bOpen = true;
         d.strOpenPath = first;
         d.bGoOn = true;
         return d;
     }
-    if (env.GetLastIsExceptExit(d.strDraftFile, d.strProjectFile))
-        offerDraft(env, d);
     if (d.bReopen)
         d.bGoOn = true;
     else

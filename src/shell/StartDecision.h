@@ -25,7 +25,7 @@ public:
 struct TStartDecision {
     bool bGoOn = false;   // false: the start page was closed, the program ends
     bool bReopen = false; // reopen the draft (or the project) of an unfinished run
-    bool bOpen = false;   // open strOpenPath
+    bool bOpen = false;   // open strOpenPath (after the reopened draft when both are set)
     QString strOpenPath;
     QString strDraftFile; // the remembered draft and project paths afterwards
     QString strProjectFile;
@@ -36,7 +36,9 @@ struct TStartDecision {
 // the same question as an unfinished draft, never reopened unasked: a draft that
 // crashes the program would otherwise crash it again on every restart. A restart whose
 // paths are both gone falls back to the drafts record, so a draft is never dropped
-// unasked. An ordinary start after stopped crash restarts tells the user first.
+// unasked. An ordinary start after stopped crash restarts tells the user first. An unfinished
+// draft is offered on every start, also one with a project on the command line, which then
+// opens after it.
 TStartDecision DecideStart(const QStringList& arguments, TStartEnv& env);
 
 // After the user came back to the start page: the start page alone decides.

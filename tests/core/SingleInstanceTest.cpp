@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -154,6 +155,24 @@ TEST(SingleInstance, SecondStartHandsItsProjectToTheFirstAndEnds) {
     QTemporaryDir dir;
     const QString project = dir.filePath("My film 影片.pve");
     QFile(project).open(QIODevice::WriteOnly);
+    QProcess first;
+    ASSERT_TRUE(startFirst(first, uniqueServer(dir)));
+    EXPECT_EQ(runSecond(uniqueServer(dir), project), 0);
+    EXPECT_EQ(readOpenLine(first), project);
+    first.kill();
+    first.waitForFinished();
+}
+
+// A project in folders so deep that its path passes the block's 1,023 characters is handed over
+// whole (after the block), not dropped.
+TEST(SingleInstance, APathLongerThanTheBlockIsHandedOverWhole) {
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    while (folder.size() <= kInstancePathMaxChars)
+        folder += "/" + QString(80, QChar(0x6DF1)); // 深 ×80: 240 bytes, within a name's limit
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = folder + QString::fromUtf8("/影片.pve");
+    ASSERT_TRUE(QFile(project).open(QIODevice::WriteOnly));
     QProcess first;
     ASSERT_TRUE(startFirst(first, uniqueServer(dir)));
     EXPECT_EQ(runSecond(uniqueServer(dir), project), 0);

@@ -115,6 +115,23 @@ TEST(ExportNames, ALongFolderNeverLeavesAnEmptyName) {
     EXPECT_FALSE(NameTooLong("/tmp/", "holiday", "mp4"));
     // The folder is joined with its separator whether or not it was typed.
     EXPECT_EQ(FitNameToPathLimit("/" + QString(248, 'a'), "holiday", "mp4"), "ho");
+    // A name of 255 bytes in Chinese (85 characters) is as much too long for the disk as 255 ASCII
+    // letters: both are offered the same cut, whole characters within the disk's 255 bytes.
+    const QString chinese(85, QChar(0x65C5));
+    const QString ascii(255, 'a');
+    for (const QString& name : {chinese, ascii}) {
+        EXPECT_TRUE(NameTooLong("/tmp/", name, "mp4")) << name.size();
+        const QString fit = FitNameToPathLimit("/tmp/", name, "mp4");
+        EXPECT_TRUE(name.startsWith(fit));
+        EXPECT_LE(fit.toUtf8().size() + 4, 255) << name.size();
+        if (name == chinese) {
+            EXPECT_EQ(fit.size(), 83) << "cut no more than the disk needs";
+        }
+        EXPECT_FALSE(NameTooLong("/tmp/", fit, "mp4"));
+    }
+    const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(70); // 4 bytes, two units each
+    const QString fitFaces = FitNameToPathLimit("/tmp/", faces, "mp4");
+    EXPECT_EQ(fitFaces.toUtf8().size(), 248) << "never half a character";
 }
 
 TEST(ExportNames, IllegalCharactersAreRefused) {

@@ -320,7 +320,8 @@ TEST_F(Windows, AFullDiskIsToldAsAFullDiskWithItsFolder) {
         c.close();
     };
     const QString folder = QDir::toNativeSeparators(QString::fromStdString(dir.path()));
-    const QString said = ex::LangText("VE_ERROR_TYPE", "strOutputDiskFull").replace("%s", folder);
+    // A file size limit stands in for the full disk here: it is told as the limit it is.
+    const QString said = ex::LangText("VE_ERROR_TYPE", "strOutputTooLarge").replace("%s", folder);
     ASSERT_FALSE(said.isEmpty());
     for (const char* tile : {"MP4", "GIF", "MP3"}) {
         const bool sound = QLatin1String(tile) == QLatin1String("MP3");
@@ -343,8 +344,11 @@ TEST_F(Windows, AFullDiskIsToldAsAFullDiskWithItsFolder) {
     // A name too long for the disk is told as such, never as a full disk.
     EXPECT_EQ(ex::FileErrorText(ENAMETOOLONG, "/w/long.mp4"),
               ex::LangText("VE_ERROR_TYPE", "strOutputNameTooLong").replace("%s", "/w/long.mp4"));
-    EXPECT_EQ(ex::FileErrorText(EFBIG, "/w/big.mp4"),
+    EXPECT_EQ(ex::FileErrorText(ENOSPC, "/w/big.mp4"),
               ex::LangText("VE_ERROR_TYPE", "strOutputDiskFull").replace("%s", "/w"));
+    EXPECT_EQ(ex::FileErrorText(EFBIG, "/w/big.mp4"),
+              ex::LangText("VE_ERROR_TYPE", "strOutputTooLarge").replace("%s", "/w"))
+        << "a file size limit is told as such, never as a full disk";
     EXPECT_TRUE(ex::FileErrorText(EIO, "/w/x.mp4").isEmpty()) << "other faults keep the engine's words";
 }
 
@@ -407,6 +411,9 @@ TEST_F(Windows, ResultTextsFollowTheOutputKind) {
     EXPECT_EQ(ex::ExportResultText(true, 0, false, true, QString()).message,
               ex::LangText("frmConvert", "strCancelExport"));
     EXPECT_TRUE(ex::ExportResultText(false, 1, true, true, QString()).suffix.isEmpty());
+    // No code of the engine's: no ",Error code:0" tail.
+    EXPECT_TRUE(ex::ExportResultText(false, 0, false, true, QString()).suffix.isEmpty());
+    EXPECT_EQ(ex::ExportResultText(false, 0, false, true, "why").suffix, "(why)");
 }
 
 TEST_F(Windows, AdvancedSettingsSaveTheCustomFrame) {

@@ -545,6 +545,7 @@ TEST(ArchiveWindow, TheReasonOfEachFailedStepComesFromTheLanguageFile) {
     } cases[] = {
         {media, true, 0, FormText("frmCompressProject", "strCompressReadFailed").replace("%s", media)},
         {file, false, ENOSPC, FormText("frmMain", "strSaveFailedDiskFull").replace("%s", file)},
+        {file, false, EFBIG, FormText("frmMain", "strSaveFailedTooLarge").replace("%s", file)},
         {file, false, EACCES, FormText("frmMain", "strSaveFailedNotPermitted").replace("%s", file)},
         {file, false, ENOENT, FormText("frmMain", "strSaveFailedNoFolder").replace("%s", file)},
         {file, false, EMLINK,

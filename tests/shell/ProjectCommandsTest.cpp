@@ -34,6 +34,7 @@
 #include "support/EngineHandles.h"
 #include "support/ExifPicture.h"
 #include "support/FileDialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "support/FullDiskTable.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
@@ -59,6 +60,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,14 +75,17 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ProjectCommandsTest_cpp {
@@ -127,14 +132,21 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<TfrmMessageTip*>(modal); box && box->isVisible()) {
+                if (beforeAnswer)
+                    std::exchange(beforeAnswer, nullptr)();
                 texts << box->lblInfo->text();
                 // Every line of the text within its label, and the label within the box.
                 const QLabel* info = box->lblInfo;
                 wholeTexts = wholeTexts && info->heightForWidth(info->width()) <= info->height() &&
                              box->rect().contains(info->geometry());
-                box->btnYesClick();
+                if (answer == kDlgNo && box->btnNo->isVisible())
+                    box->btnNoClick();
+                else if (answer == kDlgCancel && box->btnCancel->isVisible())
+                    box->btnCancelClick();
+                else
+                    box->btnYesClick();
             } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
-                if (m_pageOpening) {
+                if (m_pageOpening || leaveStartPage) {
                     // its dialog is on its way: the page is left alone until it is answered
                 } else if (startPageOpens.isEmpty()) {
                     page->ChooseNewProject(0);
@@ -163,6 +175,9 @@ public:
     QString startPageOpens;
     QString dialogAnswer;
     QStringList dialogFolders;
+    int answer = kDlgYes;               // the button of a box that has it (kDlgNo, kDlgCancel)
+    std::function<void()> beforeAnswer; // once, while the next box waits for its answer
+    bool leaveStartPage = false;        // the start page waits for something else to close it
 
 private:
     QTimer m_timer;
@@ -299,6 +314,7 @@ TEST_F(ProjectCommands, LoadRunsBehindTheProgressWindowAndBuildsEngineScenes) {
     EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false)));
     EXPECT_EQ(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).last(), path);
     EXPECT_EQ(w->RecentProjectList().value(0), path);
+    w->resize(1600, 900); // the title bar has room for the name beside the tool buttons
     EXPECT_EQ(w->lblProjectName->text(), "Trip");
     EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectName->text(), "Trip");
 }
@@ -618,6 +634,7 @@ TEST_F(ProjectCommands, ARestoredNeverSavedDraftIsNotListedAsRecent) {
 
 TEST_F(ProjectCommands, SaveAsRenameAndNewProject) {
     start();
+    w->resize(1600, 900); // the title bar has room for the name beside the tool buttons
     const QString a = saves.filePath("A.pve");
     writeProject(a, {clips[0]});
     ASSERT_TRUE(w->OpenProjectFile(a));
@@ -1516,12 +1533,12 @@ TEST_F(ProjectCommands, ChildCtrlSUnderAFileSizeLimit) {
     EXPECT_EQ(readTextFile(path), old);
     EXPECT_TRUE(g_bProjectChanged);
     ASSERT_EQ(answerer.texts.size(), 1);
-    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path)))
+    EXPECT_TRUE(answerer.texts[0].contains(FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path)))
         << answerer.texts[0].toStdString();
     std::puts("the editor lived");
 }
 
-// Under a file size limit Ctrl+S fails like a full disk and says so; the editor goes on (the
+// Under a file size limit Ctrl+S fails, saying that the file passes the limit; the editor goes on (the
 // system's signal for such a write would end it at once, losing the edit).
 TEST_F(ProjectCommands, AFileSizeLimitFailsTheSaveAndTheEditorLives) {
     QProcess child;
@@ -1686,6 +1703,276 @@ TEST_F(ProjectCommands, ThreeProjectsHandedOverAtTheSameInstantAllOpenInTurn) {
     SetInstanceMainWindow(nullptr);
 }
 
+// A run killed while it drafted left its drafts folder: the draft holds three clips of project A,
+// whose file holds one. Every way back into the editor offers that draft before anything else
+// opens; the project the way names opens after it, once the restored work is in A's file, or at
+// once when the user refuses the draft. A draft the user was not asked about never goes.
+TEST_F(ProjectCommands, AnUnfinishedDraftIsOfferedOnEveryWayInBeforeAnotherProjectOpens) {
+    enum class Way { Plain, CommandLine, HandOver, StartPage, FileOpen };
+    const struct Case {
+        const char* name;
+        Way way;
+        int answer;
+    } cases[] = {
+        {"plain start, restored", Way::Plain, kDlgYes},
+        {"command line, restored", Way::CommandLine, kDlgYes},
+        {"command line, refused", Way::CommandLine, kDlgNo},
+        {"handed to the starting editor, restored", Way::HandOver, kDlgYes},
+        {"handed to the starting editor, refused", Way::HandOver, kDlgNo},
+        {"the start page's list, refused", Way::StartPage, kDlgNo},
+        {"File > Open, restored", Way::FileOpen, kDlgYes},
+    };
+    const QString a = saves.filePath("A.pve"), other = saves.filePath("Other.pve");
+    writeProject(other, {clips[1], clips[2]});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        g_bProjectChanged = false;
+        writeProject(a, {clips[0]});
+        const QString drafts = GetDraftDir(true);
+        const QString draft = drafts + "A_20240301_091502.pve";
+        writeProject(draft, {clips[0], clips[1], clips[2]});
+        writeTextFile(drafts + "Info.ini",
+                      ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=" + a + "\r\n").toUtf8());
+        answerer.texts.clear();
+        answerer.answer = c.answer;
+        answerer.leaveStartPage = c.way == Way::HandOver;
+        answerer.startPageOpens = c.way == Way::StartPage ? other : QString();
+        bool handedOver = false;
+        std::optional<InstanceChannel> channel; // an editor's exit lets go of its channel
+        if (c.way == Way::HandOver) {
+            channel.emplace();
+            ASSERT_TRUE(channel->open());
+            // A second start while the question waits for its answer.
+            answerer.beforeAnswer = [&] { handedOver = runSecondStart(other); };
+        }
+
+        w = new TfrmMain(c.way == Way::CommandLine ? QStringList{other} : QStringList());
+        SetInstanceMainWindow(w);
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
+        if (c.way == Way::FileOpen) {
+            answerer.dialogAnswer = other;
+            w->popFile_OpenProjectClick(nullptr);
+        }
+        const bool opensOther = c.way != Way::Plain;
+        if (opensOther) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return g_strProjectFile == other && !pj::IsLoadingProject(); }, 30000))
+                << "open: " << g_strProjectFile.toStdString();
+        }
+        ASSERT_FALSE(answerer.texts.isEmpty()) << "the draft was never offered";
+        EXPECT_EQ(answerer.texts[0], FormText("frmMain", "strOpenDraftWhenCrash")) << "offered first";
+        EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+        if (c.way == Way::HandOver) {
+            EXPECT_TRUE(handedOver);
+        }
+        if (opensOther) {
+            EXPECT_EQ(mainClips(w), 2) << "the project asked for is open";
+        }
+        if (c.answer == kDlgYes && opensOther) {
+            EXPECT_EQ(clipsIn(a), 3) << "the restored work went into its project's file first";
+        } else if (c.answer == kDlgYes) {
+            EXPECT_EQ(mainClips(w), 3) << "the draft's work";
+            EXPECT_TRUE(QFileInfo::exists(draft));
+        } else {
+            EXPECT_EQ(clipsIn(a), 1) << "refused: the project's file as it was";
+        }
+        SetInstanceMainWindow(nullptr);
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+        w = nullptr;
+        EXPECT_FALSE(QFileInfo::exists(drafts)) << "a normal end";
+    }
+    answerer.leaveStartPage = false;
+}
+
+// An edited project whose file cannot be written (a file size limit stands in for a read-only
+// file, which a test run as the superuser could write anyway) can be left by every close: the
+// message says why and offers Save as, Don't save and Cancel, and promises no restore.
+TEST_F(ProjectCommands, AProjectWhoseFileCannotBeWrittenIsSavedElsewhereOrLeftAsTheUserSays) {
+    enum class Close { Button, AltF4, AfterUndo };
+    const struct Case {
+        const char* name;
+        Close how;
+        int answer;
+    } cases[] = {
+        {"close, don't save", Close::Button, kDlgNo},
+        {"Alt+F4, save as", Close::AltF4, kDlgYes},
+        {"close after undo, don't save", Close::AfterUndo, kDlgNo},
+        {"close, cancel", Close::Button, kDlgCancel},
+    };
+    start();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = saves.filePath(QStringLiteral("Trip%1.pve").arg(n));
+        const QString copy = saves.filePath(QStringLiteral("Copy%1.pve").arg(n++));
+        writeProject(path, clips);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        const QByteArray old = readTextFile(path);
+        mainRow(w)->lstItem->at(1)->SetSelected(true);
+        g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+        w->OnMenuCommand(menus::Command::Delete);
+        if (c.how == Close::AfterUndo)
+            w->OnMenuCommand(menus::Command::Undo);
+        ASSERT_TRUE(g_bProjectChanged);
+        answerer.texts.clear();
+        answerer.answer = c.answer;
+        std::optional<FileSizeLimit> full(std::in_place, 64);
+        ASSERT_TRUE(full->set());
+        answerer.beforeAnswer = [&] {
+            if (c.answer != kDlgYes)
+                return;
+            full.reset(); // the other place has room
+            answerer.dialogAnswer = copy;
+        };
+        if (c.how == Close::AltF4)
+            w->close(); // what the window manager's close does
+        else
+            w->btnFrmCloseClick(nullptr);
+        full.reset();
+        ASSERT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+        const QString said = answerer.texts[0];
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strLeaveUnsavedAsk"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectDraftKept")))
+            << "no restore is promised";
+        EXPECT_EQ(readTextFile(path), old) << "the project's own file as it was";
+        if (c.answer == kDlgCancel) {
+            EXPECT_TRUE(w->isEditing()) << "the user stays with the project";
+            EXPECT_EQ(g_strProjectFile, path);
+            EXPECT_TRUE(g_bProjectChanged);
+            EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafting goes on";
+            continue;
+        }
+        EXPECT_FALSE(w->isEditing()) << "the project was left";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000)) << "the start page's new project";
+        if (c.answer == kDlgYes) {
+            EXPECT_EQ(clipsIn(copy), 2) << "the changes are in the copy";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false)))
+                << "what the user threw away is not offered again";
+        }
+    }
+    answerer.answer = kDlgYes;
+}
+
+// Drafts that cannot be written (a file size limit) are told once, with the reason; the note in
+// the title bar goes on naming the time of the draft that is on disk, which stays as it was. Once
+// drafts work again, a later failure is told again.
+TEST_F(ProjectCommands, FailingDraftsAreToldOnceAndTheNoteKeepsTheDraftOnDisk) {
+    start();
+    const QString path = saves.filePath("Trip.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    mainRow(w)->lstItem->at(1)->SetSelected(true);
+    g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+    w->OnMenuCommand(menus::Command::Delete);
+    auto draftTick = [&] {
+        w->TimerSaveDraftTimer();
+        return QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 20000);
+    };
+    // The notices about drafts (the start may have left one about the network).
+    const QString toldStart = FormText("frmMain", "strDraftNotWritten").section("%s", 0, 0);
+    ASSERT_FALSE(toldStart.isEmpty());
+    auto notices = [&] {
+        QStringList said;
+        for (TfrmMessageTip* box : w->findChildren<TfrmMessageTip*>())
+            if (box->isVisible() && !box->isModal() && box->lblInfo->text().startsWith(toldStart))
+                said << box->lblInfo->text();
+        return said;
+    };
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_TRUE(saveTip);
+    ASSERT_TRUE(draftTick());
+    const QString draft = g_strDraftFile;
+    ASSERT_TRUE(QFileInfo::exists(draft));
+    const QByteArray draftBytes = readTextFile(draft);
+    const QDateTime stamp = QDateTime::fromString(
+        MemIniFile(GetDraftDir(false) + "Info.ini").readString("Main", "Time", QString()),
+        "yyyy/MM/dd HH:mm:ss");
+    ASSERT_TRUE(stamp.isValid());
+    const QString note = saveTip->text();
+    EXPECT_EQ(note, FormText("frmMain", "strSaveRecently")
+                        .replace("%s", QLocale().toString(stamp.time(), QLocale::ShortFormat)));
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.set());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(draftTick());
+    }
+    const QStringList told = notices();
+    ASSERT_EQ(told.size(), 1) << "told once: " << told.join("|").toStdString();
+    const QString reason = FormText("frmMain", "strSaveFailedTooLarge")
+                               .replace("%s", QDir::toNativeSeparators(GetDraftDir(false)));
+    EXPECT_TRUE(told[0].contains(reason)) << told[0].toStdString();
+    EXPECT_EQ(saveTip->text(), note) << "the time of the draft on disk";
+    EXPECT_EQ(g_strDraftFile, draft);
+    EXPECT_EQ(readTextFile(draft), draftBytes);
+
+    ASSERT_TRUE(draftTick()); // written again
+    EXPECT_EQ(notices().size(), 1);
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.set());
+        ASSERT_TRUE(draftTick());
+    }
+    EXPECT_EQ(notices().size(), 2) << "failing again after drafts worked is told again";
+}
+
+// A project handed to the running editor by a path longer than the shared block holds (deep
+// folders, some of them with Chinese names) opens like any other.
+TEST_F(ProjectCommands, AProjectHandedOverByAVeryLongPathOpens) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    QString folder = saves.path() + "/" + QString(60, QChar(0x65C5)); // 旅 ×60: 180 bytes
+    while (folder.size() <= kInstancePathMaxChars)
+        folder += "/" + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString handed = folder + "/Deep.pve";
+    writeProject(handed, {clips[0], clips[1]});
+    ASSERT_GT(handed.size(), kInstancePathMaxChars);
+    ASSERT_TRUE(runSecondStart(handed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == handed && !pj::IsLoadingProject(); }, 20000))
+        << "the handed-over project was dropped";
+    EXPECT_EQ(mainClips(w), 2);
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("|").toStdString();
+    SetInstanceMainWindow(nullptr);
+}
+
+// A project name too long for the title bar is cut with an ellipsis before the tool buttons and
+// their words, never drawn over them.
+TEST_F(ProjectCommands, ALongProjectNameEndsBeforeTheTitleBarsButtons) {
+    start();
+    const QString title = QString(80, QChar(0x65C5)); // 旅 ×80: 240 bytes
+    const QString path = saves.filePath(title + ".pve");
+    writeProject(path, {clips[0]});
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    w->resize(1600, 900); // a title bar with room for a part of the name
+    auto* name = w->findChild<QLabel*>("lblProjectName");
+    ASSERT_TRUE(name);
+    ASSERT_GT(name->width(), 0);
+    EXPECT_NE(name->text(), title) << "cut";
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)) || name->text().isEmpty()) << name->text().toStdString();
+    EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width());
+    int checked = 0;
+    for (const char* other : {"btnRecord", "lblScreenRecord", "btnVideoConvert", "lblVideoConvert",
+                              "btnText2Video", "lblText2Video", "btnReturnHome", "btnShowMore", "btnMin"}) {
+        auto* widget = name->parentWidget()->findChild<QWidget*>(other, Qt::FindDirectChildrenOnly);
+        if (!widget || !widget->isVisible())
+            continue;
+        ++checked;
+        EXPECT_LE(name->geometry().right(), widget->x()) << other;
+    }
+    EXPECT_GE(checked, 6) << "the title bar's buttons were found";
+}
+
 // "/addfile" run as a real second process while the editor runs: the editor hears of the file
 // through the single-instance channel, shows it, and its own next write of the media list keeps it.
 TEST_F(ProjectCommands, AFileAddedFromTheCommandLineWhileTheEditorRunsIsKept) {
@@ -1815,7 +2102,7 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(saveFiles(), configBefore) << "no draft, record, recent or cover list was written or emptied";
     ASSERT_EQ(answerer.texts.size(), 1);
     const QString said = answerer.texts[0];
-    const QString reason = FormText("frmMain", "strSaveFailedDiskFull").replace("%s", path);
+    const QString reason = FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path);
     ASSERT_FALSE(reason.isEmpty());
     EXPECT_TRUE(said.contains(reason)) << said.toStdString();
     EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();

@@ -135,6 +135,29 @@ TEST(StartDecision, UnfinishedDraftAndStartPage) {
     EXPECT_EQ(again.asked, 0);
 }
 
+// A start with a project on the command line (a file manager's) after a run that did not end
+// normally offers the unfinished draft first; the named project opens after the restored draft,
+// or at once when the draft is refused. The start page never shows.
+TEST(StartDecision, AProjectOnTheCommandLineWaitsForTheUnfinishedDraftsQuestion) {
+    for (const int answer : {kDlgYes, kDlgNo}) {
+        SCOPED_TRACE(answer);
+        FakeEnv env;
+        env.files = {"/p/other.pve"};
+        env.recordFound = true;
+        env.recordDraft = "/cfg/Draft/A_20240301_091502.pve";
+        env.recordProject = "/p/A.pve";
+        env.answer = answer;
+        const TStartDecision d = DecideStart({"/p/other.pve"}, env);
+        EXPECT_EQ(env.events, (QStringList{"question"}));
+        EXPECT_TRUE(d.bGoOn);
+        EXPECT_TRUE(d.bOpen);
+        EXPECT_EQ(d.strOpenPath, "/p/other.pve");
+        EXPECT_EQ(d.bReopen, answer == kDlgYes);
+        EXPECT_EQ(d.strDraftFile, answer == kDlgYes ? env.recordDraft : QString());
+        EXPECT_EQ(d.strProjectFile, answer == kDlgYes ? env.recordProject : QString());
+    }
+}
+
 // A restart whose named files are gone still offers the draft of the drafts record.
 TEST(StartDecision, CrashRestartWithoutPathsStillOffersTheRecordedDraft) {
     FakeEnv env;

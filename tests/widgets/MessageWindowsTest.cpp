@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -155,6 +156,25 @@ TEST_F(MessageTip, ALongTextIsShownWhole) {
         else
             EXPECT_GT(box.height(), before);
     }
+}
+
+// A long path in a message (a failure names the file) wraps inside itself where it is wider than
+// the box: every part of it is on a line within the box, none cut off at the right edge.
+TEST_F(MessageTip, ALongPathWrapsInsteadOfBeingCut) {
+    const QString path = "/home/user/" + QString(40, u'd') + "/" + QString(60, QChar(0x65C5)) + "/" +
+                         QString(80, u'p') + ".pve";
+    TfrmMessageTip box(nullptr);
+    box.SetCaption(QStringLiteral("项目保存失败：无法写入 %1。").arg(path));
+    box.SetType(MSGTIP_TYPE_OK);
+    QLabel* text = box.lblInfo;
+    EXPECT_EQ(text->text(), QStringLiteral("项目保存失败：无法写入 %1。").arg(path)) << "the text as given";
+    const QFontMetrics fm(text->font());
+    const int lines = (fm.horizontalAdvance(text->text()) + text->width() - 1) / text->width();
+    ASSERT_GE(lines, 3);
+    EXPECT_GE(text->heightForWidth(text->width()), lines * fm.height()) << "room for every part of the path";
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_TRUE(box.rect().contains(text->geometry()));
+    EXPECT_GE(box.btnYes->y(), text->geometry().bottom());
 }
 
 TEST_F(MessageTip, ButtonsAt150Percent) {
