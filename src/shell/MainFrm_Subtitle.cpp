@@ -856,13 +856,21 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     const SrtOddCues& odd = frm.Odd();
     QStringList told;
     auto tell = [&](const char* key, int count) {
-        if (count > 0)
-            told << tr2(QStringLiteral("frmLoadSRT"), QString::fromLatin1(key))
-                        .replace(QLatin1String("%d"), QString::number(count))
-                        .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
+        if (count <= 0)
+            return;
+        // One subtitle is told in the singular ("1 subtitle ends …"), more in the plural.
+        const QString section = QStringLiteral("frmLoadSRT");
+        QString text;
+        if (count == 1)
+            text = tr2(section, QString::fromLatin1(key) + QStringLiteral("One"));
+        if (text.isEmpty() || text == QLatin1String("???"))
+            text = tr2(section, QString::fromLatin1(key));
+        told << text.replace(QLatin1String("%d"), QString::number(count))
+                    .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
     };
     tell("strCuesOnFurtherTracks", onFurtherRows);
     tell("strCuesLeftOut", odd.endBeforeStart);
+    tell("strCuesUnreadable", odd.unreadable);
     tell("strCuesNoLength", odd.noLength);
     tell("strCuesNulRemoved", odd.nulRemoved);
     tell("strCuesCut", odd.cut);
