@@ -25,9 +25,16 @@ protected:
             // Every press, auto-repeats included, is followed by a release before the next.
             m_last = nullptr;
             auto* key = static_cast<QKeyEvent*>(event);
-            // The key that gave a command is let go (a repeat's release is not letting go).
-            if (!key->isAutoRepeat() && key->key() == m_commandKey)
-                m_commandKey = 0;
+            // The key that gave a command may be let go (a repeat's release is not letting go). X
+            // sends each repeat as a release and a press of one time, and the platform marks them
+            // only when it already holds the press as it reads the release: on a busy machine the
+            // press comes a moment later, and both come unmarked. So the release is noted, and the
+            // next press tells: the key again from the system at the release's very time is a
+            // repeat, anything else finds the key let go.
+            if (!key->isAutoRepeat() && key->key() == m_commandKey) {
+                m_commandReleased = true;
+                m_commandReleasedAt = key->timestamp();
+            }
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -49,9 +56,13 @@ protected:
             state |= kKeyHookRepeat;
         // A press of the key that gave a command, not let go since, is one of its repeats, whether
         // or not the system marks it so (with detectable auto-repeat no release comes between).
-        const bool held = m_commandKey != 0 && key->key() == m_commandKey;
+        const bool unmarkedRepeat =
+            m_commandReleased && key->nativeScanCode() != 0 && key->timestamp() == m_commandReleasedAt;
+        const bool held =
+            m_commandKey != 0 && key->key() == m_commandKey && (!m_commandReleased || unmarkedRepeat);
+        m_commandReleased = false;
         if (!held)
-            m_commandKey = 0; // another key: the one held gave way
+            m_commandKey = 0; // another key, or this one pressed again: the one held gave way
         consume = false;
         m_callback(0, vk, state);
         m_lastConsumed = consume;
@@ -69,7 +80,9 @@ private:
     quint64 m_lastTimestamp = 0;
     int m_lastKey = 0;
     bool m_lastConsumed = false;
-    int m_commandKey = 0; // the key whose press gave a command, until it is let go
+    int m_commandKey = 0;           // the key whose press gave a command, until it is let go
+    bool m_commandReleased = false; // its release came, unmarked: a repeat or letting go
+    quint64 m_commandReleasedAt = 0;
 };
 
 QPointer<KeyHookFilter> g_filter;

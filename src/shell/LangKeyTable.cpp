@@ -306,10 +306,19 @@ btnExportSubtitle
 strSubtitleFileNoCue
 strSubtitleFileBadText
 strCuesOnFurtherTracks
+strCuesOnFurtherTracksOne
 strCuesLeftOut
+strCuesLeftOutOne
+strCuesUnreadable
+strCuesUnreadableOne
 strCuesNoLength
+strCuesNoLengthOne
 strCuesNulRemoved
+strCuesNulRemovedOne
 strCuesCut
+strCuesCutOne
+strCuesShownCut
+strCuesShownCutOne
 [frmFileInfo]
 lblFrameSizeTip = C:lbl_RatioTip
 )";

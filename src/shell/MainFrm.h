@@ -288,8 +288,9 @@ public:
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);
     // The tool-bar buttons' hints in the current language, with their shortcuts.
     void SetOptionButtonHints();
-    // The set-time command of the tool bar for the selected item (TfrmSetTime).
-    void btnSetTimeClick();
+    // The set-time command of the tool bar for the selected item (TfrmSetTime); true when the
+    // dialog was confirmed.
+    bool btnSetTimeClick();
     menus::MainMenus* mainMenus() const { return m_mainMenus; }
     TRdImageButton *btnReback = nullptr, *btnRecover = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
                    *btnSplit = nullptr, *btnCrop = nullptr, *btnScale = nullptr, *btnMosaic = nullptr,
@@ -418,6 +419,8 @@ public:
     // The Edit command, a click or a double-click on a subtitle: the panel opens (nothing
     // inserted) with that subtitle's row current and its window over the player.
     void OpenSubtitleForEditing(TImageVideo* item);
+    // The player seeks to a subtitle's start as a click on the ruler does.
+    void ShowSubtitleInPlayer(TImageVideo* item);
     void btnAddNewSubtitle_OKClick();
     void btnLoadSubtitleFileInEditClick();
     // Imports the cues of a subtitle file from nStartTimeLine (µs), each at its own time (one that

@@ -666,7 +666,7 @@ void TfrmMain::createOptionButtons() {
     SetOptionBtnStatus();
 }
 
-void TfrmMain::btnSetTimeClick() {
+bool TfrmMain::btnSetTimeClick() {
     // The selected item's start and length typed as time codes (milliseconds in the dialog);
     // main-track clips stay packed, so there only the length. The editor applies them, each
     // as its own undo step, within the source's limits.
@@ -674,7 +674,7 @@ void TfrmMain::btnSetTimeClick() {
         m_clipEdit->CloseEdit(true);
     TImageVideo* item = g_SelectVideoTimeLineItem;
     if (!sbOption || !item || !item->TimeLineItem())
-        return;
+        return false;
     const TVideoItem v = item->VideoItemInfo();
     const bool onlyLength = item->TimeLineItem()->nType == Material_TYPE_VIDEO;
     const bool trans = item->MaterialType() == Material_TYPE_TRANS;
@@ -695,7 +695,7 @@ void TfrmMain::btnSetTimeClick() {
         dialog.SetApplyToAllType(trans ? 1 : 0);
     dialog.exec();
     if (!dialog.m_bRet || !TfrmSetTime::AcceptsLength(dialog.m_LengthTime->GetTime()))
-        return;
+        return false;
     tl::TimelineEditor& editor = sbOption->editor();
     if (dialog.chkApplyToAllTag == 1 && dialog.m_nApplytoAllType >= 0) {
         const int64_t length = dialog.m_LengthTime->GetTime() * 1000;
@@ -706,7 +706,7 @@ void TfrmMain::btnSetTimeClick() {
         SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
         SetOptionBtnStatus();
         sbOption->viewport()->update();
-        return;
+        return true;
     }
     if (trans || item->MaterialType() == Material_TYPE_SCALE) {
         // A transition stays centred on its cut, as the panel's slider places it; a zoom item
@@ -717,7 +717,7 @@ void TfrmMain::btnSetTimeClick() {
         else
             editor.SetScaleTime(item, v.nStartTimeLine, length);
         SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
-        return;
+        return true;
     }
     int64_t start = v.nStartTimeLine;
     if (!onlyLength && dialog.m_StartLineTime && dialog.m_StartLineTime->GetTime() * 1000 != start) {
@@ -729,6 +729,7 @@ void TfrmMain::btnSetTimeClick() {
     SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
     SetOptionBtnStatus();
     sbOption->viewport()->update();
+    return true;
 }
 
 void TfrmMain::SetOptionButtonHints() {

@@ -17,6 +17,7 @@
 #include "timeline/TimelineView.h"
 #include "widgets/DisplayPickColorFrm.h"
 #include "widgets/HalfTransLayerFrm.h"
+#include "widgets/RdImageButton.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -136,10 +137,10 @@ keys::Context TfrmMain::shortcutContext() const {
     c.recordPanelOpen =
         g_bRecordPanelOpen && findChild<QWidget*>(QStringLiteral("frmAudioRecord")) != nullptr;
     c.splitEnabled = host->IsSplitEnabled();
-    if (auto* crop = findChild<QWidget*>(QStringLiteral("btnCrop")))
-        c.cropEnabled = crop->isEnabled();
-    if (auto* freeze = findChild<QWidget*>(QStringLiteral("btnFreezeFrame")))
-        c.freezeFrameEnabled = freeze->isEnabled();
+    // The tool buttons draw their own disabled state and stay enabled widgets: their own flag
+    // says whether they act (a subtitle has nothing to crop or freeze).
+    c.cropEnabled = btnCrop && btnCrop->Enabled();
+    c.freezeFrameEnabled = btnFreezeFrame && btnFreezeFrame->Enabled();
     if (auto* subtitles = findChild<QWidget*>(QStringLiteral("pnAddNewSubtitle")))
         c.subtitlePanelVisible = subtitles->isVisible();
     return c;

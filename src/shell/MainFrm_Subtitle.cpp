@@ -338,25 +338,38 @@ void TfrmMain::OpenSubtitleForEditing(TImageVideo* item) {
         btnAddNewSubtitleClick(false); // the panel opens on its list; nothing is inserted
     TSubtitleList* list = m_subtitlePanel->List();
     PNewSubtitleItem row = list->FindRowOfItem(item);
-    // Selecting a subtitle while the panel is open has made its row current already.
-    if (!row || (row == list->CurrentRow() && hSubtitleWnd))
+    if (!row)
         return;
-    if (g_SelectVideoTimeLineItem != item) {
-        sbOption->editor().UnSelectedVideoTimeLineItem(item);
-        g_SelectVideoTimeLineItem = item;
-        item->SetSelected(true);
+    // Selecting a subtitle while the panel is open has made its row current already (a click on
+    // its block selects it first); it is opened all the same: the player goes to it and its words
+    // take the keyboard, for the second click of a double-click as for the first.
+    if (row != list->CurrentRow() || !hSubtitleWnd) {
+        if (g_SelectVideoTimeLineItem != item) {
+            sbOption->editor().UnSelectedVideoTimeLineItem(item);
+            g_SelectVideoTimeLineItem = item;
+            item->SetSelected(true);
+        }
+        SetCurrentSubtitleItem(row);
+        list->ReposSubtitleRows(true, row);
     }
-    SetCurrentSubtitleItem(row);
-    list->ReposSubtitleRows(true, row);
     // The player shows the cue being edited, as a click on its row does: the live words would
     // otherwise stand over another cue's caption.
     const int64_t start = item->VideoItemInfo().nStartTimeLine;
-    if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration())) {
-        g_nSeekTime = start;
-        sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
-    }
+    if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration()))
+        ShowSubtitleInPlayer(item);
     list->SelectAllText();
     sbOption->viewport()->update();
+}
+
+void TfrmMain::ShowSubtitleInPlayer(TImageVideo* item) {
+    // As a click on the ruler: the timeline's player in front, the play head, the play bar and the
+    // preview's picture all at the cue's start.
+    if (tl::TransportPort* tp = tl::transport())
+        tp->SwithcMainPlay(false);
+    if (m_playerPanel)
+        m_playerPanel->transport().SeekToItem(item, true);
+    else
+        sbOption->SetBtnSlipPos(item->VideoItemInfo().nStartTimeLine, true, true);
 }
 
 TImageVideo* TfrmMain::btnAddNewSubtitleInEditClick() {
@@ -383,8 +396,9 @@ TImageVideo* TfrmMain::btnAddNewSubtitleInEditClick() {
     if (m_engine)
         m_engine->RefreshTotalTime(false);
     refreshTimelineAfterAdd();
-    g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
-    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    // The player goes with the play head to the new subtitle (placed after the one under the play
+    // head, it may start later).
+    ShowSubtitleInPlayer(item);
     sbOption->editor().UnSelectedVideoTimeLineItem(nullptr);
     g_SelectVideoTimeLineItem = item;
     item->SetSelected(true); // makes its row current while the panel is open
@@ -515,8 +529,9 @@ void TfrmMain::SubtitleItemMouseDown(PNewSubtitleItem row) {
     SetCurrentSubtitleItem(row);
     const int64_t start = item->VideoItemInfo().nStartTimeLine;
     if (sub::RowClickSeeks(g_nSeekTime, start, start + item->Duration()))
-        g_nSeekTime = start;
-    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+        ShowSubtitleInPlayer(item);
+    else
+        sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
     list->SelectAllText();
     sbOption->viewport()->update();
 }
@@ -527,12 +542,12 @@ void TfrmMain::SubtitleItemTimerClick(PNewSubtitleItem row) {
     SubtitleItemMouseDown(row);
     TImageVideo* item = row->imgText;
     // The set-time dialog of the selected item; the editor applies it within the track's rules.
-    btnSetTimeClick();
-    if (!m_subtitlePanel->List()->Contains(row))
+    // Confirmed, the player goes to the subtitle's (new) start; cancelled, nothing moves.
+    if (!btnSetTimeClick() || !m_subtitlePanel->List()->Contains(row) ||
+        !sbOption->rows().IsVideoInTimeLine(item))
         return;
     m_subtitlePanel->List()->ReposSubtitleRows(true, row);
-    g_nSeekTime = item->VideoItemInfo().nStartTimeLine;
-    sbOption->SetBtnSlipPos(g_nSeekTime, true, true);
+    ShowSubtitleInPlayer(item);
 }
 
 // ---- position fields --------------------------------------------------------------------------
@@ -841,13 +856,21 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     const SrtOddCues& odd = frm.Odd();
     QStringList told;
     auto tell = [&](const char* key, int count) {
-        if (count > 0)
-            told << tr2(QStringLiteral("frmLoadSRT"), QString::fromLatin1(key))
-                        .replace(QLatin1String("%d"), QString::number(count))
-                        .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
+        if (count <= 0)
+            return;
+        // One subtitle is told in the singular ("1 subtitle ends …"), more in the plural.
+        const QString section = QStringLiteral("frmLoadSRT");
+        QString text;
+        if (count == 1)
+            text = tr2(section, QString::fromLatin1(key) + QStringLiteral("One"));
+        if (text.isEmpty() || text == QLatin1String("???"))
+            text = tr2(section, QString::fromLatin1(key));
+        told << text.replace(QLatin1String("%d"), QString::number(count))
+                    .replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
     };
     tell("strCuesOnFurtherTracks", onFurtherRows);
     tell("strCuesLeftOut", odd.endBeforeStart);
+    tell("strCuesUnreadable", odd.unreadable);
     tell("strCuesNoLength", odd.noLength);
     tell("strCuesNulRemoved", odd.nulRemoved);
     tell("strCuesCut", odd.cut);

@@ -299,10 +299,25 @@ bool TextFieldOwnsKey(int vk, unsigned modifiers) {
     }
 }
 
+bool AltLetterKeptFromTextFields(int vk, unsigned modifiers) {
+    const unsigned keyMods = modifiers & (kShift | kCtrl | kAlt);
+    // Ctrl+Alt is AltGr on some keyboards, which types the third character of a key.
+    if (!(keyMods & kAlt) || (keyMods & kCtrl))
+        return false;
+    return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= VK_A && vk <= VK_Z) ||
+           (vk >= 96 && vk <= 111) || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 223) || vk == 226;
+}
+
 Result ProcessKey(const Context& ctx, int vk, unsigned modifiers, int64_t now, Clocks& clocks) {
     Result r;
     Router router{ctx, vk & 0xFF, modifiers, now, clocks, r};
     router.route();
+    // Alt with a letter is a command key, whether or not it gives one where the focus is: the
+    // letter is never typed into the field (Alt+E in a subtitle's words would replace them by "e").
+    if (!r.handled && ctx.focus == Focus::TextField && AltLetterKeptFromTextFields(vk & 0xFF, modifiers)) {
+        r.handled = true;
+        r.log << QStringLiteral("----------Alt key kept out of the text field");
+    }
     return r;
 }
 

@@ -178,6 +178,10 @@ struct Result {
 // typed without Ctrl or Alt, and its own editing commands.
 bool TextFieldOwnsKey(int vk, unsigned modifiers);
 
+// Whether the key, pressed with Alt (not AltGr's Ctrl+Alt), would type a character into a text
+// field: such a press is a command key and types nothing, as on the desktops the tables come from.
+bool AltLetterKeptFromTextFields(int vk, unsigned modifiers);
+
 // Routes one key press. now: the millisecond tick; clocks change when a debounced
 // press is accepted.
 Result ProcessKey(const Context& ctx, int vk, unsigned modifiers, int64_t now, Clocks& clocks);

@@ -50,6 +50,21 @@ QStringView withoutIndent(QStringView line) {
     return line.mid(k);
 }
 
+// Whether a text is shaped as a time (digits among ":", ",", ".", signs and spaces), though it may
+// not read as one: words never are.
+bool timeShaped(QStringView text) {
+    text = text.trimmed();
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (c != QLatin1Char(':') && c != QLatin1Char(',') && c != QLatin1Char('.') &&
+                 c != QLatin1Char('-') && c != QLatin1Char('+') && !c.isSpace())
+            return false;
+    }
+    return digit;
+}
+
 // How often a long reading looks whether it is asked to stop.
 constexpr qsizetype kLinesBetweenStopChecks = 4096;
 
@@ -136,17 +151,30 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtO
             return {};
         const QStringView line = lines.at(i);
         const SrtTimeLine t = ReadSrtTimeLine(line);
+        // A time line has its times on both sides of the arrow, read or not ("00:60:00,000" is a
+        // time line that cannot be read); "He said --> go" is words.
+        bool timeLine = false;
+        if (t.arrow > 0) {
+            const QStringView after = line.mid(t.arrow + 3).trimmed();
+            qsizetype word = 0;
+            while (word < after.size() && !after.at(word).isSpace())
+                ++word;
+            timeLine = t.Valid() || (timeShaped(line.left(t.arrow)) && timeShaped(after.left(word)));
+        }
         uint8_t k = 0;
-        if (t.arrow > 0)
+        if (timeLine)
             k |= EndsWords;
         if (line.trimmed().isEmpty())
             k |= Blank;
         else if (isWholeNumber(line))
             k |= Number;
         kind[size_t(i)] = k;
-        // A line whose times do not read opens no cue; its words are not gathered either.
+        // A line whose times do not read opens no cue (its words are not gathered either): it is
+        // counted, so that the user hears of every cue the file holds and the import left out.
         if (t.arrow >= 0 && t.Valid() && i + 1 < n)
             arrows.push_back({i, t});
+        else if (timeLine && !t.Valid() && odd)
+            ++odd->unreadable;
     }
     auto is = [&](qsizetype i, uint8_t k) { return (kind[size_t(i)] & k) != 0; };
     // The first line at or after k that is not blank (n when none).

@@ -22,10 +22,11 @@ int64_t ParseSrtTime(QStringView text);
 // What reading a file changed in its cues or left out of them, all told to the user.
 struct SrtOddCues {
     int endBeforeStart = 0; // left out: they end before they start
+    int unreadable = 0;     // left out: their time lines do not read (minute 60, "-00:00:01,000")
     int noLength = 0;       // kept: they end as they start
     int nulRemoved = 0;     // kept without the NUL characters their words held
     int cut = 0;            // kept, their words cut to kMaxCueTextLength
-    bool Any() const { return endBeforeStart || noLength || nulRemoved || cut; }
+    bool Any() const { return endBeforeStart || unreadable || noLength || nulRemoved || cut; }
 };
 
 // A time line's two times in µs (-1 where none reads). The start is the text before the arrow,
@@ -40,8 +41,9 @@ struct SrtTimeLine {
 SrtTimeLine ReadSrtTimeLine(QStringView line);
 
 // The cues of a file's text in file order, read in one pass over its lines; cues that end before
-// they start are left out and counted in odd. Words lose the indent of their lines (a line of
-// spaces is a blank line). In voice-to-text mode a cue's words are the single line after its
+// they start and time lines that do not read are left out and counted in odd. A line is a time
+// line when times stand on both sides of its arrow; "He said --> go" is words. Words lose the indent of their
+// lines (a line of spaces is a blank line). In voice-to-text mode a cue's words are the single line after its
 // time line (the second one when present), trimmed. A stop (checked every few thousand lines)
 // ends the reading early with the cues read so far.
 QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText = false, SrtOddCues* odd = nullptr,

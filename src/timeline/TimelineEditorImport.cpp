@@ -71,7 +71,9 @@ TimelineEditor::SubtitleImport TimelineEditor::ImportSubtitleItems(const Materia
     MaterialTile one = tile;
     for (const SubtitleCueItem& cue : cues) {
         const int64_t start = std::max<int64_t>(0, cue.nStart);
-        const int64_t end = std::max(cue.nEnd, start + 1000); // a cue of no length still shows a moment
+        // A cue of no length keeps its times: a microsecond long (no item is shorter), which no
+        // frame shows and a file written back, in milliseconds, does not see.
+        const int64_t end = std::max(cue.nEnd, start + 1);
         size_t k = 0;
         while (k < rows.size() && !rows[k].isFree(start, end))
             ++k;

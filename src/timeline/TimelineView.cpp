@@ -518,6 +518,12 @@ void TTimelineView::mousePressEvent(QMouseEvent* e) {
     knobPress();
 }
 
+void TTimelineView::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The system gives the keyboard to the timeline on this press as on the first; as a click it
+    // opens the block under it again (a subtitle takes the keyboard back into its words).
+    mousePressEvent(e);
+}
+
 void TTimelineView::mouseMoveEvent(QMouseEvent* e) {
     const int x = int(e->position().x());
     if (m_bLinePressed) {

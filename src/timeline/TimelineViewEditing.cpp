@@ -297,7 +297,9 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
                                   SnapToProjectFrame(item->VideoItemInfo().nStartTimeLine +
                                                          item->m_KeyMainDataList[k]->FrameParam.TDateTime,
                                                      g_nTotalTime));
-            if (!host->IsInEditStatus())
+            // A subtitle opens again in its open panel: the press gave the keyboard to the
+            // timeline, and a second click (a double-click) must not leave it there.
+            if (!host->IsInEditStatus() || item->IsSubtitle())
                 host->OpenEditPanel(item);
         }
         return;

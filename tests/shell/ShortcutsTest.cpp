@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace ShortcutsTest_cpp {
 
 using namespace keys;
@@ -313,6 +315,23 @@ TEST(Shortcuts, TextFieldsKeepTheirKeys) {
     EXPECT_FALSE(TextFieldOwnsKey(VK_F5, 0));
     EXPECT_TRUE(TextFieldOwnsKey(VK_DELETE, kCtrl));
     EXPECT_FALSE(TextFieldOwnsKey(VK_E, kAlt));
+    // Alt with a character key gives a command or nothing, never its letter to the field (Alt+E
+    // with the subtitle panel open gives no command); AltGr's Ctrl+Alt types as it always does.
+    for (const auto& [vk, mods, kept] :
+         {std::tuple{int(VK_E), unsigned(kAlt), true}, std::tuple{int('Q'), unsigned(kAlt | kShift), true},
+          std::tuple{int('5'), unsigned(kAlt), true}, std::tuple{int(VK_E), unsigned(kCtrl | kAlt), false},
+          std::tuple{int(VK_LEFT), unsigned(kAlt), false}}) {
+        Context open = c;
+        open.editPanelOpen = true;
+        open.itemSelected = true;
+        const Result r = ProcessKey(open, vk, mods, 2000, clocks);
+        EXPECT_TRUE(r.commands.isEmpty()) << vk;
+        EXPECT_EQ(r.handled, kept) << vk << " " << mods;
+    }
+    Context timeline;
+    timeline.focus = Focus::TimelineScroll;
+    EXPECT_FALSE(ProcessKey(timeline, VK_E, kAlt, 3000, clocks).handled)
+        << "outside a text field it is no key";
 }
 
 } // namespace ShortcutsTest_cpp

@@ -1,6 +1,9 @@
 // Subtitles from the main window: T inserts one at the play head (the subtitle track made when
 // missing) and the panel edits it; subtitle files come in from the library tile and from a drop
 // on the timeline; a style goes onto all subtitles.
+#include "clipedit/MaterialChangeFrm.h"
+#include "core/DataPaths.h"
+#include "core/IniRead.h"
 #include "core/TimeText.h"
 #include "export/ExportPlan.h"
 #include "export/ExportTextPictures.h"
@@ -15,6 +18,7 @@
 #include "shell/SubtitleFileDriver.h"
 #include "support/EngineHandles.h"
 #include "support/EngineState.h"
+#include "support/PlayerFrames.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitleList.h"
@@ -24,6 +28,9 @@
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndOverlay.h"
 #include "textctrl/TextWndSet.h"
+#include "timeline/SetTimeFrm.h"
+#include "videoengine/widget/PlayerWidget.h"
+#include "widgets/DateTime2009.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
@@ -941,7 +948,9 @@ TEST_F(Subtitles, OverlappingCuesStandClearOfEachOther) {
     EXPECT_TRUE(QString::fromUtf8(back.readAll()).contains(QStringLiteral("{\\an8}another sign")));
 }
 
-// Odd cues are kept or left out, each counted in the import's one message: never silently.
+// Odd cues are kept or left out, each counted in the import's one message: never silently. One
+// cue is told in the singular, more in the plural. Time lines that cannot be read are counted; an
+// arrow among words keeps its cue's words; a cue of no length keeps its times, written back as read.
 TEST_F(Subtitles, OddCuesAreKeptOrLeftOutAndTheUserIsTold) {
     QByteArray bytes = "1\r\n00:00:01,000 --> 00:00:02,000\r\nbefore";
     bytes += '\0';
@@ -951,31 +960,68 @@ TEST_F(Subtitles, OddCuesAreKeptOrLeftOutAndTheUserIsTold) {
     bytes += QByteArray(2, '\0');
     bytes += "\r\n\r\n5\r\n00:00:08,000 --> 00:00:09,000\r\n";
     bytes += QByteArray(2000, 'y');
-    bytes += "\r\n";
+    bytes += "\r\n\r\n6\r\n00:00:10,000 --> 00:00:11,000\r\nHe said --> go\r\n\r\n"
+             "7\r\n-00:00:12,000 --> 00:00:13,000\r\nnegative\r\n\r\n"
+             "8\r\n00:60:00,000 --> 00:60:01,000\r\nminute sixty\r\n\r\n"
+             "9\r\n00:00:14,0000 --> 00:00:15,000\r\nfour digits\r\n\r\n"
+             "10\r\n00:00:16,000 --> 00:00:16,000\r\nno length either\r\n";
     const QStringList told = subfiles::loadSubtitleFile(w, srt(QStringLiteral("odd.srt"), bytes));
     ASSERT_EQ(told.size(), 1) << "one message for the import";
     const QStringList lines = told.first().split('\n');
     auto said = [&](const char* key, int count) {
-        QString text = FormText("frmLoadSRT", key);
+        QString text = FormText("frmLoadSRT", count == 1 ? QByteArray(key) + "One" : QByteArray(key));
+        EXPECT_FALSE(text.isEmpty() || text == QLatin1String("???")) << key;
         text.replace(QLatin1String("%d"), QString::number(count));
         text.replace(QLatin1String("%n"), QString::number(kMaxCueTextLength));
         return lines.contains(text);
     };
     EXPECT_TRUE(said("strCuesLeftOut", 1)) << told.first().toStdString();
-    EXPECT_TRUE(said("strCuesNoLength", 1));
+    EXPECT_TRUE(said("strCuesUnreadable", 3)) << told.first().toStdString();
+    EXPECT_TRUE(said("strCuesNoLength", 2));
     EXPECT_TRUE(said("strCuesNulRemoved", 2));
     EXPECT_TRUE(said("strCuesCut", 1));
+    EXPECT_TRUE(said("strCuesShownCut", 1));
+    EXPECT_EQ(lines.size(), 6) << told.first().toStdString();
     const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
-    ASSERT_EQ(subs.size(), 4) << "the file is imported, the backwards cue left out";
+    ASSERT_EQ(subs.size(), 6) << "the backwards cue and the three unreadable ones left out";
     QStringList got = words(subs);
     EXPECT_TRUE(got.contains(QStringLiteral("beforeafter"))) << "the words after a NUL are kept";
     EXPECT_TRUE(got.contains(QString(kMaxCueTextLength, QLatin1Char('y'))));
+    EXPECT_TRUE(got.contains(QStringLiteral("He said --> go"))) << got.join('|').toStdString();
+    for (TImageVideo* i : subs)
+        if (i->GetText().startsWith(QLatin1String("no length")))
+            EXPECT_LT(i->Duration(), 1000) << "shorter than any frame, and than a millisecond";
 
-    // Written back: no NUL byte.
+    // Written back: no NUL byte; the cues of no length with their times as read.
     ASSERT_TRUE(subfiles::exportSubtitleFile(w, folders.path(), QStringLiteral("back")));
     QFile back(folders.path() + QStringLiteral("/back.srt"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(back.readAll().contains('\0'));
+    const QByteArray written = back.readAll();
+    EXPECT_FALSE(written.contains('\0'));
+    EXPECT_TRUE(written.contains("00:00:03,000 --> 00:00:03,000\r\nno length\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("00:00:16,000 --> 00:00:16,000\r\nno length either\r\n"));
+    EXPECT_TRUE(written.contains("00:00:10,000 --> 00:00:11,000\r\nHe said --> go\r\n"));
+}
+
+// Every message that counts subtitles has its singular in both languages: "1 subtitle", never
+// "1 subtitles".
+TEST(SubtitleFiles, CountedMessagesHaveTheirSingularInBothLanguages) {
+    EnsureTestApp();
+    for (const char* language : {"English.ini", "Chinese(Simplified).ini"}) {
+        SCOPED_TRACE(language);
+        const QString file = ProgramDataDir() + QStringLiteral("Lang/") + QString::fromLatin1(language);
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        for (const char* key : {"strCuesOnFurtherTracks", "strCuesLeftOut", "strCuesUnreadable",
+                                "strCuesNoLength", "strCuesNulRemoved", "strCuesCut", "strCuesShownCut"}) {
+            QString plural, one;
+            ReadIniString(file, QStringLiteral("frmLoadSRT"), QString::fromLatin1(key), plural);
+            ReadIniString(file, QStringLiteral("frmLoadSRT"),
+                          QString::fromLatin1(key) + QStringLiteral("One"), one);
+            EXPECT_TRUE(plural.startsWith(QLatin1String("%d "))) << key;
+            EXPECT_TRUE(one.startsWith(QLatin1String("1 "))) << key;
+            EXPECT_FALSE(one.contains(QLatin1String("subtitles"))) << key;
+        }
+    }
 }
 
 // A cue without words and a cue shorter than a frame draw nothing, in the player and in the
@@ -1026,6 +1072,121 @@ TEST_F(Subtitles, ABlankCueAndOneShorterThanAFrameDrawNothing) {
     EXPECT_LT(g_nSeekTime, 2 * S);
 }
 
+// Opening a cue moves the player to it as a click on the ruler does (the play head, the play bar
+// and the picture), on every way a cue is opened: a double-click on its block, a click on its row,
+// the set-time dialog of its row's clock. The clip under the cues shows its frame numbers.
+TEST_F(Subtitles, ThePlayerGoesToTheCueThatIsOpened) {
+    static const vetest::IndexClipFile clip("index25-8s.mp4", 25, 8);
+    ASSERT_TRUE(clip.ok);
+    tl::MaterialTile tile = fileTile(QString::fromStdString(clip.path), 8 * S, false, false);
+    tile.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
+    tile.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
+    tile.FAddVideoInfo.bHasAudioTrack = 0;
+    ASSERT_TRUE(add(tile));
+    w->m_playerPanel->transport().SeekToTime(0, true);
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("seek.srt"),
+                                                  "1\r\n00:00:01,000 --> 00:00:02,000\r\nfirst\r\n\r\n"
+                                                  "2\r\n00:00:05,000 --> 00:00:06,000\r\nsecond\r\n"))
+                    .isEmpty());
+    QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 2);
+    std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+        return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+    });
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    // The player shows the frame of t (the clip's frame number t × 25), the play bar says t.
+    auto showsTime = [&](int64_t t) -> ::testing::AssertionResult {
+        const int index = int(t * 25 / S);
+        if (!QTest::qWaitFor(
+                [&] { return player->frameTime() == t && vetest::shownFrameIndex(player->frame()) == index; },
+                15000))
+            return ::testing::AssertionFailure()
+                   << "the player shows " << player->frameTime() << " (frame "
+                   << vetest::shownFrameIndex(player->frame()) << "), not " << t;
+        if (g_nSeekTime != t)
+            return ::testing::AssertionFailure() << "the play head is at " << g_nSeekTime;
+        const QString bar = w->m_playerPanel->pnPlayOption()->lblCurrentTime->text();
+        if (bar != FormatTimeMsHMSCenti(t / 1000))
+            return ::testing::AssertionFailure() << "the play bar says " << bar.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(showsTime(0));
+
+    // A double-click on the second cue's block, through the window as the system sends it.
+    const QPoint block = view->viewport()->mapTo(
+        w, at(subs.at(1)->VideoItemInfo().nStartTimeLine + S / 2, subs.at(1)->TimeLineItem()));
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, block);
+    ASSERT_TRUE(w->SubtitlePanel()->isVisible());
+    EXPECT_TRUE(showsTime(5 * S)) << "a double-click on the block";
+
+    // A click on the first cue's row.
+    TSubtitleList* list = w->SubtitlePanel()->List();
+    PNewSubtitleItem first = list->FindRowOfItem(subs.at(0));
+    ASSERT_TRUE(first);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->RowRect(first->nIndex).center());
+    ASSERT_EQ(list->CurrentRow(), first);
+    EXPECT_TRUE(showsTime(1 * S)) << "a click on the row";
+
+    // The second row's clock: the set-time dialog moves the cue to 3 s; the player follows it.
+    PNewSubtitleItem second = list->FindRowOfItem(subs.at(1));
+    ASSERT_TRUE(second);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TfrmSetTime*>(QApplication::activeModalWidget())) {
+            answered = true;
+            dialog->m_StartLineTime->SetTime(3000);
+            dialog->btnOKClick();
+        }
+    });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->ClockRect(second).center());
+    ASSERT_TRUE(answered) << "the clock opens the set-time dialog";
+    ASSERT_EQ(subs.at(1)->VideoItemInfo().nStartTimeLine, 3 * S);
+    EXPECT_TRUE(showsTime(3 * S)) << "after the set-time dialog";
+
+    // The panel's insert button puts the next subtitle after the one under the play head.
+    w->SubtitlePanel()->findChild<QPushButton*>(QStringLiteral("btnAddNewSubtitleInEdit"))->click();
+    TImageVideo* added = nullptr;
+    for (TImageVideo* i : itemsOf(Material_TYPE_TEXT_AUDIO))
+        if (!subs.contains(i))
+            added = i;
+    ASSERT_TRUE(added);
+    ASSERT_NE(added->VideoItemInfo().nStartTimeLine, 3 * S);
+    EXPECT_TRUE(showsTime(added->VideoItemInfo().nStartTimeLine)) << "a subtitle inserted";
+}
+
+// Alt+C crops only what can be cropped: a subtitle selected, the crop window never opens.
+TEST_F(Subtitles, AltCDoesNotCropASubtitle) {
+    EXPECT_TRUE(subfiles::loadSubtitleFile(
+                    w, srt(QStringLiteral("crop.srt"), "1\r\n00:00:00,000 --> 00:00:02,000\r\nwords\r\n"))
+                    .isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    ASSERT_EQ(subs.size(), 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      at(subs.first()->VideoItemInfo().nStartTimeLine + S / 2, subs.first()->TimeLineItem()));
+    ASSERT_EQ(g_SelectVideoTimeLineItem, subs.first());
+    ASSERT_FALSE(w->btnCrop->Enabled()) << "a subtitle has nothing to crop";
+    // Any window that opens is noted and closed, so that a wrong one cannot hold the test.
+    QStringList opened;
+    subfiles::ModalAnswerer closer([&](QWidget* modal) {
+        opened << QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    for (QWidget* focus :
+         {static_cast<QWidget*>(view), static_cast<QWidget*>(w->SubtitlePanel()->List()->Editor())}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        ASSERT_TRUE(activateAndWait(w));
+        if (focus->isVisible())
+            focus->setFocus();
+        QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible() && qobject_cast<ce::TfrmMaterialChange*>(top)) << "the crop window";
+    }
+    EXPECT_EQ(subs.first()->GetText(), QStringLiteral("words")) << "nor is a c typed into the words";
+}
+
 // The key that opens a subtitle for editing is never typed into its words.
 TEST_F(Subtitles, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
     EXPECT_TRUE(subfiles::loadSubtitleFile(
@@ -1050,11 +1211,32 @@ TEST_F(Subtitles, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
 }
 
 // The same keys as an X server delivers them to the program, in a second run of this suite on an
-// X server of its own (Xvfb), the keys typed by xdotool: the press and the release each come as
-// the server sends them, with the words the key stands for.
+// X server of its own with a window manager (tests/support/run-with-window-manager.sh), the keys
+// and clicks made by xdotool: the press and the release each come as the server sends them, with
+// the words the key stands for.
 namespace {
-// Set in the second run: the case below runs there, and only there.
+// Set in the second run: the cases below run there, and only there.
 constexpr char kXChild[] = "VANTELO_SUBTITLE_KEYS_ON_X";
+
+// Counts the key and button releases the X server sends to the program's windows: each reaches
+// a window once, before the widget it is meant for (autorepeats left out).
+class ReleaseCounter : public QObject {
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    ~ReleaseCounter() override { qApp->removeEventFilter(this); }
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWindowType())
+            return false;
+        if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+            ++releases;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        return false;
+    }
+};
 
 struct SubtitlesOnX : Subtitles {
     void SetUp() override {
@@ -1066,105 +1248,216 @@ struct SubtitlesOnX : Subtitles {
         if (w) // nothing was made where the case was skipped
             Subtitles::TearDown();
     }
-    // Runs xdotool's commands on this run's X server and waits for the keys to be handled.
-    bool typeOnX(const QStringList& commands) {
+    // Runs xdotool's commands on this run's X server and waits until the program has handled
+    // the releases they make (a key tapped with a modifier makes two: "alt+e" is E and Alt).
+    ::testing::AssertionResult onX(const QStringList& commands, int releases) {
+        const int before = counter.releases;
         QProcess xdotool;
+        xdotool.setProcessChannelMode(QProcess::MergedChannels);
         xdotool.start(QStringLiteral("xdotool"), commands);
-        if (!xdotool.waitForStarted(5000))
-            return false;
-        const bool done = QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
-        QTest::qWait(500); // the press, the release and whatever they bring
-        return done && xdotool.exitCode() == 0;
+        if (!xdotool.waitForStarted(10000))
+            return ::testing::AssertionFailure() << "xdotool did not start";
+        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 60000))
+            return ::testing::AssertionFailure() << "xdotool did not end within a minute";
+        if (xdotool.exitCode() != 0)
+            return ::testing::AssertionFailure() << "xdotool: " << xdotool.readAll().toStdString();
+        if (!QTest::qWaitFor([&] { return counter.releases >= before + releases; }, 30000))
+            return ::testing::AssertionFailure()
+                   << "the program saw " << counter.releases - before << " of " << releases << " releases of "
+                   << commands.join(' ').toStdString();
+        QCoreApplication::sendPostedEvents(); // what the keys and clicks posted
+        return ::testing::AssertionSuccess();
     }
+    static QStringList tap(const char* keys) { return {QStringLiteral("key"), QString::fromLatin1(keys)}; }
+    // Alt+E pressed and held a moment, as a hand does: the server repeats the E meanwhile.
+    static QStringList heldAltE() {
+        return {QStringLiteral("keydown"), QStringLiteral("alt+e"), QStringLiteral("sleep"),
+                QStringLiteral("1.2"),     QStringLiteral("keyup"), QStringLiteral("e"),
+                QStringLiteral("keyup"),   QStringLiteral("alt")};
+    }
+    // A click (two for a double-click) of the left button on a widget's point, in screen pixels.
+    static QStringList click(QWidget* widget, QPoint p, int times = 1) {
+        const QPoint g = widget->mapToGlobal(p);
+        return {QStringLiteral("mousemove"), QStringLiteral("--sync"),  QString::number(g.x()),
+                QString::number(g.y()),      QStringLiteral("click"),   QStringLiteral("--repeat"),
+                QString::number(times),      QStringLiteral("--delay"), QStringLiteral("120"),
+                QStringLiteral("1")};
+    }
+    QPoint onBlock(TImageVideo* item) const {
+        return at(item->VideoItemInfo().nStartTimeLine + item->Duration() / 2, item->TimeLineItem());
+    }
+    QPlainTextEdit* wordBox() const { return w->SubtitlePanel()->List()->Editor(); }
+    // The panel is open on item, its words as given, selected, with the keyboard.
+    ::testing::AssertionResult openWithTheKeyboard(TImageVideo* item, const QString& text) const {
+        TSubtitlePanel* panel = w->SubtitlePanel();
+        if (!panel->isVisible())
+            return ::testing::AssertionFailure() << "the panel is closed";
+        if (!panel->List()->CurrentRow() || panel->List()->CurrentRow()->imgText != item)
+            return ::testing::AssertionFailure() << "the panel is open on another subtitle";
+        if (!wordBox() || wordBox()->toPlainText() != text)
+            return ::testing::AssertionFailure()
+                   << "the words read \"" << wordBox()->toPlainText().toStdString() << '"';
+        if (QApplication::focusWidget() != wordBox())
+            return ::testing::AssertionFailure()
+                   << "the keyboard is with "
+                   << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                   : "nothing");
+        if (wordBox()->textCursor().selectedText() != text)
+            return ::testing::AssertionFailure() << "the words are not selected";
+        return ::testing::AssertionSuccess();
+    }
+    // The subtitles of a three-cue file, in time order, the window in front.
+    QList<TImageVideo*> threeCues() {
+        EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("keys.srt"),
+                                                      "1\r\n00:00:00,000 --> 00:00:02,000\r\none\r\n\r\n"
+                                                      "2\r\n00:00:03,000 --> 00:00:05,000\r\ntwo\r\n\r\n"
+                                                      "3\r\n00:00:06,000 --> 00:00:08,000\r\nthree\r\n"))
+                        .isEmpty());
+        QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+        std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
+            return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
+        });
+        EXPECT_TRUE(activateAndWait(w));
+        return subs;
+    }
+    ReleaseCounter counter;
 };
 } // namespace
 
-TEST_F(SubtitlesOnX, AltEOpensTheSelectedSubtitleWithoutTypingIntoIt) {
+// Every way the subtitle panel opens gives its words the keyboard, and Alt+E, tapped or held, never
+// types into them: a click and a double-click on the cue's block, Alt+E and the Edit button from
+// the timeline, a click on a row of the list.
+TEST_F(SubtitlesOnX, EveryWayThePanelOpensGivesTheWordsTheKeyboardAndAltETypesNothing) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    EXPECT_TRUE(subfiles::loadSubtitleFile(
-                    w, srt(QStringLiteral("alt.srt"), "1\r\n00:00:00,000 --> 00:00:02,000\r\nKeep these\r\n"))
-                    .isEmpty());
-    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
-    ASSERT_EQ(subs.size(), 1);
-    TImageVideo* item = subs.first();
-    // The user clicks the cue's block on the timeline: it is selected and the timeline has the keys.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      at(item->VideoItemInfo().nStartTimeLine + S / 2, item->TimeLineItem()));
-    ASSERT_EQ(g_SelectVideoTimeLineItem, item);
-    if (w->SubtitlePanel()->isVisible()) // a click opens the panel: the key opens it from the timeline
-        w->btnAddNewSubtitle_OKClick();
-    ASSERT_FALSE(w->SubtitlePanel()->isVisible());
-    g_SelectVideoTimeLineItem = item;
-    item->SetSelected(true);
-    ASSERT_TRUE(activateAndWait(w));
-    view->setFocus();
-    // Held a moment, as a hand presses it: the server repeats the E while the panel opens.
-    ASSERT_TRUE(typeOnX({QStringLiteral("keydown"), QStringLiteral("alt+e"), QStringLiteral("sleep"),
-                         QStringLiteral("1.5"), QStringLiteral("keyup"), QStringLiteral("e"),
-                         QStringLiteral("keyup"), QStringLiteral("alt")}));
-    ASSERT_TRUE(w->SubtitlePanel()->isVisible()) << "Alt+E opens the subtitle";
-    ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
-    EXPECT_EQ(w->SubtitlePanel()->List()->Editor()->toPlainText(), QStringLiteral("Keep these"));
-    EXPECT_EQ(windowWords(), QStringLiteral("Keep these"));
-    // The words are still selected, ready to be typed over.
-    EXPECT_EQ(w->SubtitlePanel()->List()->Editor()->textCursor().selectedText(),
-              QStringLiteral("Keep these"));
+    const QList<TImageVideo*> subs = threeCues();
+    ASSERT_EQ(subs.size(), 3);
+    TImageVideo *one = subs.at(0), *two = subs.at(1), *three = subs.at(2);
+    TSubtitlePanel* panel = w->SubtitlePanel();
+    auto altEChangesNothing = [&](TImageVideo* item, const QString& text) {
+        ASSERT_TRUE(onX(tap("alt+e"), 2));
+        EXPECT_TRUE(openWithTheKeyboard(item, text)) << "after Alt+E tapped";
+        ASSERT_TRUE(onX(heldAltE(), 2));
+        EXPECT_TRUE(openWithTheKeyboard(item, text)) << "after Alt+E held";
+        EXPECT_EQ(item->GetText(), text);
+    };
+
+    // A click on the block of a cue opens it.
+    ASSERT_FALSE(panel->isVisible());
+    ASSERT_TRUE(onX(click(view->viewport(), onBlock(one)), 1));
+    EXPECT_TRUE(openWithTheKeyboard(one, QStringLiteral("one"))) << "a click on the block";
+    altEChangesNothing(one, QStringLiteral("one"));
+
+    // With the panel open, a double-click on another cue's block: typing goes into its words, not
+    // to the timeline (where "t" would insert a subtitle and Delete remove this one).
+    ASSERT_TRUE(onX(click(view->viewport(), onBlock(two), 2), 2));
+    EXPECT_TRUE(openWithTheKeyboard(two, QStringLiteral("two"))) << "a double-click on the block";
+    altEChangesNothing(two, QStringLiteral("two"));
+    ASSERT_TRUE(onX(tap("t"), 1));
+    EXPECT_EQ(wordBox()->toPlainText(), QStringLiteral("t"));
+    ASSERT_TRUE(onX(tap("BackSpace"), 1));
+    ASSERT_TRUE(onX(tap("Delete"), 1));
+    EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 3) << "nothing inserted, nothing removed";
+    ASSERT_TRUE(onX(tap("w"), 1));
     w->btnAddNewSubtitle_OKClick();
-    EXPECT_EQ(item->GetText(), QStringLiteral("Keep these"));
+    EXPECT_EQ(two->GetText(), QStringLiteral("w"));
+
+    // The panel closed, a double-click on a block opens it as well.
+    ASSERT_TRUE(onX(click(view->viewport(), onBlock(three), 2), 2));
+    EXPECT_TRUE(openWithTheKeyboard(three, QStringLiteral("three"))) << "a double-click, the panel closed";
+    w->btnAddNewSubtitle_OKClick();
+
+    // The cue selected with the keyboard at the timeline: Alt+E, tapped and held, opens it.
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "Alt+E held" : "Alt+E tapped");
+        ASSERT_FALSE(panel->isVisible());
+        ASSERT_EQ(g_SelectVideoTimeLineItem, three);
+        view->setFocus();
+        ASSERT_TRUE(onX(held ? heldAltE() : tap("alt+e"), 2));
+        EXPECT_TRUE(openWithTheKeyboard(three, QStringLiteral("three")));
+        w->btnAddNewSubtitle_OKClick();
+    }
+
+    // The Edit button.
+    view->setFocus();
+    ASSERT_TRUE(onX(click(w->btnEdit, w->btnEdit->rect().center()), 1));
+    EXPECT_TRUE(openWithTheKeyboard(three, QStringLiteral("three"))) << "the Edit button";
+    altEChangesNothing(three, QStringLiteral("three"));
+
+    // A click on the first cue's row in the list.
+    TSubtitleList* list = panel->List();
+    PNewSubtitleItem firstRow = list->FindRowOfItem(one);
+    ASSERT_TRUE(firstRow);
+    ASSERT_TRUE(onX(click(list->viewport(), list->RowRect(firstRow->nIndex).center()), 1));
+    EXPECT_TRUE(openWithTheKeyboard(one, QStringLiteral("one"))) << "a click on the row";
+    altEChangesNothing(one, QStringLiteral("one"));
+    w->btnAddNewSubtitle_OKClick();
+    EXPECT_EQ(words(subs),
+              (QStringList{QStringLiteral("one"), QStringLiteral("w"), QStringLiteral("three")}));
 }
 
-// Runs the case above in a second run of this suite on an X server of its own.
+// T, tapped or held, inserts one subtitle and opens it with its placeholder selected: the held
+// key's repeats are neither typed nor further subtitles.
+TEST_F(SubtitlesOnX, TTappedOrHeldInsertsOneSubtitleAndTypesNothing) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    ASSERT_TRUE(activateAndWait(w));
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "tapped");
+        const qsizetype before = itemsOf(Material_TYPE_TEXT_AUDIO).size();
+        w->btnAddNewSubtitle_OKClick();
+        view->setFocus();
+        ASSERT_TRUE(
+            onX(held ? QStringList{QStringLiteral("keydown"), QStringLiteral("t"), QStringLiteral("sleep"),
+                                   QStringLiteral("1.2"), QStringLiteral("keyup"), QStringLiteral("t")}
+                     : tap("t"),
+                1));
+        const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+        ASSERT_EQ(subs.size(), before + 1);
+        ASSERT_TRUE(w->SubtitlePanel()->isVisible());
+        ASSERT_TRUE(w->SubtitlePanel()->List()->CurrentRow());
+        EXPECT_EQ(QApplication::focusWidget(), wordBox());
+        // The placeholder, selected to be typed over; no "t" in it.
+        const QString shown = wordBox()->toPlainText();
+        EXPECT_TRUE(shown.isEmpty() || shown == FormText("frmMain", "strDefaultSubtitle"))
+            << shown.toStdString();
+        EXPECT_EQ(wordBox()->textCursor().selectedText(), shown);
+    }
+}
+
+// Runs the cases above in a second run of this suite on an X server of its own with a window
+// manager and a session bus: without a bus, the accessibility bridge's first window would fork the
+// sanitized process to start one, and the child can wait forever on a lock held at the fork.
 TEST(SubtitleKeysOnX, RunOnAnXServer) {
     if (qEnvironmentVariableIsSet(kXChild))
         GTEST_SKIP() << "the second run itself";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    // An X server on a free display: it writes the number it took.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.setChildProcessModifier([fd = fds[1], rd = fds[0]] {
-        ::close(rd);
-        if (fd != 9) {
-            ::dup2(fd, 9);
-            ::close(fd);
-        }
-    });
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("9"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    ::close(fds[1]);
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.isEmpty()) << "the X server did not start";
-
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    const QString desktop = QStringLiteral(VANTELO_SOURCE_DIR "/../tests/support/run-with-window-manager.sh");
+    ASSERT_TRUE(QFileInfo::exists(desktop)) << desktop.toStdString();
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kXChild), QStringLiteral("1"));
     // The X libraries keep what they allocate until the process ends; this run's own code is
-    // checked for leaks where the case above does the same offscreen.
+    // checked for leaks where the same paths run offscreen.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubtitlesOnX.*")});
-    ASSERT_TRUE(run.waitForStarted(5000));
-    const bool finished = run.waitForFinished(240000);
+    run.start(QStringLiteral("bash"), {desktop, QCoreApplication::applicationFilePath(),
+                                       QStringLiteral("--gtest_filter=SubtitlesOnX.*")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    // Each case ends on its own events or fails with a message; the limit only keeps a run that
+    // lost its X server from holding the suite.
+    const bool finished = run.waitForFinished(1200000);
     const QByteArray output = run.readAll();
-    server.terminate();
-    server.waitForFinished(5000);
-    ASSERT_TRUE(finished) << output.toStdString();
+    if (!finished) {
+        run.terminate(); // the script ends its servers with the run
+        run.waitForFinished(10000);
+    }
+    ASSERT_TRUE(finished) << "the run on the X server did not end:\n" << output.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
 }
 
 // A Western film's subtitles in Windows-1252 come in with their accents.

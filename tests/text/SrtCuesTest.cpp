@@ -152,6 +152,10 @@ TEST(SrtParse, ReadsWhatOtherReadersRead) {
          {{10500, 13000, "< u>Elephant's < s>Dream< /  u  >< / s    >"},
           {15000, 18000, "<<u>At the left we can see...</u></xyz>"}}},
         {"arrows as words", "1\n00:00:01,000 --> 00:00:02,000\n-->\n-->\n", {{1000, 2000, "-->\r\n-->"}}},
+        {"a long arrow among words",
+         "1\n00:00:01,000 --> 00:00:02,000\nHe said --> go\nand 5 --> left\n\n2\n00:00:03,000 --> "
+         "00:00:04,000\nnext\n",
+         {{1000, 2000, "He said --> go\r\nand 5 --> left"}, {3000, 4000, "next"}}},
     };
     for (const auto& c : cases) {
         const QList<TSRTSubtitleInfo> cues = ParseSrtText(QString::fromUtf8(c.text));
@@ -162,6 +166,23 @@ TEST(SrtParse, ReadsWhatOtherReadersRead) {
             EXPECT_EQ(cues.at(qsizetype(i)).SubtitleText, QString::fromUtf8(c.cues[i].words)) << c.name;
         }
     }
+}
+
+// Time lines that cannot be read leave their cues out, each counted, and their words go to no
+// other cue.
+TEST(SrtParse, UnreadableTimeLinesAreCounted) {
+    const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nkept\n\n"
+                                        "2\n-00:00:03,000 --> 00:00:04,000\nnegative\n\n"
+                                        "3\n00:60:00,000 --> 00:60:01,000\nminute sixty\n\n"
+                                        "4\n00:00:05,0000 --> 00:00:06,000\nfour digits\n\n"
+                                        "5\n00:00:07,000 --> 00:00:07,000\nno length\n");
+    SrtOddCues odd;
+    const QList<TSRTSubtitleInfo> cues = ParseSrtText(text, false, &odd);
+    ASSERT_EQ(cues.size(), 2);
+    EXPECT_EQ(cues.at(0).SubtitleText, QStringLiteral("kept"));
+    EXPECT_EQ(cues.at(1).SubtitleText, QStringLiteral("no length"));
+    EXPECT_EQ(odd.unreadable, 3);
+    EXPECT_TRUE(odd.Any());
 }
 
 // A file of 50,000 arrows is read in one pass: every line once, not every line for every arrow.

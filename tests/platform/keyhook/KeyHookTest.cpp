@@ -142,6 +142,36 @@ TEST_F(HookFixture, RepeatsOfAKeyThatGaveACommandAreNeverTyped) {
     EXPECT_EQ(edit->text(), QStringLiteral("eeww"));
 }
 
+// On a busy machine X's repeats of a held key come unmarked: a release and a press of the key at
+// one time. The press is a repeat all the same, never typed; a press at a later time is a new one.
+TEST_F(HookFixture, UnmarkedRepeatsFromTheSystemAreRepeatsStill) {
+    constexpr quint32 kScanT = 28; // the key's code from the system (a synthesized key has none)
+    auto send = [&](QEvent::Type type, ulong time, quint32 scan) {
+        QKeyEvent e(type, Qt::Key_T, Qt::NoModifier, scan, 't', 0, QStringLiteral("t"), false);
+        e.setTimestamp(time);
+        QApplication::sendEvent(edit, &e);
+    };
+    g_consumeNext = true; // T inserts a subtitle and puts the focus into its words
+    send(QEvent::KeyPress, 1000, kScanT);
+    g_consumeNext = false;
+    for (ulong t : {1500, 1540, 1580}) {
+        send(QEvent::KeyRelease, t, kScanT);
+        send(QEvent::KeyPress, t, kScanT);
+    }
+    EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+    // Let go, then pressed again: typed. A synthesized key (no code from the system) at the
+    // release's time is no repeat either.
+    send(QEvent::KeyRelease, 1600, kScanT);
+    send(QEvent::KeyPress, 1700, kScanT);
+    EXPECT_EQ(edit->text(), QStringLiteral("t"));
+    g_consumeNext = true;
+    send(QEvent::KeyPress, 1800, 0);
+    g_consumeNext = false;
+    send(QEvent::KeyRelease, 1900, 0);
+    send(QEvent::KeyPress, 1900, 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("tt"));
+}
+
 TEST_F(HookFixture, RemovedHookReportsNothingAndReinstallReplacesTheCallback) {
     DelKeyBoardHook();
     EXPECT_FALSE(KeyBoardHookInstalled());
