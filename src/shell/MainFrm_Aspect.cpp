@@ -99,8 +99,8 @@ public:
     }
 
     // Every item's scene comes from the engine bridge (pj::AddItemToEngine: AddScene, AddTrans,
-    // RefreshScene), a text item's captions with it. A text that has no picture yet is drawn when
-    // the change finishes, all of them at once.
+    // RefreshScene), a text item's captions with it. A text that has no picture yet is queued when
+    // the change finishes, all of them at once, for the picture job.
     void BuildItem(TImageVideo* item, int) override {
         if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
             m_texts.append(item->Serial());
@@ -117,7 +117,7 @@ public:
         for (uint64_t serial : std::exchange(m_texts, {}))
             if (TImageVideo* item = TImageVideo::FindBySerial(serial))
                 texts.append(item);
-        m_form->RefreshTextsInTimeLine(texts, false);
+        m_form->RefreshTextsInBackground(texts); // drawn off this thread, from the play-head on
         eb::EngineBridge* engine = m_form->m_engine;
         if (engine) {
             // Re-times every scene, takes the new length and shows the play-head's frame paused.
