@@ -17,6 +17,8 @@
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextImageRules.h"
+#include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -109,8 +111,18 @@ public:
     tl::CompositionPort* Engine() override { return m_form->m_engine; }
     tl::TimelineEditor* Editor() override { return m_form->sbOption ? &m_form->sbOption->editor() : nullptr; }
 
-    // Text pictures: the host's own TextPictureSize paints each text again for the new player
-    // and output frame, so the captions are made of the new pictures.
+    // A text's picture for the new player only measured: its size follows from its rectangle by
+    // the one size rule of text pictures, so nothing is drawn here, on this thread, item after
+    // item. The text lets go of its old pictures (a cancel puts them back) and the picture job
+    // draws the new ones once the change finishes, its captions following each batch.
+    QSize TextPictureSize(const TImageVideo*, int, TTextInfo& text) override {
+        const QSize player = PlayerSize();
+        if (player.isEmpty())
+            return {};
+        text.strSaveImg.clear();
+        text.strSaveImg_FullScreen.clear();
+        return textctrl::TextPictureSize(tx::TextRectOf(text.rcPos), player);
+    }
 
     void FinishChange() override {
         QList<TImageVideo*> texts;

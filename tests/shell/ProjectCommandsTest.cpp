@@ -21,6 +21,7 @@
 #include "project/CoverHistory.h"
 #include "project/DraftSaver.h"
 #include "project/LoadProjectFrm.h"
+#include "project/ProjectAspect.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
@@ -46,7 +47,9 @@
 #include "support/TestMedia.h"
 #include "text/SubtitlePictures.h"
 #include "text/SubtitleRules.h"
+#include "text/TextImageRules.h"
 #include "text/TextPictureStore.h"
+#include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineStrips.h"
@@ -2525,6 +2528,29 @@ TEST_F(TextProjects, AnExportRightAfterTheOpenHasEveryText) {
             EXPECT_TRUE(QFileInfo::exists(t.strPicture)) << t.strPicture.toStdString();
         }
     EXPECT_EQ(texts, 2 * spec.textsPerRow + spec.cues);
+}
+
+// An aspect change of a project with texts and subtitles, and the change back: the window goes on
+// at once and the texts' pictures for the new shape follow from the job.
+TEST_F(TextProjects, AnAspectChangeAndItsWayBackDrawTheTextsOffTheWindowsThread) {
+    start();
+    const QString file = project(QStringLiteral("Shape"), QStringLiteral("shape"));
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    for (const int aspect : {int(pj::kAspect916), 0}) {
+        SCOPED_TRACE(aspect);
+        const QSize before = w->pnPlay->size();
+        w->ChangeProjectAspectWhenEdit(aspect, QSize()); // "change every item?" answered yes
+        ASSERT_NE(w->pnPlay->size(), before);
+        EXPECT_GT(w->SubtitlePictures()->Pending(), 0) << "drawn after the change, not during it";
+        ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+        const QSize player = w->pnPlay->size();
+        for (TImageVideo* item : textItems()) {
+            const TTextInfo& t = item->ArrTextInfo.first();
+            EXPECT_EQ(QImage(t.strSaveImg).size(), textctrl::TextPictureSize(tx::TextRectOf(t.rcPos), player))
+                << "drawn for the new player";
+        }
+    }
 }
 
 } // namespace ProjectCommandsTest_cpp
