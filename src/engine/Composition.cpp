@@ -42,14 +42,19 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         CompCaption t;
         t.nTextIndex = i;
         t.strPicture = options.textPicture ? options.textPicture(item, i, options.frame) : info.strSaveImg;
-        if (t.strPicture.isEmpty() || !fileThere(options, t.strPicture))
+        const bool undrawn = t.strPicture.isEmpty() || !fileThere(options, t.strPicture);
+        // A record that holds its words, style and place draws itself again at any size.
+        const bool drawsItself = info.bEdit != 0 && !IsSlideRectEmpty(info.rcPos);
+        // The preview shows a text once its picture is made (the picture job hands it over); the
+        // export draws one not made yet at its own frame size when its record can.
+        if (undrawn && !(options.bMarkUndrawnFullFrame && drawsItself))
             continue; // a text whose picture was not made shows nothing
-        if (!info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
+        if (!undrawn && !info.strSaveImg_FullScreen.isEmpty() && info.strSaveImg_FullScreen != t.strPicture &&
             fileThere(options, info.strSaveImg_FullScreen))
             t.strBigPicture = info.strSaveImg_FullScreen;
         // Imported subtitles get the player's picture alone: the export draws their full-frame one.
         // Other texts keep the pictures they were given (their record may not draw them again).
-        if (options.bMarkUndrawnFullFrame && item->IsSubtitle() &&
+        if (options.bMarkUndrawnFullFrame && (undrawn || item->IsSubtitle()) &&
             (info.strSaveImg_FullScreen.isEmpty() || !fileThere(options, info.strSaveImg_FullScreen))) {
             t.bDrawAtFrame = true;
             t.textParam = info.TextParam;

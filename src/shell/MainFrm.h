@@ -48,7 +48,8 @@ class TClipEditPanel;
 }
 namespace tx {
 class TTextEditPanel;
-}
+class TextPictureStore;
+} // namespace tx
 namespace vp {
 class TPlayerPanel;
 }
@@ -396,7 +397,12 @@ public:
     // The text panel's or the subtitle panel's windows over the player show the item's texts while
     // it is edited there; its captions are hidden meanwhile.
     bool TextWindowStandsIn(const TImageVideo* item) const;
-    // Every text drawn again for the player's new size, when a resize asked for it.
+    // The texts of many items (an opened project, an aspect change): those with pictures get their
+    // captions again at once, the others are queued to the picture job, which draws them off this
+    // thread from the play-head on and hands each batch's pictures over as they come.
+    void RefreshTextsInBackground(const QList<TImageVideo*>& items);
+    // Every text item's pictures drawn (in the background) where missing and their captions made
+    // again, when an open or a resize asked for it.
     void ResizeAllTextInTimeLine();
     void SetTextWndVisible(HTEXTWND hWnd, bool bShow);
     void UpdateArrTextInfoToEditCtrl(HTEXTWND hWnd, const TArrTextInfo& texts);
@@ -448,8 +454,11 @@ public:
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
-    // The job that draws the pictures of imported subtitles (its queue tells what is left).
+    // The job that draws the pictures of texts and subtitles (its queue tells what is left).
     const TSubtitlePictureJob* SubtitlePictures() const { return m_subtitlePictures; }
+    // Text pictures kept by what they draw, shared by the job and the windows that draw at once.
+    const tx::TextPictureStore* TextPictures() const { return m_textPictureStore.get(); }
+    std::shared_ptr<tx::TextPictureStore> TextPictureStoreShared() const { return m_textPictureStore; }
     // The start page while it is shown, else nullptr.
     TStartPage* startPage() const;
     QTimer* TimerSaveDraft() const { return m_TimerSaveDraft; }
@@ -563,8 +572,9 @@ private:
     // The texts a new subtitle of the style tile starts with (its words left to the caller).
     TArrTextInfo subtitleTemplateTexts(const QString& styleTile);
     void applySubtitleStyleTile(TTextInfo& text, const QString& styleTile) const;
-    // Imported subtitles get their pictures off the GUI thread; their captions follow each batch.
+    // Texts and subtitles get their pictures off the GUI thread; their captions follow each batch.
     TSubtitlePictureJob* m_subtitlePictures = nullptr;
+    std::shared_ptr<tx::TextPictureStore> m_textPictureStore;
     void createMaterialChangeCommands(); // MainFrm_MaterialChange.cpp: Crop, Scale, Mosaic
     void runMaterialChange(int mode);
     ce::TClipEditPanel* m_clipEdit = nullptr;

@@ -17,6 +17,8 @@
 #include "shell/NeighbourServices.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellGlobals.h"
+#include "text/TextImageRules.h"
+#include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -99,8 +101,8 @@ public:
     }
 
     // Every item's scene comes from the engine bridge (pj::AddItemToEngine: AddScene, AddTrans,
-    // RefreshScene), a text item's captions with it. A text that has no picture yet is drawn when
-    // the change finishes, all of them at once.
+    // RefreshScene), a text item's captions with it. A text that has no picture yet is queued when
+    // the change finishes, all of them at once, for the picture job.
     void BuildItem(TImageVideo* item, int) override {
         if (m_form->m_engine && !item->m_bOffline && item->FnType == Material_TYPE_TEXT)
             m_texts.append(item->Serial());
@@ -109,15 +111,25 @@ public:
     tl::CompositionPort* Engine() override { return m_form->m_engine; }
     tl::TimelineEditor* Editor() override { return m_form->sbOption ? &m_form->sbOption->editor() : nullptr; }
 
-    // Text pictures: the host's own TextPictureSize paints each text again for the new player
-    // and output frame, so the captions are made of the new pictures.
+    // A text's picture for the new player only measured: its size follows from its rectangle by
+    // the one size rule of text pictures, so nothing is drawn here, on this thread, item after
+    // item. The text lets go of its old pictures (a cancel puts them back) and the picture job
+    // draws the new ones once the change finishes, its captions following each batch.
+    QSize TextPictureSize(const TImageVideo*, int, TTextInfo& text) override {
+        const QSize player = PlayerSize();
+        if (player.isEmpty())
+            return {};
+        text.strSaveImg.clear();
+        text.strSaveImg_FullScreen.clear();
+        return textctrl::TextPictureSize(tx::TextRectOf(text.rcPos), player);
+    }
 
     void FinishChange() override {
         QList<TImageVideo*> texts;
         for (uint64_t serial : std::exchange(m_texts, {}))
             if (TImageVideo* item = TImageVideo::FindBySerial(serial))
                 texts.append(item);
-        m_form->RefreshTextsInTimeLine(texts, false);
+        m_form->RefreshTextsInBackground(texts); // drawn off this thread, from the play-head on
         eb::EngineBridge* engine = m_form->m_engine;
         if (engine) {
             // Re-times every scene, takes the new length and shows the play-head's frame paused.

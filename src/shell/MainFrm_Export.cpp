@@ -13,13 +13,16 @@
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
 #include "text/SubtitlePictures.h"
+#include "text/TextImageRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
+#include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
 #include "widgets/MessageTipFrm.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 void TfrmMain::btnExportClick(QObject* Sender) {
@@ -34,10 +37,27 @@ void TfrmMain::btnExportClick(QObject* Sender) {
 namespace {
 void showExportDialog(TfrmMain* w, int32_t nExportType, bool bSubtitles);
 
-// Subtitles imported a moment ago may still wait for their pictures, which a video draws its
-// captions from: exporting now would leave them out of the file, so the user is asked to wait.
-bool subtitlePicturesReady(QWidget* owner, const TSubtitlePictureJob* pictures) {
-    if (!pictures || pictures->Pending() == 0)
+// Texts still waiting for their pictures (an import or an open a moment ago) are drawn by the
+// export at its own frame size when their records hold their words, style and place. Only a text
+// that leans on its style file cannot be: exporting before the job drew it would leave it out of
+// the file, so the user is asked to wait.
+bool textPicturesReady(QWidget* owner, const TSubtitlePictureJob* pictures) {
+    if (!pictures || pictures->Pending() == 0 || !g_ListItem)
+        return true;
+    bool lacking = false;
+    for (const TTimeLineItem* row : *g_ListItem)
+        if (row->lstItem && !lacking)
+            for (const TImageVideo* item : *row->lstItem) {
+                if (item->MaterialType() != Material_TYPE_TEXT)
+                    continue;
+                for (const TTextInfo& t : item->ArrTextInfo)
+                    if (!tx::RecordDrawsItself(t) &&
+                        (t.strSaveImg.isEmpty() || !QFileInfo::exists(t.strSaveImg)))
+                        lacking = true;
+                if (lacking)
+                    break;
+            }
+    if (!lacking)
         return true;
     ShowMessageTip(owner, FormText(QStringLiteral("frmMain"), QStringLiteral("strSubtitlePicturesPending")),
                    MSGTIP_TYPE_OK);
@@ -46,13 +66,13 @@ bool subtitlePicturesReady(QWidget* owner, const TSubtitlePictureJob* pictures) 
 } // namespace
 
 void TfrmMain::ShowExport(bool bSubtitles) {
-    if (!bSubtitles && !subtitlePicturesReady(this, m_subtitlePictures))
+    if (!bSubtitles && !textPicturesReady(this, m_subtitlePictures))
         return;
     showExportDialog(this, 0, bSubtitles);
 }
 
 void TfrmMain::ShowExportPart() {
-    if (ex::IsHasExportPart(g_ListItem) && subtitlePicturesReady(this, m_subtitlePictures))
+    if (ex::IsHasExportPart(g_ListItem) && textPicturesReady(this, m_subtitlePictures))
         showExportDialog(this, 1, false);
 }
 

@@ -854,8 +854,9 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
             rows.AutoDeleteEmptyTimeLine(type);
         rows.ReposeTimeLineItem();
         sbOption->ReposeLeftOption();
-        // The texts come back without their pictures: drawn now, not first when the preview
-        // plays, so that the player and an export show them at once.
+        // The texts come back without their pictures: queued now for the picture job, which draws
+        // them off this thread from the play-head on (the window answers meanwhile); an export
+        // draws those still missing at its own frame size.
         m_bNeedRecreateText = true;
         ResizeAllTextInTimeLine();
     }

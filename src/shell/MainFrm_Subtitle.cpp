@@ -26,6 +26,7 @@
 #include "text/SubtitleStyles.h"
 #include "text/TextImageRules.h"
 #include "text/TextImages.h"
+#include "text/TextPictureStore.h"
 #include "text/TextTileLists.h"
 #include "textctrl/SubRipMarkup.h"
 #include "textctrl/TextRender.h"
@@ -147,6 +148,9 @@ void TfrmMain::createSubtitlePanel() {
     m_timelineHost->subtitleRows.panelOpen = [panel] { return panel && panel->isVisible(); };
     m_timelineHost->subtitleRows.openFor = [this](TImageVideo* item) { OpenSubtitleForEditing(item); };
     m_subtitlePictures = new TSubtitlePictureJob(this);
+    // In the work folder, so it goes with it.
+    m_textPictureStore =
+        std::make_shared<tx::TextPictureStore>(GetTempWorkDir() + QStringLiteral("/TextPictures"));
     m_subtitlePictures->editor = [this]() -> tl::TimelineEditor* {
         return sbOption ? &sbOption->editor() : nullptr;
     };
@@ -805,7 +809,8 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
         // several times more, and the export draws the texts it lacks at its own frame size.
         const QSize window = pnPlay ? pnPlay->size() : QSize();
         m_subtitlePictures->Add(made.items,
-                                {window.isEmpty() ? QSize(1280, 720) : window, QSize(), GetTempWorkDir()});
+                                {window.isEmpty() ? QSize(1280, 720) : window, GetFullScreenSizeByRatio(),
+                                 GetTempWorkDir(), m_textPictureStore});
         return int(made.items.size());
     };
     hooks.finish = [&](int, int64_t lastEnd) {

@@ -11,9 +11,11 @@
 #include "shell/ShellGlobals.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
+#include "text/SubtitlePictures.h"
 #include "text/TextEditPanel.h"
 #include "text/TextImageRules.h"
 #include "text/TextImages.h"
+#include "text/TextPictureStore.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
@@ -219,6 +221,7 @@ static tx::TextRenderPlace renderPlace(const TfrmMain* w) {
     place.hiddenParent = w->pnPlayHide;
     place.windowSize = w->pnPlay ? w->pnPlay->size() : QSize();
     place.folder = GetTempWorkDir();
+    place.store = w->TextPictureStoreShared();
     return place;
 }
 
@@ -282,6 +285,36 @@ bool TfrmMain::TextWindowStandsIn(const TImageVideo* item) const {
     return row && row->imgText == item;
 }
 
+void TfrmMain::RefreshTextsInBackground(const QList<TImageVideo*>& items) {
+    if (!sbOption || !m_subtitlePictures)
+        return;
+    std::vector<tl::DrawnTextPicture> named;
+    QList<TImageVideo*> undrawn;
+    for (TImageVideo* item : items) {
+        if (!item || item->MaterialType() != Material_TYPE_TEXT)
+            continue;
+        bool lacks = false;
+        for (int i = 0; i < item->ArrTextInfo.size(); ++i) {
+            const TTextInfo& t = item->ArrTextInfo.at(i);
+            if (t.strSaveImg.isEmpty() || !QFileInfo::exists(t.strSaveImg))
+                lacks = true;
+            else // its captions are made again, as a batch's are
+                named.push_back({item, i, t.strSaveImg, t.strSaveImg_FullScreen});
+        }
+        if (lacks)
+            undrawn.append(item);
+    }
+    if (!named.empty())
+        sbOption->editor().TakeTextPictures(named);
+    if (undrawn.isEmpty())
+        return;
+    // The player's picture at the size it shows, and for texts the full-frame one that full-screen
+    // play shows (subtitles' is drawn by the export at its own size).
+    const QSize window = pnPlay ? pnPlay->size() : QSize();
+    m_subtitlePictures->Add(undrawn, {window.isEmpty() ? QSize(1280, 720) : window,
+                                      GetFullScreenSizeByRatio(), GetTempWorkDir(), m_textPictureStore});
+}
+
 void TfrmMain::ResizeAllTextInTimeLine() {
     if (!g_ListItem || !m_bNeedRecreateText)
         return;
@@ -292,7 +325,7 @@ void TfrmMain::ResizeAllTextInTimeLine() {
         if (row->lstItem && (row->nType == Material_TYPE_TEXT || row->nType == Material_TYPE_TEXT_AUDIO))
             for (TImageVideo* item : *row->lstItem)
                 texts.append(item);
-    RefreshTextsInTimeLine(texts, false);
+    RefreshTextsInBackground(texts);
     m_bNeedRecreateText = false;
 }
 

@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
 #include "text/TextImageRules.h"
+#include "text/TextImages.h"
+#include "text/TextPictureStore.h"
 #include "textctrl/TextRender.h"
 #include "textctrl/TextWndSet.h"
 #include "timeline/ImageVideo.h"
@@ -31,17 +33,25 @@ void removePictures(const SubtitlePicture& p) {
 } // namespace
 
 void TSubtitlePictureWorker::Draw(SubtitlePicture& p, const Sizes& sizes) {
-    // By the one size rule of text pictures, as the text windows draw.
+    // By the one size rule of text pictures, as the text windows draw; what was drawn before of the
+    // same record at the same size is linked from the store.
     auto drawAt = [&](QSize frame, bool big) -> QString {
         if (frame.isEmpty())
             return QString();
-        const QImage img = textctrl::RenderTextForFrame(p.drawn.TextParam, tx::TextRectOf(p.drawn.rcPos),
-                                                        frame, p.drawn.nAngle);
         const QString file = tx::NewTextPictureName(sizes.folder, p.drawn.TextParam.nIndex, big);
-        return WriteScratchPicture(file, img) ? file : QString();
+        const QByteArray key =
+            sizes.store ? tx::TextPictureStore::Key(p.drawn, p.styleFile, frame) : QByteArray();
+        if (sizes.store && sizes.store->Take(key, file))
+            return file;
+        const QImage img = tx::DrawTextPicture(p.drawn, p.styleFile, frame);
+        if (img.isNull() || !WriteScratchPicture(file, img))
+            return QString();
+        if (sizes.store)
+            sizes.store->Keep(key, file);
+        return file;
     };
     p.small = drawAt(sizes.window, false);
-    p.big = p.small.isEmpty() ? QString() : drawAt(sizes.full, true);
+    p.big = p.small.isEmpty() || !p.withFull ? QString() : drawAt(sizes.full, true);
 }
 
 void TSubtitlePictureWorker::draw(SubtitlePictureBatch batch) {
@@ -79,12 +89,20 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
     if (sizes.window.isEmpty() || sizes.folder.isEmpty())
         return;
     if (m_workers.empty() || sizes.window != m_sizes.window || sizes.full != m_sizes.full ||
-        sizes.folder != m_sizes.folder) {
-        // Workers per set of sizes; the old ones finish their batches and go.
+        sizes.folder != m_sizes.folder || sizes.store != m_sizes.store) {
+        // Workers per set of sizes; the old ones finish their batches and go, and the texts of
+        // those batches are drawn again at the new sizes.
         if (!m_workers.empty()) {
             stopWorkers();
             ++m_generation;
+            // Batches handed over may never come back (a worker stopped before it took them): their
+            // items are queued again; one that comes back anyway finds its texts drawn and is passed.
+            for (auto f = m_flying.cbegin(); f != m_flying.cend(); ++f)
+                if (TImageVideo* item = TImageVideo::FindBySerial(f.key()))
+                    m_queue.emplace(item->VideoItemInfo().nStartTimeLine, f.key());
+            m_flying.clear();
         }
+        m_workersGeneration = m_generation;
         m_sizes = sizes;
         for (int i = 0; i < kWorkers; ++i) {
             Worker w;
@@ -106,6 +124,7 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
 
 void TSubtitlePictureJob::Clear() {
     m_queue.clear();
+    m_flying.clear();
     ++m_generation;
 }
 
@@ -136,8 +155,11 @@ void TSubtitlePictureJob::feed() {
                 p.serial = serial;
                 p.textIndex = i;
                 p.drawn = t;
+                p.styleFile = item->strMaterialPath();
+                p.withFull = !item->IsSubtitle();
                 p.generation = m_generation;
                 batch.append(p);
+                ++m_flying[serial];
             }
         }
         if (batch.isEmpty())
@@ -156,11 +178,18 @@ void TSubtitlePictureJob::feed() {
 }
 
 void TSubtitlePictureJob::take(const SubtitlePictureBatch& batch) {
-    if (m_inFlight > 0)
-        --m_inFlight;
-    for (Worker& w : m_workers)
-        if (w.worker == sender() && w.inFlight > 0)
-            --w.inFlight;
+    // A batch of workers stopped since was counted out when they stopped.
+    if (batch.isEmpty() || batch.first().generation >= m_workersGeneration) {
+        if (m_inFlight > 0)
+            --m_inFlight;
+        for (Worker& w : m_workers)
+            if (w.worker == sender() && w.inFlight > 0)
+                --w.inFlight;
+    }
+    if (!batch.isEmpty() && batch.first().generation == m_generation)
+        for (const SubtitlePicture& p : batch)
+            if (auto f = m_flying.find(p.serial); f != m_flying.end() && --f.value() <= 0)
+                m_flying.erase(f);
     const bool stale = batch.isEmpty() || batch.first().generation != m_generation;
     tl::TimelineEditor* writer = editor ? editor() : nullptr;
     std::vector<tl::DrawnTextPicture> taken;

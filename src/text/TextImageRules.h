@@ -2,6 +2,7 @@
 // Rules of text pictures that need no window: the reference size of the large pictures, the
 // strip an unplaced, oversized text is moved to, and unique picture names.
 #include "core/RectAndTextRecords.h"
+#include "core/UIStructAndFunction.h"
 
 #include <QRectF>
 #include <QSize>
@@ -14,6 +15,12 @@ namespace tx {
 inline QRectF TextRectOf(const SLIDE_RECT& rc) {
     return rc.Right == 0 || rc.Bottom == 0 ? QRectF()
                                            : QRectF(QPointF(rc.Left, rc.Top), QPointF(rc.Right, rc.Bottom));
+}
+
+// Whether a text's record alone draws its picture (its words and style were taken into it and it
+// has a place): then neither its style file nor a window is needed to draw it again.
+inline bool RecordDrawsItself(const TTextInfo& text) {
+    return text.bEdit != 0 && !IsSlideRectEmpty(text.rcPos);
 }
 
 // The large pictures' size for a monitor of size monitor and the project's aspect (1 9:16,

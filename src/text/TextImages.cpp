@@ -1,7 +1,9 @@
 #include "text/TextImages.h"
 
 #include "core/Log.h"
+#include "core/WholeFileWriter.h"
 #include "text/TextImageRules.h"
+#include "text/TextPictureStore.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 
@@ -47,10 +49,56 @@ void pushText(HTEXTWND h, int k, const TTextInfo& info) {
 
 } // namespace
 
+QImage DrawTextPicture(const TTextInfo& text, const QString& styleFile, QSize frame) {
+    if (frame.isEmpty())
+        return {};
+    if (RecordDrawsItself(text) || styleFile.isEmpty())
+        return textctrl::RenderTextForFrame(text.TextParam, TextRectOf(text.rcPos), frame, text.nAngle);
+    // No parent: a hidden set is plain data, made and read on the calling thread.
+    HTEXTWND h = styleFile.isEmpty() ? nullptr
+                                     : CreateTextWnd(nullptr, frame.width(), frame.height(), styleFile, 0, 1);
+    if (!h)
+        return {};
+    h->SetFrame(frame);
+    QImage picture;
+    const int k = text.TextParam.nIndex;
+    if (TextWndShow(h, k, 1)) {
+        pushText(h, k, text);
+        picture = h->PictureFor(k, frame);
+    }
+    DestoryTextWnd(h);
+    return picture;
+}
+
 QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig, TTextInfo& pInfo,
                      QString& strBigImg, int nWidth, int nHeight) {
     if (strTextConfig.isEmpty() || !QFileInfo::exists(strTextConfig))
         return {};
+    // A record that draws itself is drawn without a window, its pictures taken from the store when
+    // drawn before (an undone edit, a language switch); one that leans on its style file may take
+    // its place from the window, and is drawn there.
+    if (RecordDrawsItself(pInfo) && place.store) {
+        QSize window = place.windowSize;
+        if (window.isEmpty() && place.hiddenParent)
+            window = place.hiddenParent->size();
+        if (window.isEmpty())
+            window = QSize(1280, 720);
+        auto picture = [&](QSize frame, bool big) -> QString {
+            const QString file = NewTextPictureName(place.folder, pInfo.TextParam.nIndex, big);
+            const QByteArray key = TextPictureStore::Key(pInfo, strTextConfig, frame);
+            if (place.store->Take(key, file))
+                return file;
+            const QImage img = DrawTextPicture(pInfo, strTextConfig, frame);
+            if (img.isNull() || !WriteScratchPicture(file, img))
+                return {};
+            place.store->Keep(key, file);
+            return file;
+        };
+        const QString small = picture(window, false);
+        if (!small.isEmpty() && nWidth > 0 && nHeight > 0)
+            strBigImg = picture(QSize(nWidth, nHeight), true);
+        return small;
+    }
     HTEXTWND h = hiddenSet(place, strTextConfig);
     if (!h)
         return {};

@@ -5,18 +5,23 @@
 #include "core/UIStructAndFunction.h"
 #include "textctrl/TextCtrl.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QWidget;
 class TImageVideo;
 
 namespace tx {
 
+class TextPictureStore;
+
 struct TextRenderPlace {
     QWidget* hiddenParent = nullptr; // the hidden panel under the player (its size is the window size)
     QSize windowSize;                // the player: the frame pictures are drawn for (else the parent's size)
     QString folder;                  // where pictures are written (the work folder)
+    std::shared_ptr<TextPictureStore> store; // pictures drawn before, by what they draw; may be null
 };
 
 // Renders text pInfo of style file strTextConfig: its picture at window size (returned, empty
@@ -24,6 +29,13 @@ struct TextRenderPlace {
 // (strBigImg). pInfo.rcPos takes the window's rectangle when it had none (with the foot-strip rule).
 QString GetTextImage(const TextRenderPlace& place, const QString& strTextConfig, TTextInfo& pInfo,
                      QString& strBigImg, int nWidth, int nHeight);
+
+// The picture of one text for a frame of size frame, as GetTextImage draws it, without a window:
+// any thread may call it (the text picture job draws on workers). A record that draws itself
+// (RecordDrawsItself), or one without a style file, is drawn as it stands; another takes what it
+// lacks from styleFile's window.
+// Null when nothing could be drawn.
+QImage DrawTextPicture(const TTextInfo& text, const QString& styleFile, QSize frame);
 
 // Reads a new text item's texts from its style file into texts: one per window. The subtitle's
 // default text goes to text 0; yaHeiFont names the Chinese interface face as every text's font.

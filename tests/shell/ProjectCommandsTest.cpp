@@ -12,13 +12,18 @@
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
+#include "export/ExportPlan.h"
+#include "export/ExportTextPictures.h"
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
+#include "player/PlayOptionBar.h"
+#include "player/PlayerPanel.h"
 #include "project/ArchiveProgressFrm.h"
 #include "project/CoverHistory.h"
 #include "project/DraftSaver.h"
 #include "project/LoadProjectFrm.h"
 #include "project/ProjectArchive.h"
+#include "project/ProjectAspect.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
@@ -26,10 +31,12 @@
 #include "shell/EditingWindow.h"
 #include "shell/MainFrm.h"
 #include "shell/MainMenuItems.h"
+#include "shell/MixedProjectFile.h"
 #include "shell/NeighbourServices.h"
 #include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
+#include "startpage/ImageHistory.h"
 #include "startpage/StartPage.h"
 #include "support/EngineHandles.h"
 #include "support/ExifPicture.h"
@@ -42,6 +49,11 @@
 #include "support/RuntimeFolder.h"
 #include "support/ShellTestSupport.h"
 #include "support/TestMedia.h"
+#include "text/SubtitlePictures.h"
+#include "text/SubtitleRules.h"
+#include "text/TextImageRules.h"
+#include "text/TextPictureStore.h"
+#include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ThumbnailLoader.h"
 #include "timeline/TimelineStrips.h"
@@ -148,6 +160,16 @@ public:
             } else if (auto* page = qobject_cast<TStartPage*>(modal); page && page->isVisible()) {
                 if (m_pageOpening || leaveStartPage) {
                     // its dialog is on its way: the page is left alone until it is answered
+                } else if (!startPageListed.isEmpty()) {
+                    // A click on the project's row in the page's list of recent works.
+                    for (TImageHistory* row : page->findChildren<TImageHistory*>())
+                        if (row->strHistoryFilePath == startPageListed) {
+                            startPageListed.clear();
+                            QMetaObject::invokeMethod(
+                                page, [page, row] { page->OpenListed(row, page->recentList()); },
+                                Qt::QueuedConnection);
+                            break;
+                        }
                 } else if (startPageOpens.isEmpty()) {
                     page->ChooseNewProject(0);
                 } else {
@@ -173,6 +195,7 @@ public:
     }
     QStringList texts;
     QString startPageOpens;
+    QString startPageListed; // a project the page lists, opened from its row
     QString dialogAnswer;
     QStringList dialogFolders;
     int answer = kDlgYes;               // the button of a box that has it (kDlgNo, kDlgCancel)
@@ -2631,6 +2654,352 @@ TEST_F(ProjectCommands, TheSaveFolderThePanelNamesIsWhereSaveOpensAndWhereAnUnti
     EXPECT_EQ(QDir(savesDir).entryList({"2*.pve"}, QDir::Files).size(), 1)
         << "the dated file is in the save folder";
     EXPECT_TRUE(QDir(elsewhere.path()).entryList({"2*.pve"}, QDir::Files).isEmpty());
+}
+
+// ---- projects with texts and subtitles: their pictures are drawn off the window's thread -------
+
+namespace {
+
+// A text template's style file: one title.
+const QByteArray kTitleStyle = R"({"ver":1,"name":"title","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})";
+
+// The text and subtitle items on the timeline.
+QList<TImageVideo*> textItems() {
+    QList<TImageVideo*> out;
+    if (g_ListItem)
+        for (PTimeLineItem r : *g_ListItem)
+            if (r->lstItem && (r->nType == Material_TYPE_TEXT || r->nType == Material_TYPE_TEXT_AUDIO))
+                for (TImageVideo* item : *r->lstItem)
+                    out << item;
+    return out;
+}
+
+// Every text of every text item has its picture and its caption.
+bool everyTextShown() {
+    const QList<TImageVideo*> items = textItems();
+    return !items.isEmpty() && std::all_of(items.begin(), items.end(), [](TImageVideo* item) {
+        for (int i = 0; i < item->ArrTextInfo.size(); ++i)
+            if (!QFileInfo::exists(item->ArrTextInfo.at(i).strSaveImg) || !vetest::captionHandle(item, i))
+                return false;
+        return !item->ArrTextInfo.isEmpty();
+    });
+}
+
+// Watches every open: when its progress window goes, a click on the player's Play is posted, as a
+// user presses it the moment the project shows; the click notes how many texts still waited for
+// their pictures when it was answered.
+class PressPlayAtTheOpen : public QObject {
+public:
+    explicit PressPlayAtTheOpen(TfrmMain*& w) : m_w(w) { qApp->installEventFilter(this); }
+    ~PressPlayAtTheOpen() override { qApp->removeEventFilter(this); }
+    int opens = 0;
+    int answered = 0;
+    QList<int> pendingWhenAnswered;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && qobject_cast<TfrmLoadProject*>(o)) {
+            ++opens;
+            QTimer::singleShot(0, qApp, [this] {
+                vp::TPlayOptionBar* bar = m_w->m_playerPanel->pnPlayOption();
+                auto c = QObject::connect(bar->btnPlay, &QAbstractButton::clicked, [this] {
+                    ++answered;
+                    pendingWhenAnswered << m_w->SubtitlePictures()->Pending();
+                });
+                QTest::mouseClick(bar->btnPlay, Qt::LeftButton);
+                QObject::disconnect(c);
+                if (m_w->m_engine->IsPreviewPlaying())
+                    m_w->m_playerPanel->transport().btnPauseClick();
+            });
+        }
+        return false;
+    }
+
+private:
+    TfrmMain*& m_w;
+};
+
+struct TextProjects : ProjectCommands {
+    void SetUp() override {
+        ProjectCommands::SetUp();
+        spec.clip = clips[0];
+        spec.picture = media.filePath("red.png");
+        QImage red(160, 120, QImage::Format_RGB32);
+        red.fill(QColor(0xE0, 0x10, 0x10));
+        ASSERT_TRUE(red.save(spec.picture));
+        spec.tone = media.filePath("tone.wav");
+        ASSERT_TRUE(vetest::makeTone(spec.tone.toStdString(), 3, 0.5, 0));
+        spec.textStyle = media.filePath("title.json");
+        writeTextFile(spec.textStyle, kTitleStyle);
+        spec.subtitleStyle = sub::SubtitleStyleFile();
+        spec.mainItems = 12;
+        spec.pipItems = 3;
+        spec.textsPerRow = 15;
+        spec.cues = 600;
+        spec.musicPerRow = 2;
+    }
+    // A project of the tag's words (pictures no open drew before) at saves/<name>.pve.
+    QString project(const QString& name, const QString& tag) {
+        mixedproject::Spec s = spec;
+        s.tag = tag;
+        const QString file = saves.filePath(name + ".pve");
+        EXPECT_TRUE(mixedproject::Write(file, s));
+        return file;
+    }
+    mixedproject::Spec spec;
+};
+
+// Cancel as soon as the progress window stands.
+class CancelTheOpen {
+public:
+    explicit CancelTheOpen(TfrmMain*& w) : m_w(w) {
+        m_press.setInterval(5);
+        QObject::connect(&m_press, &QTimer::timeout, [this] {
+            TfrmLoadProject* win = m_w ? m_w->LoadProjectWindow() : nullptr;
+            if (win && win->isVisible() && win->btnCancel->isEnabled()) {
+                win->btnCancel->click();
+                ++pressed;
+            }
+        });
+        m_press.start();
+    }
+    int pressed = 0;
+
+private:
+    TfrmMain*& m_w;
+    QTimer m_press;
+};
+
+} // namespace
+
+// Every way a project comes in: the window answers a press on Play as soon as the project shows,
+// while the pictures of its texts and subtitles are still being drawn, and every text then gets
+// its picture and its caption without anything more to do: the texts their full-frame picture
+// too, the subtitles the player's alone (the export draws theirs).
+TEST_F(TextProjects, EveryWayInShowsTheProjectWhileItsTextPicturesAreDrawn) {
+    PressPlayAtTheOpen press(w);
+    struct Way {
+        const char* how;
+        std::function<void(const QString& file)> open;
+    };
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    const Way ways[] = {
+        {"the command line", [&](const QString& file) { start({file}); }},
+        {"File > Open",
+         [&](const QString& file) {
+             answerer.dialogAnswer = file;
+             w->OnMenuCommand(menus::Command::OpenProject);
+         }},
+        {"the start page's open",
+         [&](const QString& file) {
+             answerer.startPageOpens = file;
+             returnToStartPage(w);
+         }},
+        {"the start page's list of recent projects",
+         [&](const QString& file) {
+             // Listed once opened (words of its own then); then opened again from its row on the
+             // start page, with words no open drew yet.
+             const QByteArray wanted = readTextFile(file);
+             mixedproject::Spec first = spec;
+             first.tag = QStringLiteral("listed before");
+             ASSERT_TRUE(mixedproject::Write(file, first));
+             ASSERT_TRUE(w->OpenProjectFile(file));
+             ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+             w->OnMenuCommand(menus::Command::NewProject, 0);
+             writeTextFile(file, wanted);
+             answerer.startPageListed = file;
+             returnToStartPage(w);
+             EXPECT_TRUE(answerer.startPageListed.isEmpty()) << "the page listed it";
+         }},
+        {"a hand-over from a second start",
+         [&](const QString& file) {
+             SetInstanceMainWindow(w);
+             ASSERT_TRUE(runSecondStart(file));
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return g_strProjectFile == file && !pj::IsLoadingProject(); }, 60000));
+             SetInstanceMainWindow(nullptr);
+         }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        const QString file = project(QStringLiteral("Way%1").arg(n), QStringLiteral("way%1").arg(n));
+        ++n;
+        const int opensBefore = press.opens, answeredBefore = press.answered;
+        way.open(file);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return g_strProjectFile == file && !pj::IsLoadingProject(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return press.answered > answeredBefore; }, 60000))
+            << "the press on Play was answered";
+        ASSERT_GT(press.opens, opensBefore);
+        EXPECT_GT(press.pendingWhenAnswered.last(), 0)
+            << "answered while the texts' pictures were drawn, not after all of them";
+        EXPECT_EQ(textItems().size(), 2 * spec.textsPerRow + spec.cues);
+        ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000)) << "every text gets its picture and caption";
+        for (TImageVideo* item : textItems())
+            EXPECT_EQ(item->ArrTextInfo.first().strSaveImg_FullScreen.isEmpty(), item->IsSubtitle());
+        EXPECT_EQ(w->SubtitlePictures()->Pending(), 0);
+    }
+}
+
+// The crash restore of a draft with texts and subtitles: the restored project shows at once and its
+// pictures follow; the same restore cancelled leaves an empty project and nothing to draw.
+TEST_F(TextProjects, TheCrashRestoreShowsTheDraftWhileItsPicturesAreDrawnAndItsCancelEndsIt) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "restored");
+        const QString a = saves.filePath("A.pve");
+        writeProject(a, {clips[0]});
+        const QString drafts = GetDraftDir(true);
+        const QString draft = drafts + "A_20240301_091502.pve";
+        mixedproject::Spec s = spec;
+        s.tag = cancel ? QStringLiteral("cancelled") : QStringLiteral("restored");
+        s.cues = cancel ? 6000 : spec.cues; // long enough to be cancelled while it reads
+        ASSERT_TRUE(mixedproject::Write(draft, s));
+        writeTextFile(drafts + "Info.ini",
+                      ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=" + a + "\r\n").toUtf8());
+        PressPlayAtTheOpen press(w);
+        std::unique_ptr<CancelTheOpen> cancelling;
+        if (cancel)
+            cancelling = std::make_unique<CancelTheOpen>(w);
+        start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 60000));
+        if (cancel) {
+            ASSERT_GT(cancelling->pressed, 0);
+            EXPECT_TRUE(textItems().isEmpty()) << "an empty project";
+            EXPECT_EQ(mainClips(w), 0);
+            EXPECT_EQ(w->SubtitlePictures()->Pending(), 0) << "nothing left to draw";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return press.answered > 0; }, 60000));
+            EXPECT_GT(press.pendingWhenAnswered.last(), 0);
+            EXPECT_EQ(textItems().size(), 2 * spec.textsPerRow + spec.cues);
+            EXPECT_TRUE(g_bProjectChanged) << "the draft's work, not yet in its file";
+            ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+        }
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+        w = nullptr;
+    }
+}
+
+// Cancel during the open of a project with thousands of subtitles ends it, through File > Open and
+// the start page: no item of it stays, nothing is drawn for it, and the project before is in its file.
+TEST_F(TextProjects, CancelEndsTheOpenOfATextProjectAndNothingIsDrawnForIt) {
+    start();
+    const QString before = project(QStringLiteral("Before"), QStringLiteral("before"));
+    ASSERT_TRUE(w->OpenProjectFile(before));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    const int kept = w->TextPictures()->Kept();
+    spec.cues = 8000;
+    const QString big = project(QStringLiteral("Big"), QStringLiteral("big"));
+    struct Way {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"File > Open",
+         [&] {
+             answerer.dialogAnswer = big;
+             w->OnMenuCommand(menus::Command::OpenProject);
+         }},
+        {"the start page's open",
+         [&] {
+             answerer.startPageOpens = big;
+             returnToStartPage(w);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        CancelTheOpen cancel(w);
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject() && w->isEditing(); }, 60000));
+        EXPECT_GT(cancel.pressed, 0);
+        EXPECT_EQ(w->LoadProjectWindow(), nullptr);
+        EXPECT_TRUE(textItems().isEmpty());
+        EXPECT_TRUE(g_strProjectFile.isEmpty());
+        EXPECT_EQ(w->SubtitlePictures()->Pending(), 0);
+        EXPECT_EQ(w->TextPictures()->Kept(), kept) << "not a picture drawn for the cancelled open";
+    }
+    // The project before is in its file, whole: it opens again with every text.
+    ASSERT_TRUE(w->OpenProjectFile(before));
+    EXPECT_EQ(textItems().size(), 2 * 15 + 600);
+}
+
+// A reopen takes the pictures the first open drew: none is drawn again, and a project that differs
+// in one subtitle draws that one alone.
+TEST_F(TextProjects, AReopenDrawsOnlyWhatChanged) {
+    start();
+    const QString file = project(QStringLiteral("Again"), QStringLiteral("again"));
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    const tx::TextPictureStore* store = w->TextPictures();
+    const int kept = store->Kept(), taken = store->Taken();
+    const int pictures = 2 * (2 * spec.textsPerRow) + spec.cues; // texts: two each; subtitles: one
+    EXPECT_EQ(kept, pictures);
+    QMap<QString, QImage> first;
+    for (TImageVideo* item : textItems())
+        first.insert(TextParamText(item->ArrTextInfo.first().TextParam),
+                     QImage(item->ArrTextInfo.first().strSaveImg));
+
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    EXPECT_EQ(store->Kept(), kept) << "nothing drawn again";
+    EXPECT_EQ(store->Taken(), taken + pictures);
+    for (TImageVideo* item : textItems())
+        EXPECT_EQ(QImage(item->ArrTextInfo.first().strSaveImg),
+                  first.value(TextParamText(item->ArrTextInfo.first().TextParam)));
+
+    // One subtitle more: the one new picture is drawn.
+    spec.cues += 1;
+    const QString grown = project(QStringLiteral("Again"), QStringLiteral("again"));
+    w->OnMenuCommand(menus::Command::NewProject, 0);
+    ASSERT_TRUE(w->OpenProjectFile(grown));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    EXPECT_EQ(store->Kept(), kept + 1);
+}
+
+// An export asked for right after the open, while the pictures are still being drawn, has every
+// text: those without a picture yet are drawn at the export's frame size.
+TEST_F(TextProjects, AnExportRightAfterTheOpenHasEveryText) {
+    start();
+    const QString file = project(QStringLiteral("Export"), QStringLiteral("export"));
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_GT(w->SubtitlePictures()->Pending(), 0);
+    const QSize frame(640, 360);
+    ex::ExportPlan plan = ex::SnapshotProject(g_ListItem, w->m_nAspectRatio, frame);
+    ex::DrawTextsAtFrame(plan, frame, saves.path());
+    int texts = 0;
+    for (const ex::PlanItem& item : plan.items)
+        for (const ex::PlanText& t : item.texts) {
+            ++texts;
+            EXPECT_FALSE(t.bDrawAtFrame);
+            EXPECT_TRUE(QFileInfo::exists(t.strPicture)) << t.strPicture.toStdString();
+        }
+    EXPECT_EQ(texts, 2 * spec.textsPerRow + spec.cues);
+}
+
+// An aspect change of a project with texts and subtitles, and the change back: the window goes on
+// at once and the texts' pictures for the new shape follow from the job.
+TEST_F(TextProjects, AnAspectChangeAndItsWayBackDrawTheTextsOffTheWindowsThread) {
+    start();
+    const QString file = project(QStringLiteral("Shape"), QStringLiteral("shape"));
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    for (const int aspect : {int(pj::kAspect916), 0}) {
+        SCOPED_TRACE(aspect);
+        const QSize before = w->pnPlay->size();
+        w->ChangeProjectAspectWhenEdit(aspect, QSize()); // "change every item?" answered yes
+        ASSERT_NE(w->pnPlay->size(), before);
+        EXPECT_GT(w->SubtitlePictures()->Pending(), 0) << "drawn after the change, not during it";
+        ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+        const QSize player = w->pnPlay->size();
+        for (TImageVideo* item : textItems()) {
+            const TTextInfo& t = item->ArrTextInfo.first();
+            EXPECT_EQ(QImage(t.strSaveImg).size(), textctrl::TextPictureSize(tx::TextRectOf(t.rcPos), player))
+                << "drawn for the new player";
+        }
+    }
 }
 
 } // namespace ProjectCommandsTest_cpp

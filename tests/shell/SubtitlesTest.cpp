@@ -23,6 +23,7 @@
 #include "text/SubtitleJobs.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
+#include "text/SubtitlePictures.h"
 #include "text/SubtitleRules.h"
 #include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
@@ -591,19 +592,19 @@ TEST_F(Subtitles, ALargeFileIsOneStepWithThePicturesDrawnAfterwards) {
     EXPECT_TRUE(std::all_of(subs.begin(), subs.end(), [](TImageVideo* i) {
         return i->VideoItemInfo().nEndTimeLine - i->VideoItemInfo().nStartTimeLine == 800000;
     }));
-    // While pictures are still missing, an export would leave those subtitles out of the video:
-    // the user is asked to wait and no export starts.
+    // While pictures are still missing the export is not refused: it draws the subtitles it lacks
+    // at its own frame size, so its dialog opens at once.
     {
         QStringList others;
         subfiles::ModalAnswerer answer([&](QWidget* modal) {
             others << QString::fromLatin1(modal->metaObject()->className());
             modal->close();
         });
+        ASSERT_GT(w->SubtitlePictures()->Pending(), 0);
         QTest::mouseClick(w->btnExport, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.messages.isEmpty(); }, 5000));
-        EXPECT_EQ(answer.messages.first(),
-                  FormText(QStringLiteral("frmMain"), QStringLiteral("strSubtitlePicturesPending")));
-        EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !others.isEmpty(); }, 5000));
+        EXPECT_TRUE(answer.messages.isEmpty()) << answer.messages.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(others.first(), QStringLiteral("TfrmExport"));
     }
     // Every subtitle gets its pictures and its caption without anything more to do.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -1538,8 +1539,8 @@ TEST_F(Subtitles, ASubtitlesOnlyProjectLastsToItsLastCue) {
     EXPECT_EQ(g_nSeekTime, 30 * 60 * S) << "the play-head moves over the subtitles";
 }
 
-// One subtitle's pictures drawn by every path that draws them (the picture job after an import, the
-// subtitle panel's window, applying a style to all, a reopened project, and the export's choice)
+// One subtitle's pictures drawn by every path that draws them (the picture job after an import or a
+// reopen with the export's full-frame picture, the subtitle panel's window, applying a style to all)
 // show its words at one size: in the player's picture and in the full-frame picture alike.
 TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
     MessageBoxAnswerer boxes;
@@ -1552,10 +1553,6 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
     std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
         return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
     });
-    auto pictured = [](TImageVideo* i) {
-        return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg) &&
-               QFileInfo::exists(i->ArrTextInfo.first().strSaveImg_FullScreen);
-    };
     // The picture job draws the player's picture; the full-frame one is the export's.
     auto playerPictured = [](TImageVideo* i) {
         return !i->ArrTextInfo.isEmpty() && QFileInfo::exists(i->ArrTextInfo.first().strSaveImg);
@@ -1604,12 +1601,12 @@ TEST_F(Subtitles, EveryPathDrawsASubtitleAtOneSize) {
     std::sort(subs.begin(), subs.end(), [](TImageVideo* a, TImageVideo* b) {
         return a->VideoItemInfo().nStartTimeLine < b->VideoItemInfo().nStartTimeLine;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pictured(subs.at(1)); }, 30000));
-    take("reopened", subs.at(1)->ArrTextInfo.first());
-    // The export takes the full-frame picture.
-    const QString exported = ex::StoredTextPicture(subs.at(1), 0, full);
-    EXPECT_EQ(exported, subs.at(1)->ArrTextInfo.first().strSaveImg_FullScreen);
-    drawn.push_back({"export", QImage(exported), QImage(exported)});
+    // Reopened, they are drawn by the picture job as after an import: the player's picture, and the
+    // full-frame one by the export.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playerPictured(subs.at(1)); }, 30000));
+    EXPECT_TRUE(subs.at(1)->ArrTextInfo.first().strSaveImg_FullScreen.isEmpty());
+    drawn.push_back({"reopened", QImage(subs.at(1)->ArrTextInfo.first().strSaveImg),
+                     QImage(exportedSubtitlePictures(full, folders.path()).value(1))});
 
     const Drawn& first = drawn.front();
     const int smallInk = inkHeight(first.small), bigInk = inkHeight(first.big);
