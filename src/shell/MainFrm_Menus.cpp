@@ -856,8 +856,13 @@ void TfrmMain::RefreshExportState() {
     // the title bar's word show the button's state.
     const bool on = RowsHoldItems(g_ListItem);
     btnExport->setEnabled(on);
-    if (lblExport)
+    // The blue background and the caption on it show the state too (the skin's disabled picture).
+    if (auto* back = btnExport->parentWidget()->findChild<TRdImageButton*>(QStringLiteral("btnExportBg")))
+        back->SetEnabled(on);
+    if (lblExport) {
         lblExport->setEnabled(on);
+        lblExport->setStyleSheet(on ? QStringLiteral("color:#DADADA;") : QStringLiteral("color:#6E6E6E;"));
+    }
 }
 
 void TfrmMain::SetbtnSplitStatus(int64_t nTime) {

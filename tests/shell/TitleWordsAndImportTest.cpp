@@ -202,7 +202,10 @@ TEST_F(ControlsWindow, ExportIsEnabledExactlyWhileATrackHoldsAnItem) {
         return true;
     };
     ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
+    auto* back = w->findChild<TRdImageButton*>(QStringLiteral("btnExportBg"));
+    ASSERT_TRUE(back);
     EXPECT_FALSE(w->btnExport->isEnabled()) << "a new, empty project";
+    EXPECT_FALSE(back->Enabled()) << "its background shows the disabled picture";
     EXPECT_FALSE(w->lblExport->isEnabled());
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#444444"), Qt::CaseInsensitive));
     EXPECT_FALSE(packItem());
@@ -210,6 +213,7 @@ TEST_F(ControlsWindow, ExportIsEnabledExactlyWhileATrackHoldsAnItem) {
     ASSERT_TRUE(dropTile(editing::fileTile(editing::media().clip, 2 * S, false, false),
                          at(0, rowOf(Material_TYPE_VIDEO))));
     EXPECT_TRUE(w->btnExport->isEnabled()) << "a clip on the main track";
+    EXPECT_TRUE(back->Enabled());
     EXPECT_TRUE(w->lblExport->isEnabled());
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#dadada"), Qt::CaseInsensitive));
     EXPECT_TRUE(packItem());
