@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x "${BUILD_DIR:-build}/vantelo" ]; then
-  echo "run.sh: first build of the editor (about 570 steps, half an hour or more on two cores)." >&2
+  echo "run.sh: first build of the editor (about 210 steps, half an hour or more on two cores)." >&2
   echo "run.sh: the precompiled headers come first; little is printed for several minutes." >&2
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

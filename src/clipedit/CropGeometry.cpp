@@ -38,6 +38,15 @@ SLIDE_RECT FitCentredInPlayer(float width, float height, float W, float H) {
     return {(W / 2 - w / 2) / W, (H / 2 - h / 2) / H, (W / 2 + w / 2) / W, (H / 2 + h / 2) / H};
 }
 
+SLIDE_RECT QuarterTurnedRect(const SLIDE_RECT& r, int angle, float W, float H) {
+    const int a = ((angle % 360) + 360) % 360;
+    if ((a != 90 && a != 270) || !(W > 0) || !(H > 0))
+        return r;
+    const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+    const float w = (r.Bottom - r.Top) * H / W, h = (r.Right - r.Left) * W / H;
+    return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+}
+
 SLIDE_RECT CroppedToCrop(const SLIDE_RECT& r, const SLIDE_RECT& crop) {
     if (!IsCropSet(crop))
         return r;

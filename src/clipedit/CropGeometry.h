@@ -23,6 +23,13 @@ void TurnedBaseSize(float displayWidth, float displayHeight, const SLIDE_RECT& c
 // an empty size or player gives the whole player.
 SLIDE_RECT FitCentredInPlayer(float width, float height, float playerWidth, float playerHeight);
 
+// The engine draws a turned picture by fitting it unturned into its player rectangle and turning
+// that about its centre. At a quarter turn (90 or 270 degrees) the rectangle the turned picture
+// covers and the rectangle it is drawn from have their widths and heights in player pixels
+// exchanged about the same centre; this gives the one from the other (either way), and the
+// rectangle itself at any other angle or for an empty player.
+SLIDE_RECT QuarterTurnedRect(const SLIDE_RECT& r, int angle, float playerWidth, float playerHeight);
+
 // A rectangle of the cropped picture in crop space (unchanged without a crop).
 SLIDE_RECT CroppedToCrop(const SLIDE_RECT& r, const SLIDE_RECT& crop);
 // A rectangle of crop space in the cropped picture: cut to the crop, empty when wholly outside,

@@ -155,7 +155,9 @@ double PipScaleRows::GetPictureInVideoScalePercent(const TImageVideo* item, cons
     TurnedBaseSize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()),
                    item->VideoEditInfo()->rcCrop, nAngle % 360, bw, bh);
     const QSizeF P = player();
-    return ScalePercentOf(rect, bw, bh, float(P.width()), float(P.height()));
+    const float W = float(P.width()), H = float(P.height());
+    // The rectangle is the unturned picture's; at a quarter turn the turned one is measured.
+    return ScalePercentOf(QuarterTurnedRect(rect, nAngle, W, H), bw, bh, W, H);
 }
 
 QSizeF PipScaleRows::player() const {
@@ -237,7 +239,13 @@ void PipScaleRows::tbPictureInVideoScaleChange(int p) {
     float bw = 0, bh = 0;
     baseSize(bw, bh);
     const QSizeF P = player();
-    setRect(ScaledAboutCentre(item->rcMediaPos(), bw, bh, float(P.width()), float(P.height()), p));
+    const float W = float(P.width()), H = float(P.height());
+    // The base size is the turned picture's: it is scaled as the picture is seen, and the engine,
+    // the frame on the player and the keyframes take the rectangle it is drawn from unturned, so
+    // that at 100 % a picture turned a quarter fills the player as it stands.
+    const int angle = item->VideoEditInfo()->nAngle;
+    const SLIDE_RECT seen = QuarterTurnedRect(item->rcMediaPos(), angle, W, H);
+    setRect(QuarterTurnedRect(ScaledAboutCentre(seen, bw, bh, W, H, p), angle, W, H));
     showPosition();
 }
 

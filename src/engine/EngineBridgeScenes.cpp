@@ -3,6 +3,7 @@
 #include "engine/ClipSettings.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineBridgeReaders.h"
+#include "engine/EngineObjectsBuild.h"
 #include "engine/SceneRules.h"
 
 #include "core/Log.h"
@@ -17,6 +18,13 @@
 namespace eb {
 
 namespace {
+
+// The project counts as changed while the bridge builds objects for an item; the save note, which
+// follows the edits, is left as it is (EngineObjectsBuilding).
+void projectChangedByBuild() {
+    const EngineObjectsBuild building;
+    TimelineHost::instance()->SetProjectChanged();
+}
 
 // The ratio main-track clips are fitted to: the project's once the player has a size; before it,
 // 0, which leaves them the whole frame.
@@ -126,7 +134,7 @@ bool EngineBridge::AddScene(TImageVideo* item, int nLineType) {
 
 bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeLineItem*>& rows,
                             const TakeOptions& options, CompItem& c) {
-    TimelineHost::instance()->SetProjectChanged();
+    projectChangedByBuild();
     const int rowType = rowTypeOf(item, nLineType);
     c = TakeItem(item, rowType, rows, options);
     if (c.nKind == Material_TYPE_TEXT) {
@@ -159,7 +167,7 @@ bool EngineBridge::addScene(TImageVideo* item, int nLineType, const QList<TTimeL
 bool EngineBridge::AddTrans(TImageVideo* item) {
     if (!item || !m_hVirualVideo)
         return false;
-    TimelineHost::instance()->SetProjectChanged();
+    projectChangedByBuild();
     const HSCENE hScene = m_handles.Scene(item);
     if (!hScene)
         return false;

@@ -104,6 +104,10 @@ bool BuildImportRecord(const QString& file, TAddVideoInfo& info, QString* refusa
         if (info.nTotalTime < 50000) {
             info.bImage = kTrue;
             info.nTotalTime = PICTURE_TILE_LENGTH;
+            // A still with a picture is a picture whatever its name says (a PNG named ".mp3"): the
+            // sound's extension no longer makes it a sound, or its tile would show no picture.
+            if (info.nWidth > 0 && info.nHeight > 0)
+                info.bAudio = 0;
         }
         if (extUpper == QLatin1String("GIF")) {
             info.bImage = kTrue;

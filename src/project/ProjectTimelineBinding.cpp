@@ -73,6 +73,9 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, double* timeRatio)
     v->FVideoItem = it.video;
     v->AddVideoInfo = it.media;
     v->SetVideoEditInfo(&it.edit);
+    // The file carries no scale of the picture, only its rectangle: 0 has the clip panel read the
+    // scale from the rectangle when it opens, rather than show 100 % for a picture at half size.
+    v->VideoEditInfo()->nScalePercent = 0;
     v->FrcMediaPos = it.mediaPos;
     v->FstrMaterialPath = it.materialPath;
     v->FstrDisplayText = it.displayText;

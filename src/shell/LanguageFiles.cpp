@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -33,7 +34,71 @@ QByteArray ServiceLanguageCode(int index) {
     return index == 2 ? QByteArray("en") : QByteArray(LanguageCodes[index]);
 }
 
-QByteArray GetStartupLanguageCode(const QString& settingFile) {
+QStringList SystemLanguageNames(const QStringList& uiLanguages) {
+    QStringList names;
+    for (const QString& tag : uiLanguages) {
+        const QLocale locale(tag);
+        QString name;
+        switch (locale.language()) {
+        case QLocale::Chinese: {
+            // Traditional where the script or the region says so (zh-Hant, zh-TW, zh-HK, zh-MO).
+            const QLocale::Territory t = locale.territory();
+            const bool traditional = locale.script() == QLocale::TraditionalChineseScript ||
+                                     t == QLocale::Taiwan || t == QLocale::HongKong || t == QLocale::Macao;
+            name = QLatin1String(LanguageNames[traditional ? 1 : 0]);
+            break;
+        }
+        case QLocale::English:
+            name = QStringLiteral("English");
+            break;
+        case QLocale::Indonesian:
+            name = QStringLiteral("Indonesian");
+            break;
+        case QLocale::Turkish:
+            name = QStringLiteral("Turkish");
+            break;
+        case QLocale::German:
+            name = QStringLiteral("German");
+            break;
+        case QLocale::French:
+            name = QStringLiteral("French");
+            break;
+        case QLocale::Spanish:
+            name = QStringLiteral("Spanish");
+            break;
+        case QLocale::Portuguese:
+            name = QStringLiteral("Portuguese");
+            break;
+        case QLocale::Japanese:
+            name = QStringLiteral("Japanese");
+            break;
+        case QLocale::Korean:
+            name = QStringLiteral("Korean");
+            break;
+        case QLocale::Polish:
+            name = QStringLiteral("Polish");
+            break;
+        case QLocale::Dutch:
+            name = QStringLiteral("Dutch");
+            break;
+        case QLocale::Italian:
+            name = QStringLiteral("Italian");
+            break;
+        default:
+            break; // C and POSIX read as QLocale::C: no language of their own
+        }
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QStringList SystemLanguageNames() {
+    return SystemLanguageNames(QLocale::system().uiLanguages());
+}
+
+QByteArray GetStartupLanguageCode(const QString& settingFile, const QString& langDir,
+                                  const QStringList& systemLanguages) {
     QString stored = QStringLiteral("???");
     if (QFileInfo(settingFile).isFile())
         stored = MemIniFile(settingFile).readString("Language", "Selected", QStringLiteral("???"));
@@ -41,7 +106,13 @@ QByteArray GetStartupLanguageCode(const QString& settingFile) {
     // reader's mark of a missing choice.
     WriteLog(QStringLiteral("Language setting file: %1 Selected: %2")
                  .arg(settingFile, stored == QLatin1String("???") ? QStringLiteral("(none)") : stored));
-    const int index = StartupLanguageIndex(stored);
+    int index = StartupLanguageIndex(stored);
+    if (stored.isEmpty() || stored == QLatin1String("???")) {
+        // No choice yet: the language the window starts in, which follows the system.
+        const QString file = StartLanguageFileName(langDir, QString(), {}, systemLanguages);
+        if (!file.isEmpty())
+            index = LanguageIndexFromFileName(file);
+    }
     g_strUILangCode = QLatin1String(LanguageCodes[index]);
     return ServiceLanguageCode(index);
 }
@@ -49,7 +120,8 @@ QByteArray GetStartupLanguageCode(const QString& settingFile) {
 QByteArray GetStartupLanguageCode() {
     // The fixed default folder, whatever a language file may say about the configuration folder.
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return GetStartupLanguageCode(SettingFilePath(GetConfigDir(appData, QString())));
+    return GetStartupLanguageCode(SettingFilePath(GetConfigDir(appData, QString())), LanguageDir(),
+                                  SystemLanguageNames());
 }
 
 QStringList ReadLanguageIndex(const QString& langDir, bool* exists) {
@@ -86,7 +158,7 @@ bool LanguageFileUsable(const QString& path) {
 }
 
 QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
-                              const QStringList& listed) {
+                              const QStringList& listed, const QStringList& systemLanguages) {
     const QString dir = AddTrailingSlash(langDir);
     auto exists = [&](const QString& name) {
         return !name.isEmpty() && LanguageFileUsable(dir + name + ".ini");
@@ -99,6 +171,10 @@ QString StartLanguageFileName(const QString& langDir, const QString& storedSelec
             chosen = QLatin1String(LanguageNames[byCode]);
         if (exists(chosen))
             return chosen + ".ini";
+    }
+    for (const QString& name : systemLanguages) {
+        if (exists(name))
+            return name + ".ini";
     }
     if (exists(QStringLiteral("Chinese(Simplified)")))
         return QStringLiteral("Chinese(Simplified).ini");

@@ -16,10 +16,22 @@ int StartupLanguageIndex(const QString& storedSelection);
 // for English.
 QByteArray ServiceLanguageCode(int index);
 
+// The program's languages that the system's locale names, in its order of preference, as base
+// names of the language table ("English", "Chinese(Traditional)"): uiLanguages are BCP 47 tags
+// as QLocale::uiLanguages gives them (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG). Tags of other
+// languages, and the C or POSIX locale, name none.
+QStringList SystemLanguageNames(const QStringList& uiLanguages);
+// The same for the system's locale as it is now.
+QStringList SystemLanguageNames();
+
 // The start-up code: reads [Language] "Selected" of settingFile (UTF-8) and answers
-// ServiceLanguageCode of its number; g_strUILangCode becomes the table's code.
-QByteArray GetStartupLanguageCode(const QString& settingFile);
-// The same for the settings file of the default configuration folder.
+// ServiceLanguageCode of its number; g_strUILangCode becomes the table's code. Without a stored
+// choice the language is the one the window starts in (StartLanguageFileName with the system's
+// languages and the files of langDir).
+QByteArray GetStartupLanguageCode(const QString& settingFile, const QString& langDir,
+                                  const QStringList& systemLanguages);
+// The same for the settings file of the default configuration folder, the program's language
+// folder and the system's locale.
 QByteArray GetStartupLanguageCode();
 
 // The "Language" list of langDir's index.ini, in order, empty names dropped. exists
@@ -35,11 +47,13 @@ QString LanguageDisplayName(const QString& langDir, const QString& baseName);
 bool LanguageFileUsable(const QString& path);
 
 // The language file name ("<name>.ini") the main window starts with: the stored choice
-// (a base name or a code) when its file is usable in langDir, else "Chinese(Simplified).ini"
-// when usable, else the first of the listed names whose file is usable; empty when none.
-// listed may be empty (no index.ini): the stored choice is honoured all the same.
+// (a base name or a code) when its file is usable in langDir, else the first of the system's
+// languages (SystemLanguageNames) whose file is usable, else "Chinese(Simplified).ini" when
+// usable, else the first of the listed names whose file is usable; empty when none. listed may be
+// empty (no index.ini): the stored choice is honoured all the same. There is no installer to ask
+// the user: until a language is picked in the menu, a first start follows the system.
 QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
-                              const QStringList& listed);
+                              const QStringList& listed, const QStringList& systemLanguages = {});
 
 // Stores a language choice in the user's configuration folder: "Setting_UTF8.ini"
 // [Language] "Selected" <- the file's clean title and, when code is not empty,

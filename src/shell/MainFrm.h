@@ -285,6 +285,8 @@ public:
     // The about window, modal over the dimmed start page (when visible) or this window.
     void popShowMore_AboutClick();
     void SetOptionBtnStatus();
+    // Export and its captions enabled exactly while a track holds an item.
+    void RefreshExportState();
     void SetbtnSplitStatus(int64_t nTime);
     void SetUndoRedoState(bool bCanUndo, bool bCanRedo);
     // The tool-bar buttons' hints in the current language, with their shortcuts.

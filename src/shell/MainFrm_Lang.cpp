@@ -46,9 +46,10 @@ void TfrmMain::LoadLangMenuItem() {
     bool indexExists = false;
     const QStringList names = ReadLanguageIndex(dir, &indexExists);
     // The window starts in the language the user chose last (stored per user), also when
-    // the list of languages is missing.
+    // the list of languages is missing; before any choice, in the system's language when its
+    // file ships.
     const QString stored = ReadSelectedLanguage(SettingFilePath(GetConfigDir()));
-    m_strSelectedLang = StartLanguageFileName(dir, stored, names);
+    m_strSelectedLang = StartLanguageFileName(dir, stored, names, SystemLanguageNames());
 
     // The menu offers the languages whose files ship; a listed language without its file would be
     // a choice that changes nothing. The language is chosen here, not by an installer, so the menu

@@ -1,6 +1,7 @@
 // The library's tab strip and its panels: the media tab (the local media list) and one panel per
 // online kind, loaded when first chosen; tiles of the online kinds going onto the timeline, their
 // preview, random transitions and the language of their names.
+#include "shell/ImportRow.h"
 #include "shell/MainFrm.h"
 
 #include "engine/InContextPreview.h"
@@ -310,6 +311,10 @@ void TfrmMain::ChooseLibraryTab(int nTab) {
         for (TNetMaterialPanel* p : m_mediaNetPanels)
             if (p)
                 p->hide();
+        // The media tab's own list and its import row go too: lying below the chosen panel is
+        // not enough, since a layout raises the row again (a window un-maximised).
+        sbVideoList->hide();
+        ShowImportRow(this, false);
     }
     if (QWidget* panel = nTab == 0 ? nullptr : m_libraryPanels[nTab]) {
         panel->show();

@@ -13,6 +13,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
+#include "export/ExportPlan.h"
 #include "shell/AboutFrm.h"
 #include "shell/HelpLinks.h"
 #include "shell/KeyRouting.h"
@@ -47,6 +48,8 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QHash>
 #include <QLabel>
@@ -187,14 +190,36 @@ bool OpenWebLink(const QUrl& url) {
     return true;
 }
 
+namespace {
+// A menu holds the pointer while it is open: the button it opened from gets no leave when the
+// pointer goes elsewhere meanwhile, and would keep its hover box after the menu closes. Once the
+// menu is gone, the button is told where the pointer really is.
+void forgetHoverAfterMenu(QWidget* button) {
+    QTimer::singleShot(0, button, [button] {
+        if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+            return;
+        if (button->testAttribute(Qt::WA_UnderMouse)) {
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+        }
+        button->update();
+    });
+}
+} // namespace
+
 void TfrmMain::createMenus() {
     m_recentProjects = new menus::RecentProjectsCache(GetConfigDir() + QStringLiteral("Recently.ini"), this);
     m_mainMenus = new menus::MainMenus(
         this, [this] { return menuEditorState(); },
         [this](menus::Command c, const QVariant& arg) { OnMenuCommand(c, arg); }, langText, m_recentProjects);
     connect(imgMenu_FileMenu, &QPushButton::clicked, this, [this] { imgMenu_FileMenuClick(); });
-    connect(m_mainMenus, &menus::MainMenus::menuBarShown, imgMenu_FileMenu,
-            [this](bool shown) { imgMenu_FileMenu->setDown(shown); });
+    connect(m_mainMenus, &menus::MainMenus::menuBarShown, imgMenu_FileMenu, [this](bool shown) {
+        imgMenu_FileMenu->setDown(shown);
+        if (!shown)
+            forgetHoverAfterMenu(imgMenu_FileMenu);
+    });
+    connect(popShowMore, &QMenu::aboutToHide, btnShowMore, [this] { forgetHoverAfterMenu(btnShowMore); });
 
     // The "more" menu: the links and the about window around the language sub-menu.
     popShowMore->setStyleSheet(menus::LightMenuStyle());
@@ -308,6 +333,8 @@ menus::EditorState TfrmMain::menuEditorState() const {
     tl::PopOptionInput& in = st.edit;
     in.selected = g_SelectVideoTimeLineItem;
     in.projectHasItem = st.projectHasItem;
+    // Export part takes the selected clips of the picture rows, as the command itself does.
+    in.hasExportPart = ex::IsHasExportPart(g_ListItem);
     in.inEditStatus = host->IsInEditStatus();
     if (sbOption) {
         tl::TimelineEditor& editor = sbOption->editor();
@@ -799,8 +826,7 @@ void TfrmMain::SetOptionBtnStatus() {
     in.singleMaterialPlayer = engine && engine->IsSinglePreviewActive();
     in.inEditStatus = TimelineHost::instance()->IsInEditStatus();
     const tl::OptionButtonsState s = tl::SetOptionBtnStatus(in);
-    // The export button keeps its own state: project loading adds items without passing
-    // here, and the File menu reads the project's items itself when it opens.
+    RefreshExportState();
     auto apply = [](TRdImageButton* b, const std::optional<bool>& v) {
         if (b && v)
             b->SetEnabled(*v);
@@ -821,6 +847,23 @@ void TfrmMain::SetOptionBtnStatus() {
     btnSplit->SetEnabled(s.splitButtons.split);
     if (lblVoiceToText) // the caption shows its button's state
         tl::SetToolLabelColour(lblVoiceToText, tl::toolLabelStateColour(btnVoiceToText->Enabled()));
+}
+
+void TfrmMain::RefreshExportState() {
+    if (!btnExport)
+        return;
+    // Export follows the same rule as File > Pack project, which reads it when its menu opens:
+    // there is something to export once a track holds an item. The caption beside the button and
+    // the title bar's word show the button's state.
+    const bool on = RowsHoldItems(g_ListItem);
+    btnExport->setEnabled(on);
+    // The blue background and the caption on it show the state too (the skin's disabled picture).
+    if (auto* back = btnExport->parentWidget()->findChild<TRdImageButton*>(QStringLiteral("btnExportBg")))
+        back->SetEnabled(on);
+    if (lblExport) {
+        lblExport->setEnabled(on);
+        lblExport->setStyleSheet(on ? QStringLiteral("color:#DADADA;") : QStringLiteral("color:#6E6E6E;"));
+    }
 }
 
 void TfrmMain::SetbtnSplitStatus(int64_t nTime) {

@@ -17,6 +17,7 @@
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
 #include "engine/EngineBridge.h"
+#include "engine/EngineObjectsBuild.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
 #include "project/CoverHistory.h"
@@ -206,6 +207,10 @@ void TfrmMain::layoutProjectControls() {
 }
 
 void TfrmMain::noteProjectChanged() {
+    RefreshExportState(); // every change of the items passes here, a project's loading too
+    // Objects the engine builds for an item are no edit: the edit that asked for them was told.
+    if (eb::EngineObjectsBuilding())
+        return;
     const SaveNote::Says before = m_saveNote.says();
     m_saveNote.changed(undoDepth(), sbOption && sbOption->editor().IsApplyingStep());
     if (m_saveNote.says() != before) // most edits leave the note as it is: no new layout then

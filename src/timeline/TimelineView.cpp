@@ -11,11 +11,13 @@
 #include "timeline/TimelineSkin.h"
 #include "timeline/TrackSwitches.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,6 +64,8 @@ protected:
         if (e->button() == Qt::LeftButton)
             m_view->headerClick(e->position().toPoint());
     }
+    // The wheel over the headers scrolls the rows as over the rows themselves.
+    void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(m_view->viewport(), e); }
 
 private:
     TTimelineView* m_view;
@@ -220,6 +224,9 @@ void TTimelineView::updateScrollBars() {
     horizontalScrollBar()->setRange(0, int(std::max<int64_t>(0, g_nTimeLineWidth - vw)));
     verticalScrollBar()->setPageStep(vh);
     verticalScrollBar()->setRange(0, std::max(0, m_rows.contentHeight() - vh));
+    // A turn of the wheel (and a click on the bar's arrows) moves the rows by a track row, not by
+    // a pixel: rows below the box come into view in a few turns.
+    verticalScrollBar()->setSingleStep(std::max(1, g_nOtherLineHeight));
 }
 
 // ------------------------------------------------------------------ time scale and zoom

@@ -12,6 +12,7 @@
 #include "export/ExportPlan.h"
 #include "export/FormatParamModel.h"
 #include "export/ThreadExport.h"
+#include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
 #include "player/PlayerUpLayerFrm.h"
 #include "player/ShapeEx.h"
@@ -78,6 +79,19 @@ struct PipScaleWindow : EditingWindow {
                        std::abs(b.right() - std::min(1.0f, rc.Right)) < tol &&
                        std::abs(b.top() - std::max(0.0f, rc.Top)) < 2 * tol &&
                        std::abs(b.bottom() - std::min(1.0f, rc.Bottom)) < 2 * tol;
+            },
+            5000);
+    }
+    // The same with a slack of a fraction of the player's size (a turned picture is sampled, its
+    // edges blend over a pixel or two).
+    bool showsNear(const SLIDE_RECT& rc, double slack) {
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF b = shownBox();
+                return !b.isEmpty() && std::abs(b.left() - std::max(0.0f, rc.Left)) < slack &&
+                       std::abs(b.right() - std::min(1.0f, rc.Right)) < slack &&
+                       std::abs(b.top() - std::max(0.0f, rc.Top)) < slack &&
+                       std::abs(b.bottom() - std::min(1.0f, rc.Bottom)) < slack;
             },
             5000);
     }
@@ -402,7 +416,10 @@ TEST_F(PipScaleWindow, StoredRectangleTurnAndCropAndCancel) {
     e->rcCrop = {0, 0, 0.5f, 1}; // 80 x 120, turned 120 x 80: fitted, it spans the player's height
     e->nScalePercent = 0;
     const double fit = std::min(W / 120.0, H / 80.0), fittedW = 120.0 * fit / W, fittedH = 80.0 * fit / H;
-    pic->SetrcMediaPos({0.1f, 0.1f, 0.1f + float(fittedW / 2), 0.1f + float(fittedH / 2)});
+    // Stored as the engine draws it: the unturned picture's rectangle, its pixel width the turned
+    // one's height.
+    const double boxW = fittedH * H / W, boxH = fittedW * W / H;
+    pic->SetrcMediaPos({0.1f, 0.1f, 0.1f + float(boxW / 2), 0.1f + float(boxH / 2)});
     const size_t steps = editor().g_ListAction.size();
     open(pic);
     EXPECT_EQ(rows()->scaleRow()->position(), 5000);
@@ -414,10 +431,80 @@ TEST_F(PipScaleWindow, StoredRectangleTurnAndCropAndCancel) {
     const SLIDE_RECT before = pic->rcMediaPos();
     typeInto(rows()->scaleRow()->valueBox(), "100");
     const SLIDE_RECT rc = pic->rcMediaPos();
-    EXPECT_NEAR(rc.Right - rc.Left, fittedW, kEps) << "the turned, cropped size fits the player";
+    EXPECT_NEAR(rc.Right - rc.Left, boxW, kEps) << "the turned, cropped size fits the player";
+    EXPECT_NEAR(rc.Bottom - rc.Top, boxH, kEps);
     panel()->CloseEdit(false);
     EXPECT_NEAR(pic->rcMediaPos().Right, before.Right, kEps);
     EXPECT_EQ(editor().g_ListAction.size(), steps) << "Cancel records nothing";
+}
+
+// A picture turned a quarter scales as it stands: the 160 x 120 picture turned to 120 x 160 fills
+// the player's height at 100 % and half of it at 50 %, on the main track as over the video; the
+// player's frame lies on the picture, and the project saved and opened again shows it the same.
+TEST_F(PipScaleWindow, AQuarterTurnedPictureScalesAsItStands) {
+    const QString file = folders.path() + QStringLiteral("/turned.pve");
+    for (const int rowType : {Material_TYPE_VIDEO, Material_TYPE_PICTUREINVIDEO}) {
+        SCOPED_TRACE(rowType);
+        g_nSeekTime = 0;
+        TImageVideo* pic = rowType == Material_TYPE_VIDEO ? add(fileTile(media().picture, 2 * S, false, true))
+                                                          : addPicture();
+        ASSERT_TRUE(pic);
+        ASSERT_EQ(pic->TimeLineItem()->nType, rowType);
+        g_nSeekTime = S / 2;
+        tl::transport()->SeekToTime(true, g_nSeekTime);
+        open(pic);
+        if (rowType == Material_TYPE_VIDEO) { // a green background: the red picture alone is red
+            panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
+            QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+        }
+        QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight")), Qt::LeftButton);
+        ASSERT_EQ(pic->VideoEditInfo()->nAngle, 90);
+        ce::SliderRow* scale = rows()->scaleRow();
+        const double W = playerSize().width(), H = playerSize().height();
+        const double fit = std::min(W / 120.0, H / 160.0), fw = 120.0 * fit / W, fh = 160.0 * fit / H;
+        // The turned picture's rectangle at a scale, about the centre it was given.
+        auto seenAt = [&](double part) {
+            const SLIDE_RECT rc = pic->rcMediaPos();
+            const double cx = (rc.Left + rc.Right) / 2, cy = (rc.Top + rc.Bottom) / 2;
+            return SLIDE_RECT{float(cx - fw * part / 2), float(cy - fh * part / 2), float(cx + fw * part / 2),
+                              float(cy + fh * part / 2)};
+        };
+        typeInto(scale->valueBox(), "80"); // the box used: a scale the turn did not give
+        typeInto(scale->valueBox(), "100");
+        EXPECT_TRUE(showsNear(seenAt(1), 0.01))
+            << "the player's height, not a part: " << describe(shownBox());
+        typeInto(scale->valueBox(), "50");
+        const SLIDE_RECT half = seenAt(0.5);
+        EXPECT_TRUE(showsNear(half, 0.01)) << describe(shownBox());
+        EXPECT_TRUE(showsAspect(120.0 / 160.0)) << describe(shownBox());
+        EXPECT_EQ(scale->position(), 5000);
+
+        // The player's frame lies on the picture (its handles half outside it).
+        if (!playerPanel()->IsOverlayVisible())
+            playerPanel()->ShowPictureInVideoUpLayer(pic, g_nSeekTime);
+        ASSERT_TRUE(playerPanel()->IsOverlayVisible());
+        const QRect frame = playerPanel()->frmPlayerUpLayer()->spImage()->geometry();
+        const QSize up = playerPanel()->frmPlayerUpLayer()->size();
+        EXPECT_NEAR(frame.width() - vp::kHandle, (half.Right - half.Left) * up.width(), 3);
+        EXPECT_NEAR(frame.height() - vp::kHandle, (half.Bottom - half.Top) * up.height(), 3);
+        panel()->CloseEdit(true);
+        EXPECT_EQ(pic->VideoEditInfo()->nScalePercent, 5000);
+
+        // Saved and opened again: the same picture at the same size, and the slider says so.
+        ASSERT_TRUE(w->SaveProjectAs(file));
+        ASSERT_TRUE(w->OpenProjectFile(file));
+        const QList<TImageVideo*> again = itemsOf(rowType);
+        ASSERT_EQ(again.size(), 1);
+        pic = again[0];
+        g_nSeekTime = S / 2;
+        tl::transport()->SeekToTime(true, g_nSeekTime);
+        EXPECT_TRUE(showsNear(half, 0.01)) << "after reopening: " << describe(shownBox());
+        open(pic);
+        EXPECT_EQ(rows()->scaleRow()->position(), 5000);
+        panel()->CloseEdit(true);
+        w->popFixedSubRegion_NewProject(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing() && itemsOf(rowType).isEmpty(); }, 10000));
+    }
 }
 
 // A picture over the video plays forwards only: its panel has no reverse-play row, while a

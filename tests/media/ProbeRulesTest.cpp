@@ -3,6 +3,7 @@
 #include "media/TileRules.h"
 #include "support/TestMedia.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,6 +51,16 @@ TEST(ProbeRules, RecordsFollowTheImportRules) {
     EXPECT_FALSE(info.bAudio);
     EXPECT_EQ(info.nTotalTime, PICTURE_TILE_LENGTH);
     EXPECT_GT(info.nWidth, 0);
+
+    // A PNG named as a sound is a picture: listed and shown as one, its tile the picture itself.
+    const QString misnamed = dir.filePath("photo.mp3");
+    ASSERT_TRUE(QFile::copy(q(m.png), misnamed));
+    ASSERT_TRUE(BuildImportRecord(misnamed, info));
+    EXPECT_TRUE(info.bImage);
+    EXPECT_FALSE(info.bAudio);
+    EXPECT_EQ(info.nTotalTime, PICTURE_TILE_LENGTH);
+    EXPECT_GT(info.nWidth, 0);
+    EXPECT_FALSE(md::BuildTilePicture(info, dir.path()).isNull()) << "the tile shows the picture";
 
     // Audio only.
     ASSERT_TRUE(BuildImportRecord(q(m.mp3), info));

@@ -16,10 +16,11 @@ namespace editing {
 
 // The exporter's result (1: written; -99 when none came). message receives the dialog's last
 // message (a refusal before any export); onProgress sees the progress window at each look while
-// the export runs.
+// the export runs; open opens the dialog (the Export button when not given).
 inline int ExportFromWindow(TfrmMain* w, const QString& folder, const QString& name, QSize frame,
                             QString* message = nullptr,
-                            std::function<void(TfrmConvert*)> onProgress = nullptr) {
+                            std::function<void(TfrmConvert*)> onProgress = nullptr,
+                            std::function<void()> open = nullptr) {
     int result = -99;
     bool clicked = false, closed = false;
     QTimer poll;
@@ -54,7 +55,10 @@ inline int ExportFromWindow(TfrmMain* w, const QString& folder, const QString& n
         }
     });
     poll.start();
-    w->btnExportClick(w->btnExport);
+    if (open)
+        open();
+    else
+        w->btnExportClick(w->btnExport);
     return result;
 }
 

@@ -36,7 +36,7 @@ TEST(LanguageStartup, CodeFromTheStoredSelection) {
         if (c.fileContent)
             writeTextFile(file, c.fileContent);
         g_strUILangCode = "xx";
-        EXPECT_EQ(GetStartupLanguageCode(file), QByteArray(c.code))
+        EXPECT_EQ(GetStartupLanguageCode(file, LanguageDir(), {}), QByteArray(c.code))
             << (c.fileContent ? c.fileContent : "none");
         EXPECT_EQ(g_strUILangCode, c.uiCode);
     }
@@ -59,7 +59,7 @@ TEST(LanguageStartup, TheTerminalHearsNothingOfTheStoredLanguage) {
             writeTextFile(file, content);
         g_shownMessages.clear();
         const QtMessageHandler before = qInstallMessageHandler(keepShown);
-        GetStartupLanguageCode(file);
+        GetStartupLanguageCode(file, LanguageDir(), {});
         qInstallMessageHandler(before);
         EXPECT_TRUE(g_shownMessages.isEmpty()) << g_shownMessages.join('\n').toStdString();
     }
@@ -80,6 +80,56 @@ TEST(LanguageStartup, WindowStartsInTheStoredLanguageWhenItsFileExists) {
     EXPECT_EQ(StartLanguageFileName(dir.path(), "", {"Dutch"}), "");
     // Without index.ini the stored choice still stands.
     EXPECT_EQ(StartLanguageFileName(dir.path(), "German", {}), "German.ini");
+}
+
+// The system's locale as Qt hands it over (LANGUAGE's list, LC_ALL, LC_MESSAGES, LANG), read as
+// the program's languages in its order; C and POSIX, and languages the program has no name for,
+// give none.
+TEST(LanguageStartup, TheSystemsLanguagesInItsOrder) {
+    struct Case {
+        QStringList tags;
+        QStringList names;
+    } cases[] = {
+        {{"en-US", "en-Latn-US", "en"}, {"English"}},
+        {{"en-GB"}, {"English"}},
+        {{"de-DE", "de-Latn-DE", "de"}, {"German"}},
+        {{"fr", "fr-Latn-FR", "fr-FR", "en", "en-US"}, {"French", "English"}},
+        {{"zh-CN"}, {"Chinese(Simplified)"}},
+        {{"zh-TW", "zh-Hant-TW"}, {"Chinese(Traditional)"}},
+        {{"zh-HK"}, {"Chinese(Traditional)"}},
+        {{"zh-Hans-SG"}, {"Chinese(Simplified)"}},
+        {{"pt-BR", "pt-Latn-BR", "pt"}, {"Portuguese"}},
+        {{"C"}, {}},
+        {{"sv-SE", "en-US"}, {"English"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemLanguageNames(c.tags), c.names) << c.tags.join(',').toStdString();
+}
+
+// Before the user picks a language, the window and the services start in the system's first
+// language whose file ships, else in Chinese; a stored choice always wins.
+TEST(LanguageStartup, AFirstStartFollowsTheSystemWhenItsLanguageShips) {
+    QTemporaryDir dir;
+    for (const char* name : {"Chinese(Simplified)", "English"})
+        writeTextFile(dir.filePath(QString::fromLatin1(name) + ".ini"),
+                      "[Language]\nName=x\n[frmMain]\nlblMenu_Edit=x\n");
+    const QStringList listed = {"Chinese(Simplified)", "English"};
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed, {"English"}), "English.ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed, {"German"}), "Chinese(Simplified).ini")
+        << "German does not ship";
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "", listed, {"German", "English"}), "English.ini");
+    EXPECT_EQ(StartLanguageFileName(dir.path(), "Chinese(Simplified)", listed, {"English"}),
+              "Chinese(Simplified).ini")
+        << "the user's pick stands";
+
+    QTemporaryDir config;
+    const QString settings = SettingFilePath(config.path());
+    EXPECT_EQ(GetStartupLanguageCode(settings, dir.path(), {"English"}), QByteArray("en"));
+    EXPECT_EQ(g_strUILangCode, "en-US");
+    EXPECT_EQ(GetStartupLanguageCode(settings, dir.path(), {"German"}), QByteArray("zh-CN"));
+    writeTextFile(settings, "[Language]\nSelected=Chinese(Simplified)\n");
+    EXPECT_EQ(GetStartupLanguageCode(settings, dir.path(), {"English"}), QByteArray("zh-CN"));
 }
 
 // A language file that does not read as one (damaged, or no window texts at all) is passed

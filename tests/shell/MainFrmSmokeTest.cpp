@@ -10,8 +10,8 @@
 #include "shell/MainFrm.h"
 #include "shell/NeighbourServices.h"
 #include "shell/SettingFile.h"
-#include "startpage/StartPage.h"
 #include "shell/StartWindowAnswerer.h"
+#include "startpage/StartPage.h"
 #include "support/ShellTestSupport.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineView.h"
@@ -20,7 +20,9 @@
 #include "widgets/RdImageButton.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -150,6 +152,94 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     EXPECT_FALSE(again->isEditing());
     EXPECT_EQ(labelText(again, "lblMenu_Edit"), "Edit");
     delete again;
+}
+
+namespace {
+// The system's locale of a user, as the environment gives it, while it lives: Qt reads the
+// variables again on a locale change.
+class SystemLocale {
+public:
+    explicit SystemLocale(const char* lcAll) {
+        for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            m_saved.append({var, qgetenv(var)});
+        qunsetenv("LANGUAGE");
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", lcAll);
+        qputenv("LC_ALL", lcAll);
+        changed();
+    }
+    ~SystemLocale() {
+        for (const auto& [var, value] : m_saved)
+            value.isNull() ? qunsetenv(var) : qputenv(var, value);
+        changed();
+    }
+
+private:
+    static void changed() {
+        QEvent e(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+    }
+    QList<QPair<const char*, QByteArray>> m_saved;
+};
+} // namespace
+
+// There is no installer to ask for a language: a first start on an English system speaks English
+// (its file ships), one on a system of a language that does not ship speaks Chinese, and once the
+// user picks a language in the menu, that one stays, whatever the system says.
+TEST(MainFrmSmoke, AFirstStartSpeaksTheSystemsLanguageUntilTheUserPicksOne) {
+    IsolatedUserFolders folders;
+    EnsureTestApp();
+    {
+        SystemLocale swedish("sv_SE.UTF-8");
+        g_strLangFile.clear();
+        StartWindowAnswerer answerer(true);
+        auto* w = new TfrmMain(QStringList());
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑")) << "Swedish does not ship";
+        w->popFile_ExitAppClick(w->popFile_ExitApp);
+        delete w;
+    }
+    SystemLocale english("en_US.UTF-8");
+    const QString settings = SettingFilePath(GetConfigDir());
+    g_strLangFile.clear();
+    EXPECT_EQ(GetStartupLanguageCode(settings, LanguageDir(), SystemLanguageNames()), QByteArray("en"));
+    {
+        StartWindowAnswerer answerer(true);
+        auto* w = new TfrmMain(QStringList());
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+        EXPECT_EQ(labelText(w, "lblMenu_Edit"), "Edit");
+        EXPECT_EQ(TimelineHost::instance()->ReadText("strEmptyTimeLineMsg"),
+                  "Drag media here to start editing");
+        EXPECT_EQ(g_strUILangCode, "en-US");
+        QAction* checked = nullptr;
+        QAction* chinese = nullptr;
+        for (QAction* a : w->popShowMore_Pellan_Lang->actions()) {
+            if (a->isChecked())
+                checked = a;
+            if (a->data().toString() == "Chinese(Simplified).ini")
+                chinese = a;
+        }
+        ASSERT_TRUE(checked && chinese);
+        EXPECT_EQ(checked->data().toString(), "English.ini") << "the menu shows the language in use";
+        EXPECT_TRUE(ReadSelectedLanguage(settings).isEmpty() || ReadSelectedLanguage(settings) == "???")
+            << "nothing is stored before the user picks";
+
+        chinese->trigger();
+        EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑"));
+        w->popFile_ExitAppClick(w->popFile_ExitApp);
+        delete w;
+    }
+    EXPECT_EQ(GetStartupLanguageCode(settings, LanguageDir(), SystemLanguageNames()), QByteArray("zh-CN"));
+    g_strLangFile.clear();
+    StartWindowAnswerer answerer(true);
+    auto* w = new TfrmMain(QStringList());
+    w->FormShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 10000));
+    EXPECT_EQ(labelText(w, "lblMenu_Edit"), QStringLiteral("编辑")) << "the pick outlasts the English system";
+    w->popFile_ExitAppClick(w->popFile_ExitApp);
+    delete w;
 }
 
 TEST(MainFrmSmoke, UnfinishedDraftIsOfferedNotReopenedUnasked) {

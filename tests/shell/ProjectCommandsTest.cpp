@@ -2185,6 +2185,58 @@ TEST_F(ProjectCommands, ASaveRunsOnItsWorkerAndTheFileReopensAsTheProjectWas) {
     EXPECT_EQ(pj::WriteProjectBytes(second.doc, {}, false), pj::WriteProjectBytes(first.doc, {}, false));
 }
 
+// The note beside the File menu follows the file: after an edit it goes, and an undo back to the
+// state on disk brings "Saved" back, through undo, redo and undo again, for every kind of edit.
+TEST_F(ProjectCommands, UndoingBackToTheSavedStateSaysSavedAgain) {
+    start();
+    const QString path = saves.filePath("Saved.pve");
+    writeProject(path, clips);
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(mainClips(w), 3);
+    auto* tick = w->findChild<QLabel*>("imgSaveOK");
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_TRUE(tick && saveTip);
+    auto saysSaved = [&] {
+        return tick->isVisibleTo(w) && saveTip->text() == FormText("frmMain", "strSaveSuccess");
+    };
+    ASSERT_TRUE(saysSaved()) << "opened from its own file";
+    struct Edit {
+        const char* name;
+        menus::Command command;
+    };
+    for (const Edit& edit : {Edit{"split", menus::Command::Split}, Edit{"delete", menus::Command::Delete},
+                             Edit{"mute", menus::Command::Mute}}) {
+        SCOPED_TRACE(edit.name);
+        TImageVideo* first = mainRow(w)->lstItem->at(0);
+        first->SetSelected(true);
+        g_SelectVideoTimeLineItem = first;
+        w->m_playerPanel->transport().SeekToTime(first->VideoItemInfo().nEndTimeLine / 2, true);
+        const size_t steps = w->sbOption->editor().g_ListAction.size();
+        w->OnMenuCommand(edit.command);
+        ASSERT_EQ(w->sbOption->editor().g_ListAction.size(), steps + 1) << "the edit was made";
+        EXPECT_FALSE(saysSaved()) << "an edit not in the file";
+        w->OnMenuCommand(menus::Command::Undo);
+        EXPECT_TRUE(saysSaved()) << "undone back to the file";
+        w->OnMenuCommand(menus::Command::Redo);
+        EXPECT_FALSE(saysSaved()) << "redone";
+        w->OnMenuCommand(menus::Command::Undo);
+        EXPECT_TRUE(saysSaved()) << "undone again";
+        EXPECT_EQ(mainClips(w), 3);
+    }
+    // Saved in the middle of the history: the state on disk is the one the note looks for.
+    TImageVideo* first = mainRow(w)->lstItem->at(0);
+    first->SetSelected(true);
+    g_SelectVideoTimeLineItem = first;
+    w->OnMenuCommand(menus::Command::Delete);
+    w->OnMenuCommand(menus::Command::SaveProject);
+    w->WaitForProjectSave();
+    EXPECT_TRUE(saysSaved());
+    w->OnMenuCommand(menus::Command::Undo);
+    EXPECT_FALSE(saysSaved()) << "the file holds the deletion";
+    w->OnMenuCommand(menus::Command::Redo);
+    EXPECT_TRUE(saysSaved()) << "redone back to the file";
+}
+
 // Editing goes on while a save runs: an edit made after the snapshot is not in the file and keeps
 // the project unsaved; two saves in a row end in order, the later one in the file; a save asked
 // for right after a Save as writes the new file.

@@ -6,10 +6,15 @@
 #include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
 #include "shell/EditingWindow.h"
+#include "shell/ExportDialogDriver.h"
 #include "shell/MainMenus.h"
+#include "shell/MenuEnableRules.h"
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
 #include "timeline/TimeScale.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -210,6 +215,83 @@ TEST_F(TimelineCommands, ExportCommandStartsFromTheBeginning) {
     EXPECT_EQ(w->m_engine->PlayStatus(), eb::PLAY_STATUS_PAUSE) << "paused on the frame at the play head";
     EXPECT_EQ(g_nSeekTime, 0);
     EXPECT_EQ(w->m_playerPanel->pnPlayOption()->lblCurrentTime->text(), QStringLiteral("00:00:00.00"));
+}
+
+// Export part exports the selected clip alone: greyed while no video clip or picture of the main
+// or a picture-in-video track is selected, enabled in the clip's menu and the Edit menu once one
+// is, and the file holds exactly that clip's range (the second half of a split index clip here),
+// not the whole timeline.
+TEST_F(TimelineCommands, ExportPartWritesExactlyTheSelectedClipsRange) {
+    static const vetest::IndexClipFile index("part-index.mp4", 25, 4);
+    ASSERT_TRUE(index.ok);
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    tl::MaterialTile tile = fileTile(QString::fromStdString(index.path), 4 * S, false, false);
+    tile.FAddVideoInfo.nWidth = vetest::IndexClip::kWidth;
+    tile.FAddVideoInfo.nHeight = vetest::IndexClip::kHeight;
+    g_nSeekTime = 2 * S;
+    TImageVideo* clip = add(tile);
+    ASSERT_TRUE(clip);
+    PTimeLineItem main = rowOf(Material_TYPE_VIDEO);
+    ASSERT_EQ(clip->TimeLineItem(), main);
+    ASSERT_EQ(clip->VideoItemInfo().nStartTimeLine, 2 * S);
+    TImageVideo* sound = add(fileTile(media().tone, 3 * S, true, false));
+    ASSERT_TRUE(sound);
+
+    // Nothing, or only the sound, selected: greyed in both menus.
+    editor().UnSelectedVideoTimeLineItem(nullptr);
+    g_SelectVideoTimeLineItem = nullptr;
+    const menus::EditorState none = w->menuEditorState();
+    EXPECT_FALSE(tl::popOptionPopup(none.edit).ExportPart.enabled);
+
+    // A right click on the index clip's second half after a split at 3 s: the part from 1 s of
+    // the source to its end.
+    w->m_playerPanel->transport().SeekToTime(3 * S, true);
+    ASSERT_TRUE(editor().SplitItem(clip, 3 * S));
+    view->ReposeTimeLineItem();
+    QList<TImageVideo*> clips = itemsOf(Material_TYPE_VIDEO);
+    ASSERT_EQ(clips.size(), 3);
+    TImageVideo* part = nullptr;
+    for (TImageVideo* c : clips)
+        if (c->VideoItemInfo().nStartTimeLine == 3 * S)
+            part = c;
+    ASSERT_TRUE(part);
+    const int64_t partLength = part->VideoItemInfo().nEndTimeLine - part->VideoItemInfo().nStartTimeLine;
+    ASSERT_EQ(partLength, 3 * S);
+
+    vetest::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    const int result =
+        ExportFromWindow(w, folder, QStringLiteral("part"), QSize(64, 32), nullptr, nullptr, [&] {
+            clipMenuCommand(at(part->VideoItemInfo().nStartTimeLine + S / 2, main), "popOption_ExportPart");
+        });
+    ASSERT_EQ(result, 1);
+    ASSERT_TRUE(part->Selected());
+    const QString file = folder + QStringLiteral("/part.mp4");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // Whatever the output's frame rate: the part's first frame first, its last frame last, three
+    // seconds long, and no picture from outside it.
+    const std::vector<vetest::TimedIndex> frames = vetest::timedFrameIndices(file.toStdString());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().index, 25) << "from the part's first frame (1 s into the clip)";
+    EXPECT_EQ(frames.back().index, 99) << "to the clip's last frame";
+    EXPECT_GT(frames.back().seconds, 2.8);
+    EXPECT_LT(frames.back().seconds, 3.0);
+    for (const vetest::TimedIndex& f : frames)
+        ASSERT_TRUE(f.index >= 25 && f.index <= 99) << "a picture from outside the part at " << f.seconds;
+
+    // The Edit menu offers it too for the selected clip.
+    const menus::EditorState st = w->menuEditorState();
+    bool shownEnabled = false;
+    for (const menus::ShownItem& item : menus::ShownItems(MenuId::Edit, st))
+        if (item.spec.command == menus::Command::ExportPart)
+            shownEnabled = item.enabled;
+    EXPECT_TRUE(shownEnabled) << "Edit > Export part";
+
+    // The sound alone selected: not a part to export.
+    editor().UnSelectedVideoTimeLineItem(nullptr);
+    sound->SetSelected(true);
+    g_SelectVideoTimeLineItem = sound;
+    EXPECT_FALSE(tl::popOptionPopup(w->menuEditorState().edit).ExportPart.enabled);
 }
 
 } // namespace TimelineCommandsTest_cpp

@@ -13,6 +13,7 @@
 #include "shell/LanguageFiles.h"
 #include "shell/MainMenuItems.h"
 #include "shell/MainMenus.h"
+#include "shell/MenuEnableRules.h"
 #include "shell/SettingFile.h"
 #include "support/FileDialogAnswer.h"
 #include "text/SubtitlePanel.h"
@@ -188,6 +189,65 @@ TEST_F(ControlsWindow, TheExportWordExportsOnlyWhileTheExportButtonIsEnabled) {
     EXPECT_EQ(exportsSeen, 1) << "no export while the export button is disabled";
     w->btnExport->setEnabled(true);
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#dadada"), Qt::CaseInsensitive));
+}
+
+// Export, its caption and the title bar's word follow the project as File > Pack project does:
+// greyed while no track holds an item (a new project, everything undone), enabled once one does.
+TEST_F(ControlsWindow, ExportIsEnabledExactlyWhileATrackHoldsAnItem) {
+    auto packItem = [&] {
+        const menus::EditorState st = w->menuEditorState();
+        for (const menus::ShownItem& item : menus::ShownItems(menus::MenuId::File, st))
+            if (item.spec.command == menus::Command::CompressProject)
+                return item.enabled;
+        return true;
+    };
+    ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
+    auto* back = w->findChild<TRdImageButton*>(QStringLiteral("btnExportBg"));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(w->btnExport->isEnabled()) << "a new, empty project";
+    EXPECT_FALSE(back->Enabled()) << "its background shows the disabled picture";
+    EXPECT_FALSE(w->lblExport->isEnabled());
+    EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#444444"), Qt::CaseInsensitive));
+    EXPECT_FALSE(packItem());
+
+    ASSERT_TRUE(dropTile(editing::fileTile(editing::media().clip, 2 * S, false, false),
+                         at(0, rowOf(Material_TYPE_VIDEO))));
+    EXPECT_TRUE(w->btnExport->isEnabled()) << "a clip on the main track";
+    EXPECT_TRUE(back->Enabled());
+    EXPECT_TRUE(w->lblExport->isEnabled());
+    EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#dadada"), Qt::CaseInsensitive));
+    EXPECT_TRUE(packItem());
+
+    w->OnMenuCommand(menus::Command::Undo);
+    ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
+    EXPECT_FALSE(w->btnExport->isEnabled()) << "undone: nothing to export";
+    EXPECT_FALSE(packItem());
+    w->OnMenuCommand(menus::Command::Redo);
+    EXPECT_TRUE(w->btnExport->isEnabled());
+
+    // A new project empties the tracks again.
+    w->popFixedSubRegion_NewProject(0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->isEditing() && itemsOf(Material_TYPE_VIDEO).isEmpty(); }, 10000));
+    EXPECT_FALSE(w->btnExport->isEnabled());
+}
+
+// The media tab's import row belongs to the media tab: on the Music tab it stays hidden, also
+// after the window is un-maximised and laid out again, and it comes back with the media tab.
+TEST_F(ControlsWindow, TheImportRowStaysOnTheMediaTab) {
+    TRdImageButton* button = importButton();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    w->ChooseLibraryTab(6); // Music
+    EXPECT_FALSE(button->isVisible());
+    // Un-maximised: the window takes another size and lays its panels out again.
+    w->btnRestoreClick(nullptr);
+    w->resize(w->width() - 40, w->height() - 30);
+    QApplication::processEvents();
+    EXPECT_FALSE(button->isVisible()) << "un-maximised, the Music tab keeps its own rows";
+    EXPECT_FALSE(w->sbVideoList->isVisible());
+    w->ChooseLibraryTab(0);
+    EXPECT_TRUE(button->isVisible());
 }
 
 // The media tab's import button stands above the list once it holds tiles; its menu offers

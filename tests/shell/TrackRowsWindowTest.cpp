@@ -7,6 +7,8 @@
 #include "timeline/TrackRows.h"
 
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 
@@ -130,6 +132,61 @@ TEST_F(TrackRows, AfterTheLastItemOfATrackIsDeletedEveryHeaderStandsBesideItsRow
         w->OnMenuCommand(menus::Command::Delete);
         ASSERT_TRUE(itemsOf(Material_TYPE_VIDEO).isEmpty());
     }
+}
+
+// More rows than the timeline's box holds: the wheel over the rows or over their headers, and the
+// box's scroll bar, bring every row into view down to the lowest (here a sound) and back up.
+TEST_F(TrackRows, TheWheelAndTheBarBringTheLowestRowIntoView) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    g_nSeekTime = 0;
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    for (int kind :
+         {Material_TYPE_ANIMATION, Material_TYPE_OVERLAY, Material_TYPE_FILTER, Material_TYPE_VIDEOEFFECT}) {
+        g_nSeekTime = 0;
+        ASSERT_TRUE(add(pictureOf(kind)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        g_nSeekTime = 0;
+        ASSERT_TRUE(add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO));
+    }
+    g_nSeekTime = 0;
+    TImageVideo* sound = add(fileTile(media().tone, 3 * S, true, false));
+    ASSERT_TRUE(sound);
+    QCoreApplication::processEvents();
+    const PTimeLineItem lowest = sound->TimeLineItem();
+    QScrollBar* bar = view->verticalScrollBar();
+    const int vh = view->viewport()->height();
+    ASSERT_GT(lowest->nTop + lowest->nHeight, vh) << "the rows must not all fit for this case";
+    auto inView = [&](const TTimeLineItem* row) {
+        const int top = row->nTop - bar->value();
+        return top >= 0 && top + row->nHeight <= vh;
+    };
+    ASSERT_FALSE(inView(lowest));
+    EXPECT_GE(bar->maximum(), lowest->nTop + lowest->nHeight - vh) << "the bar reaches the lowest row";
+
+    // The wheel over the rows, turned toward the user, until it moves no more.
+    auto wheel = [&](QWidget* on, int dy) {
+        const QPoint p(on->width() / 2, on->height() / 2);
+        QWheelEvent e(p, on->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(on, &e);
+    };
+    for (int i = 0; i < 200 && !inView(lowest); ++i)
+        wheel(view->viewport(), -120);
+    EXPECT_TRUE(inView(lowest)) << "the wheel over the rows reaches the lowest row";
+    for (int i = 0; i < 200 && bar->value() > 0; ++i)
+        wheel(header(), 120);
+    EXPECT_EQ(bar->value(), 0) << "the wheel over the headers scrolls the rows back up";
+    for (int i = 0; i < 200 && !inView(lowest); ++i)
+        wheel(header(), -120);
+    EXPECT_TRUE(inView(lowest)) << "the wheel over the headers reaches the lowest row";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), painted()) << "the headers stand beside their rows once scrolled";
+
+    // The bar itself.
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(inView(lowest)) << "the bar's end shows the lowest row";
 }
 
 // Rows of several kinds (a sticker, then a filter dropped by the sticker row's lower edge): saved
