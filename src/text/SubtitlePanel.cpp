@@ -3,6 +3,7 @@
 #include "text/SubtitleRules.h"
 #include "text/TextEditPanelParts.h"
 #include "text/TextStyleFields.h"
+#include "widgets/MySpinEdit.h"
 #include "widgets/PropertyPanelParts.h"
 
 #include <QApplication>
@@ -290,6 +291,11 @@ void TSubtitlePanel::commitTypedValues() {
 void TSubtitlePanel::FillStyle(const RD_VE_TEXT_PARAM* p) {
     QScopedValueRollback setting(m_bIsSettingCtrlValue, true);
     m_fields->Fill(p);
+}
+
+void TSubtitlePanel::ShowFontSize(int size) {
+    QScopedValueRollback setting(m_bIsSettingCtrlValue, true);
+    m_fields->edFontSize->SetValue(size);
 }
 
 void TSubtitlePanel::ShowEditTab() {

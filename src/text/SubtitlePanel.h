@@ -51,6 +51,8 @@ public:
     // empty fields); nothing goes out while they are filled.
     void FillStyle(const RD_VE_TEXT_PARAM* p);
     tx::TTextStyleFields* StyleFields() const { return m_fields; }
+    // The size field shows the window's new size (nothing goes out).
+    void ShowFontSize(int size);
 
     void SetStyleTiles(const QList<SubtitleStyleTile>& tiles);
     const QList<SubtitleStyleTile>& StyleTiles() const { return m_tiles; }
