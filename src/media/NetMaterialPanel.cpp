@@ -275,6 +275,10 @@ protected:
         const int kind = m_panel->m_nKind;
         const TNetMaterialTile* rec = loaders->Tile(kind, i);
         const TImageEx* tile = m_panel->TileObject(i);
+        // Over the add button of a sticker (shown once it is here): where that button puts it.
+        if (rec && tile && kind == NET_KIND_STICKER && loaders->IsAvailable(kind, i) &&
+            !loaders->IsDownloading(kind, i) && addIcon(i).contains(at))
+            return FormText(QStringLiteral("frmMain"), QStringLiteral("btnAddToPictureInVideoTrackHint"));
         return rec && tile ? NetTileHint(kind, tile->FstrDisplayText, loaders->IsAvailable(kind, i),
                                          rec->strError, tile->FAddVideoInfo, hintTexts())
                            : QString();

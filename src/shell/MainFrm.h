@@ -11,6 +11,7 @@
 #include "shell/SaveNote.h"
 #include "shell/Shortcuts.h"
 #include "text/SubtitleStyles.h"
+#include "text/TextStyleModel.h"
 #include "textctrl/TextCtrl.h"
 
 #include <QHash>
@@ -451,6 +452,11 @@ public:
     void SetSubtitleWndEvents(TNewSubtitleItem* row);
     // The name of a style being saved as a preset (null: cancelled); a dialog by default.
     std::function<QString()> subtitleStyleName;
+    // The colour of a text or subtitle style field, opened with colour (false: cancelled); the
+    // colour dialog by default.
+    std::function<bool(uint32_t& colour)> pickTextColour;
+    // The subtitle panel's style fields show text 0 of the item (nil: the empty fields).
+    void UpdateSubtitleInfoToCtrl(TImageVideo* item);
     int g_nEditTextIndex = -1;
     bool g_bIsSettingFontSize = false;
 
@@ -571,6 +577,13 @@ private:
     void LoadTextStyleList();
     void RefreshTextStyleLanguage(QList<SubtitleStyleTile>& tiles) const;
     void SubtitleMemoChange(TNewSubtitleItem* row, const QString& text);
+    // The subtitle panel's style fields act on the current subtitle's window through this model:
+    // the undo step, the window's record, the item's text 0.
+    std::unique_ptr<tx::TextStyleModel> m_subtitleStyle;
+    bool textColourDialog(uint32_t& colour); // MainFrm_TextEdit.cpp
+    static QStringList textFontNames();      // the installed fonts, the user's language's first
+    void subtitleStyleEdited(int prop, int value, const QString& font);
+    void subtitleSizeApplied();
     // The texts a new subtitle of the style tile starts with (its words left to the caller).
     TArrTextInfo subtitleTemplateTexts(const QString& styleTile);
     void applySubtitleStyleTile(TTextInfo& text, const QString& styleTile) const;

@@ -14,6 +14,7 @@
 #include "engine/EngineEnvironment.h"
 #include "media/LocalMediaList.h"
 #include "player/PlayerPanel.h"
+#include "player/PlayerUpLayerFrm.h"
 #include "project/ProjectInfoPanel.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainTimelineHost.h"
@@ -92,11 +93,62 @@ QString TfrmMain::subtitleFontName() const {
 }
 
 void TfrmMain::createSubtitlePanel() {
-    m_subtitlePanel = new TSubtitlePanel(pnEdit, [this](const QString& key, const QString& fallback) {
-        // A key missing from the language file reads "???": the panel's own caption stands.
-        const QString text = tr2(QStringLiteral("frmMain"), key);
-        return text.isEmpty() || text == key || text == QLatin1String("???") ? fallback : text;
-    });
+    if (!pickTextColour)
+        pickTextColour = [this](uint32_t& colour) { return textColourDialog(colour); };
+    m_subtitlePanel = new TSubtitlePanel(
+        pnEdit,
+        [this](const QString& key, const QString& fallback) {
+            // A key missing from the language file reads "???": the panel's own caption stands.
+            const QString text = tr2(QStringLiteral("frmMain"), key);
+            return text.isEmpty() || text == key || text == QLatin1String("???") ? fallback : text;
+        },
+        [] { return textFontNames(); },
+        [this](uint32_t& colour) { return pickTextColour && pickTextColour(colour); });
+    // The style fields act on the current subtitle's window: text 0 of its item.
+    auto currentItem = [this]() -> TImageVideo* {
+        PNewSubtitleItem row = m_subtitlePanel ? m_subtitlePanel->List()->CurrentRow() : nullptr;
+        return row && row->imgText && !row->imgText->ArrTextInfo.isEmpty() ? row->imgText : nullptr;
+    };
+    m_subtitleStyle = std::make_unique<tx::TextStyleModel>(tx::TextStyleTarget{
+        [this, currentItem] { return hSubtitleWnd && currentItem(); },
+        [this, currentItem] {
+            // The change is a step of its own: what the window showed before it is kept first.
+            if (TImageVideo* item = currentItem()) {
+                SaveSubtitleInfo(item);
+                sbOption->editor().CloseLiveStep();
+            }
+        },
+        [this](RD_VE_TEXT_PARAM& p) { return TextWndGetTextParam(hSubtitleWnd, 0, &p) != 0; },
+        [this](const RD_VE_TEXT_PARAM& p) { return TextWndUpdateTextParam(hSubtitleWnd, 0, p) != 0; },
+        [this](SLIDE_RECT& rc) {
+            // The window's box: the item keeps the same once the window is read back.
+            double l, t, r, b;
+            if (!TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b))
+                return false;
+            rc = SLIDE_RECT{float(l), float(t), float(r), float(b)};
+            return true;
+        },
+        [this, currentItem](const SLIDE_RECT& rc) {
+            TImageVideo* item = currentItem();
+            if (!item || !TextWndSetShowRect(hSubtitleWnd, 0, rc.Left, rc.Top, rc.Right, rc.Bottom))
+                return false;
+            TArrTextInfo texts = item->ArrTextInfo;
+            texts[0].rcPos = rc;
+            sbOption->editor().LiveEditTexts(item, texts);
+            UpdateSubtitleXYCenterToCtrl(item);
+            return true;
+        },
+        {},
+        [this](const RD_VE_TEXT_PARAM& p) {
+            PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow();
+            SetSubtitleItemTextParam(sbOption->editor(), row, p);
+            m_timelineHost->SetProjectChanged();
+        }});
+    connect(m_subtitlePanel, &TSubtitlePanel::styleEdited, this,
+            [this](int prop, int value, const QString& font) { subtitleStyleEdited(prop, value, font); });
+    connect(m_subtitlePanel, &TSubtitlePanel::styleSliderPressed, this,
+            [this] { m_subtitleStyle->SliderPressed(); });
+    connect(m_subtitlePanel, &TSubtitlePanel::styleSizeApplied, this, [this] { subtitleSizeApplied(); });
     m_subtitlePanel->hide();
     m_subtitlePanel->setGeometry(pnEdit->rect());
     new FillParent(m_subtitlePanel, pnEdit);
@@ -443,9 +495,12 @@ void TfrmMain::SetCurrentSubtitleItem(PNewSubtitleItem row) {
         hSubtitleWnd = nullptr;
     }
     list->SetCurrentRow(row);
-    if (!row || !row->imgText)
+    if (!row || !row->imgText) {
+        UpdateSubtitleInfoToCtrl(nullptr);
         return;
+    }
     CreateSubtitleEditCtrl(row);
+    UpdateSubtitleInfoToCtrl(row->imgText);
     UpdateSubtitleXYCenterToCtrl(row->imgText);
     const QList<SubtitleStyleTile>& tiles = m_subtitlePanel->StyleTiles();
     int styleIndex = -1;
@@ -554,6 +609,45 @@ void TfrmMain::SubtitleItemTimerClick(PNewSubtitleItem row) {
     ShowSubtitleInPlayer(item);
 }
 
+// ---- style fields ---------------------------------------------------------------------------
+
+void TfrmMain::subtitleStyleEdited(int prop, int value, const QString& font) {
+    m_subtitleStyle->Change(tx::TextProp(prop), value, font);
+}
+
+void TfrmMain::subtitleSizeApplied() {
+    // The window took the new size: the guide lines go, and the subtitle's box as the window now
+    // has it is kept in its item and shown in the position fields.
+    if (m_playerPanel && m_playerPanel->frmPlayerUpLayer())
+        m_playerPanel->frmPlayerUpLayer()->ShowAllAlignment(false);
+    PNewSubtitleItem row = m_subtitlePanel->List()->CurrentRow();
+    double l, t, r, b;
+    if (!row || !row->imgText || row->imgText->ArrTextInfo.isEmpty() || !hSubtitleWnd ||
+        !TextWndGetShowRect(hSubtitleWnd, 0, &l, &t, &r, &b))
+        return;
+    TArrTextInfo texts = row->imgText->ArrTextInfo;
+    texts[0].rcPos = SLIDE_RECT{float(l), float(t), float(r), float(b)};
+    sbOption->editor().LiveEditTexts(row->imgText, texts);
+    UpdateSubtitleXYCenterToCtrl(row->imgText);
+}
+
+void TfrmMain::UpdateSubtitleInfoToCtrl(TImageVideo* item) {
+    if (!m_subtitlePanel)
+        return;
+    if (!item || item->ArrTextInfo.isEmpty()) {
+        m_subtitlePanel->FillStyle(nullptr);
+        return;
+    }
+    // A text of another kind leaves the fields as they are.
+    const TTextInfo& t = item->ArrTextInfo.first();
+    if (t.TextParam.nType != 0)
+        return;
+    RD_VE_TEXT_PARAM p = t.TextParam;
+    if (hSubtitleWnd) // the window holds the words being typed
+        TextWndGetTextParam(hSubtitleWnd, 0, &p);
+    m_subtitlePanel->FillStyle(&p);
+}
+
 // ---- position fields --------------------------------------------------------------------------
 
 void TfrmMain::UpdateSubtitleXYCenterToCtrl(TImageVideo* item) {
@@ -635,7 +729,10 @@ void TfrmMain::SubtitleStyleClicked(int index) {
     TArrTextInfo texts = row->imgText->ArrTextInfo;
     TTextInfo& t = texts[0];
     SLIDE_RECT place{0, 0, 0, 0};
-    if (!sub::ReadSubtitleStyle(tile.file, t.TextParam, tile.user ? &place : nullptr, subtitleFontName()))
+    // A style that names no font keeps the one chosen for the subtitle.
+    const QString chosen = textctrl::ParamFontName(t.TextParam);
+    if (!sub::ReadSubtitleStyle(tile.file, t.TextParam, tile.user ? &place : nullptr,
+                                chosen.isEmpty() ? subtitleFontName() : chosen))
         return;
     sbOption->editor().LiveEditTexts(row->imgText, texts);
     if (hSubtitleWnd)
@@ -645,6 +742,7 @@ void TfrmMain::SubtitleStyleClicked(int index) {
             return sub::CentreOn(rc, (double(place.Left) + place.Right) / 2,
                                  (double(place.Top) + place.Bottom) / 2);
         });
+    UpdateSubtitleInfoToCtrl(row->imgText);
     UpdateSubtitleXYCenterToCtrl(row->imgText);
     m_timelineHost->SetProjectChanged();
 }

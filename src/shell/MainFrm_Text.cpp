@@ -173,8 +173,15 @@ void OnSubtitleWndTextChange(int32_t, const char16_t* text, void* user) {
 
 int32_t OnSubtitleWndChange(int32_t i, uint8_t moved, double l, double t, double r, double b, void* user) {
     PNewSubtitleItem row = liveSubtitleRow(user);
-    if (!row || !moved || !frmMain->hSubtitleWnd)
-        return 1; // this panel has no size field to follow a resize
+    if (!row || !frmMain->hSubtitleWnd)
+        return 1;
+    if (!moved) {
+        // A corner drag sized the words: the size field follows (its range clamps what it shows).
+        RD_VE_TEXT_PARAM p{};
+        if (TextWndGetTextParam(frmMain->hSubtitleWnd, i, &p))
+            frmMain->SubtitlePanel()->ShowFontSize(p.nFontSize);
+        return 1;
+    }
     const SLIDE_RECT rc{float(l), float(t), float(r), float(b)};
     SLIDE_RECT snapped;
     const bool snappedOnce = snapRect(rc, snapped);

@@ -22,6 +22,18 @@
 #include <QColorDialog>
 #include <QFontDatabase>
 
+bool TfrmMain::textColourDialog(uint32_t& colour) {
+    const QColor chosen = QColorDialog::getColor(textctrl::ColorFromRef(colour), this);
+    if (!chosen.isValid())
+        return false;
+    colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    return true;
+}
+
+QStringList TfrmMain::textFontNames() {
+    return OrderFontList(QFontDatabase::families(), g_strUserLocaleLang).names;
+}
+
 void TfrmMain::createTextEditPanel() {
     tx::TTextEditPanel::Hooks hooks;
     hooks.text = [](const QString& section, const QString& key) {
@@ -81,14 +93,10 @@ void TfrmMain::createTextEditPanel() {
         GetTextDefaultImage(scratch, texts);
         return texts;
     };
-    hooks.fonts = [] { return OrderFontList(QFontDatabase::families(), g_strUserLocaleLang).names; };
-    hooks.pickColour = [this](uint32_t& colour) {
-        const QColor chosen = QColorDialog::getColor(textctrl::ColorFromRef(colour), this);
-        if (!chosen.isValid())
-            return false;
-        colour = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
-        return true;
-    };
+    hooks.fonts = [] { return textFontNames(); };
+    if (!pickTextColour)
+        pickTextColour = [this](uint32_t& colour) { return textColourDialog(colour); };
+    hooks.pickColour = [this](uint32_t& colour) { return pickTextColour && pickTextColour(colour); };
     hooks.hideGuideLines = [this] {
         if (m_playerPanel && m_playerPanel->frmPlayerUpLayer())
             m_playerPanel->frmPlayerUpLayer()->ShowAllAlignment(false);

@@ -1,9 +1,14 @@
 #include "text/SubtitlePanel.h"
 
 #include "text/SubtitleRules.h"
+#include "text/TextEditPanelParts.h"
+#include "text/TextStyleFields.h"
+#include "widgets/MySpinEdit.h"
+#include "widgets/PropertyPanelParts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,10 +50,30 @@ QIcon tileIcon(const SubtitleStyleTile& t) {
     }
     return QIcon(QPixmap::fromImage(img.scaled(106, 82, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
+// The English captions of the style rows, for a language file that lacks a key.
+QString captionFallback(const QString& name) {
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("lblSubtitleFontTip"), QStringLiteral("Font")},
+        {QStringLiteral("lblColorSubtitleTip"), QStringLiteral("Colour")},
+        {QStringLiteral("lblFontSize_SubtitleTip"), QStringLiteral("Size")},
+        {QStringLiteral("lblTypeSubtitleTip"), QStringLiteral("Type")},
+        {QStringLiteral("lblAlignmentSubtitleTip"), QStringLiteral("Alignment")},
+        {QStringLiteral("lblSubtitleTransTip"), QStringLiteral("Opacity")},
+        {QStringLiteral("lblStrokeSize_SubtitleTip"), QStringLiteral("Outline")},
+        {QStringLiteral("lblColorStroke_SubtitleTip"), QStringLiteral("Colour")},
+        {QStringLiteral("lblShadow_Subtitle"), QStringLiteral("Shadow")},
+        {QStringLiteral("lblSubtitlePosTip"), QStringLiteral("Position")},
+        {QStringLiteral("lblSubtitleStyleTip"), QStringLiteral("Preset styles")},
+    };
+    return captions.value(name, name);
+}
+
 } // namespace
 
-TSubtitlePanel::TSubtitlePanel(QWidget* parent, std::function<QString(const QString&, const QString&)> text)
-    : QWidget(parent), m_text(std::move(text)) {
+TSubtitlePanel::TSubtitlePanel(QWidget* parent, std::function<QString(const QString&, const QString&)> text,
+                               std::function<QStringList()> fonts, std::function<bool(uint32_t&)> pickColour)
+    : QWidget(parent), m_text(std::move(text)), m_fonts(std::move(fonts)),
+      m_pickColour(std::move(pickColour)) {
     InitNewSubtitleUIPosition();
 }
 
@@ -92,15 +120,57 @@ void TSubtitlePanel::InitNewSubtitleUIPosition() {
     el->addLayout(exportRow);
     m_pages->addWidget(edit);
 
-    // Style tab.
+    // Style tab: the style fields and the position row (pnSubtitleParam), the style tiles below
+    // them, all in one scrolled page; "save as preset" and "apply to all" under it.
     auto* style = new QWidget(m_pages);
-    style->setObjectName(QStringLiteral("sbNewSubtitleStyle"));
     auto* sl = new QVBoxLayout(style);
     sl->setContentsMargins(0, 0, 0, 0);
-    auto* pos = new QHBoxLayout;
+    m_stylePage = new QScrollArea(style);
+    m_stylePage->setObjectName(QStringLiteral("sbNewSubtitleStyle"));
+    m_stylePage->setFrameShape(QFrame::NoFrame);
+    m_stylePage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stylePage->setWidgetResizable(false);
+    m_stylePage->setStyleSheet(QStringLiteral("QScrollArea{background:#1B1C21;}"));
+    m_stylePage->viewport()->setObjectName(QStringLiteral("sbNewSubtitleStyle_Viewport"));
+    m_stylePage->viewport()->setStyleSheet(
+        QStringLiteral("QWidget#sbNewSubtitleStyle_Viewport{background:#1B1C21;}"));
+    m_stylePage->viewport()->installEventFilter(this); // the rows follow its width
+    m_styleContent = new QWidget;
+    m_styleContent->setObjectName(QStringLiteral("sbNewSubtitleStyle_Content"));
+    m_styleContent->setAttribute(Qt::WA_StyledBackground);
+    m_styleContent->setStyleSheet(QStringLiteral("QWidget#sbNewSubtitleStyle_Content{background:#1B1C21;}"));
+    m_stylePage->setWidget(m_styleContent);
+    sl->addWidget(m_stylePage, 1);
+
+    pnSubtitleParam = new QWidget(m_styleContent);
+    pnSubtitleParam->setObjectName(QStringLiteral("pnSubtitleParam"));
+    tx::TTextStyleFields::Hooks hooks;
+    hooks.fonts = m_fonts;
+    hooks.pickColour = m_pickColour;
+    hooks.change = [this](tx::TextProp prop, int value, const QString& font) {
+        emit styleEdited(int(prop), value, font);
+    };
+    hooks.sliderPressed = [this] { emit styleSliderPressed(); };
+    hooks.sizeApplied = [this](tx::TextProp) { emit styleSizeApplied(); };
+    hooks.rowPressed = [this](QWidget*) { commitTypedValues(); };
+    hooks.text = [this](const QString& name) {
+        // The shadow's colour has the stroke colour's caption.
+        if (name == QLatin1String("lblColorShadow_SubtitleTip"))
+            return m_text(QStringLiteral("lblColorStroke_SubtitleTip"), QStringLiteral("Colour"));
+        return m_text(name, captionFallback(name));
+    };
+    m_fields = new tx::TTextStyleFields(pnSubtitleParam, tx::TTextStyleFields::Panel::Subtitle,
+                                        m_bIsSettingCtrlValue, hooks);
+    m_fields->Fill(nullptr);
+
+    m_posTip = PropertyTipLabel(pnSubtitleParam, QStringLiteral("lblSubtitlePosTip"));
+    pnSubtitlePos = new QWidget(pnSubtitleParam);
+    pnSubtitlePos->setObjectName(QStringLiteral("pnSubtitlePos"));
+    auto* pos = new QHBoxLayout(pnSubtitlePos);
+    pos->setContentsMargins(0, 0, 0, 0);
     auto field = [&](const char* name, const char* up, const char* down, const QString& label) {
-        pos->addWidget(new QLabel(label, style));
-        auto* e = new QLineEdit(style);
+        pos->addWidget(new QLabel(label, pnSubtitlePos));
+        auto* e = new QLineEdit(pnSubtitlePos);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(5);
         e->setFixedWidth(64);
@@ -110,7 +180,7 @@ void TSubtitlePanel::InitNewSubtitleUIPosition() {
         connect(e, &QLineEdit::editingFinished, this, [this, e] { applyField(e); });
         pos->addWidget(e);
         for (auto [btnName, delta] : {std::pair{up, 1}, std::pair{down, -1}}) {
-            auto* b = new QToolButton(style);
+            auto* b = new QToolButton(pnSubtitlePos);
             b->setObjectName(QLatin1String(btnName));
             b->setText(delta > 0 ? QStringLiteral("+") : QStringLiteral("-"));
             connect(b, &QToolButton::clicked, this, [this, e, delta = delta] {
@@ -126,14 +196,12 @@ void TSubtitlePanel::InitNewSubtitleUIPosition() {
     m_edY =
         field("edSubtitlePos_Y", "btnSubtitlePosYValueUp", "btnSubtitlePosYValueDown", QStringLiteral("Y"));
     QPushButton* reset = button("btnResetSubtitlePos", QStringLiteral("Bottom"));
+    reset->setParent(pnSubtitlePos);
     pos->addWidget(reset);
-    pos->addStretch();
-    sl->addLayout(pos);
-    auto* tip =
-        new QLabel(m_text(QStringLiteral("lblSubtitleStyleTip"), QStringLiteral("Preset styles")), style);
-    tip->setObjectName(QStringLiteral("lblSubtitleStyleTip"));
-    sl->addWidget(tip);
-    m_styles = new QListWidget(style);
+    pnSubtitlePos->adjustSize();
+
+    m_styleTip = PropertyTipLabel(m_styleContent, QStringLiteral("lblSubtitleStyleTip"));
+    m_styles = new QListWidget(m_styleContent);
     m_styles->setObjectName(QStringLiteral("sbSubtitleStyle"));
     m_styles->setViewMode(QListView::IconMode);
     m_styles->setIconSize(QSize(106, 82));
@@ -141,8 +209,10 @@ void TSubtitlePanel::InitNewSubtitleUIPosition() {
     m_styles->setMovement(QListView::Static);
     m_styles->setSpacing(6);
     m_styles->setContextMenuPolicy(Qt::NoContextMenu);
+    // The page scrolls; the tile list shows all its tiles.
+    m_styles->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_styles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_styles->viewport()->installEventFilter(this);
-    sl->addWidget(m_styles, 1);
     auto* styleButtons = new QHBoxLayout;
     QPushButton* save = button("btnSaveSubtitleStyle", QStringLiteral("Save as preset"));
     m_btnApplyAll = button("btnApplyToAllSubtitle", QStringLiteral("Apply to all subtitles"));
@@ -177,6 +247,57 @@ QPushButton* TSubtitlePanel::button(const char* name, const QString& caption) {
     return b;
 }
 
+void TSubtitlePanel::layoutStyle() {
+    using tx::panel::s;
+    if (!m_fields || !m_styles) // still being built
+        return;
+    const int w = std::max(1, m_stylePage->viewport()->width());
+    const int labelLeft = s(30), fieldLeft = s(106);
+    pnSubtitleParam->move(0, 0);
+    pnSubtitleParam->resize(w, pnSubtitleParam->height());
+    const int fieldsBottom = m_fields->PlaceRows(labelLeft, fieldLeft, s(37), w);
+    // The position row: its caption in the label column, the fields from the field column.
+    m_posTip->setText(
+        m_text(QStringLiteral("lblSubtitlePosTip"), captionFallback(QStringLiteral("lblSubtitlePosTip"))));
+    m_posTip->adjustSize();
+    m_posTip->move(labelLeft, fieldsBottom + s(22));
+    pnSubtitlePos->adjustSize();
+    pnSubtitlePos->move(fieldLeft, m_posTip->y() + (m_posTip->height() - pnSubtitlePos->height()) / 2);
+    pnSubtitleParam->resize(w, pnSubtitlePos->geometry().bottom() + 1 + s(30));
+    m_styleTip->setText(m_text(QStringLiteral("lblSubtitleStyleTip"),
+                               captionFallback(QStringLiteral("lblSubtitleStyleTip"))));
+    m_styleTip->adjustSize();
+    m_styleTip->move(labelLeft, pnSubtitleParam->geometry().bottom() + 1 + s(4));
+    // The tiles all shown: the list is as tall as its rows, the page scrolls.
+    const int listTop = m_styleTip->geometry().bottom() + 1 + s(14);
+    m_styles->setGeometry(30, listTop, std::max(1, w - 30 - s(12)), std::max(m_styles->height(), 1));
+    m_styles->doItemsLayout();
+    int listH = s(20);
+    if (m_styles->count() > 0)
+        listH = m_styles->visualItemRect(m_styles->item(m_styles->count() - 1)).bottom() + 1 +
+                m_styles->spacing() + 2 * m_styles->frameWidth() + m_styles->verticalScrollBar()->value();
+    m_styles->resize(m_styles->width(), listH);
+    m_styleContent->resize(w, m_styles->geometry().bottom() + 1 + s(10));
+}
+
+void TSubtitlePanel::commitTypedValues() {
+    // A press beside the fields commits what was typed into them and takes the focus from them.
+    for (QLineEdit* e : {m_edX, m_edY})
+        if (e->text() != e->toolTip())
+            applyField(e);
+    m_stylePage->setFocus();
+}
+
+void TSubtitlePanel::FillStyle(const RD_VE_TEXT_PARAM* p) {
+    QScopedValueRollback setting(m_bIsSettingCtrlValue, true);
+    m_fields->Fill(p);
+}
+
+void TSubtitlePanel::ShowFontSize(int size) {
+    QScopedValueRollback setting(m_bIsSettingCtrlValue, true);
+    m_fields->edFontSize->SetValue(size);
+}
+
 void TSubtitlePanel::ShowEditTab() {
     m_tabEdit->setChecked(true);
     m_tabStyle->setChecked(false);
@@ -187,6 +308,8 @@ void TSubtitlePanel::ShowStyleTab() {
     m_tabEdit->setChecked(false);
     m_tabStyle->setChecked(true);
     m_pages->setCurrentIndex(1);
+    m_fields->LoadPictures();
+    layoutStyle();
 }
 
 bool TSubtitlePanel::IsStyleTab() const {
@@ -234,7 +357,9 @@ bool TSubtitlePanel::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    if (o == m_styles->viewport() && e->type() == QEvent::MouseButtonPress) {
+    if (m_stylePage && o == m_stylePage->viewport() && e->type() == QEvent::Resize)
+        layoutStyle();
+    if (m_styles && o == m_styles->viewport() && e->type() == QEvent::MouseButtonPress) {
         // A user tile's close box: its top right corner.
         auto* m = static_cast<QMouseEvent*>(e);
         if (QListWidgetItem* item = m_styles->itemAt(m->position().toPoint())) {
@@ -270,6 +395,7 @@ void TSubtitlePanel::SetStyleTiles(const QList<SubtitleStyleTile>& tiles) {
     if (m_selectedStyle >= tiles.size())
         m_selectedStyle = -1;
     SelectStyle(m_selectedStyle);
+    layoutStyle();
 }
 
 void TSubtitlePanel::SelectStyle(int index) {

@@ -1,9 +1,11 @@
 #pragma once
 // The subtitle panel (pnAddNewSubtitle): the "edit" tab with the subtitle list and the buttons
 // that insert a subtitle, load a subtitle file and export the subtitles; the "style" tab with
-// the position fields of the current subtitle's centre, the style tiles (presets and the user's
-// own, which carry a close box), "save as preset" and "apply to all". The panel only shows and
-// asks: the main window does the work through its signals.
+// the current subtitle's style fields (the text panel's: font, colour, size, bold, italic,
+// underline, alignment, opacity, stroke, shadow), the position fields of its centre, the style
+// tiles (presets and the user's own, which carry a close box), "save as preset" and "apply to
+// all". The panel only shows and asks: the main window does the work through its signals.
+#include "core/TextParamRecord.h"
 #include "text/SubtitleList.h"
 
 #include <QWidget>
@@ -12,8 +14,13 @@
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
+namespace tx {
+class TTextStyleFields;
+}
 
 struct SubtitleStyleTile {
     QString file, picture, name;
@@ -24,7 +31,10 @@ class TSubtitlePanel : public QWidget {
     Q_OBJECT
 public:
     // text: the language text of a key of the main window's section (empty: the default).
-    explicit TSubtitlePanel(QWidget* parent, std::function<QString(const QString&, const QString&)> text);
+    // fonts: the installed fonts for the font list; pickColour: the colour dialog, opened with
+    // the colour, false when cancelled.
+    TSubtitlePanel(QWidget* parent, std::function<QString(const QString&, const QString&)> text,
+                   std::function<QStringList()> fonts = {}, std::function<bool(uint32_t&)> pickColour = {});
 
     TSubtitleList* List() const { return m_list; }
     void ShowEditTab();
@@ -36,6 +46,13 @@ public:
     QPoint Position() const; // the fields read as numbers (a bad text gives the last value)
     QLineEdit* PosX() const { return m_edX; }
     QLineEdit* PosY() const { return m_edY; }
+
+    // The style fields (the same fields as the text panel's) show a subtitle's record (nil: the
+    // empty fields); nothing goes out while they are filled.
+    void FillStyle(const RD_VE_TEXT_PARAM* p);
+    tx::TTextStyleFields* StyleFields() const { return m_fields; }
+    // The size field shows the window's new size (nothing goes out).
+    void ShowFontSize(int size);
 
     void SetStyleTiles(const QList<SubtitleStyleTile>& tiles);
     const QList<SubtitleStyleTile>& StyleTiles() const { return m_tiles; }
@@ -56,6 +73,10 @@ signals:
     void deleteUserStyleRequested(int index);
     void saveStyleRequested();
     void applyToAllRequested();
+    // A style field changed (prop: a tx::TextProp; font: the chosen name for the font list).
+    void styleEdited(int prop, int value, const QString& font);
+    void styleSliderPressed(); // the opacity knob's press: the drag's one undo step
+    void styleSizeApplied();   // a new size reached the window: the subtitle's box follows it
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -65,8 +86,20 @@ private:
     void InitNewSubtitleUIPosition();
     QPushButton* button(const char* name, const QString& caption);
     void applyField(QLineEdit* field);
+    void layoutStyle();
+    void commitTypedValues();
 
     std::function<QString(const QString&, const QString&)> m_text;
+    std::function<QStringList()> m_fonts;
+    std::function<bool(uint32_t&)> m_pickColour;
+    bool m_bIsSettingCtrlValue = false;
+    QScrollArea* m_stylePage = nullptr; // sbNewSubtitleStyle
+    QWidget* m_styleContent = nullptr;
+    QWidget* pnSubtitleParam = nullptr;
+    QWidget* pnSubtitlePos = nullptr;
+    QLabel* m_posTip = nullptr;
+    QLabel* m_styleTip = nullptr;
+    tx::TTextStyleFields* m_fields = nullptr;
     TSubtitleList* m_list = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPushButton *m_tabEdit = nullptr, *m_tabStyle = nullptr, *m_btnApplyAll = nullptr;

@@ -77,6 +77,8 @@ QByteArray StyleFileBytes(const QString& name, const RD_VE_TEXT_PARAM& p, const 
     s.insert(QStringLiteral("vertical"), p.nVertical);
     s.insert(QStringLiteral("alpha"), p.dbTranspancy);
     s.insert(QStringLiteral("shadow"), p.nShadow);
+    // The shadow's colour is chosen in the style fields: a saved style draws with it.
+    s.insert(QStringLiteral("shadowColor"), colorArray(p.clrShadow));
     s.insert(QStringLiteral("bold"), p.nBold);
     s.insert(QStringLiteral("italic"), p.nItalic);
     s.insert(QStringLiteral("underLine"), p.nUnderLine);
@@ -126,6 +128,9 @@ bool ReadSubtitleStyle(const QString& path, RD_VE_TEXT_PARAM& p, SLIDE_RECT* rec
     p.nVertical = intOf("vertical", p.nVertical);
     p.dbTranspancy = realOf("alpha", p.dbTranspancy);
     p.nShadow = intOf("shadow", p.nShadow);
+    // Only a style that carries its shadow colour sets it (the shipped ones keep the text's).
+    if (s.contains(QLatin1String("shadowColor")))
+        p.clrShadow = colorOf(s.value(QLatin1String("shadowColor")));
     p.nBold = intOf("bold", p.nBold);
     p.nItalic = intOf("italic", p.nItalic);
     p.nUnderLine = s.value(QLatin1String("underLine")).toInt(0);

@@ -1,8 +1,8 @@
 #pragma once
 // Subtitle style files and the user's saved styles. A style file is one JSON object
 // {"ver":1,"thumb":"","name":…,"style":{…}} whose "style" keys set a text's look (never its
-// words, kind, index, shadow or box colour); user styles live in the "SubtitleStyle/" folder of
-// the configuration folder, listed in "StyleList.json", at most ten.
+// words, kind, index or box colour; the shadow colour only when the file has it); user styles live in the
+// "SubtitleStyle/" folder of the configuration folder, listed in "StyleList.json", at most ten.
 #include "core/RectAndTextRecords.h"
 #include "core/TextParamRecord.h"
 

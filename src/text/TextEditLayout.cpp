@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "text/TextEditPanelParts.h"
 #include "text/TextEffectTile.h"
+#include "text/TextStyleFields.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -43,16 +44,7 @@ void TTextEditPanel::loadPictures() {
     states(btnEditText_OK, QStringLiteral("btnOK_"));
     states(btnEditText_Cancel, QStringLiteral("btnCancel_"));
     states(btnEditText_Reset, QStringLiteral("btnCancel_"));
-    for (const QString& name : {QStringLiteral("edFontSize"), QStringLiteral("edStrokeSize")})
-        for (const char* dir : {"Up", "Down"})
-            if (auto* b =
-                    pnTextParam->findChild<TRdImageButton*>(name + QLatin1Char('_') + QLatin1String(dir))) {
-                const QString pic = QStringLiteral("btnSetValue%1_Normal.png").arg(QLatin1String(dir));
-                setPictures(b, pic, pic, pic);
-            }
-    for (const char* reset : {"btnReset_editTextTrans", "btnReset_editRotateText"})
-        if (auto* b = pnTextParam->findChild<TRdImageButton*>(QString::fromLatin1(reset)))
-            states(b, QStringLiteral("btnReset_"));
+    m_fields->LoadPictures();
 }
 
 void TTextEditPanel::InitTextEditUIPosition() {
@@ -71,98 +63,8 @@ void TTextEditPanel::InitTextEditUIPosition() {
     pnTextParam->move(0, pnListText->geometry().bottom() + 1 + s(30));
     pnTextParam->resize(w, pnTextParam->height());
 
-    const int labelLeft = lblTextTip->x(), fieldLeft = s(106);
-    int top = 10;
-    auto rowLabel = [&](const char* key) {
-        QLabel* l = m_tips.value(QString::fromLatin1(key));
-        l->setText(text(key));
-        l->adjustSize();
-        l->move(labelLeft, top);
-        return l;
-    };
-    auto centreOn = [](QWidget* wdg, QLabel* l) {
-        wdg->move(wdg->x(), l->y() + (l->height() - wdg->height()) / 2);
-    };
-    auto next = [&](QLabel* l) { top = l->geometry().bottom() + 1 + s(38) - s(16); };
-
-    QLabel* l = rowLabel("lblTextFontTip");
-    cmbTextFont->move(fieldLeft, 0);
-    cmbTextFont->resize(std::max(s(120), std::min(s(260), w - fieldLeft - s(30))), cmbTextFont->height());
-    centreOn(cmbTextFont, l);
-    next(l);
-
-    l = rowLabel("lblTextColorTip");
-    pnColorText->move(fieldLeft + 2, 0);
-    centreOn(pnColorText, l);
-    QLabel* sizeTip = m_tips.value(QStringLiteral("lblSizeTip"));
-    sizeTip->setText(text("lblSizeTip"));
-    sizeTip->adjustSize();
-    sizeTip->move(s(204), l->y());
-    edFontSize->move(sizeTip->geometry().right() + s(10), 0);
-    centreOn(edFontSize, l);
-    next(l);
-
-    l = rowLabel("lblTextTypeTip");
-    btnBold->move(fieldLeft, 0);
-    btnItalic->move(btnBold->x() + btnBold->width() + s(24) - btnBold->width() + s(8), 0);
-    btnUnderLine->move(btnItalic->x() + s(32), 0);
-    for (QWidget* b : {btnBold, btnItalic, btnUnderLine})
-        centreOn(b, l);
-    next(l);
-
-    l = rowLabel("lblAlignmentTip");
-    int x = fieldLeft;
-    for (TRdImageButton* b : m_alignButtons) {
-        b->move(x, 0);
-        centreOn(b, l);
-        x += b->width() + s(8);
-    }
-    next(l);
-
-    l = rowLabel("lblTextTransTip");
-    tbTextTrans->parentWidget()->move(fieldLeft - s(15), 0);
-    centreOn(tbTextTrans->parentWidget(), l);
-    next(l);
-
-    l = rowLabel("lblRotateTextTip");
-    tbRotateText->parentWidget()->move(fieldLeft - s(15), 0);
-    centreOn(tbRotateText->parentWidget(), l);
-    next(l);
-
-    l = rowLabel("lblStrokeTip");
-    edStrokeSize->move(fieldLeft, 0);
-    centreOn(edStrokeSize, l);
-    QLabel* strokeColour = m_tips.value(QStringLiteral("lblStrokeColor"));
-    strokeColour->setText(text("lblStrokeColor"));
-    strokeColour->adjustSize();
-    strokeColour->move(s(204), l->y());
-    pnColorStroke->move(strokeColour->geometry().right() + s(10), 0);
-    centreOn(pnColorStroke, l);
-    const int strokeBottom = l->geometry().bottom() + 1;
-
-    chkShadow->move(labelLeft, strokeBottom + s(22));
-    QLabel* shadow = m_tips.value(QStringLiteral("lblShadow"));
-    shadow->setText(text("lblShadow"));
-    shadow->adjustSize();
-    shadow->move(chkShadow->geometry().right() + 1 + s(16) - s(8), chkShadow->y() - 1);
-    QLabel* shadowColour = m_tips.value(QStringLiteral("lblColorShadow"));
-    shadowColour->setText(text("lblColorShadow"));
-    shadowColour->adjustSize();
-    shadowColour->move(strokeColour->x(), shadow->y());
-    pnColorShadow->move(pnColorStroke->x(), 0);
-    centreOn(pnColorShadow, shadowColour);
-
-    // The spin buttons beside their fields.
-    for (TMySpinEdit* e : {edFontSize, edStrokeSize}) {
-        auto* up = pnTextParam->findChild<TRdImageButton*>(e->objectName() + QStringLiteral("_Up"));
-        auto* down = pnTextParam->findChild<TRdImageButton*>(e->objectName() + QStringLiteral("_Down"));
-        up->move(e->geometry().right() + 2, e->y() + 1);
-        down->move(e->geometry().right() + 2, e->geometry().bottom() - down->height());
-        up->setVisible(e->isVisibleTo(pnTextParam));
-        down->setVisible(e->isVisibleTo(pnTextParam));
-    }
-
-    pnTextParam->resize(w, pnColorShadow->geometry().bottom() + 1 + 10);
+    const int bottom = m_fields->PlaceRows(lblTextTip->x(), s(106), 10, w);
+    pnTextParam->resize(w, bottom + 10);
     sbTextEffect->setGeometry(30, pnTextParam->y(), std::max(1, w - 30), pnListText->height());
     const QWidget* last = m_effectTab ? sbTextEffect : pnTextParam;
     m_content->resize(w, last->geometry().bottom() + 1 + s(10));

@@ -5,6 +5,7 @@
 #include "text/TextEditPanelParts.h"
 #include "text/TextEffectTile.h"
 #include "text/TextImages.h"
+#include "text/TextStyleFields.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
@@ -134,7 +135,6 @@ TTextEditPanel::TTextEditPanel(QWidget* pnEdit, HTEXTWND& windows, int& editInde
     lblNoWindows->hide();
 
     pnTextParam = PropertyPanel(m_content, "pnTextParam");
-    pnTextParam->installEventFilter(this); // a press on it commits the typed values
     buildRows();
     sbTextEffect = PropertyPanel(m_content, "sbTextEffect");
     sbTextEffect->hide();
@@ -250,7 +250,7 @@ void TTextEditPanel::TextWndResized(int i) {
     if (!TextWndGetTextParam(hEditTextWnd, i, &p) || p.nFontSize == 0)
         return;
     QScopedValueRollback setting(m_bIsSettingCtrlValue, true);
-    edFontSize->setText(QString::number(p.nFontSize));
+    m_fields->edFontSize->setText(QString::number(p.nFontSize));
 }
 
 void TTextEditPanel::memoMouseDown() {
@@ -465,12 +465,6 @@ bool TTextEditPanel::eventFilter(QObject* watched, QEvent* event) {
         memoMouseDown();
     if (watched == mmText && event->type() == QEvent::FocusOut)
         memoExit();
-    if (event->type() == QEvent::MouseButtonPress && tbTextTrans && tbRotateText &&
-        (watched == pnTextParam || watched == tbTextTrans->parentWidget() ||
-         watched == tbRotateText->parentWidget())) {
-        rowPanelPressed(static_cast<QWidget*>(watched));
-        return true;
-    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == lblEditText_TabStyle) {
             lblEditText_TabStyleClick();
@@ -478,10 +472,6 @@ bool TTextEditPanel::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == lblEditText_TabEffect) {
             lblEditText_TabEffectClick();
-            return true;
-        }
-        if (auto* swatch = qobject_cast<QLabel*>(watched); swatch && swatch->property("textProp").isValid()) {
-            pickInto(swatch, TextProp(swatch->property("textProp").toInt()));
             return true;
         }
     }

@@ -35,6 +35,7 @@ namespace tx {
 int FocusCandidate(const TArrTextInfo& texts, int selectedIndex);
 
 class TTextEffectTile;
+class TTextStyleFields;
 
 class TTextEditPanel : public QWidget {
     Q_OBJECT
@@ -123,21 +124,9 @@ private:
     void loadPictures();
     void layoutFrame();
     void change(TextProp prop, int value, const QString& font = QString());
-    void setStyleButton(TRdImageButton* b, const QString& stem, bool on);
-    void setShadowBox(bool on);
-    void showAlignment(int value);
-    void setSwatch(QLabel* swatch, uint32_t colour);
-    void pickInto(QLabel* swatch, TextProp prop);
-    void sizeChanged(TMySpinEdit* edit, TextProp prop);
-    void sliderRow(const char* row, const char* tb, const char* edit, const char* reset, int max, int resetTo,
-                   TextProp prop, QSlider*& slider, QLineEdit*& box);
-    void sliderMoved(QSlider* slider, QLineEdit* box, TextProp prop, int resetTo, QWidget* reset);
     void selectEffectTile(int tile);
     // A pressed tile becomes the selected one and the list takes the focus; false for no tile.
     bool takeEffectTile(int tile);
-    void commitSliderBox(QSlider* slider, QLineEdit* box);
-    // A press on a row panel: the pending typed values are committed and the focus leaves.
-    void rowPanelPressed(QWidget* row);
     void refillFromWindows();
     void memoMouseDown();
     void memoExit();
@@ -178,23 +167,7 @@ private:
     QWidget* spmmTextBK = nullptr;
     QLabel* lblNoWindows = nullptr;
     QWidget* pnTextParam = nullptr;
-    QMap<QString, QLabel*> m_tips;
-    QComboBox* cmbTextFont = nullptr;
-    QLabel* pnColorText = nullptr;
-    QLabel* pnColorStroke = nullptr;
-    QLabel* pnColorShadow = nullptr;
-    QLabel* pnTextBK_Color = nullptr;
-    TMySpinEdit* edFontSize = nullptr;
-    TMySpinEdit* edStrokeSize = nullptr;
-    TRdImageButton* btnBold = nullptr;
-    TRdImageButton* btnItalic = nullptr;
-    TRdImageButton* btnUnderLine = nullptr;
-    TRdImageButton* chkShadow = nullptr;
-    QList<TRdImageButton*> m_alignButtons; // in the order of their values
-    QSlider* tbTextTrans = nullptr;
-    QLineEdit* editTextTrans = nullptr;
-    QSlider* tbRotateText = nullptr;
-    QLineEdit* editRotateText = nullptr;
+    TTextStyleFields* m_fields = nullptr; // the style fields, shared with the subtitle panel
     QWidget* sbTextEffect = nullptr;
     TRdImageButton* btnEditText_OK = nullptr;
     TRdImageButton* btnEditText_Cancel = nullptr;

@@ -31,6 +31,7 @@ RD_VE_TEXT_PARAM sampleParam() {
     p.clrText = 0x00C0FFEE & 0xFFFFFF;
     p.clrStroke = 0x102030;
     p.clrBack = 0x405060;
+    p.clrShadow = 0x0000C0;
     p.nStrokeSize = 3;
     p.nAlignment = 2;
     p.nBold = 1;
@@ -69,10 +70,10 @@ TEST(SubtitleStyles, WriterAndReaderRoundTrip) {
     EXPECT_EQ(back.nUnderLine, 1);
     EXPECT_DOUBLE_EQ(back.dbTranspancy, 0.75);
     EXPECT_EQ(textctrl::ParamFontName(back), QStringLiteral("DejaVu Sans")); // the saved font comes back
-    // Never the words, the index or the shadow colour.
+    // The shadow colour chosen in the style fields comes back; never the words or the index.
+    EXPECT_EQ(back.clrShadow, 0x0000C0u);
     EXPECT_EQ(textctrl::ParamText(back), QStringLiteral("mine"));
     EXPECT_EQ(back.nIndex, 4);
-    EXPECT_EQ(back.clrShadow, 0x111111u);
     EXPECT_FLOAT_EQ(rc.Top, 0.7f);
     EXPECT_FLOAT_EQ(rc.Right, 0.9f);
 }
@@ -102,6 +103,7 @@ TEST(SubtitleStyles, ReaderEdgeCases) {
         p.nBold = 7;
         p.nUnderLine = 9;
         p.clrText = 0xABCDEF;
+        p.clrShadow = 0x123456;
         SLIDE_RECT rc{0, 0, 0, 0};
         const QString file = write(dir, QStringLiteral("c%1.json").arg(n++), c.json);
         EXPECT_EQ(sub::ReadSubtitleStyle(file, p, &rc, QStringLiteral("Times New Roman")), c.ok) << c.json;
@@ -113,6 +115,7 @@ TEST(SubtitleStyles, ReaderEdgeCases) {
         if (c.ok) {
             EXPECT_EQ(textctrl::ParamFontName(p), QStringLiteral("Times New Roman")) << c.json;
         }
+        EXPECT_EQ(p.clrShadow, 0x123456u) << "a style without its shadow colour keeps the text's: " << c.json;
     }
     RD_VE_TEXT_PARAM p{};
     EXPECT_FALSE(sub::ReadSubtitleStyle(dir.filePath(QStringLiteral("missing.json")), p, nullptr, QString()));
