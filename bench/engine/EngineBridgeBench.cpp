@@ -4,7 +4,7 @@
 // once more as the finished load does) and the player's first frame. Each size is timed in a cold
 // process of its own (the bench starts itself once per size: a size opened after smaller ones in
 // one process found the allocator's and the libraries' pages ready). Goals: 5,000 items in under
-// 1 s and 20,000 in under 1.5 s from the file to the frame; a miss at 20,000 exits with 1. The
+// 1 s and 20,000 in under 1.5 s from the file to the frame. The
 // main window's whole path (the check of the file, the loading window, the rows' layout) is timed
 // by bench/shell/project_open_window_bench. Then the time spent inside PlayMaterial
 // and PauseMaterial (the bridge's own work per click; the goal is a constant, not one that grows
@@ -14,7 +14,8 @@
 //
 // It checks that it measured what it names: the reader and the editor hold every item, the
 // bridge made a scene for each, and the first frame shows the clip (its white bar), not a black
-// picture. Otherwise it says so and exits with 1.
+// picture. Otherwise it says so and exits with 1; it exits with 2 when it measured and a goal
+// (the time to the first frame at 5,000 or 20,000 items, the memory after ten projects) is missed.
 #include "ClipProject.h"
 #include "core/AllocatorRelease.h"
 #include "core/HeapWarmup.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int64_t kItemLength = 200000; // µs
 bool g_failed = false;
+bool g_missed = false; // measured, and a goal missed
 
 void fail(const char* what, int items) {
     std::printf("%5d items  FAILED: %s\n", items, what);
@@ -237,8 +239,8 @@ void run(int items, const QString& folder, const QString& clip) {
         const bool reached = frameMs >= 0 && totalMs < goalMs;
         std::printf("%5d items  %-28s %8.1f ms   (goal under %.0f ms: %s)\n", items,
                     "file to the first frame", totalMs, goalMs, reached ? "reached" : "NOT reached");
-        if (!reached && items >= 20000)
-            g_failed = true;
+        if (!reached)
+            g_missed = true;
     } else {
         std::printf("%5d items  %-28s %8.1f ms\n", items, "file to the first frame", totalMs);
     }
@@ -366,7 +368,9 @@ void reopen(int items, const QString& folder, const QString& clip) {
                     items, round, closed, last, inUse);
     }
     std::printf("%5d items  left after ten projects: %.0f MB over the start (goal: within 100 MB, %s)\n",
-                items, last - fresh, last - fresh <= 100 ? "reached" : "not reached");
+                items, last - fresh, last - fresh <= 100 ? "reached" : "NOT reached");
+    if (last - fresh > 100)
+        g_missed = true;
 }
 
 // A project of one 4K clip (3840 × 2160, H.264, 4 s) opened paused in a 960 × 540 player, as a
@@ -415,7 +419,8 @@ void pausedUhd(const QString& folder) {
 
 } // namespace
 
-// Runs the bench once per size, each in a new process of its own; 1 when one of them failed.
+// Runs the bench once per size, each in a new process of its own; 1 when one of them failed, else
+// 2 when one missed a goal.
 int eachInItsOwnProcess(const char* self, const QList<int>& counts) {
     int failed = 0;
     for (int items : counts) {
@@ -423,8 +428,10 @@ int eachInItsOwnProcess(const char* self, const QList<int>& counts) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(QString::fromLocal8Bit(self), {QStringLiteral("--one"), QString::number(items)});
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 1)
             failed = 1;
+        else if (p.exitCode() != 0 && failed == 0)
+            failed = 2;
     }
     return failed;
 }
@@ -458,13 +465,15 @@ int main(int argc, char** argv) {
                 counts << std::max(1, std::atoi(argv[i]));
         }
     }
-    if (!one && !reopening)
-        return eachInItsOwnProcess(argv[0], counts) || g_failed ? 1 : 0;
+    if (!one && !reopening) {
+        const int each = eachInItsOwnProcess(argv[0], counts);
+        return g_failed || each == 1 ? 1 : each;
+    }
     for (int items : counts) {
         if (reopening)
             reopen(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));
         else
             run(items, QString::fromStdString(dir.path()), QString::fromStdString(clip));
     }
-    return g_failed ? 1 : 0;
+    return g_failed ? 1 : g_missed ? 2 : 0;
 }

@@ -8,7 +8,8 @@
 // when no clip has its first frame yet.
 //
 // It exits with 1 when the timeline does not hold the project's items or a zoom did not change the
-// timeline's scale.
+// timeline's scale, with 2 when a zoom's call with its repaint, or the work it left, took 100 ms or
+// more.
 #include "PatternProjectFile.h"
 #include "StartWindowAnswerer.h"
 #include "core/FoundationGlobals.h"
@@ -91,6 +92,9 @@ struct Run {
     int events = 0, paints = 0;
 };
 
+constexpr double kGoalMs = 100;
+bool g_missed = false; // a zoom past kGoalMs
+
 struct Figure {
     std::vector<Run> runs;
     void print(const char* name) {
@@ -105,6 +109,10 @@ struct Figure {
             "%-40s call + repaint median %7.1f worst %7.1f ms; work after median %7.1f worst %7.1f ms "
             "(%zu runs)\n",
             name, call[call.size() / 2], call.back(), after[after.size() / 2], after.back(), runs.size());
+        const bool reached = call.back() < kGoalMs && after.back() < kGoalMs;
+        std::printf("%-40s goal (each under %.0f ms): %s\n", name, kGoalMs,
+                    reached ? "reached" : "NOT reached");
+        g_missed = g_missed || !reached;
     }
 };
 
@@ -228,5 +236,5 @@ int main(int argc, char** argv) {
 
     w->popFile_ExitAppClick(nullptr);
     delete w;
-    return g_failed ? 1 : 0;
+    return g_failed ? 1 : g_missed ? 2 : 0;
 }

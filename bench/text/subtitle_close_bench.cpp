@@ -6,8 +6,9 @@
 // the project held) and what stays resident on the start page against the first start page of the
 // process. VANTELO_BENCH_CUES sets the count (default 100,000); VANTELO_BENCH_DRAWN=1 waits for
 // every cue's picture before closing (by default the close comes while the picture job runs, as a
-// user closes a large file long before its pictures are in). Exits non-zero when it measured
-// nothing (no cue imported, the start page never came back).
+// user closes a large file long before its pictures are in). Exits with 1 when it measured
+// nothing (no cue imported, the start page never came back), with 2 when the close's peak is
+// above what the project held.
 #include "bench/text/DesktopScreen.h"
 #include "bench/text/ProcessMemory.h"
 #include "bench/text/SubtitleBenchFile.h"
@@ -122,8 +123,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("close to the start page: %.1f s\n", closeSeconds);
-    std::printf("close's peak: %ld MB, %ld above its start   (goal: at most the %ld MB the project held)\n",
-                closePeak, closePeak - open, open - empty);
+    const bool peakReached = closePeak - open <= open - empty;
+    std::printf(
+        "close's peak: %ld MB, %ld above its start   (goal: at most the %ld MB the project held: %s)\n",
+        closePeak, closePeak - open, open - empty, peakReached ? "reached" : "NOT reached");
     std::printf("on the start page: %ld MB after the close, %ld MB at the first start page (%ld MB more)\n",
                 startPageMegabytes.last(), startPageMegabytes.first(),
                 startPageMegabytes.last() - startPageMegabytes.first());
@@ -137,5 +140,5 @@ int main(int argc, char** argv) {
                 settled, settled - empty, startPageMegabytes.first());
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;
-    return 0;
+    return peakReached ? 0 : 2;
 }

@@ -4,7 +4,7 @@
 // (overlapping them all, so every cue goes to a further row). The cue pictures are drawn
 // afterwards off the GUI thread; their rate is printed beside. Goal: 100,000 cues in under 30 s
 // on 2 cores (run it under `taskset -c 0,1`). Exits with 1 when an import made fewer items than
-// the file has cues.
+// the file has cues, with 2 when the goal is missed.
 // Measured on the build machine (two cores, load average 11 from other builds, Release): 100,000
 // cues in 7.1 s into empty rows and 8.8 s into rows as full (11,400 cues/s), peak memory 1,051 MB
 // (the items, their undo step and the list rows; no cue picture is made on import).
@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
             at100k = std::max(empty, filled);
         std::printf("%9d %14.3f %14.0f %18.3f %14.0f\n", n, empty, n / empty, filled, n / filled);
     }
-    std::printf("100,000 cues: %.1f s   (goal < 30 s on 2 cores)\n", at100k);
+    const bool reached = at100k < 30;
+    std::printf("100,000 cues: %.1f s   (goal < 30 s on 2 cores: %s)\n", at100k,
+                reached ? "reached" : "NOT reached");
     std::printf("peak memory: %ld MB\n", peakMegabytes());
 
     // The pictures, drawn afterwards on the worker thread (two PNG files a cue).
@@ -126,5 +128,5 @@ int main(int argc, char** argv) {
     }
     std::printf("cue pictures off the GUI thread: %.0f cues/s (one worker)\n",
                 kPictures / (t.nsecsElapsed() / 1e9));
-    return g_failed ? 1 : 0;
+    return g_failed ? 1 : reached ? 0 : 2;
 }

@@ -1,6 +1,6 @@
 // 2,000 imported cues in the subtitle list: adding the rows, one sorting layout and one paint of
 // the visible part. The goal is under 100 ms for the layout. Exits with 1 when the list does not
-// hold every cue.
+// hold every cue, with 2 when the layout misses its goal.
 #include "text/SrtCues.h"
 #include "text/SubtitleList.h"
 #include "timeline/ImageVideo.h"
@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
     std::printf("add %d rows                  %8.2f ms\n", int(items.size()), t.nsecsElapsed() / 1e6);
     t.restart();
     list.ReposSubtitleRows(true, list.Rows().at(kCues / 2));
-    std::printf("one sorting layout pass       %8.2f ms   (goal < 100 ms)\n", t.nsecsElapsed() / 1e6);
+    const double layoutMs = t.nsecsElapsed() / 1e6;
+    const bool reached = layoutMs < 100;
+    std::printf("one sorting layout pass       %8.2f ms   (goal < 100 ms: %s)\n", layoutMs,
+                reached ? "reached" : "NOT reached");
     QImage canvas(list.size(), QImage::Format_ARGB32);
     t.restart();
     list.render(&canvas);
@@ -58,5 +61,5 @@ int main(int argc, char** argv) {
         std::printf("FAILED: %d cues parsed, %d rows listed of %d\n", int(cues.size()), rows, kCues);
         return 1;
     }
-    return 0;
+    return reached ? 0 : 2;
 }

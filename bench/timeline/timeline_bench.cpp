@@ -3,7 +3,8 @@
 // each step; the goal is one frame at 60 Hz (16 ms) for the worst of each at 20,000 items, a cost that does
 // not grow with the item count. Beside each worst time it prints that run's page faults and
 // involuntary context switches, which tell a cost of the code from the scheduler. Exits with 1 when
-// a timeline does not hold the items it was built with, or an edit left it inconsistent.
+// a timeline does not hold the items it was built with, or an edit left it inconsistent, with 2
+// when a step's worst at 20,000 items misses the goal.
 #include "timeline/ImageVideo.h"
 #include "timeline/ModelCheck.h"
 #include "timeline/TimeScale.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kPaintItems = 20000;
 constexpr double kGoalMs = 16.0;
+bool g_missed = false; // a step's worst missed kGoalMs
 // With --each, every run of every figure is printed in order (time, faults, switches), to see
 // whether the worst runs come in a pattern (the first, every n-th) or at random.
 bool g_printEach = false;
@@ -79,9 +81,11 @@ struct Stats {
             "(%zu runs)",
             name, samples[n / 2].ms, samples[n * 9 / 10].ms, worst.ms, worst.run, worst.faults,
             worst.preempted, n);
-        if (goal)
+        if (goal) {
             std::printf("   goal worst < %.0f ms: %s", kGoalMs,
                         worst.ms < kGoalMs ? "reached" : "NOT reached");
+            g_missed = g_missed || worst.ms >= kGoalMs;
+        }
         std::printf("\n");
     }
 };
@@ -395,5 +399,5 @@ int main(int argc, char** argv) {
     std::printf("zoom to fit: level %d, %d items in view\n", view.ZoomLevel(), shownAtFit);
     fit.print("window's zoom to fit + paint", true);
     benchEditing();
-    return g_failed ? 1 : 0;
+    return g_failed ? 1 : g_missed ? 2 : 0;
 }

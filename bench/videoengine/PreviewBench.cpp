@@ -4,7 +4,10 @@
 // picture is shown over a play at half and then normal speed, paused seek latency over 100 random
 // seeks, the decode part beside `ffmpeg -benchmark`, and how the sound output behaves over 40 short
 // plays. Exits with 1 when a render failed, the play showed no frame, a seek never showed its frame,
-// the play against the sound showed no picture to measure or the decoder fell short.
+// the play against the sound showed no picture to measure or the decoder fell short; with 2 when
+// it measured and a goal was missed: the play at full size under 29.5 pictures a second (the clip's
+// 30 less rounding), a part of the play against the sound whose p95 trails it by more than one
+// frame (33 ms), the paused seeks' p95 at 80 ms or more.
 // VANTELO_BENCH_PREVIEW_SECONDS sets the clip length; VANTELO_BENCH_PREVIEW_PLAY_ONLY=1 prints
 // only the real-time plays (for quick paired runs).
 // Run it under `taskset -c 0,1` for the 2-core goals.
@@ -204,6 +207,7 @@ HVIRTUALVIDEO makeComposition(const Footage& f, int64_t length, bool withPip, bo
 
 // Set when a figure measured nothing: a render that failed, a seek that never showed its frame.
 bool g_failed = false;
+bool g_missed = false; // measured, and a goal missed
 
 // Frames per second of rendering every frame of the composition in turn, as an export does.
 double renderRate(HVIRTUALVIDEO vv, int frames, int width, int height) {
@@ -277,12 +281,15 @@ bool benchPictureAgainstSound(const Footage& f, int seconds) {
         double sum = 0;
         for (double v : late)
             sum += v;
-        printf("    %-34s %4zu pictures, behind the sound by %.1f ms on average, p95 %.1f ms, most %.1f ms\n",
-               part, late.size(), sum / late.size(), late[late.size() * 95 / 100], late.back());
+        const double p95 = late[late.size() * 95 / 100];
+        printf(
+            "    %-34s %4zu pictures, behind the sound by %.1f ms on average, p95 %.1f ms, most %.1f ms%s\n",
+            part, late.size(), sum / late.size(), p95, late.back(), p95 > 33 ? "   (goal: NOT reached)" : "");
+        g_missed = g_missed || p95 > 33;
     };
     printf("  picture against the sound (a sound device that keeps the wall clock, 960x540): %zu pictures "
-           "shown over %d s, %llu dropped as late, %lld jumps to a key frame, %lld seeks back (goal: within "
-           "one frame, 33 ms, behind the sound)\n",
+           "shown over %d s, %llu dropped as late, %lld jumps to a key frame, %lld seeks back (goal: p95 "
+           "within one frame, 33 ms, behind the sound)\n",
            offsets.size(), 2 * seconds, static_cast<unsigned long long>(dropped), jumps, seeksBack);
     report("the clip at half speed", 0, half);
     report("the clip at normal speed", half, 2 * half);
@@ -366,6 +373,9 @@ int main() {
         if (presented == 0) {
             printf("  FAILED: the play showed no frame\n");
             g_failed = true;
+        } else if (shownFor <= 0 || presented / shownFor < 29.5) {
+            printf("  real-time play goal: NOT reached\n");
+            g_missed = true;
         }
     }
     int missedSeeks = 0;
@@ -387,8 +397,10 @@ int main() {
         }
         std::sort(latencies.begin(), latencies.end());
         printf(
-            "  paused seek at 1920x1080: p50 %.1f ms, p95 %.1f ms over 100 random seeks (goal p95 < 80 ms)\n",
-            latencies[50], latencies[95]);
+            "  paused seek at 1920x1080: p50 %.1f ms, p95 %.1f ms over 100 random seeks (goal p95 < 80 ms: "
+            "%s)\n",
+            latencies[50], latencies[95], latencies[95] < 80 ? "reached" : "NOT reached");
+        g_missed = g_missed || latencies[95] >= 80;
         // Looking around the play-head while paused, as a user steps and scrubs near a cut: from a
         // frame in the middle of a group of pictures, 60 seeks to frames up to 12 before or after it.
         const int64_t base = length / 2 + 1000000 / 3;
@@ -417,7 +429,7 @@ int main() {
     if (!benchPictureAgainstSound(f, seconds))
         g_failed = true;
     if (playOnly)
-        return g_failed ? 1 : 0;
+        return g_failed ? 1 : g_missed ? 2 : 0;
     {
         std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(f.main, 2);
         const auto start = Clock::now();
@@ -434,5 +446,5 @@ int main() {
         }
     }
     benchAudioOutput();
-    return g_failed ? 1 : 0;
+    return g_failed ? 1 : g_missed ? 2 : 0;
 }

@@ -8,7 +8,8 @@
 // timeline moves between two of the preview's 40 ms ticks), each step drawn with the pictures at
 // hand (the preview's drag seek), the exact frame drawn on release; prints pictures shown per
 // second while dragging (goal: at least 15) and the release's exact frame's latency.
-// Exits with 1 when a render failed or the drag measured nothing.
+// Exits with 1 when a render failed or the drag measured nothing, with 2 when the drag's goal is
+// missed.
 // VANTELO_BENCH_SCRUB_FOOTAGE keeps the clip in a folder between runs.
 #include "BenchFootage.h"
 #include "support/MediaFixtures.h"
@@ -177,12 +178,13 @@ int main() {
         rdVEVirtualVideoDestory(vv);
         return 1;
     }
+    const bool dragReached = dragRate >= 15;
     printf("drag goal (at least 15 pictures/s while dragging): %s\n",
-           dragRate >= 15 ? "reached" : "NOT reached");
+           dragReached ? "reached" : "NOT reached");
     rdVEVirtualVideoDestory(vv);
     if (g_failed) {
         printf("FAILED: a render of the scrub showed no frame\n");
         return 1;
     }
-    return 0;
+    return dragReached ? 0 : 2;
 }

@@ -6,7 +6,8 @@
 // back, 30 forth, 15 back, 15 forth), each position an exact frame shown at 960 × 540, with the
 // reader keeping recent frames (a paused preview's source) and without (every step back decodes
 // from the key frame): exact frames shown per second and the latency of each step.
-// Exits with 1 when a render failed or a paused seek never showed its frame.
+// Exits with 1 when a render failed or a paused seek never showed its frame, with 2 when the
+// player's paused seek misses its goal (p95 under 80 ms).
 // VANTELO_BENCH_PREVIEW_SECONDS sets the clip length (default 20),
 // VANTELO_BENCH_SEEK_THREADS the reader's decoder threads to compare (default "2 4 8"),
 // VANTELO_BENCH_SEEK_PLAYER_ONLY=1 measures the player alone, VANTELO_BENCH_SEEK_FOOTAGE keeps the
@@ -78,13 +79,15 @@ std::vector<int64_t> randomTimes(int64_t length) {
     return times;
 }
 
-void printFigures(const char* what, std::vector<double> ms) {
+// Prints the figures of a layer; returns the p95.
+double printFigures(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms)
         sum += v;
     printf("  %-58s p50 %6.1f ms, p95 %6.1f ms, max %6.1f ms, mean %6.1f ms\n", what, ms[ms.size() / 2],
            ms[ms.size() * 95 / 100], ms.back(), sum / ms.size());
+    return ms[ms.size() * 95 / 100];
 }
 
 // The scripted drag: for five places, one frame at a time 30 back, 30 forth, 15 back, 15 forth.
@@ -244,6 +247,7 @@ int main() {
 
     HVIRTUALVIDEO vv = makeComposition(main, pip, caption, length);
     ve::setAudioOutputFactory([]() -> std::unique_ptr<ve::AudioOutput> { return nullptr; });
+    double playerP95 = 0;
     {
         WaitingSink sink;
         rdVESetPreviewWindowsHwnd(vv, &sink);
@@ -257,7 +261,8 @@ int main() {
             failures += !sink.changed.wait_for(lock, std::chrono::seconds(5), [&] { return sink.last == t; });
             ms.push_back(msSince(start));
         }
-        printFigures("player paused seek, main + picture in picture + caption", ms);
+        playerP95 = printFigures("player paused seek, main + picture in picture + caption", ms);
+        printf("  paused seek goal (p95 under 80 ms): %s\n", playerP95 < 80 ? "reached" : "NOT reached");
         rdVESetPreviewWindowsHwnd(vv, nullptr);
     }
     ve::setAudioOutputFactory(nullptr);
@@ -266,5 +271,5 @@ int main() {
         printf("FAILED: %d renders or paused seeks showed no frame\n", failures);
         return 1;
     }
-    return 0;
+    return playerP95 < 80 ? 0 : 2;
 }

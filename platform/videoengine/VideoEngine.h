@@ -31,11 +31,13 @@
 // The calls have C linkage, so that programs and tools other than the editor can link the
 // library; the header itself is C++ (the frame sink is a C++ class).
 //
-// The program's shared records carry their own SLIDE_RECT and RD_VE_TEXT_PARAM under the same
-// guards as here, so a file may see both; the header holds nothing but the standard integer types.
+// SLIDE_RECT and RD_VE_TEXT_PARAM come from records/FrameAndTextRecords.h, which the program's
+// shared records include as well; the header needs nothing else but the standard integer types.
 #pragma once
 
 #include <stdint.h>
+
+#include "records/FrameAndTextRecords.h"
 
 // ---- Result codes -------------------------------------------------------------------------------
 
@@ -96,18 +98,8 @@ class FrameSink; // implemented by the player widget; see FrameSink.h
 
 // ---- Records ------------------------------------------------------------------------------------
 
-// A rectangle in fractions of the frame (0..1 spans the frame; values outside it lie off-frame).
-// Guarded so that the program's shared records may carry the same definition.
-#ifndef VE_SLIDE_RECT_DEFINED
-#define VE_SLIDE_RECT_DEFINED
-struct SLIDE_RECT {
-    float Left;
-    float Top;
-    float Right;
-    float Bottom;
-};
-#endif
-static_assert(sizeof(SLIDE_RECT) == 16, "SLIDE_RECT is four floats");
+// SLIDE_RECT (a rectangle in fractions of the frame) and RD_VE_TEXT_PARAM: see
+// records/FrameAndTextRecords.h.
 
 #pragma pack(push, 4)
 // Filled by rdVEGetMediaInfoLite; the caller zeroes it first.
@@ -148,44 +140,8 @@ struct VIDEO_KEY_FRAME_PARAM {
     float angle;
     float alpha;
 };
-
-// The style record of one text; the engine receives texts as PNG pictures, the record travels
-// with them in the program's files. Guarded like SLIDE_RECT: the program's shared records carry the
-// same definition.
-#ifndef VE_TEXT_PARAM_DEFINED
-#define VE_TEXT_PARAM_DEFINED
-struct RD_VE_TEXT_PARAM {
-    int32_t nType;
-    int32_t nIndex;
-    int32_t nMotion;
-    double dbMotionTime;
-    double dbDelayTime;
-    double dbDuration;
-    double dbFadeInTime;
-    double dbFadeOutTime;
-    char16_t szText[1024];
-    char16_t szFontName[64];
-    int32_t nFontSize;
-    uint32_t clrText;
-    double dbTranspancy;
-    int32_t nStrokeSize;
-    uint32_t clrStroke;
-    int32_t nShadow;
-    uint32_t clrShadow;
-    int32_t nBold;
-    int32_t nItalic;
-    int32_t nUnderLine;
-    int32_t nAlignment;
-    int32_t nVertical;
-    int32_t nEnableBkColor;
-    uint32_t clrBack;
-    double dbBackClrTranspancy;
-    uint32_t clrRect;
-};
-#endif
 #pragma pack(pop)
 static_assert(sizeof(VIDEO_KEY_FRAME_PARAM) == 32, "key frame record size");
-static_assert(sizeof(RD_VE_TEXT_PARAM) == 2300, "text record size");
 
 // Play-finished callback: receives the user value given at registration.
 typedef void (*VEPlayFinishCallback)(int32_t user);

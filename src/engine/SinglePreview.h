@@ -84,7 +84,7 @@ public:
     const QList<RD_VE_TEXT_PARAM>& TextParams() const { return g_arrSingleMeterialTextParam; }
     QString LastFile() const { return m_strFile; }
 
-    // --- the Part's operations
+    // --- loading, playing and closing the single-material preview
     bool InitPlaySingleMaterial(const tl::MaterialTile* tile, TVideoEditInfo* edit, bool bRebuild,
                                 bool bKeepPlaying);
     void PlaySingleMaterial();

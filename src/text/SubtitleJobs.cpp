@@ -120,7 +120,8 @@ void TfrmLoadSRT::showEvent(QShowEvent* e) {
             done(); // cancelled before the reading began
             return;
         }
-        m_thread = new TThreadLoadSRT(m_strSRTFile, m_codePages);
+        // The window's child: the destructor still waits for it and frees it before the children go.
+        m_thread = new TThreadLoadSRT(m_strSRTFile, m_codePages, this);
         connect(m_thread, &QThread::finished, this, &TfrmLoadSRT::parsed, Qt::QueuedConnection);
         m_thread->start();
     });

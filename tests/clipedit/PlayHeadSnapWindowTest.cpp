@@ -46,7 +46,7 @@ struct PlayHeadSnap : EditingWindow {
     int settledIndex() {
         (void)QTest::qWaitFor([&] { return player()->frameTime() == g_nSeekTime && shownIndex() >= 0; },
                               5000);
-        QTest::qWait(200);
+        EXPECT_TRUE(playerSettled()) << "the player is still busy"; // a later frame of the request has drawn
         return shownIndex();
     }
     void seek(int64_t t) {

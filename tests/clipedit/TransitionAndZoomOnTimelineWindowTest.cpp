@@ -99,11 +99,9 @@ struct TimelineChildren : EditingWindow {
         if (!QTest::qWaitFor([&] { return presented.count() > 0 && player()->frameTime() == cut(); }, 5000))
             return -1;
         // A render asked before this seek (the undo's or a delete's refresh) may still arrive at
-        // the same time: read the frame once no other has come for a while.
-        for (int seen = -1, i = 0; seen != presented.count() && i < 20; ++i) {
-            seen = int(presented.count());
-            QTest::qWait(250);
-        }
+        // the same time: read the frame once nothing asked of the player is on its way.
+        if (!playerSettled())
+            return -1;
         const QImage f = player()->frame();
         int red = 0, n = 0;
         for (int y = 0; y < f.height(); y += 4)

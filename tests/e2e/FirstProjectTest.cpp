@@ -200,7 +200,11 @@ protected:
                       },
                       kWait))
             return {};
-        QTest::qWait(200); // a late frame of an earlier seek would show after this one
+        // Nothing asked of the player still on its way: no late frame of an earlier seek comes after.
+        const std::shared_ptr<ve::Player> engine = ve::playerOf(w->m_engine->VirtualVideo(), false);
+        if (!engine || !QTest::qWaitFor([&] { return engine->idle(); }, kWait))
+            return {};
+        QApplication::processEvents(); // the widget's queued repaint
         if (std::llabs(p->frameTime() - t) > 40000)
             return {};
         return p->frame();
@@ -461,7 +465,9 @@ void FirstProject::stepPlay() {
     bar->btnPlay->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() >= 1; }, kWait)) << "play-finished comes";
     EXPECT_EQ(preview->sourceSeeksBack(), backAtSecondPlay) << "a clip went back while playing to the end";
-    QTest::qWait(1500); // a second signal would come right after the first
+    // Once the player stands with nothing on its way, a second signal can only be one already sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->idle(); }, kWait));
+    QApplication::processEvents();
     EXPECT_EQ(finished.size(), 1) << "play-finished comes once";
     EXPECT_NE(engine->PlayStatus(), eb::PLAY_STATUS_PLAYING);
     const QImage end = player()->frame();

@@ -6,6 +6,7 @@
 #include "timeline/TimelineRow.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QElapsedTimer>
@@ -94,7 +95,11 @@ TEST_F(Bridge, PreviewPlaysToItsEndAndFinishesOnce) {
     bridge.PlayMaterial();
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PLAYING);
     ASSERT_TRUE(finished.wait(30000));
-    QTest::qWait(300); // a second finish would arrive by now
+    // Once the player stands with nothing on its way, a second finish can only be one already sent.
+    const std::shared_ptr<ve::Player> engine = ve::playerOf(bridge.VirtualVideo(), false);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->idle(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(bridge.PlayStatus(), eb::PLAY_STATUS_PAUSE);
     EXPECT_EQ(g_nSeekTime, g_nTotalTime);

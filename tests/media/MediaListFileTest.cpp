@@ -2,6 +2,7 @@
 #include "MediaTestSupport.h"
 #include "media/ProbeMediaInfo.h"
 #include "support/TestMedia.h"
+#include "support/WithoutRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,17 +142,18 @@ TEST(MediaListFile, AWriteThatCannotHappenLeavesTheOldFile) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    // The folder becomes read-only: the new text cannot be put in place.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool wrote = WriteMediaListFile(list, {}, "1");
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    EXPECT_FALSE(wrote);
-    QFile f(list);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    // The folder becomes read-only: the new text cannot be put in place (as a user, not root).
+    EXPECT_TRUE(vetest::RunWithoutRoot(dir.path(), [&] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool wrote = WriteMediaListFile(list, {}, "1");
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile f(list);
+        const bool kept = f.open(QIODevice::ReadOnly) && f.readAll() == before;
+        if (wrote || !kept)
+            std::fprintf(stderr, "wrote: %d, the old file kept: %d\n", int(wrote), int(kept));
+        return !wrote && kept;
+    }));
 }
 
 // A number beyond its field refuses that element (no cast, no clamped length that later sums

@@ -444,7 +444,7 @@ TEST_F(Archive, TheWorkerAsksForAnotherPathWhenTheDriveIsTooFull) {
         worker.start();
         ASSERT_TRUE(waitFor([&] { return !sink.results.isEmpty(); })) << c.what;
         worker.wait();
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // whatever the ended worker posted
         EXPECT_EQ(sink.results, QList<int>({c.done})) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(QFileInfo::exists(target()), c.atTarget) << c.what;
@@ -463,7 +463,7 @@ TEST_F(Archive, AStoppedWorkerPostsFailureOnceAndWritesNothing) {
     worker.start();
     ASSERT_TRUE(waitFor([&] { return !sink.results.isEmpty(); }));
     worker.wait();
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // whatever the ended worker posted
     EXPECT_EQ(sink.results, QList<int>({0}));
     EXPECT_FALSE(worker.Succeeded());
     EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files).isEmpty());

@@ -310,7 +310,7 @@ protected:
         while (sink.done == 0 && t.elapsed() < 60000)
             QTest::qWait(5);
         worker.wait();
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // whatever the ended worker posted
     }
 
     RecordingEngine engine;

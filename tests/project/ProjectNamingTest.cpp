@@ -1,6 +1,7 @@
 // Save as suggestions, the rename table and draft names.
 #include "project/ProjectNaming.h"
 #include "core/PathNames.h"
+#include "support/WithoutRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,13 +83,17 @@ TEST(ProjectNaming, RenameWithoutAFileOrWithAFailedMove) {
     EXPECT_EQ(pj::ChangeProjectName(none, "x"), pj::kRenameNoProject);
     QTemporaryDir dir;
     QString project = touch(dir.filePath("a.pve"));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const int result = pj::ChangeProjectName(project, "b");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (QFileInfo(dir.filePath("b.pve")).exists())
-        GTEST_SKIP() << "the file system ignores permissions (running as root)";
-    EXPECT_EQ(result, pj::kRenameFailed);
-    EXPECT_EQ(project, dir.filePath("a.pve")) << "the name stays";
+    // A read-only folder, as a user (not root) meets it.
+    EXPECT_TRUE(vetest::RunWithoutRoot(dir.path(), [&] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const int result = pj::ChangeProjectName(project, "b");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const bool stays = project == dir.filePath("a.pve") && QFileInfo::exists(project) &&
+                           !QFileInfo::exists(dir.filePath("b.pve"));
+        if (result != pj::kRenameFailed || !stays)
+            std::fprintf(stderr, "result %d, the name stays: %d\n", result, int(stays));
+        return result == pj::kRenameFailed && stays;
+    }));
 }
 
 TEST(ProjectNaming, DraftNames) {

@@ -3,6 +3,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
+#include "support/WithoutRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,18 +29,22 @@ TEST(ProjectSave, WritesFoldersAndReportsFailures) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), WriteProjectBytes(d, pjtest::sampleFolders(dir.path()), false));
     f.close();
-    // A folder that cannot be written: the old file stays and an error comes back.
-    QFile::setPermissions(dir.path() + "/a/b/c", QFile::ReadOwner | QFile::ExeOwner);
-    ProjectDocument changed = d;
-    changed.settings.totalTime = 1;
-    const SaveOutcome fail = WriteProjectFile(changed, file, pjtest::sampleFolders(dir.path()), false);
-    QFile::setPermissions(dir.path() + "/a/b/c", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0) { // root writes anyway
-        EXPECT_FALSE(fail.ok);
-        EXPECT_FALSE(fail.error.isEmpty());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), WriteProjectBytes(d, pjtest::sampleFolders(dir.path()), false));
-    }
+    // A folder that cannot be written (as a user meets it, not root): the old file stays and an
+    // error comes back.
+    const QByteArray old = WriteProjectBytes(d, pjtest::sampleFolders(dir.path()), false);
+    EXPECT_TRUE(vetest::RunWithoutRoot(dir.path(), [&] {
+        QFile::setPermissions(dir.path() + "/a/b/c", QFile::ReadOwner | QFile::ExeOwner);
+        ProjectDocument changed = d;
+        changed.settings.totalTime = 1;
+        const SaveOutcome fail = WriteProjectFile(changed, file, pjtest::sampleFolders(dir.path()), false);
+        QFile::setPermissions(dir.path() + "/a/b/c", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile kept(file);
+        const bool same = kept.open(QIODevice::ReadOnly) && kept.readAll() == old;
+        if (fail.ok || fail.error.isEmpty() || !same)
+            std::fprintf(stderr, "saved: %d, error: \"%s\", the old file kept: %d\n", int(fail.ok),
+                         qPrintable(fail.error), int(same));
+        return !fail.ok && !fail.error.isEmpty() && same;
+    }));
     EXPECT_FALSE(WriteProjectFile(d, QString(), {}, false).ok);
     // A path below a file is no folder.
     EXPECT_FALSE(WriteProjectFile(d, file + "/x.pve", {}, false).ok);

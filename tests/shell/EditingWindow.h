@@ -3,10 +3,12 @@
 // media made once per test process (a 2 s pattern clip with sound, a 3 s tone, a red picture),
 // and helpers that put library tiles on the timeline.
 #include "core/FoundationGlobals.h"
+#include "engine/EngineBridge.h"
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
 #include "shell/StartWindowAnswerer.h"
 #include "support/MediaFixtures.h"
+#include "support/PlayerFrames.h"
 #include "support/ShellTestSupport.h"
 #include "support/TimelineDrop.h"
 #include "timeline/DropRules.h"
@@ -139,6 +141,18 @@ struct EditingWindow : ::testing::Test {
         QMimeData mime;
         mime.setData(QLatin1String(tl::kMaterialMimeType), tl::encodeMaterialDrag({t}));
         return vetest::dropOnTimeline(view, mime, vpPos);
+    }
+    // Waits until the timeline's player has nothing asked of it still on its way (ve::Player::idle)
+    // and its last picture has reached the player's widget; false when it is still busy after
+    // timeoutMs. What the widget shows then stays until something new is asked: no frame of an
+    // earlier request can come after it.
+    bool playerSettled(int timeoutMs = 10000) const {
+        const std::shared_ptr<ve::Player> engine =
+            w && w->m_engine ? ve::playerOf(w->m_engine->VirtualVideo(), false) : nullptr;
+        if (!engine || !QTest::qWaitFor([&] { return engine->idle(); }, timeoutMs))
+            return false;
+        QCoreApplication::processEvents(); // the widget's queued repaint and framePresented
+        return true;
     }
     static QList<TImageVideo*> itemsOf(int rowType) {
         QList<TImageVideo*> out;

@@ -59,7 +59,8 @@ struct PlayHeadFrame : EditingWindow {
     int settledIndex() {
         (void)QTest::qWaitFor([&] { return player()->frameTime() == g_nSeekTime && shownIndex() >= 0; },
                               5000);
-        QTest::qWait(300); // a later seek of the same request has drawn by now
+        EXPECT_TRUE(playerSettled())
+            << "the player is still busy"; // a later seek of the same request has drawn
         return shownIndex();
     }
     // Adds the index clip (the eight-second one when asked) and puts the play head on its start;
@@ -205,7 +206,7 @@ TEST_F(PlayHeadFrame, APauseShowsTheFrameAtThePlayHead) {
         const int want = int((head - start) * kFps / S);
         int got = -1;
         (void)QTest::qWaitFor([&] { return (got = shownIndex()) == want; }, 3000);
-        QTest::qWait(300); // a later frame of the play would have come by now
+        ASSERT_TRUE(playerSettled()) << "the paused player is still busy"; // no later frame of the play comes
         EXPECT_EQ(shownIndex(), want) << "paused at " << head;
     }
 }
@@ -225,7 +226,8 @@ TEST_F(PlayHeadFrame, StopShowsTheFrameAtTheStart) {
         bar->btnStop->click();
         EXPECT_EQ(g_nSeekTime, 0);
         (void)QTest::qWaitFor([&] { return shownIndex() == 0; }, 3000);
-        QTest::qWait(300); // a later frame of the play would have come by now
+        ASSERT_TRUE(playerSettled())
+            << "the stopped player is still busy"; // no later frame of the play comes
         EXPECT_EQ(shownIndex(), 0) << "the stopped player shows another frame than the start's";
         EXPECT_EQ(player()->frameTime(), 0);
     }

@@ -273,7 +273,7 @@ TEST_F(PlayerCommands, AnOpenedProjectShowsItsFirstFrameAtTheStart) {
         const double want = vetest::PatternClip::leftGrey(c.firstFrame);
         // The previous case's picture stands until the opened project's is drawn.
         QTest::qWaitFor([&] { return player()->frameTime() == 0 && std::abs(leftGrey() - want) <= 4; }, 5000);
-        QTest::qWait(300); // any later seek has drawn by now
+        ASSERT_TRUE(playerSettled()) << "the player is still busy"; // any later seek has drawn
         EXPECT_EQ(player()->frameTime(), 0) << "the player shows the picture of another time";
         EXPECT_NEAR(leftGrey(), want, 4.0) << "not source frame " << c.firstFrame;
     }

@@ -25,6 +25,7 @@
 #include "project/ProjectArchive.h"
 #include "project/ProjectAspect.h"
 #include "project/ProjectInfoPanel.h"
+#include "project/ProjectNaming.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
 #include "project/RecentLists.h"
@@ -575,7 +576,10 @@ TEST_F(ProjectCommands, DraftTicksKeepOneDraftAndASaveRemovesThem) {
     EXPECT_EQ(info.readString("Main", "ProjectFile", QString()), a);
     EXPECT_EQ(info.readString("Main", "DraftFile", QString()), g_strDraftFile);
 
-    QTest::qWait(1100); // the next draft gets the next second's name
+    // The next draft is named after a later second than this one (within one second a tick
+    // replaces the draft under its own name).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pj::DraftFileName(drafts, a, QDateTime::currentDateTime()) != g_strDraftFile; }, 5000));
     w->TimerSaveDraftTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IsDraftWorkerRunning(); }, 10000));
     files = QDir(drafts).entryList({"*.pve"}, QDir::Files);

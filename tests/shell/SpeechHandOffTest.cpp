@@ -189,9 +189,10 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
     auto* wait = w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait"));
     ASSERT_TRUE(wait);
     EXPECT_TRUE(wait->isVisible());
-    // Without a screen no window of another program can be taken in: the tool keeps its own
-    // window, the host frame is not shown, and the waiting window stays for as long as it runs.
-    QTest::qWait(300);
+    // Without a screen no window of another program can be taken in (the launcher does not look
+    // for one): the tool keeps its own window, the host frame is not shown, and the waiting window
+    // stays for as long as it runs. (Taken in on an X11 screen: the placement suite.)
+    ASSERT_FALSE(CanEmbedForeignWindows());
     EXPECT_TRUE(wait->isVisible());
     EXPECT_TRUE(!w->textToVoiceHost() || !w->textToVoiceHost()->isVisible());
     w->btnTextToVoiceClick();
@@ -206,49 +207,6 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
     EXPECT_FALSE(w->isRunningTextToVoice());
     EXPECT_FALSE(w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait")));
     EXPECT_FALSE(QFileInfo::exists(args[2])) << "the result is read once";
-}
-
-// On an X11 screen the real text-to-voice tool's window is taken into the host frame below its
-// title row, shown modally over the editor; the frame's close button asks the tool to close, the
-// tool ends and the run with it. Runs only where there is an X11 screen (QT_QPA_PLATFORM=xcb under
-// Xvfb); without one the tool keeps its own window (the case above).
-TEST_F(SpeechHandOff, OnX11TheToolWindowIsEmbeddedInTheModalHostFrame) {
-    if (!CanEmbedForeignWindows())
-        GTEST_SKIP() << "no X11 screen: no window of another program can be taken in";
-    const QString sorvane = QDir(QCoreApplication::applicationDirPath()).filePath("../sorvane");
-    if (!QFileInfo(sorvane).isExecutable())
-        GTEST_SKIP() << "the text-to-voice tool is not built";
-    QTemporaryDir programDir;
-    ASSERT_TRUE(QFile::link(QFileInfo(sorvane).canonicalFilePath(), programDir.filePath("sorvane")));
-    w->toolLauncher()->SetProgramDir(programDir.path());
-    w->show();
-    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
-    QTest::qWait(500);
-    if (const QByteArray shot = qgetenv("VANTELO_SHOT_BEFORE"); !shot.isEmpty())
-        w->screen()->grabWindow(0).save(QString::fromUtf8(shot));
-    QTest::mouseClick(w->btnTextToVoice, Qt::LeftButton);
-    ASSERT_TRUE(w->toolLauncher()->busy());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return w->textToVoiceHost() && w->textToVoiceHost()->isVisible(); }, 15000))
-        << "the tool's window was not taken in";
-    TfrmTextToVoice* host = w->textToVoiceHost();
-    const TForeignWindow tool =
-        PickWindowByTitle(ListTopLevelWindows(), sp::ToolWindowTitles(sp::kToolText2Voice));
-    EXPECT_EQ(tool.id, 0u) << "the tool's window is no top-level window of its own any more";
-    ASSERT_NE(host->toolWindow(), 0u);
-    EXPECT_TRUE(ForeignWindowExists(host->toolWindow()));
-    EXPECT_EQ(host->toolContainer()->y(), TfrmTextToVoice::TitleHeight());
-    EXPECT_EQ(host->height(), host->toolContainer()->height() + TfrmTextToVoice::TitleHeight());
-    EXPECT_EQ(host->windowModality(), Qt::WindowModal);
-    EXPECT_FALSE(w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait"))) << "the waiting window went";
-    QTest::qWait(500);
-    if (const QByteArray shot = qgetenv("VANTELO_SHOT"); !shot.isEmpty())
-        host->screen()->grabWindow(0).save(QString::fromUtf8(shot));
-    QTest::mouseClick(host->btnFrmClose, Qt::LeftButton, {}, host->btnFrmClose->rect().center());
-    EXPECT_FALSE(host->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy(); }, 10000)) << "the tool did not end";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isRunningTextToVoice(); }, 5000));
-    EXPECT_TRUE(itemsOf(Material_TYPE_MUSIC).isEmpty()) << "closed without making audio";
 }
 
 TEST_F(SpeechHandOff, TextToVideoOpensTheMadeProjectAsTheCurrentOne) {

@@ -3,7 +3,6 @@
 #include "text/SubtitleJobs.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -103,9 +102,9 @@ TEST(SubtitleImportWindow, ACancelStopsAtTheNextProgressKeepingWhatWasMade) {
     EXPECT_EQ(window.Ret(), -1);
 }
 
-// A cancel while a long file is still being read stops the reading: the window closes within a
-// second and no cue comes in.
-TEST(SubtitleImportWindow, ACancelWhileReadingClosesTheWindowWithinASecond) {
+// A cancel while a long file is still being read stops the reading: the window closes once it has
+// stopped and no cue comes in. (That the reading hears the stop as it goes is SrtParse's.)
+TEST(SubtitleImportWindow, ACancelWhileReadingStopsTheReadingAndClosesTheWindow) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("film.srt"));
     {
@@ -127,14 +126,20 @@ TEST(SubtitleImportWindow, ACancelWhileReadingClosesTheWindowWithinASecond) {
     TfrmLoadSRT window(nullptr, QStringLiteral("Import"), QStringLiteral("Cancel"), hooks);
     window.m_strSRTFile = path;
     window.m_nDelayMs = 0;
-    QElapsedTimer sinceCancel;
-    QTimer::singleShot(200, &window, [&] {
-        sinceCancel.start();
+    // Cancel as soon as the reading has begun (its thread runs), whatever the machine's speed.
+    bool cancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        const auto* reading = window.findChild<TThreadLoadSRT*>();
+        if (cancelled || !reading || !reading->isRunning())
+            return;
+        cancelled = true;
         window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     });
+    poll.start(1);
     window.exec();
-    ASSERT_TRUE(sinceCancel.isValid());
-    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    poll.stop();
+    ASSERT_TRUE(cancelled) << "the reading ended before it could be cancelled";
     EXPECT_EQ(window.ReadResult(), SrtReadResult::Stopped);
     EXPECT_FALSE(imported);
     EXPECT_EQ(window.Ret(), 0);

@@ -63,6 +63,19 @@ void LargeFramePool::serve(AVCodecContext* decoder) {
         return;
     decoder->opaque = this;
     decoder->get_buffer2 = &LargeFramePool::getBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // Frame threads call it side by side: the pool is taken under m_mutex and the rest reads only
+    // the frame in hand. Not marked so, FFmpeg 5 warned at every open of a frame-threaded decoder
+    // (each clip of a project as it opens); from 6 on every get_buffer2 is taken as thread-safe.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    decoder->thread_safe_callbacks = 1;
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 }
 
 size_t LargeFramePool::bytesInMemory() {

@@ -555,7 +555,7 @@ void VideoSource::readAheadAfter(const VideoRequest& request, Job kind) {
         return;
     if (kind == Job::Convert && warmPastKept(request, ahead))
         return;
-    if (kind == Job::Convert && m_jobPending && m_jobKind == Job::Warm && m_job.sourceTime == ahead)
+    if (kind == Job::Convert && warmPendingFor(ahead))
         return; // the warm-up not yet begun goes there: the next fetch waits for it
     if (kind == Job::Convert && warmsTo(ahead))
         return; // the warm-up goes there: the fetch of it waits for it or finds it made
@@ -577,9 +577,13 @@ bool VideoSource::heldAnswers(const VideoRequest& request) const {
     return i >= 0 && keptFits(request)(*m_playAhead[static_cast<size_t>(i)].picture);
 }
 
+bool VideoSource::warmPendingFor(int64_t sourceTime) const {
+    return m_jobPending && m_jobKind == Job::Warm && sourceTime >= m_job.sourceTime &&
+           sourceTime - m_job.sourceTime <= kMaxStepUs;
+}
+
 bool VideoSource::warmWaitsFor(const VideoRequest& request) const {
-    return m_jobPending && m_jobKind == Job::Warm && playing(request) &&
-           request.sourceTime >= m_job.sourceTime && request.sourceTime - m_job.sourceTime <= kMaxStepUs;
+    return playing(request) && warmPendingFor(request.sourceTime);
 }
 
 bool VideoSource::keptAnswers(const VideoRequest& request) const {

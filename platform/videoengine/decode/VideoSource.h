@@ -223,6 +223,12 @@ private:
     // Whether a Warm job waits for the worker and the playing request has come up to its frame (the
     // caller holds m_mutex).
     bool warmWaitsFor(const VideoRequest& request) const;
+    // Whether a Warm job waits for the worker and sourceTime lies at its frame or a step past it,
+    // where the warm-up decodes on the play's grid (the caller holds m_mutex). A play faster than
+    // the frame rate asks past the warm-up's first frame: a read-ahead started for that ask took
+    // the worker from a warm-up not yet begun, and the frames past the kept pictures were then
+    // decoded only as the play reached them.
+    bool warmPendingFor(int64_t sourceTime) const;
     // Hands the worker a job for the request at sourceTime (the caller holds m_mutex).
     void startJob(const VideoRequest& request, int64_t sourceTime, Job kind);
     // A frame scaled for fetchScaled (the caller has the reader to itself).

@@ -1,9 +1,11 @@
 // Large pictures decoded into the huge-page pool are the pictures FFmpeg's own buffers hold, byte
 // for byte, whatever the plane layout (4:2:0 and 4:2:2, 8 and 10 bits, widths the codec pads), with
 // frame threads asking at once; smaller pictures keep FFmpeg's buffers. The pool's memory is
-// counted while it is held and given back with the pool.
+// counted while it is held and given back with the pool. FFmpeg is told the pool may be asked from
+// its frame threads at once: it says nothing of it at each open of a decoder.
 #include "videoengine/decode/LargeFramePool.h"
 #include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/common/FfmpegUtil.h"
 
 extern "C" {
@@ -13,6 +15,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,14 @@ struct Stream {
     std::vector<std::string> codec;
     bool large; // its pictures are over LargeFramePool::kMinBytes
 };
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log; // the engine's messages, FFmpeg's among them
+
+void keepLog(int32_t, const char* message, void*) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.emplace_back(message);
+}
 
 // Every decoded picture of the file's first picture stream, as plain bytes per line; pool: the
 // decoder takes its buffers there.
@@ -101,7 +112,12 @@ TEST(LargeFramePool, PicturesInThePoolAreTheDecodersOwn) {
         const size_t bytesBefore = ve::LargeFramePool::bytesInMemory();
         {
             ve::LargeFramePool pool;
+            g_log.clear();
+            veSetLogHandler(keepLog, nullptr);
             const std::vector<std::vector<uint8_t>> pooled = decodeAll(path, &pool);
+            veSetLogHandler(nullptr, nullptr);
+            for (const std::string& line : g_log)
+                EXPECT_EQ(line.find("get_buffer2"), std::string::npos) << line;
             ASSERT_EQ(plain.size(), 3u);
             ASSERT_EQ(pooled.size(), plain.size());
             for (size_t i = 0; i < plain.size(); ++i)

@@ -475,7 +475,13 @@ TEST_F(PlaybackTest, ADragSeekShowsAFrameAtHandThenTheExactOneWhenItRests) {
         }));
     }
     const size_t settled = sink.snapshot().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * ve::Player::kStandInRestMs));
+    // Idle: nothing asked is still on its way, no stand-in waits for its exact frame.
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_TRUE(player);
+    const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+    while (!player->idle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(player->idle());
     EXPECT_EQ(sink.snapshot().size(), settled) << "nothing is drawn after the exact frame";
 }
 
@@ -622,13 +628,15 @@ void playSlowly(int64_t slowUs, int64_t slowUntil, SlowPlay& out, int keyEvery =
             out.pausedAt = rdVEGetCurrentPlaybackTime(vv);
             // A frame drawn for the pause comes at once (the clock does not move while paused);
             // where the frame on screen is the play-head's already (its span holds the
-            // play-head), a moment shows none comes.
+            // play-head), none comes: once the paused player is idle, nothing more is on its way.
             const auto holdsPlayhead = [&](int64_t t) {
                 return t >= 0 && t <= out.pausedAt && out.pausedAt < t + frameTime(1);
             };
             if (holdsPlayhead(out.shownAtPause)) {
-                std::this_thread::sleep_for(300ms);
-                out.pausedRedrawn = sink.snapshot().size() > shown.size();
+                const auto idleBy = std::chrono::steady_clock::now() + kLongWait;
+                while (!player->idle() && std::chrono::steady_clock::now() < idleBy)
+                    std::this_thread::sleep_for(1ms);
+                out.pausedRedrawn = !player->idle() || sink.snapshot().size() > shown.size();
             } else {
                 out.pausedRedrawn = sink.waitForAfter(shown.size(), out.pausedAt);
             }
