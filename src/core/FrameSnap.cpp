@@ -1,9 +1,9 @@
 #include "core/FrameSnap.h"
 
-#include "core/OutputGlobals.h"
-
 #include <algorithm>
 #include <cmath>
+
+float g_fProjectFps = 25;
 
 int64_t SnapToFrame(int64_t t, double fps, int64_t total) {
     if (!(fps > 0))
@@ -17,5 +17,12 @@ int64_t SnapToFrame(int64_t t, double fps, int64_t total) {
 }
 
 int64_t SnapToProjectFrame(int64_t t, int64_t total) {
-    return SnapToFrame(t, g_VideoParam.fFps, total);
+    return SnapToFrame(t, g_fProjectFps, total);
+}
+
+int64_t ProjectFramesLength(int64_t length) {
+    if (!(g_fProjectFps > 0))
+        return length;
+    const int64_t frames = std::max<int64_t>(1, std::llround(double(length) * g_fProjectFps / 1e6));
+    return std::llround(double(frames) * 1e6 / g_fProjectFps);
 }

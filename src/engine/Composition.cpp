@@ -103,6 +103,10 @@ CompItem TakeItem(const TImageVideo* item, int rowType, const QList<TTimeLineIte
     const TVideoEditInfo& e = *item->VideoEditInfo();
     c.nRowType = rowType;
     c.nKind = item->MaterialType();
+    // Project files may give a picture-in-video clip the kind of its row: it is a clip like any
+    // other there (without this the preview and the export made nothing of it).
+    if (c.nKind == Material_TYPE_PICTUREINVIDEO && isSceneRow(rowType))
+        c.nKind = Material_TYPE_VIDEO;
     c.bOffline = item->m_bOffline;
     c.bShown = !row || row->bUse;
     c.nStart = nStart;

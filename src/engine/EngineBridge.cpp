@@ -1,6 +1,7 @@
 #include "engine/EngineBridge.h"
 
 #include "core/AspectMaterialFile.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/OutputGlobals.h"
 #include "engine/EngineBridgeReaders.h"
@@ -231,7 +232,7 @@ void EngineBridge::PlayMaterial() {
         return;
     // The play renders on the project's frame grid, as the export and the play-head's clicks do:
     // where it pauses is a frame the export shows, and a split made there falls on the grid.
-    ::rdVESetPreviewFPS(m_hVirualVideo, g_VideoParam.fFps);
+    ::rdVESetPreviewFPS(m_hVirualVideo, g_fProjectFps);
     if (m_nPlayStatus == PLAY_STATUS_PAUSE) {
         // From the end the play starts again at the beginning.
         if (g_nSeekTime >= g_nTotalTime)
@@ -257,7 +258,12 @@ void EngineBridge::PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
         ::rdVEPreview(m_hVirualVideo); // a stopped player must run to show a frame
     ::rdVEPreviewPause(m_hVirualVideo);
     SetPlayStatus(PLAY_STATUS_PAUSE);
-    g_nSeekTime = ::rdVEGetCurrentPlaybackTime(m_hVirualVideo);
+    // The play's clock stops between two frames: the play head and the paused picture go to the
+    // nearest frame of the project's grid, a frame an export shows.
+    const int64_t at = ::rdVEGetCurrentPlaybackTime(m_hVirualVideo);
+    g_nSeekTime = SnapToProjectFrame(at, std::max<int64_t>(g_nTotalTime, 0));
+    if (g_nSeekTime != at)
+        ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     emit playHeadMoved(g_nSeekTime);
 }
 

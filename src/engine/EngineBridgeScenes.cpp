@@ -6,6 +6,7 @@
 #include "engine/EngineObjectsBuild.h"
 #include "engine/SceneRules.h"
 
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/OutputGlobals.h"
 #include "timeline/ImageVideo.h"
@@ -77,7 +78,7 @@ TakeOptions EngineBridge::PreviewTakeOptions() const {
     // The preview shows each text as its picture at player size; the text panel draws them.
     o.textPicture = [](const TImageVideo* item, int i, QSize) { return item->ArrTextInfo.at(i).strSaveImg; };
     o.bHiddenRows = true;
-    o.fFps = g_VideoParam.fFps;
+    o.fFps = g_fProjectFps;
     return o;
 }
 
@@ -285,6 +286,14 @@ void EngineBridge::RetimeMedia(TImageVideo* item, int rowType) {
     if (HMEDIA media = m_handles.Media(item)) {
         rdVESetMediaCutTime(media, v.nStartCutTime, v.nEndCutTime);
         rdVESetMediaTimeLine(media, 0, 0);
+        // The key frames' array ends at the item's length: a lengthened or shortened item gets
+        // it anew, so that the player follows the new length as the export does.
+        if (item->KeyFrameItemNum() > 0) {
+            const CompItem c = TakeItem(item, rowType, Rows(), PreviewTakeOptions());
+            if (rdVESetMediaKeyFrame(media, c.keyFrames.empty() ? nullptr : c.keyFrames.data(),
+                                     int32_t(c.keyFrames.size())) != VE_RESULT_OK)
+                WriteLog(QStringLiteral("RetimeMedia--rdVESetMediaKeyFrame failed"));
+        }
     }
     if (isPipRow(rowType)) {
         const int level = PipLevel(item->TimeLineItem());

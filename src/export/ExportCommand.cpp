@@ -32,8 +32,9 @@ void ShowExportDialog(const ExportHost& host, int32_t nExportType, bool bSubtitl
     frm->formatParam()->model().onProjectRatioAndFps = host.onProjectRatioAndFps;
     if (host.saveDir)
         frm->edSaveDir->setText(*host.saveDir);
-    if (host.saveName)
-        frm->edSaveName->setText(*host.saveName);
+    // Each showing offers the default video name: the name kept from the last export may be
+    // another project's (the export adds "_<n>" when a file of that name is in the folder).
+    frm->edSaveName->setText(frm->m_strDefaultVideoName);
     frm->archiveProject = host.archiveProject;
     frm->customerServiceUrl = host.customerServiceUrl;
     frm->onSaveDirChosen = [host](const QString& folder) {

@@ -172,24 +172,26 @@ void FormatParamModel::SetDefaultParam() {
     m_param.bAudio = m_bIsAudio ? kTrue : 0;
     // A failed load leaves no format: the record keeps no extension, so nothing can be exported.
     if (!m_bIsAudio && !m_strCurrentExt.isEmpty()) {
-        m_param.fFps = m_strCurrentExt == QLatin1String("gif") ? 12 : 25;
+        // The file starts as the project is made: the frame and the rate the information panel
+        // shows and the player's frame grid uses. A GIF keeps its own low rate.
+        const bool ownFrame = m_project.nAspectRatio == kAspectCustom || m_project.bHasCustomFrame;
+        m_param.fFps = m_strCurrentExt == QLatin1String("gif")      ? 12
+                       : ownFrame && m_project.nCustomFrameRate > 0 ? float(m_project.nCustomFrameRate)
+                                                                    : 25;
         const TSize projectFrame = customFrame();
-        if (m_project.bHasCustomFrame && projectFrame.cx != 0 && projectFrame.cy != 0) {
-            m_param.szFrame = projectFrame;
-            LoadVideoRateByFrameSize(m_strCurrentFormatPath, projectFrame.cx, projectFrame.cy);
-            if (m_project.nCustomFrameRate > 0)
-                m_param.fFps = float(m_project.nCustomFrameRate);
-            if (cmbFrameSize.items.contains(FrameSizeText(projectFrame))) {
-                m_project.bHasCustomFrame = false;
-                m_project.nCustomVideoRate = 0;
-            }
-            m_param.nVideoRate = m_project.nCustomVideoRate > 0 ? m_project.nCustomVideoRate
-                                                                : GetVideoRateByQuality(kQualityStandard);
-        } else {
-            m_param.szFrame = GetDefaultFrameSize(m_project.nAspectRatio);
-            LoadVideoRateByFrameSize(m_strCurrentFormatPath, m_param.szFrame.cx, m_param.szFrame.cy);
-            m_param.nVideoRate = GetVideoRateByQuality(kQualityStandard);
+        m_param.szFrame = ownFrame && projectFrame.cx > 0 && projectFrame.cy > 0
+                              ? projectFrame
+                              : GetDefaultFrameSize(m_project.nAspectRatio);
+        LoadVideoRateByFrameSize(m_strCurrentFormatPath, m_param.szFrame.cx, m_param.szFrame.cy);
+        // The project's own bit rate holds only while its frame is one the list does not offer;
+        // a listed size takes the quality's rate (and the quality radios change it).
+        if (m_project.bHasCustomFrame && cmbFrameSize.items.contains(FrameSizeText(m_param.szFrame))) {
+            m_project.bHasCustomFrame = false;
+            m_project.nCustomVideoRate = 0;
         }
+        m_param.nVideoRate = m_project.bHasCustomFrame && m_project.nCustomVideoRate > 0
+                                 ? m_project.nCustomVideoRate
+                                 : GetVideoRateByQuality(kQualityStandard);
 
         if (selectOrCustom(cmbFrameSize, FrameSizeText(m_param.szFrame), m_strCustomize)) {
             custom.width = QString::number(m_param.szFrame.cx);

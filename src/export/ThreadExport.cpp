@@ -27,6 +27,9 @@ void logFailed(const char* call, int32_t value) {
 } // namespace
 
 int BuildExportVideo(HVIRTUALVIDEO vv, const ExportPlan& plan, const std::atomic<bool>* cancel) {
+    // The file is as long as the timeline, also where the last item makes no picture of its own.
+    if (vv && plan.nTotalTime > 0)
+        rdVESetTimelineLength(vv, plan.nTotalTime);
     return eb::BuildComposition(vv, plan, cancel);
 }
 

@@ -170,7 +170,9 @@ int64_t PreviewTransport::ItemSeekTime(const TImageVideo* img) {
 void PreviewTransport::SeekToItem(TImageVideo* img, bool bSeekToSlip) {
     if (!img)
         return;
-    const int64_t t = std::clamp<int64_t>(ItemSeekTime(img), 0, std::max<int64_t>(g_nTotalTime, 0));
+    const int64_t t =
+        SnapToProjectFrame(std::clamp<int64_t>(ItemSeekTime(img), 0, std::max<int64_t>(g_nTotalTime, 0)),
+                           std::max<int64_t>(g_nTotalTime, 0));
     g_nSeekTime = t;
     if (setTimelinePlayHead)
         setTimelinePlayHead(t);
@@ -200,8 +202,11 @@ void PreviewTransport::SetFastForward(int nType, int64_t nSeekTime) {
         }
         clampToItem = true;
     }
-    const int64_t t = StepTime(g_nSeekTime, nType, nSeekTime, g_nTotalTime, clampToItem ? &lo : nullptr,
-                               clampToItem ? &hi : nullptr);
+    // A step is whole frames of the project's grid (at least one), the same number either way.
+    const int64_t t =
+        SnapToProjectFrame(StepTime(g_nSeekTime, nType, ProjectFramesLength(nSeekTime), g_nTotalTime,
+                                    clampToItem ? &lo : nullptr, clampToItem ? &hi : nullptr),
+                           g_nTotalTime);
     m_bridge.SeekToTime(true, t);
     host->SetbtnSplitStatus(t);
     afterSeek(g_nSeekTime);
@@ -242,7 +247,8 @@ void PreviewTransport::JumpTo(int64_t nTarget) {
     if (m_bridge.PlayStatus() == PLAY_STATUS_PLAYING)
         PauseMaterial(true, true);
     g_nLastSeekTime = -1;
-    g_nSeekTime = std::clamp<int64_t>(nTarget, 0, std::max<int64_t>(g_nTotalTime, 0));
+    g_nSeekTime = SnapToProjectFrame(std::clamp<int64_t>(nTarget, 0, std::max<int64_t>(g_nTotalTime, 0)),
+                                     std::max<int64_t>(g_nTotalTime, 0));
     TimerSeekMainTimer();
     if (setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
@@ -387,8 +393,9 @@ void PreviewTransport::ThumbDragTo(int fill, int trackWidth) {
         emit progressChanged(g_nSeekTime);
         return;
     }
-    g_nSeekTime =
-        RoundHalfToEven(double(std::clamp(fill, 0, trackWidth)) / trackWidth * double(g_nTotalTime));
+    g_nSeekTime = SnapToProjectFrame(
+        RoundHalfToEven(double(std::clamp(fill, 0, trackWidth)) / trackWidth * double(g_nTotalTime)),
+        g_nTotalTime);
     if (setTimelinePlayHead)
         setTimelinePlayHead(g_nSeekTime);
     if (closeOverlay)

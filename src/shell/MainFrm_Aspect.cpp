@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/MessageTipTypes.h"
 #include "core/NumberUtils.h"
@@ -190,6 +191,7 @@ void TfrmMain::createAspectSelector() {
 }
 
 void TfrmMain::layoutAspectSelector() {
+    g_fProjectFps = pj::ProjectFrameRate(m_nAspectRatio, m_nCustomFrameRate);
     if (!lblAspectRatio)
         return;
     QString caption = FormText(QStringLiteral("frmMain"), pj::AspectItemName(m_nAspectRatio));

@@ -12,6 +12,7 @@
 #include "core/DialogFolders.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/MemIniFile.h"
 #include "core/MessageTipTypes.h"
@@ -22,6 +23,7 @@
 #include "export/ExportFrm.h"
 #include "project/CoverHistory.h"
 #include "project/LoadProjectFrm.h"
+#include "project/ProjectAspect.h"
 #include "project/ProjectInfoPanel.h"
 #include "project/ProjectNameLook.h"
 #include "project/ProjectNaming.h"
@@ -775,6 +777,7 @@ void TfrmMain::FreeAllData() {
     m_szCustomFrame = QSize(0, 0);
     m_nCustomFrameRate = 0;
     m_nCustomVideoRate = 0;
+    g_fProjectFps = pj::kDefaultProjectFrameRate;
     lblProjectName->clear();
     lblProjectName->setProperty("fullName", QString());
 }
@@ -820,6 +823,8 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
         if (m_szCustomFrame.width() == 0 || m_szCustomFrame.height() == 0)
             m_nAspectRatio = 0;
     }
+    // The scenes are built on the project's frame grid.
+    g_fProjectFps = pj::ProjectFrameRate(m_nAspectRatio, m_nCustomFrameRate);
     ResizePlay();
     CreateVirualVideo();
     if (!sbOption)

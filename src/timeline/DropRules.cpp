@@ -270,9 +270,20 @@ int mainReorderIndex(const QVector<int>& lefts, const QVector<int>& widths, int 
 
 int transTargetIndex(const QVector<int>& lefts, const QVector<int>& widths, const QVector<bool>& isText,
                      int x) {
-    for (int i = 0; i < lefts.size() && i < widths.size(); ++i)
-        if (!(i < isText.size() && isText[i]) && x >= lefts[i] && x <= lefts[i] + widths[i])
-            return i;
+    const int n = int(std::min(lefts.size(), widths.size()));
+    const auto text = [&](int i) { return i < isText.size() && isText[i]; };
+    for (int i = 0; i < n; ++i) {
+        if (text(i) || x < lefts[i] || x > lefts[i] + widths[i])
+            continue;
+        // A transition stands on the cut at a clip's right end. Nearer the clip's left end, the
+        // cut there (the clip before's right end) is the one meant; the last clip's right end is
+        // no cut at all.
+        const bool cutBefore = i > 0 && !text(i - 1);
+        const bool cutAfter = i + 1 < n;
+        if (cutBefore && (!cutAfter || x - lefts[i] < lefts[i] + widths[i] - x))
+            return i - 1;
+        return i;
+    }
     return -1;
 }
 

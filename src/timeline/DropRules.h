@@ -74,8 +74,9 @@ int mainInsertIndex(const QVector<int>& lefts, const QVector<int>& widths, int x
 int mainReorderIndex(const QVector<int>& lefts, const QVector<int>& widths, int self, int x, int width,
                      int oldIndex);
 
-// The clip a transition dragged at x lands on: the first non-text clip whose span holds x
-// (both ends included); -1 when none.
+// The clip a transition dragged at x lands on (its transition stands on the clip's right end):
+// of the non-text clip whose span holds x (both ends included), the cut nearest x, its left end
+// being the clip before's right end; the last clip's right end is no cut. -1 when none.
 int transTargetIndex(const QVector<int>& lefts, const QVector<int>& widths, const QVector<bool>& isText,
                      int x);
 

@@ -1,6 +1,7 @@
 // Split and freeze frame: an item divided at the play head, or a still of its frame put
 // between its two parts; and a clip's sound split off onto a music row. Each is one undo
 // step; a clip's transition goes with its right part.
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
 #include "timeline/EditMath.h"
@@ -85,6 +86,9 @@ bool TimelineEditor::SplitItem(TImageVideo* item, int64_t nTime) {
     if (!onItsRow(item) || item->TimeLineItem()->bLock)
         return false;
     const TVideoItem v = item->VideoItemInfo();
+    // The cut falls on the project's frame grid, where the export changes from one part to the
+    // other.
+    nTime = SnapToProjectFrame(nTime, -1);
     if (nTime - v.nStartTimeLine < kShortestItem || v.nEndTimeLine - nTime < kShortestItem)
         return false;
     if (!RoomForItems(m_rows, 1)) // the right part

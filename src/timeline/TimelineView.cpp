@@ -2,6 +2,7 @@
 #include "widgets/HintWnd.h"
 
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ImageVideoParts.h"
@@ -449,7 +450,9 @@ void TTimelineView::knobMoveTo(int L, bool snap) {
     m_nKnobLeft = L;
     m_ruler->update();
     WMMoveTimeLineCursor();
-    const int64_t t = std::clamp<int64_t>(xToTime(L + w + scrollPos(), m_fTimeRatio), 0, g_nTotalTime);
+    // The play head stands on the frame of the project's grid its place belongs to.
+    const int64_t t = SnapToProjectFrame(
+        std::clamp<int64_t>(xToTime(L + w + scrollPos(), m_fTimeRatio), 0, g_nTotalTime), g_nTotalTime);
     if (t == g_nSeekTime)
         return;
     g_nSeekTime = t;
@@ -692,6 +695,7 @@ void TTimelineView::rulerClick(int x) {
     int64_t t = xToTime(x + scrollPos(), m_fTimeRatio);
     if (t > g_nTotalTime)
         return;
+    t = SnapToProjectFrame(t, g_nTotalTime);
     TImageVideo* sel = g_SelectVideoTimeLineItem;
     const bool cropPanel = host->IsInEditStatus() && sel && (host->EditType() == 1 || host->EditType() == 2);
     auto rel = [&](int64_t time) {

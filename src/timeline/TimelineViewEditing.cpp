@@ -275,7 +275,7 @@ void TTimelineView::itemRelease(const QPoint& canvas) {
             // A click on the empty timeline moves the play head there.
             const int64_t t = xToTime(canvas.x(), m_fTimeRatio);
             if (t <= g_nTotalTime) {
-                g_nSeekTime = t;
+                g_nSeekTime = SnapToProjectFrame(t, g_nTotalTime);
                 SetBtnSlipPos(g_nSeekTime, false, true);
                 if (tl::TransportPort* e = tl::transport())
                     e->SeekToTime(true, g_nSeekTime);

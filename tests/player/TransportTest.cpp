@@ -78,8 +78,9 @@ TEST_F(Transport, StepsStopAtTheProjectEnds) {
     transport.SetFastForward(0, 1'000'000);
     EXPECT_EQ(g_nSeekTime, g_nTotalTime);
     transport.SeekToTime(S, true);
+    // A step is whole frames of the project's grid: 50 ms is one frame at 25 a second.
     transport.SetFastForward(0, 50'000);
-    EXPECT_EQ(g_nSeekTime, S + 50'000);
+    EXPECT_EQ(g_nSeekTime, S + 40'000);
     transport.SetFastForward(1, 50'000);
     EXPECT_EQ(g_nSeekTime, S);
 }
@@ -88,7 +89,7 @@ TEST_F(Transport, AStepAfterSeekingToAnItemStartsAtThePlayHead) {
     transport.SeekToItem(b, true);
     EXPECT_EQ(g_nSeekTime, 2 * S);
     transport.SetFastForward(0, 50'000);
-    EXPECT_EQ(g_nSeekTime, 2 * S + 50'000); // not 0.1 s further
+    EXPECT_EQ(g_nSeekTime, 2 * S + 40'000); // one frame on, not two
 }
 
 TEST_F(Transport, EditPointsJumpBetweenItemEdges) {

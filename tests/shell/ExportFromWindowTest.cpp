@@ -6,6 +6,7 @@
 // lies on the same grid in the player's small picture and the file's large one.
 #include "EditingWindow.h"
 #include "ExportDialogDriver.h"
+#include "clipedit/ClipEditPanel.h"
 #include "core/OutputGlobals.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
@@ -13,10 +14,17 @@
 #include "export/ThreadExport.h"
 #include "media/ProbeMediaInfo.h"
 #include "player/PlayerPanel.h"
+#include "project/ProjectInfoPanel.h"
+#include "shell/MainMenuItems.h"
+#include "shell/NeighbourServices.h"
+#include "shell/ShellGlobals.h"
 #include "support/OutputProbe.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -327,6 +335,81 @@ TEST_F(ExportFromWindow, TheMosaicLiesOnTheSameGridInPlayerAndFile) {
     EXPECT_GT(psnr(shown, written), 20.0);
 }
 
+// The share of a picture's middle row that is light (a white square on black).
+double lightShare(const QImage& image) {
+    int light = 0;
+    const int y = image.height() / 2;
+    for (int x = 0; x < image.width(); ++x)
+        light += qGray(image.pixel(x, y)) > 128;
+    return double(light) / image.width();
+}
+
+// A photo zoomed in by a key frame at 1 s and lengthened from 5 s to 10 s: the key frames' end
+// moves with it, in the paused player at once as in the file (the player used to go back to
+// 100 % at the old 5 s while the export did so at the new end).
+TEST_F(ExportFromWindow, ALengthenedPhotosKeyFramesFollowItsNewLengthInThePlayer) {
+    const QString photo = QString::fromStdString(media().dir.file("square.png"));
+    QImage square(320, 180, QImage::Format_RGB32);
+    square.fill(Qt::black);
+    for (int y = 60; y < 120; ++y)
+        for (int x = 130; x < 190; ++x)
+            square.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(square.save(photo));
+    tl::MaterialTile tile = fileTile(photo, 5 * S, false, true);
+    tile.FAddVideoInfo.nWidth = 320;
+    tile.FAddVideoInfo.nHeight = 180;
+    TImageVideo* clip = add(tile);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->Duration(), 5 * S);
+    TVideoEditInfo e;
+    CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+    std::vector<KEYFRAME_DATA> keys(1);
+    keys[0].FrameParam = {S, {0, 0, 1, 1}, 0, 1};
+    keys[0].KeyFrameScale = 20000; // twice the size at 1 s
+    ASSERT_TRUE(editor().EditItem(clip, e, &keys));
+    w->m_engine->RefreshScene(clip, false);
+    // Lengthened by its right edge, as a drag of the edge does.
+    ASSERT_TRUE(editor().TrimItem(clip, false, 10 * S));
+    ASSERT_EQ(clip->Duration(), 10 * S);
+    ASSERT_EQ(g_nTotalTime, 10 * S);
+
+    auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+    ASSERT_TRUE(player);
+    const int64_t t = 7600000; // past the old end: 200 % at 1 s, 100 % at 10 s
+    const QImage shown = playerAt(player, t);
+    ASSERT_FALSE(shown.isNull());
+    const QString folder = QString::fromStdString(media().dir.path()) + "/Lengthened/";
+    QDir().mkpath(folder);
+    ASSERT_EQ(exportFromWindow(folder, "lengthened", QSize(320, 180)), 1);
+    const QImage written = fileFrameAt((folder + "lengthened.mp4").toStdString(), t);
+    ASSERT_FALSE(written.isNull());
+    // The square is 60 / 320 of the width at 100 %; at 7.6 s the zoom is 200 % − 100 % × 6.6 / 9.
+    const double want = 60.0 / 320.0 * (2.0 - 6.6 / 9.0);
+    EXPECT_NEAR(lightShare(written), want, 0.02) << "the file";
+    EXPECT_NEAR(lightShare(shown), want, 0.02) << "the player";
+}
+
+// The export dialog offers the default video name each time it opens: the name kept from the last
+// export (another project's film) is not filled in.
+TEST_F(ExportFromWindow, TheDialogOffersTheDefaultNameNotTheLastExportsName) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    g_ExportDialogFields.edSaveName = QStringLiteral("Another project's film");
+    QString offered;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+            frm && frm->isVisible()) {
+            offered = frm->edSaveName->text();
+            QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+        }
+    });
+    closer.start(20);
+    w->ShowExport(false);
+    closer.stop();
+    EXPECT_TRUE(offered.startsWith(g_strDefaultVideoName)) << offered.toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Another"))) << offered.toStdString();
+}
+
 // The progress window's Cancel asks whether to stop, and the export writes nothing while the
 // question is open: it is held until the answer. "Cancel" lets it go on to the whole film.
 TEST_F(ExportFromWindow, TheExportIsHeldWhileCancelAsksWhetherToStop) {
@@ -354,6 +437,236 @@ TEST_F(ExportFromWindow, TheExportIsHeldWhileCancelAsksWhetherToStop) {
     EXPECT_EQ(result, 1);
     const vetest::OutputInfo info = vetest::probeOutput((folder + "held.mp4").toStdString());
     EXPECT_NEAR(info.duration, 6.0, 0.1) << "the whole film";
+}
+
+// What the timeline holds is what the export writes: the project's length is the latest end over
+// every row after each edit, undo and redo (an item past the main track's end stays in the file),
+// and a project made at its own frame rate exports at that rate with the export dialog's defaults.
+// The clips print their own frame numbers, so the file is checked picture by picture.
+namespace {
+
+// 64 × 36 clips (the project's 16:9, so a clip fills the frame) whose frame n shows the number
+// first + n: bit b is the column from 8b to 8b + 7, white or black.
+bool makeNumberedClip(const std::string& path, int fps, double seconds, int first) {
+    char length[32];
+    snprintf(length, sizeof length, "%g", seconds);
+    return vetest::runFfmpeg(
+        {"-f", "lavfi", "-i", "color=c=black:s=64x36:r=" + std::to_string(fps) + ":d=" + length, "-vf",
+         "format=yuv420p,geq=lum='if(bitand(N+" + std::to_string(first) +
+             ",pow(2,floor(X/8))),235,16)':cb=128:cr=128",
+         "-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-bf", "2", "-an", path});
+}
+
+struct Numbered {
+    vetest::TempDir dir;
+    std::string main25, pip25, main30;
+    bool ok = false;
+    Numbered() {
+        main25 = dir.file("main25.mp4");
+        pip25 = dir.file("pip25.mp4");
+        main30 = dir.file("main30.mp4");
+        ok = makeNumberedClip(main25, 25, 2, 0) && makeNumberedClip(pip25, 25, 1, 100) &&
+             makeNumberedClip(main30, 30, 2, 0);
+    }
+};
+
+const Numbered& numbered() {
+    static const Numbered m;
+    return m;
+}
+
+// An item of a project file as this program writes it.
+QJsonObject itemObject(const std::string& media, int64_t start, int64_t length, int materialType, bool image,
+                       bool audio) {
+    const QString path = QString::fromStdString(media);
+    return QJsonObject{
+        {"FilePath", path},
+        {"MaterialPath", path},
+        {"IsImage", image},
+        {"IsAudio", audio},
+        {"HasAudioTrack", audio},
+        {"Width", audio ? 0 : 64},
+        {"Height", audio ? 0 : 36},
+        {"VideoAspect", 64.0 / 36.0},
+        {"TotalTime", qint64(length)},
+        {"FileType", 0},
+        {"StartTimeLine", qint64(start)},
+        {"EndTimeLine", qint64(start + length)},
+        {"StartCutTime", 0},
+        {"EndCutTime", image ? qint64(0) : qint64(length)},
+        {"MaterialType", materialType},
+        {"rcMediaPos", QJsonObject{{"Left", 0.0}, {"Top", 0.0}, {"Right", 1.0}, {"Bottom", 1.0}}}};
+}
+
+QJsonObject track(int type, QJsonArray items) {
+    return QJsonObject{{"LineType", type}, {"LineIndex", 0}, {"MaterialList", items}};
+}
+
+bool writeProject(const QString& path, const QJsonObject& root) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) > 0;
+}
+
+struct ProjectLengthExport : EditingWindow {
+    // The main track's first clip turned a quarter on the clip panel, as the user does it.
+    void turnFirstClip() {
+        const PTimeLineItem main = rowOf(Material_TYPE_VIDEO);
+        ASSERT_TRUE(main && main->lstItem && !main->lstItem->isEmpty());
+        TImageVideo* clip = main->lstItem->at(0);
+        clip->SetSelected(true);
+        g_SelectVideoTimeLineItem = clip;
+        w->OnMenuCommand(menus::Command::EditItem);
+        ce::TClipEditPanel* panel = w->ClipEditPanel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+        auto* turn = panel->findChild<QPushButton*>(QStringLiteral("btnRotateRight"));
+        ASSERT_TRUE(turn);
+        QTest::mouseClick(turn, Qt::LeftButton);
+        panel->CloseEdit(true);
+        ASSERT_EQ(clip->VideoEditInfo()->nAngle, 90);
+    }
+    void undo() { w->OnMenuCommand(menus::Command::Undo); }
+    void redo() { w->OnMenuCommand(menus::Command::Redo); }
+    QString folder() const { return QString::fromStdString(numbered().dir.path()) + "/Exports/"; }
+};
+
+} // namespace
+
+// The main track 0–2 s, a picture in picture 2–3 s (both full frame, the clip in picture of the
+// picture-in-video kind as project files carry it): the project opens as 3 s, and stays 3 s
+// through a turn of the main clip, its undo, its redo and a second undo; the file then holds every
+// frame of both, each once, in order.
+TEST_F(ProjectLengthExport, APictureInPicturePastTheMainTrackStaysThroughEditsAndTheExport) {
+    ASSERT_TRUE(numbered().ok);
+    MessageBoxAnswerer answers;
+    const QString path = QString::fromStdString(numbered().dir.file("pip-last.pve"));
+    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400}};
+    root["TimeLine"] = QJsonArray{
+        track(Material_TYPE_VIDEO,
+              {itemObject(numbered().main25, 0, 2 * S, Material_TYPE_VIDEO, false, false)}),
+        track(Material_TYPE_PICTUREINVIDEO,
+              {itemObject(numbered().pip25, 2 * S, S, Material_TYPE_PICTUREINVIDEO, false, false)})};
+    ASSERT_TRUE(writeProject(path, root));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    ASSERT_EQ(itemsOf(Material_TYPE_PICTUREINVIDEO).size(), 1);
+    EXPECT_EQ(g_nTotalTime, 3 * S) << "opened";
+    turnFirstClip();
+    EXPECT_EQ(g_nTotalTime, 3 * S) << "after the turn";
+    undo();
+    EXPECT_EQ(itemsOf(Material_TYPE_VIDEO).at(0)->VideoEditInfo()->nAngle, 0);
+    EXPECT_EQ(g_nTotalTime, 3 * S) << "after the undo";
+    redo();
+    EXPECT_EQ(g_nTotalTime, 3 * S) << "after the redo";
+    undo();
+    EXPECT_EQ(g_nTotalTime, 3 * S) << "after the second undo";
+    ASSERT_EQ(itemsOf(Material_TYPE_VIDEO).at(0)->VideoEditInfo()->nAngle, 0);
+
+    QDir().mkpath(folder());
+    ASSERT_EQ(editing::ExportFromWindow(w, folder(), "pip-last", QSize(128, 72)), 1);
+    const std::string file = (folder() + "pip-last.mp4").toStdString();
+    const vetest::OutputInfo info = vetest::probeOutput(file);
+    ASSERT_TRUE(info.opened);
+    EXPECT_NEAR(info.fps, 25.0, 0.01);
+    std::vector<int> want;
+    for (int n = 0; n < 50; ++n)
+        want.push_back(n);
+    for (int n = 100; n < 125; ++n)
+        want.push_back(n);
+    EXPECT_EQ(vetest::frameIndicesOfPictures(file), want);
+}
+
+// Whatever kind of row ends last, the project's length is its end after a turn of the main
+// clip, the undo and the redo.
+struct RowEndingLast : ProjectLengthExport, ::testing::WithParamInterface<int> {};
+
+TEST_P(RowEndingLast, KeepsTheProjectsLengthThroughEdits) {
+    ASSERT_TRUE(numbered().ok);
+    MessageBoxAnswerer answers;
+    tl::MaterialTile tile;
+    int row = 0, addTo = -1; // the row kind it is put on (-1: the tile's own)
+    int64_t end = 3 * S;
+    switch (GetParam()) {
+    case 0: // a clip in picture
+        tile = importedTile(numbered().pip25);
+        row = addTo = Material_TYPE_PICTUREINVIDEO;
+        break;
+    case 1: // a still in picture
+        tile = fileTile(media().picture, S, false, true);
+        row = addTo = Material_TYPE_PICTUREINVIDEO;
+        break;
+    case 2:
+        tile = fileTile(media().tone, 3 * S, true, false);
+        row = tile.FnType = Material_TYPE_MUSIC;
+        end = 5 * S;
+        break;
+    default:
+        tile = fileTile(media().picture, S, false, true);
+        row = tile.FnType = Material_TYPE_ANIMATION;
+        break;
+    }
+    g_nSeekTime = 0;
+    ASSERT_TRUE(add(importedTile(numbered().main25)));
+    ASSERT_EQ(g_nTotalTime, 2 * S);
+    g_nSeekTime = 2 * S;
+    TImageVideo* last = add(tile, addTo);
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->TimeLineItem()->nType, row);
+    ASSERT_EQ(last->VideoItemInfo().nEndTimeLine, end);
+    EXPECT_EQ(g_nTotalTime, end) << "added";
+    turnFirstClip();
+    EXPECT_EQ(g_nTotalTime, end) << "after the turn";
+    undo();
+    EXPECT_EQ(g_nTotalTime, end) << "after the undo";
+    redo();
+    EXPECT_EQ(g_nTotalTime, end) << "after the redo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RowEndingLast, ::testing::Values(0, 1, 2, 3));
+
+// A project file that sets its own frame (custom aspect, 1920 × 1080, 30 frames a second): the
+// information panel shows 30, the export dialog offers 30 and 1920 × 1080 (every time it opens),
+// and the file is 30 frames a second with every frame of the 30 fps clip once.
+TEST_F(ProjectLengthExport, AProjectAtItsOwnRateExportsAtThatRateWithTheDialogsDefaults) {
+    ASSERT_TRUE(numbered().ok);
+    MessageBoxAnswerer answers;
+    const QString path = QString::fromStdString(numbered().dir.file("own-rate.pve"));
+    QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400},      {"AspectRation", -1},
+                     {"CustomWidth", 1920},     {"CustomHeight", 1080}, {"CustomFrameRate", 30},
+                     {"CustomVideoRate", 6000}};
+    root["TimeLine"] = QJsonArray{track(
+        Material_TYPE_VIDEO, {itemObject(numbered().main30, 0, 2 * S, Material_TYPE_VIDEO, false, false)})};
+    ASSERT_TRUE(writeProject(path, root));
+    ASSERT_TRUE(w->OpenProjectFile(path));
+    EXPECT_EQ(w->ProjectInfoPanel()->lbl_ProjectFPS->text(), QStringLiteral("30"));
+    QDir().mkpath(folder());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "export " << round);
+        // What the dialog offers once the format is chosen, before anything is changed.
+        float offeredFps = 0;
+        QString offeredFrame;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+                frm && offeredFps == 0) {
+                offeredFps = g_VideoParam.fFps;
+                offeredFrame = frm->lblFrameSize->text();
+            }
+        });
+        look.start(5);
+        const QString name = QStringLiteral("own-rate-%1").arg(round);
+        // The dialog's size is made small to keep the export quick; its rate is left as offered.
+        ASSERT_EQ(editing::ExportFromWindow(w, folder(), name, QSize(128, 72)), 1);
+        look.stop();
+        EXPECT_EQ(offeredFps, 30.0f);
+        EXPECT_EQ(offeredFrame, QStringLiteral("1920 x 1080"));
+        const std::string file = (folder() + name + ".mp4").toStdString();
+        const vetest::OutputInfo info = vetest::probeOutput(file);
+        ASSERT_TRUE(info.opened);
+        EXPECT_NEAR(info.fps, 30.0, 0.01);
+        std::vector<int> want;
+        for (int n = 0; n < 60; ++n)
+            want.push_back(n);
+        EXPECT_EQ(vetest::frameIndicesOfPictures(file), want);
+    }
 }
 
 } // namespace ExportFromWindowTest_cpp

@@ -6,6 +6,7 @@
 #include "core/FrameSnap.h"
 #include "player/PlayOptionBar.h"
 #include "player/PlayerPanel.h"
+#include "project/ProjectInfoPanel.h"
 #include "shell/EditingWindow.h"
 #include "shell/NeighbourServices.h"
 #include "support/MediaFixtures.h"
@@ -14,6 +15,9 @@
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <cmath>
@@ -286,6 +290,158 @@ TEST_F(PlayHeadFrame, EndOnAReversedLastClipShowsTheLastFrameOfItsCut) {
         ASSERT_EQ(g_nSeekTime, g_nTotalTime);
         EXPECT_EQ(settledIndex(), c.lastFrame) << "End at " << g_nTotalTime;
     }
+}
+
+// In a project made at 30 frames a second, every way the play head moves leaves it on the
+// project's frame grid, and the paused player shows the frame an export shows there: a click on
+// the ruler, a drag of the play head, the player's slider (click and drag), the arrow keys, play
+// and pause, stop, and a split made at the play head. The clip (25 frames a second) prints its own
+// frame numbers.
+namespace {
+
+constexpr int kClipFps = 25, kProjectFps = 30;
+
+struct FrameGridPlayHead : EditingWindow {
+    PlayerWidget* player() const { return qobject_cast<PlayerWidget*>(w->pnPlay); }
+    int shownIndex() const { return vetest::shownFrameIndex(player()->frame()); }
+    // The project file: the custom frame 1920 × 1080 at 30 frames a second, the index clip 0–4 s.
+    bool openThirtyFpsProject() {
+        const QString media = QString::fromStdString(indexMedia().path);
+        const QJsonObject clip{{"FilePath", media},
+                               {"MaterialPath", media},
+                               {"IsImage", false},
+                               {"IsAudio", false},
+                               {"HasAudioTrack", false},
+                               {"Width", vetest::IndexClip::kWidth},
+                               {"Height", vetest::IndexClip::kHeight},
+                               {"VideoAspect", 2.0},
+                               {"TotalTime", qint64(4 * S)},
+                               {"FileType", 0},
+                               {"StartTimeLine", 0},
+                               {"EndTimeLine", qint64(4 * S)},
+                               {"StartCutTime", 0},
+                               {"EndCutTime", qint64(4 * S)},
+                               {"MaterialType", 0}};
+        QJsonObject root{{"ProjectVer", "1.1.0.0"}, {"TimeZoom", 400},      {"AspectRation", -1},
+                         {"CustomWidth", 1920},     {"CustomHeight", 1080}, {"CustomFrameRate", kProjectFps},
+                         {"CustomVideoRate", 6000}};
+        root["TimeLine"] =
+            QJsonArray{QJsonObject{{"LineType", 0}, {"LineIndex", 0}, {"MaterialList", QJsonArray{clip}}}};
+        const QString path = folders.path() + QStringLiteral("/thirty.pve");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson()) <= 0)
+            return false;
+        f.close();
+        return w->OpenProjectFile(path);
+    }
+    // The play head stands on the 30 fps grid, and the player (once settled) shows the source
+    // frame an export at 30 fps shows there: the clip's frame whose span holds the time.
+    void expectOnGridShowingItsFrame(const std::string& how) {
+        SCOPED_TRACE(how);
+        const int64_t head = g_nSeekTime;
+        EXPECT_EQ(SnapToFrame(head, kProjectFps, -1), head) << "the play head at " << head << " µs";
+        const int want = int(std::min<int64_t>(head * kClipFps / S, 4 * kClipFps - 1));
+        int got = -1;
+        (void)QTest::qWaitFor(
+            [&] { return player()->frameTime() == g_nSeekTime && (got = shownIndex()) == want; }, 5000);
+        QTest::qWait(200); // a later picture of the same request has come by now
+        EXPECT_EQ(shownIndex(), want) << "the player at " << head << " µs";
+    }
+    int xOf(int64_t t) const {
+        return int(tl::timeToX(t, view->TimeRatio()) - view->horizontalScrollBar()->value());
+    }
+    // The ruler's point above a time.
+    QPoint onRuler(QWidget* ruler, int64_t t) const {
+        const QPoint global = view->viewport()->mapToGlobal(QPoint(xOf(t), 0));
+        return QPoint(ruler->mapFromGlobal(global).x(), ruler->height() / 2);
+    }
+};
+
+} // namespace
+
+TEST_F(FrameGridPlayHead, EveryWayThePlayHeadMovesLandsOnTheProjectsFrameGrid) {
+    ASSERT_TRUE(indexMedia().ok);
+    MessageBoxAnswerer answers;
+    ASSERT_TRUE(openThirtyFpsProject());
+    ASSERT_EQ(w->ProjectInfoPanel()->lbl_ProjectFPS->text(), QStringLiteral("30"));
+    ASSERT_EQ(g_nTotalTime, 4 * S);
+    view->tbTimeZoomChange(tl::kZoomMax); // pixels of a few milliseconds: most fall between frames
+    const PTimeLineItem main = rowOf(Material_TYPE_VIDEO);
+    ASSERT_TRUE(main);
+    // Times between two frames of the grid (and of the clip's own 25 a second).
+    const QList<int64_t> between = {517000, 1210000, 2345000};
+
+    // A click on the ruler.
+    QWidget* ruler = view->childAt(view->viewport()->geometry().left() + 1, view->RulerHeight() / 2);
+    ASSERT_TRUE(ruler);
+    for (int64_t t : between) {
+        view->horizontalScrollBar()->setValue(std::max(0, int(tl::timeToX(t, view->TimeRatio())) - 200));
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, onRuler(ruler, t));
+        expectOnGridShowingItsFrame("ruler click near " + std::to_string(t));
+    }
+
+    // The play head dragged along the timeline and let go between two frames.
+    for (int64_t t : between) {
+        const int from = view->GetImgSlipLeft();
+        const int to = xOf(t);
+        const int y = view->viewport()->height() / 2;
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(from, y));
+        QTest::mouseMove(view->viewport(), QPoint((from + to) / 2, y));
+        QTest::mouseMove(view->viewport(), QPoint(to, y));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(to, y));
+        expectOnGridShowingItsFrame("play head dragged near " + std::to_string(t));
+    }
+
+    // The player's slider: a click, and a drag let go.
+    vp::PreviewTransport& transport = w->m_playerPanel->transport();
+    for (const int fill : {131, 377, 613}) {
+        transport.SeekByTrack(fill, 1000);
+        expectOnGridShowingItsFrame("slider click at " + std::to_string(fill));
+        ASSERT_TRUE(transport.BeginThumbDrag());
+        transport.ThumbDragTo(fill + 97, 1000);
+        transport.EndThumbDrag();
+        expectOnGridShowingItsFrame("slider drag to " + std::to_string(fill + 97));
+    }
+
+    // The arrow keys step whole frames, the same number either way.
+    transport.SeekToTime(S, true);
+    ASSERT_EQ(g_nSeekTime, S);
+    ASSERT_TRUE(activateAndWait(w)); // the keys go to the main window in front
+    QTest::keyClick(w->sbOption, Qt::Key_Right);
+    const int64_t step = g_nSeekTime - S;
+    EXPECT_GT(step, 0);
+    expectOnGridShowingItsFrame("right arrow");
+    QTest::keyClick(w->sbOption, Qt::Key_Left);
+    EXPECT_EQ(g_nSeekTime, S) << "back by the step it went forward";
+    QTest::keyClick(w->sbOption, Qt::Key_Right, Qt::ShiftModifier);
+    expectOnGridShowingItsFrame("shift right arrow");
+
+    // Play and pause at uneven moments, each play from the pause before; then stop.
+    vp::TPlayOptionBar* bar = w->m_playerPanel->pnPlayOption();
+    for (const int playMs : {230, 410, 170}) {
+        bar->btnPlay->click();
+        QTest::qWait(playMs);
+        bar->btnPause->click();
+        ASSERT_LT(g_nSeekTime, g_nTotalTime) << "the play ran to the end";
+        expectOnGridShowingItsFrame("paused after " + std::to_string(playMs) + " ms");
+    }
+    bar->btnStop->click();
+    expectOnGridShowingItsFrame("stop");
+
+    // A split at the play head after a click between two frames: the cut is on the grid.
+    view->horizontalScrollBar()->setValue(std::max(0, int(tl::timeToX(between[1], view->TimeRatio())) - 200));
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, onRuler(ruler, between[1]));
+    TImageVideo* clip = main->lstItem->at(0);
+    clip->SetSelected(true);
+    g_SelectVideoTimeLineItem = clip;
+    w->SetbtnSplitStatus(g_nSeekTime);
+    ASSERT_TRUE(w->btnSplit->Enabled());
+    QTest::mouseClick(w->btnSplit, Qt::LeftButton);
+    ASSERT_EQ(main->lstItem->size(), 2);
+    const int64_t cut = main->lstItem->at(1)->VideoItemInfo().nStartTimeLine;
+    EXPECT_EQ(SnapToFrame(cut, kProjectFps, -1), cut) << "the cut at " << cut;
+    EXPECT_EQ(main->lstItem->at(0)->VideoItemInfo().nEndTimeLine, cut);
+    expectOnGridShowingItsFrame("split");
 }
 
 } // namespace PlayHeadFrameTest_cpp

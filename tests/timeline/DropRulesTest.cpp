@@ -160,6 +160,14 @@ TEST(DropTables, InsertionReorderTransitionAndScroll) {
     EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 100), 0); // ends included
     EXPECT_EQ(transTargetIndex(lefts, widths, {true, false, false}, 50), -1);
     EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 301), -1);
+    // The cut nearest the drop: just right of a cut is that cut, not the clip's far end; on the
+    // last clip only its left end is a cut.
+    EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 110), 0);
+    EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 190), 1);
+    EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 290), 1);
+    EXPECT_EQ(transTargetIndex(lefts, widths, {false, false, false}, 10), 0); // no cut before the first
+    EXPECT_EQ(transTargetIndex(lefts, widths, {true, false, false}, 110), 1); // a text before: no cut there
+    EXPECT_EQ(transTargetIndex({0}, {100}, {false}, 90), 0);                  // alone: the drop refuses it
     const QSize c(800, 300);
     EXPECT_EQ(autoScrollStep(c, {400, 280}), QPoint(0, 10));
     EXPECT_EQ(autoScrollStep(c, {780, 10}), QPoint(0, -10)); // vertical first
@@ -322,8 +330,11 @@ TEST_F(ViewDrop, TheEngineRefusingADropLeavesNothing) {
     EXPECT_EQ(main()->lstItem->at(0)->Left(), 0);
 }
 
-TEST_F(ViewDrop, ATransitionOnTheLastClipToastsOnAnotherOneStays) {
-    addClips(2, 2000000);
+// A transition tile dropped on the main track goes to the cut nearest the drop: just right of a
+// cut to that cut (not to the clip's far end), on the last clip to the cut before it; a lone clip
+// has no cut and the drop tells so.
+TEST_F(ViewDrop, ATransitionGoesToTheCutNearestTheDrop) {
+    addClips(3, 2000000);
     QTemporaryDir dir;
     const QString file = dir.path() + "/wipe.glsl";
     QFile f(file);
@@ -336,20 +347,50 @@ TEST_F(ViewDrop, ATransitionOnTheLastClipToastsOnAnotherOneStays) {
     t.FAddVideoInfo.nTotalTime = 1000000;
     std::unique_ptr<QMimeData> mime(mimeOf({t}));
     const int y = main()->nTop + main()->nHeight / 2;
-    TImageVideo* last = main()->lstItem->at(1);
-    const QPoint onLast = vpOf(QPoint(last->Left() + 20, y));
-    ASSERT_TRUE(dragOver(mime.get(), {onLast}));
-    drop(mime.get(), onLast);
-    EXPECT_TRUE(engine.calls.contains("Toast strTransNeed2Video"));
-    EXPECT_FALSE(last->imgTrans());
     TImageVideo* first = main()->lstItem->at(0);
-    const QPoint onFirst = vpOf(QPoint(first->Left() + 20, y));
-    ASSERT_TRUE(dragOver(mime.get(), {onFirst}));
-    const QRect pic = view.DragPictureRect(); // centred on the clip's right edge
+    TImageVideo* second = main()->lstItem->at(1);
+    TImageVideo* last = main()->lstItem->at(2);
+    // Just right of the first cut.
+    const QPoint rightOfCut = vpOf(QPoint(second->Left() + second->Width() / 4, y));
+    ASSERT_TRUE(dragOver(mime.get(), {rightOfCut}));
+    const QRect pic = view.DragPictureRect(); // centred on the cut
     EXPECT_LE(std::abs(pic.left() + pic.width() / 2 - (first->Left() + first->Width())), 1);
-    drop(mime.get(), onFirst);
+    drop(mime.get(), rightOfCut);
     ASSERT_TRUE(first->imgTrans());
     EXPECT_EQ(first->imgTrans()->strMaterialType(), "shader");
+    EXPECT_FALSE(second->imgTrans());
+    // Just left of the second cut.
+    const QPoint leftOfCut = vpOf(QPoint(second->Left() + second->Width() * 3 / 4, y));
+    ASSERT_TRUE(dragOver(mime.get(), {leftOfCut}));
+    drop(mime.get(), leftOfCut);
+    EXPECT_TRUE(second->imgTrans());
+    // Near the last clip's end, which is no cut: the cut before it.
+    const QPoint nearTheEnd = vpOf(QPoint(last->Left() + last->Width() * 3 / 4, y));
+    ASSERT_TRUE(dragOver(mime.get(), {nearTheEnd}));
+    drop(mime.get(), nearTheEnd);
+    EXPECT_FALSE(last->imgTrans());
+    EXPECT_FALSE(engine.calls.contains("Toast strTransNeed2Video"));
+}
+
+TEST_F(ViewDrop, ATransitionOnALoneClipToasts) {
+    addClips(1, 2000000);
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/wipe.glsl";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    MaterialTile t;
+    t.FnType = Material_TYPE_TRANS;
+    t.strMaterialPath = file;
+    t.FAddVideoInfo.nTotalTime = 1000000;
+    std::unique_ptr<QMimeData> mime(mimeOf({t}));
+    TImageVideo* lone = main()->lstItem->at(0);
+    const QPoint on = vpOf(QPoint(lone->Left() + lone->Width() / 4, main()->nTop + main()->nHeight / 2));
+    ASSERT_TRUE(dragOver(mime.get(), {on}));
+    drop(mime.get(), on);
+    EXPECT_TRUE(engine.calls.contains("Toast strTransNeed2Video"));
+    EXPECT_FALSE(lone->imgTrans());
 }
 
 TEST_F(ViewDrop, AVideoOnTheLineBelowTheMainRowMakesAPictureInVideoRow) {

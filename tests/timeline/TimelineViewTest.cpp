@@ -1,6 +1,7 @@
 #include "timeline/TimelineView.h"
 #include "core/DataPaths.h"
 #include "core/DpiScale.h"
+#include "core/FrameSnap.h"
 #include "support/RecordingEngine.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/SlipFrm.h"
@@ -128,7 +129,8 @@ TEST_F(View, RulerClickMovesThePlayHeadButNotPastTheEnd) {
     QWidget* ruler = view.childAt(view.HeaderWidth() + 200, 5);
     ASSERT_NE(ruler, nullptr);
     QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(100, 5));
-    EXPECT_EQ(g_nSeekTime, xToTime(100, view.TimeRatio()));
+    // The time of the place, on the project's frame grid.
+    EXPECT_EQ(g_nSeekTime, SnapToProjectFrame(xToTime(100, view.TimeRatio()), g_nTotalTime));
     EXPECT_EQ(view.GetImgSlipLeft(), 100);
     const int64_t before = g_nSeekTime;
     QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(ruler->width() - 5, 5)); // beyond 10 s
@@ -331,7 +333,8 @@ TEST_F(PlayHeadLine, DraggingTheLineSnapsToItemEdgesWithinFourPixels) {
         const int line = view.GetImgSlipLeft();
         drag(line, {line + 10, edge + c.offset});
         EXPECT_EQ(view.GetImgSlipLeft(), c.expected) << c.offset;
-        EXPECT_EQ(g_nSeekTime, xToTime(c.expected, view.TimeRatio())) << c.offset;
+        EXPECT_EQ(g_nSeekTime, SnapToProjectFrame(xToTime(c.expected, view.TimeRatio()), g_nTotalTime))
+            << c.offset;
     }
 }
 
