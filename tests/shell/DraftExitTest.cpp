@@ -123,6 +123,9 @@ void appendItem(TfrmMain* w, const QString& media, int64_t start, int64_t end) {
         row->lstItem = std::make_unique<TOwnedImageVideoList>();
     row->lstItem->append(std::unique_ptr<TImageVideo>(item));
     w->sbOption->ReposeTimeLineItem();
+    // Put on the row directly, past the commands that tell the window of a change: Export follows
+    // the tracks, so the window looks at them as after any edit.
+    w->RefreshExportState();
 }
 
 QStringList projectsIn(const QString& folder) {
