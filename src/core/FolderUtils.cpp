@@ -333,27 +333,43 @@ bool RemoveOwnWorkFolder(const QString& folder) {
     return gone;
 }
 
-bool MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+int MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
     const QByteArray path = withoutTrailingSlash(folder);
     if (::mkdir(path.constData(), 0700) != 0)
-        return false;
+        return -1;
     const int fd = openOwnFolder(path, ::getuid());
-    const bool ok = fd >= 0 && writeMarkText(fd, markName, markText);
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
+    // Held before it is marked: a sweep that finds the mark finds the folder held. The wait is at
+    // most a sweep's look at an unmarked folder.
+    const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && writeMarkText(fd, markName, markText);
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
         ::rmdir(path.constData());
-    return ok;
+        return -1;
+    }
+    return fd;
 }
 
-bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText, int heldFd) {
     const QByteArray path = withoutTrailingSlash(folder);
     const uid_t me = ::getuid();
-    const int fd = openOwnFolder(path, me);
+    const int fd = heldFd >= 0 ? heldFd : openOwnFolder(path, me);
     if (fd < 0)
         return false;
-    const bool gone = holdsMarkText(fd, markName, markText, me) && removeMarkedFolder(fd, path, me, markName);
-    ::close(fd);
+    bool ours = true;
+    if (heldFd >= 0) {
+        // The held descriptor must still be the folder under that name.
+        struct stat held {};
+        struct stat named {};
+        ours = ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && S_ISDIR(named.st_mode) &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_uid == me;
+    } else {
+        ours = lockFolder(fd); // a live process holds its own folder: never taken from under it
+    }
+    const bool gone =
+        ours && holdsMarkText(fd, markName, markText, me) && removeMarkedFolder(fd, path, me, markName);
+    if (heldFd < 0)
+        ::close(fd);
     return gone;
 }
 
