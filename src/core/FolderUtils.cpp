@@ -203,13 +203,27 @@ QByteArray withoutTrailingSlash(QString folder) {
 // never looks at the interim name, so a live process's folder is never found unheld or unmarked.
 // Returns the held descriptor (kept open for the life of the process) or -1 with errno.
 int makeHeldFolder(const QByteArray& parent, const QByteArray& finalName, QByteArray* randomOut) {
-    QByteArray fresh = parent + kInterimFolderPrefix + "XXXXXX";
-    if (!::mkdtemp(fresh.data()))
-        return -1;
+    // The interim folder always carries the six characters of the work folder it becomes, so its
+    // mark names it too and the sweep can check that mark against the interim name alone.
+    QByteArray fresh;
+    if (finalName.isEmpty()) {
+        fresh = parent + kInterimFolderPrefix + "XXXXXX";
+        if (!::mkdtemp(fresh.data()))
+            return -1;
+    } else {
+        const QByteArray random = randomPartOf(finalName, kWorkFolderPrefix);
+        if (random.isEmpty()) {
+            errno = EINVAL;
+            return -1;
+        }
+        fresh = parent + kInterimFolderPrefix + random;
+        if (::mkdir(fresh.constData(), 0700) != 0)
+            return -1;
+    }
     const QByteArray random = fresh.right(kRandomLength);
     const int fd = openOwnFolder(fresh, ::getuid());
-    const QByteArray target = parent + (finalName.isEmpty() ? kWorkFolderPrefix + random : finalName);
-    const QByteArray targetRandom = randomPartOf(target.mid(parent.size()), kWorkFolderPrefix);
+    const QByteArray target = parent + kWorkFolderPrefix + random;
+    const QByteArray targetRandom = random;
     if (fd < 0 || !lockFolder(fd) || !writeMark(fd, targetRandom)) {
         const int err = errno;
         if (fd >= 0)
@@ -319,27 +333,43 @@ bool RemoveOwnWorkFolder(const QString& folder) {
     return gone;
 }
 
-bool MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+int MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
     const QByteArray path = withoutTrailingSlash(folder);
     if (::mkdir(path.constData(), 0700) != 0)
-        return false;
+        return -1;
     const int fd = openOwnFolder(path, ::getuid());
-    const bool ok = fd >= 0 && writeMarkText(fd, markName, markText);
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
+    // Held before it is marked: a sweep that finds the mark finds the folder held. The wait is at
+    // most a sweep's look at an unmarked folder.
+    const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && writeMarkText(fd, markName, markText);
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
         ::rmdir(path.constData());
-    return ok;
+        return -1;
+    }
+    return fd;
 }
 
-bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText) {
+bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText, int heldFd) {
     const QByteArray path = withoutTrailingSlash(folder);
     const uid_t me = ::getuid();
-    const int fd = openOwnFolder(path, me);
+    const int fd = heldFd >= 0 ? heldFd : openOwnFolder(path, me);
     if (fd < 0)
         return false;
-    const bool gone = holdsMarkText(fd, markName, markText, me) && removeMarkedFolder(fd, path, me, markName);
-    ::close(fd);
+    bool ours = true;
+    if (heldFd >= 0) {
+        // The held descriptor must still be the folder under that name.
+        struct stat held {};
+        struct stat named {};
+        ours = ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && S_ISDIR(named.st_mode) &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_uid == me;
+    } else {
+        ours = lockFolder(fd); // a live process holds its own folder: never taken from under it
+    }
+    const bool gone =
+        ours && holdsMarkText(fd, markName, markText, me) && removeMarkedFolder(fd, path, me, markName);
+    if (heldFd < 0)
+        ::close(fd);
     return gone;
 }
 
@@ -369,26 +399,47 @@ bool remakeHeldFolder(const QString& folder) {
     return makeHeldFolder(QFile::encodeName(AddTrailingSlash(info.absolutePath())), name, nullptr) >= 0;
 }
 
+// True when the open folder holds one entry, named entryName, and nothing else.
+bool holdsOnly(int dirFd, const char* entryName) {
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool only = true;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (name == entryName)
+            found = true;
+        else
+            only = false;
+    }
+    ::closedir(dir);
+    return only && found;
+}
+
 // A folder a run made under its interim name and never renamed (the run was killed between the
 // steps): unheld, older than a minute (the time a live run needs at most between making it and
-// renaming it), holding nothing but the mark that run wrote. The mark and the folder go.
+// renaming it), holding nothing but the mark that run wrote for this very name. Only then do the
+// mark and the folder go; a folder with anything else inside, or a mark of other text, is not
+// proven ours and nothing in it is touched.
 bool removeStaleInterimFolder(const QFileInfo& folder, uid_t me) {
     const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
-    if (randomPartOf(QFile::encodeName(folder.fileName()), kInterimFolderPrefix).isEmpty() ||
-        folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+    const QByteArray random = randomPartOf(QFile::encodeName(folder.fileName()), kInterimFolderPrefix);
+    if (random.isEmpty() || folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
         return false;
     const int fd = openOwnFolder(path, me);
     if (fd < 0)
         return false;
-    bool gone = false;
-    if (lockFolder(fd)) {
-        // The mark names the work folder the run meant to make; any mark of ours is fine here.
-        struct stat st {};
-        if (::fstatat(fd, kWorkFolderMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == me && st.st_size <= 64)
-            ::unlinkat(fd, kWorkFolderMark, 0);
-        gone = ::rmdir(path.constData()) == 0; // rmdir: anything else inside keeps the folder
-    }
+    const bool gone = lockFolder(fd) && holdsOnly(fd, kWorkFolderMark) && holdsMark(fd, random, me) &&
+                      ::unlinkat(fd, kWorkFolderMark, 0) == 0 && ::rmdir(path.constData()) == 0;
     ::close(fd);
     return gone;
 }

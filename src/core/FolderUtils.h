@@ -32,12 +32,19 @@ bool IsProvenWorkFolder(const QString& folder);
 // the empty folder. Anything it cannot remove keeps the folder and its mark (a log line says so).
 // False, touching nothing, for any folder it cannot prove.
 bool RemoveOwnWorkFolder(const QString& folder);
-// Makes folder new (mkdir, mode 0700; never an existing one) and writes the mark file markName
-// holding markText into it. False, leaving nothing, when either step fails.
-bool MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText);
+// Makes folder new (mkdir, mode 0700; never an existing one), holds it (a flock on the folder,
+// taken before the mark is written) and writes the mark file markName holding markText into it.
+// Returns the descriptor that holds it, which the caller keeps open for as long as it uses the
+// folder (the hold ends with the descriptor or the process, however it ends); -1, leaving
+// nothing, when a step fails.
+int MakeMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText);
 // Removes a folder made so, as RemoveOwnWorkFolder removes a work folder: only when it is a real
-// folder (not a link) of this user holding markName with exactly markText. False otherwise.
-bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText);
+// folder (not a link) of this user holding markName with exactly markText. With heldFd (the
+// descriptor MakeMarkedFolder returned, still to be closed by the caller) the owner removes its
+// own folder; without it only a folder nobody holds is removed (a live process's stays). False
+// otherwise.
+bool RemoveMarkedFolder(const QString& folder, const char* markName, const QByteArray& markText,
+                        int heldFd = -1);
 // The start-up sweep: removes, as RemoveOwnWorkFolder does, the work folders under tempRoot that
 // the program can prove it made and no live process holds (what crashed or killed runs left),
 // and the folders a killed run left under the interim name while it made one. Nothing else in

@@ -8,10 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -66,7 +71,8 @@ QByteArray unpackMarkText(const QString& folderName) {
 }
 
 // Removes what an unpacking killed midway left in the folder: only folders it can prove an
-// unpacking made (the name, the mark naming that folder, a real folder of this user).
+// unpacking made (the name, the mark naming that folder, a real folder of this user) and that no
+// live unpacking holds (another download, or another editor, unpacking into the same folder now).
 void removeStaleUnpackFolders(const QString& folder) {
     const QStringList stale = QDir(folder).entryList({kUnpackFolderPrefix + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -76,6 +82,9 @@ void removeStaleUnpackFolders(const QString& folder) {
 
 // Moves every entry of the unpacked folder (but its mark) into the destination, replacing an entry of the
 // same name (a material's earlier files). Renames within one file system: each entry arrives whole.
+// An entry already there is swapped with the new one in one step, so the destination never
+// lacks it (another unpacking of the same material may be reading it as complete); the old one
+// lands in the unpacking's folder and goes with it.
 bool moveUnpackedInto(const QString& unpacked, const QString& dest, QString& error) {
     const QFileInfoList entries =
         QDir(unpacked).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
@@ -83,12 +92,20 @@ bool moveUnpackedInto(const QString& unpacked, const QString& dest, QString& err
         if (entry.fileName() == QLatin1String(kUnpackMark))
             continue; // the unpacking's own, not the material's
         const QString target = dest + QLatin1Char('/') + entry.fileName();
-        const QFileInfo old(target);
-        if (old.isDir() && !old.isSymLink())
-            QDir(target).removeRecursively();
-        else if (old.exists() || old.isSymLink())
-            QFile::remove(target);
-        if (!QDir().rename(entry.absoluteFilePath(), target)) {
+        const QByteArray from = QFile::encodeName(entry.absoluteFilePath());
+        const QByteArray to = QFile::encodeName(target);
+        bool moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+        if (!moved && errno == EEXIST)
+            moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+        if (!moved && errno == EINVAL) { // a file system without the swap: remove, then move
+            const QFileInfo old(target);
+            if (old.isDir() && !old.isSymLink())
+                QDir(target).removeRecursively();
+            else if (old.exists() || old.isSymLink())
+                QFile::remove(target);
+            moved = QDir().rename(entry.absoluteFilePath(), target);
+        }
+        if (!moved) {
             error = QStringLiteral("cannot move %1 into place").arg(entry.fileName());
             return false;
         }
@@ -96,8 +113,19 @@ bool moveUnpackedInto(const QString& unpacked, const QString& dest, QString& err
     return true;
 }
 
+// The relative paths of the files the unpacking wrote that are not in the destination.
+QStringList missingFiles(const QString& dest, const QSet<QString>& written) {
+    QStringList missing;
+    for (const QString& rel : written) {
+        const QFileInfo file(dest + QLatin1Char('/') + rel);
+        if (!file.isFile() || file.isSymLink())
+            missing << rel;
+    }
+    return missing;
+}
+
 TUnpackResult unpackInto(const QString& package, const QString& root, const TUnpackLimits& limits,
-                         const QString& stripTopFolder);
+                         const QString& stripTopFolder, QSet<QString>& written);
 
 } // namespace
 
@@ -113,22 +141,36 @@ TUnpackResult UnpackMaterialPackage(const QString& package, const QString& destF
     const QString workName = kUnpackFolderPrefix + QString::number(QCoreApplication::applicationPid()) +
                              QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 16);
     const QString work = dest + QLatin1Char('/') + workName;
-    if (!MakeMarkedFolder(work, kUnpackMark, unpackMarkText(workName))) {
+    // Held for the whole unpacking: another unpacking's sweep of the folder leaves it alone.
+    const int held = MakeMarkedFolder(work, kUnpackMark, unpackMarkText(workName));
+    if (held < 0) {
         TUnpackResult failed;
         failed.strError = QStringLiteral("cannot write into %1").arg(dest);
         return failed;
     }
-    TUnpackResult result = unpackInto(package, work, limits, stripTopFolder);
+    QSet<QString> written;
+    TUnpackResult result = unpackInto(package, work, limits, stripTopFolder, written);
     if (result.bOk && !moveUnpackedInto(work, dest, result.strError))
         result.bOk = false;
-    RemoveMarkedFolder(work, kUnpackMark, unpackMarkText(workName));
+    // Success only with every file in place: whatever took one away meanwhile fails the unpacking.
+    if (result.bOk) {
+        if (const QStringList missing = missingFiles(dest, written); !missing.isEmpty()) {
+            result.bOk = false;
+            result.strError = QStringLiteral("%1 of %2 files are missing after the unpacking, e.g. %3")
+                                  .arg(missing.size())
+                                  .arg(written.size())
+                                  .arg(missing.first());
+        }
+    }
+    RemoveMarkedFolder(work, kUnpackMark, unpackMarkText(workName), held);
+    ::close(held);
     return result;
 }
 
 namespace {
 
 TUnpackResult unpackInto(const QString& package, const QString& root, const TUnpackLimits& limits,
-                         const QString& stripTopFolder) {
+                         const QString& stripTopFolder, QSet<QString>& written) {
     TUnpackResult result;
     const int64_t packageSize = QFileInfo(package).size();
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
@@ -213,6 +255,7 @@ TUnpackResult unpackInto(const QString& package, const QString& root, const TUnp
             return fail(QStringLiteral("cannot write %1: %2").arg(rel, out.errorString()));
         out.close();
         ++result.nFiles;
+        written.insert(rel);
     }
     result.bOk = true;
     return result;

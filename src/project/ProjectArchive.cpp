@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,28 +138,43 @@ bool removeArchiveWork(const QFileInfo& work, uid_t me) {
 
 // The archive's entry for the project: the title and ".pve", the title cut (on a whole
 // character) so that the name stays within the system's limit, however long the archive's is.
-QString projectEntryName(const QString& title) {
-    const QByteArray suffix = ".pve";
-    QByteArray bytes = title.toUtf8();
-    if (bytes.size() + suffix.size() > kMaxNameBytes) {
-        int end = kMaxNameBytes - int(suffix.size());
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
-            --end;
-        bytes.truncate(end);
+// stem followed by tail, the stem cut on a whole UTF-8 character so that the name fits the
+// system's limit (the tail is kept whole).
+QString fittedName(const QString& stem, const QString& tail) {
+    const QByteArray end = tail.toUtf8();
+    QByteArray bytes = stem.toUtf8();
+    if (bytes.size() + end.size() > kMaxNameBytes) {
+        int cut = std::max(0, kMaxNameBytes - int(end.size()));
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
     }
-    return QString::fromUtf8(bytes + suffix);
+    return QString::fromUtf8(bytes + end);
+}
+
+QString projectEntryName(const QString& title) {
+    return fittedName(title, QStringLiteral(".pve"));
 }
 
 // The entry name for a file: its own name, or name_2.ext, name_3.ext … when an earlier
-// file took it (compared without case: archives are unpacked on Windows too).
+// file took it (compared without case: archives are unpacked on Windows too). The number goes
+// in by shortening the name before it, so every entry still unpacks under the system's limit
+// of a file name, as the file's own name did.
 QString uniqueEntry(const QString& fileName, QSet<QString>& taken) {
     QString name = fileName;
     const QFileInfo fi(fileName);
-    const QString base = fi.completeBaseName();
-    const QString suffix = fi.suffix();
-    for (int n = 2; taken.contains(name.toLower()); ++n)
-        name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(base).arg(n)
-                                : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix);
+    QString base = fi.completeBaseName();
+    QString suffix = fi.suffix();
+    // An extension that leaves no room for a name and a number is no extension to keep.
+    if (suffix.toUtf8().size() > kMaxNameBytes / 2) {
+        base = fileName;
+        suffix.clear();
+    }
+    for (int n = 2; taken.contains(name.toLower()); ++n) {
+        const QString tail =
+            suffix.isEmpty() ? QStringLiteral("_%1").arg(n) : QStringLiteral("_%1.%2").arg(n).arg(suffix);
+        name = fittedName(base, tail);
+    }
     taken.insert(name.toLower());
     return name;
 }

@@ -278,16 +278,27 @@ TEST(FolderUtils, TheWorkFolderIsMadeAgainMarkedAndHeld) {
 // A run killed between making its folder and renaming it leaves a ".vantelo-new-" folder with
 // only its mark: the sweep removes it once it is a minute old and nobody holds it, never one a
 // run is making now, one with anything else inside, or one a live run holds.
+void makeTwoMinutesOld(const QString& path) {
+    const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), twoMinutesAgo), 0);
+}
+
+// The mark a run writes into the folder it makes: it names the six characters of that folder.
+QByteArray interimMark(const QString& folder) {
+    return "Vantelo work folder " + QFile::encodeName(folder.right(6)) + '\n';
+}
+
 TEST(FolderUtils, TheSweepRemovesInterimFoldersAKilledRunLeft) {
     QTemporaryDir tmp;
     const auto make = [&](const char* name, bool old) {
         const QString path = tmp.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(QDir().mkpath(path));
-        touch(path + "/.vantelo-work-mark");
-        if (old) {
-            const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
-            EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), twoMinutesAgo), 0);
-        }
+        QFile mark(path + "/.vantelo-work-mark");
+        EXPECT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write(interimMark(path));
+        mark.close();
+        if (old)
+            makeTwoMinutesOld(path);
         return path;
     };
     const QString left = make(".vantelo-new-Ab12Cd", true);
@@ -308,6 +319,55 @@ TEST(FolderUtils, TheSweepRemovesInterimFoldersAKilledRunLeft) {
         EXPECT_TRUE(QFileInfo(kept).isDir()) << kept.toStdString();
     EXPECT_TRUE(QFileInfo::exists(withInside + "/keep.txt"));
     ::close(fd);
+}
+
+// A user's folder that merely looks like an interim one (the name, a file named like the mark) is
+// not the program's: neither its files nor its "mark" are touched. Only a folder holding exactly
+// the mark, with exactly the text written for that folder's name, goes.
+TEST(FolderUtils, TheSweepLeavesInterimLookAlikesWhole) {
+    QTemporaryDir tmp;
+    struct Case {
+        const char* name;
+        QByteArray mark;   // the text of the file named like the mark
+        const char* other; // another file inside, or nullptr
+        bool removed;
+    };
+    const Case cases[] = {
+        {".vantelo-new-Notes1", "shopping list\n", "diary.txt", false},
+        {".vantelo-new-Notes2", "keep me\n", nullptr, false},
+        {".vantelo-new-Copy12", "Vantelo work folder Ab12Cd\n", nullptr, false}, // another folder's
+        {".vantelo-new-Extra1", "Vantelo work folder Extra1\n", "diary.txt", false},
+        {".vantelo-new-Longer", "Vantelo work folder Longer\n\n", nullptr, false},
+        {".vantelo-new-Proven", "Vantelo work folder Proven\n", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = tmp.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile mark(path + "/.vantelo-work-mark");
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write(c.mark);
+        mark.close();
+        if (c.other) {
+            QFile other(path + "/" + c.other);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("my diary\n");
+        }
+        makeTwoMinutesOld(path);
+    }
+
+    EXPECT_EQ(RemoveUnheldWorkFolders(tmp.path()), 1);
+    for (const Case& c : cases) {
+        const QString path = tmp.filePath(QString::fromLatin1(c.name));
+        EXPECT_EQ(QFileInfo::exists(path), !c.removed) << c.name;
+        if (c.removed)
+            continue;
+        QFile mark(path + "/.vantelo-work-mark");
+        EXPECT_TRUE(mark.open(QIODevice::ReadOnly)) << c.name << ": the file named like the mark stays";
+        EXPECT_EQ(mark.readAll(), c.mark) << c.name;
+        if (c.other) {
+            EXPECT_TRUE(QFileInfo::exists(path + "/" + c.other)) << c.name;
+        }
+    }
 }
 
 TEST(FolderUtils, WorkFolderNeverFallsBackToTheSharedTempFolder) {

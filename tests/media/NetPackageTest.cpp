@@ -9,7 +9,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 namespace NetPackageTest_cpp {
 
@@ -195,6 +199,53 @@ TEST(NetPackage, UnpackingMovesInOnlyAWholePackage) {
     const TUnpackResult r = UnpackMaterialPackage(dir.path() + "/good.zip", folder);
     ASSERT_TRUE(r.bOk) << r.strError.toStdString();
     EXPECT_EQ(filesBelow(folder), QStringList({"b.txt", "deep/er/a.txt"}));
+}
+
+// Two unpackings into one folder at once (two downloads of a material, or two editors): neither
+// takes the other's work folder, which a live unpacking holds; a folder an ended unpacking left
+// goes at the next one. Each unpacking reports success only with all of its files in place.
+TEST(NetPackage, AnUnpackingNeverRemovesAnotherLiveOnesFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/m";
+    QDir().mkpath(folder);
+    // A live unpacking's folder: marked as the program marks it and held.
+    const QString live = folder + "/.unpacking-4242-abc";
+    QDir().mkpath(live + "/sub");
+    {
+        QFile mark(live + "/.vantelo-unpack-mark");
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write("Vantelo unpacking .unpacking-4242-abc\n");
+        QFile half(live + "/sub/half.txt");
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    }
+    const int fd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(writeZip(dir.path() + "/p.zip", {{"a.txt", "a"}}));
+    ASSERT_TRUE(UnpackMaterialPackage(dir.path() + "/p.zip", folder).bOk);
+    EXPECT_TRUE(QFileInfo::exists(live + "/sub/half.txt")) << "a held folder is a live unpacking's";
+    ::close(fd); // that unpacking ended without its clean-up
+    ASSERT_TRUE(UnpackMaterialPackage(dir.path() + "/p.zip", folder).bOk);
+    EXPECT_FALSE(QFileInfo::exists(live));
+    EXPECT_EQ(filesBelow(folder), QStringList({"a.txt"}));
+
+    // The same package of many files unpacked by two threads at once, several times over.
+    QList<ZipEntry> many;
+    for (int i = 0; i < 600; ++i)
+        many.append({QStringLiteral("tiles/%1.txt").arg(i).toUtf8(), QByteArray::number(i)});
+    ASSERT_TRUE(writeZip(dir.path() + "/many.zip", many));
+    for (int round = 0; round < 3; ++round) {
+        TUnpackResult results[2];
+        std::thread other([&] { results[1] = UnpackMaterialPackage(dir.path() + "/many.zip", folder); });
+        results[0] = UnpackMaterialPackage(dir.path() + "/many.zip", folder);
+        other.join();
+        for (const TUnpackResult& r : results) {
+            EXPECT_TRUE(r.bOk) << r.strError.toStdString();
+            EXPECT_EQ(r.nFiles, 600);
+        }
+        EXPECT_EQ(filesBelow(folder + "/tiles").size(), 600) << round;
+    }
+    EXPECT_TRUE(QDir(folder).entryList({".unpacking-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 } // namespace NetPackageTest_cpp

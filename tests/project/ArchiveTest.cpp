@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -802,6 +803,85 @@ TEST_F(Archive, ArchiveNamesUpToTheLongestAllowedArePacked) {
                         .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
                         .isEmpty());
         QFile::remove(path);
+    }
+}
+
+// Files of the same longest name (255 bytes) from different folders: the name each later one gets
+// in the archive still fits the system's limit (the name is shortened on a whole character before
+// the number), 7-Zip unpacks every one of them, and the project inside points at each.
+TEST_F(Archive, SameLongestNamesFromDifferentFoldersUnpackUnderDistinctNamesThatFit) {
+    const QString sevenZip = [] {
+        for (const char* name : {"7zz", "7z", "7za"})
+            if (const QString p = QStandardPaths::findExecutable(name); !p.isEmpty())
+                return p;
+        return QString();
+    }();
+    if (sevenZip.isEmpty())
+        GTEST_SKIP() << "no 7-Zip command line (Debian package 7zip)";
+    const QStringList names = {
+        QString(251, QLatin1Char('x')) + ".mp4",   // 255 bytes
+        "a" + QString(83, QChar(0x65C5)) + ".mp4", // 254 bytes: the cut falls inside a character
+        QString(255, QLatin1Char('y')),            // no extension
+        "z." + QString(252, QLatin1Char('e')),     // an extension longer than any room left
+    };
+    const QStringList sources = {clipA, clipB, silence};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(name.toUtf8().size() >= 254, true);
+        ProjectDocument same;
+        ProjectTrack main;
+        main.type = kTypeVideo;
+        QStringList files;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString folder = dir.filePath(QStringLiteral("same%1").arg(i));
+            QDir().mkpath(folder);
+            const QString file = folder + '/' + name;
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(sources[i], file));
+            files << file;
+            main.items << clip(file, int64_t(i) * 2000000);
+        }
+        same.tracks << main;
+        const QList<ArchiveMedia> media = CollectArchiveMedia(same);
+        ASSERT_EQ(media.size(), 3);
+        QSet<QString> distinct;
+        for (const ArchiveMedia& m : media) {
+            EXPECT_LE(m.entry.toUtf8().size(), 255) << m.entry.toStdString();
+            distinct.insert(m.entry.toLower());
+        }
+        EXPECT_EQ(distinct.size(), 3);
+        EXPECT_EQ(media[0].entry, name) << "the first keeps its own name";
+
+        const QString packed = dir.filePath("out/Same.7z");
+        QFile::remove(packed);
+        ArchiveControl control;
+        const ArchiveOutcome outcome = WriteProjectArchive(packed, same, media, folders, QString(), control);
+        ASSERT_EQ(outcome.status, ArchiveStatus::Written) << outcome.error.toStdString();
+
+        const QString outDir = dir.filePath("sevenSame");
+        QDir(outDir).removeRecursively();
+        QProcess extract;
+        extract.start(sevenZip, {"x", "-y", "-o" + outDir, packed});
+        ASSERT_TRUE(extract.waitForFinished(60000));
+        EXPECT_EQ(extract.exitCode(), 0) << extract.readAllStandardOutput().toStdString();
+        for (int i = 0; i < media.size(); ++i)
+            EXPECT_EQ(readAll(outDir + "/Material/" + media[i].entry), readAll(sources[i])) << i;
+
+        // The unpacked project loads with each item on its own file.
+        LoadEnvironment env;
+        env.folders = folders;
+        const LoadResult loaded = ReadProjectFile(outDir + "/Same.pve", env);
+        ASSERT_EQ(loaded.status, LoadStatus::Loaded) << loaded.error.toStdString();
+        const ProjectTrack* track = nullptr;
+        for (const ProjectTrack& t : loaded.doc.tracks)
+            if (t.type == kTypeVideo && !t.items.isEmpty())
+                track = &t;
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->items.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(track->items[i].offline) << i;
+            EXPECT_EQ(readAll(track->items[i].materialPath), readAll(sources[i])) << i;
+        }
     }
 }
 
