@@ -73,10 +73,13 @@ int runAddFile(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     EnsureUtf8Locale();
     // The name's own bytes: one that is not UTF-8 is refused, not decoded into another name.
-    // A running editor is told, so that it keeps the entry when it next writes its own list.
+    // A running editor is told, so that it keeps the entry when it next writes its own list, and
+    // of a refused file, which it lists with its reason in the language in use.
+    const QString server = InstanceServerName(g_strProductTitle);
     return RunAddFileCommand(
         argc > 2 ? QByteArray(argv[2]) : QByteArray(), g_strProductVersion,
-        [](const QString& file) { NotifyInstanceMediaAdded(InstanceServerName(g_strProductTitle), file); });
+        [&](const QString& file) { NotifyInstanceMediaAdded(server, file); },
+        [&](const QString& file) { NotifyInstanceMediaRefused(server, file); });
 }
 
 } // namespace

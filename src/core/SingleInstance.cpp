@@ -40,9 +40,10 @@ struct InstanceState {
     QPointer<QObject> mainWindow;
     std::function<void()> raiseMainWindow; // brings the window to the front; set by the program
     QString serverName;
-    std::unique_ptr<QLocalSocket> peer;             // set while a second start talks to the first
-    std::unique_ptr<QLockFile> lock;                // held by the first instance until release
-    std::function<void(const QString&)> mediaAdded; // told of "/addfile" runs
+    std::unique_ptr<QLocalSocket> peer;               // set while a second start talks to the first
+    std::unique_ptr<QLockFile> lock;                  // held by the first instance until release
+    std::function<void(const QString&)> mediaAdded;   // told of "/addfile" runs
+    std::function<void(const QString&)> mediaRefused; // told of files such runs refused
 };
 
 InstanceState& state() {
@@ -89,6 +90,15 @@ void receiveFrom(QLocalSocket* socket) {
             socket->disconnectFromServer();
             if (s.mediaAdded && !path.isEmpty() && QFileInfo(path).isFile())
                 s.mediaAdded(path);
+            return;
+        }
+        if (incoming.hMainWnd == kInstanceMediaRefusedTag) {
+            // Answered first too; the path is only named, never opened here (it may be a pipe).
+            socket->write("ok", 2);
+            socket->flush();
+            socket->disconnectFromServer();
+            if (s.mediaRefused && !path.isEmpty())
+                s.mediaRefused(path);
             return;
         }
         // The view keeps the newest path, as it always did (a path too long for it leaves it empty);
@@ -257,14 +267,15 @@ bool SingleInstanceCheck(const QString& argument, const QString& serverName) {
     return true;
 }
 
-bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path) {
+namespace {
+bool notifyInstanceMedia(const QString& serverName, const QString& path, uint32_t tag) {
     // Only a listening first instance is told; this run never becomes one (no lock is taken).
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
     TInstanceShareData block{};
-    block.hMainWnd = kInstanceMediaAddedTag;
+    block.hMainWnd = tag;
     if (!StoreInstancePath(block, path))
         return false;
     socket.write(reinterpret_cast<const char*>(&block), sizeof block);
@@ -275,8 +286,22 @@ bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path) {
     return answered;
 }
 
+} // namespace
+
+bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path) {
+    return notifyInstanceMedia(serverName, path, kInstanceMediaAddedTag);
+}
+
+bool NotifyInstanceMediaRefused(const QString& serverName, const QString& path) {
+    return notifyInstanceMedia(serverName, path, kInstanceMediaRefusedTag);
+}
+
 void SetInstanceMediaAddedHandler(std::function<void(const QString& path)> handler) {
     state().mediaAdded = std::move(handler);
+}
+
+void SetInstanceMediaRefusedHandler(std::function<void(const QString& path)> handler) {
+    state().mediaRefused = std::move(handler);
 }
 
 void SetInstanceMainWindow(QObject* mainWindow, std::function<void()> raise) {

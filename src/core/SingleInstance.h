@@ -34,6 +34,9 @@ constexpr uint32_t kInstanceLongPathMaxBytes = 65536;
 // In hMainWnd of a block: the path is a file that an "/addfile" run put into the media list
 // (a second start's block holds 0 there).
 constexpr uint32_t kInstanceMediaAddedTag = 0x41444446u;
+// In hMainWnd of a block: the path is a file that an "/addfile" run refused (the editor lists it
+// with its reason, as its own import does).
+constexpr uint32_t kInstanceMediaRefusedTag = 0x52444446u;
 
 // Copies path into the block's path area; false (and an empty path area) when it does not fit.
 bool StoreInstancePath(TInstanceShareData& data, const QString& path);
@@ -58,6 +61,10 @@ bool NotifyInstanceMediaAdded(const QString& serverName, const QString& path);
 // What the first instance does with such a word (the editor merges the file into its list, so
 // that its next write of the list keeps the entry). Runs on the thread that owns the channel.
 void SetInstanceMediaAddedHandler(std::function<void(const QString& path)> handler);
+// The run's word that it refused path (the file may be gone or not be a regular file), and what
+// the first instance does with it.
+bool NotifyInstanceMediaRefused(const QString& serverName, const QString& path);
+void SetInstanceMediaRefusedHandler(std::function<void(const QString& path)> handler);
 
 // Stores the main window that receives WM_OPENPROJECT (offset 0 of the block) and how to bring it
 // to the front when a second start wakes it (core knows no widgets: the program passes that in).

@@ -60,7 +60,8 @@ QString AddFileOutcomeText(AddFileOutcome outcome) {
 }
 
 int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
-                      const std::function<void(const QString& file)>& added) {
+                      const std::function<void(const QString& file)>& added,
+                      const std::function<void(const QString& file)>& refused) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString file = utf8.decode(rawFile);
     AddFileOutcome outcome =
@@ -78,6 +79,11 @@ int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
         qWarning().noquote() << line;
     if (inList && added)
         added(QFileInfo(file).absoluteFilePath());
+    const bool fileRefused = outcome == AddFileOutcome::NotUsable ||
+                             outcome == AddFileOutcome::NotRegularFile ||
+                             (outcome == AddFileOutcome::NoFile && !file.isEmpty());
+    if (fileRefused && refused)
+        refused(QFileInfo(file).absoluteFilePath());
     return AddFileExitCode(outcome == AddFileOutcome::AddedToList);
 }
 

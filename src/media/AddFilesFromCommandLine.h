@@ -27,9 +27,12 @@ QString AddFileOutcomeText(AddFileOutcome outcome);
 // The whole command for the file argument as its bytes arrived: refuses a name that is not UTF-8,
 // adds the file, says the outcome on stderr and returns the exit code (1 or 0). added is told the
 // file's absolute path once it is in the list (the program tells a running editor, which would
-// otherwise write its own list over the entry).
+// otherwise write its own list over the entry). refused is told the absolute path of a named file
+// that was refused (missing, not a regular file, not usable), so that a running editor lists it
+// with its reason as its own import does.
 int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
-                      const std::function<void(const QString& file)>& added = {});
+                      const std::function<void(const QString& file)>& added = {},
+                      const std::function<void(const QString& file)>& refused = {});
 
 // True only when the file went into an existing list.
 bool AddFilesFromCommandLine(const QString& file, const QString& appVersion = QStringLiteral("1.1.0.0"));

@@ -86,11 +86,12 @@ void TThreadLoadFiles::run() {
 }
 
 // Pipes, sockets and devices go to the failure list with their reason before anything opens
-// them: a probe of one would wait for a writer or read for ever.
+// them: a probe of one would wait for a writer or read for ever. A file that is gone is none of
+// those: it goes on, and is listed as gone.
 void TThreadLoadFiles::refuseSpecialFiles() {
     QStringList regular;
     for (const QString& path : std::as_const(FarrFile)) {
-        if (md::IsRegularFile(path)) {
+        if (md::IsRegularFile(path) || !QFileInfo::exists(path)) {
             regular.append(path);
             continue;
         }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 // Local files as the timeline takes them: kind "video" (pictures and sound files included;
@@ -45,6 +46,16 @@ void TfrmMain::createMediaLibrary() {
     SetInstanceMediaAddedHandler([list = QPointer<TLocalMediaList>(sbVideoList)](const QString& path) {
         if (list)
             list->MergeAddedFile(path);
+    });
+    // A file such a run refused: listed here as the window's own import lists it, with the same
+    // reason in the language in use (the run's terminal line is all its user may otherwise see).
+    // Queued: the failure list is modal and the word arrives inside the channel's handler.
+    SetInstanceMediaRefusedHandler([list = QPointer<TLocalMediaList>(sbVideoList)](const QString& path) {
+        if (list)
+            QTimer::singleShot(0, list.data(), [list, path] {
+                if (list)
+                    list->ImportFiles({path}, false);
+            });
     });
     connect(sbVideoList, &TLocalMediaList::addToTimelineRequested, this,
             [this](const QList<TAddVideoInfo>& records, int nAddPos) {

@@ -1,6 +1,7 @@
 #include "widgets/WindowPlacement.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -152,6 +153,14 @@ protected:
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow())
                 w->setProperty(kPositionTaken, false);
+            // A dialog the program did not place (Qt's own centring, which starts from where Qt
+            // believes the owner stands and guesses the manager's frame) is centred on its
+            // owner's window as the dialogs the program places are. A dialog placed by the
+            // program has been moved (or moves itself when shown, which replaces this).
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isWindow() &&
+                                                          !dialog->testAttribute(Qt::WA_Moved) &&
+                                                          dialog->parentWidget())
+                CentreOnOwner(dialog, dialog->parentWidget());
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             auto* window = static_cast<QWindow*>(watched);
             if (!window->isExposed() || window->parent())

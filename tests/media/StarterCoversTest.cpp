@@ -1,11 +1,13 @@
 // The starter tiles' covers show what each material does: a backdrop, sticker or overlay is drawn
 // from its own picture, a filter or video effect from the landscape as the engine draws it through
 // the material (a tile once showed a square in a colour taken from its name).
+#include "../../tools/materialgen/SampleScene.h"
 #include "core/DataPaths.h"
 #include "videoengine/render/GpuShader.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -45,6 +47,44 @@ QImage pictureOf(const QString& folder) {
 int channelDistance(QRgb a, QRgb b) {
     return std::max(
         {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The sample landscape a cover starts from, at cover size.
+QImage plainLandscape(bool cool) {
+    QImage image(160, 90, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    gen::drawScene(p, QRectF(image.rect()), cool);
+    p.end();
+    return image;
+}
+
+// The mean channel distance of two covers above the label band.
+double pictureDistance(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < kBandTop; ++y)
+        for (int x = 0; x < a.width(); ++x, ++n)
+            sum += channelDistance(a.pixel(x, y), b.pixel(x, y));
+    return sum / n;
+}
+
+// Edges above the label band: how many steps between neighbouring pixels exceed 12 levels (a
+// doubled outline has half the contrast on each of its two lines), and the largest step.
+struct Edges {
+    int count = 0;
+    int sharpest = 0;
+};
+Edges edgesOf(const QImage& image) {
+    Edges e;
+    for (int y = 0; y + 1 < kBandTop; ++y)
+        for (int x = 0; x + 1 < image.width(); ++x)
+            for (const QRgb other : {image.pixel(x + 1, y), image.pixel(x, y + 1)}) {
+                const int step = channelDistance(image.pixel(x, y), other);
+                e.count += step > 12;
+                e.sharpest = std::max(e.sharpest, step);
+            }
+    return e;
 }
 
 } // namespace
@@ -134,6 +174,31 @@ TEST(StarterCovers, MaterialsThatChangeAPictureAreDrawnThroughTheEngine) {
     for (auto a = covers.begin(); a != covers.end(); ++a)
         for (auto b = std::next(a); b != covers.end(); ++b)
             EXPECT_NE(a->second, b->second) << a->first.toStdString() << " " << b->first.toStdString();
+}
+
+// Covers a user once could not tell from the plain landscape or that showed the opposite of their
+// material: the cool filter's sky is the cool (blue) one; a shake shows the picture doubled; a
+// soft blur shows soft edges where the landscape has sharp ones.
+TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
+    if (!ve::gpuShadersAvailable())
+        GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
+    const QString base = materials();
+    const QImage cool = coverOf(base + "Filter/cool"), shake = coverOf(base + "VideoEffect/9241_shake"),
+                 blur = coverOf(base + "VideoEffect/9241_soft_blur");
+    ASSERT_FALSE(cool.isNull() || shake.isNull() || blur.isNull());
+
+    EXPECT_LT(pictureDistance(cool, plainLandscape(true)), pictureDistance(cool, plainLandscape(false)))
+        << "the cool filter's cover starts from the cool landscape";
+    const QRgb sky = cool.pixel(10, 5);
+    EXPECT_GT(qBlue(sky), qRed(sky) + 60) << "a blue sky";
+
+    const Edges shaken = edgesOf(shake), still = edgesOf(plainLandscape(gen::coolSample("shake")));
+    EXPECT_GT(shaken.count, still.count * 3 / 2) << "the sun's and hills' outlines doubled: " << shaken.count
+                                                 << " edge steps, the still landscape has " << still.count;
+
+    const Edges soft = edgesOf(blur), sharp = edgesOf(plainLandscape(gen::coolSample("soft_blur")));
+    EXPECT_LT(soft.sharpest * 3, sharp.sharpest)
+        << "no edge as sharp as the landscape's: " << soft.sharpest << " against " << sharp.sharpest;
 }
 
 } // namespace StarterCoversTest_cpp

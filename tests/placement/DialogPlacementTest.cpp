@@ -10,9 +10,11 @@
 #include "media/AddFileFailedFrm.h"
 #include "media/LoadFileFrm.h"
 #include "media/LocalMediaList.h"
+#include "shell/MainMenuItems.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -130,6 +132,36 @@ TEST_F(EditorWindow, TheAdvancedSettingsAreCentredOnTheExportDialog) {
     ASSERT_TRUE(asked) << "the export dialog opened";
     ASSERT_TRUE(settings.seen) << "the Advanced settings opened";
     EXPECT_LE(OffCentre(settings.dialog, settings.owner), 1) << describe(settings);
+}
+
+// Dialogs whose place Qt would choose (from where it believes the owner stands, with a guess of
+// the manager's frame): the export dialog and the import's file dialog are centred on the main
+// window all the same.
+TEST_F(EditorWindow, DialogsQtWouldPlaceAreCentredOnTheirOwner) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    Judged exportDialog, fileDialog;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* frm = qobject_cast<TfrmExport*>(modal); frm && !exportDialog.seen) {
+            watch.stop();
+            exportDialog = judgeCentring(frm, w);
+            QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+            watch.start();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && !fileDialog.seen) {
+            watch.stop();
+            fileDialog = judgeCentring(files, w);
+            QMetaObject::invokeMethod(files, &QDialog::reject, Qt::QueuedConnection);
+            watch.start();
+        }
+    });
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_TRUE(exportDialog.seen) << "the export dialog opened";
+    EXPECT_LE(OffCentre(exportDialog.dialog, exportDialog.owner), 1) << describe(exportDialog);
+    w->OnMenuCommand(menus::Command::ImportFiles);
+    ASSERT_TRUE(fileDialog.seen) << "the import's file dialog opened";
+    EXPECT_LE(OffCentre(fileDialog.dialog, fileDialog.owner), 1) << describe(fileDialog);
 }
 
 } // namespace DialogPlacementTest_cpp

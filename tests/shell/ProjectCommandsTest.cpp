@@ -14,6 +14,7 @@
 #include "export/ExportFrm.h"
 #include "export/ExportPlan.h"
 #include "export/ExportTextPictures.h"
+#include "media/AddFileFailedFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/TileRules.h"
 #include "player/PlayOptionBar.h"
@@ -2078,6 +2079,47 @@ TEST_F(ProjectCommands, APhonePhotoAddedFromTheCommandLineStandsUpright) {
     EXPECT_GT(qBlue(bottom), 180) << "blue half below";
     EXPECT_LT(qRed(bottom), 80);
     EXPECT_LT(qRed(side) + qGreen(side) + qBlue(side), 60) << "the bars beside the upright photo";
+}
+
+// "/addfile" of a file it refuses while the editor runs: the editor's failure list names the file
+// with the reason its own import gives, in the language in use (missing, empty, not media, a pipe).
+TEST_F(ProjectCommands, AFileRefusedFromTheCommandLineIsListedWithTheImportsReason) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    w->sbVideoList->WaitForLoad();
+    QStringList shown; // the failure windows' texts
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* failed = qobject_cast<TfrmAddFileFailed*>(top); failed && failed->isVisible()) {
+                shown << failed->ListText();
+                failed->accept();
+            }
+    });
+    answer.start(10);
+    const QString empty = media.filePath("empty.mp4"), notMedia = media.filePath("notes.mp4"),
+                  pipe = media.filePath("pipe.mp4"), gone = media.filePath("gone.mp4");
+    writeTextFile(empty, QByteArray());
+    writeTextFile(notMedia, "only some words, no video at all");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString file;
+        const char* key;
+    } cases[] = {{empty, "strFileEmpty"},
+                 {notMedia, "strNotMedia"},
+                 {pipe, "strNotRegularFile"},
+                 {gone, "strFileGone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const qsizetype before = shown.size();
+        ASSERT_TRUE(runAddFile(c.file));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > before; }, 30000)) << "no failure list";
+        const QString reason = FormText(QStringLiteral("frmAddFileFailed"), QLatin1String(c.key));
+        ASSERT_NE(reason, QStringLiteral("???"));
+        EXPECT_TRUE(shown.last().contains(c.file + " (" + reason + ")")) << shown.last().toStdString();
+    }
+    EXPECT_TRUE(w->sbVideoList->tiles().isEmpty());
 }
 
 // Ctrl+S on a full disk (a file size limit, which meets every file of the process: the project,

@@ -13,6 +13,7 @@
 // drawn from code: no picture or sound is copied from anywhere.
 #include "../common/WavFile.h"
 #include "Mp3File.h"
+#include "SampleScene.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
@@ -33,6 +34,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -48,28 +50,6 @@ void save(const QImage& image, const QString& path, const char* format = "PNG") 
         std::fprintf(stderr, "materialgen: cannot write %s\n", qPrintable(path));
         ++g_errors;
     }
-}
-
-// A small landscape: the sample picture every cover starts from.
-void drawScene(QPainter& p, const QRectF& r, bool cool) {
-    QLinearGradient sky(r.topLeft(), r.bottomLeft());
-    sky.setColorAt(0, cool ? QColor(40, 90, 170) : QColor(250, 150, 80));
-    sky.setColorAt(1, cool ? QColor(160, 210, 240) : QColor(255, 220, 150));
-    p.fillRect(r, sky);
-    p.setPen(Qt::NoPen);
-    p.setBrush(cool ? QColor(250, 250, 230) : QColor(255, 245, 200));
-    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.3), r.height() * 0.12,
-                  r.height() * 0.12);
-    QPainterPath hills;
-    hills.moveTo(r.bottomLeft());
-    for (int i = 0; i <= 40; ++i) {
-        const double x = r.left() + r.width() * i / 40.0;
-        hills.lineTo(x, r.top() + r.height() * (0.68 + 0.08 * std::sin(i * 0.45) + 0.04 * std::sin(i * 1.3)));
-    }
-    hills.lineTo(r.bottomRight());
-    hills.closeSubpath();
-    p.setBrush(cool ? QColor(30, 110, 90) : QColor(90, 120, 40));
-    p.drawPath(hills);
 }
 
 void drawLabel(QPainter& p, const QRectF& r, const QString& text) {
@@ -95,8 +75,11 @@ QColor nameColour(const QString& name, int alpha) {
 // its second (an exit one a third of the way before its end). Null when the engine could not
 // draw it; a material whose program the engine cannot run falls back as it does in the editor (a
 // pass-through, a crossfade).
-QImage throughEngine(const QString& kind, const QString& materialFile, bool cool, bool exit = false) {
-    constexpr int w = 320, h = 180;
+// moments: when to draw instead (microseconds into the span), one picture each; size: the frame's
+// size. Empty when the engine could not draw.
+std::vector<QImage> throughEngineAt(const QString& kind, const QString& materialFile, bool cool, bool exit,
+                                    QSize size, const std::vector<int64_t>& moments) {
+    const int w = size.width(), h = size.height();
     constexpr int64_t second = 1'000'000, span = 2 * second;
     QTemporaryDir dir;
     const QString firstPath = dir.path() + "/first.png", secondPath = dir.path() + "/second.png";
@@ -104,7 +87,7 @@ QImage throughEngine(const QString& kind, const QString& materialFile, bool cool
         QImage scene(w, h, QImage::Format_RGB32);
         QPainter p(&scene);
         p.setRenderHint(QPainter::Antialiasing);
-        drawScene(p, QRectF(0, 0, w, h), coolOne);
+        gen::drawScene(p, QRectF(0, 0, w, h), coolOne);
         p.end();
         return scene.save(path);
     };
@@ -134,17 +117,112 @@ QImage throughEngine(const QString& kind, const QString& materialFile, bool cool
     } else if (built) {
         built = rdVEAddFilter(vv, material.constData(), 0, span) != nullptr;
     }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied); // premultiplied BGRA in memory
-    bool drawn = false;
+    std::vector<QImage> pictures;
+    bool drawn = built;
     if (built) {
         auto model = std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo));
         ve::Renderer renderer(model);
-        drawn = renderer.render(at, w, h, out.bits(), int(out.bytesPerLine())) == VE_RESULT_OK;
+        for (int64_t moment : moments.empty() ? std::vector<int64_t>{at} : moments) {
+            QImage out(w, h, QImage::Format_ARGB32_Premultiplied); // premultiplied BGRA in memory
+            drawn =
+                drawn && renderer.render(moment, w, h, out.bits(), int(out.bytesPerLine())) == VE_RESULT_OK;
+            pictures.push_back(out);
+        }
     }
     rdVEVirtualVideoDestory(vv);
     if (!drawn)
         std::fprintf(stderr, "materialgen: the engine could not draw %s\n", qPrintable(materialFile));
-    return drawn ? out : QImage();
+    return drawn ? pictures : std::vector<QImage>();
+}
+
+QImage throughEngine(const QString& kind, const QString& materialFile, bool cool, bool exit = false) {
+    const std::vector<QImage> pictures = throughEngineAt(kind, materialFile, cool, exit, QSize(320, 180), {});
+    return pictures.empty() ? QImage() : pictures.front();
+}
+
+// The mean difference of two pictures of one size, over every channel (0 … 255).
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// The difference of two pictures' mean colours, over every channel (0 … 255).
+double meanColourDifference(const QImage& a, const QImage& b) {
+    auto mean = [](const QImage& image) {
+        const QImage x = image.convertToFormat(QImage::Format_RGB32);
+        double r = 0, g = 0, bl = 0;
+        for (int row = 0; row < x.height(); ++row) {
+            const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+            for (int col = 0; col < x.width(); ++col) {
+                r += qRed(p[col]);
+                g += qGreen(p[col]);
+                bl += qBlue(p[col]);
+            }
+        }
+        const double n = double(x.width()) * x.height();
+        return std::array<double, 3>{r / n, g / n, bl / n};
+    };
+    const auto x = mean(a), y = mean(b);
+    return (std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2])) / 3.0;
+}
+
+// A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
+// shifted: the cover lays the two moments of its span that differ most over each other, so that a
+// shake shows a doubled picture. An effect whose work is measured in pixels of a full-HD frame (a
+// soft blur) is invisible on the whole landscape at tile size: its cover is then a detail of a
+// full-HD frame (the sun's rim against the sky), where the effect shows as it does on a video.
+QImage effectCover(const QString& materialFile, bool cool) {
+    constexpr int64_t second = 1'000'000, span = 2 * second;
+    std::vector<int64_t> moments;
+    for (int i = 0; i < 16; ++i)
+        moments.push_back(span * i / 16); // the ninth is the halfway moment
+    const std::vector<QImage> frames =
+        throughEngineAt("VideoEffect", materialFile, cool, false, QSize(320, 180), moments);
+    if (frames.empty())
+        return {};
+    size_t a = 0, b = 0;
+    double most = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            if (const double d = meanDifference(frames[i], frames[j]); d > most) {
+                most = d;
+                a = i;
+                b = j;
+            }
+    // A move keeps the picture's mean colour; a flash or a pulse changes it, and its cover stays the
+    // moment halfway through, as before.
+    QImage picture = frames[frames.size() / 2];
+    if (b != a && meanColourDifference(frames[a], frames[b]) < most / 4) {
+        picture = frames[a];
+        QPainter p(&picture);
+        p.setOpacity(0.5);
+        p.drawImage(0, 0, frames[b]);
+    }
+    QImage plain(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&plain);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(plain.rect()), cool);
+    }
+    // Below half a level on average the tile looks like the plain landscape.
+    if (meanDifference(picture, plain) >= 0.5)
+        return picture;
+    const std::vector<QImage> full =
+        throughEngineAt("VideoEffect", materialFile, cool, false, QSize(1920, 1080), {span / 2});
+    if (full.empty())
+        return picture;
+    // 240 × 135 pixels around the lower left of the sun's rim (centre 0.72 w, 0.3 h, radius 0.12 h:
+    // the rim's point at 225° is (1290, 416)), above the label band, shown at two thirds of full size.
+    const QRect detail(1290 - 120, 416 - 54, 240, 135);
+    return full.front().copy(detail);
 }
 
 // A tile's cover. A sticker, overlay or backdrop is shown as itself (picture): a sticker on the
@@ -166,12 +244,12 @@ QImage cover(const QString& kind, const QString& name, const QString& title, con
         p.drawImage(QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
                     picture);
     } else if (kind == "Overlay" && !picture.isNull()) {
-        drawScene(p, r, true);
+        gen::drawScene(p, r, true);
         p.drawImage(r, picture);
     } else if (!picture.isNull()) { // a backdrop, or what the engine drew
         p.drawImage(r, picture);
     } else {
-        drawScene(p, r, name.size() % 2);
+        gen::drawScene(p, r, gen::coolSample(name));
     }
     drawLabel(p, r, title);
     return image;
@@ -190,7 +268,7 @@ QImage textCover(const QString& config) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r(0, 0, 160, 90);
-    drawScene(p, r, true);
+    gen::drawScene(p, r, true);
     p.fillRect(r, QColor(0, 0, 0, 110));
     QFile f(config);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -514,9 +592,12 @@ void materials(const QString& lists, const QString& out) {
                 } else if (package.endsWith(".jpeg")) { // a grey-image transition's picture
                     save(greyWipe(name), folder + package, "JPEG");
                     picture = throughEngine(kind, folder + package, false);
+                } else if (kind == "VideoEffect") {
+                    picture = effectCover(source, gen::coolSample(name));
                 } else if (kind != "Text") {
-                    picture = throughEngine(kind, source, kind == "Transition" ? false : name.size() % 2,
-                                            kind == "MediaAnimation" && category == "55");
+                    picture =
+                        throughEngine(kind, source, kind == "Transition" ? false : gen::coolSample(name),
+                                      kind == "MediaAnimation" && category == "55");
                 }
                 if (kind == "Text") // the template's own style file lies beside its cover
                     save(textCover(lists + "/Text/" + name + "/config.json"), folder + "thumb.png");
