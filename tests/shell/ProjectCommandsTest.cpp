@@ -1888,6 +1888,102 @@ TEST_F(ProjectCommands, AProjectWhoseFileCannotBeWrittenIsSavedElsewhereOrLeftAs
     answerer.answer = kDlgYes;
 }
 
+// The other ways out of a project whose file cannot be written (a hand-over of another project,
+// File > Open, File > New) ask the same question as the close: Don't save leaves the project for
+// the one asked for, Cancel keeps it, and a handed-over project that was not opened is named.
+TEST_F(ProjectCommands, EveryWayOutOfAProjectThatCannotBeSavedAsksTheSameQuestion) {
+    enum class Way { HandOver, FileOpen, New };
+    const struct Case {
+        const char* name;
+        Way way;
+        int answer;
+    } cases[] = {
+        {"hand-over, cancel", Way::HandOver, kDlgCancel},
+        {"hand-over, don't save", Way::HandOver, kDlgNo},
+        {"File > Open, cancel", Way::FileOpen, kDlgCancel},
+        {"File > Open, don't save", Way::FileOpen, kDlgNo},
+        {"File > New, cancel", Way::New, kDlgCancel},
+        {"File > New, don't save", Way::New, kDlgNo},
+    };
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString other = saves.filePath("Other.pve");
+    writeProject(other, {clips[0]});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = saves.filePath(QStringLiteral("Trip%1.pve").arg(n++));
+        writeProject(path, clips);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 20000));
+        const QByteArray old = readTextFile(path);
+        mainRow(w)->lstItem->at(1)->SetSelected(true);
+        g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+        w->OnMenuCommand(menus::Command::Delete);
+        ASSERT_TRUE(g_bProjectChanged);
+        answerer.texts.clear();
+        answerer.answer = c.answer;
+        std::optional<FileSizeLimit> full;
+        answerer.beforeAnswer = [&] { full.reset(); };
+        if (c.way == Way::HandOver) {
+            // Handed over while a dialog stands over the editor (the second start runs without the
+            // limit); it waits and meets the limit once the dialog has closed.
+            QDialog dialog(w);
+            bool handedOver = false;
+            QTimer::singleShot(0, &dialog, [&] {
+                handedOver = runSecondStart(other);
+                full.emplace(64);
+                dialog.accept();
+            });
+            dialog.exec();
+            ASSERT_TRUE(handedOver);
+            ASSERT_TRUE(full && full->set());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return answerer.texts.size() >= (c.answer == kDlgCancel ? 2 : 1) && !full; }, 30000))
+                << answerer.texts.join("|").toStdString();
+        } else {
+            full.emplace(64);
+            ASSERT_TRUE(full->set());
+            if (c.way == Way::FileOpen) {
+                answerer.dialogAnswer = other;
+                w->popFile_OpenProjectClick(nullptr);
+            } else {
+                w->popFixedSubRegion_NewProject(0);
+            }
+            full.reset();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 30000));
+        ASSERT_FALSE(answerer.texts.isEmpty());
+        const QString said = answerer.texts[0];
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strLeaveUnsavedAsk"))) << said.toStdString();
+        EXPECT_EQ(readTextFile(path), old) << "the project's own file as it was";
+        if (c.answer == kDlgCancel) {
+            EXPECT_TRUE(w->isEditing());
+            EXPECT_EQ(g_strProjectFile, path) << "the user stays with the project";
+            EXPECT_TRUE(g_bProjectChanged);
+            EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafting goes on";
+            if (c.way == Way::HandOver) {
+                ASSERT_EQ(answerer.texts.size(), 2) << answerer.texts.join("|").toStdString();
+                EXPECT_EQ(answerer.texts[1], FormText("frmMain", "strHandedOverNotOpened")
+                                                 .replace("%s", QDir::toNativeSeparators(other)));
+            } else {
+                EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+            }
+        } else {
+            EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+            EXPECT_EQ(g_strProjectFile, c.way == Way::New ? QString() : other);
+            EXPECT_FALSE(g_bProjectChanged);
+            EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false))) << "what the user threw away";
+        }
+    }
+    answerer.answer = kDlgYes;
+    SetInstanceMainWindow(nullptr);
+}
+
 // Drafts that cannot be written (a file size limit) are told once, with the reason; the note in
 // the title bar goes on naming the time of the draft that is on disk, which stays as it was. Once
 // drafts work again, a later failure is told again.
