@@ -2228,7 +2228,9 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     const QString reason = FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path);
     ASSERT_FALSE(reason.isEmpty());
     EXPECT_TRUE(said.contains(reason)) << said.toStdString();
-    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();
+    // The limit holds for every disk: no advice to free space or to save on another disk.
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraftTooLarge"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();
     EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectDraftKept"))) << "no draft is promised";
 
     // With room again.
