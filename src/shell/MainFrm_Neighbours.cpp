@@ -252,7 +252,9 @@ bool TfrmMain::event(QEvent* e) {
 }
 
 void TfrmMain::queueProjectToOpen(const QString& path) {
-    handedOverProjects().append(path);
+    // The project the start was asked for came before any handed over while the start-up asked
+    // its questions: it opens first, so the last one asked for is the one that stays open.
+    handedOverProjects().prepend(path);
     // From the event loop: the caller's own start-up or load ends first.
     QTimer::singleShot(0, this, &TfrmMain::openHandedOverProject);
 }

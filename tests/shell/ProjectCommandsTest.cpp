@@ -1815,6 +1815,77 @@ TEST_F(ProjectCommands, AnUnfinishedDraftIsOfferedOnEveryWayInBeforeAnotherProje
     answerer.leaveStartPage = false;
 }
 
+// Projects asked for while the draft question waits open after the restored work in the order
+// they were asked for, so the last one asked for stays open: one named on the command line before
+// one handed over during the question, and two handed over during it.
+TEST_F(ProjectCommands, ProjectsAskedForDuringTheDraftQuestionOpenInTheirOrder) {
+    enum class Way { CommandLine, HandOver };
+    const struct Case {
+        const char* name;
+        Way way;
+        int answer;
+    } cases[] = {
+        {"command line, then a hand-over; restored", Way::CommandLine, kDlgYes},
+        {"command line, then a hand-over; refused", Way::CommandLine, kDlgNo},
+        {"two hand-overs; restored", Way::HandOver, kDlgYes},
+    };
+    const QString a = saves.filePath("A.pve"), b = saves.filePath("B.pve"), c = saves.filePath("C.pve");
+    writeProject(b, {clips[1]});
+    writeProject(c, {clips[1], clips[2]});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        g_bProjectChanged = false;
+        writeProject(a, {clips[0]});
+        const QString drafts = GetDraftDir(true);
+        const QString draft = drafts + "A_20240301_091502.pve";
+        writeProject(draft, {clips[0], clips[1], clips[2]});
+        writeTextFile(drafts + "Info.ini",
+                      ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=" + a + "\r\n").toUtf8());
+        answerer.texts.clear();
+        answerer.answer = k.answer;
+        answerer.leaveStartPage = k.way == Way::HandOver;
+        InstanceChannel channel;
+        ASSERT_TRUE(channel.open());
+        bool handedOver = false;
+        answerer.beforeAnswer = [&] {
+            handedOver = (k.way == Way::CommandLine || runSecondStart(b)) && runSecondStart(c);
+        };
+        // Every project the editor holds, in the order it held them.
+        QStringList held;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (held.isEmpty() || held.last() != g_strProjectFile)
+                held << g_strProjectFile;
+        });
+        watch.start();
+
+        w = new TfrmMain(k.way == Way::CommandLine ? QStringList{b} : QStringList());
+        SetInstanceMainWindow(w);
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->isEditing() && held.contains(b) && held.contains(c) && !pj::IsLoadingProject(); },
+            60000))
+            << held.join("|").toStdString();
+        watch.stop();
+        EXPECT_TRUE(handedOver);
+        ASSERT_FALSE(answerer.texts.isEmpty());
+        EXPECT_EQ(answerer.texts[0], FormText("frmMain", "strOpenDraftWhenCrash"));
+        EXPECT_LT(held.indexOf(b), held.indexOf(c)) << held.join("|").toStdString();
+        EXPECT_EQ(g_strProjectFile, c) << "the last one asked for stays open";
+        EXPECT_EQ(mainClips(w), 2);
+        EXPECT_EQ(clipsIn(a), k.answer == kDlgYes ? 3 : 1);
+        SetInstanceMainWindow(nullptr);
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+        w = nullptr;
+    }
+    answerer.leaveStartPage = false;
+    answerer.answer = kDlgYes;
+}
+
 // An edited project whose file cannot be written (a file size limit stands in for a read-only
 // file, which a test run as the superuser could write anyway) can be left by every close: the
 // message says why and offers Save as, Don't save and Cancel, and promises no restore.
