@@ -12,6 +12,7 @@ SaveFailureTexts SaveFailureTextsOfLanguage() {
     texts.notPermitted = FormText("frmMain", "strSaveFailedNotPermitted");
     texts.draftKept = FormText("frmMain", "strSaveProjectDraftKept");
     texts.noDraft = FormText("frmMain", "strSaveProjectNoDraft");
+    texts.noDraftTooLarge = FormText("frmMain", "strSaveProjectNoDraftTooLarge");
     texts.nameTooLong = FormText("frmMain", "strSaveFailedNameTooLong");
     texts.noFolder = FormText("frmMain", "strSaveFailedNoFolder");
     texts.diskError = FormText("frmMain", "strSaveFailedDiskError");

@@ -28,13 +28,23 @@ QString SaveFailureReason(int systemError, const QString& file, const SaveFailur
     return reason.replace(QStringLiteral("%s"), QDir::toNativeSeparators(file));
 }
 
+namespace {
+// A file size limit holds for every file the editor writes, on every disk: the advice to free
+// space or save on another disk would not help there.
+QString noDraftText(int systemError, const SaveFailureTexts& texts) {
+    if (systemError == EFBIG && !texts.noDraftTooLarge.isEmpty())
+        return texts.noDraftTooLarge;
+    return texts.noDraft;
+}
+} // namespace
+
 QString SaveFailedMessage(const SaveOutcome& failure, const QString& file, bool fileOnDisk, bool draftKept,
                           const SaveFailureTexts& texts) {
     // A project that never had a file is not told of a file on disk left unchanged: there is none.
     return QString(texts.failed)
                .replace(QStringLiteral("%s"), SaveFailureReason(failure.systemError, file, texts)) +
            QLatin1Char('\n') + (fileOnDisk ? texts.fileUnchanged : texts.notSaved) + QLatin1Char('\n') +
-           (draftKept ? texts.draftKept : texts.noDraft);
+           (draftKept ? texts.draftKept : noDraftText(failure.systemError, texts));
 }
 
 } // namespace pj

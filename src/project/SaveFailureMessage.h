@@ -13,18 +13,19 @@ namespace pj {
 // The language texts of the message; "%s" stands for the reason (failed) or the file, "%d" for
 // the system's error number.
 struct SaveFailureTexts {
-    QString failed;        // "The project could not be saved: %s"
-    QString diskFull;      // the reason when the disk had no room
-    QString tooLarge;      // the reason when the file would pass the file size limit
-    QString notPermitted;  // the reason when the file may not be written
-    QString draftKept;     // the content is kept as a draft
-    QString noDraft;       // no draft could be written either
-    QString nameTooLong;   // the reason when the file's name is too long for its file system
-    QString noFolder;      // the reason when the file's folder is missing and could not be made
-    QString diskError;     // the reason when the disk reported an error
-    QString otherError;    // any other reason: the file and the system's error number
-    QString fileUnchanged; // a file of the project stands on disk, as it was
-    QString notSaved;      // no file of the project was ever written
+    QString failed;          // "The project could not be saved: %s"
+    QString diskFull;        // the reason when the disk had no room
+    QString tooLarge;        // the reason when the file would pass the file size limit
+    QString notPermitted;    // the reason when the file may not be written
+    QString draftKept;       // the content is kept as a draft
+    QString noDraft;         // no draft could be written either
+    QString noDraftTooLarge; // no draft either, under a file size limit: no other disk helps
+    QString nameTooLong;     // the reason when the file's name is too long for its file system
+    QString noFolder;        // the reason when the file's folder is missing and could not be made
+    QString diskError;       // the reason when the disk reported an error
+    QString otherError;      // any other reason: the file and the system's error number
+    QString fileUnchanged;   // a file of the project stands on disk, as it was
+    QString notSaved;        // no file of the project was ever written
 };
 
 // The reason alone, for the system's error number: file is the file that was being written.

@@ -252,7 +252,9 @@ bool TfrmMain::event(QEvent* e) {
 }
 
 void TfrmMain::queueProjectToOpen(const QString& path) {
-    handedOverProjects().append(path);
+    // The project the start was asked for came before any handed over while the start-up asked
+    // its questions: it opens first, so the last one asked for is the one that stays open.
+    handedOverProjects().prepend(path);
     // From the event loop: the caller's own start-up or load ends first.
     QTimer::singleShot(0, this, &TfrmMain::openHandedOverProject);
 }
@@ -297,12 +299,21 @@ void TfrmMain::openHandedOverProject() {
     if (!QFileInfo(next).isFile()) {
         WriteLog(QStringLiteral("WMOPENPROJECT: gone before it could be opened: %1").arg(next));
     } else if (!OpenProjectFile(next)) {
-        // The open project could not be saved (the user has been told): it stays open, and the
-        // projects still waiting are not opened over it, each to meet the same failure.
-        if (!handedOverProjects().isEmpty())
-            WriteLog(QStringLiteral("WMOPENPROJECT: the open project stays; not opened: %1")
-                         .arg(handedOverProjects().join(QStringLiteral(", "))));
+        // The open project could not be saved and the user chose to stay with it: the projects
+        // still waiting are not opened over it, each to ask the same again. The user is told
+        // which were not opened: they were asked for, and nothing else would say so.
+        QStringList notOpened{next};
+        notOpened += handedOverProjects();
         handedOverProjects().clear();
+        WriteLog(QStringLiteral("WMOPENPROJECT: the open project stays; not opened: %1")
+                     .arg(notOpened.join(QStringLiteral(", "))));
+        QStringList names;
+        for (const QString& path : notOpened)
+            names << QDir::toNativeSeparators(path);
+        ShowMessageTip(this,
+                       tr2("frmMain", "strHandedOverNotOpened")
+                           .replace(QStringLiteral("%s"), names.join(QLatin1Char('\n'))),
+                       MSGTIP_TYPE_OK);
         return;
     }
     if (!handedOverProjects().isEmpty())

@@ -583,9 +583,10 @@ void refreshExportFormat(QWidget* owner) {
 void TfrmMain::popFixedSubRegion_NewProject(int nNewObj) {
     if (pj::IsLoadingProject())
         return;
-    if (!IsCanLoadNewProject(true)) {
-        ReportSaveFailed();
-        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
+    // Not written: saved elsewhere, left unsaved as the user says, or it stays open, unsaved,
+    // and drafting goes on; as every way of leaving the project does it.
+    if (!IsCanLoadNewProject(true) && !AskToLeaveUnsaved()) {
+        m_TimerSaveDraft->start();
         return;
     }
     m_nAspectRatio = nNewObj;
@@ -623,10 +624,11 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
     }
     // The open project is written to its own file first; only then does the current file
     // become the one being opened.
-    if (!IsCanLoadNewProject(true)) {
+    // Not written: saved elsewhere, left unsaved as the user says, or it stays open, unsaved,
+    // and drafting goes on.
+    if (!IsCanLoadNewProject(true) && !AskToLeaveUnsaved()) {
         pj::ForgetCheckedProjectFile();
-        ReportSaveFailed();
-        m_TimerSaveDraft->start(); // the project stays open, unsaved: drafting goes on
+        m_TimerSaveDraft->start();
         return false;
     }
     LoadProject(strFile, false, true);

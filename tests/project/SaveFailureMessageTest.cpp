@@ -54,6 +54,23 @@ TEST(SaveFailureMessage, SaysWhyAndPromisesADraftOnlyWhenOneWasWritten) {
     }
 }
 
+// A file size limit holds for every file on every disk: the message under it does not send the
+// user to free space or to another disk, where a full disk's does.
+TEST(SaveFailureMessage, AFileSizeLimitIsToldAsTheLimitWithAdviceThatHelps) {
+    pj::SaveFailureTexts t = texts();
+    t.tooLarge = "%s passes the limit";
+    t.noDraftTooLarge = "No draft either; start without the limit.";
+    const pj::SaveOutcome limit{false, "/w/Trip.pve: File too large", EFBIG};
+    EXPECT_EQ(pj::SaveFailedMessage(limit, "/w/Trip.pve", true, false, t).toStdString(),
+              "Not saved: /w/Trip.pve passes the limit\nFile unchanged.\nNo draft either; start without the "
+              "limit.");
+    EXPECT_EQ(pj::SaveFailedMessage(limit, "/w/Trip.pve", true, true, t).toStdString(),
+              "Not saved: /w/Trip.pve passes the limit\nFile unchanged.\nKept as a draft.");
+    const pj::SaveOutcome full{false, "/w/Trip.pve: No space left on device", ENOSPC};
+    EXPECT_EQ(pj::SaveFailedMessage(full, "/w/Trip.pve", true, false, t).toStdString(),
+              "Not saved: no room for /w/Trip.pve\nFile unchanged.\nNo draft either.");
+}
+
 // A project that never had a file is not told that the file on disk is unchanged.
 TEST(SaveFailureMessage, AProjectWithoutAFileIsToldItWasNotSaved) {
     const pj::SaveOutcome failure{false, "/w/New.pve: File name too long", ENAMETOOLONG};

@@ -1816,6 +1816,77 @@ TEST_F(ProjectCommands, AnUnfinishedDraftIsOfferedOnEveryWayInBeforeAnotherProje
     answerer.leaveStartPage = false;
 }
 
+// Projects asked for while the draft question waits open after the restored work in the order
+// they were asked for, so the last one asked for stays open: one named on the command line before
+// one handed over during the question, and two handed over during it.
+TEST_F(ProjectCommands, ProjectsAskedForDuringTheDraftQuestionOpenInTheirOrder) {
+    enum class Way { CommandLine, HandOver };
+    const struct Case {
+        const char* name;
+        Way way;
+        int answer;
+    } cases[] = {
+        {"command line, then a hand-over; restored", Way::CommandLine, kDlgYes},
+        {"command line, then a hand-over; refused", Way::CommandLine, kDlgNo},
+        {"two hand-overs; restored", Way::HandOver, kDlgYes},
+    };
+    const QString a = saves.filePath("A.pve"), b = saves.filePath("B.pve"), c = saves.filePath("C.pve");
+    writeProject(b, {clips[1]});
+    writeProject(c, {clips[1], clips[2]});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_strProjectFile.clear();
+        g_strDraftFile.clear();
+        g_bProjectChanged = false;
+        writeProject(a, {clips[0]});
+        const QString drafts = GetDraftDir(true);
+        const QString draft = drafts + "A_20240301_091502.pve";
+        writeProject(draft, {clips[0], clips[1], clips[2]});
+        writeTextFile(drafts + "Info.ini",
+                      ("[Main]\r\nDraftFile=" + draft + "\r\nProjectFile=" + a + "\r\n").toUtf8());
+        answerer.texts.clear();
+        answerer.answer = k.answer;
+        answerer.leaveStartPage = k.way == Way::HandOver;
+        InstanceChannel channel;
+        ASSERT_TRUE(channel.open());
+        bool handedOver = false;
+        answerer.beforeAnswer = [&] {
+            handedOver = (k.way == Way::CommandLine || runSecondStart(b)) && runSecondStart(c);
+        };
+        // Every project the editor holds, in the order it held them.
+        QStringList held;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (held.isEmpty() || held.last() != g_strProjectFile)
+                held << g_strProjectFile;
+        });
+        watch.start();
+
+        w = new TfrmMain(k.way == Way::CommandLine ? QStringList{b} : QStringList());
+        SetInstanceMainWindow(w);
+        w->FormShow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->isEditing() && held.contains(b) && held.contains(c) && !pj::IsLoadingProject(); },
+            60000))
+            << held.join("|").toStdString();
+        watch.stop();
+        EXPECT_TRUE(handedOver);
+        ASSERT_FALSE(answerer.texts.isEmpty());
+        EXPECT_EQ(answerer.texts[0], FormText("frmMain", "strOpenDraftWhenCrash"));
+        EXPECT_LT(held.indexOf(b), held.indexOf(c)) << held.join("|").toStdString();
+        EXPECT_EQ(g_strProjectFile, c) << "the last one asked for stays open";
+        EXPECT_EQ(mainClips(w), 2);
+        EXPECT_EQ(clipsIn(a), k.answer == kDlgYes ? 3 : 1);
+        SetInstanceMainWindow(nullptr);
+        w->popFile_ExitAppClick(nullptr);
+        delete w;
+        w = nullptr;
+    }
+    answerer.leaveStartPage = false;
+    answerer.answer = kDlgYes;
+}
+
 // An edited project whose file cannot be written (a file size limit stands in for a read-only
 // file, which a test run as the superuser could write anyway) can be left by every close: the
 // message says why and offers Save as, Don't save and Cancel, and promises no restore.
@@ -1887,6 +1958,102 @@ TEST_F(ProjectCommands, AProjectWhoseFileCannotBeWrittenIsSavedElsewhereOrLeftAs
         }
     }
     answerer.answer = kDlgYes;
+}
+
+// The other ways out of a project whose file cannot be written (a hand-over of another project,
+// File > Open, File > New) ask the same question as the close: Don't save leaves the project for
+// the one asked for, Cancel keeps it, and a handed-over project that was not opened is named.
+TEST_F(ProjectCommands, EveryWayOutOfAProjectThatCannotBeSavedAsksTheSameQuestion) {
+    enum class Way { HandOver, FileOpen, New };
+    const struct Case {
+        const char* name;
+        Way way;
+        int answer;
+    } cases[] = {
+        {"hand-over, cancel", Way::HandOver, kDlgCancel},
+        {"hand-over, don't save", Way::HandOver, kDlgNo},
+        {"File > Open, cancel", Way::FileOpen, kDlgCancel},
+        {"File > Open, don't save", Way::FileOpen, kDlgNo},
+        {"File > New, cancel", Way::New, kDlgCancel},
+        {"File > New, don't save", Way::New, kDlgNo},
+    };
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString other = saves.filePath("Other.pve");
+    writeProject(other, {clips[0]});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = saves.filePath(QStringLiteral("Trip%1.pve").arg(n++));
+        writeProject(path, clips);
+        ASSERT_TRUE(w->OpenProjectFile(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 20000));
+        const QByteArray old = readTextFile(path);
+        mainRow(w)->lstItem->at(1)->SetSelected(true);
+        g_SelectVideoTimeLineItem = mainRow(w)->lstItem->at(1);
+        w->OnMenuCommand(menus::Command::Delete);
+        ASSERT_TRUE(g_bProjectChanged);
+        answerer.texts.clear();
+        answerer.answer = c.answer;
+        std::optional<FileSizeLimit> full;
+        answerer.beforeAnswer = [&] { full.reset(); };
+        if (c.way == Way::HandOver) {
+            // Handed over while a dialog stands over the editor (the second start runs without the
+            // limit); it waits and meets the limit once the dialog has closed.
+            QDialog dialog(w);
+            bool handedOver = false;
+            QTimer::singleShot(0, &dialog, [&] {
+                handedOver = runSecondStart(other);
+                full.emplace(64);
+                dialog.accept();
+            });
+            dialog.exec();
+            ASSERT_TRUE(handedOver);
+            ASSERT_TRUE(full && full->set());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return answerer.texts.size() >= (c.answer == kDlgCancel ? 2 : 1) && !full; }, 30000))
+                << answerer.texts.join("|").toStdString();
+        } else {
+            full.emplace(64);
+            ASSERT_TRUE(full->set());
+            if (c.way == Way::FileOpen) {
+                answerer.dialogAnswer = other;
+                w->popFile_OpenProjectClick(nullptr);
+            } else {
+                w->popFixedSubRegion_NewProject(0);
+            }
+            full.reset();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject(); }, 30000));
+        ASSERT_FALSE(answerer.texts.isEmpty());
+        const QString said = answerer.texts[0];
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(FormText("frmMain", "strLeaveUnsavedAsk"))) << said.toStdString();
+        EXPECT_EQ(readTextFile(path), old) << "the project's own file as it was";
+        if (c.answer == kDlgCancel) {
+            EXPECT_TRUE(w->isEditing());
+            EXPECT_EQ(g_strProjectFile, path) << "the user stays with the project";
+            EXPECT_TRUE(g_bProjectChanged);
+            EXPECT_TRUE(w->TimerSaveDraft()->isActive()) << "drafting goes on";
+            if (c.way == Way::HandOver) {
+                ASSERT_EQ(answerer.texts.size(), 2) << answerer.texts.join("|").toStdString();
+                EXPECT_EQ(answerer.texts[1], FormText("frmMain", "strHandedOverNotOpened")
+                                                 .replace("%s", QDir::toNativeSeparators(other)));
+            } else {
+                EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+            }
+        } else {
+            EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join("|").toStdString();
+            EXPECT_EQ(g_strProjectFile, c.way == Way::New ? QString() : other);
+            EXPECT_FALSE(g_bProjectChanged);
+            EXPECT_FALSE(QFileInfo::exists(GetDraftDir(false))) << "what the user threw away";
+        }
+    }
+    answerer.answer = kDlgYes;
+    SetInstanceMainWindow(nullptr);
 }
 
 // Drafts that cannot be written (a file size limit) are told once, with the reason; the note in
@@ -2174,7 +2341,9 @@ TEST_F(ProjectCommands, CtrlSOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     const QString reason = FormText("frmMain", "strSaveFailedTooLarge").replace("%s", path);
     ASSERT_FALSE(reason.isEmpty());
     EXPECT_TRUE(said.contains(reason)) << said.toStdString();
-    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();
+    // The limit holds for every disk: no advice to free space or to save on another disk.
+    EXPECT_TRUE(said.contains(FormText("frmMain", "strSaveProjectNoDraftTooLarge"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectNoDraft"))) << said.toStdString();
     EXPECT_FALSE(said.contains(FormText("frmMain", "strSaveProjectDraftKept"))) << "no draft is promised";
 
     // With room again.
