@@ -65,6 +65,35 @@ bool timeShaped(QStringView text) {
     return digit;
 }
 
+// Whether a text is written the way SubRip writes a time: digits in groups parted by ':' and a
+// ',' or '.' fraction ("00:00:05,000", "-0:00:01.5"), read or not. Words rarely are.
+bool srtTimeShaped(QStringView text) {
+    text = text.trimmed();
+    qsizetype at = 0;
+    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
+        ++at;
+    auto digits = [&] {
+        const qsizetype from = at;
+        while (at < text.size() && text.at(at).isDigit())
+            ++at;
+        return at > from;
+    };
+    if (!digits())
+        return false;
+    int colons = 0;
+    while (at < text.size() && text.at(at) == QLatin1Char(':')) {
+        ++at;
+        if (!digits())
+            return false;
+        ++colons;
+    }
+    if (colons == 0 || at >= text.size() ||
+        (text.at(at) != QLatin1Char(',') && text.at(at) != QLatin1Char('.')))
+        return false;
+    ++at;
+    return digits() && at == text.size();
+}
+
 // How often a long reading looks whether it is asked to stop.
 constexpr qsizetype kLinesBetweenStopChecks = 4096;
 
@@ -138,7 +167,7 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtO
     const qsizetype n = lines.size();
     // One look at every line. A line ends the words above it when it is a time line: an arrow
     // after the first character (a line that starts with "-->" is words). Every later step
-    // only looks these up, so no line is read twice whatever the file holds.
+    // only looks these up (and the line before), so no line is read twice whatever the file holds.
     enum : uint8_t { EndsWords = 1, Blank = 2, Number = 4 };
     std::vector<uint8_t> kind(size_t(n), 0);
     struct Arrow {
@@ -152,14 +181,26 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtO
         const QStringView line = lines.at(i);
         const SrtTimeLine t = ReadSrtTimeLine(line);
         // A time line has its times on both sides of the arrow, read or not ("00:60:00,000" is a
-        // time line that cannot be read); "He said --> go" is words.
+        // time line that cannot be read); "He said --> go" is words. Where a time line stands (at
+        // the start of a block or under a cue's number) anything shaped like times on both sides is
+        // one; among a cue's words only SubRip times are, so that "10 --> 20" or "0 --> 0" stays
+        // words of the cue rather than ending them as a time line.
         bool timeLine = false;
         if (t.arrow > 0) {
-            const QStringView after = line.mid(t.arrow + 3).trimmed();
+            const qsizetype arrowLength = line.mid(t.arrow).startsWith(QLatin1String("-->")) ? 3 : 2;
+            const QStringView before = line.left(t.arrow);
+            const QStringView after = line.mid(t.arrow + arrowLength).trimmed();
             qsizetype word = 0;
             while (word < after.size() && !after.at(word).isSpace())
                 ++word;
-            timeLine = t.Valid() || (timeShaped(line.left(t.arrow)) && timeShaped(after.left(word)));
+            const QStringView end = after.left(word);
+            const bool standsAsTimeLine = i == 0 || (kind[size_t(i) - 1] & (Blank | Number)) != 0;
+            if (srtTimeShaped(before) && srtTimeShaped(end))
+                timeLine = true;
+            else if (standsAsTimeLine)
+                timeLine = t.Valid() || (timeShaped(before) && timeShaped(end));
+            else // a time without ':' ("0") is a time line only where one stands
+                timeLine = t.Valid() && !isWholeNumber(before) && !isWholeNumber(end);
         }
         uint8_t k = 0;
         if (timeLine)
@@ -171,7 +212,7 @@ QList<TSRTSubtitleInfo> ParseSrtText(const QString& text, bool voiceToText, SrtO
         kind[size_t(i)] = k;
         // A line whose times do not read opens no cue (its words are not gathered either): it is
         // counted, so that the user hears of every cue the file holds and the import left out.
-        if (t.arrow >= 0 && t.Valid() && i + 1 < n)
+        if (timeLine && t.Valid() && i + 1 < n)
             arrows.push_back({i, t});
         else if (timeLine && !t.Valid() && odd)
             ++odd->unreadable;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 
 using namespace tl::dlg;
 
@@ -47,8 +48,11 @@ TfrmSetTime::~TfrmSetTime() {
 
 void TfrmSetTime::SetTimeType(bool bOnlyLength, int64_t nStart, int64_t nLength, int64_t nMaxLength) {
     m_bOnlyLength = bOnlyLength;
-    const int left = (width() - px(160) - lblStartTime->width() - px(10)) / 2;
-    const int editLeft = left + lblStartTime->width() + px(10);
+    // The edits stand right of the widest label shown: "Duration:" is wider than "Start:" in
+    // English, and an edit placed by the start label alone covered the end of it.
+    const int labels = bOnlyLength ? lblLength->width() : std::max(lblStartTime->width(), lblLength->width());
+    const int left = (width() - px(160) - labels - px(10)) / 2;
+    const int editLeft = left + labels + px(10);
     lblStartTime->move(left, lblStartTime->y());
     lblLength->move(left, lblLength->y());
     auto build = [&](QLabel* at, int64_t value) {

@@ -156,9 +156,18 @@ TEST(SrtParse, ReadsWhatOtherReadersRead) {
          "1\n00:00:01,000 --> 00:00:02,000\nHe said --> go\nand 5 --> left\n\n2\n00:00:03,000 --> "
          "00:00:04,000\nnext\n",
          {{1000, 2000, "He said --> go\r\nand 5 --> left"}, {3000, 4000, "next"}}},
+        {"numbers around an arrow among words",
+         "1\n00:00:01,000 --> 00:00:02,000\nThe score\n10 --> 20\n0 --> 0\nat half time\n\n"
+         "2\n00:00:03,000 --> 00:00:04,000\nnext\n",
+         {{1000, 2000, "The score\r\n10 --> 20\r\n0 --> 0\r\nat half time"}, {3000, 4000, "next"}}},
+        {"clock times around an arrow among words",
+         "1\n00:00:01,000 --> 00:00:02,000\nScore: 1:30 --> 2:45\nx --> 00:00:05,000\n",
+         {{1000, 2000, "Score: 1:30 --> 2:45\r\nx --> 00:00:05,000"}}},
     };
     for (const auto& c : cases) {
-        const QList<TSRTSubtitleInfo> cues = ParseSrtText(QString::fromUtf8(c.text));
+        SrtOddCues odd;
+        const QList<TSRTSubtitleInfo> cues = ParseSrtText(QString::fromUtf8(c.text), false, &odd);
+        EXPECT_EQ(odd.unreadable, 0) << c.name; // every line is read: as times or as words
         ASSERT_EQ(size_t(cues.size()), c.cues.size()) << c.name;
         for (size_t i = 0; i < c.cues.size(); ++i) {
             EXPECT_EQ(cues.at(qsizetype(i)).startTime, c.cues[i].start) << c.name;
@@ -175,13 +184,15 @@ TEST(SrtParse, UnreadableTimeLinesAreCounted) {
                                         "2\n-00:00:03,000 --> 00:00:04,000\nnegative\n\n"
                                         "3\n00:60:00,000 --> 00:60:01,000\nminute sixty\n\n"
                                         "4\n00:00:05,0000 --> 00:00:06,000\nfour digits\n\n"
-                                        "5\n00:00:07,000 --> 00:00:07,000\nno length\n");
+                                        "5\n00:00:07,000 --> 00:00:07,000\nno length\n\n"
+                                        "6\n10 --> 20\nbare numbers under a cue's number\n\n"
+                                        "8 --> 9\nbare numbers opening a block\n");
     SrtOddCues odd;
     const QList<TSRTSubtitleInfo> cues = ParseSrtText(text, false, &odd);
     ASSERT_EQ(cues.size(), 2);
     EXPECT_EQ(cues.at(0).SubtitleText, QStringLiteral("kept"));
     EXPECT_EQ(cues.at(1).SubtitleText, QStringLiteral("no length"));
-    EXPECT_EQ(odd.unreadable, 3);
+    EXPECT_EQ(odd.unreadable, 5);
     EXPECT_TRUE(odd.Any());
 }
 

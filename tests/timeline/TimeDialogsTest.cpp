@@ -1,3 +1,5 @@
+#include "core/DataPaths.h"
+#include "core/FoundationGlobals.h"
 #include "timeline/MoveTimeFrm.h"
 #include "timeline/SetTimeFrm.h"
 #include "widgets/DateTime2009.h"
@@ -52,6 +54,30 @@ TEST(SetTimeDialog, LengthIsHeldAtAMaximumAndOnlyOkSetsTheResult) {
     EXPECT_TRUE(unlimited.lblStartTime->isHidden());
     unlimited.m_LengthTime->SetTime(99000);
     EXPECT_EQ(unlimited.m_LengthTime->GetTime(), 99000);
+}
+
+// In the shipped English texts every label of the time dialogs is read whole: none is covered
+// by the time edit beside it ("Duration:" once showed as "Duratic").
+TEST(TimeDialogs, LabelsInEnglishAreNotCoveredByTheirEdits) {
+    const QString before = g_strLangFile;
+    g_strLangFile = ProgramDataDir() + "Lang/English.ini";
+    auto clear = [](QLabel* label, const TNewDateTime* edit) {
+        EXPECT_EQ(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_LT(label->geometry().right(), edit->Left()) << label->text().toStdString();
+    };
+    for (const bool onlyLength : {false, true}) {
+        TfrmSetTime dlg(nullptr);
+        ASSERT_EQ(dlg.lblLength->text(), QStringLiteral("Duration:"));
+        dlg.SetTimeType(onlyLength, 0, 3000, 0);
+        clear(dlg.lblLength, dlg.m_LengthTime);
+        if (!onlyLength)
+            clear(dlg.lblStartTime, dlg.m_StartLineTime);
+    }
+    TfrmMoveTime move(nullptr);
+    move.SetTimeType(10000, 0);
+    clear(move.lblPreTime, move.m_PreLineTime);
+    clear(move.lblNextTime, move.m_NextLineTime);
+    g_strLangFile = before;
 }
 
 TEST(SetTimeDialog, ApplyToAllBoxStartsUncheckedAndToggles) {
