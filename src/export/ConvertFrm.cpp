@@ -8,6 +8,7 @@
 #include "export/ExportStyle.h"
 #include "export/ThreadExport.h"
 #include "tracking/Tracking.h"
+#include "widgets/WrappedLabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 using namespace ex::ui;
 
@@ -40,37 +42,18 @@ QLabel* linkLabel(QWidget* parent, const QString& text, int x, int y) {
     return l;
 }
 
-// The error code text in at most two lines of the given width: whole words, and an ellipsis after
-// the last whole word that fits when the text is longer.
-QString twoLines(const QString& text, const QFontMetrics& fm, int width) {
-    if (fm.horizontalAdvance(text) <= width)
-        return text;
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList lines{QString()};
-    int i = 0;
-    for (; i < words.size(); ++i) {
-        const QString next = lines.last().isEmpty() ? words[i] : lines.last() + ' ' + words[i];
-        if (fm.horizontalAdvance(next) <= width || lines.last().isEmpty()) {
-            lines.last() = next;
-            continue;
-        }
-        if (lines.size() == 2)
-            break;
-        lines.append(words[i]);
-    }
-    if (i < words.size()) {
-        QString& last = lines.last();
-        const QString dots = QStringLiteral("…");
-        while (!last.isEmpty() && fm.horizontalAdvance(last + dots) > width) {
-            const qsizetype cut = last.lastIndexOf(QLatin1Char(' '));
-            last = cut > 0 ? last.left(cut)
-                           : fm.elidedText(last, Qt::ElideRight, width - fm.horizontalAdvance(dots));
-            if (cut <= 0)
-                break;
-        }
-        last += dots;
-    }
-    return lines.join(QLatin1Char('\n'));
+// A label that wraps its text inside its width, a long path too (nothing is cut at an edge).
+QLabel* wrappedLabel(QWidget* parent, int x, int y, int colour, int fontPx) {
+    auto* l = new TWrappedLabel(parent);
+    l->setStyleSheet(
+        QStringLiteral("color:#%1;font-size:%2px;").arg(colour, 6, 16, QLatin1Char('0')).arg(px(fontPx)));
+    l->move(px(x), px(y));
+    return l;
+}
+
+// Gives a wrapped label the width and the height its text needs at that width.
+void fitWrapped(QLabel* l, int width) {
+    l->setFixedSize(width, std::max(1, l->heightForWidth(width)));
 }
 
 QWidget* panel(QWidget* parent, QRect r, const char* style) {
@@ -143,7 +126,9 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     imgPBBK = panel(this, QRect(px(30), px(80), px(440), px(8)), "background:#3A3B3F;border-radius:4px;");
     imgPBFill = panel(imgPBBK, QRect(0, 0, 0, px(8)), "background:#2787FF;border-radius:4px;");
     lblPercent = label(this, QStringLiteral("0.0%"), 484, 74, 0xE6E6E6, 13);
-    lblTip = label(this, convertText("lblTip", "Exporting, please wait…"), 30, 104, 0xA29C95, 12);
+    lblTip = wrappedLabel(this, 30, 104, 0xA29C95, 12);
+    lblTip->setText(convertText("lblTip", "Exporting, please wait…"));
+    fitWrapped(lblTip, width() - px(60));
     lblTimeLeft = label(this, QString(), 30, 128, 0x8A8A8A, 12);
     lblFinishAction = label(this, convertText("lblActionTip", "When finished:"), 30, 186, 0xA29C95, 12);
     cmbFinishAction = new QComboBox(this);
@@ -205,7 +190,7 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     auto* divider =
         panel(pnFailed, QRect(px(12), px(130), pnFailed->width() - px(24), 1), "background:#3A3B3F;");
     divider->setObjectName(QStringLiteral("pnFailedDivider"));
-    lblErrorCode = label(pnFailed, QString(), 10, 136, 0xFF8A65, 11);
+    lblErrorCode = wrappedLabel(pnFailed, 10, 136, 0xFF8A65, 11);
     lblErrorCode->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(lblStep1Tip, &QLabel::linkActivated, this, [this] { lblStep1TipClick(); });
     connect(lblStep2Tip1, &QLabel::linkActivated, this, [this] { lblStep2Tip1Click(); });
@@ -270,7 +255,7 @@ void TfrmConvert::startJob() {
         lblTimeLeft->hide();
         lblTip->setText(
             convertText("strExportSuccessful_Subtitles", "The subtitles were exported successfully."));
-        lblTip->adjustSize();
+        fitWrapped(lblTip, width() - px(60));
         btnFailed->setText(convertText("btnCheck", "View"));
         const int gap = px(15), total = btnFailed->width() + gap + btnOpenFolder->width();
         btnFailed->move((width() - total) / 2, btnFailed->y());
@@ -441,19 +426,17 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
         QString code = text.suffix;
         if (!parts.isEmpty())
             code += QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + ']';
-        const int room = pnFailed->width() - px(20);
-        const QString shown = twoLines(code, lblErrorCode->fontMetrics(), room);
-        lblErrorCode->setToolTip(shown == code ? QString() : code);
-        lblErrorCode->setText(shown);
-        lblErrorCode->setFixedWidth(room);
-        lblErrorCode->adjustSize();
+        lblErrorCode->setText(code);
+        fitWrapped(lblErrorCode, pnFailed->width() - px(20));
+        lblTip->setText(text.message + text.suffix);
+        fitWrapped(lblTip, width() - px(60));
         // A full disk or a name the disk refuses is the user's to mend: no packing for support.
         showFailureHelp(ex::FileErrorText(ex::EngineFileError(), QString()).isEmpty());
     }
     lblTitle->setText(text.message);
     lblTitle->adjustSize();
     lblTip->setText(text.message + text.suffix);
-    lblTip->adjustSize();
+    fitWrapped(lblTip, width() - px(60));
     btnCancel->hide();
     lblTimeLeft->hide();
     WriteLog(QStringLiteral("export result %1").arg(nRet));
@@ -528,17 +511,15 @@ void TfrmConvert::SubtitlesOutputError(const QString& reason) {
     lblTitle->setText(convertText("strExportFailed_Subtitle", "The subtitles could not be exported."));
     lblTitle->adjustSize();
     lblTip->setText(lblTitle->text());
-    lblTip->adjustSize();
+    fitWrapped(lblTip, width() - px(60));
     lblFailedTip->setText(convertText("strExportFailedWithSorry", "Sorry, the export did not succeed."));
     lblFailedTip->adjustSize();
     const QString code = !reason.isEmpty()
                              ? reason
                              : ex::LangText(QStringLiteral("frmExport"), QStringLiteral("strDirCannotCreate"),
                                             QStringLiteral("The folder cannot be written."));
-    const int room = pnFailed->width() - px(20);
-    lblErrorCode->setText(twoLines(code, lblErrorCode->fontMetrics(), room));
-    lblErrorCode->setFixedWidth(room);
-    lblErrorCode->adjustSize();
+    lblErrorCode->setText(code);
+    fitWrapped(lblErrorCode, pnFailed->width() - px(20));
     cmbFinishAction->hide();
     lblFinishAction->hide();
     btnCancel->hide();
@@ -553,9 +534,12 @@ void TfrmConvert::showFailureHelp(bool bWithSteps) {
                        static_cast<QWidget*>(lblStep2), static_cast<QWidget*>(lblStep2Tip1),
                        static_cast<QWidget*>(lblStep2Tip2), static_cast<QWidget*>(lblHowCompress)})
         w->setVisible(bWithSteps);
-    // The window grows so that the help sits between the message and the buttons.
-    const int extra = pnFailed->height() + px(16) - (btnFailed->y() - px(134));
-    if (extra > 0 && !pnFailed->isVisible()) {
+    // The help sits below the message, however many lines a long path makes of it, and holds the
+    // whole error text; the window grows so that it fits between the message and the buttons.
+    pnFailed->move(pnFailed->x(), std::max(px(134), lblTip->geometry().bottom() + 1 + px(8)));
+    pnFailed->resize(pnFailed->width(), std::max(px(176), lblErrorCode->geometry().bottom() + 1 + px(10)));
+    const int extra = pnFailed->geometry().bottom() + 1 + px(16) - btnFailed->y();
+    if (extra > 0) {
         resize(width(), height() + extra);
         for (QPushButton* b : {btnFailed, btnOpenFolder, btnPlay, btnCancel})
             b->move(b->x(), b->y() + extra);

@@ -10,13 +10,12 @@
 #include "widgets/SkinButtonSet.h"
 #include "widgets/TextMeasure.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WrappedLabel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QWindow>
 #include <cmath>
 
@@ -36,55 +35,6 @@ void setColors(QWidget* w, TColor text, int background = -1) {
     }
     w->setPalette(p);
 }
-
-// The box's text, wrapped at word boundaries and, where one word alone is wider than the box (a
-// long path), inside that word: no line runs past the right edge, where it would be cut off. The
-// text itself stays as given; a rich text is left to the label.
-class TWrappedInfoLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        if (Qt::mightBeRichText(text()))
-            return QLabel::heightForWidth(w);
-        QTextLayout layout;
-        return int(std::ceil(layOut(layout, w)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (Qt::mightBeRichText(text())) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QTextLayout layout;
-        const qreal h = layOut(layout, width());
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        const qreal top = alignment() & Qt::AlignVCenter ? std::max<qreal>(0, (height() - h) / 2) : 0;
-        layout.draw(&p, QPointF(0, top));
-    }
-
-private:
-    qreal layOut(QTextLayout& layout, int w) const {
-        QString shown = text();
-        shown.replace(u'\n', QChar::LineSeparator);
-        layout.setText(shown);
-        layout.setFont(font());
-        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        qreal y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(w);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        return y;
-    }
-};
 
 } // namespace
 
@@ -138,7 +88,7 @@ void TfrmMessageTip::FormCreate() {
     btnFrmClose->hide();
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmMessageTip::btnFrmCloseClick);
 
-    lblInfo = new TWrappedInfoLabel(this);
+    lblInfo = new TWrappedLabel(this);
     lblInfo->setGeometry(0, s(64), s(400), s(46));
     lblInfo->setAlignment(Qt::AlignCenter);
     lblInfo->setWordWrap(true);

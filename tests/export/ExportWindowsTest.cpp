@@ -20,12 +20,14 @@
 #include "timeline/TimelineRow.h"
 #include "timeline/TrackRows.h"
 #include "tracking/Tracking.h"
+#include "widgets/WrappedLabel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -546,6 +548,60 @@ TEST_F(Windows, FailureHelpPacksTheProjectAndOpensOnlyWebPages) {
         }
     }
     c.close();
+}
+
+// A failure that names a long path (a deep folder, a long file name) shows all of it: the message
+// and the error text wrap inside the window, inside the path where it is wider than the room, and
+// the window grows for their lines instead of cutting them at its edge.
+TEST_F(Windows, AFailureWithALongPathShowsAllOfItInsideTheWindow) {
+    const QString folder = QString::fromStdString(dir.file("")) + QString(60, QChar(0x957F)) + '/' +
+                           QString(120, u'f') + '/' + QString(60, QChar(0x6587));
+    const QString path = folder + "/clip.mp4";
+    ASSERT_GE(path.size(), 250);
+    struct Case {
+        const char* name;
+        int fileError; // 0: the engine's own error names the path
+        QString shownPath;
+    } cases[] = {{"engine detail", 0, path},
+                 {"file size limit", EFBIG, folder},
+                 {"name too long", ENAMETOOLONG, path}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ex::ClearEngineError();
+        if (k.fileError)
+            ex::SetEngineFileError(k.fileError, path);
+        else
+            ex::SetEngineError(2, path);
+        ex::ConvertJob job;
+        job.strSavePath = path;
+        job.param.strExt = "mp4";
+        TfrmConvert c(job);
+        c.show();
+        c.WMCLOSEEXPORT(-3);
+        ASSERT_TRUE(c.pnFailed->isVisible());
+        EXPECT_TRUE(c.lblTip->text().contains(k.shownPath)) << c.lblTip->text().toStdString();
+        EXPECT_TRUE(c.lblErrorCode->text().contains(k.shownPath)) << c.lblErrorCode->text().toStdString();
+        for (QLabel* l : {c.lblTip, c.lblErrorCode}) {
+            auto* wrapped = dynamic_cast<TWrappedLabel*>(l);
+            ASSERT_TRUE(wrapped);
+            const QStringList lines = wrapped->wrappedLines(l->width());
+            EXPECT_GE(lines.size(), 3) << "the path wraps";
+            EXPECT_EQ(lines.join(QString()), l->text()) << "every character is on a line";
+            const QFontMetrics fm(l->font());
+            for (const QString& line : lines)
+                EXPECT_LE(fm.horizontalAdvance(line.trimmed()), l->width()) << line.toStdString();
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "room for every line";
+            EXPECT_GE(l->height(), lines.size() * fm.height());
+            const QRect inWindow(l->mapTo(&c, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(c.rect().contains(inWindow)) << l->objectName().toStdString();
+        }
+        EXPECT_TRUE(c.pnFailed->rect().contains(c.lblErrorCode->geometry()));
+        EXPECT_GT(c.pnFailed->y(), c.lblTip->geometry().bottom()) << "the help stays below the message";
+        EXPECT_GE(c.btnFailed->y(), c.pnFailed->geometry().bottom());
+        EXPECT_LE(c.btnFailed->geometry().bottom(), c.height());
+        c.close();
+    }
+    ex::ClearEngineError();
 }
 
 TEST_F(Windows, ExportWindowsCarryAShadowThatFollowsThem) {
