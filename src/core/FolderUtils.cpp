@@ -245,25 +245,40 @@ int makeHeldFolder(const QByteArray& parent, const QByteArray& finalName, QByteA
     return fd;
 }
 
+// The names in the open folder but "." and "..", read through a copy of the descriptor so that the
+// caller's stays open; *listed is false when the folder could not be read.
+QList<QByteArray> entryNamesAt(int dirFd, bool* listed) {
+    QList<QByteArray> names;
+    *listed = false;
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return names;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    *listed = true;
+    return names;
+}
+
 // Removes what is inside the open folder: files and links (never followed) of this user, and
 // folders of this user on the same file system once they are empty. Entries of another user stay.
 // keepName (in this folder only) is left for the caller. True when nothing else is left.
 bool clearFolderAt(int dirFd, dev_t device, uid_t me, const char* keepName, int depth) {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
+    bool listed = false;
+    QList<QByteArray> names = entryNamesAt(dirFd, &listed);
+    if (!listed)
         return false;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return false;
-    }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && (!keepName || name != keepName))
-            names << name;
-    }
-    ::closedir(dir);
+    if (keepName)
+        names.removeAll(QByteArray(keepName));
     bool empty = true;
     for (const QByteArray& name : names) {
         struct stat st {};
@@ -401,28 +416,9 @@ bool remakeHeldFolder(const QString& folder) {
 
 // True when the open folder holds one entry, named entryName, and nothing else.
 bool holdsOnly(int dirFd, const char* entryName) {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return false;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return false;
-    }
-    ::rewinddir(dir);
-    bool only = true;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (name == entryName)
-            found = true;
-        else
-            only = false;
-    }
-    ::closedir(dir);
-    return only && found;
+    bool listed = false;
+    const QList<QByteArray> names = entryNamesAt(dirFd, &listed);
+    return listed && names.size() == 1 && names.first() == entryName;
 }
 
 // A folder a run made under its interim name and never renamed (the run was killed between the
