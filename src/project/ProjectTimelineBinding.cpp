@@ -94,7 +94,7 @@ std::unique_ptr<TImageVideo> buildItem(const ProjectItem& it, double* timeRatio)
         data->fKeyFrameLeft = k.leftOffset;
         data->fKeyFrameTop = k.topOffset;
         // The file keeps no speed-scaled time: it is derived from the clip's speed, so that a
-        // later speed change re-times the keyframe as it does one added in this session.
+        // later speed change re-times the keyframe as it does one added in the editor.
         data->TStartDateTime =
             std::llround((it.edit.fSpeed > 0 ? it.edit.fSpeed : 1.0) * double(k.startTime));
         v->GetKeyFrameData(std::move(data), false);
