@@ -708,8 +708,15 @@ TEST(PlaybackSlowDecoder, APauseFarBehindTheClockKeepsTheExactFrameOnScreen) {
     // in, the frame at the clock would be a long decode away; the exact frame on screen (this
     // clip has no pictures the play may decode without the loop filter) stays, and the play-head
     // goes back to it. The decoding is slow until the pause, so that the clock cannot run past it.
+    // The decoder is free from the moment the clock reaches the pause, and on a busy machine the
+    // play may catch up before the pause is made: that play is not the case, and is played again.
     SlowPlay play;
-    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        play = SlowPlay();
+        ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
+        if (play.clockAtPause - play.shownAtPause >= 250000)
+            break;
+    }
     ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
     ASSERT_GE(play.clockAtPause - play.shownAtPause, 250000) << "the picture kept up";
     EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
