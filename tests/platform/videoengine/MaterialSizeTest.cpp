@@ -1,5 +1,5 @@
-// Every size in a video effect is relative to the frame: the player's small frame shows what the
-// export's large one shows once scaled down to it (blur radius, glow, line spacing alike).
+// Every size in a material is relative to the frame: the player's small frame shows what the
+// export's large one shows once scaled down to it (blur radius, glow, line spacing, grain, blocks).
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/model/Handles.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +22,13 @@ namespace MaterialSizeTest_cpp {
 
 namespace {
 
-// An export's frame and a player's a third of its size.
-constexpr int kLargeW = 1440, kLargeH = 810, kSmallW = 480, kSmallH = 270;
+// An export's frame and one a third of its size (the player's, or a small export).
+constexpr int kLargeW = 1920, kLargeH = 1080, kSmallW = 640, kSmallH = 360;
 
 // A picture of the large frame's size with sharp edges: cells of two colours, lines a third of
-// a small pixel wide and a grey ramp.
-void writeScene(const std::string& path) {
+// a small pixel wide, a band of detail finer than the small frame's pixels and a grey ramp. The
+// second scene of a transition has the colours turned round.
+void writeScene(const std::string& path, bool second) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << kLargeW << " " << kLargeH << "\n255\n";
     std::string row(size_t(kLargeW) * 3, '\0');
@@ -40,8 +42,12 @@ void writeScene(const std::string& path) {
             }
             if (x % 72 == 20 || y % 72 == 30)
                 r = g = b = 250;
+            if (y >= kLargeH / 2 && y < kLargeH * 2 / 3 && ((x * 7 + y * 13) % 5 == 0))
+                r = g = b = 240; // speckles 1 pixel wide
             if (y >= kLargeH * 5 / 6)
                 r = g = b = 40 + x * 180 / kLargeW;
+            if (second)
+                std::swap(r, b);
             row[size_t(x) * 3] = char(r);
             row[size_t(x) * 3 + 1] = char(g);
             row[size_t(x) * 3 + 2] = char(b);
@@ -50,18 +56,31 @@ void writeScene(const std::string& path) {
     }
 }
 
-std::vector<uint8_t> render(const std::string& scene, const std::string& effect, int width, int height) {
+// A filter or effect over 0–2 s, or a transition of 1 s across the cut at 2 s; the frame at `at`.
+struct Shown {
+    std::string material;
+    bool transition = false;
+    int64_t at = 250000;
+};
+
+std::vector<uint8_t> render(const std::string& first, const std::string& second, const Shown& shown,
+                            int width, int height) {
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE s = rdVECreateScene(0, 2000000);
-    rdVESetMediaDisplayMode(rdVESceneAddMedia(s, scene.c_str()), 3);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(s, first.c_str()), 3);
     rdVEAddScene(vv, s);
-    if (!effect.empty())
-        rdVEAddFilter(vv, effect.c_str(), 0, 1000000);
+    HSCENE next = rdVECreateScene(2000000, 4000000);
+    rdVESetMediaDisplayMode(rdVESceneAddMedia(next, second.c_str()), 3);
+    rdVEAddScene(vv, next);
+    if (shown.transition)
+        EXPECT_EQ(rdVESetSceneTransitionWithShader(vv, s, shown.material.c_str(), 1000000), VE_RESULT_OK);
+    else if (!shown.material.empty())
+        rdVEAddFilter(vv, shown.material.c_str(), 0, 2000000);
     std::vector<uint8_t> frame(size_t(width) * height * 4);
     {
         ve::Renderer renderer(
             std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
-        EXPECT_EQ(renderer.render(250000, width, height, frame.data(), width * 4), VE_RESULT_OK);
+        EXPECT_EQ(renderer.render(shown.at, width, height, frame.data(), width * 4), VE_RESULT_OK);
     }
     rdVEVirtualVideoDestory(vv);
     return frame;
@@ -99,39 +118,167 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return sum / double(n);
 }
 
+// How far the drawn frame strays from the plain one: the root mean square over the colour
+// channels, in levels (the strength of a noise, which no two frames draw alike).
+double rmsChange(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& plain) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c, ++n) {
+            const double d = int(drawn[i + c]) - int(plain[i + c]);
+            sum += d * d;
+        }
+    return std::sqrt(sum / double(n));
+}
+
+std::string starter(const std::string& relative) {
+    return std::string(VANTELO_STARTER_DIR) + "/" + relative;
+}
+
+// What a material is compared by: `noise` draws a random pattern, so its strength is compared
+// rather than its pixels; `allow` is the share of the material's change that the two frames may
+// differ by (rounding, a blur's edges on the pixels, lines finer than the small frame's pixels
+// that a 3 x 3 mean leaves as faint stripes).
+struct Case {
+    const char* material;
+    int64_t at;
+    bool noise;
+    double allow;
+};
+
+const Case kEffects[] = {
+    {"VideoEffect/9241_dream/config.json", 250000, false, 0.25},
+    {"VideoEffect/9241_flash/config.json", 50000, false, 0.25},
+    {"VideoEffect/9241_rgb_split/config.json", 1000000, false, 0.25},
+    {"VideoEffect/9241_scanlines/config.json", 250000, false, 0.25},
+    {"VideoEffect/9241_shake/config.json", 250000, false, 0.25},
+    {"VideoEffect/9241_soft_blur/config.json", 250000, false, 0.2},
+};
+const Case kFilters[] = {
+    {"Filter/cool/cool.frag", 250000, false, 0.1},
+    {"Filter/grain/grain.frag", 250000, true, 0.2},
+    {"Filter/grayscale/grayscale.frag", 250000, false, 0.1},
+    {"Filter/noir/noir.frag", 250000, false, 0.25},
+    {"Filter/posterize/posterize.frag", 250000, false, 0.25},
+    {"Filter/sepia/sepia.frag", 250000, false, 0.1},
+    {"Filter/vignette/vignette.frag", 250000, false, 0.1},
+    {"Filter/vintage/vintage.frag", 250000, false, 0.1},
+    {"Filter/vivid/vivid.frag", 250000, false, 0.1},
+    {"Filter/warm/warm.frag", 250000, false, 0.1},
+};
+// Transitions of 1 s across the cut at 2 s: at 30 %, 37 %, 45 % and 55 %.
+const Case kTransitions[] = {
+    {"Transition/circle_open/circle_open.frag", 1800000, false, 0.1},
+    {"Transition/crossfade/crossfade.frag", 1800000, false, 0.1},
+    {"Transition/fade_black/fade_black.frag", 2050000, false, 0.1},
+    // Blocks of 5 small pixels: where a block's edge crosses a small pixel, that pixel takes one
+    // block's colour and the large frame's three a mix of both.
+    {"Transition/pixelate/pixelate.frag", 1800000, false, 0.25},
+    {"Transition/pixelate/pixelate.frag", 1870000, false, 0.2},
+    {"Transition/pixelate/pixelate.frag", 1950000, false, 0.2},
+    {"Transition/pixelate/pixelate.frag", 2050000, false, 0.2},
+    {"Transition/slide_left/slide_left.frag", 1800000, false, 0.1},
+    {"Transition/wipe_right/wipe_right.frag", 2050000, false, 0.1},
+    {"Transition/wipe_up/wipe_up.frag", 1800000, false, 0.1},
+    {"Transition/zoom_in/zoom_in.frag", 1800000, false, 0.25},
+};
+
+// The two scenes at both sizes, and each drawn without a material (the large ones scaled down).
+class Scenes {
+public:
+    Scenes() {
+        writeScene(m_large[0], false);
+        writeScene(m_large[1], true);
+        // The small frame's pictures are the large frame's scaled down, so that without a material
+        // the two agree: what differs is the material's own doing.
+        for (int i = 0; i < 2; ++i) {
+            m_plainLarge[i] =
+                thirdSize(render(m_large[0], m_large[1], {"", false, kSceneAt[i]}, kLargeW, kLargeH));
+            writePicture(m_small[i], m_plainLarge[i], kSmallW, kSmallH);
+        }
+        for (int i = 0; i < 2; ++i) {
+            m_plainSmall[i] = render(m_small[0], m_small[1], {"", false, kSceneAt[i]}, kSmallW, kSmallH);
+            EXPECT_LT(meanDifference(m_plainSmall[i], m_plainLarge[i]), 0.1);
+        }
+    }
+
+    // Draws the material on both frames and compares them.
+    void compare(const Case& c, bool transition) const {
+        SCOPED_TRACE(std::string(c.material) + " at " + std::to_string(c.at));
+        const std::string name = c.material;
+        // Without a GL context only the libavfilter passes draw anything.
+        if (!ve::gpuShadersAvailable() && name.find("soft_blur") == std::string::npos &&
+            name.find("dream") == std::string::npos)
+            return;
+        const Shown shown{starter(c.material), transition, c.at};
+        const int scene = c.at < 2000000 ? 0 : 1;
+        const std::vector<uint8_t> drawnSmall = render(m_small[0], m_small[1], shown, kSmallW, kSmallH);
+        const std::vector<uint8_t> drawnLarge =
+            thirdSize(render(m_large[0], m_large[1], shown, kLargeW, kLargeH));
+        const double change = meanDifference(drawnLarge, m_plainLarge[scene]);
+        EXPECT_GT(change, 0.5) << "the material changes the picture";
+        if (c.noise) {
+            const double strengthSmall = rmsChange(drawnSmall, m_plainSmall[scene]);
+            const double strengthLarge = rmsChange(drawnLarge, m_plainLarge[scene]);
+            EXPECT_NEAR(strengthSmall / strengthLarge, 1.0, c.allow)
+                << "strength " << strengthSmall << " on the small frame, " << strengthLarge
+                << " on the large";
+        } else {
+            EXPECT_LT(meanDifference(drawnSmall, drawnLarge), change * c.allow) << "changed by " << change;
+        }
+    }
+
+private:
+    static constexpr int64_t kSceneAt[2] = {250000, 3000000};
+    vetest::TempDir m_dir;
+    const std::string m_large[2] = {m_dir.file("large.ppm"), m_dir.file("large2.ppm")};
+    const std::string m_small[2] = {m_dir.file("small.ppm"), m_dir.file("small2.ppm")};
+    std::vector<uint8_t> m_plainLarge[2], m_plainSmall[2];
+};
+
 } // namespace
 
-TEST(MaterialSize, EveryShippedEffectLooksTheSameAtEveryFrameSize) {
+// Every shipped filter, video effect and shader transition, drawn on a 640 x 360 frame and on a
+// 1920 x 1080 one scaled down to it: the two agree, so the player (which draws at the preview's
+// size) and an export of any size show the same picture. Sizes in the frame's own pixels differed
+// by 60 % to 130 % of what the effect changes; film grain of one grain per pixel was three times
+// as strong on the small frame; the pixelate transition's blocks took the colour of whichever pixel
+// lay at their centre. One suite per kind of material, so that they run side by side.
+TEST(MaterialSizeEffects, LookTheSameAtEveryFrameSize) {
     if (!ve::gpuShadersAvailable())
         std::fprintf(stderr, "no OpenGL ES context (%s): only the effects' libavfilter passes are compared\n",
                      ve::gpuShaderDescription().c_str());
-    vetest::TempDir dir;
-    const std::string large = dir.file("large.ppm"), small = dir.file("small.ppm");
-    writeScene(large);
-    // The small frame's picture is the large frame's scaled down, so that without an effect the
-    // two agree: what differs is the effect's own doing.
-    const std::vector<uint8_t> plainLarge = thirdSize(render(large, "", kLargeW, kLargeH));
-    writePicture(small, plainLarge, kSmallW, kSmallH);
-    const std::vector<uint8_t> plainSmall = render(small, "", kSmallW, kSmallH);
-    EXPECT_LT(meanDifference(plainSmall, plainLarge), 0.1);
-    int effects = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(VANTELO_STARTER_DIR) + "/VideoEffect")) {
-        const std::string config = (entry.path() / "config.json").string();
-        if (!entry.is_directory() || !std::filesystem::exists(config))
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        ++effects;
-        const std::vector<uint8_t> drawnSmall = render(small, config, kSmallW, kSmallH);
-        const std::vector<uint8_t> drawnLarge = thirdSize(render(large, config, kLargeW, kLargeH));
-        const double change = meanDifference(drawnLarge, plainLarge);
-        EXPECT_GT(change, 2.0) << "the effect changes the picture";
-        // A quarter of what the effect changes allows for rounding and for a blur's edges on
-        // the pixels (a fifth for the soft blur); sizes in the frame's own pixels (three times the
-        // blur or the lines on the small frame) differed by 60 % to 130 % of it.
-        EXPECT_LT(meanDifference(drawnSmall, drawnLarge), change / 4) << "changed by " << change;
-    }
-    EXPECT_GE(effects, 6);
+    const Scenes scenes;
+    for (const Case& c : kEffects)
+        scenes.compare(c, false);
+}
+
+TEST(MaterialSizeFilters, LookTheSameAtEveryFrameSize) {
+    const Scenes scenes;
+    for (const Case& c : kFilters)
+        scenes.compare(c, false);
+}
+
+TEST(MaterialSizeTransitions, LookTheSameAtEveryFrameSize) {
+    const Scenes scenes;
+    for (const Case& c : kTransitions)
+        scenes.compare(c, true);
+}
+
+TEST(MaterialSize, EveryShippedMaterialIsCompared) {
+    for (const char* folder : {"VideoEffect", "Filter", "Transition"})
+        for (const auto& entry : std::filesystem::directory_iterator(starter(folder))) {
+            if (!entry.is_directory())
+                continue;
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string() + "/";
+            const auto in = [&](const auto& table) {
+                return std::any_of(std::begin(table), std::end(table), [&](const Case& c) {
+                    return std::string(c.material).rfind(name, 0) == 0;
+                });
+            };
+            const bool found = in(kEffects) || in(kFilters) || in(kTransitions);
+            EXPECT_TRUE(found) << name << " is not compared";
+        }
 }
 
 TEST(MaterialSize, FilterChainSizesFollowTheFrameHeight) {
