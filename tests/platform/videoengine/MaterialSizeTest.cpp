@@ -6,6 +6,7 @@
 #include "videoengine/model/Model.h"
 #include "videoengine/render/GpuShader.h"
 #include "videoengine/render/MaterialScale.h"
+#include "videoengine/render/PictureEffects.h"
 #include "videoengine/render/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,13 +24,18 @@ namespace MaterialSizeTest_cpp {
 
 namespace {
 
-// An export's frame and one a third of its size (the player's, or a small export).
-constexpr int kLargeW = 1920, kLargeH = 1080, kSmallW = 640, kSmallH = 360;
+// A large frame and one a third of its size: 1920 x 1080 and 640 x 360 as two exports, or
+// 1440 x 810 and 480 x 270 as an export and the player (which draws at the preview's size).
+struct Size {
+    int w, h;
+};
+constexpr Size kExports{1920, 1080}, kPlayer{1440, 810};
 
 // A picture of the large frame's size with sharp edges: cells of two colours, lines a third of
 // a small pixel wide, a band of detail finer than the small frame's pixels and a grey ramp. The
 // second scene of a transition has the colours turned round.
-void writeScene(const std::string& path, bool second) {
+void writeScene(const std::string& path, bool second, Size size) {
+    const int kLargeW = size.w, kLargeH = size.h;
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << kLargeW << " " << kLargeH << "\n255\n";
     std::string row(size_t(kLargeW) * 3, '\0');
@@ -61,13 +68,17 @@ struct Shown {
     std::string material;
     bool transition = false;
     int64_t at = 250000;
+    void (*clip)(HMEDIA) = nullptr; // the first scene's clip effects
 };
 
 std::vector<uint8_t> render(const std::string& first, const std::string& second, const Shown& shown,
                             int width, int height) {
     HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
     HSCENE s = rdVECreateScene(0, 2000000);
-    rdVESetMediaDisplayMode(rdVESceneAddMedia(s, first.c_str()), 3);
+    HMEDIA clip = rdVESceneAddMedia(s, first.c_str());
+    rdVESetMediaDisplayMode(clip, 3);
+    if (shown.clip)
+        shown.clip(clip);
     rdVEAddScene(vv, s);
     HSCENE next = rdVECreateScene(2000000, 4000000);
     rdVESetMediaDisplayMode(rdVESceneAddMedia(next, second.c_str()), 3);
@@ -86,8 +97,55 @@ std::vector<uint8_t> render(const std::string& first, const std::string& second,
     return frame;
 }
 
+// The two scenes drawn by one renderer at one size, which keeps their pictures from frame to
+// frame: each material is added for its frame and taken away again.
+class Timeline {
+public:
+    Timeline(const std::string& first, const std::string& second, int width, int height)
+        : m_width(width), m_height(height) {
+        m_vv = rdVEVirtualVideoCreate();
+        m_first = rdVECreateScene(0, 2000000);
+        rdVESetMediaDisplayMode(rdVESceneAddMedia(m_first, first.c_str()), 3);
+        rdVEAddScene(m_vv, m_first);
+        HSCENE next = rdVECreateScene(2000000, 4000000);
+        rdVESetMediaDisplayMode(rdVESceneAddMedia(next, second.c_str()), 3);
+        rdVEAddScene(m_vv, next);
+        m_renderer = std::make_unique<ve::Renderer>(
+            std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(m_vv, ve::Kind::VirtualVideo)));
+    }
+    ~Timeline() {
+        m_renderer.reset();
+        rdVEVirtualVideoDestory(m_vv);
+    }
+    Timeline(const Timeline&) = delete;
+    Timeline& operator=(const Timeline&) = delete;
+
+    std::vector<uint8_t> draw(const Shown& shown) {
+        HSCENE filter = nullptr;
+        if (shown.transition)
+            EXPECT_EQ(rdVESetSceneTransitionWithShader(m_vv, m_first, shown.material.c_str(), 1000000),
+                      VE_RESULT_OK);
+        else if (!shown.material.empty())
+            filter = rdVEAddFilter(m_vv, shown.material.c_str(), 0, 2000000);
+        std::vector<uint8_t> frame(size_t(m_width) * m_height * 4);
+        EXPECT_EQ(m_renderer->render(shown.at, m_width, m_height, frame.data(), m_width * 4), VE_RESULT_OK);
+        if (shown.transition)
+            rdVEDeleteSceneTransition(m_vv, m_first);
+        if (filter)
+            rdVEDeleteScene(filter);
+        return frame;
+    }
+
+private:
+    int m_width, m_height;
+    HVIRTUALVIDEO m_vv = nullptr;
+    HSCENE m_first = nullptr;
+    std::unique_ptr<ve::Renderer> m_renderer;
+};
+
 // The large frame scaled down by three: each pixel the mean of its 3 x 3 block.
-std::vector<uint8_t> thirdSize(const std::vector<uint8_t>& large) {
+std::vector<uint8_t> thirdSize(const std::vector<uint8_t>& large, Size size) {
+    const int kLargeW = size.w, kSmallW = size.w / 3, kSmallH = size.h / 3;
     std::vector<uint8_t> small(size_t(kSmallW) * kSmallH * 4);
     for (int y = 0; y < kSmallH; ++y)
         for (int x = 0; x < kSmallW; ++x)
@@ -186,54 +244,68 @@ const Case kTransitions[] = {
 // The two scenes at both sizes, and each drawn without a material (the large ones scaled down).
 class Scenes {
 public:
-    Scenes() {
-        writeScene(m_large[0], false);
-        writeScene(m_large[1], true);
+    explicit Scenes(Size large) : m_largeSize(large), m_smallSize{large.w / 3, large.h / 3} {
+        writeScene(m_large[0], false, large);
+        writeScene(m_large[1], true, large);
         // The small frame's pictures are the large frame's scaled down, so that without a material
         // the two agree: what differs is the material's own doing.
         for (int i = 0; i < 2; ++i) {
-            m_plainLarge[i] =
-                thirdSize(render(m_large[0], m_large[1], {"", false, kSceneAt[i]}, kLargeW, kLargeH));
-            writePicture(m_small[i], m_plainLarge[i], kSmallW, kSmallH);
+            m_plainLarge[i] = thirdSize(
+                render(m_large[0], m_large[1], {"", false, kSceneAt[i]}, m_largeSize.w, m_largeSize.h),
+                m_largeSize);
+            writePicture(m_small[i], m_plainLarge[i], m_smallSize.w, m_smallSize.h);
         }
+        m_largeTimeline = std::make_unique<Timeline>(m_large[0], m_large[1], large.w, large.h);
+        m_smallTimeline = std::make_unique<Timeline>(m_small[0], m_small[1], m_smallSize.w, m_smallSize.h);
         for (int i = 0; i < 2; ++i) {
-            m_plainSmall[i] = render(m_small[0], m_small[1], {"", false, kSceneAt[i]}, kSmallW, kSmallH);
+            m_plainSmall[i] = m_smallTimeline->draw({"", false, kSceneAt[i]});
             EXPECT_LT(meanDifference(m_plainSmall[i], m_plainLarge[i]), 0.1);
         }
     }
 
     // Draws the material on both frames and compares them.
     void compare(const Case& c, bool transition) const {
-        SCOPED_TRACE(std::string(c.material) + " at " + std::to_string(c.at));
         const std::string name = c.material;
         // Without a GL context only the libavfilter passes draw anything.
         if (!ve::gpuShadersAvailable() && name.find("soft_blur") == std::string::npos &&
             name.find("dream") == std::string::npos)
             return;
-        const Shown shown{starter(c.material), transition, c.at};
-        const int scene = c.at < 2000000 ? 0 : 1;
-        const std::vector<uint8_t> drawnSmall = render(m_small[0], m_small[1], shown, kSmallW, kSmallH);
+        compare(Shown{starter(c.material), transition, c.at}, c.noise, c.allow, name);
+    }
+
+    void compare(const Shown& shown, bool noise, double allow, const std::string& name) const {
+        SCOPED_TRACE(name + " at " + std::to_string(shown.at) + " on " + std::to_string(m_largeSize.h) +
+                     " and " + std::to_string(m_smallSize.h) + " rows");
+        const int scene = shown.at < 2000000 ? 0 : 1;
+        // Clip effects are set on a timeline of their own; materials come and go on the kept ones.
+        const std::vector<uint8_t> drawnSmall =
+            shown.clip ? render(m_small[0], m_small[1], shown, m_smallSize.w, m_smallSize.h)
+                       : m_smallTimeline->draw(shown);
         const std::vector<uint8_t> drawnLarge =
-            thirdSize(render(m_large[0], m_large[1], shown, kLargeW, kLargeH));
+            thirdSize(shown.clip ? render(m_large[0], m_large[1], shown, m_largeSize.w, m_largeSize.h)
+                                 : m_largeTimeline->draw(shown),
+                      m_largeSize);
         const double change = meanDifference(drawnLarge, m_plainLarge[scene]);
         EXPECT_GT(change, 0.5) << "the material changes the picture";
-        if (c.noise) {
+        if (noise) {
             const double strengthSmall = rmsChange(drawnSmall, m_plainSmall[scene]);
             const double strengthLarge = rmsChange(drawnLarge, m_plainLarge[scene]);
-            EXPECT_NEAR(strengthSmall / strengthLarge, 1.0, c.allow)
+            EXPECT_NEAR(strengthSmall / strengthLarge, 1.0, allow)
                 << "strength " << strengthSmall << " on the small frame, " << strengthLarge
                 << " on the large";
         } else {
-            EXPECT_LT(meanDifference(drawnSmall, drawnLarge), change * c.allow) << "changed by " << change;
+            EXPECT_LT(meanDifference(drawnSmall, drawnLarge), change * allow) << "changed by " << change;
         }
     }
 
 private:
     static constexpr int64_t kSceneAt[2] = {250000, 3000000};
+    const Size m_largeSize, m_smallSize;
     vetest::TempDir m_dir;
     const std::string m_large[2] = {m_dir.file("large.ppm"), m_dir.file("large2.ppm")};
     const std::string m_small[2] = {m_dir.file("small.ppm"), m_dir.file("small2.ppm")};
     std::vector<uint8_t> m_plainLarge[2], m_plainSmall[2];
+    std::unique_ptr<Timeline> m_largeTimeline, m_smallTimeline;
 };
 
 } // namespace
@@ -248,21 +320,94 @@ TEST(MaterialSizeEffects, LookTheSameAtEveryFrameSize) {
     if (!ve::gpuShadersAvailable())
         std::fprintf(stderr, "no OpenGL ES context (%s): only the effects' libavfilter passes are compared\n",
                      ve::gpuShaderDescription().c_str());
-    const Scenes scenes;
+    const Scenes scenes(kExports);
     for (const Case& c : kEffects)
         scenes.compare(c, false);
 }
 
 TEST(MaterialSizeFilters, LookTheSameAtEveryFrameSize) {
-    const Scenes scenes;
+    const Scenes scenes(kExports);
     for (const Case& c : kFilters)
         scenes.compare(c, false);
 }
 
 TEST(MaterialSizeTransitions, LookTheSameAtEveryFrameSize) {
-    const Scenes scenes;
+    const Scenes scenes(kExports);
     for (const Case& c : kTransitions)
         scenes.compare(c, true);
+}
+
+// The effects a clip carries, drawn on the clip's picture at the size it is shown: on the player's
+// frame (480 x 270) and on an export's three times as large, the same once scaled down.
+// Sharpening and beauty smoothing are left out: they act on the finest detail, which the small
+// picture no longer holds (their radii are checked below).
+TEST(MaterialSizeClipEffects, LookTheSameInThePlayerAndTheExport) {
+    struct ClipCase {
+        const char* name;
+        void (*clip)(HMEDIA);
+        double allow;
+    };
+    const ClipCase cases[] = {
+        {"soften", [](HMEDIA m) { rdVESetMediaSharp(m, -100); }, 0.25},
+        {"vignette", [](HMEDIA m) { rdVESetMediaVignette(m, 80); }, 0.1},
+        {"chroma key", [](HMEDIA m) { rdVESetMediaChromaKey(m, 1, 30, 90, 210, 20, 0, 100); }, 0.1},
+        {"mosaic",
+         [](HMEDIA m) {
+             rdVEMediaAddMosaic(m, {0.1f, 0.1f, 0.6f, 0.6f});
+         },
+         0.25},
+        {"blurred background",
+         [](HMEDIA m) {
+             rdVESetMediaDisplayMode(m, 1);
+             rdVESetMediaShowRect(m, {0.3f, 0.3f, 0.7f, 0.7f});
+         },
+         0.2},
+    };
+    const Scenes scenes(kPlayer);
+    for (const ClipCase& c : cases) {
+        Shown shown;
+        shown.clip = c.clip;
+        scenes.compare(shown, false, c.allow, c.name);
+    }
+}
+
+// Softening (sharpness -100 gives the blurred picture itself) spreads an edge over the same share
+// of the picture at every size: the box reaches 1/300 of the width each side, not a whole number
+// of pixels (on a 640-wide picture of the player the edge was 15 % wider than on a 1920-wide
+// export).
+TEST(MaterialSize, SofteningSpreadsAnEdgeOverTheSameShareOfThePicture) {
+    // The width of the rise from 10 % to 90 % across a dark-to-light edge in the middle of a row,
+    // as a share of the picture's width.
+    const auto edgeWidth = [](int width) {
+        const int height = 4;
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = x < width / 2 ? 0 : 250;
+                p[3] = 255;
+            }
+        ve::LayerEffects effects;
+        effects.sharp = -100;
+        std::vector<uint8_t> scratch;
+        ve::applyPictureEffects({pixels.data(), width, height, width * 4}, effects, 0, 0, width, height,
+                                scratch);
+        const auto level = [&](int x) {
+            return double(pixels[(size_t(height / 2) * width + size_t(x)) * 4 + 1]);
+        };
+        const auto crossing = [&](double v) {
+            for (int x = 1; x < width; ++x)
+                if (level(x) >= v)
+                    return x - 1 + (v - level(x - 1)) / std::max(1e-9, level(x) - level(x - 1));
+            return double(width);
+        };
+        return (crossing(225) - crossing(25)) / width;
+    };
+    const double exported = edgeWidth(1920);
+    EXPECT_GT(exported, 0) << "the edge is softened";
+    for (const int width : {400, 640, 1280, 3840})
+        EXPECT_NEAR(edgeWidth(width) / exported, 1.0, 0.08)
+            << edgeWidth(width) * width << " pixels of " << width << ", " << exported * 1920 << " of 1920";
 }
 
 TEST(MaterialSize, EveryShippedMaterialIsCompared) {
