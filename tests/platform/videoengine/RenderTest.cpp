@@ -770,8 +770,10 @@ TEST(PictureEffectsTest, ChromaKeyFeathersTheKeptEdgeInEdgeMode) {
     key.green = 255;
     key.alphaLower = 20;
     key.edgeSize = 100;
-    ASSERT_EQ(ve::chromaKeyFeatherRadius(key, w, h), 3);
-    EXPECT_EQ(ve::chromaKeyFeatherRadius(key, 1920, 1080), 9);
+    // A third of a pixel on this picture: 3 pixels at 360 lines, in proportion at every size.
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, w, h), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, 640, 360), 3);
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, 1920, 1080), 9);
     std::vector<uint8_t> matte;
     std::vector<uint8_t> px = make();
     ve::applyChromaKey({px.data(), w, h, w * 4}, key, matte);
