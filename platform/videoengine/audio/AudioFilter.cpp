@@ -213,10 +213,6 @@ double paceOffset(const std::string& chain) {
 
 } // namespace
 
-bool AudioFilterSettings::neutral() const {
-    return audioFilterChain(*this).empty() && !stretches();
-}
-
 bool AudioFilterSettings::stretches() const {
     return std::isfinite(speed) && speed > 0 && std::fabs(speed - 1) >= 1e-6;
 }

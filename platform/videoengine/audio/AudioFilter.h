@@ -28,7 +28,6 @@ struct AudioFilterSettings {
     static AudioFilterSettings of(const AudioSettings& audio, double speed = 1) {
         return {audio.noiseLevel, audio.equalizer, audio.effect, speed > 0 ? speed : 1};
     }
-    bool neutral() const;
     bool stretches() const; // a speed other than 1
     bool operator==(const AudioFilterSettings& other) const;
 };
