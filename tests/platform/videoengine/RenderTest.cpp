@@ -810,7 +810,7 @@ TEST(FramePlanTest, KeyFramesInterpolateLinearly) {
 
 // A crop of the frame's shape made in whole pixels misses it by a fraction of a pixel: the shown part
 // fills the frame rather than leaving a thin dark line on two sides. A real difference of shape
-// (two pixels of the crop, a 4:3 picture) keeps its bars.
+// (two pixels of the crop, a 4:3 picture, a whole picture of its own shape) keeps its bars.
 TEST(FramePlanTest, ACropWithinAPixelOfTheFramesShapeFillsIt) {
     struct Case {
         const char* name;
@@ -830,6 +830,7 @@ TEST(FramePlanTest, ACropWithinAPixelOfTheFramesShapeFillsIt) {
         {"two pixels too narrow", 1920, 1080, 16.0 / 9, {0, 0, 1498.f / 1920, 843.75f / 1080}, false, true},
         {"anamorphic, half a pixel", 1440, 1080, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, true},
         {"4:3 uncropped", 1440, 1080, 4.0 / 3, {0, 0, 0, 0}, false, true},
+        {"uncropped, a pixel wider: its own shape", 1921, 1080, 1921.0 / 1080, {0, 0, 0, 0}, true, false},
         {"size unknown", 0, 0, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, false},
     };
     for (const Case& c : cases) {
