@@ -41,13 +41,15 @@ const std::vector<std::string> kLongGop = {"-c:v", "libx264", "-preset", "veryfa
 
 struct Sources {
     vetest::TempDir dir;
-    std::string plain, anamorphic, turned, hd;
+    std::string plain, anamorphic, turned, hd, hdAnamorphic, hdTurned;
     bool ok = false;
     Sources() {
         plain = dir.file("index.mp4");
         anamorphic = dir.file("index-sar.mp4");
         turned = dir.file("index-phone.mp4");
         hd = dir.file("grey1080.mp4");
+        hdAnamorphic = dir.file("grey1080-sar.mp4");
+        hdTurned = dir.file("grey1080-phone.mp4");
         const std::string stored = dir.file("index-stored.mp4");
         auto make = [&](const std::string& size, const std::string& filter, const std::string& out) {
             std::vector<std::string> args = {"-f",  "lavfi", "-i", "color=c=black:s=" + size + ":r=25:d=8",
@@ -64,7 +66,13 @@ struct Sources {
              vetest::runFfmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}) &&
              // A light grey 1080p clip: any dark column or row at an edge of the export is a bar.
              vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=0xC0C0C0:s=1920x1080:r=25:d=1", "-c:v",
-                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", hd});
+                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", hd}) &&
+             // The same shown 1920 × 1080 from 1440 × 1080 pixels 4:3 wide, and shown upright
+             // 1080 × 1920 by a display matrix.
+             vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=0xC0C0C0:s=1440x1080:r=25:d=1", "-vf",
+                                "setsar=4/3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                "yuv420p", hdAnamorphic}) &&
+             vetest::runFfmpeg({"-i", hd, "-c", "copy", "-metadata:s:v:0", "rotate=90", hdTurned});
         std::remove(stored.c_str());
     }
 };
@@ -207,14 +215,11 @@ TEST_F(CropFrame, TheStillIsTheExactFrameAtTheAskedTime) {
 }
 
 // Keep aspect on: whatever way the rectangle got its size, OK stores a crop of the picture's ratio
-// in source pixels (to a pixel), and the cropped picture fills the 16:9 project's frame.
+// in its shown source pixels (to a pixel; an anamorphic clip's pixels widened, a turned clip's
+// turned), and the cropped picture takes the project's 16:9 frame at that shape: the whole frame
+// for a 16:9 picture.
 TEST_F(CropFrame, AKeepAspectCropHasThePicturesRatioOnEveryPath) {
     ASSERT_TRUE(sources().ok);
-    TImageVideo* clip = add(importedTile(sources().hd));
-    ASSERT_TRUE(clip);
-    ASSERT_EQ(clip->OriginVideoWidth(), 1920);
-    ASSERT_EQ(clip->OriginVideoHeight(), 1080);
-    constexpr double kRatio = 16.0 / 9.0;
     using Act = std::function<void(ce::TSelectCrop*)>;
     auto drag = [](ce::TSelectCrop* crop, QPoint from, QPoint by) {
         QTest::mousePress(crop, Qt::LeftButton, {}, from);
@@ -264,35 +269,56 @@ TEST_F(CropFrame, AKeepAspectCropHasThePicturesRatioOnEveryPath) {
          }},
         {"a stored crop of another shape, OK untouched", {0.1f, 0.1f, 0.9f, 0.85f}, [](ce::TSelectCrop*) {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TVideoEditInfo e;
-        CopyVideoEditInfo(clip->VideoEditInfo(), &e);
-        e.rcCrop = c.stored;
-        e.bKeepAspect = -1;
-        ASSERT_TRUE(editor().EditItem(clip, e));
-        select(clip);
-        seek(S / 2);
-        ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
-            ASSERT_TRUE(keepAspect(win)->isChecked());
-            c.act(win->selectCrop());
-            QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
-        }));
-        const SLIDE_RECT crop = clip->VideoEditInfo()->rcCrop;
-        ASSERT_GT(crop.Right, crop.Left);
-        EXPECT_LT((crop.Right - crop.Left) * 1920, 1919) << "the case crops";
-        EXPECT_LE(std::abs(ratioError(crop, 1920, 1080, kRatio)), 1.0)
-            << "stored " << (crop.Right - crop.Left) * 1920 / ((crop.Bottom - crop.Top) * 1080);
-        EXPECT_GE(crop.Left, 0);
-        EXPECT_GE(crop.Top, 0);
-        EXPECT_LE(crop.Right, 1);
-        EXPECT_LE(crop.Bottom, 1);
-        const SLIDE_RECT pos = clip->rcMediaPos();
-        EXPECT_EQ(pos.Left, 0) << "the cropped picture fills the frame";
-        EXPECT_EQ(pos.Top, 0);
-        EXPECT_EQ(pos.Right, 1);
-        EXPECT_EQ(pos.Bottom, 1);
-    }
+    const struct Source {
+        const char* name;
+        const std::string* file;
+        int width, height; // shown (an anamorphic picture at its stored width)
+    } kinds[] = {{"1080p", &sources().hd, 1920, 1080},
+                 {"anamorphic 1080p", &sources().hdAnamorphic, 1440, 810},
+                 {"turned 1080p", &sources().hdTurned, 1080, 1920}};
+    for (const Source& k : kinds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(k.name);
+            ASSERT_TRUE(editor().DeleteItems(itemsOf(Material_TYPE_VIDEO)) ||
+                        itemsOf(Material_TYPE_VIDEO).isEmpty());
+            g_nSeekTime = 0;
+            TImageVideo* clip = add(importedTile(*k.file));
+            ASSERT_TRUE(clip);
+            ASSERT_EQ(clip->OriginVideoWidth(), k.width);
+            ASSERT_EQ(clip->OriginVideoHeight(), k.height);
+            const double W = k.width, H = k.height, ratio = W / H;
+            TVideoEditInfo e;
+            CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+            e.rcCrop = c.stored;
+            e.bKeepAspect = -1;
+            ASSERT_TRUE(editor().EditItem(clip, e));
+            select(clip);
+            seek(S / 2);
+            ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
+                ASSERT_TRUE(keepAspect(win)->isChecked());
+                c.act(win->selectCrop());
+                QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
+            }));
+            const SLIDE_RECT crop = clip->VideoEditInfo()->rcCrop;
+            ASSERT_GT(crop.Right, crop.Left);
+            EXPECT_LT((crop.Right - crop.Left) * W, W - 1) << "the case crops";
+            EXPECT_LE(std::abs(ratioError(crop, W, H, ratio)), 1.0)
+                << "stored " << (crop.Right - crop.Left) * W / ((crop.Bottom - crop.Top) * H);
+            EXPECT_GE(crop.Left, 0);
+            EXPECT_GE(crop.Top, 0);
+            EXPECT_LE(crop.Right, 1);
+            EXPECT_LE(crop.Bottom, 1);
+            // The place in a 1920 × 1080 frame: the crop's shape, the whole frame for a 16:9 picture.
+            const SLIDE_RECT pos = clip->rcMediaPos();
+            EXPECT_LE(std::abs(ratioError(pos, 1920, 1080, ratio)), 1.0);
+            EXPECT_EQ(pos.Top, 0);
+            EXPECT_EQ(pos.Bottom, 1);
+            if (k.width > k.height) {
+                EXPECT_EQ(pos.Left, 0) << "the cropped picture fills the frame";
+                EXPECT_EQ(pos.Right, 1);
+            }
+        }
 }
 
 // A keep-aspect crop exported at 1920 × 1080: the light grey source reaches every edge of every
