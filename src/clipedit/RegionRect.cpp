@@ -71,8 +71,8 @@ void RegionRect::setRatio(float ratio) {
         return;
     // The width stays and the height follows. A rectangle that is then too tall for the panel
     // takes the panel's height and the width of the ratio; one that would reach past the bottom
-    // moves up. (Taking the full width and what is left of the height, as before, gave a
-    // rectangle of another ratio: a keep-aspect crop 18 px below the top came out 1.87.)
+    // moves up. Either way it keeps the ratio: the full width with what is left of the height
+    // below its top would be another shape (a keep-aspect crop 18 px below the top, 1.87).
     int width = std::min(bounds.width(), m_pw);
     int h = roundEven(width / double(ratio));
     if (h > m_ph) {
