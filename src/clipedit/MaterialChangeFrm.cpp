@@ -363,7 +363,12 @@ void TfrmMaterialChange::refreshSnapshot() {
         whole =
             QSize(std::max(1, int(std::lround(panel.width() / (info->rcCrop.Right - info->rcCrop.Left)))),
                   std::max(1, int(std::lround(panel.height() / (info->rcCrop.Bottom - info->rcCrop.Top)))));
-    QImage thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
+    // The preview's own exact frame at its time: the picture the paused player shows, from the
+    // file it plays (a reversed clip's reversed copy) at its cut and speed. The hook's picture of
+    // the forward file is the way when the preview could not be opened.
+    QImage thumb = m_preview->Snapshot(m_nPreviewTime, whole.width(), whole.height());
+    if (thumb.isNull())
+        thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
     if (thumb.isNull())
         return; // the previous picture stays
     if (cropped)
@@ -467,13 +472,13 @@ void TfrmMaterialChange::applyEditToPreview() {
         return;
     switch (m_mode) {
     case MaterialChangeMode::Crop:
-        m_preview->SetCrop(m_SelectCrop->rcPos());
+        m_preview->SetCrop(GetScaleRcPos());
         break;
     case MaterialChangeMode::Scale: {
         // The zoom lasts as the stored one will, from the play-head's offset in the clip.
         int64_t start = 0, length = 0;
         if (ZoomSpanAt(*m_item, m_seek, start, length))
-            m_preview->SetZoom(start, length, m_SelectCrop->rcPos());
+            m_preview->SetZoom(start, length, GetScaleRcPos());
         break;
     }
     case MaterialChangeMode::Mosaic: {
@@ -622,7 +627,15 @@ void TfrmMaterialChange::GetMosaicDelogoInfo(QList<SLIDE_RECT>& mosaics, QList<S
 // ------------------------------------------------------------------ crop and scale
 
 SLIDE_RECT TfrmMaterialChange::GetScaleRcPos() const {
-    return m_SelectCrop->rcPos();
+    const SLIDE_RECT shown = m_SelectCrop->rcPos();
+    if (!m_item || !KeepAspect())
+        return shown;
+    // Whatever way the rectangle got its size (a drag of any handle, a move, a stored crop opened
+    // again), what is stored has the picture's ratio in source pixels, not in the panel's.
+    const int w = m_item->OriginVideoWidth(), h = m_item->OriginVideoHeight();
+    if (w <= 0 || h <= 0)
+        return shown;
+    return CropWithRatio(shown, w, h, double(w) / double(h));
 }
 
 bool TfrmMaterialChange::KeepAspect() const {

@@ -142,6 +142,16 @@ int64_t PreviewFacade::Position() const {
     return m_video ? rdVEGetCurrentPlaybackTime(m_video) : 0;
 }
 
+QImage PreviewFacade::Snapshot(int64_t time, int width, int height) const {
+    if (!m_media || width <= 0 || height <= 0)
+        return {};
+    QImage img(width, height, QImage::Format_ARGB32);
+    if (img.bytesPerLine() != width * 4 ||
+        rdVEGetMediaSnapshotAt(m_media, time, width, height, img.bits()) != VE_RESULT_OK)
+        return {};
+    return img;
+}
+
 void PreviewFacade::Refresh() {
     if (m_video)
         rdVEPreviewRefresh(m_video);

@@ -810,6 +810,45 @@ TEST(FramePlanTest, KeyFramesInterpolateLinearly) {
     EXPECT_NEAR(layer.opacity, 0, 1e-6);
 }
 
+// A crop of the frame's shape made in whole pixels misses it by a fraction of a pixel: the shown part
+// fills the frame rather than leaving a thin dark line on two sides. A real difference of shape
+// (two pixels of the crop, a 4:3 picture, a whole picture of its own shape) keeps its bars.
+TEST(FramePlanTest, ACropWithinAPixelOfTheFramesShapeFillsIt) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double aspect;
+        SLIDE_RECT crop;
+        bool fillsWidth, fillsHeight;
+    } cases[] = {
+        {"half a pixel too low", 1920, 1080, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, true},
+        {"half a pixel too narrow",
+         1920,
+         1080,
+         16.0 / 9,
+         {0.1f, 0.1f, 0.1f + 1499.5f / 1920, 0.1f + 843.75f / 1080},
+         true,
+         true},
+        {"two pixels too narrow", 1920, 1080, 16.0 / 9, {0, 0, 1498.f / 1920, 843.75f / 1080}, false, true},
+        {"anamorphic, half a pixel", 1440, 1080, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, true},
+        {"4:3 uncropped", 1440, 1080, 4.0 / 3, {0, 0, 0, 0}, false, true},
+        {"uncropped, a pixel wider: its own shape", 1921, 1080, 1921.0 / 1080, {0, 0, 0, 0}, true, false},
+        {"size unknown", 0, 0, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ve::Media media;
+        media.info.width = c.width;
+        media.info.height = c.height;
+        media.info.aspect = c.aspect;
+        media.crop = c.crop;
+        ve::LayerPlan layer;
+        ve::mediaGeometry(media, 0, 0, 16.0 / 9, layer);
+        EXPECT_EQ(layer.left == 0 && layer.right == 1, c.fillsWidth) << layer.left << " " << layer.right;
+        EXPECT_EQ(layer.top == 0 && layer.bottom == 1, c.fillsHeight) << layer.top << " " << layer.bottom;
+    }
+}
+
 TEST(FramePlanTest, ZoomShowsItsRegionEasedIn) {
     ve::Media media;
     media.zooms.push_back({1, 1000000, 4000000, {0.5f, 0.5f, 1, 1}});
