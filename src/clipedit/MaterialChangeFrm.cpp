@@ -216,13 +216,17 @@ void TfrmMaterialChange::buildControls() {
         if (m_preview->IsOpen() && m_nPreviewTotalTime > 0)
             setPlayProgress(m_preview->Position());
     });
+    // While the thumb is dragged the player follows every 40 ms with the picture at hand nearest
+    // the place (an exact frame of a long group of pictures is a decode from its key frame); the
+    // release seeks exactly.
     m_seekTimer = new QTimer(this);
-    m_seekTimer->setInterval(200);
+    m_seekTimer->setInterval(40);
     connect(m_seekTimer, &QTimer::timeout, this, [this] {
-        if (m_nPreviewStatus == 1 || !m_preview->IsOpen())
+        if (m_nPreviewStatus == 1 || !m_preview->IsOpen() || m_nPreviewTime == m_nDragSeekTime)
             return;
+        m_nDragSeekTime = m_nPreviewTime;
         setPlayProgress(m_nPreviewTime);
-        m_preview->Seek(m_nPreviewTime);
+        m_preview->SeekNearest(m_nPreviewTime);
     });
     refreshDeleteEnabled();
     SetFormType(MaterialChangeMode::Crop);
@@ -403,6 +407,7 @@ void TfrmMaterialChange::btnPlaySlipMouseDown(int x) {
     showEditingPanel(false); // the player shows the frames while the thumb moves
     m_MouseDownX = x;
     m_bMouseDown = true;
+    m_nDragSeekTime = -1;
     m_seekTimer->start();
 }
 

@@ -138,6 +138,11 @@ void PreviewFacade::Seek(int64_t time) {
         rdVEPreviewSeek(m_video, time);
 }
 
+void PreviewFacade::SeekNearest(int64_t time) {
+    if (m_video)
+        rdVEPreviewSeekNearest(m_video, time);
+}
+
 int64_t PreviewFacade::Position() const {
     return m_video ? rdVEGetCurrentPlaybackTime(m_video) : 0;
 }

@@ -60,6 +60,9 @@ public:
     bool Continue();                                  // after Pause
     void Pause();
     void Seek(int64_t time);
+    // A dragged thumb's seek: the picture the clip has at hand nearest the time, at once (the
+    // release seeks exactly).
+    void SeekNearest(int64_t time);
     int64_t Position() const;
     // Shows the current frame again after a change of the clip's settings.
     void Refresh();
