@@ -434,7 +434,17 @@ TEST_F(ClipPagesWindow, TheEqualizerDialogsCloseButtonClosesItAsCancel) {
         QTest::mouseClick(close, Qt::LeftButton);
         closed = !frm->isVisible();
     });
-    click(rows->customButton());
+    // The button says what it opens, beside its picture, and stands before the reset button.
+    QAbstractButton* custom = rows->customButton();
+    EXPECT_EQ(custom->text(), ce::LangText("frmMain", "btnCustom", "?"));
+    EXPECT_FALSE(custom->text().isEmpty());
+    EXPECT_FALSE(custom->icon().isNull());
+    EXPECT_GE(custom->width(),
+              custom->fontMetrics().horizontalAdvance(custom->text()) + custom->iconSize().width());
+    auto* reset = rows->findChild<QWidget*>(QStringLiteral("btnAudioTypeReset"));
+    ASSERT_TRUE(reset);
+    EXPECT_LT(custom->geometry().right(), reset->geometry().left());
+    click(custom);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(tried) << "the preset was heard while the dialog was open";
     EXPECT_TRUE(closed) << "the close button closed the dialog";
