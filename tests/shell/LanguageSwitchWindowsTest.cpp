@@ -8,6 +8,7 @@
 #include "clipedit/AudioEqualizerFrm.h"
 #include "clipedit/AudioPageRows.h"
 #include "clipedit/ClipEditPanel.h"
+#include "clipedit/MediaTilePage.h"
 #include "core/PathNames.h"
 #include "export/ExportFrm.h"
 #include "export/FormatParamFrm.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace LanguageSwitchWindowsTest_cpp {
 
@@ -42,8 +44,8 @@ bool hasChinese(const QString& text) {
     return false;
 }
 
-// Every text the user sees in window (shown widgets only) that holds a Chinese character, as
-// "window/control: text".
+// Every text the user sees in window (shown widgets only) that holds a Chinese character, and
+// every caption cut off by its label, as "window/control: text".
 QStringList chineseTexts(QWidget* window) {
     QStringList found;
     QList<QWidget*> all = window->findChildren<QWidget*>();
@@ -65,6 +67,11 @@ QStringList chineseTexts(QWidget* window) {
         for (const QString& t : texts)
             if (hasChinese(t))
                 found << window->objectName() + '/' + wd->objectName() + ": " + t;
+        // A one-line caption wider than its label shows cut off ("Duratio").
+        if (auto* l = qobject_cast<QLabel*>(wd);
+            l && !l->wordWrap() && !l->text().isEmpty() && Qt::mightBeRichText(l->text()) == false &&
+            !l->text().contains(u'\n') && l->fontMetrics().horizontalAdvance(l->text()) > l->width() + 1)
+            found << window->objectName() + '/' + wd->objectName() + ": cut off: " + l->text();
     }
     return found;
 }
@@ -182,6 +189,39 @@ TEST_F(WordsAtAnEnglishStart, NoWindowShowsChinese) {
     ASSERT_TRUE(g_strLangFile.endsWith("English.ini"));
     const QStringList found = readAllWindows();
     EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+// The mask and blend tiles, made with the panel in Chinese ("无" for no mask), take the English
+// names when the language changes while the panel is open.
+TEST_F(Words, TheMaskAndBlendTilesFollowASwitch) {
+    chooseLanguage(QStringLiteral("Chinese(Simplified)"));
+    g_nSeekTime = 0;
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    g_nSeekTime = 0;
+    // A picture over the video: the panel offers its mask and blend pages.
+    TImageVideo* pip = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip);
+    TimelineHost::instance()->OpenEditPanel(pip);
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(panel->IsInEditStatus());
+    auto captions = [&] {
+        QStringList all;
+        for (ce::MediaTilePage* page : {panel->maskPage(), panel->blendPage()})
+            for (ce::MediaTile* tile : page->tiles())
+                all << tile->caption();
+        return all;
+    };
+    paneltest::clickPanelTab(panel, ce::EditTab::Mask);
+    paneltest::clickPanelTab(panel, ce::EditTab::Blend);
+    const QStringList before = captions();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), hasChinese)) << before.join(", ").toStdString();
+    chooseLanguage(QStringLiteral("English"));
+    const QStringList after = captions();
+    EXPECT_EQ(after.size(), before.size());
+    for (const QString& c : after)
+        EXPECT_FALSE(hasChinese(c)) << c.toStdString();
+    panel->CloseEdit(false);
 }
 
 // The sample, stored as "示例.pve", is "Sample" in the title bar (the name it fits there) and the information
