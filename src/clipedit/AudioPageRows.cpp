@@ -151,7 +151,8 @@ int AudioPageRows::layoutRows(int top) {
     SkinRowCheckBox(rdUseNsLevel);
     rdUseNsLevel->adjustSize();
     // The equalizer's picture buttons: the custom curve and the reset.
-    SkinRowButton(btnCustom, QStringLiteral("btnCustom"), QSize(ScaleByDpi(16), ScaleByDpi(16)));
+    // The custom curve's button says what it opens: its picture and its caption.
+    SkinRowButton(btnCustom, QStringLiteral("btnCustom"), QSize(ScaleByDpi(16), ScaleByDpi(16)), true);
     SkinRowButton(btnAudioTypeReset, QStringLiteral("btnReset"), QSize(ScaleByDpi(16), ScaleByDpi(16)));
     const int left = ScaleByDpi(30), controls = ScaleByDpi(125), comboW = ScaleByDpi(150);
     cmbAudioEffect->resize(comboW, ScaleByDpi(26));

@@ -8,6 +8,7 @@
 #include "core/IniRead.h"
 #include "timeline/TimelineEngine.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +111,13 @@ void MediaTilePage::RefreshListLang() {
         ReadIniString(g_strLangFile, section, tile->entry().base, caption);
         tile->setCaption(caption.isEmpty() ? tile->entry().base : caption);
     }
+}
+
+void MediaTilePage::changeEvent(QEvent* event) {
+    // The tiles are made once, in the language of that moment ("无" for the mask's none tile).
+    if (event->type() == QEvent::LanguageChange)
+        RefreshListLang();
+    QWidget::changeEvent(event);
 }
 
 void MediaTilePage::ReposTiles(int width) {

@@ -76,6 +76,9 @@ public:
     const QList<MediaTile*>& tiles() const { return m_tiles; }
     MediaTile* selected() const { return m_selected; }
 
+protected:
+    void changeEvent(QEvent* event) override; // a language change: the tiles' names read again
+
 private:
     void tileClicked(MediaTile* tile);
 

@@ -1,12 +1,16 @@
 #include "clipedit/ReverseConvertFrm.h"
 
 #include "clipedit/EqPresets.h"
+#include "core/DpiScale.h"
 #include "core/Log.h"
 #include "engine/ReverseEncodeJob.h"
+#include "widgets/FormSupport.h"
+#include "widgets/TextMeasure.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -72,8 +76,17 @@ TfrmReverseConvert::TfrmReverseConvert(ThreadReverseConvert* thread, QWidget* ow
     setObjectName(QStringLiteral("frmReverseConvert"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog{background:#24201A;} QLabel{color:#D0D3DA;}"));
+    // The look of the program's other progress windows (the import's): the skin's picture under
+    // light text, a blue bar on a dark groove, rounded corners.
+    setStyleSheet(
+        QStringLiteral(
+            "QLabel{color:#C5C9D2;} QPushButton{color:#C5C9D2;background:#2A2C33;border:1px solid #3A3D46;"
+            "border-radius:4px;padding:4px 16px;} QPushButton:hover{background:#363943;}"
+            "QProgressBar{background:#3A3D46;border:none;border-radius:%1px;}"
+            "QProgressBar::chunk{background:#3D8BFF;border-radius:%1px;}")
+            .arg(ScaleByDpi(6)));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ScaleByDpi(30), ScaleByDpi(14), ScaleByDpi(30), ScaleByDpi(20));
     lblTitle = new QLabel(LangText("frmReverseConvert", "lblTitle", "Reverse"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTip = new QLabel(LangText("frmReverseConvert", "lblTip", "Making the reversed clip…"), this);
@@ -86,9 +99,16 @@ TfrmReverseConvert::TfrmReverseConvert(ThreadReverseConvert* thread, QWidget* ow
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     btnCancel = new QPushButton(LangText("frmReverseConvert", "btnCancel", "Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTitle, lblTip, m_bar, lblPercent, btnCancel})
+    lblTitle->setFont(YaHeiFont(ScaleByDpi(14), true));
+    lblTip->setFont(YaHeiFont(ScaleByDpi(12)));
+    lblPercent->setFont(YaHeiFont(ScaleByDpi(12)));
+    btnCancel->setFont(YaHeiFont(ScaleByDpi(12)));
+    m_bar->setFixedHeight(ScaleByDpi(12));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTitle, lblTip, m_bar, lblPercent})
         layout->addWidget(w);
-    resize(420, 160);
+    layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+    resize(ScaleByDpi(560), ScaleByDpi(240));
+    SetRoundWindowRegion(this, 5);
     SetPbPosition(0);
 
     TimerStart = new QTimer(this);
@@ -127,6 +147,15 @@ void TfrmReverseConvert::showEvent(QShowEvent* event) {
     wp::CentreOnOwner(this, parentWidget());
     if (!m_finished && !TimerStart->isActive() && !TimerProgress->isActive())
         TimerStart->start();
+}
+
+void TfrmReverseConvert::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QImage bk = SkinImage(QStringLiteral("ConvertBK.png"));
+    if (!bk.isNull())
+        p.drawImage(rect(), bk);
+    else
+        p.fillRect(rect(), QColor(0x1B, 0x1C, 0x21));
 }
 
 void TfrmReverseConvert::reject() {

@@ -72,7 +72,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override; // Escape and the window's close cancel like the button
+    void paintEvent(QPaintEvent* event) override; // the skin's progress-window picture
+    void reject() override;                       // Escape and the window's close cancel like the button
 
 private:
     void threadDone(int result);

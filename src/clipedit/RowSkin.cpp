@@ -23,7 +23,7 @@ QString RowSkinFile(const QString& set, const char* state) {
     return QFileInfo::exists(g_strImagesDir + name) ? g_strImagesDir + name : QString();
 }
 
-bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size) {
+bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size, bool withCaption) {
     const QString normal = RowSkinFile(set, "_Normal");
     if (!button || normal.isEmpty())
         return false;
@@ -35,6 +35,15 @@ bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size) {
     icon.addFile(down.isEmpty() ? normal : down, size, QIcon::Active, QIcon::On);
     button->setIcon(icon);
     button->setIconSize(size);
+    if (withCaption) {
+        button->setStyleSheet(
+            QStringLiteral("QAbstractButton{border:none;background:transparent;padding:0;color:#DADADA;}"
+                           "QAbstractButton:hover{color:#FFFFFF;}"));
+        button->setMinimumSize(0, 0);
+        button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        button->adjustSize();
+        return true;
+    }
     if (!button->text().isEmpty())
         button->setToolTip(button->text());
     button->setText(QString());

@@ -18,8 +18,9 @@ QString RowSkinFile(const QString& set, const char* state);
 // The open list of a drop-down box in the panel's dark colours: the list is a window of its own and
 // would otherwise take the platform's light background under the box's light text.
 void DarkComboList(QComboBox* combo);
-// Returns whether the pictures were found and put on the button.
-bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size);
+// Returns whether the pictures were found and put on the button. With withCaption the button
+// keeps its caption beside the picture (the equalizer's "Custom"), sized to both.
+bool SkinRowButton(QAbstractButton* button, const QString& set, QSize size, bool withCaption = false);
 bool SkinRowCheckBox(QCheckBox* box);
 
 } // namespace ce

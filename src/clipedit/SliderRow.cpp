@@ -217,12 +217,15 @@ void SliderRow::commitText(bool leaving) {
                             ? EditChangeTBFloat(m_box->text(), m_tb->minimum(), m_tb->maximum(), current,
                                                 m_info.scale, current)
                             : EditChangeTB(m_box->text(), m_tb->minimum(), m_tb->maximum(), current, current);
-    m_box->setText(c.text);
-    m_box->setCursorPosition(c.text.size());
     if (c.changed)
         m_tb->setValue(c.position);
+    // The box shows the value it holds with its unit ("1.5x", "30%"), whether or not the edit
+    // changed it: a typed "2" for a speed of 2 reads "2.0x" as the slider's own steps do.
+    const QString shown = MemberDisplayText(m_info, m_tb->value());
+    m_box->setText(shown);
+    m_box->setCursorPosition(shown.size());
     if (leaving)
-        UpdateEditExit(m_box, MemberDisplayText(m_info, m_tb->value()));
+        UpdateEditExit(m_box, shown);
 }
 
 bool SliderRow::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include "export/FormatSizeRules.h"
 #include "timeline/ImageVideo.h"
 #include "tracking/Tracking.h"
+#include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
 
@@ -33,9 +34,18 @@ const QString kExportSection = QStringLiteral("frmExport");
 QString exportText(const char* key, const char* fallback) {
     return ex::LangText(kExportSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
-QString trq(const char* key, const char* fallback) {
-    return ex::LangText(QStringLiteral("frmFormatParam"), QString::fromLatin1(key),
-                        QString::fromUtf8(fallback));
+
+// A caption of the export's own section (or of the settings' section), read again on a
+// language change.
+template <class W> W* caption(W* w, const QString& section, const char* key, const char* fallback) {
+    LangCaption(w, section, QString::fromLatin1(key), QString::fromUtf8(fallback));
+    return w;
+}
+template <class W> W* exportCaption(W* w, const char* key, const char* fallback) {
+    return caption(w, kExportSection, key, fallback);
+}
+template <class W> W* settingsCaption(W* w, const char* key, const char* fallback) {
+    return caption(w, QStringLiteral("frmFormatParam"), key, fallback);
 }
 
 constexpr int kTileFrame = 92;
@@ -59,7 +69,7 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
 
     // Category tabs above the tile lists.
     auto tab = [this](const char* key, const char* fallback, int x, Category c) {
-        QPushButton* b = button(this, exportText(key, fallback), x, 57, 90, 30);
+        QPushButton* b = exportCaption(button(this, QString(), x, 57, 90, 30), key, fallback);
         b->setCheckable(true);
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:transparent;color:#A29C95;border:1px solid #333333;}"
@@ -87,13 +97,13 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
     }
 
     const int x0 = 380;
-    label(this, exportText("lblFileNameTip", "File name"), x0, 96);
+    exportCaption(label(this, QString(), x0, 96), "lblFileNameTip", "File name");
     edSaveName = new QLineEdit(this);
     edSaveName->setObjectName(QStringLiteral("edSaveName"));
     edSaveName->setGeometry(px(x0), px(118), px(460), px(30));
     edSaveName->setMaxLength(256);
     edSaveName->installEventFilter(this);
-    label(this, exportText("lblOutDirTip", "Save to"), x0, 160);
+    exportCaption(label(this, QString(), x0, 160), "lblOutDirTip", "Save to");
     edSaveDir = new QLineEdit(this);
     edSaveDir->setObjectName(QStringLiteral("edSaveDir"));
     edSaveDir->setGeometry(px(x0), px(182), px(370), px(30));
@@ -105,11 +115,12 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
     m_settingsBox->setGeometry(px(x0), px(230), px(460), px(230));
     m_settingsBox->setAttribute(Qt::WA_StyledBackground);
     m_settingsBox->setStyleSheet(QStringLiteral("background:#26272B;border-radius:4px;"));
-    label(m_settingsBox, exportText("lblOutputSettingsTip", "Output settings"), 16, 12, 0xE6E6E6, 13);
-    label(m_settingsBox, trq("lblQualityTip", "Quality"), 16, 52);
-    rdHigh = new QRadioButton(trq("lblHigh", "High"), m_settingsBox);
-    rdStandard = new QRadioButton(trq("lblStandard", "Standard"), m_settingsBox);
-    rdNormal = new QRadioButton(trq("lblNormal", "Low"), m_settingsBox);
+    exportCaption(label(m_settingsBox, QString(), 16, 12, 0xE6E6E6, 13), "lblOutputSettingsTip",
+                  "Output settings");
+    settingsCaption(label(m_settingsBox, QString(), 16, 52), "lblQualityTip", "Quality");
+    rdHigh = settingsCaption(new QRadioButton(m_settingsBox), "lblHigh", "High");
+    rdStandard = settingsCaption(new QRadioButton(m_settingsBox), "lblStandard", "Standard");
+    rdNormal = settingsCaption(new QRadioButton(m_settingsBox), "lblNormal", "Low");
     int rx = 120;
     const int32_t q[] = {ex::kQualityHigh, ex::kQualityStandard, ex::kQualityLow};
     QRadioButton* radios[] = {rdHigh, rdStandard, rdNormal};
@@ -120,15 +131,16 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
         connect(radios[i], &QRadioButton::clicked, this, [this, v = q[i]] { SetSelectQuality(v, true); });
     }
     lblFrameSize = label(m_settingsBox, QString(), 16, 92, 0xE6E6E6, 12);
-    btnSetting = button(m_settingsBox, exportText("btnSetting", "Advanced settings"), 300, 86, 144, 28);
+    btnSetting =
+        exportCaption(button(m_settingsBox, QString(), 300, 86, 144, 28), "btnSetting", "Advanced settings");
     btnSetting->setObjectName(QStringLiteral("btnSetting"));
     connect(btnSetting, &QPushButton::clicked, this, &TfrmExport::btnSettingClick);
-    label(m_settingsBox, exportText("lblOutTimeTip", "Duration"), 16, 140);
+    exportCaption(label(m_settingsBox, QString(), 16, 140), "lblOutTimeTip", "Duration");
     lblTotalTime = label(m_settingsBox, QString(), 120, 140, 0xE6E6E6, 12);
-    label(m_settingsBox, exportText("lblOutSizeTip", "Size"), 16, 180);
+    exportCaption(label(m_settingsBox, QString(), 16, 180), "lblOutSizeTip", "Size");
     lblOutSize = label(m_settingsBox, QString(), 120, 180, 0xE6E6E6, 12);
 
-    btnExport = button(this, exportText("btnExport", "Export"), 680, 540, 160, 40, true);
+    btnExport = exportCaption(button(this, QString(), 680, 540, 160, 40, true), "btnExport", "Export");
     btnExport->setObjectName(QStringLiteral("btnExport"));
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
 
@@ -459,12 +471,28 @@ bool TfrmExport::btnExportClick() {
     return true;
 }
 
-void TfrmExport::showEvent(QShowEvent* e) {
+void TfrmExport::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        // Kept between showings, the dialog (and its Advanced settings) may have been made in
+        // another language.
+        RetranslateCaptions(this);
+        retitle();
+        if (isVisible())
+            RereshOutputSizeAndFrame();
+    }
+    QDialog::changeEvent(e);
+}
+
+void TfrmExport::retitle() {
     lblTitle->setText(m_nExportType == 1
                           ? ex::LangText(QStringLiteral("frmMain"), QStringLiteral("popOption_ExportPart"),
                                          QStringLiteral("Export selected part"))
                           : exportText("lblTitle", "Export"));
     lblTitle->adjustSize();
+}
+
+void TfrmExport::showEvent(QShowEvent* e) {
+    retitle();
     const QList<PTimeLineItem>* projectRows = rows ? rows() : nullptr;
     const bool hasAudio = ex::ProjectHasAudio(projectRows);
     const bool hasSubtitles = ex::HasSubtitleItems(projectRows, m_nExportType);

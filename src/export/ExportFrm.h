@@ -78,10 +78,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override; // a language change: the words read again
     void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void retitle(); // "Export" or "Export selected part", in the language in use
     const QList<ex::FormatEntry>& list(Category c) const;
     QScrollArea* box(Category c) const;
     void buildTiles(Category c);

@@ -1,4 +1,5 @@
 #include "export/FormatParamFrm.h"
+#include "widgets/FormSupport.h"
 
 #include "export/ExportRules.h"
 #include "export/ExportStyle.h"
@@ -20,6 +21,12 @@ const QString kFormatSection = QStringLiteral("frmFormatParam");
 
 QString formatParamText(const char* key, const char* fallback) {
     return ex::LangText(kFormatSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+// A caption of the settings' section, read again on a language change.
+template <class W> W* caption(W* w, const char* key, const char* fallback) {
+    LangCaption(w, kFormatSection, QString::fromLatin1(key), QString::fromUtf8(fallback));
+    return w;
 }
 
 void fill(QComboBox* combo, const ex::ChoiceList& list) {
@@ -61,10 +68,10 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
     btnFrmClose = closeBox(this);
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    label(this, formatParamText("lblQualityTip", "Quality"), 30, 56);
-    rdHigh = new QRadioButton(formatParamText("lblHigh", "High"), this);
-    rdStandard = new QRadioButton(formatParamText("lblStandard", "Standard"), this);
-    rdNormal = new QRadioButton(formatParamText("lblNormal", "Low"), this);
+    caption(label(this, QString(), 30, 56), "lblQualityTip", "Quality");
+    rdHigh = caption(new QRadioButton(this), "lblHigh", "High");
+    rdStandard = caption(new QRadioButton(this), "lblStandard", "Standard");
+    rdNormal = caption(new QRadioButton(this), "lblNormal", "Low");
     int x = 140;
     for (QRadioButton* r : {rdHigh, rdStandard, rdNormal}) {
         r->move(px(x), px(54));
@@ -80,7 +87,7 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
         });
 
     auto row = [this](QWidget* panel, const char* key, const char* fallback, int y, QComboBox*& combo) {
-        label(panel, formatParamText(key, fallback), 30, y + 4);
+        caption(label(panel, QString(), 30, y + 4), key, fallback);
         combo = new QComboBox(panel);
         combo->setGeometry(px(170), px(y), px(200), px(28));
         connect(combo, qOverload<int>(&QComboBox::activated), this,
@@ -88,7 +95,7 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
     };
     pnVideo = new QWidget(this);
     pnVideo->setGeometry(0, px(90), width(), px(228));
-    label(pnVideo, formatParamText("lblVideoTip", "Video"), 20, 0, 0xE6E6E6, 13);
+    caption(label(pnVideo, QString(), 20, 0, 0xE6E6E6, 13), "lblVideoTip", "Video");
     row(pnVideo, "lblVideoCodeTip", "Codec", 30, cmbVideoCode);
     row(pnVideo, "lblFrameSizeTip", "Frame size", 70, cmbFrameSize);
     row(pnVideo, "lblFrameRateTip", "Frame rate", 110, cmbFrameRate);
@@ -123,14 +130,14 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
 
     pnAudio = new QWidget(this);
     pnAudio->setGeometry(0, px(318), width(), px(190));
-    label(pnAudio, formatParamText("lblAudioTip", "Audio"), 20, 0, 0xE6E6E6, 13);
+    caption(label(pnAudio, QString(), 20, 0, 0xE6E6E6, 13), "lblAudioTip", "Audio");
     row(pnAudio, "lblACodeTip", "Codec", 30, cmbAudioCode);
     row(pnAudio, "lblAudioSampleTip", "Sample rate (Hz)", 70, cmbAudioSample);
     row(pnAudio, "lblChannel", "Channels", 110, cmbChannels);
     row(pnAudio, "lblABitRateTip", "Bit rate (kbit/s)", 150, cmbAudioRate);
 
-    btnCancel = button(this, formatParamText("btnCancel", "Cancel"), 180, 510, 110, 32);
-    btnOK = button(this, formatParamText("btnOK", "OK"), 310, 510, 110, 32, true);
+    btnCancel = caption(button(this, QString(), 180, 510, 110, 32), "btnCancel", "Cancel");
+    btnOK = caption(button(this, QString(), 310, 510, 110, 32, true), "btnOK", "OK");
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmFormatParam::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmFormatParam::btnCancelClick);
@@ -140,7 +147,17 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
 void TfrmFormatParam::LoadLang() {
     m_lblTitle->setText(formatParamText("lblTitle", "Output settings"));
     m_lblTitle->adjustSize();
+    cmbFrameRate->setToolTip(formatParamText("strFrameRateHint", "Frames per second of the output"));
     m_model.SetCustomizeText(formatParamText("strCustomize", "Custom"));
+}
+
+void TfrmFormatParam::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        // Kept with the export dialog between showings: made in the language of its first one.
+        LoadLang();
+        RetranslateCaptions(this);
+    }
+    QDialog::changeEvent(e);
 }
 
 void TfrmFormatParam::SyncFromModel() {

@@ -35,6 +35,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override; // a language change: the words read again
 
 private:
     void listChosen(QComboBox* combo, int index);

@@ -80,7 +80,7 @@ void TProjectInfoPanel::LoadLang() {
 void TProjectInfoPanel::ShowProject(const QString& projectFile, const QString& noNameText,
                                     const QString& saveDir) {
     if (!projectFile.isEmpty()) {
-        lbl_ProjectName->setText(GetFileTitle(projectFile));
+        lbl_ProjectName->setText(pj::ProjectTitle(projectFile));
         lbl_ProjectSavePath->setText(QFileInfo(projectFile).absolutePath() + u'/');
     } else {
         lbl_ProjectName->setText(noNameText);

@@ -1,12 +1,28 @@
 #include "project/ProjectNaming.h"
 
 #include "core/PathNames.h"
+#include "widgets/FormSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace pj {
+
+bool IsSampleProject(const QString& projectFile) {
+    const QFileInfo info(projectFile);
+    return info.fileName() == QStringLiteral("示例.pve") &&
+           info.dir().dirName() == QLatin1String("Sample file");
+}
+
+QString SampleProjectName() {
+    const QString name = FormText(QStringLiteral("frmStartGuide"), QStringLiteral("strSampleName"));
+    return name.isEmpty() || name == QLatin1String("???") ? QStringLiteral("示例") : name;
+}
+
+QString ProjectTitle(const QString& projectFile) {
+    return IsSampleProject(projectFile) ? SampleProjectName() : GetFileTitle(projectFile);
+}
 
 bool HasProjectExtension(const QString& fileName) {
     return fileName.endsWith(QLatin1String(".pve"), Qt::CaseInsensitive);

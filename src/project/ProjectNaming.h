@@ -31,6 +31,14 @@ QString DraftFileName(const QString& draftDir, const QString& projectFile, const
 } // namespace pj
 
 namespace pj {
+// The sample project the first run installs is stored as "Sample file/示例.pve" in every
+// language: these say whether a file is it, and give the name it goes by in the language in use
+// ([frmStartGuide] strSampleName).
+bool IsSampleProject(const QString& projectFile);
+QString SampleProjectName();
+// The name a project goes by in the title bar, the information panel and the lists: its file
+// title, the sample's in the language in use.
+QString ProjectTitle(const QString& projectFile);
 // The Save as dialog's suggested file name: MakeUniqueProjectName in the folder of the last
 // Save as when one is remembered, else "<base>_1.pve".
 QString SuggestSaveAsName(const QString& rememberedFolder, const QString& base);

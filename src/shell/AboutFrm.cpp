@@ -142,11 +142,23 @@ void TfrmAbout::FormCreate() {
 }
 
 void TfrmAbout::LoadLang(const QString& strSourceFile) {
+    // The link's words are the interface's: read from the language in use (the design caption
+    // when the language file has none), whatever product file there is.
+    const QString agreement = FormText(QStringLiteral("frmAbout"), QStringLiteral("lblContect"));
+    if (agreement != QLatin1String("???"))
+        lblContect->setText(agreement);
+    QString hint;
+    btnFrmClose->setToolTip(
+        ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("btnFrmClose_Hint"), hint));
     QString file = strSourceFile;
     if (!QFileInfo::exists(file))
         file = ProgramDataDir() + strSourceFile;
-    if (strSourceFile.isEmpty() || !QFileInfo::exists(file))
+    if (strSourceFile.isEmpty() || !QFileInfo::exists(file)) {
+        // No product file to name the version in the interface's words: the number alone.
+        lblVersion->setText(g_strProductVersion.isEmpty() ? QStringLiteral("1.0.0.0") : g_strProductVersion);
+        centreTexts();
         return;
+    }
     QString name;
     lblName->setText(ReadIniString(file, QStringLiteral("Product"), QStringLiteral("Product short Name"),
                                    name, lblName->text()));
@@ -156,14 +168,6 @@ void TfrmAbout::LoadLang(const QString& strSourceFile) {
                   lblVersion->text());
     ReadIniString(file, QStringLiteral("frmAbout"), QStringLiteral("Version"), version, lblVersion->text());
     lblVersion->setText(tip + version);
-    // The link's words are the interface's: read from the language in use (the design caption
-    // when the language file has none).
-    const QString agreement = FormText(QStringLiteral("frmAbout"), QStringLiteral("lblContect"));
-    if (agreement != QLatin1String("???"))
-        lblContect->setText(agreement);
-    QString hint;
-    btnFrmClose->setToolTip(
-        ReadIniString(g_strLangFile, QStringLiteral("frmMain"), QStringLiteral("btnFrmClose_Hint"), hint));
     centreTexts();
 }
 

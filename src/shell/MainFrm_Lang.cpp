@@ -15,6 +15,8 @@
 #include "media/AudioRecordFrm.h"
 #include "media/LocalMediaList.h"
 #include "media/NetMaterialPanel.h"
+#include "project/ProjectInfoPanel.h"
+#include "project/ProjectNaming.h"
 #include "shell/LangKeyTable.h"
 #include "shell/LanguageFiles.h"
 #include "shell/NeighbourServices.h"
@@ -25,6 +27,7 @@
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
+#include "widgets/FormSupport.h"
 #include "widgets/TextMeasure.h"
 
 #include <QAction>
@@ -119,6 +122,14 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
     m_strLangTexts = strSourceFile;
     followLanguageInExportName();
     refreshSaveTip(); // the save note of the title bar in the new language
+    // The sample's name and an untitled project's are the language's: the title bar and the
+    // information panel follow.
+    if (lblProjectName && !g_strProjectFile.isEmpty()) {
+        lblProjectName->setProperty("fullName", pj::ProjectTitle(g_strProjectFile));
+        ReposlblProjectNameLeftAndWidth();
+    }
+    if (pnEdit_ProjectMsg && pnEdit_ProjectMsg->isVisible())
+        ReturnProjectInfoView();
     if (sbVideoList) {
         sbVideoList->LoadLang();
         sbVideoList->viewport()->update(); // the empty library's hint is painted from the texts
@@ -149,6 +160,9 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
         panel->updateNoCatalogueNote();
     fitTextLibraryButtons();
     ReposAllCtrlWhenChangeLang();
+    // The other windows, those kept between showings (the export dialog and its settings) and
+    // those open now, read their words again.
+    AnnounceLanguageChange();
 }
 
 void TfrmMain::LanguageMenuItemClick(QAction* Sender) {

@@ -263,7 +263,7 @@ void TfrmMain::ReposlblProjectNameLeftAndWidth() {
 
 void TfrmMain::showProjectName() {
     lblProjectName->setProperty("fullName",
-                                g_strProjectFile.isEmpty() ? QString() : GetFileTitle(g_strProjectFile));
+                                g_strProjectFile.isEmpty() ? QString() : pj::ProjectTitle(g_strProjectFile));
     ReposlblProjectNameLeftAndWidth();
     ReturnProjectInfoView();
 }

@@ -7,6 +7,7 @@
 #include "project/CoverHistory.h"
 #include "project/ProjectNaming.h"
 #include "project/RecentLists.h"
+#include "widgets/FormSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,10 +90,17 @@ TCommandResult RenameListedProject(const QString& listFile, const QString& cover
 }
 
 QString CopyTargetPath(const QString& path) {
-    const QString base = QFileInfo(path).absolutePath() + u'/' + GetFileTitle(path);
-    QString b = base + QStringLiteral("-副本");
-    while (QFileInfo::exists(b + QStringLiteral(".pve")))
-        b += QStringLiteral("-副本");
+    // Named in the language in use ("%s - Copy" in English, "%s-副本" in Chinese): the sample's
+    // copy is "Sample - Copy" in an English interface.
+    QString pattern = FormText(QStringLiteral("frmStartGuide"), QStringLiteral("strCopyName"));
+    if (!pattern.contains(QLatin1String("%s")))
+        pattern = QStringLiteral("%s-副本");
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    QString b = pj::ProjectTitle(path);
+    do
+        b = QString(pattern).replace(QLatin1String("%s"), b);
+    while (QFileInfo::exists(folder + b + QStringLiteral(".pve")));
+    b = folder + b;
     return b + QStringLiteral(".pve");
 }
 

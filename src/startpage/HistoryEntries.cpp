@@ -5,6 +5,7 @@
 #include "core/SizeText.h"
 #include "core/TimeText.h"
 #include "project/CoverHistory.h"
+#include "project/ProjectNaming.h"
 #include "project/ProjectReader.h"
 #include "project/RecentLists.h"
 #include "widgets/FormSupport.h"
@@ -75,8 +76,11 @@ QList<THistoryEntry> ReadHistoryEntries(const QString& listFile, const QString& 
         seen.insert(path);
         THistoryEntry e;
         e.path = path;
-        const bool isSample = !sample.project.isEmpty() && path == sample.project;
-        e.name = isSample && !sample.name.isEmpty() ? sample.name : GetFileTitle(path);
+        // The sample wherever its folder is (the settings folder, the save folder it was copied
+        // to): listed under its name in the language in use.
+        const bool isSample =
+            (!sample.project.isEmpty() && path == sample.project) || pj::IsSampleProject(path);
+        e.name = isSample && !sample.name.isEmpty() ? sample.name : pj::ProjectTitle(path);
         e.written = info.lastModified();
         e.sizeText = FormatFileSizeText(path);
         e.cover = pj::GetProjectCover(path, coverList);

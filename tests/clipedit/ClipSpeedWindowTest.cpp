@@ -145,6 +145,43 @@ TEST_F(ClipPagesWindow, SpeedRetimesTheClipAndTheClipsAfterIt) {
     EXPECT_DOUBLE_EQ(clip->VideoEditInfo()->fSpeed, 1.0);
 }
 
+// Whatever is typed, the speed box shows the value with its "x" once the edit is taken: the same
+// value again, a value beyond the limit, one with its unit typed, and after leaving the box.
+TEST_F(ClipPagesWindow, TheSpeedBoxKeepsItsUnitAfterEveryEdit) {
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    open(clip);
+    ce::SliderRow* row = panel()->slider(Member::Speed);
+    const struct {
+        const char* typed;
+        int position;
+        const char* shown;
+    } cases[] = {
+        {"2", 20, "2.0x"},   // a change
+        {"2", 20, "2.0x"},   // the same value again: nothing changes but the box
+        {"2.0", 20, "2.0x"}, // the same, written out
+        {"1.5x", 15, "1.5x"}, {"99", row->trackBar()->maximum(), nullptr}, // beyond the fastest: the fastest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(Member::Speed, QString::fromLatin1(c.typed));
+        EXPECT_EQ(row->position(), c.position);
+        const QString shown = row->valueBox()->text();
+        if (c.shown) {
+            EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        }
+        EXPECT_TRUE(shown.endsWith(u'x')) << shown.toStdString();
+    }
+    // Left by a click elsewhere after typing the value it holds.
+    QLineEdit* box = row->valueBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(double(row->position()) / 10, 'f', 1));
+    box->clearFocus();
+    EXPECT_TRUE(box->text().endsWith(u'x')) << box->text().toStdString();
+    panel()->CloseEdit(false);
+}
+
 // Reverse play: a failed copy leaves it off; then the progress window makes the copy, the player
 // shows the source's last picture first, OK keeps it and undo plays forwards again.
 TEST_F(ClipPagesWindow, ReversePlayUsesTheReversedCopyOnlyWhenOneWasMade) {
@@ -397,7 +434,17 @@ TEST_F(ClipPagesWindow, TheEqualizerDialogsCloseButtonClosesItAsCancel) {
         QTest::mouseClick(close, Qt::LeftButton);
         closed = !frm->isVisible();
     });
-    click(rows->customButton());
+    // The button says what it opens, beside its picture, and stands before the reset button.
+    QAbstractButton* custom = rows->customButton();
+    EXPECT_EQ(custom->text(), ce::LangText("frmMain", "btnCustom", "?"));
+    EXPECT_FALSE(custom->text().isEmpty());
+    EXPECT_FALSE(custom->icon().isNull());
+    EXPECT_GE(custom->width(),
+              custom->fontMetrics().horizontalAdvance(custom->text()) + custom->iconSize().width());
+    auto* reset = rows->findChild<QWidget*>(QStringLiteral("btnAudioTypeReset"));
+    ASSERT_TRUE(reset);
+    EXPECT_LT(custom->geometry().right(), reset->geometry().left());
+    click(custom);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(tried) << "the preset was heard while the dialog was open";
     EXPECT_TRUE(closed) << "the close button closed the dialog";

@@ -1,10 +1,14 @@
 // The reversed copy made behind its progress window: the copy starts with the source's last
 // picture; a cancel while the encoder runs ends with result 0 and leaves no file.
 #include "clipedit/ReverseConvertFrm.h"
+#include "core/DataPaths.h"
+#include "media/LoadFileFrm.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
 #include "support/QtTestApp.h"
 #include "support/TestMedia.h"
+#include "widgets/FormSupport.h"
+#include "widgets/PictureUtils.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -68,6 +72,28 @@ TEST_F(ReverseConvert, CancelWhileEncodingLeavesNoFile) {
     EXPECT_TRUE(thread.isFinished());
     EXPECT_FALSE(QFile::exists(out)) << "a cancelled copy is deleted";
     EXPECT_EQ(frm.percentText(), QStringLiteral("0.0%"));
+}
+
+// The window wears the skin of the program's other progress windows (the import's): the same
+// picture behind it, not a plain fill.
+TEST_F(ReverseConvert, TheWindowWearsTheSkinOfTheOtherProgressWindows) {
+    const QString savedImages = g_strImagesDir;
+    g_strImagesDir = ProgramDataDir() + "Images/";
+    ASSERT_FALSE(SkinImage(QStringLiteral("ConvertBK.png")).isNull()) << g_strImagesDir.toStdString();
+    ce::ThreadReverseConvert thread(QString::fromStdString(dir.file("none.mp4")),
+                                    QString::fromStdString(dir.file("out.mp4")));
+    ce::TfrmReverseConvert reverse(&thread, nullptr);
+    TfrmLoadFile import(nullptr);
+    ASSERT_EQ(reverse.size(), import.size());
+    const QImage a = reverse.grab().toImage(), b = import.grab().toImage();
+    // Points of the background beside the controls: the right margin and the top corners' inside.
+    for (const QPoint at :
+         {QPoint(a.width() - 10, a.height() / 2), QPoint(a.width() - 12, 8), QPoint(12, 8)}) {
+        SCOPED_TRACE(at.x());
+        EXPECT_EQ(a.pixelColor(at).name(), b.pixelColor(at).name());
+        EXPECT_NE(a.pixelColor(at).name(), QStringLiteral("#24201a")) << "the plain fill";
+    }
+    g_strImagesDir = savedImages;
 }
 
 TEST_F(ReverseConvert, AMissingSourceFailsAndLeavesNothing) {

@@ -1,7 +1,10 @@
 // The plain rules of the start pages: list reading, durations, names, the commands' effect on
 // disk and on the list files, and the layout numbers.
 #include "StartPageFixtures.h"
+#include "core/DataPaths.h"
+#include "core/FoundationGlobals.h"
 #include "project/CoverHistory.h"
+#include "project/ProjectNaming.h"
 #include "startpage/HistoryCommands.h"
 #include "startpage/HistoryEntries.h"
 #include "startpage/StartPageRules.h"
@@ -189,6 +192,39 @@ TEST_F(Folder, CopyNamesAndTheCopiedEntry) {
     EXPECT_EQ(readBytes(r.path), readBytes(listed[3]));
     EXPECT_EQ(lines(list), listed + QStringList{r.path});
     EXPECT_EQ(pj::GetProjectCover(r.path, covers), picture);
+}
+
+// The sample, stored as "Sample file/示例.pve" in every language, goes by the name of the language in
+// use in the list (also where its folder is neither the settings nor the save folder: a list
+// written by an earlier run), and its copy is named in that language; another project keeps its
+// file title.
+TEST_F(Folder, TheSampleAndItsCopyAreNamedInTheLanguageInUse) {
+    const QString sampleProject = writeProject(projects + "Sample file/示例.pve", 1000000);
+    const QString other = project("Trip");
+    pj::WriteProjectList(list, {sampleProject, other});
+    const QString saved = g_strLangFile;
+    struct Case {
+        const char* file;
+        QString sample, sampleCopy, otherCopy;
+    };
+    const QList<Case> cases = {
+        {"English.ini", "Sample", "Sample - Copy.pve", "Trip - Copy.pve"},
+        {"Chinese(Simplified).ini", "示例", "示例-副本.pve", "Trip-副本.pve"},
+    };
+    for (const Case& c : cases) {
+        g_strLangFile = ProgramDataDir() + "Lang/" + c.file;
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(pj::ProjectTitle(sampleProject), c.sample);
+        EXPECT_EQ(pj::ProjectTitle(other), "Trip");
+        const QList<sp::THistoryEntry> e =
+            sp::ReadHistoryEntries(list, covers, sp::SampleFiles(config, QString()));
+        ASSERT_EQ(e.size(), 2);
+        EXPECT_EQ(e[1].name, c.sample);
+        EXPECT_EQ(e[0].name, "Trip");
+        EXPECT_EQ(sp::CopyTargetPath(sampleProject), projects + "Sample file/" + c.sampleCopy);
+        EXPECT_EQ(sp::CopyTargetPath(other), projects + c.otherCopy);
+    }
+    g_strLangFile = saved;
 }
 
 TEST_F(Folder, RenameMovesFirstAndKeepsEveryOtherLine) {

@@ -1,0 +1,248 @@
+// The words of the windows after the interface language is changed through the main window's
+// menu (⋯ › Language), and at a first start in English: no visible text of a window, one made
+// before the change and kept (the export dialog and its Advanced settings) or one made after it,
+// holds a Chinese character; the sample project goes by its English name in the title bar and the
+// information panel.
+#include "EditingWindow.h"
+
+#include "clipedit/AudioEqualizerFrm.h"
+#include "clipedit/AudioPageRows.h"
+#include "clipedit/ClipEditPanel.h"
+#include "clipedit/MediaTilePage.h"
+#include "core/PathNames.h"
+#include "export/ExportFrm.h"
+#include "export/FormatParamFrm.h"
+#include "project/ProjectNaming.h"
+#include "shell/AboutFrm.h"
+#include "shell/MainMenuItems.h"
+#include "shell/SettingFile.h"
+#include "support/ClipPanelDriver.h"
+#include "timeline/TimelineEngine.h"
+#include "widgets/RdImageButton.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace LanguageSwitchWindowsTest_cpp {
+
+using namespace editing;
+
+namespace {
+
+bool hasChinese(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// Every text the user sees in window (shown widgets only) that holds a Chinese character, and
+// every caption cut off by its label, as "window/control: text".
+QStringList chineseTexts(QWidget* window) {
+    QStringList found;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* wd : all) {
+        if (!wd->isVisible())
+            continue;
+        QStringList texts{wd->windowTitle()};
+        if (auto* l = qobject_cast<QLabel*>(wd))
+            texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(wd))
+            texts << b->text();
+        if (auto* e = qobject_cast<QLineEdit*>(wd))
+            texts << e->text() << e->placeholderText();
+        if (auto* c = qobject_cast<QComboBox*>(wd))
+            texts << c->currentText();
+        if (auto* b = qobject_cast<TRdImageButton*>(wd))
+            texts << b->Caption();
+        for (const QString& t : texts)
+            if (hasChinese(t))
+                found << window->objectName() + '/' + wd->objectName() + ": " + t;
+        // A one-line caption wider than its label shows cut off ("Duratio").
+        if (auto* l = qobject_cast<QLabel*>(wd);
+            l && !l->wordWrap() && !l->text().isEmpty() && Qt::mightBeRichText(l->text()) == false &&
+            !l->text().contains(u'\n') && l->fontMetrics().horizontalAdvance(l->text()) > l->width() + 1)
+            found << window->objectName() + '/' + wd->objectName() + ": cut off: " + l->text();
+    }
+    return found;
+}
+
+struct Words : EditingWindow {
+    // The language chosen as the user does: ⋯ › Language › the entry.
+    void chooseLanguage(const QString& name) {
+        bool found = false;
+        for (QAction* a : w->popShowMore_Pellan_Lang->actions())
+            if (a->data().toString() == name + ".ini") {
+                a->trigger();
+                found = true;
+            }
+        ASSERT_TRUE(found) << name.toStdString();
+        ASSERT_TRUE(g_strLangFile.endsWith(name + ".ini"));
+    }
+    // Export, its Advanced settings opened from it, both read while shown and closed.
+    void readExportDialogs(QStringList& exportTexts, QStringList& settingsTexts) {
+        bool settingsSeen = false, asked = false, closing = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* param = qobject_cast<TfrmFormatParam*>(modal); param && !settingsSeen) {
+                settingsSeen = true;
+                settingsTexts = chineseTexts(param);
+                QMetaObject::invokeMethod(
+                    param, [param] { param->btnCancelClick(); }, Qt::QueuedConnection);
+            } else if (auto* frm = qobject_cast<TfrmExport*>(modal)) {
+                if (!asked) {
+                    asked = true;
+                    exportTexts = chineseTexts(frm);
+                    QMetaObject::invokeMethod(frm->btnSetting, &QPushButton::click, Qt::QueuedConnection);
+                } else if (settingsSeen && !closing) {
+                    closing = true;
+                    QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+                }
+            }
+        });
+        watch.start(10);
+        w->btnExportClick(w->btnExport);
+        EXPECT_TRUE(asked) << "the export dialog opened";
+        EXPECT_TRUE(settingsSeen) << "the Advanced settings opened";
+    }
+    // The windows of an editor with a clip: the main window with the clip's panel on each of its
+    // pages, the equalizer dialog, About, the export dialog and its settings; every Chinese text.
+    QStringList readAllWindows() {
+        QStringList found;
+        TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+        EXPECT_TRUE(clip);
+        if (!clip)
+            return found;
+        found << chineseTexts(w);
+        QStringList exportTexts, settingsTexts;
+        readExportDialogs(exportTexts, settingsTexts);
+        found << exportTexts << settingsTexts;
+        TimelineHost::instance()->OpenEditPanel(clip);
+        ce::TClipEditPanel* panel = w->ClipEditPanel();
+        EXPECT_TRUE(panel->IsInEditStatus());
+        found << chineseTexts(w);
+        // The equalizer's dialog, from its button on the Audio page.
+        paneltest::clickPanelTab(panel, ce::EditTab::Audio);
+        found << chineseTexts(w);
+        bool equalizerSeen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* frm = qobject_cast<ce::TAudioFrm*>(QApplication::activeModalWidget())) {
+                equalizerSeen = true;
+                found << chineseTexts(frm);
+                static_cast<QDialog*>(frm)->reject();
+            }
+        });
+        panel->audioRows()->customButton()->click();
+        EXPECT_TRUE(equalizerSeen);
+        panel->CloseEdit(false);
+        bool aboutSeen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget())) {
+                aboutSeen = true;
+                found << chineseTexts(about);
+                about->reject();
+            }
+        });
+        w->OnMenuCommand(menus::Command::About);
+        EXPECT_TRUE(aboutSeen);
+        found.removeDuplicates();
+        return found;
+    }
+};
+
+struct WordsAtAnEnglishStart : Words {
+    void SetUp() override {
+        EnsureTestApp();
+        // Chosen by an earlier run: this start reads it.
+        ASSERT_TRUE(WriteSelectedLanguage(SettingFilePath(GetConfigDir()), QStringLiteral("English")));
+        Words::SetUp();
+    }
+};
+
+} // namespace
+
+// The export dialog and its settings, made in Chinese and kept, read their words again when the
+// language becomes English, as every other window does.
+TEST_F(Words, AfterASwitchToEnglishNoWindowShowsChinese) {
+    chooseLanguage(QStringLiteral("Chinese(Simplified)"));
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false))); // Export needs an item
+    QStringList exportTexts, settingsTexts;
+    readExportDialogs(exportTexts, settingsTexts);
+    ASSERT_FALSE(exportTexts.isEmpty()) << "made in Chinese";
+    ASSERT_FALSE(settingsTexts.isEmpty()) << "made in Chinese";
+    chooseLanguage(QStringLiteral("English"));
+    const QStringList found = readAllWindows();
+    EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+TEST_F(WordsAtAnEnglishStart, NoWindowShowsChinese) {
+    ASSERT_TRUE(g_strLangFile.endsWith("English.ini"));
+    const QStringList found = readAllWindows();
+    EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+}
+
+// The mask and blend tiles, made with the panel in Chinese ("无" for no mask), take the English
+// names when the language changes while the panel is open.
+TEST_F(Words, TheMaskAndBlendTilesFollowASwitch) {
+    chooseLanguage(QStringLiteral("Chinese(Simplified)"));
+    g_nSeekTime = 0;
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    g_nSeekTime = 0;
+    // A picture over the video: the panel offers its mask and blend pages.
+    TImageVideo* pip = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+    ASSERT_TRUE(pip);
+    TimelineHost::instance()->OpenEditPanel(pip);
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    ASSERT_TRUE(panel->IsInEditStatus());
+    auto captions = [&] {
+        QStringList all;
+        for (ce::MediaTilePage* page : {panel->maskPage(), panel->blendPage()})
+            for (ce::MediaTile* tile : page->tiles())
+                all << tile->caption();
+        return all;
+    };
+    paneltest::clickPanelTab(panel, ce::EditTab::Mask);
+    paneltest::clickPanelTab(panel, ce::EditTab::Blend);
+    const QStringList before = captions();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), hasChinese)) << before.join(", ").toStdString();
+    chooseLanguage(QStringLiteral("English"));
+    const QStringList after = captions();
+    EXPECT_EQ(after.size(), before.size());
+    for (const QString& c : after)
+        EXPECT_FALSE(hasChinese(c)) << c.toStdString();
+    panel->CloseEdit(false);
+}
+
+// The sample, stored as "示例.pve", is "Sample" in the title bar (the name it fits there) and the information
+// panel of an English editor, and follows a switch of the language there.
+TEST_F(Words, TheSampleGoesByTheNameOfTheLanguageInTheEditor) {
+    chooseLanguage(QStringLiteral("English"));
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Sample file"));
+    const QString sample = dir.filePath(QStringLiteral("Sample file/示例.pve"));
+    ASSERT_TRUE(w->SaveProjectAs(sample)) << "the sample written as a project";
+    ASSERT_TRUE(pj::IsSampleProject(g_strProjectFile)) << g_strProjectFile.toStdString();
+    auto* title = w->findChild<QLabel*>(QStringLiteral("lblProjectName"));
+    auto* info = w->findChild<QLabel*>(QStringLiteral("lbl_ProjectName"));
+    ASSERT_TRUE(title && info);
+    EXPECT_EQ(title->property("fullName").toString(), "Sample");
+    EXPECT_EQ(info->text(), "Sample");
+    chooseLanguage(QStringLiteral("Chinese(Simplified)"));
+    EXPECT_EQ(title->property("fullName").toString(), QStringLiteral("示例"));
+    EXPECT_EQ(info->text(), QStringLiteral("示例"));
+    chooseLanguage(QStringLiteral("English"));
+    EXPECT_EQ(title->property("fullName").toString(), "Sample");
+}
+
+} // namespace LanguageSwitchWindowsTest_cpp
