@@ -11,6 +11,7 @@
 #include "export/ThreadExport.h"
 #include "support/BridgeFixture.h"
 #include "support/MediaFixtures.h"
+#include "videoengine/VideoEngine.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 extern "C" {
@@ -285,6 +286,29 @@ TEST_F(ExportColour, SaturatedColoursOfEveryKindOfSourceStayWithinTwoCodeValues)
             expectNear({double(qRed(p)), double(qGreen(p)), double(qBlue(p))}, source.bars[i],
                        std::string(s.what) + " in the player, " + kBars[i].name, kPlayerTolerance);
         }
+    }
+}
+
+// A reversed clip plays from a copy written backwards; the copy keeps the colours too.
+TEST(ExportColourOfAReversedCopy, SaturatedColoursStayWithinTwoCodeValues) {
+    vetest::TempDir dir;
+    for (const Source& s : kSources) {
+        if (std::string(s.matrix).empty())
+            continue; // a picture is not reversed
+        const std::string source = dir.file(s.file), copy = dir.file(std::string("reversed-") + s.file);
+        ASSERT_TRUE(makeBars(s, source)) << s.what;
+        HMEDIAREVERSE job = rdVEMediaReverseCreate();
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(rdVEMediaReverseSetInputFile(job, source.c_str()), VE_RESULT_OK);
+        EXPECT_EQ(rdVEMediaReverseSetOutputPath(job, copy.c_str()), VE_RESULT_OK);
+        EXPECT_EQ(rdVEMediaReverseEncode(job), VE_RESULT_OK) << s.what;
+        EXPECT_EQ(rdVEMediaReverseClose(job), VE_RESULT_OK);
+        const Read from = readBars(source, 0), written = readBars(copy, 0);
+        ASSERT_EQ(from.bars.size(), size_t(kBarCount)) << s.what;
+        ASSERT_EQ(written.bars.size(), size_t(kBarCount)) << s.what;
+        for (int i = 0; i < kBarCount; ++i)
+            expectNear(written.bars[i], from.bars[i], std::string(s.what) + " reversed, " + kBars[i].name,
+                       kExportTolerance);
     }
 }
 
