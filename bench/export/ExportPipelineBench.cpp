@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         plan.items.append(clip);
     }
     ex::PlanItem pip;
-    pip.nRowType = pip.nKind = Material_TYPE_PICTUREINVIDEO;
+    pip.nRowType = Material_TYPE_PICTUREINVIDEO;
+    pip.nKind = Material_TYPE_VIDEO; // what the project gives a clip on a picture-in-video row
     pip.strMaterial = QString::fromStdString(pipClip);
     pip.nEnd = pip.nCutEnd = end;
     pip.rc = SLIDE_RECT{pr[0], pr[1], pr[2], pr[3]};

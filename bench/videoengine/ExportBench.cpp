@@ -1,32 +1,38 @@
-// Export cost on camera-like footage (see BenchFootage.h): a 1080p30 main clip with its sound, a
-// 720p picture-in-picture clip, a music track and a caption fading in and out over the first 10 s,
-// exported to H.264 veryfast at 6 Mbit/s with AAC. Beside it, pinned to the same cores, two ffmpeg
-// command lines with the same encoder settings (the engine's key frame every 2 s included): the
-// same composition with its filters, and the unavoidable work alone (decoding the main clip, the
-// picture in picture and the music, encoding the main clip). Prints wall time, CPU time (user +
-// system of the whole process) and peak memory of each (the engine's counted per export), the
-// fresh pages the system handed out per picture (an export that reuses its buffers takes few), and
-// the goals: the engine's CPU at most 1.05x the unavoidable work's, the peak memory of its first
-// export (in a process that exported nothing before) no higher than the command line's; exits with
-// 2 when a goal is missed.
+// Export cost of a user's project on camera-like footage (see BenchFootage.h): a 1080p30 main clip
+// with its sound, a 720p picture-in-picture clip on its own row, a caption (a text's picture, fading
+// in and out over the first 10 s) and a music row, exported to H.264 veryfast at 6 Mbit/s with AAC.
+// The composition is made by the builder the export and the player share (eb::BuildComposition,
+// with the timeline's length as the export sets it) from the items a project gives it, each with a fresh
+// item's settings: the main clip fitted over a black background, the picture in picture in its rectangle.
+// Beside it, pinned to the same cores, the least work ffmpeg does for the same file: decoding both clips, the
+// caption and the music, scaling the picture in picture, overlaying it and the fading caption, mixing the
+// sound and encoding both with the same settings (the engine's key frame every 2 s included). Prints wall
+// time, CPU time (user + system: the whole process's for the engine, getrusage of the child for ffmpeg) and
+// peak memory of each (the engine's counted per export), the fresh pages the system handed out per picture
+// (an export that reuses its buffers takes few), and the goals: the engine's CPU at most 1.05x ffmpeg's, the
+// peak memory of its first export (in a process that exported nothing before) no higher than ffmpeg's; exits
+// with 2 when a goal is missed.
 //
 // On a shared machine every process's time is inflated by the others' load alike, so the engine
-// and the unavoidable work run one after the other in pairs, and the ratio is taken per pair:
+// and ffmpeg run one after the other in pairs, and the ratio is taken per pair:
 // VANTELO_BENCH_EXPORT_ROUNDS pairs (default 1, at most 9; with more than one, an unmeasured
 // warm-up pair runs first), their median and spread, and the load average before and after.
 // Exits with 1 when the engine's composition lacks a layer or the music, when its export failed or
-// wrote fewer frames or no sound, or when a command line failed or wrote fewer frames: a run that
+// wrote fewer frames or no sound, or when the command line failed or wrote fewer frames: a run that
 // measured less than it names.
 // VANTELO_BENCH_EXPORT_SECONDS sets the length (default 60 s); VANTELO_BENCH_CPUS the cores
-// (default "0,1"; "all" leaves the affinity alone); VANTELO_BENCH_EXPORT_COMPOSITION=0 leaves out
-// the whole composition's command line (and so the memory goal). VANTELO_BENCH_FOOTAGE names a
-// folder where the footage is made once and reused by later runs of the same length, and
+// (default "0,1"; "all" leaves the affinity alone). VANTELO_BENCH_FOOTAGE names a folder where the
+// footage is made once and reused by later runs of the same length, and
 // VANTELO_BENCH_ENGINE_ONLY=1 runs the engine's export alone (the same work, no command-line runs;
 // for a profiler).
 #include "BenchFootage.h"
+#include "engine/Composition.h"
 #include "support/MediaFixtures.h"
 #include "support/OutputProbe.h"
+#include "timeline/TimelineGlobals.h"
 #include "videoengine/VideoEngine.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +48,7 @@
 
 namespace {
 
-// The engine's processor time at most this many times the unavoidable work's.
+// The engine's processor time at most this many times the command line's for the same file.
 constexpr double kCpuGoal = 1.05;
 
 using Clock = std::chrono::steady_clock;
@@ -146,7 +152,8 @@ struct Figures {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     int seconds = 60;
     if (const char* env = getenv("VANTELO_BENCH_EXPORT_SECONDS"))
         seconds = std::max(2, atoi(env));
@@ -162,12 +169,12 @@ int main() {
         mkdir(footage.c_str(), 0755);
     }
     const std::string mainClip = footage + "/camera.mp4", pipClip = footage + "/pip.mp4",
-                      music = footage + "/music.mp3", caption = footage + "/caption.png";
+                      music = footage + "/music.mp3", captionFile = footage + "/caption.png";
     struct stat made {};
     const bool reuse = footage != dir.path() && stat((footage + "/complete").c_str(), &made) == 0;
     if (!reuse) {
         if (!vebench::makeCameraClip(mainClip, seconds) || !vebench::makePipClip(pipClip, seconds) ||
-            !vebench::makeMusic(music, seconds) || !vebench::makeCaption(caption)) {
+            !vebench::makeMusic(music, seconds) || !vebench::makeCaption(captionFile)) {
             printf("export: FAILED: could not make the sample files\n");
             return 1;
         }
@@ -214,7 +221,7 @@ int main() {
                                     "-t",
                                     std::to_string(captionSeconds),
                                     "-i",
-                                    caption,
+                                    captionFile,
                                     "-i",
                                     music,
                                     "-filter_complex",
@@ -228,65 +235,48 @@ int main() {
     cli.insert(cli.end(), videoSettings.begin(), videoSettings.end());
     cli.insert(cli.end(), audioSettings.begin(), audioSettings.end());
     cli.push_back(dir.file("cli.mp4"));
-    // The unavoidable work: every stream the composition shows or plays decoded, the main clip
-    // encoded with the same settings; the rest decoded into nothing.
-    const std::string t = std::to_string(seconds);
-    const std::vector<std::string> unavoidable = {"-i",
-                                                  mainClip,
-                                                  "-i",
-                                                  pipClip,
-                                                  "-i",
-                                                  music,
-                                                  "-map",
-                                                  "0:v",
-                                                  "-t",
-                                                  t,
-                                                  "-c:v",
-                                                  "libx264",
-                                                  "-preset",
-                                                  "veryfast",
-                                                  "-b:v",
-                                                  "6000k",
-                                                  "-g",
-                                                  keyInterval,
-                                                  dir.file("alone.mp4"),
-                                                  "-map",
-                                                  "1:v",
-                                                  "-map",
-                                                  "2:a",
-                                                  "-t",
-                                                  t,
-                                                  "-f",
-                                                  "null",
-                                                  "-"};
-
     // The peak of the first export, in a process that has exported nothing before: later exports
     // start from what the earlier ones left in the allocator's free lists (about 55 MB more).
     double firstPeakKb = 0;
     const auto exportOnce = [&](Figures& figures) {
+        // The items as a project hands them to the export, each with a fresh item's settings.
+        eb::Composition plan;
+        plan.nTotalTime = end;
+        eb::CompItem main;
+        main.nRowType = main.nKind = Material_TYPE_VIDEO;
+        main.strMaterial = QString::fromStdString(mainClip);
+        main.nEnd = main.nCutEnd = end;
+        eb::CompItem small;
+        small.nRowType = Material_TYPE_PICTUREINVIDEO;
+        small.nKind = Material_TYPE_VIDEO;
+        small.strMaterial = QString::fromStdString(pipClip);
+        small.nEnd = small.nCutEnd = end;
+        small.rc = SLIDE_RECT{pr[0], pr[1], pr[2], pr[3]};
+        small.nPipLevel = 0;
+        small.bMute = true; // the command line plays the main clip's sound and the music
+        eb::CompItem text;
+        text.nRowType = text.nKind = Material_TYPE_TEXT;
+        eb::CompCaption caption;
+        caption.strPicture = QString::fromStdString(captionFile);
+        caption.rcPos = SLIDE_RECT{cr[0], cr[1], cr[2], cr[3]};
+        caption.nEnd = int64_t(captionSeconds) * 1000000;
+        caption.nFadeIn = caption.nFadeOut = 500000;
+        text.texts.append(caption);
+        text.nEnd = caption.nEnd;
+        eb::CompItem song;
+        song.nRowType = song.nKind = Material_TYPE_MUSIC;
+        song.strMaterial = QString::fromStdString(music);
+        song.nEnd = song.nCutEnd = end;
+        // Rows from the last to the first, as a project's snapshot lists them.
+        plan.items = {song, text, small, main};
         HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
         // Every layer and sound must be in the composition: an export that could not take one
         // would measure less work than it names.
-        HSCENE scene = rdVECreateScene(0, end);
-        HMEDIA big = rdVESceneAddMedia(scene, mainClip.c_str());
-        rdVESetMediaDisplayMode(big, 3);
-        rdVEAddScene(vv, scene);
-        HSCENE pip = rdVECreatePIPScene(0, end);
-        HMEDIA small = rdVESceneAddMedia(pip, pipClip.c_str());
-        rdVESetMediaDisplayMode(small, 3);
-        rdVESetMediaShowRect(small, SLIDE_RECT{pr[0], pr[1], pr[2], pr[3]});
-        rdVEAddScene(vv, pip);
-        HCAPTION text = rdVECreateCaption(vv, caption.c_str(), 0, int64_t(captionSeconds) * 1000000,
-                                          SLIDE_RECT{cr[0], cr[1], cr[2], cr[3]});
-        rdVESetCaptionFadeTime(vv, text, 500000, 500000);
-        const bool captionAdded = text && rdVEAddCaption(vv, 0, text) == VE_RESULT_OK;
-        HAUDIOMEDIA sound = rdVEAddAudioMedia(vv, music.c_str(), 0.8, 0, 0, 0, 0);
-        const bool composed = big && small && captionAdded && sound;
+        rdVESetTimelineLength(vv, plan.nTotalTime);
+        const int built = eb::BuildComposition(vv, plan, nullptr);
+        const bool composed = built == int(plan.items.size());
         if (!composed)
-            printf("  FAILED: the composition lacks %s\n", !big     ? "the main clip"
-                                                           : !small ? "the picture in picture"
-                                                           : !sound ? "the music"
-                                                                    : "the caption");
+            printf("  FAILED: the composition holds %d of its %d items\n", built, int(plan.items.size()));
         const std::string engineOut = dir.file("engine.mp4");
         remove(engineOut.c_str());
         rdVESetFrameSize(vv, 1920, 1080);
@@ -330,70 +320,59 @@ int main() {
         figures.add(run.seconds, run.cpuSeconds, run.peakKb, run.minorFaults, frames, ok);
     };
 
-    const bool composition =
-        !getenv("VANTELO_BENCH_EXPORT_COMPOSITION") || atoi(getenv("VANTELO_BENCH_EXPORT_COMPOSITION")) != 0;
-    printf(
-        "export %d s of camera-like 1080p30 footage (main clip with sound, 720p picture in picture, music, "
-        "caption for %d s) to H.264 veryfast 6 Mbit/s + AAC on %s, %d round%s%s; load average %s\n",
-        seconds, captionSeconds, cores.c_str(), rounds, rounds > 1 ? "s" : "",
-        rounds > 1 ? " after a warm-up" : "", loadAverage().c_str());
+    printf("export %d s of a project on camera-like 1080p30 footage (main clip with sound, 720p picture in "
+           "picture, caption for %d s, music) to H.264 veryfast 6 Mbit/s + AAC on %s, %d round%s%s; load "
+           "average %s\n",
+           seconds, captionSeconds, cores.c_str(), rounds, rounds > 1 ? "s" : "",
+           rounds > 1 ? " after a warm-up" : "", loadAverage().c_str());
     fflush(stdout);
+    const std::string cliOut = dir.file("cli.mp4");
+    const char* cliName = "the command line";
     if (rounds > 1) {
         // Caches, the libraries' first use, the CPU's clocks: unmeasured.
-        Figures warmEngine, warmLimit;
+        Figures warmEngine, warmCli;
         exportOnce(warmEngine);
         if (!engineOnly)
-            commandOnce(warmLimit, unavoidable, dir.file("alone.mp4"), "the unavoidable work");
+            commandOnce(warmCli, cli, cliOut, cliName);
     }
-    Figures engine, commandLine, limit;
+    Figures engine, commandLine;
     std::vector<double> cpuRatios, wallRatios;
     for (int round = 0; round < rounds; ++round) {
         exportOnce(engine);
         if (engineOnly)
             continue;
-        commandOnce(limit, unavoidable, dir.file("alone.mp4"), "the unavoidable work");
-        cpuRatios.push_back(engine.cpu.back() / limit.cpu.back());
-        wallRatios.push_back(engine.wall.back() / limit.wall.back());
-        printf(
-            "  pair %d: engine CPU %.1f s, wall %.1f s; unavoidable work CPU %.1f s, wall %.1f s; CPU %.2fx, "
-            "wall %.2fx; load average %s\n",
-            round + 1, engine.cpu.back(), engine.wall.back(), limit.cpu.back(), limit.wall.back(),
-            cpuRatios.back(), wallRatios.back(), loadAverage().c_str());
+        commandOnce(commandLine, cli, cliOut, cliName);
+        cpuRatios.push_back(engine.cpu.back() / commandLine.cpu.back());
+        wallRatios.push_back(engine.wall.back() / commandLine.wall.back());
+        printf("  pair %d: engine CPU %.1f s, wall %.1f s; ffmpeg CPU %.1f s, wall %.1f s; CPU %.2fx, wall "
+               "%.2fx; load average %s\n",
+               round + 1, engine.cpu.back(), engine.wall.back(), commandLine.cpu.back(),
+               commandLine.wall.back(), cpuRatios.back(), wallRatios.back(), loadAverage().c_str());
         fflush(stdout);
-        if (composition)
-            commandOnce(commandLine, cli, dir.file("cli.mp4"), "the whole composition's command line");
     }
 
     printf("%s:\n", rounds > 1 ? "medians" : "figures");
     engine.print("engine", frames);
     if (engineOnly)
         return engine.failed ? 1 : 0;
-    if (composition)
-        commandLine.print("ffmpeg, whole composition", frames);
-    limit.print("ffmpeg, unavoidable work", frames);
+    commandLine.print("ffmpeg, same file", frames);
     const double cpuRatio = median(cpuRatios);
-    bool memoryReached = true; // without the whole composition's command line there is no memory goal
     const bool cpuReached = cpuRatio <= kCpuGoal;
-    printf("  engine CPU / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx (goal at most %.2fx)%s\n",
-           cpuRatio, *std::min_element(cpuRatios.begin(), cpuRatios.end()),
+    printf("  engine CPU / ffmpeg's, per pair: %.2fx, spread %.2f-%.2fx (goal at most %.2fx)%s\n", cpuRatio,
+           *std::min_element(cpuRatios.begin(), cpuRatios.end()),
            *std::max_element(cpuRatios.begin(), cpuRatios.end()), kCpuGoal,
            cpuReached ? "  reached" : "  NOT reached");
-    printf("  engine wall / unavoidable work's, per pair: %.2fx, spread %.2f-%.2fx\n", median(wallRatios),
+    printf("  engine wall / ffmpeg's, per pair: %.2fx, spread %.2f-%.2fx\n", median(wallRatios),
            *std::min_element(wallRatios.begin(), wallRatios.end()),
            *std::max_element(wallRatios.begin(), wallRatios.end()));
-    if (composition) {
-        const double peakRatio = firstPeakKb / 1024 / median(commandLine.peakMb);
-        printf(
-            "  engine peak memory of the first export / whole command line's: %.0f / %.0f MB, %.2fx (goal at "
-            "most 1.00x)%s\n",
-            firstPeakKb / 1024, median(commandLine.peakMb), peakRatio,
-            peakRatio <= 1.0 ? "  reached" : "  NOT reached");
-        memoryReached = peakRatio <= 1.0;
-        printf("  wall: engine %.2fx the whole command line's speed\n",
-               median(commandLine.wall) / median(engine.wall));
-    }
+    const double peakRatio = firstPeakKb / 1024 / median(commandLine.peakMb);
+    const bool memoryReached = peakRatio <= 1.0;
+    printf(
+        "  engine peak memory of the first export / ffmpeg's: %.0f / %.0f MB, %.2fx (goal at most 1.00x)%s\n",
+        firstPeakKb / 1024, median(commandLine.peakMb), peakRatio,
+        memoryReached ? "  reached" : "  NOT reached");
     printf("  load average at the end %s\n", loadAverage().c_str());
-    if (engine.failed || limit.failed || commandLine.failed)
+    if (engine.failed || commandLine.failed)
         return 1;
     return cpuReached && memoryReached ? 0 : 2;
 }

@@ -77,10 +77,12 @@ bool BgraConverter::convert(const AVFrame* frame, int rotation, int width, int h
     const int scaledW = quarter ? height : width;
     const int scaledH = quarter ? width : height;
     const int made[5] = {frame->width, frame->height, frame->format, scaledW, scaledH};
-    if (!m_sws || !std::equal(made, made + 5, m_made)) {
+    if (!m_sws || !std::equal(made, made + 5, m_made) || m_exact != m_madeExact) {
         sws_freeContext(m_sws);
+        const int flags = m_exact ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
         m_sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                               scaledW, scaledH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                               scaledW, scaledH, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+        m_madeExact = m_exact;
         std::fill(m_made, m_made + 5, -1);
         if (!m_sws)
             return false;

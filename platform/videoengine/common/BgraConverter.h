@@ -22,6 +22,14 @@ public:
     // size after turning it clockwise by rotation degrees. Returns false when scaling fails.
     bool convert(const AVFrame* frame, int rotation, int width, int height, uint8_t* out);
 
+    // Exact colours, for a file written from the pictures: the scaler's fast path reads saturated
+    // colours up to 3 levels short of what the samples hold (a pure yellow's green 251 where 253.5
+    // is meant), and where a picture's BGRA goes on to the encoder that loss is added to the other
+    // conversion's; accurate rounding with chroma for every pixel reads them within a level, at
+    // 3-6 times the fast path's cost. Off by default (a preview's pictures). Takes effect for the
+    // next picture.
+    void setExact(bool on) { m_exact = on; }
+
 private:
     // Made here for one pair of sizes and formats, not through sws_getCachedContext: that makes a
     // fresh context, which has forgotten the colour, whenever its own fields differ from the asked
@@ -29,6 +37,8 @@ private:
     SwsContext* m_sws = nullptr;
     int m_made[5] = {-1, -1, -1, -1, -1}; // source width, height, format; scaled width, height
     int m_colourspace = -1;
+    bool m_exact = false;
+    bool m_madeExact = false;
     bool m_fullRange = false;
     std::vector<uint8_t> m_scratch;
 };

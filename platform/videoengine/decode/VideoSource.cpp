@@ -49,6 +49,9 @@ std::unique_ptr<VideoSource> VideoSource::open(const std::string& path, int deco
     reader->setRecentFrameBudget(std::min(lookAroundBudget, kDecodedShare));
     reader->keepFrameBefore(!forwardOnly);
     std::unique_ptr<VideoSource> source(new VideoSource());
+    // An export's pictures go on to the encoder: their colours exact (a preview keeps the fast path).
+    source->m_converter.setExact(forwardOnly);
+    source->m_blurConverter.setExact(forwardOnly);
     if (lookAroundBudget > kDecodedShare && !reader->isStill()) {
         source->m_scrub = std::make_unique<ScrubCache>(lookAroundBudget - kDecodedShare);
         VideoSource* self = source.get();

@@ -216,9 +216,12 @@ bool Reverser::writePictures(const Piece& piece, bool palettePass) {
         AVFrame* picture = held[std::min(i, held.size() - 1)].get();
         if (!picture)
             continue;
-        m_toBgra.reset(sws_getCachedContext(m_toBgra.release(), picture->width, picture->height,
-                                            AVPixelFormat(picture->format), m_width, m_height,
-                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        // Exact colours: the copy stands in for the clip in every later preview and export, and
+        // the scaler's fast path reads saturated colours up to 3 levels short.
+        m_toBgra.reset(sws_getCachedContext(
+            m_toBgra.release(), picture->width, picture->height, AVPixelFormat(picture->format), m_width,
+            m_height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
+            nullptr));
         if (!m_toBgra)
             return fail(VE_RESULT_FAILED, "no colour conversion for the pictures of " + m_input);
         setSourceColour(m_toBgra.get(), picture);

@@ -387,11 +387,12 @@ std::shared_ptr<const Picture> RendererPrivate::captionPicture(const LayerPlan& 
 bool RendererPrivate::suitsYuv(int width, int height) {
     if (plan.transition != TransitionKind::None || plan.scene.empty() || !plan.filters.empty())
         return false;
+    // A clip that covers the whole frame opaquely hides its fitting's background (a colour or its
+    // blurred copy), which a project's clips carry by default: that background is not drawn at all.
     const LayerPlan& base = plan.scene.front();
-    if (base.source != LayerPlan::Source::Video || base.fillColour || base.blurredBackground ||
-        base.overlayBlend || !base.effects.none() || base.blendMode != BlendMode::Normal ||
-        base.srcLeft != 0 || base.srcTop != 0 || base.srcRight != 1 || base.srcBottom != 1 ||
-        !fillsFrame(placementOf(base, width, height), width, height))
+    if (base.source != LayerPlan::Source::Video || base.overlayBlend || !base.effects.none() ||
+        base.blendMode != BlendMode::Normal || base.srcLeft != 0 || base.srcTop != 0 || base.srcRight != 1 ||
+        base.srcBottom != 1 || !fillsFrame(placementOf(base, width, height), width, height))
         return false;
     // Normal blending is the same over 4:2:0 samples as over the BGRA they stand for; the other
     // modes and the full-frame fills need the BGRA below them.

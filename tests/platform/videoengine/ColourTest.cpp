@@ -281,8 +281,8 @@ TEST_F(Colour, ExportsKeepTheSourcesColour) {
         const char* what;
     };
     // At the source's own size the samples of a source in the export's matrix are copied straight
-    // through; a full-range source, or one in the other matrix, must be converted instead (the
-    // way back from the scaler's BGRA loses up to 3 levels).
+    // through; a full-range source, or one in the other matrix, must be converted instead, read
+    // exactly by the export's sources (the scaler's fast path lost up to 3 levels on the way).
     for (const Case& c : {Case{media().hd709, 1280, 720, "BT.709 720p at its own size"},
                           Case{media().hdUntagged709, 1280, 720, "untagged 720p at its own size"},
                           Case{media().sdTagged709, 320, 180, "BT.709 small source at its own size"},
@@ -290,7 +290,7 @@ TEST_F(Colour, ExportsKeepTheSourcesColour) {
                           Case{media().sd601, 1280, 720, "BT.601 source in a 720p export"},
                           Case{media().hd709, 640, 360, "BT.709 source in a small export"}}) {
         const Written w = exportAt(c.source, c.width, c.height, dir.file("out.mp4"));
-        expectYuv(w.middle, c.height >= 720, c.what, 3.5);
+        expectYuv(w.middle, c.height >= 720, c.what);
     }
 }
 
