@@ -924,6 +924,13 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     frm.m_strSRTFile = file;
     frm.m_nStartTimeLine = nStartTimeLine;
     frm.m_codePages = SubtitleCodePages(g_strUILangCode);
+    frm.m_ownCodePages = SubtitleOwnCodePages(g_strUILangCode);
+    frm.m_localeCodePages = LocaleCodePages(SystemLocaleName());
+    frm.m_strPickTitle = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strEncodingTitle"));
+    frm.m_strPickInfo = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strEncodingGuess"))
+                            .replace(QLatin1String("%s"), QFileInfo(file).fileName());
+    frm.m_strPickOK = tr2(QStringLiteral("frmMessageTip"), QStringLiteral("btnOK"));
+    frm.m_strPickCancel = tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel"));
     frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
     frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
@@ -978,6 +985,9 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     tell("strCuesNulRemoved", odd.nulRemoved);
     tell("strCuesCut", odd.cut);
     tell("strCuesShownCut", shownCut);
+    if (frm.Decoding().mixed)
+        told << tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strMixedEncodings"))
+                    .replace(QLatin1String("%c"), QString::fromLatin1(frm.Decoding().codePage));
     if (!told.isEmpty())
         ShowMessageTip(this, told.join(QLatin1Char('\n')), MSGTIP_TYPE_OK);
     return true;

@@ -36,11 +36,13 @@
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -1494,14 +1496,107 @@ TEST_F(Subtitles, ACzechFileInTheFormsOtherReadersReadComesInWhole) {
     const std::vector<Cue> expected = {{10500, 13000, first}, {15000, 18000, second}};
     EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/czech-out.srt")), expected);
 
-    const QStringList refused = subfiles::loadSubtitleFile(
-        w, srt(QStringLiteral("bad.srt"), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n")));
+    // Chinese cues enough for the detector to be sure, and a byte that no code page tried reads.
+    QByteArray bad;
+    for (int i = 0; i < 12; ++i)
+        bad += QByteArray::number(i + 1) + "\r\n00:00:0" + QByteArray::number(i % 10) + ",000 --> 00:00:0" +
+               QByteArray::number(i % 10) + ",500\r\n" + encodeIn("GBK", QStringLiteral("我们今天晚上见")) +
+               "\r\n\r\n";
+    bad += "13\r\n00:00:11,000 --> 00:00:12,000\r\n\x81\r\n";
+    const QStringList refused = subfiles::loadSubtitleFile(w, srt(QStringLiteral("bad.srt"), bad));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first(),
               FormText("frmLoadSRT", "strSubtitleFileBadText")
                   .replace(QLatin1String("%s"), QStringLiteral("bad.srt"))
                   .replace(QLatin1String("%c"), QStringLiteral("GB18030, BIG5, WINDOWS-1252")));
     EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
+}
+
+// A file of a few words that read as plainly in several code pages is a guess: the import asks
+// for the encoding, its list holding the readings with a preview of each; the one picked comes in.
+// Closing the question imports nothing and says nothing.
+TEST_F(Subtitles, AFewWordsInAnUnsureEncodingAreImportedInTheEncodingPicked) {
+    // Korean in EUC-KR also reads as Chinese in GB18030, the interface language's code page.
+    const QString file =
+        srt(QStringLiteral("korean.srt"),
+            encodeIn("EUC-KR", QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\n사랑\r\n\r\n"
+                                              "2\r\n00:00:03,000 --> 00:00:04,000\r\n해요\r\n")));
+    struct Seen {
+        QString firstPreview;
+        QStringList pages;
+        QString pickedPreview;
+    };
+    auto import = [&](const QString& path, bool pick, Seen& seen) {
+        QPointer<QFileDialog> answered;
+        subfiles::ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog != answered) {
+                answered = dialog;
+                vetest::answerFileDialog(dialog, path);
+            } else if (auto* ask = qobject_cast<TfrmSubtitleEncoding*>(modal)) {
+                seen.firstPreview = ask->memPreview->toPlainText();
+                for (int i = 0; i < ask->cmbEncoding->count(); ++i)
+                    seen.pages << ask->cmbEncoding->itemData(i).toString();
+                if (!pick) {
+                    QTest::mouseClick(ask->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                ask->cmbEncoding->setCurrentIndex(int(seen.pages.indexOf(QStringLiteral("CP949"))));
+                seen.pickedPreview = ask->memPreview->toPlainText();
+                QTest::mouseClick(ask->btnOK, Qt::LeftButton);
+            }
+        });
+        w->btnLoadSubtitleFileInEditClick();
+        return answer.messages;
+    };
+    Seen closed;
+    EXPECT_TRUE(import(file, false, closed).isEmpty()) << "closed: nothing to tell";
+    EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
+    ASSERT_FALSE(closed.pages.isEmpty()) << "the import asks for the encoding";
+    EXPECT_EQ(closed.pages.first(), QStringLiteral("GB18030")) << "the interface language's first";
+
+    Seen picked;
+    EXPECT_TRUE(import(file, true, picked).isEmpty());
+    ASSERT_TRUE(picked.pages.contains(QStringLiteral("CP949"))) << picked.pages.join(' ').toStdString();
+    EXPECT_FALSE(picked.firstPreview.contains(QStringLiteral("사랑")));
+    EXPECT_EQ(picked.pickedPreview, QStringLiteral("사랑\n해요"));
+    EXPECT_EQ(words(itemsOf(Material_TYPE_TEXT_AUDIO)),
+              QStringList({QStringLiteral("사랑"), QStringLiteral("해요")}));
+
+    // A file the interface language's code page alone reads plainly comes in without a question.
+    Seen none;
+    const QString chinese =
+        srt(QStringLiteral("chinese.srt"),
+            encodeIn("GBK", QStringLiteral("1\r\n00:00:05,000 --> 00:00:06,000\r\n是\r\n\r\n"
+                                           "2\r\n00:00:07,000 --> 00:00:08,000\r\n谢谢\r\n")));
+    import(chinese, true, none);
+    EXPECT_TRUE(none.pages.isEmpty()) << none.pages.join(' ').toStdString();
+    QStringList all = words(itemsOf(Material_TYPE_TEXT_AUDIO));
+    EXPECT_TRUE(all.contains(QStringLiteral("是")) && all.contains(QStringLiteral("谢谢")))
+        << all.join('|').toStdString();
+}
+
+// A file whose lines mix UTF-8 with a code page comes in read in that code page, and the import's
+// message says that the UTF-8 lines show garbled.
+TEST_F(Subtitles, AFileOfMixedEncodingsIsToldOf) {
+    QByteArray gbk;
+    for (int i = 0; i < 6; ++i)
+        gbk += QByteArray::number(i + 1) + "\r\n00:00:0" + QByteArray::number(i) + ",000 --> 00:00:0" +
+               QByteArray::number(i) + ",500\r\n" + encodeIn("GBK", QStringLiteral("我们今天晚上见")) +
+               "\r\n\r\n";
+    const QByteArray bytes =
+        gbk + "7\r\n00:00:08,000 --> 00:00:09,000\r\n" + QStringLiteral("Noël").toUtf8() + "\r\n";
+    const QStringList told = subfiles::loadSubtitleFile(w, srt(QStringLiteral("mixed.srt"), bytes));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(
+        told.first(),
+        FormText("frmLoadSRT", "strMixedEncodings").replace(QLatin1String("%c"), QStringLiteral("GB18030")));
+    const QStringList got = words(itemsOf(Material_TYPE_TEXT_AUDIO));
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(got.count(QStringLiteral("我们今天晚上见")), 6);
+    EXPECT_FALSE(got.contains(QStringLiteral("Noël"))) << "the UTF-8 line garbled";
+    // A file of one encoding says nothing of it.
+    const QStringList one = subfiles::loadSubtitleFile(w, srt(QStringLiteral("one.srt"), gbk));
+    EXPECT_FALSE(one.join('\n').contains(FormText("frmLoadSRT", "strMixedEncodings").left(20)));
 }
 
 // A project of subtitles alone lasts to its last cue: the player's total reads it from the moment
