@@ -599,14 +599,10 @@ void TfrmMain::SubtitleItemTimerClick(PNewSubtitleItem row) {
     if (!row || !row->imgText)
         return;
     SubtitleItemMouseDown(row);
-    TImageVideo* item = row->imgText;
-    // The set-time dialog of the selected item; the editor applies it within the track's rules.
-    // Confirmed, the player goes to the subtitle's (new) start; cancelled, nothing moves.
-    if (!btnSetTimeClick() || !m_subtitlePanel->List()->Contains(row) ||
-        !sbOption->rows().IsVideoInTimeLine(item))
-        return;
-    m_subtitlePanel->List()->ReposSubtitleRows(true, row);
-    ShowSubtitleInPlayer(item);
+    // The set-time dialog of the selected item, as the toolbar's button opens it; the editor
+    // applies it within the track's rules. Confirmed, the row takes its place and the player goes
+    // to the subtitle's (new) start; cancelled, nothing moves.
+    btnSetTimeClick();
 }
 
 // ---- style fields ---------------------------------------------------------------------------

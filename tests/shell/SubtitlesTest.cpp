@@ -19,6 +19,7 @@
 #include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "support/PlayerFrames.h"
+#include "support/SetTimeAnswer.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitleList.h"
@@ -1156,6 +1157,20 @@ TEST_F(Subtitles, ThePlayerGoesToTheCueThatIsOpened) {
     ASSERT_TRUE(added);
     ASSERT_NE(added->VideoItemInfo().nStartTimeLine, 3 * S);
     EXPECT_TRUE(showsTime(added->VideoItemInfo().nStartTimeLine)) << "a subtitle inserted";
+
+    // The toolbar's set-time button on the first cue, selected by a click on its block: moved to
+    // 2 s, the player follows it there.
+    const QPoint firstBlock = view->viewport()->mapTo(
+        w, at(subs.at(0)->VideoItemInfo().nStartTimeLine + S / 2, subs.at(0)->TimeLineItem()));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, firstBlock);
+    ASSERT_EQ(g_SelectVideoTimeLineItem, subs.at(0));
+    ASSERT_TRUE(w->btnSetTime->isEnabled());
+    ASSERT_TRUE(vetest::answerSetTime(w->btnSetTime, [](TfrmSetTime* dialog) {
+        dialog->m_StartLineTime->SetTime(2000);
+    })) << "the toolbar's button opens the set-time dialog";
+    ASSERT_EQ(subs.at(0)->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_TRUE(showsTime(2 * S)) << "after the toolbar's set-time dialog";
+    EXPECT_EQ(list->CurrentRow(), list->FindRowOfItem(subs.at(0)));
 }
 
 // Alt+C crops only what can be cropped: a subtitle selected, the crop window never opens.
