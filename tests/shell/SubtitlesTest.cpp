@@ -167,6 +167,16 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     EXPECT_TRUE(vetest::captionHandle(first, 0)) << "the caption is back on the player";
 }
 
+// The load button puts the file's time 0 at the play head: each cue at its own time from there.
+TEST_F(Subtitles, TheLoadButtonPutsTheFilesTimeZeroAtThePlayHead) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
+    ASSERT_EQ(g_nSeekTime, S / 2);
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("cues.srt"), kSrt)).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    EXPECT_EQ(startTimes(subs), (QList<int64_t>{S / 2 + S, S / 2 + 3 * S, S / 2 + 6 * S}));
+}
+
 TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
     MessageBoxAnswerer boxes;
     ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
