@@ -33,6 +33,7 @@
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ItemLimit.h"
+#include "timeline/SubtitleWords.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -572,7 +573,8 @@ void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
         SetTextParamText(texts[0].TextParam, words);
         SetSubtitleItemTextParam(sbOption->editor(), row, texts[0].TextParam); // merged while the user types
     }
-    row->imgText->SetDefaultSubtitleText(text);
+    // The placeholder back in the words (the words' own undo brings it back) is no words typed.
+    row->imgText->SetDefaultSubtitleText(tl::IsSubtitlePlaceholder(text) ? QString() : text);
     sbOption->viewport()->update();
 }
 

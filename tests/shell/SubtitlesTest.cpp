@@ -410,6 +410,72 @@ TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
     EXPECT_EQ(shown(), fresh()) << "after redo";
 }
 
+// Words typed into the panel's row editor, then undone with the panel open: every undo step
+// changes what the project holds, none is left that changes nothing; the last undo gives the
+// subtitle back as it was inserted.
+TEST_F(Subtitles, EveryUndoAfterTypingInThePanelChangesSomething) {
+    PNewSubtitleItem row = insertSubtitleWithT();
+    ASSERT_TRUE(row);
+    TImageVideo* item = row->imgText;
+    // What a user can see of the project: each item's row, times, words, label and texts' style.
+    auto state = [&] {
+        QStringList out;
+        QList<TImageVideo*> items;
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->lstItem)
+                    for (TImageVideo* each : *r->lstItem)
+                        items << each;
+        for (TImageVideo* i : items) {
+            QString s = QStringLiteral("%5: %1-%2 [%3] %4")
+                            .arg(i->VideoItemInfo().nStartTimeLine)
+                            .arg(i->VideoItemInfo().nEndTimeLine)
+                            .arg(i->blockLabel(), i->DefaultSubtitleText())
+                            .arg(i->TimeLineItem() ? i->TimeLineItem()->nType : -1);
+            for (const TTextInfo& t : i->ArrTextInfo)
+                s += QStringLiteral(" |%1 %2 %3 %4,%5,%6,%7")
+                         .arg(TextParamText(t.TextParam))
+                         .arg(t.TextParam.nFontSize)
+                         .arg(t.TextParam.clrText)
+                         .arg(t.rcPos.Left)
+                         .arg(t.rcPos.Top)
+                         .arg(t.rcPos.Right)
+                         .arg(t.rcPos.Bottom);
+            out << s;
+        }
+        return out.join('\n');
+    };
+    const QString inserted = state();
+    TSubtitleList* list = w->SubtitlePanel()->List();
+    QPlainTextEdit* words = list->Editor();
+    ASSERT_TRUE(words && words->isVisible()) << "the row's words are open for typing";
+    words->setFocus();
+    QTest::keyClick(words, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(words, QStringLiteral("Hi"));
+    ASSERT_TRUE(TextParamText(item->ArrTextInfo.first().TextParam).endsWith(QStringLiteral("Hi")));
+    // Ctrl+Z as the user presses it, in the words; then the menu's undo while steps are left.
+    int undos = 0;
+    auto undo = [&](bool key) {
+        const QString before = state();
+        if (key)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : words, Qt::Key_Z,
+                            Qt::ControlModifier);
+        else
+            w->OnMenuCommand(menus::Command::Undo);
+        ++undos;
+        EXPECT_NE(state().toStdString(), before.toStdString()) << "undo " << undos << " changed nothing";
+    };
+    undo(true);
+    while (state() != inserted && undos < 6)
+        undo(true);
+    EXPECT_EQ(state().toStdString(), inserted.toStdString()) << "the typing undone";
+    // The row closes (another row, or the panel): no step is left that changes nothing.
+    w->SetCurrentSubtitleItem(nullptr);
+    EXPECT_EQ(state(), inserted);
+    while (editor().CanUndo() && undos < 12)
+        undo(false);
+}
+
 // Undo and redo of words typed into a cue that had words: the block and the player follow each
 // step, and a reopened project keeps the label of the words it holds.
 TEST_F(Subtitles, UndoAndRedoOfACuesWordsRelabelItsBlockAndRedrawItsCaption) {
