@@ -238,6 +238,8 @@ TfrmSubtitleEncoding::TfrmSubtitleEncoding(QWidget* parent, const QString& title
     setStyleSheet(QStringLiteral("QDialog{background:#1B1C21;} QLabel{color:#D0D3DA;}"
                                  "QComboBox,QPlainTextEdit{color:#D0D3DA;background:#2A2C33;"
                                  "border:1px solid #474B56;padding:4px;}"
+                                 "QComboBox QAbstractItemView{color:#D0D3DA;background:#2A2C33;"
+                                 "selection-background-color:#3D8BFF;selection-color:#FFFFFF;}"
                                  "QPushButton{color:#D0D3DA;background:#33363F;border:1px solid #474B56;"
                                  "border-radius:4px;padding:6px 18px;}"));
     resize(520, 360);
