@@ -411,8 +411,14 @@ int highBytes(const QByteArray& bytes) {
 // Lines with UTF-8's multi-byte characters among lines of another encoding.
 bool mixesUtf8(const QByteArray& bytes) {
     bool utf8 = false, other = false;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (highBytes(line) == 0)
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        start = end;
+        if (std::none_of(line.begin(), line.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             continue;
         QStringDecoder decoder(QStringConverter::Utf8);
         const QString decoded = decoder.decode(line); // the decoding happens as it becomes a string
@@ -425,6 +431,25 @@ bool mixesUtf8(const QByteArray& bytes) {
 
 // A text long enough for the detector to be sure.
 constexpr int kSureHighBytes = 32;
+
+// Past this size only the lines that hold non-ASCII bytes are weighed: the others read the same
+// in every code page, and a large file of a few accents is read once, not once per code page.
+constexpr qsizetype kWeighWholeBytes = 256 * 1024;
+
+QByteArray linesWithHighBytes(const QByteArray& bytes) {
+    QByteArray out;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            out += line;
+        start = end;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -464,8 +489,10 @@ SubtitleDecoding DecodeSubtitleText(const QByteArray& bytes, const SubtitleDecod
         return out;
     const QByteArray detected = DetectCodePage(bytes);
     const QList<QByteArray> choices = detectorChoices(detected, bytes);
+    const QByteArray sample = bytes.size() > kWeighWholeBytes ? linesWithHighBytes(bytes) : QByteArray();
+    const QByteArray& weighed = sample.isEmpty() ? bytes : sample;
     QList<QByteArray> seen;
-    QList<SubtitleReading> readings;
+    QList<SubtitleReading> readings; // of what is weighed
     QList<int> scores;
     // Decodes in a code page not tried yet; false when stopped.
     auto weigh = [&](const QByteArray& page) {
@@ -476,17 +503,21 @@ SubtitleDecoding DecodeSubtitleText(const QByteArray& bytes, const SubtitleDecod
             return true;
         seen.append(upper);
         QString decoded;
-        if (decodeCleanly(bytes, upper, decoded)) {
-            scores.append(MisreadScore(decoded, upper, bytes));
+        if (decodeCleanly(weighed, upper, decoded)) {
+            scores.append(MisreadScore(decoded, upper, weighed));
             readings.append({upper, decoded});
         }
         return true;
     };
     auto take = [&](int i) {
-        out.ok = true;
-        out.text = readings.at(i).text;
         out.codePage = readings.at(i).codePage;
-        out.mixed = mixesUtf8(bytes);
+        if (sample.isEmpty()) {
+            out.ok = true;
+            out.text = readings.at(i).text;
+        } else {
+            out.ok = !stopAsked(stop) && decodeCleanly(bytes, out.codePage, out.text);
+        }
+        out.mixed = out.ok && mixesUtf8(bytes);
     };
     // A sure answer: the detector's first choice reads plainly in a text long enough.
     const bool longText = !choices.isEmpty() && highBytes(bytes) >= kSureHighBytes;
@@ -531,6 +562,8 @@ SubtitleDecoding DecodeSubtitleText(const QByteArray& bytes, const SubtitleDecod
     const int best = *std::min_element(scores.begin(), scores.end());
     const int first = int(scores.indexOf(best));
     take(first);
+    if (!out.ok)
+        return out;
     // Every reading as plain as the one taken, with other words, makes it a guess.
     QList<SubtitleReading> plain{readings.at(first)};
     for (int i = 0; i < readings.size(); ++i)

@@ -40,7 +40,8 @@ struct SubtitleDecoding {
     QString text;
     QByteArray codePage; // the code page read, or the Unicode form ("UTF-8", "UTF-16LE")
     // A short text whose bytes read plainly in more than one code page: the reading taken is a
-    // guess. readings then holds every plain reading, the one taken first.
+    // guess. readings then holds every plain reading, the one taken first (of a file past a few
+    // hundred kilobytes, only its lines that hold non-ASCII bytes).
     bool guess = false;
     QList<SubtitleReading> readings;
     // Some lines are UTF-8 while others are not: the file was read in one code page and the

@@ -564,6 +564,26 @@ TEST(SrtFile, AFewWordsReadRightOrAreOfferedAsAGuess) {
     }
 }
 
+// A large file of plain ASCII cues with a few words in a code page reads them right; only the
+// lines that hold them are weighed in each code page (a guess offers those lines).
+TEST(SrtFile, ALargeFileWithAFewWordsInACodePageReadsThem) {
+    QString words = film({QStringLiteral("plain english words")}, 6000);
+    words += QStringLiteral("6001\r\n01:40:00,000 --> 01:40:01,000\r\n谢谢\r\n\r\n"
+                            "6002\r\n01:40:02,000 --> 01:40:03,000\r\n是\r\n");
+    const QByteArray bytes = encodeIn("GBK", words);
+    ASSERT_GT(bytes.size(), 256 * 1024);
+    for (const char* ui : {"zh-CN", "en"}) {
+        SubtitleDecodeOptions options;
+        options.codePages = SubtitleCodePages(QString::fromLatin1(ui), QStringLiteral("C.UTF-8"));
+        const SubtitleDecoding read = DecodeSubtitleText(bytes, options);
+        ASSERT_TRUE(read.ok) << ui;
+        EXPECT_EQ(read.text, words) << ui;
+        EXPECT_FALSE(read.guess) << ui;
+        for (const SubtitleReading& r : read.readings)
+            EXPECT_LT(r.text.size(), 100) << ui;
+    }
+}
+
 // A file whose lines mix UTF-8 with a code page is read in that code page and says so; a file of
 // one encoding does not.
 TEST(SrtFile, LinesOfMixedEncodingsAreToldOf) {
