@@ -292,7 +292,10 @@ bool TfrmExport::isAudioOutput() const {
 }
 
 void TfrmExport::GetDefaultSaveName() {
-    ex::DefaultNames names{m_strDefaultVideoName, m_strDefaultAudioName};
+    // Like the video and audio names, the subtitle file's follows the interface language.
+    ex::DefaultNames names{m_strDefaultVideoName, m_strDefaultAudioName,
+                           ex::LangText(QStringLiteral("frmMain"), QStringLiteral("strDefaultName_Subtitle"),
+                                        QStringLiteral("字幕"))};
     edSaveName->setText(ex::DefaultSaveTitle(edSaveDir->text(), edSaveName->text(), names,
                                              m_category == catSubtitle, isAudioOutput(), m_param.strExt,
                                              QDateTime::currentDateTime()));

@@ -178,15 +178,19 @@ double EstimateOutputSize(int32_t nVideoRate, int32_t nAudioRate, int64_t second
 QString DefaultSaveTitle(const QString& folder, const QString& currentTitle, const DefaultNames& names,
                          bool bSubtitle, bool bAudioOutput, const QString& ext, const QDateTime& now) {
     const QString title = currentTitle.trimmed();
-    const QStringList defaults = {QStringLiteral("MyVideo"), names.video,
-                                  QStringLiteral("MyAudio"), names.audio,
-                                  QStringLiteral("字幕"),    QStringLiteral("Subtitles")};
+    const QStringList defaults = {QStringLiteral("MyVideo"),
+                                  names.video,
+                                  QStringLiteral("MyAudio"),
+                                  names.audio,
+                                  QStringLiteral("字幕"),
+                                  QStringLiteral("Subtitles"),
+                                  names.subtitle};
     const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
                                        [&](const QString& d) { return !d.isEmpty() && title.contains(d); });
     if (!title.isEmpty() && !isDefault)
         return title;
     if (bSubtitle)
-        return QStringLiteral("%1_%2").arg(QStringLiteral("字幕"),
+        return QStringLiteral("%1_%2").arg(names.subtitle.isEmpty() ? QStringLiteral("字幕") : names.subtitle,
                                            now.toString(QStringLiteral("yyyyMMddHHmmss")));
     const QString base = bAudioOutput ? names.audio : names.video;
     const QString dir = withSlash(folder);

@@ -47,9 +47,10 @@ double EstimateOutputSize(int32_t nVideoRate, int32_t nAudioRate, int64_t second
 struct DefaultNames {
     QString video = QStringLiteral("MyVideo");
     QString audio = QStringLiteral("MyAudio");
+    QString subtitle = QStringLiteral("字幕"); // the interface language's ("Subtitles")
 };
 // The title the name field gets (GetDefaultSaveName): a title of the user's own is kept; a
-// subtitle export gets "字幕_<yyyymmddhhnnss>"; otherwise the default name of the output kind with
+// subtitle export gets "<subtitle name>_<yyyymmddhhnnss>"; otherwise the default name of the output kind with
 // the first number n whose "<base>_<n>.<ext>" is free in the folder ("_1" when the folder does not
 // exist).
 QString DefaultSaveTitle(const QString& folder, const QString& currentTitle, const DefaultNames& names,

@@ -756,6 +756,14 @@ bool TfrmMain::btnSetTimeClick() {
     SetUndoRedoState(editor.CanUndo(), editor.CanRedo());
     SetOptionBtnStatus();
     sbOption->viewport()->update();
+    // A subtitle's row takes its new place in the list and the player goes to its (new) start, as
+    // a click on the ruler takes it: the panel's words would otherwise stand over another cue.
+    if (item->IsSubtitle() && sbOption->rows().IsVideoInTimeLine(item)) {
+        if (m_subtitlePanel)
+            if (PNewSubtitleItem row = m_subtitlePanel->List()->FindRowOfItem(item))
+                m_subtitlePanel->List()->ReposSubtitleRows(true, row);
+        ShowSubtitleInPlayer(item);
+    }
     return true;
 }
 

@@ -33,6 +33,7 @@
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/ItemLimit.h"
+#include "timeline/SubtitleWords.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "timeline/TimelineView.h"
@@ -572,7 +573,8 @@ void TfrmMain::SubtitleMemoChange(PNewSubtitleItem row, const QString& text) {
         SetTextParamText(texts[0].TextParam, words);
         SetSubtitleItemTextParam(sbOption->editor(), row, texts[0].TextParam); // merged while the user types
     }
-    row->imgText->SetDefaultSubtitleText(text);
+    // The placeholder back in the words (the words' own undo brings it back) is no words typed.
+    row->imgText->SetDefaultSubtitleText(tl::IsSubtitlePlaceholder(text) ? QString() : text);
     sbOption->viewport()->update();
 }
 
@@ -599,14 +601,10 @@ void TfrmMain::SubtitleItemTimerClick(PNewSubtitleItem row) {
     if (!row || !row->imgText)
         return;
     SubtitleItemMouseDown(row);
-    TImageVideo* item = row->imgText;
-    // The set-time dialog of the selected item; the editor applies it within the track's rules.
-    // Confirmed, the player goes to the subtitle's (new) start; cancelled, nothing moves.
-    if (!btnSetTimeClick() || !m_subtitlePanel->List()->Contains(row) ||
-        !sbOption->rows().IsVideoInTimeLine(item))
-        return;
-    m_subtitlePanel->List()->ReposSubtitleRows(true, row);
-    ShowSubtitleInPlayer(item);
+    // The set-time dialog of the selected item, as the toolbar's button opens it; the editor
+    // applies it within the track's rules. Confirmed, the row takes its place and the player goes
+    // to the subtitle's (new) start; cancelled, nothing moves.
+    btnSetTimeClick();
 }
 
 // ---- style fields ---------------------------------------------------------------------------
@@ -924,6 +922,13 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     frm.m_strSRTFile = file;
     frm.m_nStartTimeLine = nStartTimeLine;
     frm.m_codePages = SubtitleCodePages(g_strUILangCode);
+    frm.m_ownCodePages = SubtitleOwnCodePages(g_strUILangCode);
+    frm.m_localeCodePages = LocaleCodePages(SystemLocaleName());
+    frm.m_strPickTitle = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strEncodingTitle"));
+    frm.m_strPickInfo = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strEncodingGuess"))
+                            .replace(QLatin1String("%s"), QFileInfo(file).fileName());
+    frm.m_strPickOK = tr2(QStringLiteral("frmMessageTip"), QStringLiteral("btnOK"));
+    frm.m_strPickCancel = tr2(QStringLiteral("frmMain"), QStringLiteral("btnCancel"));
     frm.m_strTip = tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("lblTip"));
     frm.SetTip(QString(frm.m_strTip).remove(QLatin1String("%s")));
     frm.exec();
@@ -978,6 +983,9 @@ bool TfrmMain::ImportSRT(const QString& file, int64_t nStartTimeLine, bool bAddT
     tell("strCuesNulRemoved", odd.nulRemoved);
     tell("strCuesCut", odd.cut);
     tell("strCuesShownCut", shownCut);
+    if (frm.Decoding().mixed)
+        told << tr2(QStringLiteral("frmLoadSRT"), QStringLiteral("strMixedEncodings"))
+                    .replace(QLatin1String("%c"), QString::fromLatin1(frm.Decoding().codePage));
     if (!told.isEmpty())
         ShowMessageTip(this, told.join(QLatin1Char('\n')), MSGTIP_TYPE_OK);
     return true;

@@ -312,7 +312,20 @@ SrtReadResult ReadSrtFile(const QString& path, QList<TSRTSubtitleInfo>& cues, Sr
             return SrtReadResult::Stopped;
         if (stopped(options.stop))
             return SrtReadResult::Stopped;
-        if (!DecodeSubtitleBytes(bytes, text, options.codePages, options.tried, options.stop))
+        SubtitleDecodeOptions how;
+        how.codePages = options.codePages;
+        how.ownPages = options.ownPages;
+        how.localePages = options.localePages;
+        how.forced = options.forced;
+        how.stop = options.stop;
+        SubtitleDecoding read = DecodeSubtitleText(bytes, how);
+        if (options.tried)
+            *options.tried = read.tried;
+        text = std::move(read.text);
+        read.text.clear();
+        if (options.decoding)
+            *options.decoding = read;
+        if (!read.ok)
             return stopped(options.stop) ? SrtReadResult::Stopped : SrtReadResult::Undecodable;
     }
     if (stopped(options.stop))

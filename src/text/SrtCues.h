@@ -60,6 +60,10 @@ void TidySrtCues(QList<TSRTSubtitleInfo>& cues, SrtOddCues& odd);
 // How to read a file and what was found beside its cues.
 struct SrtReadOptions {
     QList<QByteArray> codePages = SubtitleCodePages(QString()); // after the detector's answer
+    QList<QByteArray> ownPages;                                 // first when the detector is weak
+    QList<QByteArray> localePages;                              // their reading is no guess
+    QByteArray forced;                                          // the code page the user picked
+    SubtitleDecoding* decoding = nullptr;                       // how the text was read (no text kept)
     const std::atomic<bool>* stop = nullptr;                    // Stopped as soon as it is set
     QList<QByteArray>* tried = nullptr;                         // Undecodable: the code pages tried, in turn
 };

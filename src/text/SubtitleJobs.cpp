@@ -5,11 +5,14 @@
 #include "text/TextImageRules.h"
 #include "textctrl/TextRender.h"
 #include "timeline/ImageVideo.h"
+#include "widgets/WrappedLabel.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -120,17 +123,41 @@ void TfrmLoadSRT::showEvent(QShowEvent* e) {
             done(); // cancelled before the reading began
             return;
         }
-        // The window's child: the destructor still waits for it and frees it before the children go.
-        m_thread = new TThreadLoadSRT(m_strSRTFile, m_codePages, this);
-        connect(m_thread, &QThread::finished, this, &TfrmLoadSRT::parsed, Qt::QueuedConnection);
-        m_thread->start();
+        startReading(QByteArray());
     });
+}
+
+void TfrmLoadSRT::startReading(const QByteArray& forced) {
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+    // The window's child: the destructor still waits for it and frees it before the children go.
+    m_thread = new TThreadLoadSRT(m_strSRTFile, m_codePages, this, m_ownCodePages, m_localeCodePages, forced);
+    connect(m_thread, &QThread::finished, this, &TfrmLoadSRT::parsed, Qt::QueuedConnection);
+    m_thread->start();
 }
 
 void TfrmLoadSRT::parsed() {
     m_readResult = m_thread->Result();
+    m_decoding = m_thread->Decoding();
+    if (m_decoding.guess && m_decoding.readings.size() > 1 && !CancelRequested()) {
+        // Another encoding reads the file as plainly with other words: the user, who knows the
+        // words, picks; the reading starts again in that encoding. Closed, nothing comes in.
+        TfrmSubtitleEncoding pick(this, m_strPickTitle, m_strPickInfo, m_strPickOK, m_strPickCancel,
+                                  m_decoding.readings);
+        if (pick.exec() != QDialog::Accepted) {
+            reject();
+            done();
+            return;
+        }
+        startReading(pick.Picked());
+        return;
+    }
     m_cues = m_thread->Cues();
-    WriteLog(QStringLiteral("LoadSRT: %1 cues from %2").arg(m_cues.size()).arg(m_strSRTFile));
+    WriteLog(QStringLiteral("LoadSRT: %1 cues from %2 (%3)")
+                 .arg(m_cues.size())
+                 .arg(m_strSRTFile, QString::fromLatin1(m_decoding.codePage)));
     m_odd = m_thread->Odd();
     m_tried = m_thread->Tried();
     // A stop before the first cue drops the cues.
@@ -164,6 +191,109 @@ void TfrmLoadSRT::done() {
     if (m_made > 0 && m_hooks.finish)
         m_hooks.finish(m_made, m_lastEnd);
     accept();
+}
+
+// ---- encoding pick -----------------------------------------------------------------------
+
+namespace {
+
+// The writing system a code page serves, after its name in the list.
+QString codePageLabel(const QByteArray& page) {
+    static const QList<std::pair<const char*, const char*>> names = {
+        {"GB18030", "简体中文 (GB18030/GBK)"},
+        {"BIG5", "繁體中文 (Big5)"},
+        {"CP950", "繁體中文 (CP950)"},
+        {"CP932", "日本語 (Shift-JIS)"},
+        {"SHIFT_JIS", "日本語 (Shift-JIS)"},
+        {"EUC-JP", "日本語 (EUC-JP)"},
+        {"CP949", "한국어 (EUC-KR/CP949)"},
+        {"WINDOWS-1250", "Central European (Windows-1250)"},
+        {"WINDOWS-1251", "Кириллица (Windows-1251)"},
+        {"KOI8-R", "Кириллица (KOI8-R)"},
+        {"KOI8-U", "Кирилиця (KOI8-U)"},
+        {"WINDOWS-1252", "Western (Windows-1252)"},
+        {"WINDOWS-1253", "Ελληνικά (Windows-1253)"},
+        {"WINDOWS-1254", "Türkçe (Windows-1254)"},
+        {"WINDOWS-1255", "עברית (Windows-1255)"},
+        {"WINDOWS-1256", "العربية (Windows-1256)"},
+        {"WINDOWS-1257", "Baltic (Windows-1257)"},
+        {"WINDOWS-1258", "Tiếng Việt (Windows-1258)"},
+        {"CP874", "ไทย (Windows-874)"},
+        {"TIS-620", "ไทย (TIS-620)"}};
+    for (const auto& [name, label] : names)
+        if (page == name)
+            return QString::fromUtf8(label);
+    return QString::fromLatin1(page);
+}
+
+} // namespace
+
+TfrmSubtitleEncoding::TfrmSubtitleEncoding(QWidget* parent, const QString& title, const QString& info,
+                                           const QString& ok, const QString& cancel,
+                                           const QList<SubtitleReading>& readings)
+    : QDialog(parent), m_readings(readings) {
+    setObjectName(QStringLiteral("frmSubtitleEncoding"));
+    setModal(true);
+    setWindowTitle(title);
+    setStyleSheet(QStringLiteral("QDialog{background:#1B1C21;} QLabel{color:#D0D3DA;}"
+                                 "QComboBox,QPlainTextEdit{color:#D0D3DA;background:#2A2C33;"
+                                 "border:1px solid #474B56;padding:4px;}"
+                                 "QComboBox QAbstractItemView{color:#D0D3DA;background:#2A2C33;"
+                                 "selection-background-color:#3D8BFF;selection-color:#FFFFFF;}"
+                                 "QPushButton{color:#D0D3DA;background:#33363F;border:1px solid #474B56;"
+                                 "border-radius:4px;padding:6px 18px;}"));
+    resize(520, 360);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(30, 24, 30, 24);
+    l->setSpacing(12);
+    auto* lblInfo = new TWrappedLabel(info, this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    l->addWidget(lblInfo);
+    cmbEncoding = new QComboBox(this);
+    cmbEncoding->setObjectName(QStringLiteral("cmbEncoding"));
+    for (const SubtitleReading& r : readings)
+        cmbEncoding->addItem(codePageLabel(r.codePage), r.codePage);
+    l->addWidget(cmbEncoding);
+    memPreview = new QPlainTextEdit(this);
+    memPreview->setObjectName(QStringLiteral("memPreview"));
+    memPreview->setReadOnly(true);
+    l->addWidget(memPreview, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(ok, this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(cancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    l->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto show = [this](int i) {
+        memPreview->setPlainText(i >= 0 && i < m_readings.size() ? Preview(m_readings.at(i).text)
+                                                                 : QString());
+    };
+    connect(cmbEncoding, &QComboBox::currentIndexChanged, this, show);
+    show(cmbEncoding->currentIndex());
+}
+
+QByteArray TfrmSubtitleEncoding::Picked() const {
+    return cmbEncoding->currentData().toByteArray();
+}
+
+QString TfrmSubtitleEncoding::Preview(const QString& text) {
+    constexpr int kLines = 8;
+    QStringList lines;
+    const QList<TSRTSubtitleInfo> cues = ParseSrtText(text.left(64 * 1024));
+    for (const TSRTSubtitleInfo& cue : cues) {
+        if (lines.size() >= kLines)
+            break;
+        lines << QString(cue.SubtitleText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    if (lines.isEmpty())
+        lines = text.left(4096).split(QLatin1Char('\n')).mid(0, kLines);
+    return lines.join(QLatin1Char('\n'));
 }
 
 // ---- apply to all ------------------------------------------------------------------------

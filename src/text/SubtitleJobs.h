@@ -13,7 +13,9 @@
 #include <atomic>
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class TImageVideo;
@@ -54,19 +56,27 @@ class TThreadLoadSRT : public QThread {
     Q_OBJECT
 public:
     explicit TThreadLoadSRT(const QString& file, QList<QByteArray> codePages = SubtitleCodePages(QString()),
-                            QObject* parent = nullptr)
-        : QThread(parent), m_file(file), m_codePages(std::move(codePages)) {}
+                            QObject* parent = nullptr, QList<QByteArray> ownPages = {},
+                            QList<QByteArray> localePages = {}, QByteArray forced = {})
+        : QThread(parent), m_file(file), m_codePages(std::move(codePages)), m_ownPages(std::move(ownPages)),
+          m_localePages(std::move(localePages)), m_forced(std::move(forced)) {}
     void Stop() { m_stop = true; }
     SrtReadResult Result() const { return m_result; }
     const QList<TSRTSubtitleInfo>& Cues() const { return m_cues; }
     const SrtOddCues& Odd() const { return m_odd; }
     // The code pages tried when the text could not be read.
     const QList<QByteArray>& Tried() const { return m_tried; }
+    // How the text was read: a guess with its readings, lines of mixed encodings.
+    const SubtitleDecoding& Decoding() const { return m_decoding; }
 
 protected:
     void run() override {
         SrtReadOptions options;
         options.codePages = m_codePages;
+        options.ownPages = m_ownPages;
+        options.localePages = m_localePages;
+        options.forced = m_forced;
+        options.decoding = &m_decoding;
         options.stop = &m_stop;
         options.tried = &m_tried;
         m_result = ReadSrtFile(m_file, m_cues, &m_odd, options);
@@ -74,7 +84,9 @@ protected:
 
 private:
     QString m_file;
-    QList<QByteArray> m_codePages;
+    QList<QByteArray> m_codePages, m_ownPages, m_localePages;
+    QByteArray m_forced;
+    SubtitleDecoding m_decoding;
     std::atomic<bool> m_stop{false};
     SrtReadResult m_result = SrtReadResult::Missing;
     QList<TSRTSubtitleInfo> m_cues;
@@ -109,6 +121,10 @@ public:
     int m_nDelayMs = 500; // the window shows this long before the job starts
     // The code pages tried after the detector's answer for a file without byte-order mark.
     QList<QByteArray> m_codePages = SubtitleCodePages(QString());
+    // Read first when the detector is unsure of a short text; those of the locale give no guess.
+    QList<QByteArray> m_ownCodePages, m_localeCodePages;
+    // The window that asks for the encoding when the words are a guess: title, text, buttons.
+    QString m_strPickTitle, m_strPickInfo, m_strPickOK, m_strPickCancel;
 
     // -1 imported, 0 not; ReadResult() says why when nothing was imported.
     int Ret() const { return m_nRet; }
@@ -118,11 +134,14 @@ public:
     // Undecodable: the code pages tried, in turn.
     const QList<QByteArray>& Tried() const { return m_tried; }
     int Made() const { return m_made; }
+    // How the file's text was read (the code page the user picked when asked).
+    const SubtitleDecoding& Decoding() const { return m_decoding; }
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void startReading(const QByteArray& forced);
     void parsed();
     bool progress(int done);
     void done();
@@ -131,10 +150,30 @@ private:
     QList<TSRTSubtitleInfo> m_cues;
     SrtOddCues m_odd;
     QList<QByteArray> m_tried;
+    SubtitleDecoding m_decoding;
     int m_made = 0, m_nRet = 0;
     int64_t m_lastEnd = 0;
     SrtReadResult m_readResult = SrtReadResult::Missing;
     bool m_started = false;
+};
+
+// Asks which encoding a subtitle file is in when its words are a guess: the encodings that read
+// it plainly in a list, the first lines of the one chosen below it. Picked() after exec().
+class TfrmSubtitleEncoding : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSubtitleEncoding(QWidget* parent, const QString& title, const QString& info, const QString& ok,
+                         const QString& cancel, const QList<SubtitleReading>& readings);
+    QByteArray Picked() const;
+    // The first words of a reading: its first cues' words, or its first lines when none reads.
+    static QString Preview(const QString& text);
+
+    QComboBox* cmbEncoding = nullptr;
+    QPlainTextEdit* memPreview = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+
+private:
+    QList<SubtitleReading> m_readings;
 };
 
 // One subtitle's new look, worked out by the apply-to-all worker.

@@ -480,9 +480,11 @@ private:
     std::mt19937 m_random{std::random_device{}()};
     bool m_bRandomRunning = false; // one random job at a time
     // The open live step, made when missing, taking item as it is now unless it holds it already.
-    void liveTouch(TImageVideo* item);
+    // textsOnly: the change is one of texts and words (LiveEditTexts), which a close compares.
+    void liveTouch(TImageVideo* item, bool textsOnly = false);
     std::unique_ptr<TActionStep> m_liveStep; // the open live step; null: none
     QSet<uint64_t> m_liveItems;              // the items it holds
+    bool m_liveTextsOnly = false;            // every change of the open step was of texts
 };
 
 } // namespace tl

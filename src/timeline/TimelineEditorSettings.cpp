@@ -9,6 +9,7 @@
 #include "timeline/TrackSwitches.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -160,7 +161,7 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
         item->ArrTextInfo = texts; // new pictures of the same texts: no step of their own
         return false;
     }
-    liveTouch(item);
+    liveTouch(item, true);
     item->ArrTextInfo = texts;
     noteChange(item, ChangedTexts);
     TimelineHost* host = TimelineHost::instance();
@@ -170,12 +171,14 @@ bool TimelineEditor::LiveEditTexts(TImageVideo* item, const TArrTextInfo& texts)
     return true;
 }
 
-void TimelineEditor::liveTouch(TImageVideo* item) {
+void TimelineEditor::liveTouch(TImageVideo* item, bool textsOnly) {
     if (!m_liveStep) {
         m_liveStep = std::make_unique<TActionStep>();
         m_liveStep->nAction = ACTION_TYPE_EDIT;
         m_liveStep->nSeekTime = g_nSeekTime;
+        m_liveTextsOnly = true;
     }
+    m_liveTextsOnly = m_liveTextsOnly && textsOnly;
     // The state before the item's first change in this step is what undo brings back.
     if (!m_liveItems.contains(item->Serial())) {
         m_liveItems.insert(item->Serial());
@@ -189,6 +192,18 @@ void TimelineEditor::CloseLiveStep() {
         return;
     std::unique_ptr<TActionStep> step = std::move(m_liveStep);
     m_liveItems.clear();
+    // Texts edited and brought back as they were (words typed, then taken out again in the
+    // words' own undo) make no step: an undo of it would change nothing.
+    const bool unchanged =
+        m_liveTextsOnly &&
+        std::all_of(step->arrImgVideo.begin(), step->arrImgVideo.end(), [](const TActionCell& c) {
+            const TImageVideo* item = TImageVideo::FindBySerial(c.serial);
+            return item && c.settings && sameTexts(c.settings->arrTextInfo, item->ArrTextInfo) &&
+                   c.settings->strDisplayText == item->strDisplayText() &&
+                   c.settings->strDefaultSubtitleText == item->DefaultSubtitleText();
+        });
+    if (unchanged)
+        return;
     g_ListAction.push_back(std::move(step));
     g_ListRecover.clear();
 }

@@ -88,8 +88,10 @@ void TfrmMessageTip::FormCreate() {
     btnFrmClose->hide();
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmMessageTip::btnFrmCloseClick);
 
+    // The message keeps a margin from the box's edges: a long one (an import's account of its
+    // cues) wraps there instead of running to the edges.
     lblInfo = new TWrappedLabel(this);
-    lblInfo->setGeometry(0, s(64), s(400), s(46));
+    lblInfo->setGeometry(s(24), s(64), s(352), s(46));
     lblInfo->setAlignment(Qt::AlignCenter);
     lblInfo->setWordWrap(true);
     lblInfo->setFont(YaHeiFont(s(16)));

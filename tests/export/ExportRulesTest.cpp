@@ -106,6 +106,13 @@ TEST(ExportNames, DefaultTitleTakesTheFirstFreeNumber) {
     EXPECT_EQ(DefaultSaveTitle(folder, "holiday", names, false, false, "mp4", now), "holiday");
     EXPECT_EQ(DefaultSaveTitle(folder + "/missing", "", names, false, false, "mp4", now), "MyVideo_1");
     EXPECT_EQ(DefaultSaveTitle(folder, "MyVideo_2", names, true, false, "srt", now), "字幕_20260102030405");
+    // In English the subtitle file is named in English; a name it gave before is no user's title.
+    const DefaultNames english{QStringLiteral("MyVideo"), QStringLiteral("MyAudio"),
+                               QStringLiteral("Subtitles")};
+    EXPECT_EQ(DefaultSaveTitle(folder, "MyVideo_2", english, true, false, "srt", now),
+              "Subtitles_20260102030405");
+    EXPECT_EQ(DefaultSaveTitle(folder, "字幕_20250101000000", english, true, false, "srt", now),
+              "Subtitles_20260102030405");
 }
 
 TEST(ExportNames, OutputPathIsMadeUnique) {

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,6 +148,24 @@ TEST_F(Windows, ShowsTheShippedFormatsAndTheirSettings) {
     EXPECT_EQ(g_VideoParam.strExt, "mp3");
     EXPECT_EQ(frm->edSaveName->text(), "MyAudio_1");
     EXPECT_FALSE(frm->lblFrameSize->isVisible());
+}
+
+// The subtitle file's default name follows the interface language, as the video and sound names
+// do: "Subtitles_<time>" in English, "字幕_<time>" in Chinese.
+TEST_F(Windows, TheSubtitleFilesNameFollowsTheInterfaceLanguage) {
+    addClip();
+    frm->show();
+    const QRegularExpression stamp(QStringLiteral("_\\d{14}$"));
+    frm->SelectCategory(TfrmExport::catSubtitle);
+    EXPECT_TRUE(frm->edSaveName->text().startsWith(QStringLiteral("Subtitles_")))
+        << frm->edSaveName->text().toStdString();
+    EXPECT_TRUE(stamp.match(frm->edSaveName->text()).hasMatch());
+    g_strLangFile = ProgramDataDir() + "Lang/Chinese(Simplified).ini";
+    frm->SelectCategory(TfrmExport::catVideo);
+    frm->SelectCategory(TfrmExport::catSubtitle);
+    EXPECT_TRUE(frm->edSaveName->text().startsWith(QStringLiteral("字幕_")))
+        << frm->edSaveName->text().toStdString();
+    EXPECT_TRUE(stamp.match(frm->edSaveName->text()).hasMatch());
 }
 
 TEST_F(Windows, NameFieldRefusesIllegalCharacters) {

@@ -19,6 +19,7 @@
 #include "support/EngineHandles.h"
 #include "support/EngineState.h"
 #include "support/PlayerFrames.h"
+#include "support/SetTimeAnswer.h"
 #include "text/SrtCues.h"
 #include "text/SubtitleJobs.h"
 #include "text/SubtitleList.h"
@@ -36,11 +37,13 @@
 #include "widgets/MessageTipFrm.h"
 #include "widgets/RdImageButton.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -162,6 +165,16 @@ TEST_F(Subtitles, TInsertsASubtitleAtThePlayHeadMakingTheTrack) {
     EXPECT_FALSE(w->hSubtitleWnd);
     EXPECT_EQ(words({first}), QStringList{QStringLiteral("Hello there")});
     EXPECT_TRUE(vetest::captionHandle(first, 0)) << "the caption is back on the player";
+}
+
+// The load button puts the file's time 0 at the play head: each cue at its own time from there.
+TEST_F(Subtitles, TheLoadButtonPutsTheFilesTimeZeroAtThePlayHead) {
+    ASSERT_TRUE(add(fileTile(media().clip, 2 * S, false, false)));
+    w->m_playerPanel->transport().SeekToTime(S / 2, true);
+    ASSERT_EQ(g_nSeekTime, S / 2);
+    EXPECT_TRUE(subfiles::loadSubtitleFile(w, srt(QStringLiteral("cues.srt"), kSrt)).isEmpty());
+    const QList<TImageVideo*> subs = itemsOf(Material_TYPE_TEXT_AUDIO);
+    EXPECT_EQ(startTimes(subs), (QList<int64_t>{S / 2 + S, S / 2 + 3 * S, S / 2 + 6 * S}));
 }
 
 TEST_F(Subtitles, LibraryTileAndTimelineDropImportTheCues) {
@@ -395,6 +408,72 @@ TEST_F(Subtitles, TypedWordsAreOneStepThatUndoAndRedoTakeBackAndGiveAgain) {
     EXPECT_EQ(item->blockLabel(), typed);
     EXPECT_TRUE(vetest::captionHandle(item, 0));
     EXPECT_EQ(shown(), fresh()) << "after redo";
+}
+
+// Words typed into the panel's row editor, then undone with the panel open: every undo step
+// changes what the project holds, none is left that changes nothing; the last undo gives the
+// subtitle back as it was inserted.
+TEST_F(Subtitles, EveryUndoAfterTypingInThePanelChangesSomething) {
+    PNewSubtitleItem row = insertSubtitleWithT();
+    ASSERT_TRUE(row);
+    TImageVideo* item = row->imgText;
+    // What a user can see of the project: each item's row, times, words, label and texts' style.
+    auto state = [&] {
+        QStringList out;
+        QList<TImageVideo*> items;
+        if (g_ListItem)
+            for (PTimeLineItem r : *g_ListItem)
+                if (r->lstItem)
+                    for (TImageVideo* each : *r->lstItem)
+                        items << each;
+        for (TImageVideo* i : items) {
+            QString s = QStringLiteral("%5: %1-%2 [%3] %4")
+                            .arg(i->VideoItemInfo().nStartTimeLine)
+                            .arg(i->VideoItemInfo().nEndTimeLine)
+                            .arg(i->blockLabel(), i->DefaultSubtitleText())
+                            .arg(i->TimeLineItem() ? i->TimeLineItem()->nType : -1);
+            for (const TTextInfo& t : i->ArrTextInfo)
+                s += QStringLiteral(" |%1 %2 %3 %4,%5,%6,%7")
+                         .arg(TextParamText(t.TextParam))
+                         .arg(t.TextParam.nFontSize)
+                         .arg(t.TextParam.clrText)
+                         .arg(t.rcPos.Left)
+                         .arg(t.rcPos.Top)
+                         .arg(t.rcPos.Right)
+                         .arg(t.rcPos.Bottom);
+            out << s;
+        }
+        return out.join('\n');
+    };
+    const QString inserted = state();
+    TSubtitleList* list = w->SubtitlePanel()->List();
+    QPlainTextEdit* words = list->Editor();
+    ASSERT_TRUE(words && words->isVisible()) << "the row's words are open for typing";
+    words->setFocus();
+    QTest::keyClick(words, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(words, QStringLiteral("Hi"));
+    ASSERT_TRUE(TextParamText(item->ArrTextInfo.first().TextParam).endsWith(QStringLiteral("Hi")));
+    // Ctrl+Z as the user presses it, in the words; then the menu's undo while steps are left.
+    int undos = 0;
+    auto undo = [&](bool key) {
+        const QString before = state();
+        if (key)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : words, Qt::Key_Z,
+                            Qt::ControlModifier);
+        else
+            w->OnMenuCommand(menus::Command::Undo);
+        ++undos;
+        EXPECT_NE(state().toStdString(), before.toStdString()) << "undo " << undos << " changed nothing";
+    };
+    undo(true);
+    while (state() != inserted && undos < 6)
+        undo(true);
+    EXPECT_EQ(state().toStdString(), inserted.toStdString()) << "the typing undone";
+    // The row closes (another row, or the panel): no step is left that changes nothing.
+    w->SetCurrentSubtitleItem(nullptr);
+    EXPECT_EQ(state(), inserted);
+    while (editor().CanUndo() && undos < 12)
+        undo(false);
 }
 
 // Undo and redo of words typed into a cue that had words: the block and the player follow each
@@ -1154,6 +1233,20 @@ TEST_F(Subtitles, ThePlayerGoesToTheCueThatIsOpened) {
     ASSERT_TRUE(added);
     ASSERT_NE(added->VideoItemInfo().nStartTimeLine, 3 * S);
     EXPECT_TRUE(showsTime(added->VideoItemInfo().nStartTimeLine)) << "a subtitle inserted";
+
+    // The toolbar's set-time button on the first cue, selected by a click on its block: moved to
+    // 2 s, the player follows it there.
+    const QPoint firstBlock = view->viewport()->mapTo(
+        w, at(subs.at(0)->VideoItemInfo().nStartTimeLine + S / 2, subs.at(0)->TimeLineItem()));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, firstBlock);
+    ASSERT_EQ(g_SelectVideoTimeLineItem, subs.at(0));
+    ASSERT_TRUE(w->btnSetTime->isEnabled());
+    ASSERT_TRUE(vetest::answerSetTime(w->btnSetTime, [](TfrmSetTime* dialog) {
+        dialog->m_StartLineTime->SetTime(2000);
+    })) << "the toolbar's button opens the set-time dialog";
+    ASSERT_EQ(subs.at(0)->VideoItemInfo().nStartTimeLine, 2 * S);
+    EXPECT_TRUE(showsTime(2 * S)) << "after the toolbar's set-time dialog";
+    EXPECT_EQ(list->CurrentRow(), list->FindRowOfItem(subs.at(0)));
 }
 
 // Alt+C crops only what can be cropped: a subtitle selected, the crop window never opens.
@@ -1494,14 +1587,107 @@ TEST_F(Subtitles, ACzechFileInTheFormsOtherReadersReadComesInWhole) {
     const std::vector<Cue> expected = {{10500, 13000, first}, {15000, 18000, second}};
     EXPECT_EQ(cuesOf(folders.path() + QStringLiteral("/czech-out.srt")), expected);
 
-    const QStringList refused = subfiles::loadSubtitleFile(
-        w, srt(QStringLiteral("bad.srt"), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n")));
+    // Chinese cues enough for the detector to be sure, and a byte that no code page tried reads.
+    QByteArray bad;
+    for (int i = 0; i < 12; ++i)
+        bad += QByteArray::number(i + 1) + "\r\n00:00:0" + QByteArray::number(i % 10) + ",000 --> 00:00:0" +
+               QByteArray::number(i % 10) + ",500\r\n" + encodeIn("GBK", QStringLiteral("我们今天晚上见")) +
+               "\r\n\r\n";
+    bad += "13\r\n00:00:11,000 --> 00:00:12,000\r\n\x81\r\n";
+    const QStringList refused = subfiles::loadSubtitleFile(w, srt(QStringLiteral("bad.srt"), bad));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first(),
               FormText("frmLoadSRT", "strSubtitleFileBadText")
                   .replace(QLatin1String("%s"), QStringLiteral("bad.srt"))
                   .replace(QLatin1String("%c"), QStringLiteral("GB18030, BIG5, WINDOWS-1252")));
     EXPECT_EQ(itemsOf(Material_TYPE_TEXT_AUDIO).size(), 2);
+}
+
+// A file of a few words that read as plainly in several code pages is a guess: the import asks
+// for the encoding, its list holding the readings with a preview of each; the one picked comes in.
+// Closing the question imports nothing and says nothing.
+TEST_F(Subtitles, AFewWordsInAnUnsureEncodingAreImportedInTheEncodingPicked) {
+    // Korean in EUC-KR also reads as Chinese in GB18030, the interface language's code page.
+    const QString file =
+        srt(QStringLiteral("korean.srt"),
+            encodeIn("EUC-KR", QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\n사랑\r\n\r\n"
+                                              "2\r\n00:00:03,000 --> 00:00:04,000\r\n해요\r\n")));
+    struct Seen {
+        QString firstPreview;
+        QStringList pages;
+        QString pickedPreview;
+    };
+    auto import = [&](const QString& path, bool pick, Seen& seen) {
+        QPointer<QFileDialog> answered;
+        subfiles::ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog != answered) {
+                answered = dialog;
+                vetest::answerFileDialog(dialog, path);
+            } else if (auto* ask = qobject_cast<TfrmSubtitleEncoding*>(modal)) {
+                seen.firstPreview = ask->memPreview->toPlainText();
+                for (int i = 0; i < ask->cmbEncoding->count(); ++i)
+                    seen.pages << ask->cmbEncoding->itemData(i).toString();
+                if (!pick) {
+                    QTest::mouseClick(ask->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                ask->cmbEncoding->setCurrentIndex(int(seen.pages.indexOf(QStringLiteral("CP949"))));
+                seen.pickedPreview = ask->memPreview->toPlainText();
+                QTest::mouseClick(ask->btnOK, Qt::LeftButton);
+            }
+        });
+        w->btnLoadSubtitleFileInEditClick();
+        return answer.messages;
+    };
+    Seen closed;
+    EXPECT_TRUE(import(file, false, closed).isEmpty()) << "closed: nothing to tell";
+    EXPECT_TRUE(itemsOf(Material_TYPE_TEXT_AUDIO).isEmpty());
+    ASSERT_FALSE(closed.pages.isEmpty()) << "the import asks for the encoding";
+    EXPECT_EQ(closed.pages.first(), QStringLiteral("GB18030")) << "the interface language's first";
+
+    Seen picked;
+    EXPECT_TRUE(import(file, true, picked).isEmpty());
+    ASSERT_TRUE(picked.pages.contains(QStringLiteral("CP949"))) << picked.pages.join(' ').toStdString();
+    EXPECT_FALSE(picked.firstPreview.contains(QStringLiteral("사랑")));
+    EXPECT_EQ(picked.pickedPreview, QStringLiteral("사랑\n해요"));
+    EXPECT_EQ(words(itemsOf(Material_TYPE_TEXT_AUDIO)),
+              QStringList({QStringLiteral("사랑"), QStringLiteral("해요")}));
+
+    // A file the interface language's code page alone reads plainly comes in without a question.
+    Seen none;
+    const QString chinese =
+        srt(QStringLiteral("chinese.srt"),
+            encodeIn("GBK", QStringLiteral("1\r\n00:00:05,000 --> 00:00:06,000\r\n是\r\n\r\n"
+                                           "2\r\n00:00:07,000 --> 00:00:08,000\r\n谢谢\r\n")));
+    import(chinese, true, none);
+    EXPECT_TRUE(none.pages.isEmpty()) << none.pages.join(' ').toStdString();
+    QStringList all = words(itemsOf(Material_TYPE_TEXT_AUDIO));
+    EXPECT_TRUE(all.contains(QStringLiteral("是")) && all.contains(QStringLiteral("谢谢")))
+        << all.join('|').toStdString();
+}
+
+// A file whose lines mix UTF-8 with a code page comes in read in that code page, and the import's
+// message says that the UTF-8 lines show garbled.
+TEST_F(Subtitles, AFileOfMixedEncodingsIsToldOf) {
+    QByteArray gbk;
+    for (int i = 0; i < 6; ++i)
+        gbk += QByteArray::number(i + 1) + "\r\n00:00:0" + QByteArray::number(i) + ",000 --> 00:00:0" +
+               QByteArray::number(i) + ",500\r\n" + encodeIn("GBK", QStringLiteral("我们今天晚上见")) +
+               "\r\n\r\n";
+    const QByteArray bytes =
+        gbk + "7\r\n00:00:08,000 --> 00:00:09,000\r\n" + QStringLiteral("Noël").toUtf8() + "\r\n";
+    const QStringList told = subfiles::loadSubtitleFile(w, srt(QStringLiteral("mixed.srt"), bytes));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(
+        told.first(),
+        FormText("frmLoadSRT", "strMixedEncodings").replace(QLatin1String("%c"), QStringLiteral("GB18030")));
+    const QStringList got = words(itemsOf(Material_TYPE_TEXT_AUDIO));
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(got.count(QStringLiteral("我们今天晚上见")), 6);
+    EXPECT_FALSE(got.contains(QStringLiteral("Noël"))) << "the UTF-8 line garbled";
+    // A file of one encoding says nothing of it.
+    const QStringList one = subfiles::loadSubtitleFile(w, srt(QStringLiteral("one.srt"), gbk));
+    EXPECT_FALSE(one.join('\n').contains(FormText("frmLoadSRT", "strMixedEncodings").left(20)));
 }
 
 // A project of subtitles alone lasts to its last cue: the player's total reads it from the moment

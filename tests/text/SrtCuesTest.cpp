@@ -56,6 +56,14 @@ QString film(const QStringList& lines, int cues) {
     return text;
 }
 
+// The reading a guess offers whose first cue has these words; null when none does.
+const SubtitleReading* offeredReading(const SubtitleDecoding& how, const QString& first) {
+    for (const SubtitleReading& r : how.readings)
+        if (ParseSrtText(r.text).value(0).SubtitleText == first)
+            return &r;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(SrtTime, ReadsTheFormsUsersHave) {
@@ -372,13 +380,19 @@ TEST(SrtFile, AShortTextReadsRightInEitherInterfaceLanguage) {
         }
 }
 
-// The code pages tried after the detector's: the interface language's first, then the other
+// The code pages tried after the detector's: the locale's, the interface language's, then the other
 // language's.
 TEST(SrtFile, TheInterfaceLanguageOrdersTheCodePages) {
-    const QList<QByteArray> zh = SubtitleCodePages(QStringLiteral("zh-CN"));
-    const QList<QByteArray> en = SubtitleCodePages(QStringLiteral("en"));
+    const QString c = QStringLiteral("C.UTF-8");
+    const QList<QByteArray> zh = SubtitleCodePages(QStringLiteral("zh-CN"), c);
+    const QList<QByteArray> en = SubtitleCodePages(QStringLiteral("en"), c);
     EXPECT_EQ(zh, (QList<QByteArray>{"GB18030", "BIG5", "WINDOWS-1252"}));
     EXPECT_EQ(en, (QList<QByteArray>{"WINDOWS-1252", "GB18030", "BIG5"}));
+    // The system locale's code pages come first: its code set, then its language's.
+    EXPECT_EQ(SubtitleCodePages(QStringLiteral("en"), QStringLiteral("ru_RU.UTF-8")),
+              (QList<QByteArray>{"WINDOWS-1251", "KOI8-R", "WINDOWS-1252", "GB18030", "BIG5"}));
+    EXPECT_EQ(SubtitleOwnCodePages(QStringLiteral("zh-CN"), QStringLiteral("ko_KR.EUC-KR")),
+              (QList<QByteArray>{"EUC-KR", "CP949", "GB18030", "BIG5"}));
 }
 
 // Subtitle files in every code page they come in, as two-cue files and as a film's worth of cues,
@@ -421,10 +435,20 @@ TEST(SrtFile, EveryCodePageGivesItsWords) {
                 const QString name =
                     QStringLiteral("%1-%2-%3.srt").arg(QString::fromLatin1(p.codec)).arg(count).arg(ui);
                 QList<TSRTSubtitleInfo> cues;
+                SubtitleDecoding how;
+                options.decoding = &how;
                 ASSERT_EQ(ReadSrtFile(writeBytes(dir, name, bytes), cues, nullptr, options),
                           SrtReadResult::Ok)
                     << name.toStdString();
                 ASSERT_EQ(cues.size(), count) << name.toStdString();
+                if (cues.at(0).SubtitleText != p.first && count == 2) {
+                    // Two cues of a few letters in a code page of neither interface language may
+                    // read as plainly in the user's: a guess, with the file's words offered.
+                    EXPECT_TRUE(how.guess) << name.toStdString();
+                    EXPECT_TRUE(offeredReading(how, p.first)) << name.toStdString();
+                    continue;
+                }
+                EXPECT_FALSE(how.guess && count > 2) << name.toStdString();
                 EXPECT_EQ(cues.at(0).SubtitleText, p.first) << name.toStdString();
                 EXPECT_EQ(cues.at(1).SubtitleText, p.second) << name.toStdString();
                 EXPECT_EQ(cues.last().SubtitleText, count % 2 ? p.first : p.second) << name.toStdString();
@@ -432,20 +456,152 @@ TEST(SrtFile, EveryCodePageGivesItsWords) {
     }
 }
 
-// Only what no code page tried decodes is refused, and the code pages tried are named.
+// What the code page tried does not decode is refused, and the code page is named: a lone byte
+// that is no GB18030 character, in a file the user said is GB18030.
 TEST(SrtFile, WhatNothingDecodesIsRefusedNamingTheCodePagesTried) {
     QTemporaryDir dir;
-    // 0x81 before a line break: no GB18030 trail byte, no Big5 lead byte, no Windows-1252 letter.
     const QString path = writeBytes(dir, QStringLiteral("bad.srt"),
                                     QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\n\x81\r\n"));
     QList<QByteArray> tried;
     SrtReadOptions options;
     options.codePages = SubtitleCodePages(QStringLiteral("zh-CN"));
+    options.forced = "GB18030";
     options.tried = &tried;
     QList<TSRTSubtitleInfo> cues;
     EXPECT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Undecodable);
     EXPECT_TRUE(cues.isEmpty());
-    EXPECT_EQ(tried, (QList<QByteArray>{"GB18030", "BIG5", "WINDOWS-1252"}));
+    EXPECT_EQ(tried, (QList<QByteArray>{"GB18030"}));
+    // Unasked, every code page of the common writing systems is weighed before one is taken.
+    options.forced.clear();
+    SubtitleDecoding how;
+    options.decoding = &how;
+    ReadSrtFile(path, cues, nullptr, options);
+    EXPECT_EQ(tried.mid(0, 3), (QList<QByteArray>{"GB18030", "BIG5", "WINDOWS-1252"}));
+    EXPECT_TRUE(tried.contains("KOI8-R") && tried.contains("CP949") && tried.contains("WINDOWS-1251"));
+}
+
+// Two-cue files of a few words in every encoding, in either interface language and in a system
+// locale of their language or none: each reads its words, or, where another code page reads the
+// bytes as plainly, says it is a guess and offers the reading with the file's words.
+TEST(SrtFile, AFewWordsReadRightOrAreOfferedAsAGuess) {
+    const QString zh = QStringLiteral("zh-CN"), en = QStringLiteral("en"), c = QStringLiteral("C.UTF-8");
+    const struct {
+        const char* codec; // "UTF-8-BOM": UTF-8 with byte-order mark
+        QString first, second, ui, locale;
+        bool taken, guess; // the words are the reading taken; the reading is called a guess
+    } cases[] = {
+        // Read right, and sure: no other code page reads the bytes as plainly.
+        {"GBK", QStringLiteral("是"), QStringLiteral("谢谢"), zh, c, true, false},
+        {"GBK", QStringLiteral("是"), QStringLiteral("谢谢"), en, c, true, false},
+        {"KOI8-R", QStringLiteral("Спасибо"), QStringLiteral("да"), zh, c, true, false},
+        {"KOI8-R", QStringLiteral("Привет"), QStringLiteral("мир"), en, c, true, false},
+        {"UTF-8", QStringLiteral("是"), QStringLiteral("Привет"), zh, c, true, false},
+        {"UTF-8-BOM", QStringLiteral("é"), QStringLiteral("谢谢"), en, c, true, false},
+        {"UTF-16LE", QStringLiteral("是"), QStringLiteral("мир"), en, c, true, false},
+        {"UTF-16", QStringLiteral("はい"), QStringLiteral("Noël"), zh, c, true, false},
+        // The system locale's code page reads them: its language is the user's, no guess.
+        {"BIG5", QStringLiteral("謝謝"), QStringLiteral("是"), zh, QStringLiteral("zh_TW.UTF-8"), true,
+         false},
+        {"SHIFT_JIS", QStringLiteral("はい"), QStringLiteral("どうも"), en, QStringLiteral("ja_JP.UTF-8"),
+         true, false},
+        {"EUC-KR", QStringLiteral("사랑"), QStringLiteral("해요"), zh, QStringLiteral("ko_KR.UTF-8"), true,
+         false},
+        {"WINDOWS-1251", QStringLiteral("Привет"), QStringLiteral("мир"), en, QStringLiteral("ru_RU.UTF-8"),
+         true, false},
+        {"KOI8-R", QStringLiteral("Привет"), QStringLiteral("мир"), zh, QStringLiteral("ru_RU.KOI8-R"), true,
+         false},
+        {"ISO-8859-1", QStringLiteral("Noël"), QStringLiteral("à côté"), zh, QStringLiteral("fr_FR.UTF-8"),
+         true, false},
+        // Read right, but another code page reads them as plainly: said to be a guess.
+        {"ISO-8859-1", QStringLiteral("Noël"), QStringLiteral("à côté"), zh, c, true, true},
+        {"EUC-KR", QStringLiteral("감사합니다"), QStringLiteral("안녕하세요"), en, c, true, true},
+        {"WINDOWS-1251", QStringLiteral("Привет"), QStringLiteral("мир"), zh, c, true, true},
+        {"BIG5", QStringLiteral("謝謝"), QStringLiteral("是"), en, c, true, true},
+        {"BIG5", QStringLiteral("謝謝"), QStringLiteral("是的"), zh, c, true, true},
+        // A guess that takes another reading first: the words are offered for the user to pick.
+        {"WINDOWS-1251", QStringLiteral("Привет"), QStringLiteral("да"), zh, c, false, true},
+        {"EUC-KR", QStringLiteral("사랑"), QStringLiteral("해요"), zh, c, false, true},
+        {"EUC-KR", QStringLiteral("안녕"), QStringLiteral("요"), en, c, false, true},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& k : cases) {
+        const QString words = film({k.first, k.second}, 2);
+        const QByteArray codec(k.codec);
+        const QByteArray bytes = codec == "UTF-8"       ? words.toUtf8()
+                                 : codec == "UTF-8-BOM" ? QByteArray("\xEF\xBB\xBF") + words.toUtf8()
+                                                        : encodeIn(k.codec, words);
+        const std::string what =
+            (codec + " " + k.first.toUtf8() + " " + k.ui.toUtf8() + " " + k.locale.toUtf8()).toStdString();
+        ASSERT_FALSE(bytes.isEmpty()) << what;
+        SrtReadOptions options;
+        options.codePages = SubtitleCodePages(k.ui, k.locale);
+        options.ownPages = SubtitleOwnCodePages(k.ui, k.locale);
+        options.localePages = LocaleCodePages(k.locale);
+        SubtitleDecoding how;
+        options.decoding = &how;
+        QList<TSRTSubtitleInfo> cues;
+        const QString path = writeBytes(dir, QStringLiteral("few-%1.srt").arg(++n), bytes);
+        ASSERT_EQ(ReadSrtFile(path, cues, nullptr, options), SrtReadResult::Ok) << what;
+        ASSERT_EQ(cues.size(), 2) << what;
+        const bool right = cues.at(0).SubtitleText == k.first && cues.at(1).SubtitleText == k.second;
+        EXPECT_EQ(right, k.taken) << what << ": read as " << how.codePage.toStdString() << " \""
+                                  << cues.at(0).SubtitleText.toStdString() << "\"";
+        EXPECT_EQ(how.guess, k.guess) << what;
+        if (!how.guess)
+            continue;
+        // The user picks the reading that shows the words; read again in it, the file gives them.
+        const SubtitleReading* offered = offeredReading(how, k.first);
+        ASSERT_TRUE(offered) << what;
+        EXPECT_EQ(how.readings.first().codePage, how.codePage) << what;
+        SrtReadOptions picked = options;
+        picked.forced = offered->codePage;
+        SubtitleDecoding again;
+        picked.decoding = &again;
+        ASSERT_EQ(ReadSrtFile(path, cues, nullptr, picked), SrtReadResult::Ok) << what;
+        EXPECT_EQ(cues.value(1).SubtitleText, k.second) << what;
+        EXPECT_FALSE(again.guess) << what;
+    }
+}
+
+// A large file of plain ASCII cues with a few words in a code page reads them right; only the
+// lines that hold them are weighed in each code page (a guess offers those lines).
+TEST(SrtFile, ALargeFileWithAFewWordsInACodePageReadsThem) {
+    QString words = film({QStringLiteral("plain english words")}, 6000);
+    words += QStringLiteral("6001\r\n01:40:00,000 --> 01:40:01,000\r\n谢谢\r\n\r\n"
+                            "6002\r\n01:40:02,000 --> 01:40:03,000\r\n是\r\n");
+    const QByteArray bytes = encodeIn("GBK", words);
+    ASSERT_GT(bytes.size(), 256 * 1024);
+    for (const char* ui : {"zh-CN", "en"}) {
+        SubtitleDecodeOptions options;
+        options.codePages = SubtitleCodePages(QString::fromLatin1(ui), QStringLiteral("C.UTF-8"));
+        const SubtitleDecoding read = DecodeSubtitleText(bytes, options);
+        ASSERT_TRUE(read.ok) << ui;
+        EXPECT_EQ(read.text, words) << ui;
+        EXPECT_FALSE(read.guess) << ui;
+        for (const SubtitleReading& r : read.readings)
+            EXPECT_LT(r.text.size(), 100) << ui;
+    }
+}
+
+// A file whose lines mix UTF-8 with a code page is read in that code page and says so; a file of
+// one encoding does not.
+TEST(SrtFile, LinesOfMixedEncodingsAreToldOf) {
+    const QByteArray mixed =
+        encodeIn("GBK",
+                 film({QStringLiteral("今天晚上一起去看电影吧"), QStringLiteral("我们明天早上见")}, 4)) +
+        "5\r\n00:00:05,000 --> 00:00:06,000\r\n" + QStringLiteral("Noël").toUtf8() + "\r\n";
+    SubtitleDecodeOptions options;
+    options.codePages = SubtitleCodePages(QStringLiteral("zh-CN"), QStringLiteral("C.UTF-8"));
+    const SubtitleDecoding read = DecodeSubtitleText(mixed, options);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.mixed);
+    EXPECT_EQ(read.codePage, "GB18030");
+    EXPECT_TRUE(read.text.contains(QStringLiteral("今天晚上一起去看电影吧")));
+    EXPECT_FALSE(read.text.contains(QStringLiteral("Noël"))) << "the UTF-8 line is garbled";
+    for (const QByteArray& one : {encodeIn("GBK", film({QStringLiteral("今天晚上一起去看电影吧")}, 3)),
+                                  film({QStringLiteral("谢谢你")}, 3).toUtf8()})
+        EXPECT_FALSE(DecodeSubtitleText(one, options).mixed);
 }
 
 // Words that read as another code page's work score above ordinary words of every language.

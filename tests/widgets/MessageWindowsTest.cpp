@@ -9,6 +9,7 @@
 #include "widgets/ShadowFrm.h"
 #include "widgets/WaitingFrm.h"
 #include "widgets/WindowsToastFrm.h"
+#include "widgets/WrappedLabel.h"
 
 #include <QDialog>
 #include <QFile>
@@ -175,6 +176,30 @@ TEST_F(MessageTip, ALongPathWrapsInsteadOfBeingCut) {
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     EXPECT_TRUE(box.rect().contains(text->geometry()));
     EXPECT_GE(box.btnYes->y(), text->geometry().bottom());
+}
+
+// A message of several long sentences (an import's account of its cues) wraps with a margin on
+// both sides of the box: no line runs to its edges.
+TEST_F(MessageTip, ALongMessageKeepsAMarginFromTheEdges) {
+    const QString text = QStringLiteral(
+        "2 subtitles overlap others and were put on further subtitle tracks, at their own times.\n"
+        "3 subtitles have a time line that cannot be read (such as minute 60, a negative time or four "
+        "digits after the seconds) and were left out.\n"
+        "1 subtitle is too long to show whole in its box at a readable size: it shows the lines that fit.");
+    TfrmMessageTip box(nullptr);
+    box.SetCaption(text);
+    box.SetType(MSGTIP_TYPE_OK);
+    auto* label = static_cast<TWrappedLabel*>(box.lblInfo);
+    const int margin = ScaleByDpi(16);
+    EXPECT_GE(label->x(), margin);
+    EXPECT_LE(label->geometry().right(), box.width() - margin);
+    const QFontMetrics fm(label->font());
+    const QStringList lines = label->wrappedLines(label->width());
+    ASSERT_GE(lines.size(), 5);
+    for (const QString& line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line.trimmed()), label->width()) << line.toStdString();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(box.btnYes->y(), label->geometry().bottom());
 }
 
 TEST_F(MessageTip, ButtonsAt150Percent) {
