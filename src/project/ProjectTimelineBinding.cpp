@@ -1,8 +1,8 @@
 #include "project/ProjectTimelineBinding.h"
 
-#include "core/WindowTurns.h"
 #include <cmath>
 
+#include "core/WindowTurns.h"
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
