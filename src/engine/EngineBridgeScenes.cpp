@@ -9,6 +9,7 @@
 #include "core/FrameSnap.h"
 #include "core/Log.h"
 #include "core/OutputGlobals.h"
+#include "core/WindowTurns.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
@@ -386,6 +387,7 @@ bool EngineBridge::InitPlayAllMaterial() {
                 // A built clip got its transition with its scene; a missing one only its place.
                 if (mainClip && m_handles.Scene(item) && c.bOffline)
                     ApplyTransition(m_hVirualVideo, m_handles.Scene(item), c);
+                WindowTurns::Give(); // a loaded project's model: the window draws between slices
             }
         }
     }
@@ -413,6 +415,7 @@ bool EngineBridge::LoadAllScenes() {
                 RefreshScene(item, false);
             else if (row->bMute)
                 ApplyVolume(item, row); // the row's mute lies over the items' own volume
+            WindowTurns::Give();
         }
     }
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);

@@ -174,8 +174,14 @@ void TfrmLoadProject::mouseMoveEvent(QMouseEvent* event) {
 
 void TfrmLoadProject::SetPbPosition(int nPos) {
     const pj::ProgressBarPieces pieces = pj::LayoutProgressBar(nPos, imgPBBK->width(), imgPBBK->height() / 2);
+    // The loader's progress is asked for every tenth of a second and stands still while the
+    // project is built: a bar as it is shown is not drawn again (the see-through window is drawn
+    // whole with it).
+    auto* track = static_cast<ProgressTrack*>(imgPBBK);
+    if (pieces.percent == track->percent && !lblPercent->text().isEmpty())
+        return;
     m_nPbPosition = pieces.percent;
-    static_cast<ProgressTrack*>(imgPBBK)->percent = pieces.percent;
+    track->percent = pieces.percent;
     imgPBBK->update();
     lblPercent->setText(QStringLiteral("%1%").arg(pieces.percent));
 }

@@ -2,6 +2,7 @@
 
 #include "core/HeapWarmup.h"
 #include "core/Log.h"
+#include "core/WindowTurns.h"
 #include "project/ProjectSaveQueue.h"
 #include "project/ProjectSystemTexts.h"
 #include "project/ProjectTimelineBinding.h"
@@ -113,8 +114,12 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
                 session.settings = r.doc.settings;
                 session.settings.seekTime = 0; // the play-head starts at 0 whatever the file held
             }
+            // The window draws between the building of the project and its finishing, each a
+            // while for a large project.
+            const WindowTurns turns;
             if (steps.buildProject)
                 steps.buildProject(usable ? r.doc : ProjectDocument{});
+            WindowTurns::Give();
             if (!usable || !r.keepAskFrameSizeGiven)
                 session.settings.keepAskFrameSize = keepAskFrameSize;
             if (steps.setProjectFile && !bLoadDraftProject)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/WindowTurns.h"
 #include "timeline/EditorItems.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/Keyframes.h"
@@ -176,6 +177,7 @@ int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor) {
         for (const ProjectItem& it : t.items) {
             l.items.push_back(buildItem(it, &rows.timeRatio));
             ++made;
+            WindowTurns::Give();
         }
     }
     // The timeline's editor puts the rows and items on the timeline; their headers show their states.
@@ -189,8 +191,10 @@ int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor) {
                 for (TImageVideo* item : *row->lstItem)
                     if (const QString icon =
                             tl::iconFor(row->nType, item->AddVideoInfo, item->FnType == kTypeText);
-                        !icon.isEmpty())
+                        !icon.isEmpty()) {
                         item->SetIconImage(icon);
+                        WindowTurns::Give();
+                    }
     return made;
 }
 

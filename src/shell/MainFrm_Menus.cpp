@@ -864,13 +864,19 @@ void TfrmMain::RefreshExportState() {
     // there is something to export once a track holds an item. The caption beside the button and
     // the title bar's word show the button's state.
     const bool on = RowsHoldItems(g_ListItem);
+    const QString caption = on ? QStringLiteral("color:#DADADA;") : QStringLiteral("color:#6E6E6E;");
+    // Every built item of a project being opened passes here: a state already shown is left alone,
+    // since a style sheet set again restyles the caption each time.
+    if (btnExport->isEnabled() == on &&
+        (!lblExport || (lblExport->isEnabled() == on && lblExport->styleSheet() == caption)))
+        return;
     btnExport->setEnabled(on);
     // The blue background and the caption on it show the state too (the skin's disabled picture).
     if (auto* back = btnExport->parentWidget()->findChild<TRdImageButton*>(QStringLiteral("btnExportBg")))
         back->SetEnabled(on);
     if (lblExport) {
         lblExport->setEnabled(on);
-        lblExport->setStyleSheet(on ? QStringLiteral("color:#DADADA;") : QStringLiteral("color:#6E6E6E;"));
+        lblExport->setStyleSheet(caption);
     }
 }
 

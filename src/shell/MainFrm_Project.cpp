@@ -17,6 +17,7 @@
 #include "core/MemIniFile.h"
 #include "core/MessageTipTypes.h"
 #include "core/ProductInfo.h"
+#include "core/WindowTurns.h"
 #include "engine/EngineBridge.h"
 #include "engine/EngineObjectsBuild.h"
 #include "engine/SinglePreview.h"
@@ -65,7 +66,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <memory>
@@ -606,6 +609,26 @@ void TfrmMain::popFile_OpenProjectClick(QObject*) {
     OpenProjectFile(file);
 }
 
+namespace {
+
+// The check reads and parses the whole file (seconds for a project of many thousand items): on a
+// worker, while this thread keeps drawing the window and running its timers. Input waits for the
+// verdict, as it waits behind the loading window that follows; the open counts as under way, so
+// a project handed over meanwhile, a draft tick or another open waits for it as for a load.
+pj::LoadResult checkProjectFileAside(const QString& file) {
+    pj::LoadResult check;
+    const QScopedValueRollback<LongBool> checking(g_bIsLoadingProject, kTrue);
+    QEventLoop wait;
+    std::unique_ptr<QThread> worker(QThread::create([&check, file] { check = pj::CheckProjectFile(file); }));
+    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    return check;
+}
+
+} // namespace
+
 bool TfrmMain::OpenProjectFile(const QString& strFile) {
     if (pj::IsLoadingProject() || strFile.isEmpty())
         return false;
@@ -614,7 +637,7 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
         return false;
     // A file that would be refused is refused before the open project is saved and closed for
     // it: the open project stays as it is.
-    const pj::LoadResult check = pj::CheckProjectFile(strFile);
+    const pj::LoadResult check = checkProjectFileAside(strFile);
     if (check.status != pj::LoadStatus::Loaded) {
         WriteLog(QStringLiteral("[LoadProject]refused before closing the open project: %1").arg(check.error));
         ShowMessageTip(this,
@@ -815,6 +838,18 @@ std::shared_ptr<void> TfrmMain::WaitingForProjectSave() {
 }
 
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
+    // The rows and the engine's model of a large project take seconds: the window draws and its
+    // timers run between slices of them, while the loading window keeps input away.
+    const WindowTurns turns;
+    // The timeline is drawn once it is whole: drawn between the slices, a row of thousands of
+    // items half built would cost more than the slices themselves.
+    const bool timelineDrawn = sbOption && sbOption->updatesEnabled();
+    if (timelineDrawn)
+        sbOption->setUpdatesEnabled(false);
+    const std::shared_ptr<void> drawAgain(nullptr, [this, timelineDrawn](void*) {
+        if (timelineDrawn && sbOption)
+            sbOption->setUpdatesEnabled(true);
+    });
     m_ProjectSession.settings = doc.settings;
     m_ProjectSession.settings.seekTime = 0;
     m_nAspectRatio = doc.settings.aspectRatio;

@@ -202,10 +202,10 @@ void TImageVideo::SetVideoEditInfo(const TVideoEditInfo* info) {
 
 void TImageVideo::SetIconImage(const QString& strPath) {
     m_bIconAsked = true; // an icon set here is never fetched for a picture file
-    FbmpIcon = QImage();
-    if (!QFile::exists(strPath))
-        return;
+    // A missing file gives no icon (and leaves the file name as it was).
     FbmpIcon = tl::SharedItemIcon(strPath, 500, std::max(1, Height() - 4));
+    if (FbmpIcon.isNull() && !QFile::exists(strPath))
+        return;
     FstrIconFile = strPath;
 }
 

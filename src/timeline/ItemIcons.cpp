@@ -3,8 +3,8 @@
 #include "widgets/PictureUtils.h"
 
 #include <QCache>
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace tl {
 
@@ -22,15 +22,18 @@ QCache<QString, QImage>& cache() {
 } // namespace
 
 QImage SharedItemIcon(const QString& file, int boxWidth, int boxHeight) {
-    const QFileInfo info(file);
-    if (!info.isFile())
+    // One look at the file: a loaded project asks this for each of its thousands of texts, and a
+    // modification time in local time costs a time-zone conversion each.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
+    const qint64 changedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(file)
                             .arg(boxWidth)
                             .arg(boxHeight)
-                            .arg(info.lastModified().toMSecsSinceEpoch())
-                            .arg(info.size());
+                            .arg(changedNs)
+                            .arg(qint64(st.st_size));
     if (const QImage* kept = cache().object(key))
         return *kept;
     QImage icon = LoadFittedGPBitmap(file, boxWidth, boxHeight, true);

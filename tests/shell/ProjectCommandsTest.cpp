@@ -35,6 +35,7 @@
 #include "shell/MainMenuItems.h"
 #include "shell/MixedProjectFile.h"
 #include "shell/NeighbourServices.h"
+#include "shell/ProjectStore.h"
 #include "shell/Satellites.h"
 #include "shell/SettingFile.h"
 #include "shell/ShellGlobals.h"
@@ -3249,6 +3250,61 @@ TEST_F(TextProjects, AnExportRightAfterTheOpenHasEveryText) {
             EXPECT_TRUE(QFileInfo::exists(t.strPicture)) << t.strPicture.toStdString();
         }
     EXPECT_EQ(texts, 2 * spec.textsPerRow + spec.cues);
+}
+
+// A project large enough to be built in slices, the window's event loop turning between them: what
+// runs in those turns (a timer, a queued command) finds an open under way and is refused, and once
+// the open ends the project is whole for a save and an export.
+TEST_F(TextProjects, WhatRunsWhileALargeProjectIsBuiltWaitsAndFindsItWhole) {
+    spec.cues = 3000;
+    start();
+    const QString file = project(QStringLiteral("Large"), QStringLiteral("large"));
+    const qsizetype written = mixedproject::Items(spec);
+    const QByteArray asWritten = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Each turn met with part of the project on the timeline asks for a save, as a command queued
+    // behind the open's would.
+    int halfBuiltTurns = 0;
+    QTimer turn;
+    turn.setInterval(1);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (!pj::IsLoadingProject() || !RowsHoldItems(g_ListItem))
+            return;
+        ++halfBuiltTurns;
+        w->OnMenuCommand(menus::Command::SaveProject);
+    });
+    turn.start();
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    turn.stop();
+    ASSERT_FALSE(pj::IsLoadingProject());
+    SCOPED_TRACE(QStringLiteral("%1 turns met the project half built").arg(halfBuiltTurns).toStdString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), asWritten) << "nothing was saved over the file while it was being opened";
+    f.close();
+
+    qsizetype onTimeline = 0;
+    for (const TTimeLineItem* row : *g_ListItem)
+        if (row->lstItem)
+            onTimeline += row->lstItem->size();
+    EXPECT_EQ(onTimeline, written);
+    const ex::ExportPlan plan = ex::SnapshotProject(g_ListItem, w->m_nAspectRatio, QSize(640, 360));
+    qsizetype texts = 0;
+    for (const ex::PlanItem& item : plan.items)
+        texts += item.texts.size();
+    EXPECT_EQ(texts, 2 * spec.textsPerRow + spec.cues);
+
+    // A save after the open writes every item, one added since included.
+    appendClip(w, clips[1]);
+    QApplication::setActiveWindow(w);
+    QTest::mouseClick(w->sbOption->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w->sbOption, Qt::Key_S, Qt::ControlModifier);
+    w->WaitForProjectSave();
+    const pj::LoadResult saved = pj::ReadProjectFile(file, {});
+    ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
+    EXPECT_EQ(itemsIn(saved.doc), written + 1);
 }
 
 // An aspect change of a project with texts and subtitles, and the change back: the window goes on
