@@ -3,8 +3,9 @@
 // view of its own (the crop, zoom and mosaic window), beside the timeline's preview. The window
 // keeps its own play state and calls these verbs; the engine's C interface stays here.
 //
-// Threads: GUI thread only (but StillSource). The engine reports the end of play on an engine thread; the
-// preview passes it on as finished() on the GUI thread, and never after it has gone.
+// Threads: GUI thread only, but for StillSource (any thread). The engine reports the end of play
+// on an engine thread; the preview passes it on as finished() on the GUI thread, and never after
+// it has gone.
 #include "core/RectAndTextRecords.h"
 
 #include <QImage>
