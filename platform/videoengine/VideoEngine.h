@@ -175,6 +175,14 @@ int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_
 // The same at timeline time `time` (µs) instead of the play-head: the exact source frame the
 // renderer draws for the media there (its cut, speed and file), the whole picture, uncropped.
 int32_t rdVEGetMediaSnapshotAt(HMEDIA media, int64_t time, int32_t width, int32_t height, uint8_t* buffer);
+// The same for a caller that may give up on the answer (a window showing only the latest of several
+// asks, or closing): stop(user) is asked on the calling thread before each packet is decoded, and
+// once it returns nonzero the call ends within a frame with VE_RESULT_FAILED, the buffer left as
+// it is. stop may be null. The media may be removed meanwhile: the call reads its own copy of the
+// file and never touches the media after its first moment.
+typedef int32_t (*VEStopQuery)(void* user);
+int32_t rdVEGetMediaSnapshotAtStoppable(HMEDIA media, int64_t time, int32_t width, int32_t height,
+                                        uint8_t* buffer, VEStopQuery stop, void* user);
 
 // ---- Virtual video ------------------------------------------------------------------------------
 HVIRTUALVIDEO rdVEVirtualVideoCreate();

@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
 
@@ -80,6 +83,41 @@ private:
     std::function<void(int)> m_down, m_move;
     std::function<void()> m_up;
 };
+
+// What a worker needs to make the still picture: copies, and the engine's handle of the clip.
+struct StillAsk {
+    eb::StillSource source; // the preview's exact frame (null when it could not be opened)
+    int64_t time = 0;       // preview time
+    // The picture of the forward file at a source time: the way when the preview has none.
+    std::function<QImage(const QString&, int64_t, int, int)> fallback;
+    QString file;
+    int64_t sourceTime = 0;
+    QSize panel;
+    bool cropped = false; // mosaic mode shows the crop part only
+    SLIDE_RECT crop{};
+};
+
+// The still for the panel, on a worker thread; null when stopped or when nothing was decoded.
+QImage DecodeStill(const StillAsk& ask, const std::atomic<bool>& stop) {
+    // The whole picture at a size whose crop part fills the panel.
+    QSize whole = ask.panel;
+    if (ask.cropped)
+        whole = QSize(std::max(1, int(std::lround(ask.panel.width() / (ask.crop.Right - ask.crop.Left)))),
+                      std::max(1, int(std::lround(ask.panel.height() / (ask.crop.Bottom - ask.crop.Top)))));
+    // The preview's own exact frame at its time: the picture the paused player shows, from the
+    // file it plays (a reversed clip's reversed copy) at its cut and speed. The hook's picture of
+    // the forward file is the way when the preview could not be opened.
+    QImage thumb = ask.source.At(ask.time, whole.width(), whole.height(), &stop);
+    if (thumb.isNull() && !stop.load(std::memory_order_relaxed) && ask.fallback)
+        thumb = ask.fallback(ask.file, ask.sourceTime, whole.width(), whole.height());
+    if (thumb.isNull() || stop.load(std::memory_order_relaxed))
+        return {};
+    if (ask.cropped)
+        thumb = thumb.copy(QRect(int(std::lround(whole.width() * ask.crop.Left)),
+                                 int(std::lround(whole.height() * ask.crop.Top)), ask.panel.width(),
+                                 ask.panel.height()));
+    return thumb.scaled(ask.panel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
@@ -286,6 +324,9 @@ void TfrmMaterialChange::buildPreview() {
 }
 
 void TfrmMaterialChange::freePreview() {
+    // A still being decoded of the clip let go is of no more use (nor is it shown: its answer
+    // comes to a watcher that goes with the window).
+    stopStill();
     m_playTimer->stop();
     m_preview->Close();
     m_nPreviewStatus = 0;
@@ -357,30 +398,52 @@ void TfrmMaterialChange::layoutEditFrame() {
 void TfrmMaterialChange::refreshSnapshot() {
     if (!m_item || !m_hooks.thumbnail)
         return;
-    const int64_t t = SourceTimeAt(*m_item, m_nPreviewTime);
-    const QSize panel = m_pnVideoCropBK->size();
+    StillAsk ask;
+    ask.source = m_preview->Stills();
+    ask.time = m_nPreviewTime;
+    ask.fallback = m_hooks.thumbnail;
+    ask.file = m_item->VideoItemInfo().strPath;
+    ask.sourceTime = SourceTimeAt(*m_item, m_nPreviewTime);
+    ask.panel = m_pnVideoCropBK->size();
     const TVideoEditInfo* info = m_item->VideoEditInfo();
-    const bool cropped = m_mode == MaterialChangeMode::Mosaic && info && IsCropSet(info->rcCrop);
-    // The whole picture at a size whose crop part fills the panel.
-    QSize whole = panel;
-    if (cropped)
-        whole =
-            QSize(std::max(1, int(std::lround(panel.width() / (info->rcCrop.Right - info->rcCrop.Left)))),
-                  std::max(1, int(std::lround(panel.height() / (info->rcCrop.Bottom - info->rcCrop.Top)))));
-    // The preview's own exact frame at its time: the picture the paused player shows, from the
-    // file it plays (a reversed clip's reversed copy) at its cut and speed. The hook's picture of
-    // the forward file is the way when the preview could not be opened.
-    QImage thumb = m_preview->Snapshot(m_nPreviewTime, whole.width(), whole.height());
-    if (thumb.isNull())
-        thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
-    if (thumb.isNull())
-        return; // the previous picture stays
-    if (cropped)
-        thumb = thumb.copy(QRect(int(std::lround(whole.width() * info->rcCrop.Left)),
-                                 int(std::lround(whole.height() * info->rcCrop.Top)), panel.width(),
-                                 panel.height()));
-    m_still = thumb.scaled(panel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_imgVideoCropBK->setPixmap(QPixmap::fromImage(m_still));
+    ask.cropped = m_mode == MaterialChangeMode::Mosaic && info && IsCropSet(info->rcCrop);
+    if (ask.cropped)
+        ask.crop = info->rcCrop;
+    // The newest ask wins: the one before stops (within a frame) and its answer is dropped.
+    stopStill();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stillStop = stop;
+    const uint64_t number = ++m_stillAsks;
+    m_stillPending = true;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number, time = ask.time] {
+        watcher->deleteLater();
+        if (number != m_stillAsks)
+            return; // a newer ask is on its way
+        m_stillPending = false;
+        const QFuture<QImage> answer = watcher->future();
+        const QImage picture = answer.resultCount() > 0 ? answer.result() : QImage();
+        if (!picture.isNull()) { // else the previous picture stays
+            m_still = picture;
+            m_stillTime = time;
+            m_imgVideoCropBK->setPixmap(QPixmap::fromImage(m_still));
+        }
+        emit stillShown();
+    });
+    watcher->setFuture(promise->future());
+    // Copies only: the window may be gone by the time the worker runs or ends.
+    QThreadPool::globalInstance()->start([promise, stop, ask = std::move(ask)] {
+        promise->start();
+        promise->addResult(DecodeStill(ask, *stop));
+        promise->finish();
+    });
+}
+
+void TfrmMaterialChange::stopStill() {
+    if (m_stillStop)
+        m_stillStop->store(true, std::memory_order_relaxed);
+    m_stillStop.reset();
 }
 
 void TfrmMaterialChange::setPlayProgress(int64_t t) {

@@ -6,14 +6,20 @@
 // change the clip: the command reads the result after it closed (OK in mosaic mode hands the lists
 // back through MosaicResult).
 //
-// Threads: GUI thread only; the preview reports the end of play on it.
+// Threads: GUI thread, but the still picture: its exact frame is decoded on a worker of the
+// global thread pool (a walk from a far key frame of a 4K clip takes a second or more, which held
+// the window when it ran here). The worker holds copies and the engine's handle, never the window;
+// the newest ask wins: an older one is told to stop, and its picture, should it come, is dropped.
+// The preview reports the end of play on the GUI thread.
 #include "clipedit/MaterialChangeRules.h"
 #include "clipedit/MosaicLists.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -35,7 +41,8 @@ class TfrmMaterialChange : public QDialog {
     Q_OBJECT
 public:
     // text: the language file's "frmMain" section (empty when there is none); thumbnail: a picture
-    // of a file at a source time and size.
+    // of a file at a source time and size, called on a worker thread (it must hold nothing of the
+    // GUI).
     struct Hooks {
         std::function<QString(const QString&)> text;
         std::function<QImage(const QString&, int64_t, int, int)> thumbnail;
@@ -69,7 +76,12 @@ public:
     int PreviewStatus() const { return m_nPreviewStatus; } // 0 stopped, 1 playing, 2 paused
     int64_t PreviewTime() const { return m_nPreviewTime; }
     int64_t PreviewTotalTime() const { return m_nPreviewTotalTime; }
+    // The still picture shown under the rectangles, and the preview time it was asked for (-1
+    // before the first); the previous one stays shown while a newer is decoded.
     QImage StillPicture() const { return m_still; }
+    int64_t StillTime() const { return m_stillTime; }
+    // A still was asked for and its answer has not come yet (stillShown follows).
+    bool StillPending() const { return m_stillPending; }
 
     void btnVideoPlayClick();
     void btnVideoPauseClick();
@@ -89,6 +101,11 @@ public:
     void btnPlaySlipMouseUp();
     bool ThumbDragging() const { return m_bMouseDown; }
 
+signals:
+    // The newest ask for a still was answered: its picture shows (StillTime is its time), or,
+    // when nothing could be decoded, the previous picture stays.
+    void stillShown();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -100,6 +117,7 @@ private:
     void applyEditToPreview();
     void layoutEditFrame();
     void refreshSnapshot();
+    void stopStill();
     void setPlayProgress(int64_t t);
     void placeThumb();
     void showEditingPanel(bool show);
@@ -140,6 +158,10 @@ private:
     int64_t m_nDragSeekTime = -1; // the thumb drag's latest seek (-1: none yet)
     int m_nPreviewStatus = 0;
     QImage m_still;
+    int64_t m_stillTime = -1;
+    bool m_stillPending = false;
+    uint64_t m_stillAsks = 0;                       // the newest ask's number
+    std::shared_ptr<std::atomic<bool>> m_stillStop; // the newest ask's stop, read by its worker
 
     MosaicLists m_lists;
     struct Shape {

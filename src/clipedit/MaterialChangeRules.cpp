@@ -7,6 +7,29 @@
 
 namespace ce {
 
+namespace {
+
+// A time inside the picture shown just before `time` (µs from the first picture) in a file of fps
+// pictures a second on a regular grid: the picture that ends at or after `time`, not the one that
+// starts there. `time` itself when the rate is unknown (0).
+int64_t FrameJustBefore(int64_t time, double fps) {
+    if (!(fps > 0) || time <= 0)
+        return std::max<int64_t>(0, time);
+    // A float rate of an NTSC kind stands for its exact ratio: 29.97 drifts a tenth of a frame
+    // from 30000/1001 within an hour.
+    for (const double base : {24.0, 30.0, 60.0})
+        if (std::abs(fps - base * 1000 / 1001) < 0.005)
+            fps = base * 1000 / 1001;
+    constexpr double kS = 1e6;
+    // A µs time stands for the exact time within half a µs (a frame of 30 fps starts at 33333.3…).
+    const double frames = (double(time) - 0.5) * fps / kS;
+    const int64_t before = std::max<int64_t>(0, int64_t(std::ceil(frames)) - 1);
+    // Its middle: a reader's rounding to its own ticks keeps it inside the picture.
+    return std::llround((double(before) + 0.5) * kS / fps);
+}
+
+} // namespace
+
 int64_t SourceTimeAt(const TImageVideo& item, int64_t offset) {
     const TVideoItem& v = item.VideoItemInfo();
     const TVideoEditInfo* e = item.VideoEditInfo();
@@ -18,9 +41,12 @@ int64_t SourceTimeAt(const TImageVideo& item, int64_t offset) {
     const int64_t cutEnd = v.nEndCutTime > cutStart ? v.nEndCutTime : std::max(cutStart, v.nTotalTime);
     const int64_t t = std::clamp(cutStart + into, cutStart, cutEnd);
     // A clip played backwards keeps its cut in its reversed copy (turning reverse play on mirrors
-    // it): the forward file's picture of a reversed time r is at total - r.
+    // it): the forward picture that spans [a, b) is shown over [total - b, total - a) there, so the
+    // picture of a reversed time r is the one shown just before total - r, not the one starting at
+    // it.
     if (e && e->bReversePlay && v.nTotalTime > 0)
-        return std::clamp<int64_t>(v.nTotalTime - t, 0, v.nTotalTime);
+        return std::clamp<int64_t>(FrameJustBefore(v.nTotalTime - t, item.AddVideoInfo.fFrameRate), 0,
+                                   v.nTotalTime);
     return t;
 }
 

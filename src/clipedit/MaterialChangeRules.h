@@ -17,7 +17,8 @@ constexpr int64_t kZoomLength = 4000000;
 
 // The source time (µs, in the item's forward file) the clip shows at offset µs from its start on
 // the timeline: speed and reverse play included (the cut of a reversed clip is stored in its
-// reversed copy), inside the cut; an animation wraps around.
+// reversed copy: the picture shown just before the mirrored time, told by the clip's frame rate,
+// or the mirrored time itself when the rate is unknown), inside the cut; an animation wraps around.
 int64_t SourceTimeAt(const TImageVideo& item, int64_t offset);
 
 // The zoom's start (from the clip's start) and length for the play-head at seek: kZoomLength,

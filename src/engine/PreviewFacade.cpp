@@ -147,12 +147,23 @@ int64_t PreviewFacade::Position() const {
     return m_video ? rdVEGetCurrentPlaybackTime(m_video) : 0;
 }
 
-QImage PreviewFacade::Snapshot(int64_t time, int width, int height) const {
-    if (!m_media || width <= 0 || height <= 0)
+StillSource PreviewFacade::Stills() const {
+    return StillSource(m_media);
+}
+
+QImage StillSource::At(int64_t time, int width, int height, const std::atomic<bool>* stop) const {
+    if (!m_media || width <= 0 || height <= 0 || (stop && stop->load(std::memory_order_relaxed)))
         return {};
     QImage img(width, height, QImage::Format_ARGB32);
+    // The handle is an id the engine never gives again: after the preview closed the call is
+    // refused, never a reach into freed memory.
+    const VEStopQuery asked = [](void* flag) -> int32_t {
+        return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+    };
     if (img.bytesPerLine() != width * 4 ||
-        rdVEGetMediaSnapshotAt(m_media, time, width, height, img.bits()) != VE_RESULT_OK)
+        rdVEGetMediaSnapshotAtStoppable(m_media, time, width, height, img.bits(), stop ? asked : nullptr,
+                                        const_cast<std::atomic<bool>*>(stop)) != VE_RESULT_OK ||
+        (stop && stop->load(std::memory_order_relaxed)))
         return {};
     return img;
 }

@@ -3,14 +3,16 @@
 // view of its own (the crop, zoom and mosaic window), beside the timeline's preview. The window
 // keeps its own play state and calls these verbs; the engine's C interface stays here.
 //
-// Threads: GUI thread only. The engine reports the end of play on an engine thread; the preview
-// passes it on as finished() on the GUI thread, and never after it has gone.
+// Threads: GUI thread only, but for StillSource (any thread). The engine reports the end of play
+// on an engine thread; the preview passes it on as finished() on the GUI thread, and never after
+// it has gone.
 #include "core/RectAndTextRecords.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 class QWidget;
@@ -40,6 +42,26 @@ struct PreviewClip {
     SLIDE_RECT crop = {0, 0, 0, 0};
 };
 
+// The stills of a preview's clip. It holds the engine's handle of the clip and nothing of the
+// preview, so it can be copied to a worker thread and outlive the preview: once the preview closed
+// (or opened another clip) its pictures are null.
+class StillSource {
+public:
+    StillSource() = default;
+    // The clip's whole source picture (no crop) at preview time `time`, width × height: the exact
+    // frame the preview shows there (decoded from the key frame on, never the key frame before
+    // it), from the file it plays (a reversed copy included) at its cut and speed. Null without a
+    // clip, when nothing could be decoded, or once *stop reads true: a walk from a far key frame
+    // (a second or more for a 4K file with a long group of pictures) asks it between packets.
+    // Any thread.
+    QImage At(int64_t time, int width, int height, const std::atomic<bool>* stop = nullptr) const;
+
+private:
+    friend class PreviewFacade;
+    explicit StillSource(VEHandle_* media) : m_media(media) {}
+    VEHandle_* m_media = nullptr;
+};
+
 class PreviewFacade : public QObject {
     Q_OBJECT
 public:
@@ -66,11 +88,8 @@ public:
     int64_t Position() const;
     // Shows the current frame again after a change of the clip's settings.
     void Refresh();
-    // The clip's whole source picture (no crop) at preview time `time`, width × height: the exact
-    // frame the preview shows there (decoded from the key frame on, never the key frame before
-    // it), from the file it plays (a reversed copy included) at its cut and speed. Null without a
-    // clip or when nothing could be decoded.
-    QImage Snapshot(int64_t time, int width, int height) const;
+    // The clip's exact stills, to be decoded off the GUI thread (see StillSource).
+    StillSource Stills() const;
 
     // The clip's settings while the window edits them.
     void SetCrop(const SLIDE_RECT& crop);

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QThreadPool>
 #include <cmath>
 
 namespace CropFrameWindowTest_cpp {
@@ -41,7 +42,7 @@ const std::vector<std::string> kLongGop = {"-c:v", "libx264", "-preset", "veryfa
 
 struct Sources {
     vetest::TempDir dir;
-    std::string plain, anamorphic, turned, hd, hdAnamorphic, hdTurned;
+    std::string plain, anamorphic, turned, hd, hdAnamorphic, hdTurned, hdIndex;
     bool ok = false;
     Sources() {
         plain = dir.file("index.mp4");
@@ -50,6 +51,7 @@ struct Sources {
         hd = dir.file("grey1080.mp4");
         hdAnamorphic = dir.file("grey1080-sar.mp4");
         hdTurned = dir.file("grey1080-phone.mp4");
+        hdIndex = dir.file("index1080.mp4");
         const std::string stored = dir.file("index-stored.mp4");
         auto make = [&](const std::string& size, const std::string& filter, const std::string& out) {
             std::vector<std::string> args = {"-f",  "lavfi", "-i", "color=c=black:s=" + size + ":r=25:d=8",
@@ -72,7 +74,10 @@ struct Sources {
              vetest::runFfmpeg({"-f", "lavfi", "-i", "color=c=0xC0C0C0:s=1440x1080:r=25:d=1", "-vf",
                                 "setsar=4/3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                 "yuv420p", hdAnamorphic}) &&
-             vetest::runFfmpeg({"-i", hd, "-c", "copy", "-metadata:s:v:0", "rotate=90", hdTurned});
+             vetest::runFfmpeg({"-i", hd, "-c", "copy", "-metadata:s:v:0", "rotate=90", hdTurned}) &&
+             // The index at 1080p with one key frame: the walk to a frame seconds in takes a while,
+             // so a second ask or a close comes while the first is still decoded.
+             make("128x72", kIndex + ",scale=1920:1080:flags=neighbor", hdIndex);
         std::remove(stored.c_str());
     }
 };
@@ -126,12 +131,16 @@ struct CropFrame : EditingWindow {
         bool ran = false;
         paneltest::whenMaterialChangeShows(w, [&](TfrmMaterialChange* win) {
             ran = true;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !win->StillPicture().isNull(); }, 10000))
-                << "no still picture";
+            ASSERT_TRUE(awaitStill(win)) << "no still picture";
+            ASSERT_FALSE(win->StillPicture().isNull()) << "no still picture";
             act(win);
         });
         QTest::mouseClick(w->btnCrop, Qt::LeftButton);
         return ran;
+    }
+    // The still is decoded off the window's thread: true once the newest ask was answered.
+    static bool awaitStill(TfrmMaterialChange* win) {
+        return QTest::qWaitFor([&] { return !win->StillPending(); }, 20000);
     }
     static QPushButton* buttonOf(TfrmMaterialChange* win, const char* name) {
         return win->findChild<QPushButton*>(QLatin1String(name));
@@ -194,11 +203,11 @@ TEST_F(CropFrame, TheStillIsTheExactFrameAtTheAskedTime) {
         seek(clip->VideoItemInfo().nStartTimeLine + c.into);
         ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
             EXPECT_EQ(win->PreviewTime(), c.into);
+            EXPECT_EQ(win->StillTime(), c.into);
             EXPECT_EQ(indexOf(win->StillPicture()), c.want) << "at " << c.into << " µs into the clip";
             // A click on the play bar three quarters along: the frame at the bar's new time.
             QWidget* bar = win->findChild<QWidget*>(QStringLiteral("imgPlaybarBottom"));
             ASSERT_TRUE(bar);
-            const QImage before = win->StillPicture();
             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
             const int64_t t = win->PreviewTime();
             ASSERT_GT(t, 0);
@@ -207,11 +216,77 @@ TEST_F(CropFrame, TheStillIsTheExactFrameAtTheAskedTime) {
             const int64_t cutTo = c.cutTo > 0 ? c.cutTo : 8 * S;
             const int want = c.reversed ? int((cutTo - t) * kFps / S - ((cutTo - t) * kFps % S == 0 ? 1 : 0))
                                         : int((cutFrom + t) * kFps / S);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return win->StillPicture() != before; }, 10000));
+            ASSERT_TRUE(awaitStill(win));
+            EXPECT_EQ(win->StillTime(), t);
             EXPECT_EQ(indexOf(win->StillPicture()), want) << "after the bar's click, at " << t << " µs";
             win->btnFrmCloseClick();
         })) << "the window did not open";
     }
+}
+
+// Two clicks on the play bar in a row, the second before the first's still came: the still shown
+// is the second click's frame, and the first's, however late it comes, never replaces it.
+TEST_F(CropFrame, TwoClicksInARowShowTheSecondClicksFrame) {
+    ASSERT_TRUE(sources().ok);
+    for (const std::string* file : {&sources().plain, &sources().hdIndex}) {
+        SCOPED_TRACE(*file);
+        ASSERT_TRUE(editor().DeleteItems(itemsOf(Material_TYPE_VIDEO)) ||
+                    itemsOf(Material_TYPE_VIDEO).isEmpty());
+        g_nSeekTime = 0;
+        TImageVideo* clip = add(importedTile(*file));
+        ASSERT_TRUE(clip);
+        select(clip);
+        seek(clip->VideoItemInfo().nStartTimeLine);
+        ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
+            QWidget* bar = win->findChild<QWidget*>(QStringLiteral("imgPlaybarBottom"));
+            ASSERT_TRUE(bar);
+            QList<int64_t> shown; // the time of each still shown from now on
+            QObject::connect(win, &TfrmMaterialChange::stillShown, win,
+                             [&] { shown.append(win->StillTime()); });
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+            const int64_t first = win->PreviewTime();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, bar->height() / 2));
+            const int64_t second = win->PreviewTime();
+            ASSERT_NE(first, second);
+            EXPECT_TRUE(win->StillPending());
+            ASSERT_TRUE(awaitStill(win));
+            // Both decodes ended and every answer delivered: a late first one had its chance.
+            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown, QList<int64_t>{second});
+            EXPECT_EQ(win->StillTime(), second);
+            EXPECT_EQ(indexOf(win->StillPicture()), int(second * kFps / S));
+            win->btnFrmCloseClick();
+        }));
+    }
+}
+
+// The window closed (Cancel) while a still is decoded seconds away from its key frame: the window
+// goes at once, the worker ends on its own without reaching it (AddressSanitizer watches), and the
+// window opened again shows its exact frame.
+TEST_F(CropFrame, ClosingWhileTheStillIsDecodedIsClean) {
+    ASSERT_TRUE(sources().ok);
+    TImageVideo* clip = add(importedTile(sources().hdIndex));
+    ASSERT_TRUE(clip);
+    select(clip);
+    seek(clip->VideoItemInfo().nStartTimeLine);
+    ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
+        QWidget* bar = win->findChild<QWidget*>(QStringLiteral("imgPlaybarBottom"));
+        ASSERT_TRUE(bar);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 7 / 8, bar->height() / 2));
+        ASSERT_TRUE(win->StillPending());
+        QTest::mouseClick(buttonOf(win, "btnCancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(ce::ActiveMaterialChange(), nullptr) << "the window is gone";
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    seek(clip->VideoItemInfo().nStartTimeLine + 5 * S);
+    ASSERT_TRUE(inCropWindow([&](TfrmMaterialChange* win) {
+        EXPECT_EQ(indexOf(win->StillPicture()), 5 * kFps);
+        win->btnFrmCloseClick();
+    }));
 }
 
 // Keep aspect on: whatever way the rectangle got its size, OK stores a crop of the picture's ratio

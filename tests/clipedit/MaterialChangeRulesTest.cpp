@@ -38,23 +38,37 @@ TEST(MaterialChangeRules, SourceTimeFollowsSpeedReverseAndCut) {
         double speed;
         bool reverse;
         int64_t offset, source;
+        float fps = 0; // the clip's frame rate; 0: unknown
     } cases[] = {
         {1, false, 0, 2 * S},
         {1, false, S, 3 * S},
         {2, false, S, 4 * S},
         {0.5, false, 2 * S, 3 * S},
+        {1, false, S, 3 * S, 25}, // a forward clip's time is the time, whatever the rate
         // Reversed: the cut 2..6 s is in the reversed copy of a 10 s source, so the forward file
-        // shows 8 s at the clip's start and goes back from there.
+        // shows 8 s at the clip's start and goes back from there (without a rate: the mirrored
+        // time).
         {1, true, 0, 8 * S},
         {2, true, S, 6 * S},
         {1, true, 9 * S, 4 * S},
+        // With the rate: the reversed copy's picture at 2 s is the forward picture that ends at
+        // 8 s (frame 199 of 25 fps, 7.96..8 s), not the one starting there; asked by its middle.
+        {1, true, 0, 7980000, 25},
+        {1, true, 10000, 7980000, 25}, // inside that picture: the same one
+        {1, true, 30000, 7980000, 25},
+        {1, true, 40000, 7940000, 25}, // the next one back
+        {2, true, S, 5980000, 25},
+        {1, true, 9 * S, 3980000, 25}, // held at the cut's end
+        // 29.97 fps stands for 30000/1001: 5.005 s starts frame 150, the picture before is 149.
+        {1, true, 2995000, 4988317, 29.97f},
         {2, false, 5 * S, 6 * S}, // never past the cut's end
         {1, false, -S, 2 * S},    // nor before its start
     };
     for (const Case& c : cases) {
         auto item = clip(S, 5 * S, 2 * S, 6 * S, c.speed, c.reverse);
+        item->AddVideoInfo.fFrameRate = c.fps;
         EXPECT_EQ(ce::SourceTimeAt(*item, c.offset), c.source)
-            << "speed " << c.speed << " reverse " << c.reverse << " offset " << c.offset;
+            << "speed " << c.speed << " reverse " << c.reverse << " offset " << c.offset << " fps " << c.fps;
     }
     auto animation = clip(0, 30 * S, 0, 0, 1, false, Material_TYPE_ANIMATION);
     EXPECT_EQ(ce::SourceTimeAt(*animation, 23 * S), 3 * S) << "an animation repeats";

@@ -134,7 +134,7 @@ namespace {
 
 // The frame of a media at timeline time t (the play-head when t is null), accurately decoded.
 int32_t mediaSnapshot(const char* caller, HMEDIA media, const int64_t* at, int32_t width, int32_t height,
-                      uint8_t* buffer) {
+                      uint8_t* buffer, VEStopQuery stop = nullptr, void* user = nullptr) {
     std::string path;
     int64_t sourceTime = 0;
     {
@@ -158,10 +158,18 @@ int32_t mediaSnapshot(const char* caller, HMEDIA media, const int64_t* at, int32
         if (!ve::mediaSourceTime(m, sceneStart, sceneEnd, t, sourceTime))
             sourceTime = m.cutStart;
     }
+    if (stop && stop(user))
+        return VE_RESULT_FAILED;
     std::unique_ptr<ve::SnapshotReader> reader = ve::SnapshotReader::open(path);
     if (!reader)
         return VE_ERROR_OPEN_FILE;
-    return reader->read(ve::SnapshotReader::Mode::Accurate, sourceTime, width, height, buffer);
+    // A walk from a key frame seconds before the time (a 4K file with a long group of pictures)
+    // takes a second or more: the caller can end it between two packets.
+    if (stop)
+        reader->setInterrupt([stop, user] { return stop(user) != 0; });
+    const int32_t ret = reader->read(ve::SnapshotReader::Mode::Accurate, sourceTime, width, height, buffer);
+    // The reader's own code for an ask the interrupt ended is no result code of the interface.
+    return ret == VE_RESULT_OK || (ret <= 0 && ret >= VE_ERROR_WRONG_OWNER) ? ret : VE_RESULT_FAILED;
 }
 
 } // namespace
@@ -175,5 +183,12 @@ int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_
 int32_t rdVEGetMediaSnapshotAt(HMEDIA media, int64_t time, int32_t width, int32_t height, uint8_t* buffer) {
     VE_GUARD_BEGIN
     return mediaSnapshot(__func__, media, &time, width, height, buffer);
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
+
+int32_t rdVEGetMediaSnapshotAtStoppable(HMEDIA media, int64_t time, int32_t width, int32_t height,
+                                        uint8_t* buffer, VEStopQuery stop, void* user) {
+    VE_GUARD_BEGIN
+    return mediaSnapshot(__func__, media, &time, width, height, buffer, stop, user);
     VE_GUARD_END(VE_RESULT_FAILED)
 }

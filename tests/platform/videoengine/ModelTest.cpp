@@ -4,6 +4,7 @@
 #include "videoengine/VideoEngine.h"
 #include "videoengine/model/Handles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -433,6 +434,40 @@ TEST_F(ModelTest, FreezeFrameFollowsTheCut) {
         (pixels[(6 * 16 + 2) * 4] + pixels[(6 * 16 + 2) * 4 + 1] + pixels[(6 * 16 + 2) * 4 + 2]) / 3.0;
     EXPECT_NEAR(grey, vetest::PatternClip::leftGrey(26), 3.0);
     EXPECT_EQ(rdVEGetMediaSnapshot(media, 0, 12, pixels.data()), VE_ERROR_INVALID_ARGUMENT);
+}
+
+// The still a window decodes on a worker thread: a stop asked between the packets of the walk from
+// the key frame ends the call there, the buffer untouched; a stop that never says so gives the
+// same exact frame as the call without one; a handle gone meanwhile is refused.
+TEST_F(ModelTest, AStoppableSnapshotEndsWhenAsked) {
+    HMEDIA media = nullptr;
+    addClipScene(0, 2 * S, &media);
+    constexpr int64_t at = 800000; // frame 20, the key frame at 0
+    std::vector<uint8_t> plain(16 * 12 * 4), pixels(16 * 12 * 4, 7);
+    ASSERT_EQ(rdVEGetMediaSnapshotAt(media, at, 16, 12, plain.data()), VE_RESULT_OK);
+    struct Asked {
+        int count = 0, stopAt = 0;
+    };
+    const VEStopQuery query = [](void* user) -> int32_t {
+        auto* a = static_cast<Asked*>(user);
+        return ++a->count >= a->stopAt ? 1 : 0;
+    };
+    Asked third{0, 3};
+    EXPECT_EQ(rdVEGetMediaSnapshotAtStoppable(media, at, 16, 12, pixels.data(), query, &third),
+              VE_RESULT_FAILED);
+    EXPECT_EQ(third.count, 3) << "asked on after it said stop";
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 7), std::ptrdiff_t(pixels.size()))
+        << "the buffer was written";
+    Asked never{0, 1 << 30};
+    ASSERT_EQ(rdVEGetMediaSnapshotAtStoppable(media, at, 16, 12, pixels.data(), query, &never), VE_RESULT_OK);
+    EXPECT_GT(never.count, 3) << "the walk from the key frame was not asked";
+    EXPECT_EQ(pixels, plain);
+    EXPECT_EQ(rdVEGetMediaSnapshotAtStoppable(media, at, 16, 12, pixels.data(), nullptr, nullptr),
+              VE_RESULT_OK);
+    EXPECT_EQ(pixels, plain);
+    ASSERT_EQ(rdVEClearScenes(vv), VE_RESULT_OK);
+    EXPECT_EQ(rdVEGetMediaSnapshotAtStoppable(media, at, 16, 12, pixels.data(), nullptr, nullptr),
+              VE_ERROR_INVALID_HANDLE);
 }
 
 TEST(EngineLayers, RendererCheckNeverStopsStartUp) {
