@@ -176,6 +176,21 @@ int openDecoder(const AVStream* stream, int threads, CodecPtr& out,
     return 0;
 }
 
+int seekSoundBefore(AVFormatContext* format, int stream, int64_t ts) {
+    auto seek = [&](int64_t target) {
+        int ret = av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD);
+        if (ret < 0)
+            ret = avformat_seek_file(format, stream, INT64_MIN, target, target, 0);
+        return ret;
+    };
+    int ret = seek(ts);
+    const AVStream* st = format->streams[stream];
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    if (ret < 0 && ts < start)
+        ret = seek(start);
+    return ret;
+}
+
 int findStream(AVFormatContext* format, AVMediaType type) {
     int best = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -51,6 +51,15 @@ constexpr int64_t kMaxDecodePixels = VE_MAX_PICTURE_PIXELS + 64LL * VE_MAX_PICTU
 int openDecoder(const AVStream* stream, int threads, CodecPtr& out,
                 const std::function<void(AVCodecContext*)>& beforeOpen = {});
 
+// Seeks a sound stream so that the packets read next start at or before `ts` (its time base),
+// which may lie before the stream's start time. Compressed sound keeps packets before its first
+// sample (AAC's encoder priming in MP4, Opus's pre-skip): a decoder that starts on the packet at
+// the start time lacks the one before it and fades its first samples in, so a target before the
+// start reaches the file's first packet, where the demuxer has the priming dropped. Demuxers that
+// refuse a time before the start (MP3) are sent to the start instead. Returns an FFmpeg error
+// code; the caller flushes its decoder.
+int seekSoundBefore(AVFormatContext* format, int stream, int64_t ts);
+
 // The best stream of a kind, leaving out cover pictures attached to audio files; -1 when none.
 int findStream(AVFormatContext* format, AVMediaType type);
 

@@ -52,6 +52,7 @@ std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, double s
     source->m_frame.reset(av_frame_alloc());
     if (!source->m_packet || !source->m_frame)
         return nullptr;
+    source->m_startTs = source->firstSampleTs(source->m_startTs);
     AVCodecContext* dec = source->m_decoder.get();
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout inLayout;
@@ -69,17 +70,51 @@ std::unique_ptr<AudioSource> AudioSource::open(const std::string& path, double s
     return source;
 }
 
+int64_t AudioSource::firstSampleTs(int64_t fallback) {
+    // The sound's time 0 is its first sample as FFmpeg decodes the file. The stream's start time
+    // is its first packet's, which lies before that sample where the container leaves the
+    // encoder's delay to the decoder to drop (Opus in Matroska and WebM: the pre-skip, some 7 ms):
+    // the first decoded frame's time, after that drop, is the one to count from. The read that
+    // follows seeks (nothing is positioned yet), so what is decoded here is not kept.
+    AVCodecContext* dec = m_decoder.get();
+    int64_t ts = AV_NOPTS_VALUE;
+    bool drained = false;
+    for (int packets = 0; ts == AV_NOPTS_VALUE && packets < 64;) {
+        const int ret = avcodec_receive_frame(dec, m_frame.get());
+        if (ret == 0) {
+            ts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
+                                                                  : m_frame->pts;
+            av_frame_unref(m_frame.get());
+            if (ts == AV_NOPTS_VALUE)
+                break;
+            continue;
+        }
+        if (ret != AVERROR(EAGAIN) || drained)
+            break;
+        if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
+            avcodec_send_packet(dec, nullptr);
+            drained = true;
+            continue;
+        }
+        if (m_packet->stream_index == m_stream) {
+            avcodec_send_packet(dec, m_packet.get());
+            ++packets;
+        }
+        av_packet_unref(m_packet.get());
+    }
+    avcodec_flush_buffers(dec);
+    return ts != AV_NOPTS_VALUE ? ts : fallback;
+}
+
 AudioSource::~AudioSource() {
     swr_free(&m_swr);
 }
 
 bool AudioSource::seek(int64_t time) {
     const int64_t preroll = std::max<int64_t>(kSeekPreroll, m_preroll);
-    const int64_t ts =
-        m_startTs + av_rescale_q(std::max<int64_t>(0, time - preroll), AV_TIME_BASE_Q, m_timeBase);
-    int ret = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
-    if (ret < 0)
-        ret = avformat_seek_file(m_format.get(), m_stream, INT64_MIN, ts, ts, 0);
+    // Not held at the start time: a time near the start must reach the packets before it.
+    const int ret = seekSoundBefore(m_format.get(), m_stream,
+                                    m_startTs + av_rescale_q(time - preroll, AV_TIME_BASE_Q, m_timeBase));
     avcodec_flush_buffers(m_decoder.get());
     swr_init(m_swr); // drops what the resampler held
     m_buffer.clear();

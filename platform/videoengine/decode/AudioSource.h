@@ -26,6 +26,7 @@ public:
 
 private:
     AudioSource() = default;
+    int64_t firstSampleTs(int64_t fallback); // the first decoded sample's time (stream time base)
     bool seek(int64_t time);
     bool decodeMore(); // appends converted samples to m_buffer; false at the end
     double sampleDuration() const { return m_speed * 1e6 / kMixerRate; } // source µs per output frame
@@ -39,7 +40,7 @@ private:
     SwrContext* m_swr = nullptr;
     int m_stream = -1;
     AVRational m_timeBase{1, 1};
-    int64_t m_startTs = 0;
+    int64_t m_startTs = 0;       // the first sample's time (stream time base): source time 0
     int64_t m_preroll = 0;       // µs the codec asks to decode before a seek's target
     std::vector<float> m_buffer; // interleaved stereo, first frame at m_bufferTime
     size_t m_bufferOffset = 0;   // frames already taken from the front of m_buffer

@@ -249,11 +249,9 @@ bool Reverser::writeSound(const Piece& piece) {
     AVFormatContext* f = m_audioFile.get();
     const AVStream* stream = f->streams[m_audio];
     const double tb = av_q2d(stream->time_base);
-    // Half a second early: sound packets before the span fill its first samples.
-    const int64_t target = int64_t((m_origin + piece.from - 0.5) / tb);
-    av_seek_frame(f, m_audio,
-                  std::max<int64_t>(target, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time),
-                  AVSEEK_FLAG_BACKWARD);
+    // Half a second early: sound packets before the span fill its first samples (at the file's
+    // start, the packets of the encoder's priming).
+    seekSoundBefore(f, m_audio, std::llround((m_origin + piece.from - 0.5) / tb));
     avcodec_flush_buffers(m_audioDecoder.get());
 
     AVCodecContext* dec = m_audioDecoder.get();

@@ -88,12 +88,12 @@ struct Placement {
 // Checks every burst of the clip heard from `heardFrom` (µs of the timeline) on, in a sound whose
 // first sample is at `origin` µs of the timeline; returns the worst error (s) of a start or an end.
 double checkBursts(const std::vector<float>& sound, int rate, const Placement& c, int64_t origin,
-                   int64_t heardFrom, double fromSource = 0) {
+                   int64_t heardFrom) {
     const std::vector<float> env = envelope(sound, rate);
     double worst = 0;
     int bursts = 0;
     for (double t = 0; t < kSourceLength; t += kSpacing) {
-        if (t < c.cutStart / 1e6 || t < fromSource || t + kBurst > c.cutEnd / 1e6)
+        if (t < c.cutStart / 1e6 || t + kBurst > c.cutEnd / 1e6)
             continue;
         const double start = (c.at - origin + (t * 1e6 - c.cutStart) / c.speed) / 1e6;
         const double end = start + kBurst / c.speed;
@@ -192,9 +192,7 @@ TEST(SpeedSoundTiming, EveryBurstOfASpedClipLiesWhereTheSpeedPutsItInTheExport) 
             int rate = 0;
             const std::vector<float> sound = vetest::soundSamples(out, rate);
             ASSERT_GT(rate, 0);
-            // The AAC sound's first burst, on the file's first sample, comes out of the decoder
-            // faded in over some 10 ms at any speed: from the second on.
-            checkBursts(sound, rate, c, 0, 0, mainTrack ? kSpacing : 0);
+            checkBursts(sound, rate, c, 0, 0);
         }
     }
 }
