@@ -18,6 +18,7 @@ extern "C" {
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,16 +67,29 @@ const std::vector<Codec>& codecs() {
     return list;
 }
 
-class LoopFilterSkipTest : public ::testing::TestWithParam<size_t> {
-protected:
-    void SetUp() override {
-        const Codec& codec = codecs()[GetParam()];
-        m_clip = m_dir.file(std::string(codec.name) + ".mp4");
+// The clip of each codec, encoded once per process instead of once per case: every case only reads
+// it. Empty when the encoder failed.
+const std::string& clipOf(size_t index) {
+    static vetest::TempDir dir;
+    static std::vector<std::optional<std::string>> made(codecs().size());
+    std::optional<std::string>& clip = made[index];
+    if (!clip) {
+        const Codec& codec = codecs()[index];
+        const std::string path = dir.file(std::string(codec.name) + ".mp4");
         std::vector<std::string> args{"-f", "lavfi", "-i",
                                       "testsrc2=s=320x240:r=30:d=3,noise=alls=20:allf=t+u", "-an"};
         args.insert(args.end(), codec.args.begin(), codec.args.end());
-        args.push_back(m_clip);
-        ASSERT_TRUE(vetest::runFfmpeg(args));
+        args.push_back(path);
+        clip = vetest::runFfmpeg(args) ? path : std::string();
+    }
+    return *clip;
+}
+
+class LoopFilterSkipTest : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        m_clip = clipOf(GetParam());
+        ASSERT_FALSE(m_clip.empty());
     }
 
     // A preview's source, with converted pictures kept.
@@ -113,7 +127,6 @@ protected:
         return reader;
     }
 
-    vetest::TempDir m_dir;
     std::string m_clip;
 };
 
