@@ -172,6 +172,9 @@ int32_t rdVEMediaSnapshotClose(HMEDIASNAPSHOT snapshot);
 int32_t rdVECreateAudioDBPoint(const char* path, int64_t start, int64_t timePerPoint, int32_t count,
                                float* points);
 int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_t* buffer);
+// The same at timeline time `time` (µs) instead of the play-head: the exact source frame the
+// renderer draws for the media there (its cut, speed and file), the whole picture, uncropped.
+int32_t rdVEGetMediaSnapshotAt(HMEDIA media, int64_t time, int32_t width, int32_t height, uint8_t* buffer);
 
 // ---- Virtual video ------------------------------------------------------------------------------
 HVIRTUALVIDEO rdVEVirtualVideoCreate();

@@ -216,13 +216,17 @@ void TfrmMaterialChange::buildControls() {
         if (m_preview->IsOpen() && m_nPreviewTotalTime > 0)
             setPlayProgress(m_preview->Position());
     });
+    // While the thumb is dragged the player follows every 40 ms with the picture at hand nearest
+    // the place (an exact frame of a long group of pictures is a decode from its key frame); the
+    // release seeks exactly.
     m_seekTimer = new QTimer(this);
-    m_seekTimer->setInterval(200);
+    m_seekTimer->setInterval(40);
     connect(m_seekTimer, &QTimer::timeout, this, [this] {
-        if (m_nPreviewStatus == 1 || !m_preview->IsOpen())
+        if (m_nPreviewStatus == 1 || !m_preview->IsOpen() || m_nPreviewTime == m_nDragSeekTime)
             return;
+        m_nDragSeekTime = m_nPreviewTime;
         setPlayProgress(m_nPreviewTime);
-        m_preview->Seek(m_nPreviewTime);
+        m_preview->SeekNearest(m_nPreviewTime);
     });
     refreshDeleteEnabled();
     SetFormType(MaterialChangeMode::Crop);
@@ -363,7 +367,12 @@ void TfrmMaterialChange::refreshSnapshot() {
         whole =
             QSize(std::max(1, int(std::lround(panel.width() / (info->rcCrop.Right - info->rcCrop.Left)))),
                   std::max(1, int(std::lround(panel.height() / (info->rcCrop.Bottom - info->rcCrop.Top)))));
-    QImage thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
+    // The preview's own exact frame at its time: the picture the paused player shows, from the
+    // file it plays (a reversed clip's reversed copy) at its cut and speed. The hook's picture of
+    // the forward file is the way when the preview could not be opened.
+    QImage thumb = m_preview->Snapshot(m_nPreviewTime, whole.width(), whole.height());
+    if (thumb.isNull())
+        thumb = m_hooks.thumbnail(m_item->VideoItemInfo().strPath, t, whole.width(), whole.height());
     if (thumb.isNull())
         return; // the previous picture stays
     if (cropped)
@@ -398,6 +407,7 @@ void TfrmMaterialChange::btnPlaySlipMouseDown(int x) {
     showEditingPanel(false); // the player shows the frames while the thumb moves
     m_MouseDownX = x;
     m_bMouseDown = true;
+    m_nDragSeekTime = -1;
     m_seekTimer->start();
 }
 
@@ -467,13 +477,13 @@ void TfrmMaterialChange::applyEditToPreview() {
         return;
     switch (m_mode) {
     case MaterialChangeMode::Crop:
-        m_preview->SetCrop(m_SelectCrop->rcPos());
+        m_preview->SetCrop(GetScaleRcPos());
         break;
     case MaterialChangeMode::Scale: {
         // The zoom lasts as the stored one will, from the play-head's offset in the clip.
         int64_t start = 0, length = 0;
         if (ZoomSpanAt(*m_item, m_seek, start, length))
-            m_preview->SetZoom(start, length, m_SelectCrop->rcPos());
+            m_preview->SetZoom(start, length, GetScaleRcPos());
         break;
     }
     case MaterialChangeMode::Mosaic: {
@@ -622,7 +632,15 @@ void TfrmMaterialChange::GetMosaicDelogoInfo(QList<SLIDE_RECT>& mosaics, QList<S
 // ------------------------------------------------------------------ crop and scale
 
 SLIDE_RECT TfrmMaterialChange::GetScaleRcPos() const {
-    return m_SelectCrop->rcPos();
+    const SLIDE_RECT shown = m_SelectCrop->rcPos();
+    if (!m_item || !KeepAspect())
+        return shown;
+    // Whatever way the rectangle got its size (a drag of any handle, a move, a stored crop opened
+    // again), what is stored has the picture's ratio in source pixels, not in the panel's.
+    const int w = m_item->OriginVideoWidth(), h = m_item->OriginVideoHeight();
+    if (w <= 0 || h <= 0)
+        return shown;
+    return CropWithRatio(shown, w, h, double(w) / double(h));
 }
 
 bool TfrmMaterialChange::KeepAspect() const {

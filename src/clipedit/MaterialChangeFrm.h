@@ -137,6 +137,7 @@ private:
 
     eb::PreviewFacade* m_preview = nullptr; // the window's own engine preview of the clip
     int64_t m_nPreviewTotalTime = 0, m_nPreviewTime = 0;
+    int64_t m_nDragSeekTime = -1; // the thumb drag's latest seek (-1: none yet)
     int m_nPreviewStatus = 0;
     QImage m_still;
 

@@ -38,6 +38,28 @@ float KeepAspectRatioOf(const TImageVideo& item) {
     return w > 0 && h > 0 ? float(w) / float(h) : -1.0f;
 }
 
+SLIDE_RECT CropWithRatio(const SLIDE_RECT& r, double width, double height, double ratio) {
+    if (!(ratio > 0) || !(width > 0) || !(height > 0) || !(r.Right > r.Left) || !(r.Bottom > r.Top))
+        return r;
+    const double w = (double(r.Right) - r.Left) * width, h = (double(r.Bottom) - r.Top) * height;
+    SLIDE_RECT out = r;
+    if (std::abs(w - h * ratio) <= 1e-6 * w)
+        return r;
+    if (w > h * ratio) {
+        const double half = h * ratio / width / 2, centre = (double(r.Left) + r.Right) / 2;
+        out.Left = float(centre - half);
+        out.Right = float(centre + half);
+    } else {
+        const double half = w / ratio / height / 2, centre = (double(r.Top) + r.Bottom) / 2;
+        out.Top = float(centre - half);
+        out.Bottom = float(centre + half);
+    }
+    // Within the picture also after the float rounding of the centre.
+    out.Left = std::max(out.Left, 0.0f), out.Top = std::max(out.Top, 0.0f);
+    out.Right = std::min(out.Right, 1.0f), out.Bottom = std::min(out.Bottom, 1.0f);
+    return out;
+}
+
 int DraggedThumbLeft(int thumbLeft, int dx, int barLeft, int barWidth, int thumbWidth) {
     return std::clamp(thumbLeft + dx, barLeft - thumbWidth / 2, barLeft + barWidth - thumbWidth / 2);
 }

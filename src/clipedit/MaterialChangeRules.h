@@ -33,4 +33,12 @@ int64_t PlayBarTime(int fillWidth, int barWidth, int64_t total);
 // The ratio the crop rectangle keeps: the item's display width / height, -1 without a size.
 float KeepAspectRatioOf(const TImageVideo& item);
 
+// A crop rectangle (fractions of the displayed source picture of width × height pixels) cut to
+// the ratio exactly: the longer side shrinks about the rectangle's centre, so the result stays
+// inside the rectangle and the picture. The rectangle the window shows is whole pixels of a panel
+// about a third of the source's size; kept as it is, a 16:9 crop comes out 1.7763 or 1.7769 and
+// the export shows the difference as dark columns or rows. Unchanged for a free ratio (<= 0), an
+// unknown size or an empty rectangle.
+SLIDE_RECT CropWithRatio(const SLIDE_RECT& rect, double width, double height, double ratio);
+
 } // namespace ce

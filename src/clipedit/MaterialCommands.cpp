@@ -1,6 +1,7 @@
 #include "clipedit/MaterialCommands.h"
 
 #include "clipedit/CropGeometry.h"
+#include "engine/SceneRules.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEditor.h"
 #include "timeline/TimelineEngine.h"
@@ -31,7 +32,7 @@ TfrmMaterialChange* ActiveMaterialChange() {
 }
 
 bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWriter& GetVideoCropInfo,
-                     QSize player) {
+                     double frameRatio) {
     if (!item || !item->VideoEditInfo())
         return false;
     TVideoEditInfo info;
@@ -40,7 +41,16 @@ bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWr
     info.nScalePercent = 10000;
     float w = 0, h = 0;
     CroppedDisplaySize(float(item->OriginVideoWidth()), float(item->OriginVideoHeight()), info.rcCrop, w, h);
-    const SLIDE_RECT rc = FitCentredInPlayer(w, h, float(player.width()), float(player.height()));
+    // Fitted into the project's frame by its exact ratio, as a main-track clip is placed: the
+    // player's whole pixels hold that ratio only roughly, and the export scaled the difference up
+    // into dark columns. On the main track a gap narrower than one of the cropped picture's own
+    // pixels is rounding, and the picture fills that side.
+    if (!(frameRatio > 0))
+        frameRatio = 16.0 / 9.0;
+    const bool mainTrack = item->TimeLineItem() && item->TimeLineItem()->nType == Material_TYPE_VIDEO;
+    const SLIDE_RECT rc =
+        mainTrack ? eb::mainTrackRectForRatio(frameRatio, int(std::lround(w)), int(std::lround(h)))
+                  : FitCentredInPlayer(w, h, float(frameRatio), 1.0f);
     // The crop and the picture's new place are one undo step, holding the record and place of before.
     ed.CloseLiveStep();
     tl::LiveEdit with;
@@ -172,11 +182,11 @@ bool RunMaterialChange(MaterialChangeMode mode, const MaterialCommandHooks& hook
         hooks.dim(false);
     bool changed = false;
     if (w->m_bRet) {
-        const QSize player = hooks.playerSize ? hooks.playerSize() : QSize(16, 9);
+        const double frameRatio = hooks.frameRatio ? hooks.frameRatio() : 16.0 / 9.0;
         const CropInfoWriter crop = [w](TVideoEditInfo* e) { w->GetVideoCropInfo(e); };
         switch (mode) {
         case MaterialChangeMode::Crop:
-            changed = ApplyCropResult(*ed, shown, crop, player);
+            changed = ApplyCropResult(*ed, shown, crop, frameRatio);
             break;
         case MaterialChangeMode::Scale: {
             ZoomRefusal why = ZoomRefusal::None;

@@ -21,8 +21,8 @@ struct MaterialCommandHooks {
     TfrmMaterialChange::Hooks window;
     // Stops a running recording when the user agrees; false when one keeps running.
     std::function<bool()> stopRecording;
-    std::function<QSize()> playerSize; // pnPlay
-    std::function<void(bool)> dim;     // the dimming layer over the main window
+    std::function<double()> frameRatio; // the project's frame: width / height
+    std::function<void(bool)> dim;      // the dimming layer over the main window
     // Called with the window once it is shown (tests drive it from here).
     std::function<void(TfrmMaterialChange*)> shown;
     // A zoom item just added to a clip: the preview shows it at once (the export builds it from
@@ -42,10 +42,10 @@ TfrmMaterialChange* ActiveMaterialChange();
 using CropInfoWriter = std::function<void(TVideoEditInfo*)>;
 
 // Crop after OK: the crop and keep-aspect state into the record (one undo step, taken before any
-// change), the scale back to 100 %, the picture re-fitted into the player and centred, then the
-// engine (the key frames go with the new base rectangle).
+// change), the scale back to 100 %, the picture re-fitted into the project's frame (frameRatio:
+// its width / height) and centred, then the engine (the key frames go with the new base rectangle).
 bool ApplyCropResult(tl::TimelineEditor& ed, TImageVideo* item, const CropInfoWriter& GetVideoCropInfo,
-                     QSize player);
+                     double frameRatio);
 // Why a zoom was not added.
 enum class ZoomRefusal {
     None,

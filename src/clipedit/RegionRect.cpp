@@ -67,22 +67,20 @@ void RegionRect::setRcPos(const SLIDE_RECT& rect) {
 
 void RegionRect::setRatio(float ratio) {
     m_ratio = ratio;
-    if (ratio == -1 || ratio <= 0 || m_kind != Kind::Select)
+    if (ratio == -1 || ratio <= 0 || m_kind != Kind::Select || m_pw <= 0 || m_ph <= 0)
         return;
-    const int width = bounds.width();
-    const int h = roundEven(width / double(ratio));
-    if (bounds.top + h > m_ph) {
-        // Too tall for the room below: the whole width and what is left of the height.
-        bounds.left = 0;
-        bounds.right = m_pw;
-        bounds.bottom = m_ph;
-    } else if (width >= m_pw) {
-        bounds.left = 0;
-        bounds.right = m_pw;
-        bounds.bottom = m_ph;
-    } else {
-        bounds.bottom = bounds.top + h;
+    // The width stays and the height follows. A rectangle that is then too tall for the panel
+    // takes the panel's height and the width of the ratio; one that would reach past the bottom
+    // moves up. Either way it keeps the ratio: the full width with what is left of the height
+    // below its top would be another shape (a keep-aspect crop 18 px below the top, 1.87).
+    int width = std::min(bounds.width(), m_pw);
+    int h = roundEven(width / double(ratio));
+    if (h > m_ph) {
+        h = m_ph;
+        width = std::min(m_pw, roundEven(m_ph * double(ratio)));
     }
+    const int left = std::clamp(bounds.left, 0, m_pw - width), top = std::clamp(bounds.top, 0, m_ph - h);
+    bounds = {left, top, left + width, top + h};
 }
 
 int RegionRect::hitTest(int x, int y) const {

@@ -262,7 +262,12 @@ void EngineBridge::PauseMaterial(bool bShowVideoUpLayer, bool bResetSpeed) {
     // nearest frame of the project's grid, a frame an export shows.
     const int64_t at = ::rdVEGetCurrentPlaybackTime(m_hVirualVideo);
     g_nSeekTime = SnapToProjectFrame(at, std::max<int64_t>(g_nTotalTime, 0));
-    if (g_nSeekTime != at)
+    // A play on the grid pauses on one of its frames; the engine keeps an NTSC rate exact where the
+    // snap computes with the project's rounded rate, a microsecond or more apart on the same
+    // frame. Seeking there would draw the frame on screen again, decoded from its key frame (the
+    // decoders stand past it), and the next Play would start from that decoding instead of going on.
+    const double period = g_fProjectFps > 0 ? 1e6 / g_fProjectFps : 0;
+    if (g_nSeekTime != at && std::abs(double(g_nSeekTime - at)) >= period / 4)
         ::rdVEPreviewSeek(m_hVirualVideo, g_nSeekTime);
     emit playHeadMoved(g_nSeekTime);
 }

@@ -138,8 +138,23 @@ void PreviewFacade::Seek(int64_t time) {
         rdVEPreviewSeek(m_video, time);
 }
 
+void PreviewFacade::SeekNearest(int64_t time) {
+    if (m_video)
+        rdVEPreviewSeekNearest(m_video, time);
+}
+
 int64_t PreviewFacade::Position() const {
     return m_video ? rdVEGetCurrentPlaybackTime(m_video) : 0;
+}
+
+QImage PreviewFacade::Snapshot(int64_t time, int width, int height) const {
+    if (!m_media || width <= 0 || height <= 0)
+        return {};
+    QImage img(width, height, QImage::Format_ARGB32);
+    if (img.bytesPerLine() != width * 4 ||
+        rdVEGetMediaSnapshotAt(m_media, time, width, height, img.bits()) != VE_RESULT_OK)
+        return {};
+    return img;
 }
 
 void PreviewFacade::Refresh() {

@@ -7,6 +7,7 @@
 // passes it on as finished() on the GUI thread, and never after it has gone.
 #include "core/RectAndTextRecords.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -59,9 +60,17 @@ public:
     bool Continue();                                  // after Pause
     void Pause();
     void Seek(int64_t time);
+    // A dragged thumb's seek: the picture the clip has at hand nearest the time, at once (the
+    // release seeks exactly).
+    void SeekNearest(int64_t time);
     int64_t Position() const;
     // Shows the current frame again after a change of the clip's settings.
     void Refresh();
+    // The clip's whole source picture (no crop) at preview time `time`, width × height: the exact
+    // frame the preview shows there (decoded from the key frame on, never the key frame before
+    // it), from the file it plays (a reversed copy included) at its cut and speed. Null without a
+    // clip or when nothing could be decoded.
+    QImage Snapshot(int64_t time, int width, int height) const;
 
     // The clip's settings while the window edits them.
     void SetCrop(const SLIDE_RECT& crop);

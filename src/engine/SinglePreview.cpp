@@ -423,14 +423,17 @@ void SinglePreview::StopSingleMaterialPreview(bool bShowFirstFrame) {
     ShowProgress();
 }
 
-void SinglePreview::SeekTo(int64_t nPosition) {
+void SinglePreview::SeekTo(int64_t nPosition, bool nearest) {
     if (!g_hVirualPlaySingleMeterial)
         return;
     g_nSingleMeterialPos =
         std::clamp<int64_t>(nPosition, 0, std::max<int64_t>(g_nSingleMeterialTotalTime, 0));
     const double speed =
         g_nPlayStatusSingleMeterial == PLAY_STATUS_PLAYING ? g_fPlaySpeedSingleMeterial : 1.0;
-    ::rdVEPreviewSeek(g_hVirualPlaySingleMeterial, EngineTimeOf(g_nSingleMeterialPos, speed));
+    if (nearest)
+        ::rdVEPreviewSeekNearest(g_hVirualPlaySingleMeterial, EngineTimeOf(g_nSingleMeterialPos, speed));
+    else
+        ::rdVEPreviewSeek(g_hVirualPlaySingleMeterial, EngineTimeOf(g_nSingleMeterialPos, speed));
     ShowProgress();
 }
 

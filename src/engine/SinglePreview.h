@@ -104,7 +104,9 @@ public:
     // The texts of the item being edited over the main clip's frame at the play-head.
     bool InitPlayTextEffect(TImageVideo* item, const TextWindowSet& windows);
     // A seek of this player to a material position (the timeline cursor of an edited clip).
-    void SeekTo(int64_t nPosition);
+    // nearest: a dragged thumb's, the picture the clip has at hand nearest it (the release seeks
+    // exactly).
+    void SeekTo(int64_t nPosition, bool nearest = false);
     // A press on the progress bar at a material position: the edited clip's play-head follows.
     void SeekFromBar(int64_t nPosition);
     // A drag of the progress thumb to a material position: the bar, the label and the edited

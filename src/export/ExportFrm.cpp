@@ -308,7 +308,7 @@ void TfrmExport::RereshOutputSizeAndFrame() {
     lblFrameSize->setText(QStringLiteral("%1 x %2").arg(m_param.szFrame.cx).arg(m_param.szFrame.cy));
     lblFrameSize->adjustSize();
     const int64_t us = durationUs();
-    lblOutSize->setText(FormatByteSize(ex::EstimateOutputBytes(m_param, us / 1000000)) + ' ' +
+    lblOutSize->setText(FormatByteSize(ex::EstimateOutputBytes(m_param, us)) + ' ' +
                         exportText("strEstimate", "(estimated)"));
     lblOutSize->adjustSize();
     lblTotalTime->setText(FormatTimeMsHMSCenti(us / 1000));

@@ -143,15 +143,30 @@ bool FindMissingMaterial(const QList<PTimeLineItem>* rows, int32_t nAspectRatio,
     return false;
 }
 
-int64_t EstimateOutputBytes(const TVideoParam& param, int64_t seconds) {
-    int64_t rate;
-    if (IsAudioOutputExt(param))
-        rate = param.nAudioRate;
-    else if (param.strExt.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0)
-        rate = param.nVideoRate;
-    else
-        rate = int64_t(param.nVideoRate) + param.nAudioRate;
-    return rate * seconds * 125;
+int64_t EstimateOutputBytes(const TVideoParam& param, int64_t durationUs) {
+    const double seconds = double(std::max<int64_t>(durationUs, 0)) / 1e6;
+    const auto kbps = [](int32_t rate) { return double(std::clamp(rate, 0, 1000000)); };
+    const double channels = std::clamp(param.nChannels, 1, 8);
+    const double pcm = double(std::clamp(param.nAudioSample, 8000, 384000)) * channels * 2 * seconds;
+    const QString acodec = param.strACode.toLower();
+    double bytes = 0;
+    if (IsAudioOutputExt(param)) {
+        if (acodec.startsWith(QLatin1String("pcm_")))
+            bytes = pcm + 44; // a RIFF header
+        else if (acodec == QLatin1String("flac"))
+            bytes = pcm * kFlacShareOfPcm;
+        else
+            bytes = kbps(param.nAudioRate) * 125 * seconds * 1.01 + 1024; // frame headers, tags
+    } else if (param.strExt.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+        const double fps = param.fFps > 0 ? double(param.fFps) : 12.0;
+        const double frames = std::max(1.0, std::ceil(seconds * fps));
+        const double pixels = double(std::max(param.szFrame.cx, 0)) * std::max(param.szFrame.cy, 0);
+        bytes = 1024 + frames * (pixels * kGifBytesPerPixel + 32); // palette; each frame's header
+    } else {
+        // The streams at their bit rates; the container adds about 1 % (indexes, packet headers).
+        bytes = (kbps(param.nVideoRate) + kbps(param.nAudioRate)) * 125 * seconds * 1.01 + 4096;
+    }
+    return int64_t(std::llround(std::min(bytes, 9.0e18)));
 }
 
 double EstimateOutputSize(int32_t nVideoRate, int32_t nAudioRate, int64_t seconds) {

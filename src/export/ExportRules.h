@@ -29,9 +29,17 @@ bool HasSubtitleItems(const QList<PTimeLineItem>* rows, int32_t nExportType);
 bool FindMissingMaterial(const QList<PTimeLineItem>* rows, int32_t nAspectRatio, QString& trackName,
                          QString& path);
 
-// Estimated bytes of the output: (video + audio) kbit/s x seconds x 125 for a video format,
-// video only for "gif", audio only for a sound format.
-int64_t EstimateOutputBytes(const TVideoParam& param, int64_t seconds);
+// Estimated bytes of an output `durationUs` long, from the chosen settings:
+// - a video format: (video + audio) kbit/s x seconds / 8, and what the container adds;
+// - "gif": frames (rate x seconds) x pixels x kGifBytesPerPixel, the pictures' palette compressed;
+// - a sound format: PCM (rate x channels x 2 bytes a second) for "pcm_*" codecs, kFlacShareOfPcm of
+//   it for FLAC, else the audio bit rate.
+int64_t EstimateOutputBytes(const TVideoParam& param, int64_t durationUs);
+// Bytes a pixel of a GIF frame takes, measured on exports of camera-like footage (motion, detail
+// and a little noise, 12 fps): LZW codes of the frame's own colours, dithered to a palette.
+inline constexpr double kGifBytesPerPixel = 0.5;
+// FLAC's output against 16-bit PCM on music and speech.
+inline constexpr double kFlacShareOfPcm = 0.6;
 // Megabytes the free-space check asks for: (min(v, 1e6) + min(a, 1e6)) x seconds / 8388.608.
 double EstimateOutputSize(int32_t nVideoRate, int32_t nAudioRate, int64_t seconds);
 

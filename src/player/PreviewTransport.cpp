@@ -23,7 +23,9 @@ using eb::PLAY_STATUS_STOP;
 PreviewTransport::PreviewTransport(eb::EngineBridge& bridge, QObject* parent)
     : QObject(parent), m_bridge(bridge) {
     m_timerSeekMain.setInterval(200);
-    m_timerSeek.setInterval(200);
+    // While the thumb is dragged the preview follows every 40 ms with the pictures it has at hand,
+    // as under a dragged timeline play head; the release seeks exactly (EndThumbDrag).
+    m_timerSeek.setInterval(40);
     connect(&m_timerSeekMain, &QTimer::timeout, this, &PreviewTransport::TimerSeekMainTimer);
     connect(&m_timerSeek, &QTimer::timeout, this, &PreviewTransport::TimerSeekTimer);
     // The bridge's play timer and its seeks move the play-head; the preview plays at normal
@@ -410,7 +412,8 @@ void PreviewTransport::TimerSeekTimer() {
         eb::SinglePreview* single = m_bridge.SinglePreviewObject();
         if (single && single->VirtualVideo() && single->Position() != g_nLastSeekTime) {
             g_nLastSeekTime = single->Position();
-            single->SeekTo(g_nLastSeekTime);
+            m_bStandInShown = m_bMouseDown;
+            single->SeekTo(g_nLastSeekTime, m_bMouseDown);
             single->RefreshCropSnapshotIfCropping();
         }
         return;
@@ -421,7 +424,13 @@ void PreviewTransport::TimerSeekTimer() {
     }
     if (g_nSeekTime != g_nLastSeekTime && m_bridge.VirtualVideo()) {
         g_nLastSeekTime = g_nSeekTime;
-        m_bridge.PreviewSeek(g_nSeekTime);
+        // Dragging: each exact picture of a long group of pictures is a decode from its key frame,
+        // under two pictures a second; the nearest picture at hand comes at once.
+        m_bStandInShown = m_bMouseDown;
+        if (m_bMouseDown)
+            m_bridge.PreviewSeekNearest(g_nSeekTime);
+        else
+            m_bridge.PreviewSeek(g_nSeekTime);
     }
 }
 
@@ -430,7 +439,11 @@ void PreviewTransport::EndThumbDrag() {
         return;
     m_timerSeek.stop();
     m_bMouseDown = false;
-    // The last position reaches the engine even when the release came before the next tick.
+    // The last position reaches the engine even when the release came before the next tick, and
+    // exactly where the drag's last picture was one at hand.
+    if (m_bStandInShown)
+        g_nLastSeekTime = -1;
+    m_bStandInShown = false;
     TimerSeekTimer();
     if (m_bSingleDrag) {
         m_bSingleDrag = false;

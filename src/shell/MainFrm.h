@@ -462,6 +462,8 @@ public:
 
     // State the tests and the main block read.
     bool isEditing() const { return m_bEditing; }
+    // Projects handed over by second starts and not opened yet, oldest first.
+    QStringList handedOverProjectsWaiting() const;
     // The job that draws the pictures of texts and subtitles (its queue tells what is left).
     const TSubtitlePictureJob* SubtitlePictures() const { return m_subtitlePictures; }
     // Text pictures kept by what they draw, shared by the job and the windows that draw at once.

@@ -9,6 +9,7 @@
 #include "engine/EngineBridge.h"
 #include "media/AudioRecorder.h"
 #include "media/CutdownFrm.h"
+#include "player/PlayerGeometry.h"
 #include "shell/MenuCommands.h"
 #include "shell/Satellites.h"
 #include "timeline/TimelineEngine.h"
@@ -40,16 +41,17 @@ void TfrmMain::runMaterialChange(int mode) {
             ReadIniString(g_strLangFile, QStringLiteral("frmMain"), key, value);
         return value;
     };
+    // The exact frame at the time, not the key frame before it (the still stands for the paused
+    // player's picture).
     hooks.window.thumbnail = [](const QString& file, int64_t t, int w, int h) {
-        tl::MediaPicturePort* pictures = tl::mediaPictures();
-        return pictures ? pictures->GetMediaThumbnail(file, t, w, h) : QImage();
+        return eb::MediaSnapshot(file, t, w, h, true);
     };
     hooks.stopRecording = [this] {
         if (!btnCloseEdit_RecordAudioClick())
             return false;
         return !(g_bRecording || frmCutdown || g_bRecordAudioIsShow);
     };
-    hooks.playerSize = [this] { return pnPlay ? pnPlay->size() : QSize(); };
+    hooks.frameRatio = [this] { return double(vp::PlayerFrameRatio(m_nAspectRatio, m_szCustomFrame)); };
     hooks.dim = [this](bool on) {
         if (on)
             ShowHalfTransLayer(this, 180);

@@ -251,6 +251,10 @@ bool TfrmMain::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+QStringList TfrmMain::handedOverProjectsWaiting() const {
+    return handedOverProjects();
+}
+
 void TfrmMain::queueProjectToOpen(const QString& path) {
     // The project the start was asked for came before any handed over while the start-up asked
     // its questions: it opens first, so the last one asked for is the one that stays open.

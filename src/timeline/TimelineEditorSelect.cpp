@@ -57,6 +57,7 @@ void TimelineEditor::SelectedAllVideoTimeLineItem() {
 
 int TimelineEditor::SelectInRect(const QRect& band) {
     int n = 0;
+    TImageVideo* first = nullptr;
     if (!m_rows.list())
         return 0;
     for (PTimeLineItem r : *m_rows.list()) {
@@ -71,11 +72,15 @@ int TimelineEditor::SelectInRect(const QRect& band) {
             }
             if (in) {
                 ++n;
-                if (!g_SelectVideoTimeLineItem)
-                    g_SelectVideoTimeLineItem = i;
+                if (!first)
+                    first = i;
             }
         }
     }
+    // The selected item is one the band left selected: an item the band took out of the selection
+    // would stay the one the edit commands (crop, mosaic, edit) open while another is highlighted.
+    if (!g_SelectVideoTimeLineItem || !g_SelectVideoTimeLineItem->Selected())
+        g_SelectVideoTimeLineItem = first;
     return n;
 }
 

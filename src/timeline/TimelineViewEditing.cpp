@@ -96,6 +96,9 @@ void TTimelineView::itemPress(const QPoint& canvas, Qt::KeyboardModifiers mods) 
         item->SetSelected(!item->Selected());
         if (item->Selected() && !g_SelectVideoTimeLineItem)
             g_SelectVideoTimeLineItem = item;
+        // Taken out of the selection, it is no longer the item the edit commands open.
+        if (!item->Selected() && g_SelectVideoTimeLineItem == item)
+            g_SelectVideoTimeLineItem = m_editor.SelectedItems().value(0);
         host->SetOptionBtnStatus();
         viewport()->update();
         return;

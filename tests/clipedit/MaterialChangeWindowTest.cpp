@@ -13,6 +13,7 @@
 #include "videoengine/widget/PlayerWidget.h"
 #include "widgets/RdImageButton.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -163,7 +164,12 @@ TEST_F(MaterialChangeWindow, AnOpenClipPanelFollowsThePlaceACropGaveThePicture) 
     EXPECT_EQ(xBox->text(), QString::number(std::lround(W * leftBefore)));
 
     whenShown([&](TfrmMaterialChange* win) {
-        win->selectCrop()->setRcPos({0.0f, 0.0f, 0.5f, 1.0f}); // the left half
+        // The left half, a shape of its own: keep aspect off.
+        auto* keep = win->findChild<QCheckBox*>(QStringLiteral("imgKeepAspect"));
+        ASSERT_TRUE(keep && keep->isChecked());
+        QTest::mouseClick(keep, Qt::LeftButton, {}, QPoint(8, keep->height() / 2));
+        ASSERT_FALSE(keep->isChecked());
+        win->selectCrop()->setRcPos({0.0f, 0.0f, 0.5f, 1.0f});
         QTest::mouseClick(buttonOf(win, "btnYes"), Qt::LeftButton);
     });
     QTest::mouseClick(w->btnCrop, Qt::LeftButton);

@@ -195,8 +195,14 @@ TEST(RegionRect, AKeepAspectCropAPixelShortOfTheEdgesIsTheWholePicture) {
 TEST(RegionRect, RatioRefitsTheCropRectangle) {
     RegionRect r = makeRect(RegionRect::Kind::Select, {100, 100, 200, 150}, 1);
     EXPECT_EQ(r.bounds, (RegionBounds{100, 100, 200, 200}));
+    // The ratio holds in every case: past the bottom the rectangle moves up, too tall for the panel
+    // it takes the panel's height.
     r = makeRect(RegionRect::Kind::Select, {100, 250, 200, 290}, 1);
-    EXPECT_EQ(r.bounds, (RegionBounds{0, 250, kPw, kPh})) << "past the bottom: full width, remaining height";
+    EXPECT_EQ(r.bounds, (RegionBounds{100, 200, 200, 300})) << "past the bottom";
+    r = makeRect(RegionRect::Kind::Select, {50, 20, 400, 100}, 1);
+    EXPECT_EQ(r.bounds, (RegionBounds{50, 0, 350, 300})) << "taller than the panel";
+    r = makeRect(RegionRect::Kind::Select, {0, 18, kPw, kPh}, float(kPw) / kPh);
+    EXPECT_EQ(r.bounds, (RegionBounds{0, 0, kPw, kPh})) << "the whole width below the top: the whole panel";
     r = makeRect(RegionRect::Kind::Select, {100, 100, 200, 150});
     r.setRatio(-1);
     EXPECT_EQ(r.bounds, (RegionBounds{100, 100, 200, 150})) << "free leaves it alone";

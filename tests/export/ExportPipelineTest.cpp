@@ -27,6 +27,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -341,6 +342,78 @@ TEST_F(Export, AnEmptyProjectWritesNothing) {
     EXPECT_TRUE(plan(p).items.isEmpty());
     EXPECT_EQ(run(p, path), 0);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The sound inside clips played slower and faster, as the user sets them: a clip of the music row
+// with a 10 ms tone burst every half second, its speed changed and its left edge dragged in (the
+// in-point follows the speed), each clip later on the row. Every burst of the WAV export starts
+// and ends within 5 ms of T + (t − I) ÷ s (T the clip's start, I its in-point, t the source time).
+TEST_F(Export, SoundInsideSpedClipsLiesWhereTheSpeedPutsIt) {
+    const std::string bursts = dir.file("bursts.wav");
+    ASSERT_TRUE(
+        vetest::runFfmpeg({"-f", "lavfi", "-i",
+                           "aevalsrc='if(lt(mod(t,0.5),0.01),0.5*cos(2*PI*1000*t),0)':s=48000:c=stereo:d=4",
+                           "-c:a", "pcm_s16le", bursts}));
+    struct Placed {
+        double speed;
+        int64_t start, cutStart, cutEnd, end;
+    };
+    std::vector<Placed> placed;
+    int64_t at = 700000;
+    for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
+        TImageVideo* clip = addMusic(bursts, 4 * S, at);
+        ASSERT_TRUE(clip);
+        TVideoEditInfo e;
+        CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+        e.bEdit = -1;
+        e.fSpeed = speed;
+        ASSERT_TRUE(ed.EditItem(clip, e));
+        ASSERT_TRUE(ed.TrimItem(clip, true, at + 610000)); // an in-point between two bursts
+        const TVideoItem& v = clip->VideoItemInfo();
+        ASSERT_GT(v.nStartCutTime, 0);
+        placed.push_back({speed, v.nStartTimeLine, v.nStartCutTime, v.nEndCutTime, v.nEndTimeLine});
+        at = v.nEndTimeLine + 300000;
+    }
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const TVideoParam p = formatParam("WAV");
+    const QString path = out("speeds.wav");
+    ASSERT_EQ(run(p, path), 1);
+    int rate = 0;
+    const std::vector<float> sound = vetest::soundSamples(path.toStdString(), rate);
+    ASSERT_GT(rate, 0);
+    // The mean of |x| over the millisecond around each sample against a quarter of a burst's.
+    const int64_t half = rate / 2000;
+    const auto loud = [&](int64_t i) {
+        double sum = 0;
+        for (int64_t k = std::max<int64_t>(0, i - half);
+             k <= std::min<int64_t>(int64_t(sound.size()) - 1, i + half); ++k)
+            sum += std::fabs(sound[size_t(k)]);
+        return sum / double(2 * half + 1) > 0.25 * 0.5 * 2 / M_PI;
+    };
+    for (const Placed& c : placed) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed));
+        int bursts = 0;
+        for (double t = 0; t + 0.01 <= c.cutEnd / 1e6; t += 0.5) {
+            if (t < c.cutStart / 1e6)
+                continue;
+            const double start = (c.start + (t * 1e6 - c.cutStart) / c.speed) / 1e6,
+                         end = start + 0.01 / c.speed;
+            const double reach = 0.25 / c.speed;
+            double first = -1, last = -1;
+            for (int64_t i = std::llround((start - reach) * rate); i < std::llround((start + reach) * rate);
+                 ++i)
+                if (i >= 0 && i < int64_t(sound.size()) && loud(i)) {
+                    if (first < 0)
+                        first = double(i) / rate;
+                    last = double(i + 1) / rate;
+                }
+            ASSERT_GE(first, 0) << "no burst near " << start << " s";
+            EXPECT_NEAR(first, start, 0.005) << "the burst at " << t << " s of the source starts";
+            EXPECT_NEAR(last, end, 0.005) << "the burst at " << t << " s of the source ends";
+            ++bursts;
+        }
+        EXPECT_GE(bursts, 5);
+    }
 }
 
 } // namespace ExportPipelineTest_cpp

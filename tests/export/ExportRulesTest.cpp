@@ -70,11 +70,24 @@ TEST(ExportRules, EstimatesCountTheStreamsTheFormatWrites) {
     p.nVideoRate = 6000;
     p.nAudioRate = 128;
     p.strExt = QStringLiteral("mp4");
-    EXPECT_EQ(EstimateOutputBytes(p, 10), (6000 + 128) * 10 * 125);
+    // Ten seconds and a half: the half counts too.
+    const double bytes = (6000 + 128) * 10.5 * 125;
+    EXPECT_NEAR(double(EstimateOutputBytes(p, 10500000)), bytes * 1.01, bytes * 0.01);
+    // A GIF by its frames, never by the video bit rate it does not use.
     p.strExt = QStringLiteral("gif");
-    EXPECT_EQ(EstimateOutputBytes(p, 10), 6000 * 10 * 125);
+    p.szFrame = {320, 180};
+    p.fFps = 10;
+    EXPECT_NEAR(double(EstimateOutputBytes(p, 10 * 1000000)), 100 * 320 * 180 * kGifBytesPerPixel, 10000);
     p.strExt = QStringLiteral("mp3");
-    EXPECT_EQ(EstimateOutputBytes(p, 10), 128 * 10 * 125);
+    p.bAudio = -1;
+    EXPECT_NEAR(double(EstimateOutputBytes(p, 10 * 1000000)), 128 * 10 * 125, 128 * 10 * 125 * 0.02);
+    // PCM by its sample rate and channels, whatever bit rate the format names.
+    p.strExt = QStringLiteral("wav");
+    p.strACode = QStringLiteral("pcm_s16le");
+    p.nAudioSample = 48000;
+    p.nChannels = 2;
+    EXPECT_EQ(EstimateOutputBytes(p, 10 * 1000000), 48000 * 2 * 2 * 10 + 44);
+    EXPECT_EQ(EstimateOutputBytes(p, -5), 44) << "no length, only the header";
     EXPECT_NEAR(EstimateOutputSize(6000, 128, 60), (6000.0 + 128.0) * 60 / 8388.608, 0.01);
     // Absurd rates are capped, never overflow.
     EXPECT_GT(EstimateOutputSize(INT32_MAX, INT32_MAX, 3600), 0);

@@ -4,6 +4,7 @@
 #include "core/FoundationGlobals.h"
 #include "core/MessageTipTypes.h"
 #include "core/OutputGlobals.h"
+#include "core/SizeText.h"
 #include "engine/EngineBridge.h"
 #include "export/ConvertFrm.h"
 #include "export/ExportFrm.h"
@@ -136,6 +137,10 @@ TEST_F(Windows, ShowsTheShippedFormatsAndTheirSettings) {
     frm->rdHigh->click();
     EXPECT_EQ(g_VideoParam.nQuality, 2);
     EXPECT_NE(frm->lblOutSize->text(), before);
+    // The estimate shown is the one of the chosen settings and the project's length.
+    EXPECT_TRUE(
+        frm->lblOutSize->text().startsWith(FormatByteSize(ex::EstimateOutputBytes(g_VideoParam, 2000000))))
+        << frm->lblOutSize->text().toStdString();
     // The audio category selects a sound format and names the file for sound.
     frm->SelectCategory(TfrmExport::catAudio);
     EXPECT_TRUE(g_VideoParam.bAudio);

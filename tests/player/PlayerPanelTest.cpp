@@ -18,6 +18,7 @@
 #include "tracking/Tracking.h"
 #include "videoengine/model/Handles.h"
 #include "videoengine/model/Model.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/widget/PlayerWidget.h"
 
 #include <QApplication>
@@ -286,6 +287,35 @@ TEST_F(Panel, AClickOnTheProgressBarSeeks) {
     const int64_t before = g_nSeekTime;
     panel->pnPlayOptionMouseDown(QPoint(track.x() + 10, track.bottom() + 30)); // far below: no seek
     EXPECT_EQ(g_nSeekTime, before);
+}
+
+// The player's slider (the floating thumb on the bar) dragged with the mouse: while it moves, the
+// engine is asked for the picture at hand nearest each place (exact pictures of a long group of
+// pictures, each decoded from its key frame, came under two a second), and the release asks the
+// exact frame where it ends, also when the drag's last picture stood at that very place.
+TEST_F(Panel, DraggingTheSliderAsksPicturesAtHandAndTheReleaseTheExactFrame) {
+    const std::shared_ptr<ve::Player> player = ve::playerOf(bridge.VirtualVideo(), false);
+    ASSERT_TRUE(player);
+    TfrmPlayBar* thumb = panel->frmPlayBar();
+    ASSERT_TRUE(thumb->isVisible());
+    const int64_t nearestBefore = player->nearestSeeksAsked(), exactBefore = player->exactSeeksAsked();
+    const int64_t from = g_nSeekTime;
+    const QPoint grab(thumb->width() / 2, thumb->height() / 2);
+    send(thumb, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    ASSERT_TRUE(panel->transport().IsThumbDragging());
+    send(thumb, QEvent::MouseMove, grab + QPoint(60, 0), Qt::LeftButton);
+    const int64_t dragged = g_nSeekTime;
+    ASSERT_GT(dragged, from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->nearestSeeksAsked() > nearestBefore; }, 20000))
+        << "the drag asked no picture at hand";
+    EXPECT_EQ(player->exactSeeksAsked(), exactBefore) << "an exact seek while dragging";
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(bridge.VirtualVideo()), dragged);
+    send(thumb, QEvent::MouseButtonRelease, grab, Qt::NoButton); // the thumb moved under the cursor
+    EXPECT_FALSE(panel->transport().IsThumbDragging());
+    EXPECT_EQ(player->exactSeeksAsked(), exactBefore + 1) << "the release asked no exact frame";
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(bridge.VirtualVideo()), dragged);
+    // The exact frame comes: the player idle with the play-head's picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->idle() && pnPlay->frameTime() == dragged; }, 20000));
 }
 
 TEST_F(Panel, ThePlayerKeepsTheProjectAspect) {

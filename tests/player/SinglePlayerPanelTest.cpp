@@ -13,8 +13,10 @@
 #include "support/TestMedia.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineView.h"
+#include "videoengine/preview/Player.h"
 #include "videoengine/widget/PlayerWidget.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace SinglePlayerPanelTest_cpp {
@@ -182,6 +184,9 @@ TEST_F(SinglePanel, ThumbDragMovesTheSinglePlayerInItsMaterialTime) {
     g_nSeekTime = S; // the timeline's play-head stands elsewhere
     const int half = panel->pnPlayOption()->trackWidth() / 2;
 
+    const std::shared_ptr<ve::Player> player = ve::playerOf(single.VirtualVideo(), false);
+    ASSERT_TRUE(player);
+    const int64_t nearestBefore = player->nearestSeeksAsked(), exactBefore = player->exactSeeksAsked();
     pressThumb();
     ASSERT_TRUE(panel->transport().IsThumbDragging());
     dragThumbBy(half);
@@ -190,8 +195,13 @@ TEST_F(SinglePanel, ThumbDragMovesTheSinglePlayerInItsMaterialTime) {
     EXPECT_EQ(shownNow(), FormatTimeMsHMSCenti(single.Position() / 1000));
     EXPECT_EQ(shownTotal(), FormatTimeMsHMSCenti(2000));
     EXPECT_EQ(g_nSeekTime, S); // the timeline's play-head does not move
+    // While dragging, the drag's timer asks the single engine for the picture at hand nearest the
+    // place; the release asks the exact frame there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->nearestSeeksAsked() > nearestBefore; }, 20000));
+    EXPECT_EQ(player->exactSeeksAsked(), exactBefore) << "an exact seek while dragging";
     releaseThumb(half);
     EXPECT_FALSE(panel->transport().IsThumbDragging());
+    EXPECT_EQ(player->exactSeeksAsked(), exactBefore + 1) << "the release asked no exact frame";
 
     // The release brings the last position to the single engine (paused: timed at 1.0); the
     // timeline's engine stays where it was.

@@ -147,7 +147,7 @@ TEST(MainFrmSmoke, StartNewProjectSwitchLanguageReturnHomeAndExit) {
     watch.start(5);
     again->FormShow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.shown == 1; }, 10000));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // what closing the start window posted
     EXPECT_FALSE(everVisible) << "closing the start window ends the program unseen";
     EXPECT_FALSE(again->isEditing());
     EXPECT_EQ(labelText(again, "lblMenu_Edit"), "Edit");

@@ -1648,7 +1648,7 @@ TEST_F(ProjectCommands, AProjectHandedOverWhileADialogIsOpenOpensWhenItCloses) {
         handedOver = runSecondStart(handed);
         // The word has arrived (it is posted before the second start is answered) and waits.
         QCoreApplication::processEvents();
-        QTest::qWait(300);
+        EXPECT_TRUE(w->handedOverProjectsWaiting().contains(handed)) << "the handed-over project is kept";
         stillClosed = g_strProjectFile != handed;
         dialog.accept();
     });
@@ -1677,7 +1677,9 @@ TEST_F(ProjectCommands, AProjectHandedOverWhileTheEditorStartsIsOpened) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == handed && !pj::IsLoadingProject(); }, 20000))
         << "the handed-over project was dropped; open: " << g_strProjectFile.toStdString();
-    QTest::qWait(500); // nothing replaces it afterwards
+    // Nothing is left to replace it afterwards.
+    EXPECT_TRUE(w->handedOverProjectsWaiting().isEmpty())
+        << w->handedOverProjectsWaiting().join(", ").toStdString();
     EXPECT_EQ(g_strProjectFile, handed);
     EXPECT_EQ(mainClips(w), 1);
     SetInstanceMainWindow(nullptr);
@@ -1722,7 +1724,10 @@ TEST_F(ProjectCommands, ThreeProjectsHandedOverAtTheSameInstantAllOpenInTurn) {
     };
     ASSERT_TRUE(QTest::qWaitFor(allOpened, 30000))
         << "opened: " << pj::ReadProjectList(recent).join(", ").toStdString();
-    QTest::qWait(500); // nothing more comes
+    // Every start ended after its word was posted: nothing more comes, and nothing is left to open.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->handedOverProjectsWaiting().isEmpty())
+        << w->handedOverProjectsWaiting().join(", ").toStdString();
     const QStringList listed = pj::ReadProjectList(recent);
     EXPECT_EQ(listed.last(), g_strProjectFile) << "the last one opened stays open";
     EXPECT_EQ(mainClips(w), int(handed.indexOf(g_strProjectFile)) + 1);

@@ -222,7 +222,7 @@ TEST_F(RecordAudio, StoppingDuringTheCountdownRecordsNothing) {
     QTest::keyClick(frmAudioRecord, Qt::Key_F5);
     click(frmAudioRecord->btnStopRecordAudio);
     EXPECT_FALSE(frmCutdown);
-    QTest::qWait(200); // the countdown would have ticked on
+    QCoreApplication::processEvents(); // the countdown went with its window: nothing of it ticks on
     EXPECT_FALSE(g_bRecording);
     EXPECT_FALSE(g_imgRecordAudio);
     EXPECT_EQ(g_ListItem->size(), rows);

@@ -184,9 +184,10 @@ TEST_F(ControlsWindow, TheExportWordExportsOnlyWhileTheExportButtonIsEnabled) {
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#444444"), Qt::CaseInsensitive));
     hover(w->lblMenu_Export, true);
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#444444"), Qt::CaseInsensitive));
-    clickWord(w->lblMenu_Export);
-    QTest::qWait(300);
+    clickWord(w->lblMenu_Export); // a click opens the dialog before it returns, and all it posts runs here
+    QCoreApplication::processEvents();
     EXPECT_EQ(exportsSeen, 1) << "no export while the export button is disabled";
+    EXPECT_FALSE(QApplication::activeModalWidget());
     w->btnExport->setEnabled(true);
     EXPECT_TRUE(w->lblMenu_Export->styleSheet().contains(QStringLiteral("#dadada"), Qt::CaseInsensitive));
 }
@@ -370,7 +371,7 @@ TEST_F(ControlsWindow, AddingASubtitleEndsAPlayingLibraryPreview) {
     EXPECT_FALSE(single->IsSinglePreviewActive()) << "the timeline player is the active one";
     EXPECT_FALSE(w->pnPlay_SingleMeterial->isVisible());
     EXPECT_TRUE(w->pnPlay->isVisible());
-    QTest::qWait(300);
+    QCoreApplication::processEvents(); // what the insert posted
     EXPECT_FALSE(single->IsSinglePreviewPlaying()) << "nothing starts the preview again";
 }
 

@@ -130,22 +130,25 @@ int32_t rdVECreateAudioDBPoint(const char* path, int64_t start, int64_t timePerP
     VE_GUARD_END(VE_RESULT_FAILED)
 }
 
-int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_t* buffer) {
-    VE_GUARD_BEGIN
+namespace {
+
+// The frame of a media at timeline time t (the play-head when t is null), accurately decoded.
+int32_t mediaSnapshot(const char* caller, HMEDIA media, const int64_t* at, int32_t width, int32_t height,
+                      uint8_t* buffer) {
     std::string path;
     int64_t sourceTime = 0;
     {
         ve::Locked lk(media, ve::Kind::Media);
         if (!lk)
-            return ve::invalidHandle(__func__);
+            return ve::invalidHandle(caller);
         const ve::Media& m = lk.as<ve::Media>();
         if (!m.info.hasVideo)
             return VE_RESULT_FAILED;
         path = m.path;
         const ve::Scene* scene = m.scene;
-        // The frame at the play-head, or at the nearest end of the media's span when the play-head
-        // lies outside it.
-        int64_t t = scene && scene->owner ? scene->owner->playhead.load() : 0;
+        // The frame at the time, or at the nearest end of the media's span when the time lies
+        // outside it.
+        int64_t t = at ? *at : scene && scene->owner ? scene->owner->playhead.load() : 0;
         const int64_t sceneStart = scene ? scene->start : 0;
         const int64_t sceneEnd = scene ? scene->end : 0;
         int64_t start = 0, end = 0;
@@ -159,5 +162,18 @@ int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_
     if (!reader)
         return VE_ERROR_OPEN_FILE;
     return reader->read(ve::SnapshotReader::Mode::Accurate, sourceTime, width, height, buffer);
+}
+
+} // namespace
+
+int32_t rdVEGetMediaSnapshot(HMEDIA media, int32_t width, int32_t height, uint8_t* buffer) {
+    VE_GUARD_BEGIN
+    return mediaSnapshot(__func__, media, nullptr, width, height, buffer);
+    VE_GUARD_END(VE_RESULT_FAILED)
+}
+
+int32_t rdVEGetMediaSnapshotAt(HMEDIA media, int64_t time, int32_t width, int32_t height, uint8_t* buffer) {
+    VE_GUARD_BEGIN
+    return mediaSnapshot(__func__, media, &time, width, height, buffer);
     VE_GUARD_END(VE_RESULT_FAILED)
 }

@@ -48,9 +48,9 @@ const char* const kVoiceEffectChains[kVoiceEffects] = {
 // FFmpeg 5.1's afftdn hands out each sample half a 50 ms window after it took it in, at 48 kHz.
 constexpr int64_t kNoiseSuppressorLatency = 1200;
 constexpr int kChunk = 1024;
-// Output frames a pace chain is run for before the asked time and thrown away: the tempo filter
-// fades its first window in (half of its 2048 frames, some 20 ms), so what comes out from the
-// asked time on is its steady output. (Not for the other filters: the noise suppressor would
+// Output frames a pace chain is run for before the asked time and thrown away: FFmpeg's tempo
+// filter fades its first window in (half of its 2048 frames, some 20 ms), so what comes out from
+// the asked time on is its steady output. (Not for the other filters: the noise suppressor would
 // learn its noise floor from the silence fed before a cut.)
 constexpr int64_t kWarmUp = 4096;
 
@@ -135,30 +135,20 @@ bool filterFrames(AVFilterContext* src, AVFilterContext* sink, const float* data
     return true;
 }
 
-// The filters that play sound at another pace (the tempo stages; the pitch voice effects, which
-// speed the sound up and stretch it back) put it together from overlapping windows, and the
-// windows' placement puts the sound early against its time (tens of milliseconds when slowed
-// down, for FFmpeg's atempo). The other filters hand the direct sound through in its place.
+// The pitch voice effects speed the sound up and stretch it back with FFmpeg's tempo filter, which
+// puts it together from overlapping windows whose placement moves the sound against its time. The
+// other filters hand the direct sound through in its place.
 std::string paceChain(const AudioFilterSettings& settings) {
-    std::string chain;
-    if (settings.effect >= 1 && settings.effect <= 4)
-        chain = kVoiceEffectChains[settings.effect];
-    const std::string tempo = tempoChain(settings.speed);
-    if (!tempo.empty())
-        chain += (chain.empty() ? "" : ",") + tempo;
-    return chain;
+    return settings.effect >= 1 && settings.effect <= 4 ? kVoiceEffectChains[settings.effect] : "";
 }
 
-// Output frames by which a pace chain puts its sound late (negative: early), measured on short
-// tone bursts: the mean distance of each burst's energy centre from where the speed puts it.
-double measureOffset(const std::string& chain, double speed) {
+// Frames by which a pace chain puts its sound late (negative: early), measured on short tone
+// bursts: the mean distance of each burst's energy centre from its place.
+double measureOffset(const std::string& chain) {
     constexpr int kRate = AudioMixer::kSampleRate;
     constexpr int kBursts = 12;
-    // The bursts and gaps keep their length in the output whatever the speed, so that neighbours
-    // never share a window of the filter.
-    const double stretch = std::max(1.0, speed);
-    const int burst = static_cast<int>(0.04 * kRate * stretch);
-    const int spacing = static_cast<int>(0.4 * kRate * stretch);
+    const int burst = static_cast<int>(0.04 * kRate);
+    const int spacing = static_cast<int>(0.4 * kRate);
     const int first = spacing;
     const int length = first + kBursts * spacing + spacing;
     std::vector<float> input(static_cast<size_t>(length) * 2, 0.0f);
@@ -184,14 +174,13 @@ double measureOffset(const std::string& chain, double speed) {
     avfilter_graph_free(&graph);
     if (!ok)
         return 0;
-    const double outSpacing = spacing / speed;
     double sum = 0;
     int counted = 0;
     for (int k = 1; k < kBursts; ++k) { // the first burst meets the filter's start
-        const double ideal = (first + k * spacing + burst / 2.0) / speed;
-        const int64_t a = std::max<int64_t>(0, std::llround(ideal - outSpacing / 2));
+        const double ideal = first + k * spacing + burst / 2.0;
+        const int64_t a = std::max<int64_t>(0, std::llround(ideal - spacing / 2.0));
         const int64_t b =
-            std::min<int64_t>(static_cast<int64_t>(output.size() / 2), std::llround(ideal + outSpacing / 2));
+            std::min<int64_t>(static_cast<int64_t>(output.size() / 2), std::llround(ideal + spacing / 2.0));
         double energy = 0, moment = 0;
         for (int64_t i = a; i < b; ++i) {
             const double e = static_cast<double>(output[i * 2]) * output[i * 2];
@@ -207,7 +196,7 @@ double measureOffset(const std::string& chain, double speed) {
 }
 
 // The offset of each pace chain, measured once per process.
-double paceOffset(const std::string& chain, double speed) {
+double paceOffset(const std::string& chain) {
     static std::mutex mutex;
     static std::map<std::string, double> offsets;
     {
@@ -216,7 +205,7 @@ double paceOffset(const std::string& chain, double speed) {
         if (found != offsets.end())
             return found->second;
     }
-    const double offset = measureOffset(chain, speed);
+    const double offset = measureOffset(chain);
     std::lock_guard<std::mutex> lock(mutex);
     offsets.emplace(chain, offset);
     return offset;
@@ -224,37 +213,13 @@ double paceOffset(const std::string& chain, double speed) {
 
 } // namespace
 
-bool AudioFilterSettings::neutral() const {
-    return noiseLevel <= 0 && equalizer.isFlat() && (effect <= 0 || effect >= kVoiceEffects) &&
-           tempoChain(speed).empty();
+bool AudioFilterSettings::stretches() const {
+    return std::isfinite(speed) && speed > 0 && std::fabs(speed - 1) >= 1e-6;
 }
 
 bool AudioFilterSettings::operator==(const AudioFilterSettings& other) const {
     return noiseLevel == other.noiseLevel && effect == other.effect && speed == other.speed &&
            equalizer.frequencies == other.equalizer.frequencies && equalizer.gains == other.equalizer.gains;
-}
-
-std::string tempoChain(double speed) {
-    if (!std::isfinite(speed) || speed <= 0 || std::fabs(speed - 1) < 1e-6)
-        return {};
-    std::string chain;
-    auto stage = [&chain](double factor) {
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, factor, std::chars_format::fixed, 6);
-        chain += (chain.empty() ? "atempo=" : ",atempo=") + std::string(text, result.ptr);
-    };
-    double rest = std::clamp(speed, 0.01, 100.0);
-    while (rest < 0.5) {
-        stage(0.5);
-        rest /= 0.5;
-    }
-    while (rest > 2) {
-        stage(2);
-        rest /= 2;
-    }
-    if (std::fabs(rest - 1) > 1e-6)
-        stage(rest);
-    return chain;
 }
 
 std::string audioFilterChain(const AudioFilterSettings& settings) {
@@ -277,8 +242,6 @@ std::string audioFilterChain(const AudioFilterSettings& settings) {
     }
     if (settings.effect > 0 && settings.effect < kVoiceEffects)
         add(kVoiceEffectChains[settings.effect]);
-    // The tempo last: the effects above work on the sound as recorded.
-    add(tempoChain(settings.speed));
     return chain;
 }
 
@@ -296,7 +259,7 @@ void AudioFilter::configure(const AudioFilterSettings& settings) {
     if (settings == m_settings)
         return;
     m_settings = settings;
-    m_chain = settings.neutral() ? std::string() : audioFilterChain(settings);
+    m_chain = audioFilterChain(settings);
     m_failed = false;
     reset();
 }
@@ -306,6 +269,7 @@ void AudioFilter::reset() {
     m_fifo.clear();
     m_fed = 0;
     m_drop = 0;
+    m_stretching = false;
 }
 
 void AudioFilter::setCut(int64_t start, int64_t end) {
@@ -328,14 +292,13 @@ bool AudioFilter::build() {
     if (!m_frame)
         m_frame = av_frame_alloc();
     m_fed = 0;
-    // Every filter's delay is taken off, in output frames: the suppressor runs before the tempo
-    // change, so its delay shrinks or grows with the speed; the pace filters put the sound early
-    // or late by what was measured of them. Late sound is dropped at the start; early sound is
-    // made up by feeding the source from that much before the asked time.
-    double late = m_settings.noiseLevel > 0 ? kNoiseSuppressorLatency / m_settings.speed : 0;
+    // Every filter's delay is taken off: the pace filters put the sound early or late by what was
+    // measured of them. Late sound is dropped at the start; early sound is made up by feeding the
+    // source from that much before the asked time.
+    double late = m_settings.noiseLevel > 0 ? kNoiseSuppressorLatency : 0;
     const std::string pace = paceChain(m_settings);
     if (!pace.empty())
-        late += paceOffset(pace, m_settings.speed);
+        late += paceOffset(pace);
     const int64_t frames = std::llround(late);
     m_drop = std::max<int64_t>(0, frames);
     m_lead = std::max<int64_t>(0, -frames);
@@ -371,29 +334,87 @@ void AudioFilter::feedChunk(AudioSource& source, double inStep) {
     }
 }
 
+// The source's frames from `time` on, silent outside the cut; the source is not read before it.
+void AudioFilter::readCut(AudioSource& source, double time, int frames, float* out) {
+    const double step = source.speed() * 1e6 / AudioMixer::kSampleRate;
+    const auto outside = [&](int i) {
+        const double at = time + i * step;
+        return at < static_cast<double>(m_cutStart) || at >= static_cast<double>(m_cutEnd);
+    };
+    int first = 0;
+    while (first < frames && outside(first))
+        ++first;
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    if (first == frames)
+        return;
+    source.read(std::llround(time + first * step), frames - first, out + static_cast<size_t>(first) * 2);
+    for (int i = first; i < frames; ++i)
+        if (outside(i))
+            out[static_cast<size_t>(i) * 2] = out[static_cast<size_t>(i) * 2 + 1] = 0.0f;
+}
+
 void AudioFilter::read(AudioSource& source, int64_t time, int frames, float* out) {
-    if (m_chain.empty() || m_failed) {
-        source.read(time, frames, out);
+    if (!m_settings.stretches()) {
+        readPaced(source, static_cast<double>(time), frames, out);
         return;
     }
-    const double inStep = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame fed
+    // The tempo change takes the filtered sound at its own pace and hands each source frame out
+    // within a few ms of where the speed puts it. A read away from where the last one ended
+    // starts it over there, centred on the asked time at once.
+    const double inStep = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame
     const double step = inStep * m_settings.speed;                        // source µs per frame read
+    if (!m_stretching || std::fabs(static_cast<double>(time) - m_stretchTime) > step / 2) {
+        m_stretch.start(m_settings.speed, AudioMixer::kSampleRate);
+        m_stretchTime = static_cast<double>(time);
+        m_stretchIn = m_stretchTime - m_stretch.lead() * inStep;
+        m_stretching = true;
+    }
+    struct Feed {
+        AudioFilter* filter;
+        AudioSource* source;
+        double step;
+    } feed{this, &source, inStep};
+    m_stretch.read(
+        frames, out,
+        [](void* context, float* to, int n) {
+            Feed& f = *static_cast<Feed*>(context);
+            f.filter->readPaced(*f.source, f.filter->m_stretchIn, n, to);
+            f.filter->m_stretchIn += n * f.step;
+        },
+        &feed);
+    m_stretchTime += frames * step;
+}
+
+// The source as it is: for a tempo change silent outside the cut, as the filters are fed it.
+void AudioFilter::readDirect(AudioSource& source, double time, int frames, float* out) {
+    if (m_settings.stretches())
+        readCut(source, time, frames, out);
+    else
+        source.read(std::llround(time), frames, out);
+}
+
+void AudioFilter::readPaced(AudioSource& source, double time, int frames, float* out) {
+    if (m_chain.empty() || m_failed) {
+        readDirect(source, time, frames, out);
+        return;
+    }
+    const double step = source.speed() * 1e6 / AudioMixer::kSampleRate; // source µs per frame
     // A read away from where the last one ended starts the filter over there.
-    if (!m_graph || std::fabs(static_cast<double>(time) - m_outTime) > step / 2) {
+    if (!m_graph || std::fabs(time - m_outTime) > step / 2) {
         if (!build()) {
             m_failed = true;
-            source.read(time, frames, out);
+            readDirect(source, time, frames, out);
             return;
         }
         m_fifo.clear();
-        m_nextIn = m_outTime = static_cast<double>(time);
+        m_nextIn = m_outTime = time;
         m_nextIn -= static_cast<double>(m_lead + m_warmUp) * step;
         m_drop += m_warmUp;
     }
     m_in.resize(static_cast<size_t>(kChunk) * 2);
     while (m_fifo.size() < static_cast<size_t>(frames) * 2) {
-        feedChunk(source, inStep);
-        m_nextIn += kChunk * inStep;
+        feedChunk(source, step);
+        m_nextIn += kChunk * step;
         AVFrame* in = av_frame_alloc();
         in->format = AV_SAMPLE_FMT_FLT;
         in->sample_rate = AudioMixer::kSampleRate;

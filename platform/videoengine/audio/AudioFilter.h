@@ -1,9 +1,10 @@
 // Play speed, noise suppression, equalizer and voice effect of one sound, applied by the mixer to
-// the 48 kHz float stereo stream of an AudioSource through a libavfilter graph. A speed other
-// than 1 is a tempo change that keeps the pitch (atempo). Neutral settings build no graph and the
-// source's samples pass untouched.
+// the 48 kHz float stereo stream of an AudioSource: the filters through a libavfilter graph, a
+// speed other than 1 through a tempo change that keeps the pitch (TempoStretch) after them.
+// Neutral settings build nothing and the source's samples pass untouched.
 #pragma once
 
+#include "videoengine/audio/TempoStretch.h"
 #include "videoengine/model/Model.h"
 
 #include <cstdint>
@@ -27,18 +28,15 @@ struct AudioFilterSettings {
     static AudioFilterSettings of(const AudioSettings& audio, double speed = 1) {
         return {audio.noiseLevel, audio.equalizer, audio.effect, speed > 0 ? speed : 1};
     }
-    bool neutral() const;
+    bool stretches() const; // a speed other than 1
     bool operator==(const AudioFilterSettings& other) const;
 };
 
 // The number of voice effects (indices 0 .. kVoiceEffects - 1; 0 is none).
 constexpr int kVoiceEffects = 16;
 
-// The libavfilter chain the settings build ("" when neutral).
+// The libavfilter chain the settings build ("" when they set no filter; the speed builds none).
 std::string audioFilterChain(const AudioFilterSettings& settings);
-// The atempo stages for a tempo factor: each stage takes 0.5 .. 2, so slower and faster factors
-// are chained (0.5, 0.5, 0.5 and 0.8 for 0.1); "" for 1.
-std::string tempoChain(double speed);
 
 class AudioFilter {
 public:
@@ -68,6 +66,10 @@ private:
     void release();
     void pull();
     void feedChunk(AudioSource& source, double inStep);
+    // The filtered sound at the source's pace, `frames` frames from source time `time` on.
+    void readPaced(AudioSource& source, double time, int frames, float* out);
+    void readDirect(AudioSource& source, double time, int frames, float* out);
+    void readCut(AudioSource& source, double time, int frames, float* out);
 
     AudioFilterSettings m_settings;
     std::string m_chain;
@@ -85,6 +87,10 @@ private:
     double m_outTime = 0;      // source µs of the first frame in m_fifo
     std::vector<float> m_fifo; // filtered interleaved stereo not yet read
     std::vector<float> m_in;
+    TempoStretch m_stretch;
+    bool m_stretching = false; // a run of m_stretch is under way
+    double m_stretchTime = 0;  // source µs of the next frame the run hands out
+    double m_stretchIn = 0;    // source µs of the next frame it is fed
 };
 
 } // namespace ve

@@ -20,17 +20,18 @@ std::atomic<AudioOutputFactory> g_factory{nullptr};
 #ifdef VE_HAVE_PULSE
 class PulseOutput : public AudioOutput {
 public:
-    explicit PulseOutput(pa_simple* stream) : m_stream(stream) {}
+    PulseOutput(pa_simple* stream, int64_t prebufferUs)
+        : m_stream(stream), m_queue(prebufferUs, kServerTimingUs) {}
     ~PulseOutput() override { pa_simple_free(m_stream); }
     bool write(const float* samples, int frames) override {
-        if (m_writtenFrames == 0)
-            m_firstWriteAt = nowUs();
         int error = 0;
         if (pa_simple_write(m_stream, samples, sizeof(float) * 2 * frames, &error) < 0) {
             log(LogLevel::Warning, "sound output failed: %s", pa_strerror(error));
             return false;
         }
         m_writtenFrames += frames;
+        // In µs from the frames written so far, so that the sum does not drift with rounding.
+        m_queue.wrote(m_writtenFrames * 1000000 / kMixerRate - m_queue.written(), nowUs());
         return true;
     }
     int64_t latency() override {
@@ -38,19 +39,14 @@ public:
         const pa_usec_t us = pa_simple_get_latency(m_stream, &error);
         const int64_t reported = us == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int64_t>(us);
         // The server's figure reads 0 at the start of a stream made long before its first sound
-        // (QueuedSound.h): what cannot have been played yet is queued still. Only until the
-        // server's timing has come in: over a long play a device a little faster than this
-        // machine's clock would make that bound run ahead of the truth.
-        const int64_t since = m_writtenFrames > 0 ? nowUs() - m_firstWriteAt : 0;
-        if (since > kServerTimingUs)
-            return reported;
-        const int64_t written = m_writtenFrames * 1000000 / kMixerRate;
-        return queuedSoundUs(reported, written, since);
+        // (QueuedSound.h): what cannot have been played yet is queued still.
+        return m_queue.queued(reported, nowUs());
     }
     void flush() override {
         int error = 0;
         pa_simple_flush(m_stream, &error);
         m_writtenFrames = 0; // the queue is empty: the next write starts it again
+        m_queue.flushed();
     }
 
 private:
@@ -60,12 +56,12 @@ private:
             .count();
     }
 
-    // The server's figure is its own after this long from the first write (it updates its timing
-    // about once a second).
+    // The server's figure is its own after this long from the start of the sound (it updates its
+    // timing about once a second).
     static constexpr int64_t kServerTimingUs = 3'000'000;
     pa_simple* m_stream;
     int64_t m_writtenFrames = 0; // written since the stream was made or last flushed
-    int64_t m_firstWriteAt = 0;  // µs of the steady clock when the first of them began
+    StreamQueue m_queue;
 };
 #endif
 
@@ -98,7 +94,7 @@ std::unique_ptr<AudioOutput> openPulseOutput() {
             log(LogLevel::Info, "no sound server (%s): preview runs silently", pa_strerror(error));
         return nullptr;
     }
-    return std::make_unique<PulseOutput>(stream);
+    return std::make_unique<PulseOutput>(stream, int64_t(attr.prebuf) * 1000000 / bytesPerSecond);
 #else
     return nullptr;
 #endif

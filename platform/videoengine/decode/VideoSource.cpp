@@ -312,7 +312,8 @@ bool VideoSource::convert(const AVFrame* frame, int64_t frameTime, const VideoRe
             ImageView small{slot.blurred.data(), bw, bh, bw * 4};
             if (slot.hasAlpha)
                 premultiply(small);
-            boxBlur(small, std::max(1, bh / 24), 3);
+            // A box reaching 1/24 of the copy's height each side, whatever the frame's size.
+            boxBlur(small, bh / 24.0 - 0.5, 3);
             slot.blurWidth = bw;
             slot.blurHeight = bh;
         } else {

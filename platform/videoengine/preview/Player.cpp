@@ -173,7 +173,10 @@ void Player::startSegment(int64_t from, int64_t end) {
     m_audioLatency = 0;
     m_audioStamp = 0;
     m_useAudioClock = m_output && !m_outputFailed;
+    m_awaitingSound = m_useAudioClock;
     m_lastClock = from;
+    m_segmentFirst = 0;
+    m_resumeFrom = -1;
     setPlayhead(from);
 }
 
@@ -213,11 +216,19 @@ void Player::play() {
         int64_t from = m_vv->playhead.load();
         if (from >= end || from < 0)
             from = 0;
+        // Paused on a play's exact frame with nothing rendered since: the clips' decoders stand
+        // just past it, so the play goes on from where they stand.
+        const bool resumes = m_resumeFrom >= 0 && m_resumeFrom == from && !m_seekPending &&
+                             !m_refreshPending && m_resumeAt > from && m_resumeAt - from <= kResumeReachUs;
+        const int64_t resumeAt = m_resumeAt;
         m_state = State::Playing;
         m_seekPending = false;
         m_refreshPending = false;
         m_standInShown = false;
         startSegment(from, end);
+        if (resumes) {
+            m_segmentFirst = firstFrameFrom(resumeAt - from, {m_segmentRateNum, m_segmentRateDen});
+        }
     }
     m_wake.notify_all();
 }
@@ -249,10 +260,15 @@ void Player::pause() {
             const bool exactKept = shownInPlay && m_lastExactValid &&
                                    m_lastExact.generation == m_generation && m_lastExact.sink == m_sink &&
                                    m_lastExact.t >= m_segmentStart;
+            // The clips' decoders stand at the frame this play's latest render named next.
+            const int64_t decodersAt = m_playNextGeneration == m_generation ? m_playNext : -1;
             ++m_generation;
             dropStaleFrames(); // the play's queued frames: a slot for the kept frame
+            m_resumeFrom = -1;
             if (shownInPlay && !m_presentedRough) {
                 setPlayhead(m_presentedTime);
+                m_resumeFrom = m_presentedTime;
+                m_resumeAt = decodersAt;
             } else if (exactKept && !m_free.empty()) {
                 const int slot = m_free.back();
                 m_free.pop_back();
@@ -268,6 +284,8 @@ void Player::pause() {
                 m_lastExactValid = false;
                 m_ready.insert(m_ready.begin(), slot);
                 setPlayhead(frame.t);
+                m_resumeFrom = frame.t;
+                m_resumeAt = decodersAt;
             } else {
                 // The frame of the play's grid the clock stands in.
                 setPlayhead(std::min(
@@ -291,6 +309,7 @@ void Player::stop() {
         ++m_generation;
         m_seekPending = false;
         m_prerolling = false;
+        m_resumeFrom = -1;
         setPlayhead(0);
     }
     m_wake.notify_all();
@@ -306,6 +325,8 @@ void Player::seek(int64_t time, bool nearest) {
         } else {
             // A storm of seeks keeps only the latest target: the video thread takes it when free.
             setPlayhead(t);
+            m_resumeFrom = -1;
+            (nearest ? m_nearestSeeksAsked : m_exactSeeksAsked).fetch_add(1);
             m_seekPending = true;
             m_seekTarget = t;
             m_seekNearest = nearest;
@@ -452,6 +473,7 @@ void Player::renderLoop() {
             const bool nearest = m_seekPending && m_seekNearest;
             m_seekPending = false;
             m_refreshPending = false;
+            m_resumeFrom = -1; // the clips' decoders go where this frame takes them
             Rendered& frame = m_slots[slot];
             lock.unlock();
             const bool ok = renderFrame(frame, t, -1, false, nearest);
@@ -470,11 +492,11 @@ void Player::renderLoop() {
         const int64_t segmentStart = m_segmentStart;
         const int64_t end = m_segmentEnd;
         const AVRational fps{m_segmentRateNum, m_segmentRateDen};
-        int64_t next = 0;       // index (from the segment start) of the first frame still to render
-        int64_t cost = 0;       // µs of the clock a frame takes to render, smoothed
-        int64_t rendered = -1;  // index of the frame rendered last
-        bool nextJumps = false; // `next` lies past a key frame the clips were named to start from
-        int64_t nextFrom = 0;   // then the key frame's index
+        int64_t next = m_segmentFirst; // index (from the segment start) of the first frame still to render
+        int64_t cost = 0;              // µs of the clock a frame takes to render, smoothed
+        int64_t rendered = -1;         // index of the frame rendered last
+        bool nextJumps = false;        // `next` lies past a key frame the clips were named to start from
+        int64_t nextFrom = 0;          // then the key frame's index
         RenderStepLimit steps;
         LoopFilterRule filter;
         while (!m_quit && generation == m_generation) {
@@ -537,9 +559,12 @@ void Player::renderLoop() {
             if (rough)
                 m_roughRenders.fetch_add(1);
             Rendered& frame = m_slots[slot];
+            const int64_t following = segmentStart + frameOffset(after, fps);
+            m_playNext = following;
+            m_playNextGeneration = generation;
             lock.unlock();
             const int64_t started = m_clock->now();
-            renderFrame(frame, due, segmentStart + frameOffset(after, fps), rough);
+            renderFrame(frame, due, following, rough);
             const int64_t took = m_clock->now() - started;
             lock.lock();
             if (!first) { // the first frame opens the decoders: no measure of the frames after it
@@ -626,6 +651,19 @@ void Player::videoLoop() {
             m_clock->waitFor(m_wake, lock, std::min<int64_t>(wait, 5000));
             continue;
         }
+        if (m_awaitingSound) {
+            // The play's first picture comes with its sound: until the device plays what it was
+            // given, the clock stands at the start while the sound is still to come (the quiet
+            // start, the mixing of the first blocks, the server's prebuffer), and a picture shown
+            // meanwhile leads it by all of that. A device that never starts ends this through the
+            // clock's stall limit (the wall clock leads then), a failed one at once.
+            const bool heard = !m_useAudioClock || mixerTimeOf(m_audioWritten) > m_audioLatency;
+            if (!heard) {
+                m_clock->waitFor(m_wake, lock, 5000);
+                continue;
+            }
+            m_awaitingSound = false;
+        }
         m_ready.erase(m_ready.begin());
         lock.unlock();
         present(m_slots[slot]);
@@ -709,6 +747,8 @@ void Player::audioLoop() {
             m_audioWritten = written;
             m_audioLatency = latency;
             m_audioStamp = m_clock->now();
+            if (m_awaitingSound && mixerTimeOf(written) > latency)
+                m_wake.notify_all(); // the first picture waits for this
         }
         if (!m_outputFailed && m_state != State::Playing) {
             lock.unlock();

@@ -79,6 +79,9 @@ public:
     void seek(int64_t time, bool nearest = false);
     void refresh();
     static constexpr int kStandInRestMs = 150;
+    // A Play after a pause goes on where the clips' decoders stand when that lies at most this far
+    // (µs) past the paused frame; the paused picture stands until then.
+    static constexpr int64_t kResumeReachUs = 1'000'000;
 
     State state() const;
     // Paused or stopped with nothing more to show: no seek or refresh waiting, no drag's stand-in
@@ -101,6 +104,10 @@ public:
     int64_t sourceSeeksBack() const { return m_sourceSeeksBack.load(); }
     int64_t keyFrameJumps() const { return m_keyJumps.load(); }
     int64_t decodedFrames() const { return m_decodedFrames.load(); }
+    // Seeks asked while paused or stopped: a dragged play head's (nearest, a picture at hand) and
+    // exact ones (tests).
+    int64_t nearestSeeksAsked() const { return m_nearestSeeksAsked.load(); }
+    int64_t exactSeeksAsked() const { return m_exactSeeksAsked.load(); }
     // Renders whose clips decoded without the loop filter (a play behind its clock, see
     // LoopFilterRule), and whether the last render of a play did.
     int64_t roughRenders() const { return m_roughRenders.load(); }
@@ -168,6 +175,7 @@ private:
     bool m_prerolling = false;                       // its first frame is being rendered: its clock stands
     bool m_renderedAll = false;    // the render thread has rendered the segment's last frame
     bool m_useAudioClock = false;  // the sound heard leads the picture (a device is open and works)
+    bool m_awaitingSound = false;  // the segment's first picture waits until its sound is heard
     int64_t m_audioWritten = 0;    // frames at 48 kHz the audio thread queued in this segment
     int64_t m_audioLatency = 0;    // µs of them not heard yet
     int64_t m_audioStamp = 0;      // µs of m_clock when m_audioLatency was asked
@@ -178,7 +186,18 @@ private:
     bool m_seekNearest = false;    // the pending seek is a dragged play head's
     bool m_standInShown = false;   // the last paused frame was a drag's stand-in: the exact one follows
     bool m_refreshPending = false; // paused or stopped: render the play-head's frame again
-    float m_ratio = 0;             // display width ÷ height; 0: the sink's own
+    // Where the clips' decoders stand: the time the play's latest render named as the one it
+    // renders next (the clips read that frame ahead), and that play's generation.
+    int64_t m_playNext = -1;
+    uint64_t m_playNextGeneration = 0;
+    // A pause that kept a play's exact frame on screen with the play-head on it, nothing rendered
+    // since: a Play from m_resumeFrom goes on at m_resumeAt (where the decoders stand) with that
+    // picture on screen until then, instead of asking the clips for frames they passed (a decode
+    // from the key frame, seconds for a 4K clip). -1: none.
+    int64_t m_resumeFrom = -1, m_resumeAt = -1;
+    // The index (from the segment start) of the segment's first frame to render.
+    int64_t m_segmentFirst = 0;
+    float m_ratio = 0; // display width ÷ height; 0: the sink's own
     VEPlayFinishCallback m_finish = nullptr;
     int32_t m_finishUser = 0;
     double m_volume = 1.0; // master gain of the sound, 0 … 1
@@ -209,6 +228,8 @@ private:
     std::atomic<int64_t> m_sourceSeeksBack{0};
     std::atomic<int64_t> m_keyJumps{0};
     std::atomic<int64_t> m_decodedFrames{0};
+    std::atomic<int64_t> m_nearestSeeksAsked{0};
+    std::atomic<int64_t> m_exactSeeksAsked{0};
     std::atomic<int64_t> m_roughRenders{0};
     std::atomic<bool> m_lastRough{false};
     std::atomic<bool> m_started{false};

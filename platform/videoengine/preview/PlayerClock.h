@@ -34,8 +34,12 @@ public:
 // The time of the sound heard, in µs from the start of what was written: writtenUs of sound were
 // handed to the device, latencyUs of them were not heard yet when it was asked at stampUs. The
 // sound goes on between two writes: the time moves with the clock from stampUs, never past what
-// was written (a device that stalls holds it there).
+// was written (a device that stalls holds it there). Until the device has played anything of it
+// the time stands at 0: a device still filling its prebuffer plays nothing however long it waits,
+// and a clock moving on meanwhile would run ahead of the first sound.
 inline int64_t heardSoundTime(int64_t writtenUs, int64_t latencyUs, int64_t stampUs, int64_t nowUs) {
+    if (writtenUs <= latencyUs)
+        return 0;
     const int64_t since = std::clamp<int64_t>(nowUs - stampUs, 0, std::max<int64_t>(0, latencyUs));
     return std::max<int64_t>(0, writtenUs - latencyUs + since);
 }

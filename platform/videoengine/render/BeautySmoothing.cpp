@@ -16,8 +16,8 @@ void applyBeautySmoothing(ImageView p, int intensity, std::vector<uint8_t>& scra
         std::memcpy(&scratch[y * rowBytes], p.data + static_cast<size_t>(y) * p.stride, rowBytes);
     ImageView soft{scratch.data(), p.width, p.height, static_cast<int>(rowBytes)};
     // The neighbourhood grows with the picture (about 1/200 of its width) and with the intensity.
-    const int radius = std::max(1, p.width * (50 + intensity) / 30000);
-    boxBlur(soft, radius, 2);
+    // Not rounded to whole pixels: the same share of the picture at every size.
+    boxBlur(soft, p.width * (50 + intensity) / 30000.0 - 0.5, 2);
     // Weights in 1/256: at most 0.9 of the way to the blurred colour; pixels that differ from their
     // neighbourhood by the threshold or more (an edge) keep their own colour.
     const int strength = 230 * intensity / 100;

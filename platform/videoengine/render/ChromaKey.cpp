@@ -14,19 +14,23 @@ void uv(double r, double g, double b, double& u, double& v) {
 // Colour distances above this from the lower threshold carry no spill.
 constexpr double kSpillReach = 0.6;
 
-// One pass of a running box mean of radius r over n values spaced by step.
-void boxPass(uint8_t* data, int n, int step, int r, std::vector<uint16_t>& line) {
+// One pass of a running box mean of radius `radius` over n values spaced by step: whole values
+// each side in full and the next by the fraction left, in 1/256.
+void boxPass(uint8_t* data, int n, int step, double radius, std::vector<uint16_t>& line) {
     line.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         line[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * step];
+    const int r = std::min(static_cast<int>(radius), n);
+    const int part = r == n ? 0 : static_cast<int>(std::lround((radius - r) * 256));
     int sum = 0;
     // Edges repeat their last value.
     auto at = [&](int i) { return static_cast<int>(line[static_cast<size_t>(std::clamp(i, 0, n - 1))]); };
     for (int i = -r; i <= r; ++i)
         sum += at(i);
-    const int width = 2 * r + 1;
+    const int width = (2 * r + 1) * 256 + 2 * part;
     for (int i = 0; i < n; ++i) {
-        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum + width / 2) / width);
+        const int edges = part ? part * (at(i - r - 1) + at(i + r + 1)) : 0;
+        data[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum * 256 + edges + width / 2) / width);
         sum += at(i + r + 1) - at(i - r);
     }
 }
@@ -49,12 +53,12 @@ double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue) {
     return edge <= 0 ? 1 : std::min(1.0, (d - low) / edge);
 }
 
-int chromaKeyFeatherRadius(const ChromaKey& key, int width, int height) {
+double chromaKeyFeatherRadius(const ChromaKey& key, int width, int height) {
     if (key.alphaUpper > 0 || key.edgeSize <= 0)
         return 0;
-    // Up to 3 pixels at 360 lines, in proportion above that.
-    const double scale = std::max(1.0, std::min(width, height) / 360.0);
-    return static_cast<int>(std::lround(key.edgeSize / 100.0 * 3.0 * scale));
+    // Up to 3 pixels at 360 lines, in proportion to the picture at every size: the player's small
+    // picture of a clip shows the edge the export's large one does.
+    return key.edgeSize / 100.0 * 3.0 * std::max(0, std::min(width, height)) / 360.0;
 }
 
 void applyChromaKey(ImageView p, const ChromaKey& key, std::vector<uint8_t>& matte) {
@@ -98,7 +102,7 @@ void applyChromaKey(ImageView p, const ChromaKey& key, std::vector<uint8_t>& mat
     }
     // Feathering: a blurred copy of the matte, taken only where it is lower, so the kept edge
     // fades out over the radius and no key colour comes back around it.
-    if (const int radius = chromaKeyFeatherRadius(key, p.width, p.height); radius > 0) {
+    if (const double radius = chromaKeyFeatherRadius(key, p.width, p.height); radius > 0) {
         uint8_t* soft = keep + count;
         std::copy(keep, keep + count, soft);
         std::vector<uint16_t> line;

@@ -14,8 +14,9 @@ namespace ve {
 double chromaKeyAlpha(const ChromaKey& key, int red, int green, int blue);
 
 // The feather radius in pixels for a picture of the given size: wider edges for a larger edge
-// treatment and a larger picture; 0 in threshold mode.
-int chromaKeyFeatherRadius(const ChromaKey& key, int width, int height);
+// treatment and a larger picture (3 pixels at 360 lines at the most), need not be whole; 0 in
+// threshold mode.
+double chromaKeyFeatherRadius(const ChromaKey& key, int width, int height);
 
 // Keys a premultiplied BGRA picture in place. matte is reused between calls.
 void applyChromaKey(ImageView picture, const ChromaKey& key, std::vector<uint8_t>& matte);

@@ -623,8 +623,8 @@ void greyWipe(ImageView dst, ConstImageView a, ConstImageView b, const uint8_t* 
     }
 }
 
-void boxBlur(ImageView image, int radius, int passes) {
-    if (radius <= 0 || image.width <= 0 || image.height <= 0)
+void boxBlur(ImageView image, double radius, int passes) {
+    if (!(radius > 0) || image.width <= 0 || image.height <= 0)
         return;
     const int n = std::max(image.width, image.height);
     // One line per thread, kept: blurring runs for every frame on the renderer's and the decoders'
@@ -632,18 +632,24 @@ void boxBlur(ImageView image, int radius, int passes) {
     thread_local std::vector<uint8_t> line;
     if (line.size() < static_cast<size_t>(n) * 4)
         line.resize(static_cast<size_t>(n) * 4);
-    const int window = 2 * radius + 1;
+    // Whole pixels each side, and the weight of the partial one beyond them in 1/256.
+    const int whole = std::min(static_cast<int>(radius), n);
+    const int part = whole == n ? 0 : static_cast<int>(std::lround((radius - whole) * 256));
+    const int window = (2 * whole + 1) * 256 + 2 * part;
     auto blurLine = [&](uint8_t* base, int count, int step) {
         for (int i = 0; i < count; ++i)
             std::memcpy(&line[i * 4], base + static_cast<size_t>(i) * step, 4);
+        const auto at = [&](int i, int c) {
+            return static_cast<int>(line[std::clamp(i, 0, count - 1) * 4 + c]);
+        };
         for (int c = 0; c < 4; ++c) {
             int sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += line[std::clamp(k, 0, count - 1) * 4 + c];
+            for (int k = -whole; k <= whole; ++k)
+                sum += at(k, c);
             for (int i = 0; i < count; ++i) {
-                base[static_cast<size_t>(i) * step + c] = static_cast<uint8_t>(sum / window);
-                sum +=
-                    line[std::min(i + radius + 1, count - 1) * 4 + c] - line[std::max(i - radius, 0) * 4 + c];
+                const int edges = part ? part * (at(i - whole - 1, c) + at(i + whole + 1, c)) : 0;
+                base[static_cast<size_t>(i) * step + c] = static_cast<uint8_t>((sum * 256 + edges) / window);
+                sum += at(i + whole + 1, c) - at(i - whole, c);
             }
         }
     };

@@ -76,8 +76,11 @@ void crossfade(ImageView dst, ConstImageView a, ConstImageView b, double p);
 void greyWipe(ImageView dst, ConstImageView a, ConstImageView b, const uint8_t* luminance, double p,
               double softness);
 
-// Box blur, `passes` times (three passes come close to a Gaussian).
-void boxBlur(ImageView image, int radius, int passes);
+// Box blur, `passes` times (three passes come close to a Gaussian). The box reaches radius + 0.5
+// pixels each side of a pixel's centre: floor(radius) pixels each side in full and the next by the
+// fraction left. A caller that wants the same share of the picture blurred at every size gives
+// (share × size) − 0.5; nothing is blurred at 0 and below.
+void boxBlur(ImageView image, double radius, int passes);
 
 // Colour adjustments in place: contrast and saturation −100 … 100, brightness −255 … 255.
 void adjustColours(ImageView image, int contrast, int saturation, int bright);

@@ -164,6 +164,19 @@ void mediaGeometry(const Media& media, int64_t sceneStart, int64_t t, double fra
         h = boxH * boxAspect / aspect;
     else
         w = boxW * aspect / boxAspect;
+    // For a part of the picture (a crop or a zoom), a gap narrower than one of its source pixels
+    // is the rounding of a rectangle made to the frame's shape in whole pixels, not a shape of its
+    // own: the part fills that side (stretched by less than a pixel) rather than leaving a dark
+    // line at each edge once scaled up. A whole picture keeps its own exact shape.
+    const double aspectNow = sourceAspect(media.info);
+    const double sourceW = std::max<double>(media.info.width, media.info.height * aspectNow);
+    const double sourceH = std::max<double>(media.info.height, media.info.width / aspectNow);
+    if ((regionW < 1 || regionH < 1) && media.info.width > 0 && media.info.height > 0) {
+        if (h < boxH && (boxH / h - 1) * regionH * sourceH < 1)
+            h = boxH;
+        if (w < boxW && (boxW / w - 1) * regionW * sourceW < 1)
+            w = boxW;
+    }
     layer.left = rect.Left + (boxW - w) / 2;
     layer.right = layer.left + w;
     layer.top = rect.Top + (boxH - h) / 2;

@@ -105,7 +105,8 @@ void applyPictureEffects(ImageView p, const LayerEffects& e, double regionLeft, 
             std::memcpy(&scratch[static_cast<size_t>(y) * p.width * 4],
                         p.data + static_cast<size_t>(y) * p.stride, static_cast<size_t>(p.width) * 4);
         ImageView blurred{scratch.data(), p.width, p.height, p.width * 4};
-        boxBlur(blurred, std::max(1, p.width / 320), 2);
+        // A box reaching 1/300 of the picture's width each side, at every size.
+        boxBlur(blurred, p.width / 300.0 - 0.5, 2);
         const double amount = e.sharp / 100.0;
         for (int y = 0; y < p.height; ++y) {
             uint8_t* row = p.data + static_cast<size_t>(y) * p.stride;

@@ -224,8 +224,16 @@ TEST(SystemCapture, AnInputAddedLaterIsListedAndRecords) {
     EXPECT_NEAR(peak.load(), 8000, 80) << "the level written is the level recorded";
     stream->Stop();
     const int after = frames;
-    in.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 2));
-    QTest::qWait(200);
+    // A second recording of the same device hears what is written next: once it has, a stopped
+    // stream that still read would have had it too.
+    std::unique_ptr<audiorec::CaptureStream> witness = backend.Open(0, {44100, 2});
+    ASSERT_TRUE(witness);
+    std::atomic<int> heard{0};
+    ASSERT_TRUE(witness->Start([&](const int16_t*, int n) { heard += n; }));
+    for (int i = 0; i < 5; ++i)
+        in.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard >= 4410; }, 10000)) << heard;
+    witness->Stop();
     EXPECT_EQ(frames, after) << "nothing is handed on after Stop";
     audiorec::SetCaptureBackend(nullptr);
 }

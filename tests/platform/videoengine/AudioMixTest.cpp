@@ -140,14 +140,6 @@ TEST_F(AudioMixTest, SpeedChangesTheSpanAndKeepsThePitch) {
     EXPECT_NEAR(crossingsPerSecond(out, 200000, 1800000), 440, 6);
 }
 
-TEST(TempoChainTest, StagesStayWithinWhatOneStageTakes) {
-    EXPECT_EQ(ve::tempoChain(1.0), "");
-    EXPECT_EQ(ve::tempoChain(2.0), "atempo=2.000000");
-    EXPECT_EQ(ve::tempoChain(0.1), "atempo=0.500000,atempo=0.500000,atempo=0.500000,atempo=0.800000");
-    EXPECT_EQ(ve::tempoChain(10.0), "atempo=2.000000,atempo=2.000000,atempo=2.000000,atempo=1.250000");
-    EXPECT_EQ(ve::tempoChain(0.0), "");
-}
-
 TEST_F(AudioMixTest, BlocksStreamLikeOneLongMix) {
     rdVEAddAudioMedia(vv, dir->file("loud.wav").c_str(), 1.0, 0, 0, 0, 0);
     const std::vector<float> blocks = mix(0, 1000000);

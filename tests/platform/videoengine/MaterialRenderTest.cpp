@@ -307,7 +307,9 @@ TEST_F(MaterialRenderTest, AFilterChangesPixelsOnlyInsideItsSpanAndBelowTheOverl
     ASSERT_EQ(rdVESetSceneStatus(filter, 0), VE_RESULT_OK);
     render(1500000);
     EXPECT_EQ(countNear(kRed, 2), pixelCount());
-    // Every starter filter compiles and changes a mid-grey picture somewhere.
+    // Every starter filter compiles and changes a mid-grey picture somewhere. Film grain is left
+    // out of the change: its grains are pixels of a 1080-high frame, and on this frame each pixel
+    // shows the mean of some 500 of them, a change of less than a level (MaterialSize compares it).
     ASSERT_EQ(rdVESetSceneStatus(filter, 1), VE_RESULT_OK);
     int filters = 0;
     for (const auto& entry : fs::directory_iterator(starter("Filter"))) {
@@ -321,7 +323,8 @@ TEST_F(MaterialRenderTest, AFilterChangesPixelsOnlyInsideItsSpanAndBelowTheOverl
             HSCENE h = rdVEAddFilter(vv, f.path().c_str(), 2500000, 3000000);
             ASSERT_NE(h, nullptr);
             render(2750000);
-            EXPECT_LT(countNear(kRed, 2), pixelCount());
+            if (f.path().filename() != "grain.frag")
+                EXPECT_LT(countNear(kRed, 2), pixelCount());
             ASSERT_EQ(rdVEDeleteScene(h), VE_RESULT_OK);
         }
     }

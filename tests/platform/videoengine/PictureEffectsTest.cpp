@@ -11,7 +11,9 @@ namespace PictureEffectsTest_cpp {
 
 namespace {
 
-constexpr int kW = 96, kH = 64;
+// As large as a clip's picture in a small export: the blurs of sharpening and smoothing reach a
+// share of the width, under a pixel on a picture of a few dozen pixels.
+constexpr int kW = 960, kH = 640;
 
 // An opaque test picture: a horizontal grey ramp with a faint noise texture on the left half and a
 // hard dark/light edge down the middle of the right half.
@@ -23,7 +25,7 @@ struct Picture {
             for (int x = 0; x < kW; ++x) {
                 seed = seed * 1103515245u + 12345u;
                 const int noise = int((seed >> 16) % 9) - 4;
-                int v = x < kW / 2 ? 60 + x + noise : (x < kW * 3 / 4 ? 40 : 210);
+                int v = x < kW / 2 ? 60 + x * 96 / kW + noise : (x < kW * 3 / 4 ? 40 : 210);
                 v = std::clamp(v, 0, 255);
                 uint8_t* p = at(x, y);
                 p[0] = uint8_t(std::clamp(v - 10, 0, 255)); // blue

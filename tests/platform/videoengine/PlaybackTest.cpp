@@ -410,6 +410,71 @@ TEST_F(PlaybackTest, PauseContinueSeekAndStop) {
     EXPECT_EQ(finishedCount(), 0);
 }
 
+// Play after a pause on a play's frame goes on from where the clip's decoder stands (a few frames
+// past the paused one, read ahead): the paused picture stays until the play reaches that frame, and
+// nothing is decoded again from the key frame. Paused in the clip's second group of pictures (the
+// first one's pictures are kept from the paused start, and a play from them needs no decoder).
+// A pause followed by a paused seek or refresh plays on from the play-head as ever.
+TEST_F(PlaybackTest, PlayAfterPauseGoesOnWhereTheDecoderStandsWithoutASeek) {
+    const std::shared_ptr<ve::Player> player = ve::playerOf(vv, false);
+    ASSERT_TRUE(player);
+    const auto waitIdle = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+        while (!player->idle() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return player->idle();
+    };
+    ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
+    ASSERT_TRUE(sink.waitFor(0));
+    ASSERT_TRUE(g_clock->settle());
+    playFrames(0, 1300000, 0);
+    ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+    const int64_t paused = frameTime(39);
+    EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), paused) << "the play-head is the frame on screen";
+    ASSERT_TRUE(waitIdle());
+    const int64_t seeks = player->sourceSeeks();
+    const size_t shownBefore = sink.snapshot().size();
+
+    g_clock->advanceTo(3000000);
+    ASSERT_EQ(rdVEPreviewConintue(vv), VE_RESULT_OK);
+    ASSERT_TRUE(g_clock->settle());
+    for (int64_t k = 1; k <= 12; ++k) {
+        g_clock->advanceTo(3000000 + frameTime(k));
+        ASSERT_TRUE(g_clock->settle()) << "frame " << k;
+    }
+    ASSERT_TRUE(sink.waitFor(paused + frameTime(12)));
+    EXPECT_EQ(player->sourceSeeks(), seeks) << "Play after Pause decoded from the key frame again";
+    const std::vector<int64_t> times = sink.snapshot();
+    ASSERT_GT(times.size(), shownBefore);
+    // On from a frame past the paused one, within the reach of a resumed play, in order.
+    EXPECT_GT(times[shownBefore], paused);
+    EXPECT_LE(times[shownBefore], paused + ve::Player::kResumeReachUs);
+    for (size_t i = shownBefore + 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]) << i;
+    {
+        // The picture shown is the clip's frame of the play-head's time (25 fps clip).
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        EXPECT_NEAR(sink.lastGrey,
+                    vetest::PatternClip::leftGrey(int((paused + frameTime(12)) * 25 / 1000000)), 3);
+    }
+
+    // Paused again, then a refresh of the paused frame: the next play starts at the play-head.
+    ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
+    const int64_t again = rdVEGetCurrentPlaybackTime(vv);
+    ASSERT_EQ(rdVEPreviewRefresh(vv), VE_RESULT_OK);
+    ASSERT_TRUE(waitIdle());
+    const size_t refreshed = sink.snapshot().size();
+    g_clock->advanceTo(5000000);
+    ASSERT_EQ(rdVEPreviewConintue(vv), VE_RESULT_OK);
+    ASSERT_TRUE(g_clock->settle());
+    g_clock->advanceTo(5000000 + frameTime(1));
+    ASSERT_TRUE(sink.waitFor(again + frameTime(1)));
+    const std::vector<int64_t> after = sink.snapshot();
+    ASSERT_GT(after.size(), refreshed);
+    EXPECT_EQ(after[refreshed], again) << "the play after a refresh starts at its play-head";
+    ASSERT_EQ(rdVEPreviewStop(vv), VE_RESULT_OK);
+}
+
 TEST_F(PlaybackTest, PausedSeekStormShowsTheLastSeekExactly) {
     ASSERT_EQ(rdVEPreview(vv), VE_RESULT_OK);
     ASSERT_EQ(rdVEPreviewPause(vv), VE_RESULT_OK);
@@ -534,6 +599,116 @@ TEST_F(PlaybackTest, SoundDeviceDrivesTheClock) {
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(audio), 1000000);
     EXPECT_EQ(rdVEVirtualVideoDestory(audio), VE_RESULT_OK); // joins the player's threads
     EXPECT_EQ(finishedCount(), 1);
+}
+
+// A device that plays nothing of what it is given until the test starts it (a server filling its
+// prebuffer, a busy mixer): its latency is all that was written until then, and a write waits once
+// 200 ms are queued, until the test starts it (then once 400 ms wait, as a full device does) or
+// closes it.
+struct HeldDevice {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int64_t writtenFrames = 0;
+    int64_t writtenUs = 0;  // of them
+    int64_t startedAt = -1; // µs of the test's clock when it started playing
+    bool closing = false;
+    bool blocked = false; // a write waits for the device to start
+};
+HeldDevice* g_held = nullptr;
+class HeldOutput : public ve::AudioOutput {
+public:
+    bool write(const float*, int frames) override {
+        std::unique_lock<std::mutex> lock(g_held->mutex);
+        g_held->writtenFrames += frames;
+        g_held->writtenUs = g_held->writtenFrames * 1000000LL / 48000;
+        g_held->blocked = g_held->startedAt < 0 && g_held->writtenUs >= 200000;
+        g_held->changed.notify_all();
+        g_held->changed.wait(lock, [] {
+            if (g_held->closing)
+                return true;
+            if (g_held->startedAt < 0)
+                return !g_held->blocked;
+            return g_held->writtenUs - (g_clock->now() - g_held->startedAt) < 400000;
+        });
+        return true;
+    }
+    int64_t latency() override {
+        std::lock_guard<std::mutex> lock(g_held->mutex);
+        if (g_held->startedAt < 0)
+            return g_held->writtenUs;
+        return std::max<int64_t>(0, g_held->writtenUs - (g_clock->now() - g_held->startedAt));
+    }
+    void flush() override {
+        std::lock_guard<std::mutex> lock(g_held->mutex);
+        g_held->writtenFrames = 0;
+        g_held->writtenUs = 0;
+    }
+};
+std::unique_ptr<ve::AudioOutput> heldOutput() {
+    return std::make_unique<HeldOutput>();
+}
+
+// The first picture of a play comes with its sound: while the device has played nothing (its
+// queue filled, the writer waiting), no picture of the play is shown and the clock stands at the
+// play's start; once the device plays, the first picture comes.
+TEST_F(PlaybackTest, APlaysFirstPictureWaitsUntilItsSoundIsHeard) {
+    HeldDevice device;
+    CountingSink own;
+    g_held = &device;
+    ve::setAudioOutputFactory(heldOutput);
+    HVIRTUALVIDEO played = rdVEVirtualVideoCreate();
+    // Whatever fails, the writer is let go and the player's threads end before the device goes.
+    struct Closer {
+        HeldDevice& device;
+        HVIRTUALVIDEO& vv;
+        ~Closer() {
+            {
+                std::lock_guard<std::mutex> lock(device.mutex);
+                device.closing = true;
+                device.changed.notify_all();
+            }
+            if (vv)
+                EXPECT_EQ(rdVEVirtualVideoDestory(vv), VE_RESULT_OK);
+            g_held = nullptr;
+        }
+    } closer{device, played};
+    HSCENE scene = rdVECreateScene(0, 2000000);
+    ASSERT_NE(rdVESceneAddMedia(scene, dir->file("pattern.mp4").c_str()), nullptr);
+    ASSERT_EQ(rdVEAddScene(played, scene), VE_RESULT_OK);
+    ASSERT_EQ(rdVESetPreviewWindowsHwnd(played, &own), VE_RESULT_OK);
+    ASSERT_EQ(rdVEPreviewInit(played), VE_RESULT_OK);
+    const std::shared_ptr<ve::Player> player = ve::playerOf(played, false);
+    ASSERT_TRUE(player);
+    ASSERT_EQ(rdVEPreviewSeek(played, 400000), VE_RESULT_OK);
+    ASSERT_TRUE(own.waitFor(400000)); // the paused picture of the play-head
+    const size_t before = own.snapshot().size();
+
+    ASSERT_EQ(rdVEPreview(played), VE_RESULT_OK);
+    // The quiet start waits 40 ms of the clock before any sound.
+    ASSERT_TRUE(g_clock->waitUntilWaiting(2));
+    g_clock->advanceTo(g_clock->now() + 40000);
+    {
+        std::unique_lock<std::mutex> lock(device.mutex);
+        ASSERT_TRUE(device.changed.wait_for(lock, kLongWait, [&] { return device.blocked; }));
+    }
+    // The writer waits for the device; the video thread waits on the clock (for the sound, or
+    // with the first picture shown, for the next one).
+    ASSERT_TRUE(g_clock->waitUntilWaiting(1));
+    EXPECT_EQ(own.snapshot().size(), before) << "a picture of the play came before its sound";
+    EXPECT_EQ(player->playClock(), 400000) << "the clock moved before the sound";
+
+    // The device plays: 10 ms of sound heard by the next write.
+    {
+        std::lock_guard<std::mutex> lock(device.mutex);
+        device.startedAt = g_clock->now();
+    }
+    g_clock->advanceTo(g_clock->now() + 10000);
+    {
+        std::lock_guard<std::mutex> lock(device.mutex);
+        device.changed.notify_all();
+    }
+    ASSERT_TRUE(own.waitForCount(before + 1));
+    EXPECT_EQ(own.snapshot()[before], 400000) << "the play's first picture";
 }
 
 HVIRTUALVIDEO g_selfDestroying = nullptr;
@@ -708,8 +883,15 @@ TEST(PlaybackSlowDecoder, APauseFarBehindTheClockKeepsTheExactFrameOnScreen) {
     // in, the frame at the clock would be a long decode away; the exact frame on screen (this
     // clip has no pictures the play may decode without the loop filter) stays, and the play-head
     // goes back to it. The decoding is slow until the pause, so that the clock cannot run past it.
+    // The decoder is free from the moment the clock reaches the pause, and on a busy machine the
+    // play may catch up before the pause is made: that play is not the case, and is played again.
     SlowPlay play;
-    ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        play = SlowPlay();
+        ASSERT_NO_FATAL_FAILURE(playSlowly(2 * frameTime(1), 2900000, play, 1000, 2900000));
+        if (play.clockAtPause - play.shownAtPause >= 250000)
+            break;
+    }
     ASSERT_TRUE(play.roughAtPause) << "the play was not behind its clock";
     ASSERT_GE(play.clockAtPause - play.shownAtPause, 250000) << "the picture kept up";
     EXPECT_EQ(play.pausedAt, play.shownAtPause) << "the play-head is not the frame on screen";
@@ -838,6 +1020,7 @@ TEST(PlaybackClock, TheSoundHeardMovesOnBetweenWrites) {
         {100000, 50000, 1000, 500, 50000},    // a clock read before the stamp: as the device said
         {100000, 0, 1000, 30000, 100000},     // nothing queued: what was written
         {20000, 50000, 0, 0, 0},              // the device holds more than was written: nothing yet
+        {100000, 100000, 1000, 21000, 0},     // it has played nothing yet (its prebuffer): no moving on
     };
     for (const Case& c : cases)
         EXPECT_EQ(ve::heardSoundTime(c.written, c.latency, c.stamp, c.now), c.heard)

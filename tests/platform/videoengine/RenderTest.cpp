@@ -770,8 +770,10 @@ TEST(PictureEffectsTest, ChromaKeyFeathersTheKeptEdgeInEdgeMode) {
     key.green = 255;
     key.alphaLower = 20;
     key.edgeSize = 100;
-    ASSERT_EQ(ve::chromaKeyFeatherRadius(key, w, h), 3);
-    EXPECT_EQ(ve::chromaKeyFeatherRadius(key, 1920, 1080), 9);
+    // A third of a pixel on this picture: 3 pixels at 360 lines, in proportion at every size.
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, w, h), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, 640, 360), 3);
+    EXPECT_DOUBLE_EQ(ve::chromaKeyFeatherRadius(key, 1920, 1080), 9);
     std::vector<uint8_t> matte;
     std::vector<uint8_t> px = make();
     ve::applyChromaKey({px.data(), w, h, w * 4}, key, matte);
@@ -806,6 +808,45 @@ TEST(FramePlanTest, KeyFramesInterpolateLinearly) {
     ve::mediaGeometry(media, 2000000, 9000000, 16.0 / 9, layer); // after the last: held
     EXPECT_NEAR(layer.left, 0.5, 1e-6);
     EXPECT_NEAR(layer.opacity, 0, 1e-6);
+}
+
+// A crop of the frame's shape made in whole pixels misses it by a fraction of a pixel: the shown part
+// fills the frame rather than leaving a thin dark line on two sides. A real difference of shape
+// (two pixels of the crop, a 4:3 picture, a whole picture of its own shape) keeps its bars.
+TEST(FramePlanTest, ACropWithinAPixelOfTheFramesShapeFillsIt) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double aspect;
+        SLIDE_RECT crop;
+        bool fillsWidth, fillsHeight;
+    } cases[] = {
+        {"half a pixel too low", 1920, 1080, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, true},
+        {"half a pixel too narrow",
+         1920,
+         1080,
+         16.0 / 9,
+         {0.1f, 0.1f, 0.1f + 1499.5f / 1920, 0.1f + 843.75f / 1080},
+         true,
+         true},
+        {"two pixels too narrow", 1920, 1080, 16.0 / 9, {0, 0, 1498.f / 1920, 843.75f / 1080}, false, true},
+        {"anamorphic, half a pixel", 1440, 1080, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, true},
+        {"4:3 uncropped", 1440, 1080, 4.0 / 3, {0, 0, 0, 0}, false, true},
+        {"uncropped, a pixel wider: its own shape", 1921, 1080, 1921.0 / 1080, {0, 0, 0, 0}, true, false},
+        {"size unknown", 0, 0, 16.0 / 9, {0, 0, 1500.f / 1920, 843.5f / 1080}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ve::Media media;
+        media.info.width = c.width;
+        media.info.height = c.height;
+        media.info.aspect = c.aspect;
+        media.crop = c.crop;
+        ve::LayerPlan layer;
+        ve::mediaGeometry(media, 0, 0, 16.0 / 9, layer);
+        EXPECT_EQ(layer.left == 0 && layer.right == 1, c.fillsWidth) << layer.left << " " << layer.right;
+        EXPECT_EQ(layer.top == 0 && layer.bottom == 1, c.fillsHeight) << layer.top << " " << layer.bottom;
+    }
 }
 
 TEST(FramePlanTest, ZoomShowsItsRegionEasedIn) {

@@ -1,6 +1,6 @@
 // The scan-lines video effect draws its lines 4 pixels of a 1080-high frame apart: as many lines
-// on a small frame as on a large one. Where they are finer than the frame's pixels, the picture
-// darkens evenly by the lines' mean: never moiré, never a grey that pulses as the lines roll.
+// on a small frame as on a large one. Where they are finer than the frame's rows can show, the
+// picture darkens evenly by the lines' mean: never moiré, never a grey that pulses as the lines roll.
 #include "support/MediaFixtures.h"
 #include "videoengine/VideoEngine.h"
 #include "videoengine/model/Handles.h"
@@ -84,9 +84,11 @@ TEST(ScanLines, LinePitchIsRelativeToTheFrameHeight) {
             EXPECT_GT(hi - lo, 15.0) << "the lines are dark against the grey";
         }
     }
-    // Lines finer than the pixels (1.3, 0.7 and 0.3 pixels apart): an even darkening by the
-    // lines' mean (depth 0.25 half the time: 144 → 126), the same while the lines roll. Drawn
-    // as they were, they aliased into coarse stripes of the full depth (36 levels).
+    // Lines finer than two pixels (1.3, 0.7 and 0.3 pixels apart) cannot be drawn: an even
+    // darkening by the lines' mean (depth 0.25 half the time: 144 → 126), the same while the
+    // lines roll. Drawn as they were, they aliased into coarse stripes of the full depth (36
+    // levels); with each pixel showing only the lines' mean over its height, 1.3-pixel lines still
+    // came out as stripes 4 pixels apart of a third of it (11 levels), as in a 640 x 360 export.
     for (const int height : {90, 180, 360}) {
         SCOPED_TRACE(height);
         for (const int64_t t : {int64_t(0), int64_t(350000), int64_t(700000)}) {
@@ -98,7 +100,7 @@ TEST(ScanLines, LinePitchIsRelativeToTheFrameHeight) {
                 sum += r;
             }
             EXPECT_NEAR(sum / double(rows.size()), 126.0, 1.5) << "at " << t;
-            EXPECT_LT(hi - lo, 12.0) << "at " << t;
+            EXPECT_LT(hi - lo, 2.0) << "at " << t;
         }
     }
 }

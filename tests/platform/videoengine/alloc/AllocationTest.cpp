@@ -174,6 +174,8 @@ protected:
         float gains[10] = {0, 0, 3, 0, 0, -4, 0, 0, 0, 0};
         rdVESetAudioMediaEQ(music, frequencies, gains);
         rdVESetAudioMediaFadeTime(music, 300000, 300000);
+        // Played faster: its sound goes through the tempo change too.
+        ASSERT_EQ(rdVESetAudioMediaPlaySpeed(music, 1.5), VE_RESULT_OK);
     }
     void TearDown() override { rdVEVirtualVideoDestory(vv); }
 

@@ -1,0 +1,76 @@
+// A tempo change that keeps the pitch and keeps the sound's events where the speed puts them.
+//
+// Output frame o of a run plays the source around frame o × speed (+ the lead): overlapping Hann
+// windows of 40 ms, each centred on its own place and moved by at most 10 ms to join the one before
+// it smoothly (a waveform-similarity overlap-add, so steady tones keep their pitch and level).
+// Nothing accumulates from window to window, so no drift builds up. Inside a window a source
+// sample lies up to some 20 ms from its place, which cannot be heard in a steady sound but smears
+// an attack over the window (a slowed clip would play each attack early and twice). So the sound
+// is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut):
+// each segment starts exactly at its place, no window carries sound across a segment's edge, and
+// near an edge only the copies of a sample within kBound of its place are kept (the others'
+// weights go to the rest). An attack or an end thus lies within kBound of where the speed puts it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ve {
+
+class TempoStretch {
+public:
+    // How far from its place a sample next to a level jump may be heard, in s.
+    static constexpr double kBound = 0.004;
+
+    // Starts a run at the speed (stereo interleaved frames at `rate` frames per second).
+    void start(double speed, int rate);
+    // Source frames handed in before the source frame of output frame 0: the first input frame
+    // fed is `lead()` frames before it.
+    int lead() const { return m_lead; }
+    // Hands the next `frames` source frames, in order, to `to` (context: the caller's).
+    using Fill = void (*)(void* context, float* to, int frames);
+    // `frames` output frames into out. Nothing is allocated once the buffers have grown.
+    void read(int frames, float* out, Fill fill, void* context);
+
+private:
+    void fetch(int64_t upTo);
+    void detect();
+    void addWindow();
+    int bestShift(int64_t nominal) const;
+    const float* inputAt(int64_t index) const { return m_in.data() + (index - m_inBase) * 2; }
+    float monoAt(int64_t index) const {
+        const float* p = inputAt(index);
+        return 0.5f * (p[0] + p[1]);
+    }
+    // The output frame where source frame `index` belongs.
+    int64_t placeOf(int64_t index) const;
+
+    double m_speed = 1;
+    int m_rate = 48000;
+    int m_window = 0, m_hop = 0, m_search = 0, m_lead = 0, m_block = 0, m_bound = 0;
+    std::vector<float> m_hann;
+    std::vector<float> m_in; // source frames from input index m_inBase on
+    int64_t m_inBase = 0;
+    // Output sums (weighted sound, stereo) and weights from output index m_accBase on.
+    std::vector<float> m_acc, m_weight;
+    int64_t m_accBase = 0;
+    int64_t m_final = 0;  // output frames before this one are complete
+    int64_t m_handed = 0; // output frames handed out
+    // The segment: its first source frame and output frame, the next window's index in it and
+    // the input index of the last window's first frame.
+    int64_t m_segIn = 0, m_segOut = 0, m_k = 0, m_prevStart = -1;
+    bool m_closed = false;        // the segment's last half window before its edge is in
+    std::vector<int64_t> m_edges; // level jumps found after m_segIn (input indices), in order
+    // The level finder: the next block it judges, the peaks of the blocks from m_peakBase on, the
+    // level a jump is measured against besides the blocks from m_historyFrom on, the last jump.
+    int64_t m_detectBlock = 0;
+    std::vector<double> m_peaks;
+    int64_t m_peakBase = 0;
+    double m_calm = 0;
+    int64_t m_historyFrom = 0;
+    int64_t m_lastEdge = -1;
+    Fill m_fill = nullptr;
+    void* m_context = nullptr;
+};
+
+} // namespace ve

@@ -1,0 +1,166 @@
+// The export dialog's size estimate against the files the export really writes: a project of
+// camera-like footage (motion, fine detail, a little sensor noise, music-like sound) exported
+// through the export's own job with several formats and settings; each file's size lies within a
+// stated factor of what the dialog showed for it.
+#include "core/DataPaths.h"
+#include "core/OutputGlobals.h"
+#include "engine/EngineBridge.h"
+#include "export/ExportGlobals.h"
+#include "export/ExportPlan.h"
+#include "export/ExportRules.h"
+#include "export/FormatParamModel.h"
+#include "export/ThreadExport.h"
+#include "support/BridgeFixture.h"
+#include "support/MediaFixtures.h"
+#include "timeline/ImageVideo.h"
+#include "timeline/TimelineEditor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace ExportSizeEstimateTest_cpp {
+
+using namespace tl;
+
+namespace {
+
+constexpr int64_t kSeconds = 6;
+
+// Settings of a shipped format, as the dialog fills them in.
+TVideoParam formatParam(const QString& name) {
+    int32_t aspect = 0, rate = 0, vrate = 0;
+    QSize custom;
+    bool hasCustom = false;
+    TVideoParam param;
+    ex::FormatParamModel model({aspect, custom, rate, vrate, hasCustom}, param);
+    EXPECT_TRUE(model.LoadFormatParam(ProgramDataDir() + "pf/" + name + ".pf")) << name.toStdString();
+    model.SetDefaultParam();
+    model.SaveParamFromeCtrl();
+    return param;
+}
+
+// One export of the project.
+struct Case {
+    const char* format;
+    int width, height; // 0: the format's default
+    int32_t videoKbps; // 0: the format's default
+    float fps;         // 0: the format's default
+};
+
+class SizeEstimate : public ::testing::Test, public bridgetest::TimelineOnBridge {
+protected:
+    SizeEstimate() {
+        g_bCancelExport = false;
+        EXPECT_TRUE(bridge.CreateVirualVideo(nullptr, 16.0f / 9.0f));
+    }
+    ~SizeEstimate() override { g_bCancelExport = false; }
+
+    // Footage a camera could give: a moving test picture with fine detail and grain under a soft
+    // zoom, and sound of a tone over pink noise.
+    void makeProject() {
+        const std::string clip = dir.file("footage.mp4");
+        ASSERT_TRUE(vetest::runFfmpeg(
+            {"-f",
+             "lavfi",
+             "-i",
+             "testsrc2=size=960x540:rate=25:duration=" + std::to_string(kSeconds),
+             "-f",
+             "lavfi",
+             "-i",
+             "anoisesrc=color=pink:amplitude=0.25:sample_rate=44100:duration=" + std::to_string(kSeconds),
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=330:sample_rate=44100:duration=" + std::to_string(kSeconds),
+             "-filter_complex",
+             "[0:v]noise=alls=6:allf=t,zoompan=z='1+0.002*on':d=1:s=960x540:fps=25[v];"
+             "[1:a][2:a]amix=inputs=2,aformat=channel_layouts=stereo[a]",
+             "-map",
+             "[v]",
+             "-map",
+             "[a]",
+             "-c:v",
+             "libx264",
+             "-crf",
+             "16",
+             "-preset",
+             "veryfast",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "192k",
+             clip}));
+        MaterialTile t = bridgetest::VideoTile(clip, kSeconds * S);
+        t.FAddVideoInfo.bHasAudioTrack = -1;
+        ASSERT_TRUE(ed.AddMaterialToTimeLine(&t, -1, false, false, nullptr, -1));
+        bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+        ASSERT_EQ(g_nTotalTime, kSeconds * S);
+    }
+
+    // Exports the project; the file's size in bytes (0 when the export failed).
+    int64_t exportedBytes(const TVideoParam& p, const QString& path) {
+        TThreadExport job(ex::SnapshotProject(g_ListItem, 0, QSize(p.szFrame.cx, p.szFrame.cy)), p,
+                          TSize{1920, 1080}, path);
+        job.wait();
+        EXPECT_EQ(job.result(), 1);
+        return QFileInfo(path).size();
+    }
+
+    void compare(std::initializer_list<Case> cases);
+
+    vetest::TempDir dir;
+};
+
+} // namespace
+
+// Exports the project with each setting and compares the file with the estimate.
+void SizeEstimate::compare(std::initializer_list<Case> cases) {
+    makeProject();
+    int n = 0;
+    for (const Case& c : cases) {
+        TVideoParam p = formatParam(QString::fromLatin1(c.format));
+        if (c.width)
+            p.szFrame = {c.width, c.height};
+        if (c.videoKbps)
+            p.nVideoRate = c.videoKbps;
+        if (c.fps > 0)
+            p.fFps = c.fps;
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(p.szFrame.cx) + "x" +
+                     std::to_string(p.szFrame.cy) + " " + std::to_string(p.nVideoRate) + " kbit/s " +
+                     std::to_string(p.fFps) + " fps");
+        const QString path = QString::fromStdString(dir.file("out" + std::to_string(++n) + ".")) + p.strExt;
+        const int64_t real = exportedBytes(p, path);
+        ASSERT_GT(real, 0);
+        const double estimate = double(ex::EstimateOutputBytes(p, kSeconds * S));
+        EXPECT_GE(double(real), estimate * 0.67) << "estimated " << estimate << ", written " << real;
+        EXPECT_LE(double(real), estimate * 1.5) << "estimated " << estimate << ", written " << real;
+        QFile::remove(path);
+    }
+}
+
+using SizeEstimateVideo = SizeEstimate;
+using SizeEstimateGif = SizeEstimate;
+using SizeEstimateSound = SizeEstimate;
+
+// The estimate from the chosen bit rates and the length: the files of a short export lie within
+// 0.67 … 1.5 of it (measured 0.82 … 1.07). It had counted whole seconds only, a GIF by the video
+// bit rate it never uses (a quarter of its real size) and a WAV file at 128 kbit/s (a tenth of
+// it). One suite per kind of output, so that they run side by side.
+TEST_F(SizeEstimateVideo, FilesAreNearTheEstimate) {
+    compare({{"MP4", 640, 360, 1000, 0},
+             {"MP4", 1280, 720, 2500, 30},
+             {"MKV", 640, 360, 1500, 0},
+             {"WEBM", 640, 360, 1000, 0},
+             {"MOV", 640, 360, 2000, 0}});
+}
+
+TEST_F(SizeEstimateGif, FilesAreNearTheEstimate) {
+    compare({{"GIF", 320, 180, 0, 0}, {"GIF", 640, 360, 0, 10}});
+}
+
+TEST_F(SizeEstimateSound, FilesAreNearTheEstimate) {
+    compare({{"MP3", 0, 0, 0, 0}, {"M4A", 0, 0, 0, 0}, {"WAV", 0, 0, 0, 0}, {"FLAC", 0, 0, 0, 0}});
+}
+
+} // namespace ExportSizeEstimateTest_cpp

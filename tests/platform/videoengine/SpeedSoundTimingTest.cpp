@@ -1,0 +1,288 @@
+// Sound inside a clip played slower or faster lies where the speed puts it: a source with a short
+// tone burst every half second is played at several speeds, cut points and timeline places, and
+// every burst's start and end in the output is measured against T + (t − I) ÷ s (T the clip's
+// timeline start, I its cut start, t the source time, s the speed). A steady low tone keeps its
+// level and pitch through the same tempo change.
+#include "support/MediaFixtures.h"
+#include "support/OutputProbe.h"
+#include "videoengine/VideoEngine.h"
+#include "videoengine/audio/AudioMixer.h"
+#include "videoengine/model/Handles.h"
+#include "videoengine/model/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace SpeedSoundTimingTest_cpp {
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+constexpr double kSpacing = 0.5;      // s of source between burst starts
+constexpr double kBurst = 0.01;       // s
+constexpr double kLevel = 0.5;        // the bursts' peak
+constexpr double kTolerance = 0.005;  // s
+constexpr double kSourceLength = 8.0; // s
+
+const char* const kBursts = "aevalsrc='if(lt(mod(t,0.5),0.01),0.5*cos(2*PI*1000*t),0)':s=48000:c=stereo:d=8";
+
+// Every half second a 10 ms burst of 1 kHz at full level from its first sample to its last: as a
+// WAV file (an audio row) and as the sound of an MP4 clip (a clip on the main track).
+bool makeBurstFiles(const vetest::TempDir& dir) {
+    return vetest::runFfmpeg({"-f", "lavfi", "-i", kBursts, "-c:a", "pcm_s16le", dir.file("bursts.wav")}) &&
+           vetest::runFfmpeg({"-f",       "lavfi",   "-i",        "color=c=gray:s=160x120:r=25:d=8",
+                              "-f",       "lavfi",   "-i",        kBursts,
+                              "-c:v",     "libx264", "-preset",   "veryfast",
+                              "-pix_fmt", "yuv420p", "-c:a",      "aac",
+                              "-b:a",     "192k",    "-shortest", dir.file("bursts.mp4")});
+}
+
+// The envelope of the sound: the mean of |x| over the millisecond around each sample (so that the
+// tone's zero crossings do not count), zero outside the sound.
+std::vector<float> envelope(const std::vector<float>& sound, int rate) {
+    const int64_t half = rate / 2000, n = int64_t(sound.size());
+    std::vector<float> env(sound.size());
+    double sum = 0;
+    for (int64_t i = -half; i < n + half; ++i) {
+        if (i + half < n)
+            sum += std::fabs(sound[size_t(i + half)]);
+        if (i >= 0 && i < n)
+            env[size_t(i)] = float(sum / double(2 * half + 1));
+        if (i - half >= 0)
+            sum -= std::fabs(sound[size_t(i - half)]);
+    }
+    return env;
+}
+
+// The first and the last moment (s) within [from, to) where the envelope is over a quarter of a
+// burst's (|cos| averages 2/π of its peak); -1 when nowhere.
+struct Span {
+    double start = -1, end = -1;
+};
+Span burstSpan(const std::vector<float>& env, int rate, double from, double to) {
+    const double threshold = 0.25 * kLevel * 2 / M_PI;
+    Span span;
+    const int64_t a = std::max<int64_t>(0, std::llround(from * rate));
+    const int64_t b = std::min<int64_t>(int64_t(env.size()), std::llround(to * rate));
+    for (int64_t i = a; i < b; ++i)
+        if (env[size_t(i)] > threshold) {
+            if (span.start < 0)
+                span.start = double(i) / rate;
+            span.end = double(i + 1) / rate;
+        }
+    return span;
+}
+
+struct Placement {
+    double speed;
+    int64_t cutStart, cutEnd; // I and the cut's end, µs of the source
+    int64_t at;               // T, µs of the timeline
+    bool filtered = false;    // noise suppression and an equalizer band before the tempo change
+};
+
+// Checks every burst of the clip heard from `heardFrom` (µs of the timeline) on, in a sound whose
+// first sample is at `origin` µs of the timeline; returns the worst error (s) of a start or an end.
+double checkBursts(const std::vector<float>& sound, int rate, const Placement& c, int64_t origin,
+                   int64_t heardFrom, double fromSource = 0) {
+    const std::vector<float> env = envelope(sound, rate);
+    double worst = 0;
+    int bursts = 0;
+    for (double t = 0; t < kSourceLength; t += kSpacing) {
+        if (t < c.cutStart / 1e6 || t < fromSource || t + kBurst > c.cutEnd / 1e6)
+            continue;
+        const double start = (c.at - origin + (t * 1e6 - c.cutStart) / c.speed) / 1e6;
+        const double end = start + kBurst / c.speed;
+        if (start < (heardFrom - origin) / 1e6)
+            continue;
+        // Up to half the bursts' spacing in the output either side.
+        const double reach = kSpacing / c.speed / 2;
+        const Span span = burstSpan(env, rate, start - reach, start + reach);
+        if (span.start < 0) {
+            ADD_FAILURE() << "no burst near " << start << " s";
+            continue;
+        }
+        EXPECT_NEAR(span.start, start, kTolerance) << "the burst at " << t << " s of the source starts";
+        EXPECT_NEAR(span.end, end, kTolerance) << "the burst at " << t << " s of the source ends";
+        worst = std::max({worst, std::fabs(span.start - start), std::fabs(span.end - end)});
+        ++bursts;
+    }
+    EXPECT_GE(bursts, 1);
+    return worst;
+}
+
+const Placement kPlacements[] = {
+    {1.0, 0, 8 * kSecond, 0},
+    {0.5, 0, 8 * kSecond, 0},
+    {0.75, 0, 8 * kSecond, 0},
+    {1.5, 0, 8 * kSecond, 0},
+    {2.0, 0, 8 * kSecond, 0},
+    // An in-point between bursts, an out-point before the source's end, later on the timeline.
+    {0.5, 1230000, 6 * kSecond, 700000},
+    {0.75, 1230000, 7 * kSecond, 2 * kSecond},
+    {1.5, 770000, 7600000, 1300000},
+    {2.0, 2100000, 8 * kSecond, 333000},
+    // The slowest and the fastest speed the clip's page offers.
+    {0.1, 300000, 2 * kSecond, 500000},
+    {10.0, 0, 8 * kSecond, 250000},
+    // The filters' graph feeds the tempo change.
+    {0.75, 1230000, 7 * kSecond, 2 * kSecond, true},
+    {1.5, 770000, 7600000, 1300000, true},
+};
+
+const int32_t kBands[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+const float kGains[10] = {0, 0, 0, 0, 0, 0, 0, 3, 0, 0};
+
+std::string describe(const Placement& c) {
+    return "speed " + std::to_string(c.speed) + ", cut " + std::to_string(c.cutStart) + " … " +
+           std::to_string(c.cutEnd) + " µs, at " + std::to_string(c.at) + " µs" +
+           (c.filtered ? ", filtered" : "");
+}
+
+} // namespace
+
+// The export: the clip as an audio row and as a clip of the main track (after a still picture
+// up to its start), written to a WAV file.
+TEST(SpeedSoundTiming, EveryBurstOfASpedClipLiesWhereTheSpeedPutsItInTheExport) {
+    vetest::TempDir dir;
+    ASSERT_TRUE(makeBurstFiles(dir));
+    std::ofstream(dir.file("grey.ppm"), std::ios::binary) << "P6\n16 12\n255\n"
+                                                          << std::string(16 * 12 * 3, '\x80');
+    for (const bool mainTrack : {false, true}) {
+        for (const Placement& c : kPlacements) {
+            SCOPED_TRACE(describe(c) + (mainTrack ? ", main track" : ", audio row"));
+            const std::string out = dir.file("out.wav");
+            const int64_t until = c.at + std::llround(double(c.cutEnd - c.cutStart) / c.speed);
+            HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+            if (mainTrack) {
+                if (c.at > 0) {
+                    HSCENE still = rdVECreateScene(0, c.at);
+                    rdVEAddScene(vv, still);
+                    ASSERT_NE(rdVESceneAddMedia(still, dir.file("grey.ppm").c_str()), nullptr);
+                }
+                HSCENE scene = rdVECreateScene(c.at, until);
+                HMEDIA clip = rdVESceneAddMedia(scene, dir.file("bursts.mp4").c_str());
+                ASSERT_NE(clip, nullptr);
+                ASSERT_EQ(rdVESetMediaCutTime(clip, c.cutStart, c.cutEnd), VE_RESULT_OK);
+                ASSERT_EQ(rdVESetMediaPlaySpeed(clip, c.speed), VE_RESULT_OK);
+                if (c.filtered) {
+                    ASSERT_EQ(rdVESetMediaAudioNsLevel(clip, 2), VE_RESULT_OK);
+                    ASSERT_EQ(rdVESetMediaAudioMediaEQ(clip, kBands, kGains), VE_RESULT_OK);
+                }
+                rdVEAddScene(vv, scene);
+                ASSERT_EQ(rdVESetFrameSize(vv, 160, 120), VE_RESULT_OK);
+            } else {
+                HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, dir.file("bursts.wav").c_str(), 1.0, c.cutStart,
+                                                      c.cutEnd, c.at, until);
+                ASSERT_NE(audio, nullptr);
+                ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
+                if (c.filtered) {
+                    ASSERT_EQ(rdVESetAudioMediaNsLevel(audio, 2), VE_RESULT_OK);
+                    ASSERT_EQ(rdVESetAudioMediaEQ(audio, kBands, kGains), VE_RESULT_OK);
+                }
+            }
+            ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
+            ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
+            rdVEVirtualVideoDestory(vv);
+
+            int rate = 0;
+            const std::vector<float> sound = vetest::soundSamples(out, rate);
+            ASSERT_GT(rate, 0);
+            // The AAC sound's first burst, on the file's first sample, comes out of the decoder
+            // faded in over some 10 ms at any speed: from the second on.
+            checkBursts(sound, rate, c, 0, 0, mainTrack ? kSpacing : 0);
+        }
+    }
+}
+
+// The player mixes its sound in blocks of 1024 frames from the play-head on, after a seek from
+// anywhere inside the clip: the tempo change starts over there with every burst in its place.
+TEST(SpeedSoundTiming, APlayFromInsideASpedClipHasItsBurstsInPlace) {
+    vetest::TempDir dir;
+    ASSERT_TRUE(makeBurstFiles(dir));
+    for (const Placement& c : kPlacements) {
+        const int64_t length = std::llround(double(c.cutEnd - c.cutStart) / c.speed);
+        for (const int64_t playFrom : {c.at + length / 3 + 1234, c.at + length / 2 + 20000}) {
+            SCOPED_TRACE(describe(c) + ", played from " + std::to_string(playFrom) + " µs");
+            HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+            HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, dir.file("bursts.wav").c_str(), 1.0, c.cutStart,
+                                                  c.cutEnd, c.at, c.at + length);
+            ASSERT_NE(audio, nullptr);
+            ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
+            if (c.filtered) {
+                ASSERT_EQ(rdVESetAudioMediaNsLevel(audio, 2), VE_RESULT_OK);
+                ASSERT_EQ(rdVESetAudioMediaEQ(audio, kBands, kGains), VE_RESULT_OK);
+            }
+            ve::AudioMixer mixer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            const int64_t frames = ve::mixerFrameOf(c.at + length - playFrom);
+            std::vector<float> stereo(size_t(frames + 1024) * 2);
+            for (int64_t done = 0; done < frames; done += 1024)
+                ASSERT_EQ(mixer.mix(playFrom + ve::mixerTimeOf(done), 1024, stereo.data() + done * 2),
+                          VE_RESULT_OK);
+            std::vector<float> leftChannel(static_cast<size_t>(frames));
+            for (int64_t i = 0; i < frames; ++i)
+                leftChannel[size_t(i)] = stereo[size_t(i) * 2];
+            // The first burst may be cut by the play-head: from the next one on.
+            checkBursts(leftChannel, ve::AudioMixer::kSampleRate, c, playFrom,
+                        playFrom + std::llround(kSpacing * 1e6 / c.speed / 2));
+            rdVEVirtualVideoDestory(vv);
+        }
+    }
+}
+
+// A steady low tone keeps its pitch and level through the tempo change: the tone's part in each
+// 40 ms of the output (its amplitude fitted at its own frequency) stays within 5 % of the source's.
+// (A level finder that took a low tone's zero crossings for ends of its sound cut it to pieces.)
+TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
+    vetest::TempDir dir;
+    for (const double frequency : {55.0, 110.0}) {
+        const std::string tone = dir.file("tone.wav");
+        ASSERT_TRUE(vetest::runFfmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc='0.5*sin(2*PI*" + std::to_string(int(frequency)) + "*t)':s=48000:c=stereo:d=3", "-c:a",
+             "pcm_f32le", tone}));
+        for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
+            SCOPED_TRACE(std::to_string(frequency) + " Hz at speed " + std::to_string(speed));
+            const int64_t length = std::llround(3e6 / speed);
+            HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+            HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, tone.c_str(), 1.0, 0, 3 * kSecond, 0, length);
+            ASSERT_NE(audio, nullptr);
+            ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, speed), VE_RESULT_OK);
+            ve::AudioMixer mixer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            const int64_t frames = ve::mixerFrameOf(length);
+            std::vector<float> out(size_t(frames) * 2);
+            for (int64_t done = 0; done < frames; done += 1024) {
+                const int n = int(std::min<int64_t>(1024, frames - done));
+                ASSERT_EQ(mixer.mix(ve::mixerTimeOf(done), n, out.data() + done * 2), VE_RESULT_OK);
+            }
+            rdVEVirtualVideoDestory(vv);
+            // Whole periods of the tone, some 40 ms or more.
+            const int window =
+                int(std::lround(std::ceil(0.04 * frequency) / frequency * ve::AudioMixer::kSampleRate));
+            double lowest = 1, highest = 0;
+            // The steady middle: at the clip's ends the tone starts and stops (a level jump).
+            const int64_t margin = ve::mixerFrameOf(100000);
+            for (int64_t a = margin; a + window <= frames - margin; a += window) {
+                double c = 0, s = 0;
+                for (int i = 0; i < window; ++i) {
+                    const double phase = 2 * M_PI * frequency * double(a + i) / ve::AudioMixer::kSampleRate;
+                    c += out[size_t(a + i) * 2] * std::cos(phase);
+                    s += out[size_t(a + i) * 2] * std::sin(phase);
+                }
+                const double amplitude = 2 * std::hypot(c, s) / window;
+                lowest = std::min(lowest, amplitude);
+                highest = std::max(highest, amplitude);
+            }
+            EXPECT_GT(lowest, 0.5 * 0.95);
+            EXPECT_LT(highest, 0.5 * 1.05);
+        }
+    }
+}
+
+} // namespace SpeedSoundTimingTest_cpp
