@@ -76,6 +76,91 @@ bool makeCaption(const std::string& path) {
                               "-frames:v", "1", "-update", "1", path});
 }
 
+namespace {
+
+// A fraction of the frame in whole pixels, as the command line's filters need them.
+int px(float fraction, int size) {
+    return static_cast<int>(fraction * size + 0.5f);
+}
+
+} // namespace
+
+std::vector<std::string> referenceExportArgs(const ReferenceExport& r) {
+    const float* pr = kPipRect;
+    const float* cr = kCaptionRect;
+    const int W = r.width, H = r.height;
+    const int pipX = px(pr[0], W), pipY = px(pr[1], H);
+    const int pipW = px(pr[2], W) - pipX, pipH = px(pr[3], H) - pipY;
+    const int capX = px(cr[0], W), capY = px(cr[1], H);
+    const int capW = px(cr[2], W) - capX, capH = px(cr[3], H) - capY;
+    // The clips' pictures the file does not show are dropped before anything is drawn from them
+    // (at another frame rate than the footage's 30), and the main clip (1920 × 1080) is scaled only
+    // where the frame is not its own size.
+    const std::string rate = r.fps == 30 ? std::string() : "fps=" + std::to_string(r.fps) + ",";
+    const bool ownSize = W == 1920 && H == 1080;
+    std::string base = "[0:v]";
+    if (!rate.empty() || !ownSize) {
+        std::string chain = rate;
+        if (!ownSize)
+            chain += "scale=" + std::to_string(W) + ":" + std::to_string(H) + ",";
+        chain.pop_back();
+        base = "[0:v]" + chain + "[b];[b]";
+    }
+    const std::string filters =
+        "[1:v]" + rate + "scale=" + std::to_string(pipW) + ":" + std::to_string(pipH) + "[p];" + base +
+        "[p]overlay=" + std::to_string(pipX) + ":" + std::to_string(pipY) +
+        "[a];[2:v]scale=" + std::to_string(capW) + ":" + std::to_string(capH) +
+        ",format=rgba,fade=in:st=0:d=0.5:alpha=1,fade=out:st=" + std::to_string(r.captionSeconds - 0.5) +
+        ":d=0.5:alpha=1[c];[a][c]overlay=" + std::to_string(capX) + ":" + std::to_string(capY) +
+        ":eof_action=pass,format=yuv420p[v];[0:a][3:a]amix=inputs=2:duration=first[m]";
+    // The engine's export puts a key frame every 2 s; x264's own default of 250 costs less to
+    // encode, so the command line is given the engine's.
+    std::vector<std::string> args = {"-i",
+                                     r.mainClip,
+                                     "-i",
+                                     r.pipClip,
+                                     "-loop",
+                                     "1",
+                                     "-framerate",
+                                     std::to_string(r.fps),
+                                     "-t",
+                                     std::to_string(r.captionSeconds),
+                                     "-i",
+                                     r.caption,
+                                     "-i",
+                                     r.music,
+                                     "-filter_complex",
+                                     filters,
+                                     "-map",
+                                     "[v]",
+                                     "-map",
+                                     "[m]",
+                                     "-frames:v",
+                                     std::to_string(r.seconds * r.fps),
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "veryfast",
+                                     "-b:v",
+                                     std::to_string(r.videoKbps) + "k",
+                                     "-g",
+                                     std::to_string(2 * r.fps),
+                                     "-r",
+                                     std::to_string(r.fps),
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-c:a",
+                                     "aac",
+                                     "-b:a",
+                                     std::to_string(r.audioKbps) + "k",
+                                     "-ar",
+                                     std::to_string(r.audioRate),
+                                     "-ac",
+                                     std::to_string(r.channels),
+                                     r.out};
+    return args;
+}
+
 long ownPeakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

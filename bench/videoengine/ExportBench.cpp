@@ -57,11 +57,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A fraction of the frame in whole pixels, as the command line's filters need them.
-int px(float fraction, int size) {
-    return static_cast<int>(fraction * size + 0.5f);
-}
-
 double ownCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -186,55 +181,20 @@ int main(int argc, char** argv) {
     const int64_t end = int64_t(seconds) * 1000000;
     const int captionSeconds = std::min(seconds, 10);
     const int frames = seconds * 30;
-    // The engine's export puts a key frame every 2 s (60 pictures here); x264's own default of 250
-    // costs less to encode, so the command lines are given the engine's.
-    const std::string keyInterval = "60";
-    const std::vector<std::string> videoSettings = {"-c:v", "libx264", "-preset",  "veryfast",
-                                                    "-b:v", "6000k",   "-g",       keyInterval,
-                                                    "-r",   "30",      "-pix_fmt", "yuv420p"};
-    const std::vector<std::string> audioSettings = {"-c:a", "aac",   "-b:a", "128k",
-                                                    "-ar",  "44100", "-ac",  "2"};
     const float* pr = vebench::kPipRect;
     const float* cr = vebench::kCaptionRect;
 
     // The command line: the same places in pixels, its overlay filters, the main clip's sound mixed
     // with the music, the same encoder settings.
-    const int pipX = px(pr[0], 1920), pipY = px(pr[1], 1080);
-    const int pipW = px(pr[2], 1920) - pipX, pipH = px(pr[3], 1080) - pipY;
-    const int capX = px(cr[0], 1920), capY = px(cr[1], 1080);
-    const int capW = px(cr[2], 1920) - capX, capH = px(cr[3], 1080) - capY;
-    const std::string filters =
-        "[1:v]scale=" + std::to_string(pipW) + ":" + std::to_string(pipH) +
-        "[p];[0:v][p]overlay=" + std::to_string(pipX) + ":" + std::to_string(pipY) +
-        "[a];[2:v]scale=" + std::to_string(capW) + ":" + std::to_string(capH) +
-        ",format=rgba,fade=in:st=0:d=0.5:alpha=1,fade=out:st=" + std::to_string(captionSeconds - 0.5) +
-        ":d=0.5:alpha=1[c];[a][c]overlay=" + std::to_string(capX) + ":" + std::to_string(capY) +
-        ":eof_action=pass,format=yuv420p[v];[0:a][3:a]amix=inputs=2:duration=first[m]";
-    std::vector<std::string> cli = {"-i",
-                                    mainClip,
-                                    "-i",
-                                    pipClip,
-                                    "-loop",
-                                    "1",
-                                    "-framerate",
-                                    "30",
-                                    "-t",
-                                    std::to_string(captionSeconds),
-                                    "-i",
-                                    captionFile,
-                                    "-i",
-                                    music,
-                                    "-filter_complex",
-                                    filters,
-                                    "-map",
-                                    "[v]",
-                                    "-map",
-                                    "[m]",
-                                    "-frames:v",
-                                    std::to_string(frames)};
-    cli.insert(cli.end(), videoSettings.begin(), videoSettings.end());
-    cli.insert(cli.end(), audioSettings.begin(), audioSettings.end());
-    cli.push_back(dir.file("cli.mp4"));
+    vebench::ReferenceExport reference;
+    reference.mainClip = mainClip;
+    reference.pipClip = pipClip;
+    reference.caption = captionFile;
+    reference.music = music;
+    reference.out = dir.file("cli.mp4");
+    reference.seconds = seconds;
+    reference.captionSeconds = captionSeconds;
+    const std::vector<std::string> cli = vebench::referenceExportArgs(reference);
     // The peak of the first export, in a process that has exported nothing before: later exports
     // start from what the earlier ones left in the allocator's free lists (about 55 MB more).
     double firstPeakKb = 0;
