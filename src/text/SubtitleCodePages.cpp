@@ -408,8 +408,10 @@ int highBytes(const QByteArray& bytes) {
     return n;
 }
 
-// Lines with UTF-8's multi-byte characters among lines of another encoding.
-bool mixesUtf8(const QByteArray& bytes) {
+// Lines with UTF-8's multi-byte characters among lines of another encoding, the file read in
+// codePage. Short lines of a double-byte code page are often valid UTF-8 as well (GBK's "谢谢" is
+// UTF-8's "лл"): such a line is UTF-8 only where UTF-8 reads it more plainly than the code page.
+bool mixesUtf8(const QByteArray& bytes, const QByteArray& codePage) {
     bool utf8 = false, other = false;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -422,7 +424,14 @@ bool mixesUtf8(const QByteArray& bytes) {
             continue;
         QStringDecoder decoder(QStringConverter::Utf8);
         const QString decoded = decoder.decode(line); // the decoding happens as it becomes a string
-        (decoder.hasError() ? other : utf8) = true;
+        bool isUtf8 = !decoder.hasError();
+        if (isUtf8 && !codePage.startsWith("UTF-")) {
+            const QByteArray lineBytes = line.toByteArray();
+            QString inPage;
+            isUtf8 = !decodeCleanly(lineBytes, codePage, inPage) ||
+                     MisreadScore(decoded, "UTF-8", lineBytes) < MisreadScore(inPage, codePage, lineBytes);
+        }
+        (isUtf8 ? utf8 : other) = true;
         if (utf8 && other)
             return true;
     }
@@ -473,7 +482,7 @@ SubtitleDecoding DecodeSubtitleText(const QByteArray& bytes, const SubtitleDecod
         if (!out.ok)
             out.text.clear();
         else
-            out.mixed = mixesUtf8(bytes);
+            out.mixed = mixesUtf8(bytes, page);
         return out;
     }
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
@@ -517,7 +526,7 @@ SubtitleDecoding DecodeSubtitleText(const QByteArray& bytes, const SubtitleDecod
         } else {
             out.ok = !stopAsked(stop) && decodeCleanly(bytes, out.codePage, out.text);
         }
-        out.mixed = out.ok && mixesUtf8(bytes);
+        out.mixed = out.ok && mixesUtf8(bytes, out.codePage);
     };
     // A sure answer: the detector's first choice reads plainly in a text long enough.
     const bool longText = !choices.isEmpty() && highBytes(bytes) >= kSureHighBytes;

@@ -1685,9 +1685,18 @@ TEST_F(Subtitles, AFileOfMixedEncodingsIsToldOf) {
     ASSERT_EQ(got.size(), 7);
     EXPECT_EQ(got.count(QStringLiteral("我们今天晚上见")), 6);
     EXPECT_FALSE(got.contains(QStringLiteral("Noël"))) << "the UTF-8 line garbled";
-    // A file of one encoding says nothing of it.
+    // A file of one encoding says nothing of it, also where some of its lines happen to be valid
+    // UTF-8 too (GBK's "谢谢" reads as UTF-8's "лл").
     const QStringList one = subfiles::loadSubtitleFile(w, srt(QStringLiteral("one.srt"), gbk));
     EXPECT_FALSE(one.join('\n').contains(FormText("frmLoadSRT", "strMixedEncodings").left(20)));
+    const QStringList shortGbk = subfiles::loadSubtitleFile(
+        w, srt(QStringLiteral("short.srt"),
+               encodeIn("GBK", QStringLiteral("1\r\n00:00:20,000 --> 00:00:21,000\r\n是\r\n\r\n"
+                                              "2\r\n00:00:22,000 --> 00:00:23,000\r\n谢谢\r\n"))));
+    EXPECT_FALSE(shortGbk.join('\n').contains(FormText("frmLoadSRT", "strMixedEncodings").left(20)))
+        << shortGbk.join('\n').toStdString();
+    const QStringList all = words(itemsOf(Material_TYPE_TEXT_AUDIO));
+    EXPECT_TRUE(all.contains(QStringLiteral("是")) && all.contains(QStringLiteral("谢谢")));
 }
 
 // A project of subtitles alone lasts to its last cue: the player's total reads it from the moment
