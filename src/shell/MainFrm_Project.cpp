@@ -878,16 +878,23 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
         g_bProjectChanged = bChanged;
     }
     g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));
-    sbOption->ReposeTimeLineItem();
+    // Each layout walks every item: the project's zoom, when it changes the scale, lays out the
+    // rows itself, and they are laid out here only when it does not.
+    const int zoomBefore = sbOption->ZoomLevel();
     if (pnZoom && doc.settings.timeZoom > 0)
         pnZoom->tbTimeZoom->setValue(doc.settings.timeZoom);
+    if (sbOption->ZoomLevel() == zoomBefore)
+        sbOption->ReposeTimeLineItem();
 }
 
 void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently) {
     g_nSeekTime = 0;
+    bool layoutOwed = false;
     if (sbOption && result.status == pj::LoadStatus::Loaded) {
-        // Tracks the file asked for but that hold nothing go; the main track stays.
+        // Tracks the file asked for but that hold nothing go; the main track stays. The rows are
+        // laid out once for all of them, below.
         TimelineRows& rows = sbOption->rows();
+        rows.HoldLayout();
         for (int type : {Material_TYPE_PICTUREINVIDEO, Material_TYPE_TEXT, Material_TYPE_MUSIC})
             rows.DeleteEmptyPictureInVideoTimeLine(type);
         for (int type : {Material_TYPE_FILTER, Material_TYPE_OVERLAY}) {
@@ -899,7 +906,7 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
         for (int type : {Material_TYPE_MUSIC, Material_TYPE_TEXT_AUDIO, Material_TYPE_VIDEOEFFECT,
                          Material_TYPE_ANIMATION})
             rows.AutoDeleteEmptyTimeLine(type);
-        rows.ReposeTimeLineItem();
+        layoutOwed = rows.ReleaseLayout();
         sbOption->ReposeLeftOption();
         // The texts come back without their pictures: queued now for the picture job, which draws
         // them off this thread from the play-head on (the window answers meanwhile); an export
@@ -918,7 +925,9 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     if (sbOption) {
         sbOption->SetBtnSlipPos(0, false, true);
         if (g_nTotalTime > 0)
-            sbOption->RefreshImgTimeLine(g_nTotalTime, true);
+            sbOption->RefreshImgTimeLine(g_nTotalTime, true); // lays out every row
+        else if (layoutOwed)
+            sbOption->ReposeTimeLineItem();
         sbOption->DisplayVideoItemImage(true); // filmstrips and waveforms of what is visible
     }
     showProjectName();

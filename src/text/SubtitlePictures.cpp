@@ -116,9 +116,11 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
             m_workers.push_back(std::move(w));
         }
     }
+    // The items come row by row in time order: placed from the queue's end, most need no search
+    // through a queue of a hundred thousand.
     for (TImageVideo* item : items)
         if (item)
-            m_queue.emplace(item->VideoItemInfo().nStartTimeLine, item->Serial());
+            m_queue.emplace_hint(m_queue.end(), item->VideoItemInfo().nStartTimeLine, item->Serial());
     feed();
 }
 

@@ -642,7 +642,10 @@ void TimelineRows::deleteRow(int index) {
 void TimelineRows::afterDelete() {
     InputBlankTimeLineItem();
     InputDOwnBlankTimeLineItem();
-    ReposeTimeLineItem();
+    if (m_layoutHeld)
+        m_layoutOwed = true;
+    else
+        ReposeTimeLineItem();
 }
 
 bool TimelineRows::AutoDeleteEmptyTimeLine(int nType) {

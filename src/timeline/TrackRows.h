@@ -135,6 +135,16 @@ public:
 
     void FreeAllScaleImage();
 
+    // Empty rows of several kinds deleted in a row (those a project left empty when it opens)
+    // are laid out once rather than once per kind, each a walk over every item: while the layout
+    // is held, a deletion leaves it to the holder. ReleaseLayout() says whether one is owed.
+    void HoldLayout() { m_layoutHeld = true; }
+    bool ReleaseLayout() {
+        const bool owed = m_layoutOwed;
+        m_layoutHeld = m_layoutOwed = false;
+        return owed;
+    }
+
 private:
     // Deletes the empty rows of the kind that stand after index keepUpTo.
     bool deleteEmptyRowsAfter(int nType, int keepUpTo);
@@ -154,4 +164,6 @@ private:
     QHash<PTimeLineItem, int> m_laidHeight;
     QHash<PTimeLineItem, int64_t> m_rowEnd;    // the latest end of each row's items
     QHash<PTimeLineItem, uint64_t> m_rowStamp; // the row's list when its end was read
+    bool m_layoutHeld = false;
+    bool m_layoutOwed = false;
 };

@@ -165,6 +165,37 @@ TEST_F(Rows, DeletingEmptyRows) {
     EXPECT_EQ(types(), (QList<int>{25, 1, 0, 26})); // spacers rebuilt, empty main row kept
 }
 
+TEST_F(Rows, EmptyRowsDeletedWhileTheLayoutIsHeldAreLaidOutOnceByTheHolder) {
+    rows.viewHeight = 74; // the top spacer at its least: a row gone above the main row moves those below
+    rows.CreateTimeLineItem();
+    rows.AddNewTimeLineItem(Material_TYPE_PICTUREINVIDEO, kTimeLineDefaultColor);
+    rows.AddNewTimeLineItem(Material_TYPE_TEXT, kTimeLineDefaultColor);
+    PTimeLineItem music = rows.AddNewTimeLineItem(Material_TYPE_MUSIC, kTimeLineDefaultColor);
+    TImageVideo* m = addItem(music, 1000000, 2000000);
+    rows.ReposeTimeLineItem();
+    const int before = m->Top();
+
+    rows.HoldLayout();
+    EXPECT_TRUE(rows.DeleteEmptyPictureInVideoTimeLine(Material_TYPE_PICTUREINVIDEO));
+    EXPECT_TRUE(rows.AutoDeleteEmptyTimeLine(Material_TYPE_TEXT));
+    EXPECT_EQ(m->Top(), before); // not laid out yet: the holder does it once
+    EXPECT_TRUE(rows.ReleaseLayout());
+    rows.ReposeTimeLineItem();
+    EXPECT_LT(music->nTop, before);
+    EXPECT_EQ(m->BoundsRect(), QRect(100, music->nTop, 100, 33));
+
+    // Nothing deleted while held: nothing owed. Once let go, a deletion lays out at once.
+    rows.HoldLayout();
+    EXPECT_FALSE(rows.AutoDeleteEmptyTimeLine(Material_TYPE_TEXT));
+    EXPECT_FALSE(rows.ReleaseLayout());
+    rows.AddNewTimeLineItem(Material_TYPE_TEXT, kTimeLineDefaultColor);
+    rows.ReposeTimeLineItem();
+    const int withText = music->nTop;
+    EXPECT_TRUE(rows.AutoDeleteEmptyTimeLine(Material_TYPE_TEXT));
+    EXPECT_LT(music->nTop, withText);
+    EXPECT_EQ(m->Top(), music->nTop);
+}
+
 TEST_F(Rows, LayoutPacksTheMainRowAndPlacesOthersByTime) {
     rows.CreateTimeLineItem();
     PTimeLineItem main = list->at(1);
