@@ -1,6 +1,6 @@
 // The starter materials from the program's data folder: put into an empty catalogue cache, every
 // kind's loader finds its tiles there without a server, each with its files on disk; a cache
-// that already holds a file keeps it.
+// that already holds a file keeps it unless it is an earlier starter copy.
 #include "media/StarterMaterials.h"
 #include "core/DataPaths.h"
 #include "media/NetMaterialCache.h"
@@ -85,6 +85,79 @@ TEST(StarterMaterials, AFileInTheCacheIsKept) {
     EXPECT_EQ(again.readAll(), QByteArray("{\"code\":0,\"data\":[]}"));
     EXPECT_EQ(InstallStarterMaterials(ProgramDataDir() + "Materials/", cache), 0) << "nothing left to copy";
     EXPECT_EQ(InstallStarterMaterials(dir.path() + "/missing/", cache), -1);
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A user who ran an earlier version has its starter shaders in the cache, and the player and the
+// export draw from there: the film grain that is averaged over the grains a pixel covers must
+// replace last version's grain of one grain per pixel, which showed three times as strong in a
+// 640 x 360 frame. A cache filled before copies were recorded counts a material folder that no
+// server answer touched as the starter set's.
+TEST(StarterMaterials, AnEarlierStarterCopyTakesTheShippedVersion) {
+    QTemporaryDir dir;
+    const QString cache = dir.path() + "/Net Materials/";
+    const QString starter = ProgramDataDir() + "Materials/";
+    const QString grain = "Filter/grain/grain.frag";
+    const QString sepia = "Filter/sepia/sepia.frag";
+    const QByteArray shippedGrain = readFile(starter + grain);
+    ASSERT_TRUE(shippedGrain.contains("across")) << "the grain shipped averages over a pixel's grains";
+    const QByteArray earlierGrain = "// Film grain: noise that changes every frame.\n"
+                                    "uniform float amount; // = 0.08\n";
+    writeFile(cache + grain, earlierGrain);
+    WriteMaterialUpdateTime(cache + "Filter/grain/", 0); // listed from the starter set, no server
+    // A folder the server updated holds the server's download, whatever it says.
+    writeFile(cache + sepia, "// the server's sepia\n");
+    WriteMaterialUpdateTime(cache + "Filter/sepia/", 1700000000);
+    EXPECT_GT(InstallStarterMaterials(starter, cache), 40);
+    EXPECT_EQ(readFile(cache + grain), shippedGrain);
+    EXPECT_EQ(readFile(cache + sepia), QByteArray("// the server's sepia\n"));
+    EXPECT_TRUE(QFileInfo(StarterRecordFile(cache)).isFile());
+    EXPECT_EQ(InstallStarterMaterials(starter, cache), 0) << "nothing left to copy";
+}
+
+// With the copies recorded, a newer starter file replaces the copy it left, in a material folder
+// and among a kind's lists alike, while a file that a download or a catalogue reply replaced
+// since stays.
+TEST(StarterMaterials, ANewerStarterFileReplacesOnlyItsOwnCopy) {
+    QTemporaryDir dir;
+    const QString starter = dir.path() + "/data/Materials/";
+    const QString cache = dir.path() + "/cfg/Net Materials/";
+    const QStringList files = {"Filter/grain/grain.frag", "Filter/SaveList_9201.json",
+                               "Transition/pixelate/pixelate.frag", "Transition/category.json"};
+    for (const QString& f : files)
+        writeFile(starter + f, "version 1 of " + f.toUtf8());
+    ASSERT_EQ(InstallStarterMaterials(starter, cache), 4);
+    // A download and a catalogue reply replace two of the copies; the program then ships version 2.
+    writeFile(cache + "Transition/pixelate/pixelate.frag", "downloaded");
+    writeFile(cache + "Transition/category.json", "the server's reply");
+    for (const QString& f : files)
+        writeFile(starter + f, "version 2 of " + f.toUtf8());
+    EXPECT_EQ(InstallStarterMaterials(starter, cache), 2);
+    EXPECT_EQ(readFile(cache + "Filter/grain/grain.frag"),
+              QByteArray("version 2 of Filter/grain/grain.frag"));
+    EXPECT_EQ(readFile(cache + "Filter/SaveList_9201.json"),
+              QByteArray("version 2 of Filter/SaveList_9201.json"));
+    EXPECT_EQ(readFile(cache + "Transition/pixelate/pixelate.frag"), QByteArray("downloaded"));
+    EXPECT_EQ(readFile(cache + "Transition/category.json"), QByteArray("the server's reply"));
+    // Version 3 replaces version 2's copy again: the record follows every copy.
+    writeFile(starter + "Filter/grain/grain.frag", "version 3");
+    EXPECT_EQ(InstallStarterMaterials(starter, cache), 1);
+    EXPECT_EQ(readFile(cache + "Filter/grain/grain.frag"), QByteArray("version 3"));
 }
 
 // Only plain files inside the kind folders are copied: neither links (they could name any file
