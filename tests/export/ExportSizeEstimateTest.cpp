@@ -133,7 +133,10 @@ void SizeEstimate::compare(std::initializer_list<Case> cases) {
         const int64_t real = exportedBytes(p, path);
         ASSERT_GT(real, 0);
         const double estimate = double(ex::EstimateOutputBytes(p, kSeconds * S));
-        EXPECT_GE(double(real), estimate * 0.67) << "estimated " << estimate << ", written " << real;
+        // FLAC keeps every sample, so its share of PCM follows the sound itself: this quiet one
+        // (about -29 dB) packs to a third where music at a usual level takes about 0.6.
+        const double lowest = p.strExt.compare(QLatin1String("flac"), Qt::CaseInsensitive) == 0 ? 0.5 : 0.67;
+        EXPECT_GE(double(real), estimate * lowest) << "estimated " << estimate << ", written " << real;
         EXPECT_LE(double(real), estimate * 1.5) << "estimated " << estimate << ", written " << real;
         QFile::remove(path);
     }
