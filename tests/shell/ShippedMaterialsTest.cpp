@@ -109,7 +109,12 @@ TEST_F(ShippedMaterials, EveryShippedTileIsDrawnAndExported) {
             ASSERT_TRUE(dropNetTile(k.kind, i, at(S / 2, last) + QPoint(0, last->nHeight)));
             ASSERT_EQ(itemsOf(k.rowType).size(), 1);
             const QImage withIt = playerAt(t);
-            EXPECT_GT(vetest::frameDifference(withIt, plain), 1.0) << "the player shows it";
+            // A fine material drawn at the player's small size (film grain: the mean of the grains
+            // a pixel covers) changes each pixel only slightly, but every one of them.
+            EXPECT_TRUE(vetest::frameDifference(withIt, plain) > 1.0 ||
+                        vetest::changedShare(withIt, plain) > 0.5)
+                << "the player shows it: " << vetest::frameDifference(withIt, plain) << " on "
+                << vetest::changedShare(withIt, plain) << " of the pixels";
 
             QString message;
             const QString fileName = QStringLiteral("tile%1").arg(++dropped);

@@ -29,6 +29,18 @@ inline double frameDifference(const QImage& a, const QImage& b) {
     return n ? sum / n : 255;
 }
 
+// Share of the pixels (every third) whose colour differs at all between two frames (1 when either
+// is missing or the sizes differ).
+inline double changedShare(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 1;
+    int changed = 0, n = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3, ++n)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return n ? double(changed) / n : 1;
+}
+
 // The player's frame once two looks in a row agree (null when it never settles within timeoutMs).
 inline QImage settledPlayerFrame(const PlayerWidget* player, int timeoutMs = 5000) {
     QImage last;
