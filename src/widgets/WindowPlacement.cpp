@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -64,6 +65,68 @@ QPoint clientTopLeft(const QWidget* top) {
     }
 #endif
     return top->geometry().topLeft();
+}
+
+#ifdef VT_HAVE_XCB
+// The widths of the manager's frame around the native window id as the manager gives them now
+// (_NET_FRAME_EXTENTS: left, right, top, bottom); false when it does not say.
+bool x11FrameExtents(WId id, QMargins& margins) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !id)
+        return false;
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t extents = atom->atom;
+    std::free(atom);
+    if (extents == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(id), extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (!property)
+        return false;
+    bool found = false;
+    if (property->format == 32 && xcb_get_property_value_length(property) == 16) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(property));
+        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        found = true;
+    }
+    std::free(property);
+    return found;
+}
+#endif
+
+// The widths of the manager's frame around the window top. Qt learns them once, at a moment of
+// its own, and keeps them: read while the manager was still building the frame (openbox
+// reparents a new window into a 1x1 frame before it sizes it) they make the frame smaller than
+// the window and every centring from them lands hundreds of pixels off. So a shown window's are
+// asked of the manager each time, and widths that cannot be (a frame smaller than its window)
+// count as none.
+QMargins frameMargins(const QWidget* top) {
+#ifdef VT_HAVE_XCB
+    const QWindow* handle = top->windowHandle();
+    if (top->isVisible() && handle && handle->handle() &&
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QMargins native;
+        if (x11FrameExtents(handle->winId(), native)) {
+            const qreal ratio = handle->devicePixelRatio();
+            if (ratio > 0 && ratio != 1)
+                native = QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio),
+                                  qRound(native.right() / ratio), qRound(native.bottom() / ratio));
+            return native;
+        }
+    }
+#endif
+    const QRect client = top->geometry(), frame = top->frameGeometry();
+    const QMargins known(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (known.left() < 0 || known.top() < 0 || known.right() < 0 || known.bottom() < 0)
+        return {};
+    return known;
 }
 
 // True while TakeRealPosition moves a window: Qt is told where the window stands, nobody moved it.
@@ -216,9 +279,7 @@ QRect FrameScreenRect(const QWidget* w) {
     if (!w)
         return {};
     const QWidget* top = w->window();
-    // The manager's frame around the client area, as far as Qt knows its widths.
-    const QRect client = top->geometry(), frame = top->frameGeometry();
-    return QRect(clientTopLeft(top) - (client.topLeft() - frame.topLeft()), frame.size());
+    return QRect(clientTopLeft(top), top->size()).marginsAdded(frameMargins(top));
 }
 
 QPoint ScreenPoint(const QWidget* w, QPoint local) {
@@ -293,7 +354,7 @@ void CentreOn(QWidget* w, const QWidget* on) {
         // Frame to frame: a decorated window's title bar counts, as the manager draws it.
         const QRect area =
             o->isWindow() ? FrameScreenRect(o) : QRect(ScreenPoint(o, QPoint(0, 0)), o->size());
-        return CentredOn(area, self->frameGeometry().size());
+        return CentredOn(area, QRect(QPoint(), self->size()).marginsAdded(frameMargins(self)).size());
     });
 }
 
