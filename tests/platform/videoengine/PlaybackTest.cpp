@@ -547,7 +547,15 @@ TEST_F(PlaybackTest, ADragSeekShowsAFrameAtHandThenTheExactOneWhenItRests) {
     while (!player->idle() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(player->idle());
-    EXPECT_EQ(sink.snapshot().size(), settled) << "nothing is drawn after the exact frame";
+    // The frame at hand for the drag back may be the exact one already: the paused look at frame 0
+    // kept the pictures its decoder went on to (when the machine let it get that far before the
+    // drag), so the release's exact seek draws that same picture again. Nothing else may follow
+    // it: no stand-in, no picture of an earlier ask.
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    for (size_t i = settled; i < sink.times.size(); ++i) {
+        EXPECT_EQ(sink.times[i], back) << "nothing but the exact frame is drawn after it (frame " << i << ")";
+        EXPECT_TRUE(shows(sink.greys[i], 12)) << "frame " << i << " grey " << sink.greys[i];
+    }
 }
 
 TEST_F(PlaybackTest, TheEndShowsTheLastFrame) {
