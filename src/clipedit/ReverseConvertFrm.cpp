@@ -150,12 +150,7 @@ void TfrmReverseConvert::showEvent(QShowEvent* event) {
 }
 
 void TfrmReverseConvert::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QImage bk = SkinImage(QStringLiteral("ConvertBK.png"));
-    if (!bk.isNull())
-        p.drawImage(rect(), bk);
-    else
-        p.fillRect(rect(), QColor(0x1B, 0x1C, 0x21));
+    PaintRoundedSkin(this, QStringLiteral("ConvertBK.png"), 0, QColor(0x1B, 0x1C, 0x21));
 }
 
 void TfrmReverseConvert::reject() {

@@ -167,12 +167,7 @@ bool TfrmLoadFile::event(QEvent* e) {
 }
 
 void TfrmLoadFile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QImage bk = SkinImage(QStringLiteral("ConvertBK.png"));
-    if (!bk.isNull())
-        p.drawImage(rect(), bk);
-    else
-        p.fillRect(rect(), QColor(0x1B, 0x1C, 0x21));
+    PaintRoundedSkin(this, QStringLiteral("ConvertBK.png"), 0, QColor(0x1B, 0x1C, 0x21));
 }
 
 void TfrmLoadFile::mousePressEvent(QMouseEvent* e) {

@@ -100,7 +100,7 @@ void CentreOnOwnerWindow(QWidget* w) {
     wp::CentreOnOwner(w, w->parentWidget());
 }
 
-void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {
+void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius, QColor fill) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
     const QImage bk = SkinImage(name);
@@ -110,5 +110,5 @@ void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius) {
     if (!bk.isNull())
         p.drawImage(w->rect(), bk);
     else
-        p.fillRect(w->rect(), QColor(0x23, 0x28, 0x2E));
+        p.fillRect(w->rect(), fill);
 }

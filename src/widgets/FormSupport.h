@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the skinned dialog windows share: their language texts,
 // the interface font and skin pictures.
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -27,8 +28,8 @@ QFont YaHeiFont(int pixelHeight, bool bold = false);
 // A picture of the skin folder; null when the file is missing or unreadable.
 QImage SkinImage(const QString& name);
 class QWidget;
-// Paints a dialog's skin background stretched over it, clipped to corners of the given radius,
-// with a plain dark fill when the skin lacks the picture.
-void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius);
+// Paints a dialog's skin background stretched over it, clipped to corners of the given radius
+// (0: square), with the plain dark fill when the skin lacks the picture.
+void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius, QColor fill = QColor(0x23, 0x28, 0x2E));
 // Centres a dialog on the window of its parent widget (nothing without a parent).
 void CentreOnOwnerWindow(QWidget* w);

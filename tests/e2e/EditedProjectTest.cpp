@@ -44,6 +44,7 @@
 #include "support/PcmFileCapture.h"
 #include "support/ShellTestSupport.h"
 #include "text/SrtCues.h"
+#include "text/SubtitleJobs.h"
 #include "text/SubtitlePanel.h"
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineEditor.h"
@@ -53,12 +54,16 @@
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -728,9 +733,27 @@ void EditedProject::stepSubtitles() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tileOf(list, srt) && !list->IsLoading(); }, kWait))
         << "the subtitle file is listed";
     w->m_playerPanel->transport().JumpTo(0);
+    // Eight Chinese characters read plainly in more than one code page: where the import asks, the
+    // user picks the reading whose preview shows the words.
+    QTimer encodingAnswer;
+    QPointer<TfrmSubtitleEncoding> answeredAsk;
+    QObject::connect(&encodingAnswer, &QTimer::timeout, [&] {
+        auto* ask = qobject_cast<TfrmSubtitleEncoding*>(QApplication::activeModalWidget());
+        if (!ask || ask == answeredAsk)
+            return;
+        answeredAsk = ask;
+        for (int i = 0; i < ask->cmbEncoding->count(); ++i) {
+            ask->cmbEncoding->setCurrentIndex(i);
+            if (ask->memPreview->toPlainText().contains(legacyCues().first().text))
+                break;
+        }
+        QMetaObject::invokeMethod(ask->btnOK, &QPushButton::click, Qt::QueuedConnection);
+    });
+    encodingAnswer.start(20);
     ASSERT_NO_FATAL_FAILURE(doubleClickTile(srt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemCount(rowOfType(Material_TYPE_TEXT_AUDIO)) == 2; }, kWait))
         << "both cues are on the subtitle track";
+    encodingAnswer.stop();
     const QList<LegacyCue> cues = legacyCues();
     for (int i = 0; i < cues.size(); ++i) {
         const TImageVideo* sub = itemAt(rowOfType(Material_TYPE_TEXT_AUDIO), i);

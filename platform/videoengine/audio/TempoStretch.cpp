@@ -218,12 +218,7 @@ void TempoStretch::addWindow() {
                 if (std::fabs(late) > static_cast<double>(std::max<int64_t>(m_bound, edgeDistance)))
                     continue;
             }
-            const float w = m_hann[static_cast<size_t>(j)];
-            const float* x = inputAt(p);
-            const size_t at = static_cast<size_t>(o - m_accBase);
-            m_acc[at * 2] += w * x[0];
-            m_acc[at * 2 + 1] += w * x[1];
-            m_weight[at] += w;
+            accumulate(o, p, m_hann[static_cast<size_t>(j)]);
         }
         // The last half window before an edge is also played as it lies before the edge, so that
         // the copies kept there join up to it (the others stay away from it).
@@ -233,23 +228,14 @@ void TempoStretch::addWindow() {
                 const int64_t o = edgeOut - m_hop + j, p = edgeIn - m_hop + j;
                 if (o < m_segOut || p < m_segIn)
                     continue;
-                const float w = m_hann[static_cast<size_t>(j)];
-                const float* x = inputAt(p);
-                const size_t at = static_cast<size_t>(o - m_accBase);
-                m_acc[at * 2] += w * x[0];
-                m_acc[at * 2 + 1] += w * x[1];
-                m_weight[at] += w;
+                accumulate(o, p, m_hann[static_cast<size_t>(j)]);
             }
         }
         // Each frame this window completes also gets its own source sample, faintly.
         for (int64_t o = std::max(centre - m_hop, m_segOut); o < std::min(centre, edgeOut); ++o) {
             const int64_t p = std::clamp<int64_t>(std::llround(static_cast<double>(o) * m_speed) + m_lead,
                                                   m_segIn, edgeIn == kNone ? kNone : edgeIn - 1);
-            const float* x = inputAt(p);
-            const size_t at = static_cast<size_t>(o - m_accBase);
-            m_acc[at * 2] += kPlaceWeight * x[0];
-            m_acc[at * 2 + 1] += kPlaceWeight * x[1];
-            m_weight[at] += kPlaceWeight;
+            accumulate(o, p, kPlaceWeight);
         }
         m_prevStart = start;
         m_final = std::max(m_final, std::min(centre, edgeOut));

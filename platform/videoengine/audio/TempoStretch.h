@@ -44,6 +44,14 @@ private:
     }
     // The output frame where source frame `index` belongs.
     int64_t placeOf(int64_t index) const;
+    // Adds source frame `from`, weighed by w, to output frame `to` of the accumulator.
+    void accumulate(int64_t to, int64_t from, float w) {
+        const float* x = inputAt(from);
+        const size_t at = static_cast<size_t>(to - m_accBase);
+        m_acc[at * 2] += w * x[0];
+        m_acc[at * 2 + 1] += w * x[1];
+        m_weight[at] += w;
+    }
 
     double m_speed = 1;
     int m_rate = 48000;
