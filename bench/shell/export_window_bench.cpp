@@ -19,6 +19,7 @@
 // Without DISPLAY the window runs on an offscreen screen of the desktop's size.
 // Exits 1 when it measured nothing (the project did not open, the export failed or wrote fewer
 // frames or no sound, ffmpeg failed) and 2 when the goal was missed.
+#include "bench/shell/ThreadTimes.h"
 #include "bench/text/DesktopScreen.h"
 #include "bench/videoengine/BenchFootage.h"
 #include "core/AllocatorRelease.h"
@@ -78,30 +79,8 @@ double processCpu() {
                               : (fields[11].toLong() + fields[12].toLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Processor time (clock ticks) of each thread of this process, by thread id, with its name.
-struct ThreadTime {
-    QString name;
-    long ticks = 0;
-};
-std::map<int, ThreadTime> threadTimes() {
-    std::map<int, ThreadTime> out;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid) + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        out[tid.toInt()] = {QString::fromUtf8(stat.mid(open + 1, close - open - 1)),
-                            fields[11].toLong() + fields[12].toLong()};
-    }
-    return out;
-}
+using benchshell::ThreadTime;
+using benchshell::threadTimes;
 
 // Threads that ended unseen are missing from the second reading: their time is the process's less
 // what the threads seen account for.

@@ -37,6 +37,7 @@
 //   VANTELO_BENCH_PLAY_TRACE     a file that gets every painted picture (round, s, shown, sound)
 // Exits 1 when it measured nothing (no sound server, the project did not open, no round painted a
 // picture) and 2 when a goal was missed.
+#include "bench/shell/ThreadTimes.h"
 #include "bench/text/DesktopScreen.h"
 #include "bench/videoengine/BusyLoad.h"
 #include "core/AllocatorRelease.h"
@@ -102,31 +103,8 @@ void countWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         g_previousHandler(type, context, text);
 }
 
-// Processor time (clock ticks) of each thread of this process, by thread id, with its name.
-struct ThreadTime {
-    QString name;
-    long ticks = 0;
-};
-std::map<int, ThreadTime> threadTimes() {
-    std::map<int, ThreadTime> out;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid) + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        // After the name: state is field 3 of stat, utime 14 and stime 15.
-        out[tid.toInt()] = {QString::fromUtf8(stat.mid(open + 1, close - open - 1)),
-                            fields[11].toLong() + fields[12].toLong()};
-    }
-    return out;
-}
+using benchshell::ThreadTime;
+using benchshell::threadTimes;
 
 // The busiest threads between two readings, as "name(tid) 1.23 s".
 QString busiestThreads(const std::map<int, ThreadTime>& before, const std::map<int, ThreadTime>& after) {
