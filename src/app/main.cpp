@@ -4,6 +4,7 @@
 #include "core/CrashRestart.h"
 #include "core/DataPaths.h"
 #include "core/FileSizeSignal.h"
+#include "core/FoundationGlobals.h"
 #include "core/Log.h"
 #include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
@@ -72,6 +73,8 @@ int runAddFile(int argc, char** argv) {
     // No window, no single-instance check, no product file, no tracking in this mode.
     QCoreApplication app(argc, argv);
     EnsureUtf8Locale();
+    // A refusal is worded as the window's import words it, in the language the window starts in.
+    g_strLangFile = StartLanguageFilePath();
     // The name's own bytes: one that is not UTF-8 is refused, not decoded into another name.
     // A running editor is told, so that it keeps the entry when it next writes its own list, and
     // of a refused file, which it lists with its reason in the language in use.

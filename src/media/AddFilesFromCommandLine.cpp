@@ -3,6 +3,7 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/StartUp.h"
+#include "media/ImportRefusal.h"
 #include "media/ImportRules.h"
 #include "media/MediaListFile.h"
 #include "media/ProbeMediaInfo.h"
@@ -11,15 +12,21 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion) {
+AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion, QString* reason) {
+    QString refusal;
+    const auto refuse = [&](AddFileOutcome outcome, const QString& why) {
+        if (reason)
+            *reason = why;
+        return outcome;
+    };
     if (file.isEmpty() || !QFileInfo::exists(file))
-        return AddFileOutcome::NoFile;
+        return refuse(AddFileOutcome::NoFile, file.isEmpty() ? QString() : md::UnusableFileText(file));
     if (!md::IsRegularFile(file))
-        return AddFileOutcome::NotRegularFile;
+        return refuse(AddFileOutcome::NotRegularFile, md::NotRegularFileText());
     TAddVideoInfo info;
     const QString path = md::UprightPicturePath(GetConfigDir(), QFileInfo(file).absoluteFilePath());
-    if (!BuildImportRecord(path, info))
-        return AddFileOutcome::NotUsable;
+    if (!BuildImportRecord(path, info, &refusal))
+        return refuse(AddFileOutcome::NotUsable, refusal);
     switch (InsertMediaListRecord(MediaListFilePath(), info, appVersion)) {
     case MediaListInsert::Inserted:
         return AddFileOutcome::AddedToList;
@@ -64,14 +71,19 @@ int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
                       const std::function<void(const QString& file)>& refused) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString file = utf8.decode(rawFile);
+    QString reason;
     AddFileOutcome outcome =
-        utf8.hasError() ? AddFileOutcome::NameNotUtf8 : AddFileToMediaList(file, appVersion);
+        utf8.hasError() ? AddFileOutcome::NameNotUtf8 : AddFileToMediaList(file, appVersion, &reason);
     // The name as it arrived: bytes that are not UTF-8 are shown as escapes, never guessed at.
     const QString shown =
         outcome == AddFileOutcome::NameNotUtf8 ? QString::fromLatin1(rawFile.toPercentEncoding("/ ")) : file;
     // The command's one line of output: its answer to the user, not a trace (a refusal is a
     // warning), so it reaches the terminal whatever the trace setting.
-    const QString line = QStringLiteral("/addfile \"%1\": %2").arg(shown, AddFileOutcomeText(outcome));
+    // A refused file's reason is the one the window lists it with, in the same words.
+    const QString said = reason.isEmpty() || reason == QLatin1String("???")
+                             ? AddFileOutcomeText(outcome)
+                             : QStringLiteral("refused: %1").arg(reason);
+    const QString line = QStringLiteral("/addfile \"%1\": %2").arg(shown, said);
     const bool inList = outcome == AddFileOutcome::AddedToList || outcome == AddFileOutcome::ListCreated;
     if (inList)
         qInfo().noquote() << line;

@@ -18,14 +18,16 @@ enum class AddFileOutcome {
     ListWriteFailed // the list could not be written
 };
 
-// The file's outcome, with no log line.
-AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion);
+// The file's outcome, with no log line. A refused file's reason, as the window's import words it
+// (in the language of g_strLangFile), goes to reason when given.
+AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion, QString* reason = nullptr);
 
 // The log line's description of an outcome.
 QString AddFileOutcomeText(AddFileOutcome outcome);
 
 // The whole command for the file argument as its bytes arrived: refuses a name that is not UTF-8,
-// adds the file, says the outcome on stderr and returns the exit code (1 or 0). added is told the
+// adds the file, says the outcome on stderr (a refusal with the reason the window's import gives)
+// and returns the exit code (1 or 0). added is told the
 // file's absolute path once it is in the list (the program tells a running editor, which would
 // otherwise write its own list over the entry). refused is told the absolute path of a named file
 // that was refused (missing, not a regular file, not usable), so that a running editor lists it

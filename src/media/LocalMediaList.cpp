@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 QByteArray EncodeMediaTilesMime(const QList<TAddVideoInfo>& records) {
     QJsonArray list;
@@ -994,8 +995,13 @@ void TLocalMediaList::popMaterialOption_RemoveClick() {
 
 void TLocalMediaList::importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay,
                                   bool bOfferConvert) {
-    if (g_ThreadLoadFiles)
-        return; // one import at a time
+    if (g_ThreadLoadFiles) { // one import at a time: files wait for the running one's end
+        if (!bFolder)
+            for (const QString& f : files)
+                if (!m_filesWaiting.contains(f))
+                    m_filesWaiting.append(f);
+        return;
+    }
     if (m_loader)
         WaitForLoad(); // the worker checks against the whole list
     ClearMulitVideoSelected(nullptr);
@@ -1010,6 +1016,16 @@ void TLocalMediaList::importPaths(const QStringList& files, bool bFolder, const 
     const bool openConvert = frmLoadFile->RunImport(thread);
     if (bOfferConvert && openConvert && !g_strFileToConvert.isEmpty())
         emit convertRequested(g_strFileToConvert);
+    importWaitingFiles();
+}
+
+void TLocalMediaList::importWaitingFiles() {
+    if (!m_filesWaiting.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QStringList waiting = std::exchange(m_filesWaiting, {});
+            if (!waiting.isEmpty())
+                importPaths(waiting, false, QString(), false);
+        });
 }
 
 void TLocalMediaList::ImportFiles(const QStringList& files, bool bPlay) {

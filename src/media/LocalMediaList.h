@@ -178,6 +178,7 @@ private:
     void loadFinished(int status, const QString& problem);
     void importPaths(const QStringList& files, bool bFolder, const QString& folder, bool bPlay,
                      bool bOfferConvert = true);
+    void importWaitingFiles();
     void tilePress(TImageEx* tile, QMouseEvent* e);
     void tileRelease(TImageEx* tile, QMouseEvent* e);
     void startTileDrag(TImageEx* tile);
@@ -227,5 +228,8 @@ private:
     QToolButton* btnVideoType = nullptr;
     QLabel *lblVideoType_All, *lblVideoType_Video, *lblVideoType_Audio, *lblVideoType_Image;
     std::function<bool(const QStringList&)> m_failureHandler;
+    // Files asked for while an import ran (another run's hand-overs arrive during its dialogs):
+    // imported when it ends, never dropped.
+    QStringList m_filesWaiting;
     std::function<void(QMimeData*, const QList<TAddVideoInfo>&)> m_dragDataHandler;
 };

@@ -57,5 +57,6 @@ bool TLocalMediaList::ImportFilesQuietly(const QStringList& files) {
     // The window stays live meanwhile; the worker calls into it and must be done before anything
     // that owns it can go (a worker left running would wait on a window being destroyed).
     loop.exec();
+    importWaitingFiles();
     return true;
 }

@@ -124,6 +124,13 @@ QByteArray GetStartupLanguageCode() {
                                   SystemLanguageNames());
 }
 
+QString StartLanguageFilePath() {
+    const QString dir = LanguageDir();
+    const QString file = StartLanguageFileName(dir, ReadSelectedLanguage(SettingFilePath(GetConfigDir())),
+                                               ReadLanguageIndex(dir), SystemLanguageNames());
+    return file.isEmpty() ? QString() : dir + file;
+}
+
 QStringList ReadLanguageIndex(const QString& langDir, bool* exists) {
     const QString file = AddTrailingSlash(langDir) + "index.ini";
     const bool found = QFileInfo(file).isFile();

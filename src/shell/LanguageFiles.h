@@ -55,6 +55,11 @@ bool LanguageFileUsable(const QString& path);
 QString StartLanguageFileName(const QString& langDir, const QString& storedSelection,
                               const QStringList& listed, const QStringList& systemLanguages = {});
 
+// The language file the window would start in now (the stored choice, else the system's
+// language), as a path; empty when no usable file ships. For runs without a window that speak to
+// the user in the window's words.
+QString StartLanguageFilePath();
+
 // Stores a language choice in the user's configuration folder: "Setting_UTF8.ini"
 // [Language] "Selected" <- the file's clean title and, when code is not empty,
 // "config.ini" [Install] "Language" <- code. False when a file could not be written.

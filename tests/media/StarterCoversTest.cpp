@@ -1,6 +1,7 @@
 // The starter tiles' covers show what each material does: a backdrop, sticker or overlay is drawn
 // from its own picture, a filter or video effect from the landscape as the engine draws it through
 // the material (a tile once showed a square in a colour taken from its name).
+#include "../../tools/materialgen/CoverLook.h"
 #include "../../tools/materialgen/SampleScene.h"
 #include "core/DataPaths.h"
 #include "videoengine/render/GpuShader.h"
@@ -199,6 +200,35 @@ TEST(StarterCovers, MovingAndSubtleMaterialsShowWhatTheyDo) {
     const Edges soft = edgesOf(blur), sharp = edgesOf(plainLandscape(gen::coolSample("soft_blur")));
     EXPECT_LT(soft.sharpest * 3, sharp.sharpest)
         << "no edge as sharp as the landscape's: " << soft.sharpest << " against " << sharp.sharpest;
+}
+
+// No effect's tile looks like the plain landscape, nor like a plain close-up of it: fine scan lines
+// and a faint glow once averaged away at tile size into a picture only a little darker or lighter.
+TEST(StarterCovers, EveryEffectShowsAtTileSize) {
+    if (!ve::gpuShadersAvailable())
+        GTEST_SKIP() << "no OpenGL ES context: " << ve::gpuShaderDescription();
+    const QRect picture(0, 0, 160, kBandTop);
+    const QStringList folders = tileFolders("VideoEffect");
+    ASSERT_GE(folders.size(), 6);
+    for (const QString& folder : folders) {
+        const QString name = QFileInfo(folder).fileName().section('_', 1);
+        SCOPED_TRACE(name.toStdString());
+        const bool cool = gen::coolSample(name);
+        QImage fullHd(1920, 1080, QImage::Format_ARGB32);
+        {
+            QPainter p(&fullHd);
+            p.setRenderHint(QPainter::Antialiasing);
+            gen::drawScene(p, QRectF(fullHd.rect()), cool);
+        }
+        const QImage closeUp =
+            fullHd.copy(gen::kSunRimDetail).scaled(160, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage cover = coverOf(folder).copy(picture), whole = plainLandscape(cool).copy(picture);
+        const double drawing = std::min(gen::tileStructureDifference(cover, whole),
+                                        gen::tileStructureDifference(cover, closeUp.copy(picture)));
+        const double colour = gen::meanColourDifference(cover, whole);
+        EXPECT_TRUE(drawing >= 1.0 || colour >= gen::kVisibleColourChange)
+            << "drawing differs by " << drawing << " levels, colour by " << colour;
+    }
 }
 
 } // namespace StarterCoversTest_cpp

@@ -1607,14 +1607,18 @@ private:
 };
 
 // The program run as "vantelo /addfile FILE" beside the editor; true when it ended normally.
-::testing::AssertionResult runAddFile(const QString& file) {
+// terminal: what the run said on its terminal.
+::testing::AssertionResult runAddFile(const QString& file, QString* terminal = nullptr) {
     QProcess run;
     run.start(VANTELO_PROGRAM, {"/addfile", file});
     // The editor answers the word while the run waits: the loop must keep turning meanwhile.
     if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000))
         return ::testing::AssertionFailure() << "the run did not end";
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    if (terminal)
+        *terminal = said;
     if (run.exitStatus() != QProcess::NormalExit)
-        return ::testing::AssertionFailure() << run.readAllStandardError().toStdString();
+        return ::testing::AssertionFailure() << said.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -2255,17 +2259,25 @@ TEST_F(ProjectCommands, APhonePhotoAddedFromTheCommandLineStandsUpright) {
 }
 
 // "/addfile" of a file it refuses while the editor runs: the editor's failure list names the file
-// with the reason its own import gives, in the language in use (missing, empty, not media, a pipe).
+// with the reason its own import gives, in the language in use (missing, empty, not media, a pipe),
+// and the run's terminal line gives the same reason. Files refused while the list of an earlier one
+// is still up are each listed once it is closed, none dropped.
 TEST_F(ProjectCommands, AFileRefusedFromTheCommandLineIsListedWithTheImportsReason) {
     InstanceChannel channel;
     ASSERT_TRUE(channel.open());
     start();
     w->sbVideoList->WaitForLoad();
     QStringList shown; // the failure windows' texts
+    // While set and true, a user who leaves the failure list up. The list is modal: what happens
+    // meanwhile happens from inside its loop, here.
+    std::function<bool()> keepListUp;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* failed = qobject_cast<TfrmAddFileFailed*>(top); failed && failed->isVisible()) {
+                if (keepListUp && keepListUp())
+                    continue;
+                keepListUp = nullptr;
                 shown << failed->ListText();
                 failed->accept();
             }
@@ -2286,12 +2298,31 @@ TEST_F(ProjectCommands, AFileRefusedFromTheCommandLineIsListedWithTheImportsReas
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         const qsizetype before = shown.size();
-        ASSERT_TRUE(runAddFile(c.file));
+        QString terminal;
+        ASSERT_TRUE(runAddFile(c.file, &terminal));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > before; }, 30000)) << "no failure list";
         const QString reason = FormText(QStringLiteral("frmAddFileFailed"), QLatin1String(c.key));
         ASSERT_NE(reason, QStringLiteral("???"));
         EXPECT_TRUE(shown.last().contains(c.file + " (" + reason + ")")) << shown.last().toStdString();
+        EXPECT_TRUE(terminal.contains(c.file + "\": refused: " + reason)) << terminal.toStdString();
     }
+
+    // A second run while the first one's list stays up: once it is closed the second is listed.
+    QProcess second;
+    bool secondStarted = false;
+    keepListUp = [&] {
+        if (!std::exchange(secondStarted, true))
+            second.start(VANTELO_PROGRAM, {"/addfile", notMedia});
+        return second.state() != QProcess::NotRunning;
+    };
+    const qsizetype before = shown.size();
+    ASSERT_TRUE(runAddFile(empty));
+    ASSERT_TRUE(secondStarted);
+    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > before + 1; }, 30000))
+        << "the second refused file was never listed";
+    EXPECT_TRUE(shown.at(before).contains(empty));
+    EXPECT_TRUE(shown.at(before + 1).contains(notMedia)) << shown.at(before + 1).toStdString();
     EXPECT_TRUE(w->sbVideoList->tiles().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 // tiles and the mask tiles with their mask pictures (detail/<base>.png) into theirs. Everything is
 // drawn from code: no picture or sound is copied from anywhere.
 #include "../common/WavFile.h"
+#include "CoverLook.h"
 #include "Mp3File.h"
 #include "SampleScene.h"
 #include "videoengine/VideoEngine.h"
@@ -154,26 +155,6 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
-// The difference of two pictures' mean colours, over every channel (0 … 255).
-double meanColourDifference(const QImage& a, const QImage& b) {
-    auto mean = [](const QImage& image) {
-        const QImage x = image.convertToFormat(QImage::Format_RGB32);
-        double r = 0, g = 0, bl = 0;
-        for (int row = 0; row < x.height(); ++row) {
-            const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-            for (int col = 0; col < x.width(); ++col) {
-                r += qRed(p[col]);
-                g += qGreen(p[col]);
-                bl += qBlue(p[col]);
-            }
-        }
-        const double n = double(x.width()) * x.height();
-        return std::array<double, 3>{r / n, g / n, bl / n};
-    };
-    const auto x = mean(a), y = mean(b);
-    return (std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2])) / 3.0;
-}
-
 // A video effect's cover. An effect moves, and one moment of a jolt is only the landscape a little
 // shifted: the cover lays the two moments of its span that differ most over each other, so that a
 // shake shows a doubled picture. An effect whose work is measured in pixels of a full-HD frame (a
@@ -200,7 +181,7 @@ QImage effectCover(const QString& materialFile, bool cool) {
     // A move keeps the picture's mean colour; a flash or a pulse changes it, and its cover stays the
     // moment halfway through, as before.
     QImage picture = frames[frames.size() / 2];
-    if (b != a && meanColourDifference(frames[a], frames[b]) < most / 4) {
+    if (b != a && gen::meanColourDifference(frames[a], frames[b]) < most / 4) {
         picture = frames[a];
         QPainter p(&picture);
         p.setOpacity(0.5);
@@ -212,17 +193,27 @@ QImage effectCover(const QString& materialFile, bool cool) {
         p.setRenderHint(QPainter::Antialiasing);
         gen::drawScene(p, QRectF(plain.rect()), cool);
     }
-    // Below half a level on average the tile looks like the plain landscape.
-    if (meanDifference(picture, plain) >= 0.5)
+    // Judged at the tile's size: an effect that shows there in the drawing or in the colour keeps
+    // the whole landscape; one that does not (fine lines, a faint glow, a soft blur) is shown on a
+    // detail of a full-HD frame when the effect shows more there.
+    const double whole = gen::tileStructureDifference(picture, plain);
+    if (whole >= gen::kVisibleAtTileSize ||
+        gen::meanColourDifference(picture, plain) >= gen::kVisibleColourChange)
         return picture;
     const std::vector<QImage> full =
         throughEngineAt("VideoEffect", materialFile, cool, false, QSize(1920, 1080), {span / 2});
     if (full.empty())
         return picture;
-    // 240 × 135 pixels around the lower left of the sun's rim (centre 0.72 w, 0.3 h, radius 0.12 h:
-    // the rim's point at 225° is (1290, 416)), above the label band, shown at two thirds of full size.
-    const QRect detail(1290 - 120, 416 - 54, 240, 135);
-    return full.front().copy(detail);
+    const QRect detail = gen::kSunRimDetail;
+    QImage fullPlain(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&fullPlain);
+        p.setRenderHint(QPainter::Antialiasing);
+        gen::drawScene(p, QRectF(fullPlain.rect()), cool);
+    }
+    const QImage closeUp = full.front().copy(detail);
+    const double close = gen::tileStructureDifference(closeUp, fullPlain.copy(detail));
+    return close > whole ? closeUp : picture;
 }
 
 // A tile's cover. A sticker, overlay or backdrop is shown as itself (picture): a sticker on the
