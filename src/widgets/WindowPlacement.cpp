@@ -104,29 +104,30 @@ bool x11FrameExtents(WId id, QMargins& margins) {
 // its own, and keeps them: read while the manager was still building the frame (openbox
 // reparents a new window into a 1x1 frame before it sizes it) they make the frame smaller than
 // the window and every centring from them lands hundreds of pixels off. So a shown window's are
-// asked of the manager each time, and widths that cannot be (a frame smaller than its window)
-// count as none.
+// asked of the manager each time, and widths that cannot be (a frame smaller than its window),
+// whoever gives them, count as none.
 QMargins frameMargins(const QWidget* top) {
+    QMargins widths;
+    bool asked = false;
 #ifdef VT_HAVE_XCB
     const QWindow* handle = top->windowHandle();
     if (top->isVisible() && handle && handle->handle() &&
         QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QMargins native;
-        if (x11FrameExtents(handle->winId(), native)) {
-            const qreal ratio = handle->devicePixelRatio();
-            if (ratio > 0 && ratio != 1)
-                native = QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio),
-                                  qRound(native.right() / ratio), qRound(native.bottom() / ratio));
-            return native;
-        }
+        asked = x11FrameExtents(handle->winId(), widths);
+        const qreal ratio = handle->devicePixelRatio();
+        if (asked && ratio > 0 && ratio != 1)
+            widths = QMargins(qRound(widths.left() / ratio), qRound(widths.top() / ratio),
+                              qRound(widths.right() / ratio), qRound(widths.bottom() / ratio));
     }
 #endif
-    const QRect client = top->geometry(), frame = top->frameGeometry();
-    const QMargins known(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    if (known.left() < 0 || known.top() < 0 || known.right() < 0 || known.bottom() < 0)
+    if (!asked) {
+        const QRect client = top->geometry(), frame = top->frameGeometry();
+        widths = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
+    }
+    if (widths.left() < 0 || widths.top() < 0 || widths.right() < 0 || widths.bottom() < 0)
         return {};
-    return known;
+    return widths;
 }
 
 // True while TakeRealPosition moves a window: Qt is told where the window stands, nobody moved it.
@@ -275,6 +276,13 @@ QRect WindowScreenRect(const QWidget* w) {
     return QRect(clientTopLeft(top), top->size());
 }
 
+QSize FrameSize(const QWidget* w) {
+    if (!w)
+        return {};
+    const QWidget* top = w->window();
+    return QRect(QPoint(), top->size()).marginsAdded(frameMargins(top)).size();
+}
+
 QRect FrameScreenRect(const QWidget* w) {
     if (!w)
         return {};
@@ -354,7 +362,7 @@ void CentreOn(QWidget* w, const QWidget* on) {
         // Frame to frame: a decorated window's title bar counts, as the manager draws it.
         const QRect area =
             o->isWindow() ? FrameScreenRect(o) : QRect(ScreenPoint(o, QPoint(0, 0)), o->size());
-        return CentredOn(area, QRect(QPoint(), self->size()).marginsAdded(frameMargins(self)).size());
+        return CentredOn(area, FrameSize(self));
     });
 }
 
