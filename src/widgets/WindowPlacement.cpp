@@ -207,6 +207,7 @@ private:
 
 const char* const kPlaceWatch = "wp_placeWindow";
 const char* const kPositionTaken = "wp_positionTaken";
+const char* const kCentredByKeeper = "wp_centredByKeeper";
 
 // The application's filter behind KeepWindowPositionsTrue: a window's first exposure after each
 // showing has its position taken (from the event loop, once the exposure is handled).
@@ -220,11 +221,15 @@ protected:
             // A dialog the program did not place (Qt's own centring, which starts from where Qt
             // believes the owner stands and guesses the manager's frame) is centred on its
             // owner's window as the dialogs the program places are. A dialog placed by the
-            // program has been moved (or moves itself when shown, which replaces this).
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isWindow() &&
-                                                          !dialog->testAttribute(Qt::WA_Moved) &&
-                                                          dialog->parentWidget())
+            // program has been moved (or moves itself when shown, which replaces this). One
+            // centred here is centred again each time it is shown: a dialog kept for the next
+            // showing would otherwise open where its owner stood the first time.
+            if (auto* dialog = qobject_cast<QDialog*>(w);
+                dialog && dialog->isWindow() && dialog->parentWidget() &&
+                (!dialog->testAttribute(Qt::WA_Moved) || dialog->property(kCentredByKeeper).toBool())) {
+                dialog->setProperty(kCentredByKeeper, true);
                 CentreOnOwner(dialog, dialog->parentWidget());
+            }
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             auto* window = static_cast<QWindow*>(watched);
             if (!window->isExposed() || window->parent())

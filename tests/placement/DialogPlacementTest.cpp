@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -162,6 +163,40 @@ TEST_F(EditorWindow, DialogsQtWouldPlaceAreCentredOnTheirOwner) {
     w->OnMenuCommand(menus::Command::ImportFiles);
     ASSERT_TRUE(fileDialog.seen) << "the import's file dialog opened";
     EXPECT_LE(OffCentre(fileDialog.dialog, fileDialog.owner), 1) << describe(fileDialog);
+}
+
+// The export dialog is kept for its next showing: opened again after the main window was
+// un-maximised and moved, it stands centred on the window where it stands now, not where it stood
+// the first time.
+TEST_F(EditorWindow, AKeptDialogIsCentredWhereItsOwnerStandsNow) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    QList<Judged> shown;
+    QPointer<TfrmExport> first;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+        if (!frm || frm->property("test_judged").toBool())
+            return;
+        frm->setProperty("test_judged", true);
+        if (!first)
+            first = frm;
+        watch.stop();
+        shown << judgeCentring(frm, w);
+        QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+    });
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_EQ(shown.size(), 1) << "the export dialog opened";
+    ASSERT_TRUE(first) << "the export dialog is kept";
+    first->setProperty("test_judged", false);
+    w->showNormal();
+    w->setGeometry(40, 60, 900, 600);
+    (void)QTest::qWaitFor([&] { return XWindowRect(w).topLeft().x() < 300; }, 3000);
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_EQ(shown.size(), 2) << "the export dialog opened again";
+    for (const Judged& j : shown)
+        EXPECT_LE(OffCentre(j.dialog, j.owner), 1) << describe(j);
 }
 
 } // namespace DialogPlacementTest_cpp
