@@ -27,7 +27,8 @@ using namespace placement;
 
 namespace {
 
-// Where a dialog stood against its owner once shown: the first look at which it was centred on
+// Where a dialog stood against its owner once shown, frames as the manager draws them (a title
+// bar counts): the first look at which it was centred on
 // it, or the last look when it never was within a while.
 struct Judged {
     QRect dialog, owner;
@@ -43,8 +44,8 @@ Judged judgeCentring(QWidget* dialog, QWidget* owner) {
     QElapsedTimer clock;
     clock.start();
     do {
-        j.dialog = XWindowRect(dialog);
-        j.owner = XWindowRect(owner);
+        j.dialog = XFrameRect(dialog);
+        j.owner = XFrameRect(owner);
         if (OffCentre(j.dialog, j.owner) <= 1)
             break;
         QTest::qWait(50);

@@ -112,9 +112,9 @@ bool leaveQtAOnePixelFrame(QWidget* w, FrameWidthsClient& x) {
            w->frameGeometry().size() == QSize(1, 1);
 }
 
-// Where a window stood against an area once shown: the first look at which it was centred on it,
-// or the last look when it never was within a while (a moment is allowed for a correction of the
-// manager's own placement).
+// Where a window stood against an area once shown, its frame as the manager draws it: the first look at which
+// it was centred on it, or the last look when it never was within a while (a moment is allowed for a
+// correction of the manager's own placement).
 struct Judged {
     QRect window, area;
     bool seen = false;
@@ -127,7 +127,7 @@ Judged judgeCentring(QWidget* window, const std::function<QRect()>& area) {
     QElapsedTimer clock;
     clock.start();
     do {
-        j.window = XWindowRect(window);
+        j.window = XFrameRect(window);
         j.area = area();
         if (OffCentre(j.window, j.area) <= 1)
             break;
@@ -266,7 +266,7 @@ TEST(StaleFrameWidths, ThePageAndItsDialogsStandCentred) {
                 if (!modal || modal == page || !d.is(modal) || j.seen)
                     return;
                 dialogWatch.stop();
-                j = judgeCentring(modal, [page] { return XWindowRect(page); });
+                j = judgeCentring(modal, [page] { return XFrameRect(page); });
                 QMetaObject::invokeMethod(
                     modal,
                     [m = QPointer<QWidget>(modal)] {
