@@ -1,6 +1,7 @@
 #include "shell/WindowScaleFrm.h"
 
 #include "shell/FrameRules.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -14,7 +15,7 @@ TfrmWindowScale::TfrmWindowScale(QWidget* mainWindow, const QRect& workArea)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(workArea);
-    m_FrmMainRectOld = mainWindow->frameGeometry();
+    m_FrmMainRectOld = wp::WindowScreenRect(mainWindow);
     m_FrmMainRectNew = m_FrmMainRectOld;
     // An edge drag never makes the window smaller than its design size, whatever the display
     // scale (the window's own minimum, for small screens, is smaller).

@@ -140,7 +140,7 @@ void TStartPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         if (!m_hasPlace) {
             QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-            m_place = s ? wp::CentredOn(s->availableGeometry(), frameGeometry().size()) : pos();
+            m_place = s ? wp::CentredOn(s->availableGeometry(), wp::FrameSize(this)) : pos();
             m_hasPlace = true;
         }
         wp::PlaceWindow(this, nullptr, [this] { return m_place; });

@@ -104,29 +104,30 @@ bool x11FrameExtents(WId id, QMargins& margins) {
 // its own, and keeps them: read while the manager was still building the frame (openbox
 // reparents a new window into a 1x1 frame before it sizes it) they make the frame smaller than
 // the window and every centring from them lands hundreds of pixels off. So a shown window's are
-// asked of the manager each time, and widths that cannot be (a frame smaller than its window)
-// count as none.
+// asked of the manager each time, and widths that cannot be (a frame smaller than its window),
+// whoever gives them, count as none.
 QMargins frameMargins(const QWidget* top) {
+    QMargins widths;
+    bool asked = false;
 #ifdef VT_HAVE_XCB
     const QWindow* handle = top->windowHandle();
     if (top->isVisible() && handle && handle->handle() &&
         QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QMargins native;
-        if (x11FrameExtents(handle->winId(), native)) {
-            const qreal ratio = handle->devicePixelRatio();
-            if (ratio > 0 && ratio != 1)
-                native = QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio),
-                                  qRound(native.right() / ratio), qRound(native.bottom() / ratio));
-            return native;
-        }
+        asked = x11FrameExtents(handle->winId(), widths);
+        const qreal ratio = handle->devicePixelRatio();
+        if (asked && ratio > 0 && ratio != 1)
+            widths = QMargins(qRound(widths.left() / ratio), qRound(widths.top() / ratio),
+                              qRound(widths.right() / ratio), qRound(widths.bottom() / ratio));
     }
 #endif
-    const QRect client = top->geometry(), frame = top->frameGeometry();
-    const QMargins known(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    if (known.left() < 0 || known.top() < 0 || known.right() < 0 || known.bottom() < 0)
+    if (!asked) {
+        const QRect client = top->geometry(), frame = top->frameGeometry();
+        widths = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
+    }
+    if (widths.left() < 0 || widths.top() < 0 || widths.right() < 0 || widths.bottom() < 0)
         return {};
-    return known;
+    return widths;
 }
 
 // True while TakeRealPosition moves a window: Qt is told where the window stands, nobody moved it.
@@ -206,6 +207,7 @@ private:
 
 const char* const kPlaceWatch = "wp_placeWindow";
 const char* const kPositionTaken = "wp_positionTaken";
+const char* const kCentredByKeeper = "wp_centredByKeeper";
 
 // The application's filter behind KeepWindowPositionsTrue: a window's first exposure after each
 // showing has its position taken (from the event loop, once the exposure is handled).
@@ -219,11 +221,15 @@ protected:
             // A dialog the program did not place (Qt's own centring, which starts from where Qt
             // believes the owner stands and guesses the manager's frame) is centred on its
             // owner's window as the dialogs the program places are. A dialog placed by the
-            // program has been moved (or moves itself when shown, which replaces this).
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isWindow() &&
-                                                          !dialog->testAttribute(Qt::WA_Moved) &&
-                                                          dialog->parentWidget())
+            // program has been moved (or moves itself when shown, which replaces this). One
+            // centred here is centred again each time it is shown: a dialog kept for the next
+            // showing would otherwise open where its owner stood the first time.
+            if (auto* dialog = qobject_cast<QDialog*>(w);
+                dialog && dialog->isWindow() && dialog->parentWidget() &&
+                (!dialog->testAttribute(Qt::WA_Moved) || dialog->property(kCentredByKeeper).toBool())) {
+                dialog->setProperty(kCentredByKeeper, true);
                 CentreOnOwner(dialog, dialog->parentWidget());
+            }
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             auto* window = static_cast<QWindow*>(watched);
             if (!window->isExposed() || window->parent())
@@ -273,6 +279,13 @@ QRect WindowScreenRect(const QWidget* w) {
         return {};
     const QWidget* top = w->window();
     return QRect(clientTopLeft(top), top->size());
+}
+
+QSize FrameSize(const QWidget* w) {
+    if (!w)
+        return {};
+    const QWidget* top = w->window();
+    return QRect(QPoint(), top->size()).marginsAdded(frameMargins(top)).size();
 }
 
 QRect FrameScreenRect(const QWidget* w) {
@@ -354,7 +367,7 @@ void CentreOn(QWidget* w, const QWidget* on) {
         // Frame to frame: a decorated window's title bar counts, as the manager draws it.
         const QRect area =
             o->isWindow() ? FrameScreenRect(o) : QRect(ScreenPoint(o, QPoint(0, 0)), o->size());
-        return CentredOn(area, QRect(QPoint(), self->size()).marginsAdded(frameMargins(self)).size());
+        return CentredOn(area, FrameSize(self));
     });
 }
 

@@ -31,6 +31,10 @@ QRect WindowScreenRect(const QWidget* w);
 // The same with the manager's frame, as far as its widths are known.
 QRect FrameScreenRect(const QWidget* w);
 
+// The size of the window of w with the manager's frame, as far as its widths are known (Qt's own
+// frame geometry may keep widths read while the manager was still building the frame).
+QSize FrameSize(const QWidget* w);
+
 // The screen point of the point local of the widget w, from its window's place on the screen.
 QPoint ScreenPoint(const QWidget* w, QPoint local);
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -26,7 +27,8 @@ using namespace placement;
 
 namespace {
 
-// Where a dialog stood against its owner once shown: the first look at which it was centred on
+// Where a dialog stood against its owner once shown, frames as the manager draws them (a title
+// bar counts): the first look at which it was centred on
 // it, or the last look when it never was within a while.
 struct Judged {
     QRect dialog, owner;
@@ -42,8 +44,8 @@ Judged judgeCentring(QWidget* dialog, QWidget* owner) {
     QElapsedTimer clock;
     clock.start();
     do {
-        j.dialog = XWindowRect(dialog);
-        j.owner = XWindowRect(owner);
+        j.dialog = XFrameRect(dialog);
+        j.owner = XFrameRect(owner);
         if (OffCentre(j.dialog, j.owner) <= 1)
             break;
         QTest::qWait(50);
@@ -162,6 +164,40 @@ TEST_F(EditorWindow, DialogsQtWouldPlaceAreCentredOnTheirOwner) {
     w->OnMenuCommand(menus::Command::ImportFiles);
     ASSERT_TRUE(fileDialog.seen) << "the import's file dialog opened";
     EXPECT_LE(OffCentre(fileDialog.dialog, fileDialog.owner), 1) << describe(fileDialog);
+}
+
+// The export dialog is kept for its next showing: opened again after the main window was
+// un-maximised and moved, it stands centred on the window where it stands now, not where it stood
+// the first time.
+TEST_F(EditorWindow, AKeptDialogIsCentredWhereItsOwnerStandsNow) {
+    add(fileTile(media().clip, 2 * S, false, false));
+    QList<Judged> shown;
+    QPointer<TfrmExport> first;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
+        if (!frm || frm->property("test_judged").toBool())
+            return;
+        frm->setProperty("test_judged", true);
+        if (!first)
+            first = frm;
+        watch.stop();
+        shown << judgeCentring(frm, w);
+        QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
+    });
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_EQ(shown.size(), 1) << "the export dialog opened";
+    ASSERT_TRUE(first) << "the export dialog is kept";
+    first->setProperty("test_judged", false);
+    w->showNormal();
+    w->setGeometry(40, 60, 900, 600);
+    (void)QTest::qWaitFor([&] { return XWindowRect(w).topLeft().x() < 300; }, 3000);
+    watch.start(10);
+    w->btnExportClick(w->btnExport);
+    ASSERT_EQ(shown.size(), 2) << "the export dialog opened again";
+    for (const Judged& j : shown)
+        EXPECT_LE(OffCentre(j.dialog, j.owner), 1) << describe(j);
 }
 
 } // namespace DialogPlacementTest_cpp

@@ -46,7 +46,8 @@ QString classicLanguage(const QString& folder) {
     return path;
 }
 
-// Where a dialog stood against the page once shown: the first look at which it was centred on
+// Where a dialog stood against the page once shown, frames as the manager draws them (a title
+// bar counts): the first look at which it was centred on
 // it, or the last look when it never was within a while (a moment is allowed for a correction of
 // the manager's own placement).
 struct Judged {
@@ -61,8 +62,8 @@ Judged judgeCentring(QWidget* dialog, QWidget* page) {
     QElapsedTimer clock;
     clock.start();
     do {
-        j.dialog = XWindowRect(dialog);
-        j.page = XWindowRect(page);
+        j.dialog = XFrameRect(dialog);
+        j.page = XFrameRect(page);
         if (OffCentre(j.dialog, j.page) <= 1)
             break;
         QTest::qWait(50);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the X server shows a window, asked of the server by its own tool (xwininfo), not of Qt:
 // the placements under test are judged by what the user sees, which Qt may not know.
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -27,6 +28,28 @@ inline QRect XWindowRect(const QWidget* w) {
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                  field("Height"));
+}
+
+// The same with the manager's frame, as the manager gives its widths on the window
+// (_NET_FRAME_EXTENTS, read by xprop): a decorated dialog counts with its title bar, as the user
+// sees it.
+inline QRect XFrameRect(const QWidget* w) {
+    const QRect client = XWindowRect(w);
+    if (client.isNull())
+        return client;
+    QProcess prop;
+    prop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->window()->winId()),
+                                         QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!prop.waitForFinished(10000) || prop.exitCode() != 0)
+        return client;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"))
+            .match(QString::fromLocal8Bit(prop.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return client;
+    // left, right, top, bottom
+    return client.marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
 }
 
 // The screen point of the point local of the widget w, from where the server shows its window.
