@@ -15,6 +15,11 @@ constexpr double kJump = 4;
 constexpr double kFloor = 5e-4;
 constexpr int64_t kBefore = 20;
 constexpr int64_t kAfter = 5;
+// A smaller rise or fall over a sound that goes on: peaks 1.5 times (3.5 dB) above or below, the
+// level after a fall judged over 20 blocks.
+constexpr double kRise = 1.5;
+constexpr int64_t kSettle = 20;
+constexpr int64_t kAhead = std::max(kAfter, kSettle); // blocks the finder looks past the one it judges
 // The weight of each frame's own source sample: it is heard only where no window may play.
 constexpr float kPlaceWeight = 1e-4f;
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
@@ -40,7 +45,7 @@ void TempoStretch::start(double speed, int rate) {
     // Room for what the buffers hold between two trims, so that a run allocates nothing once
     // started (a first read longer than a few thousand frames grows them once).
     const size_t inFrames = kTrim +
-                            static_cast<size_t>(4 * m_window + 2 * m_search + (kAfter + 2) * m_block) +
+                            static_cast<size_t>(4 * m_window + 2 * m_search + (kAhead + 2) * m_block) +
                             static_cast<size_t>(m_hop * std::ceil(speed));
     m_in.reserve(inFrames * 2 + kTrim * 2);
     m_acc.reserve((kTrim + static_cast<size_t>(m_window) + 4096) * 2);
@@ -96,7 +101,8 @@ void TempoStretch::detect() {
         m_peaks.push_back(peak);
     }
     const auto peakOf = [this](int64_t b) { return m_peaks[static_cast<size_t>(b - m_peakBase)]; };
-    for (; m_detectBlock + kAfter < m_peakBase + static_cast<int64_t>(m_peaks.size()); ++m_detectBlock) {
+    const int64_t lastBlock = m_peakBase + static_cast<int64_t>(m_peaks.size());
+    for (; m_detectBlock + kAhead < lastBlock; ++m_detectBlock) {
         const int64_t j = m_detectBlock;
         double before = m_calm;
         for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom)); b < j; ++b)
@@ -106,10 +112,15 @@ void TempoStretch::detect() {
             after = std::max(after, peakOf(b));
         const int64_t first = j * m_block, from = std::max(m_inBase, first - m_block);
         int64_t edge = -1;
-        if (peakOf(j) > kFloor && peakOf(j) > kJump * before) {
+        bool weak = false;
+        if (peakOf(j) > kFloor && peakOf(j) > kRise * before) {
+            // A jump out of quiet has its edge at half its peak; a rise over a sound that goes on
+            // at its first sample louder than anything of that sound before it.
+            weak = peakOf(j) <= kJump * before;
+            const double level = weak ? before : 0.5 * peakOf(j);
             edge = first;
             for (int64_t i = from; i < first + m_block; ++i)
-                if (std::fabs(monoAt(i)) >= 0.5 * peakOf(j)) {
+                if (std::fabs(monoAt(i)) > level) {
                     edge = i;
                     break;
                 }
@@ -124,8 +135,28 @@ void TempoStretch::detect() {
                 }
             m_calm = after; // the quiet after the fall is the level
             m_historyFrom = j + kAfter;
+        } else if (before > kJump * kFloor) {
+            // A fall onto a sound that goes on: judged over longer (a low tone's peaks over a few
+            // blocks dip near its zero crossings); its edge follows the last sample louder than
+            // anything of the sound after it.
+            double settled = 0;
+            for (int64_t b = j; b < j + kSettle; ++b)
+                settled = std::max(settled, peakOf(b));
+            if (settled * kRise < before) {
+                weak = true;
+                edge = first;
+                for (int64_t i = first - 1; i >= from; --i)
+                    if (std::fabs(monoAt(i)) > settled) {
+                        edge = i + 1;
+                        break;
+                    }
+                m_calm = 0;
+                m_historyFrom = j;
+            }
         }
-        if (edge > m_segIn + m_block && edge > m_lastEdge + m_block)
+        // A rise or fall over a sound that goes on is taken only some way from the last edge: the
+        // sound's own swings right after a change are no new ones.
+        if (edge > m_segIn + m_block && edge > m_lastEdge + (weak ? kSettle : 1) * m_block)
             m_edges.push_back(edge);
         if (edge >= 0)
             m_lastEdge = std::max(m_lastEdge, edge);
@@ -183,7 +214,7 @@ void TempoStretch::addWindow() {
         const int64_t nominal =
             m_k == 0 ? m_segIn - m_hop : std::llround(static_cast<double>(centre) * m_speed) + m_lead - m_hop;
         // The finder has looked past the furthest frame this window may take.
-        fetch(nominal + m_window + m_search + (kAfter + 2) * m_block);
+        fetch(nominal + m_window + m_search + (kAhead + 2) * m_block);
         const int64_t edgeIn = m_edges.empty() ? kNone : m_edges.front();
         const int64_t edgeOut = m_edges.empty() ? kNone : placeOf(edgeIn);
         if (centre - m_hop >= edgeOut) {
@@ -215,7 +246,8 @@ void TempoStretch::addWindow() {
             const int64_t edgeDistance = std::min(p - m_segIn, edgeIn == kNone ? kNone : edgeIn - p);
             if (edgeDistance < 4 * m_window) {
                 const double late = static_cast<double>(o) - static_cast<double>(p - m_lead) / m_speed;
-                if (std::fabs(late) > static_cast<double>(std::max<int64_t>(m_bound, edgeDistance)))
+                if (std::fabs(late) > std::max(static_cast<double>(m_bound),
+                                               static_cast<double>(edgeDistance) / std::min(1.0, m_speed)))
                     continue;
             }
             accumulate(o, p, m_hann[static_cast<size_t>(j)]);

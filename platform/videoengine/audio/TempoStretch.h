@@ -12,6 +12,7 @@
 // weights go to the rest). An attack or an end thus lies within kBound of where the speed puts it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
