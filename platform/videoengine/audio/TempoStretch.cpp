@@ -36,6 +36,7 @@ void TempoStretch::start(double speed, int rate) {
     m_search = static_cast<int>(kSearch * rate);
     m_block = std::max(1, rate / 1000);
     m_bound = static_cast<int>(kBound * rate);
+    m_reach = std::max(0, static_cast<int>(std::ceil(2 * m_hop * speed)) - m_hop);
     // The first window is centred on the lead; the level finder sees blocks before its reach.
     m_lead = m_hop + m_search + static_cast<int>(kBefore) * m_block;
     // A periodic Hann window: two of them half a window apart add up to 1.
@@ -46,7 +47,7 @@ void TempoStretch::start(double speed, int rate) {
     // started (a first read longer than a few thousand frames grows them once).
     const size_t inFrames = kTrim +
                             static_cast<size_t>(4 * m_window + 2 * m_search + (kAhead + 2) * m_block) +
-                            static_cast<size_t>(m_hop * std::ceil(speed));
+                            static_cast<size_t>(m_hop * std::ceil(speed)) + static_cast<size_t>(m_reach);
     m_in.reserve(inFrames * 2 + kTrim * 2);
     m_acc.reserve((kTrim + static_cast<size_t>(m_window) + 4096) * 2);
     m_weight.reserve(kTrim + static_cast<size_t>(m_window) + 4096);
@@ -90,7 +91,9 @@ void TempoStretch::fetch(int64_t upTo) {
 // mean square drops at each zero crossing; its peaks over a few blocks do not). A rise: a block's
 // peak four times (12 dB) the highest of the 20 before it; its edge is its first sample at half
 // that peak. A fall: the next five blocks' peaks all under a quarter of the highest of the 20
-// before; its edge follows the last sample at half that.
+// before; its edge follows the last sample at half that. Smaller changes over a sound that goes
+// on (a beep a few dB over a steady tone, and its end) count too: a block's peak 1.5 times the
+// highest before it, or the next 20 blocks' peaks all under 1 / 1.5 of it.
 void TempoStretch::detect() {
     const int64_t have = m_inBase + static_cast<int64_t>(m_in.size() / 2);
     // The peak of each whole block fetched.
@@ -169,24 +172,49 @@ void TempoStretch::detect() {
     }
 }
 
-// The move of the window whose unmoved start is `nominal` that best continues the last window:
-// its first half most like what the last window played over the same output frames (normalised
-// cross-correlation of the channels' sum). No move where nothing is alike (silence). Looked for
-// every 4th move over every 4th frame first, then move by move around the best.
-int TempoStretch::bestShift(int64_t nominal) const {
+// The move of the window whose unmoved start is `nominal` (centred on output frame `centre`) that
+// best continues the last window: its first half most like what the last window played over the
+// same output frames (normalised cross-correlation of the channels' sum), and where it overlaps
+// the sound faded in, in place, before the next edge (edgeIn, edgeOut), most like that sound too.
+// No move where nothing is alike (silence). Looked for every 4th move over every 4th frame first,
+// then move by move around the best.
+int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const {
     if (m_prevStart < 0 || m_search <= 0)
         return 0;
-    const auto score = [this, nominal](int d, int stride) {
-        double dot = 0, energy = 0;
+    // Output frames of this window that the sound lying in place before the next edge fades in
+    // over: there the window should be alike that sound too, or the two cancel where they meet.
+    int tailFrom = m_window, tailTo = m_window;
+    if (edgeOut != kNone) {
+        tailFrom = static_cast<int>(std::clamp<int64_t>(edgeOut - m_hop - (centre - m_hop), 0, m_window));
+        tailTo = static_cast<int>(std::clamp<int64_t>(edgeOut - (centre - m_hop), 0, m_window));
+    }
+    const int64_t inPlace = edgeIn - edgeOut + centre - m_hop; // the source frame in place at j = 0
+    tailFrom = static_cast<int>(std::clamp<int64_t>(m_segIn - inPlace, tailFrom, tailTo));
+    // Each likeness is a normalised cross-correlation; where the window must also join the sound
+    // in place, the product of both (each taken from 0 to 2) favours a move that meets both halfway
+    // over one that meets one and cancels against the other.
+    const auto score = [&](int d, int stride) {
+        double dot = 0, energy = 0, reference = 0;
         for (int j = 0; j < m_hop; j += stride) {
-            const double v = monoAt(nominal + d + j);
-            dot += monoAt(m_prevStart + m_hop + j) * v;
+            const double v = monoAt(nominal + d + j), r = monoAt(m_prevStart + m_hop + j);
+            dot += r * v;
             energy += v * v;
+            reference += r * r;
         }
-        return dot / std::sqrt(std::max(energy, 1e-12));
+        const double joined = 1 + dot / std::sqrt(std::max(energy * reference, 1e-24));
+        dot = energy = reference = 0;
+        for (int j = tailFrom; j < tailTo && nominal + d + j < edgeIn; j += stride) {
+            const double v = monoAt(nominal + d + j), r = monoAt(inPlace + j);
+            dot += r * v;
+            energy += v * v;
+            reference += r * r;
+        }
+        if (reference <= 1e-12 || energy <= 1e-12)
+            return joined;
+        return joined * (1 + dot / std::sqrt(energy * reference));
     };
     int best = 0;
-    double bestScore = 0;
+    double bestScore = 1; // no likeness at all: no move
     // Ties keep the smaller move: the window stays nearer its place.
     const auto consider = [&](int d, double value) {
         if (value > bestScore + 1e-9 ||
@@ -213,8 +241,9 @@ void TempoStretch::addWindow() {
         // The first window of a segment is centred on its edge; the others on their own place.
         const int64_t nominal =
             m_k == 0 ? m_segIn - m_hop : std::llround(static_cast<double>(centre) * m_speed) + m_lead - m_hop;
-        // The finder has looked past the furthest frame this window may take.
-        fetch(nominal + m_window + m_search + (kAhead + 2) * m_block);
+        // The finder has looked past the furthest frame this window may take, and past any edge
+        // whose in-place lead-in this window overlaps.
+        fetch(nominal + m_window + m_search + (kAhead + 2) * m_block + m_reach);
         const int64_t edgeIn = m_edges.empty() ? kNone : m_edges.front();
         const int64_t edgeOut = m_edges.empty() ? kNone : placeOf(edgeIn);
         if (centre - m_hop >= edgeOut) {
@@ -228,7 +257,7 @@ void TempoStretch::addWindow() {
             m_closed = false;
             continue;
         }
-        const int64_t start = m_k == 0 ? nominal : nominal + bestShift(nominal);
+        const int64_t start = m_k == 0 ? nominal : nominal + bestShift(nominal, centre, edgeIn, edgeOut);
         const int64_t outEnd = centre + m_hop;
         const int64_t accEnd = m_accBase + static_cast<int64_t>(m_weight.size());
         if (outEnd > accEnd) {

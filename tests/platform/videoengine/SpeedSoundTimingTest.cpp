@@ -381,7 +381,7 @@ TEST(SpeedSoundTiming, BeepsOverASteadyToneLieWhereTheSpeedPutsThem) {
 // (A level finder that took a low tone's zero crossings for ends of its sound cut it to pieces.)
 TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
     vetest::TempDir dir;
-    for (const double frequency : {55.0, 110.0}) {
+    for (const double frequency : {55.0, 110.0, 1000.0}) {
         const std::string tone = dir.file("tone.wav");
         ASSERT_TRUE(vetest::runFfmpeg(
             {"-f", "lavfi", "-i",
