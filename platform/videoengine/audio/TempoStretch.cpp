@@ -211,7 +211,9 @@ int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int
         }
         if (reference <= 1e-12 || energy <= 1e-12)
             return joined;
-        return joined * (1 + dot / std::sqrt(energy * reference));
+        // Of moves about as good the smaller: near the edge a copy lying far from its place is
+        // dropped.
+        return joined * (1 + dot / std::sqrt(energy * reference)) * (1 - 0.05 * std::abs(d) / m_search);
     };
     int best = 0;
     double bestScore = 1; // no likeness at all: no move
