@@ -23,6 +23,10 @@ struct EncoderSettings {
     std::string profile;    // empty: the encoder's default
     double fps = 25.0;
     int videoKbps = 6000;
+    // The picture stream is held to videoKbps over any stretch of this many seconds (a VBV cap,
+    // constant rate for VP8/VP9), so that the file follows the chosen rate; 0 leaves the encoder's
+    // own average over the whole file, which spends on detailed parts what still ones saved.
+    double rateWindowSeconds = 0;
     std::string audioCodec; // empty: the container's default
     int audioKbps = 128;
     int sampleRate = 44100;

@@ -31,6 +31,12 @@ namespace {
 constexpr int kSlots = 2;
 constexpr int kSoundChunks = 4; // pictures' sound mixed ahead of the encoder (a few kB each)
 
+// The stretch, in seconds, over which the picture stream is held to its bit rate: longer lets
+// detail borrow from still parts nearby; shorter bounds how far the encoder's buffer lets a file
+// run over its rate.
+constexpr double kShortestRateWindow = 0.5;
+constexpr double kLongestRateWindow = 2.0;
+
 void raisePercent(ExportControl& control, int value) {
     value = std::clamp(value, 0, 100);
     int current = control.percent.load();
@@ -527,6 +533,10 @@ ExportResult Exporter::run(bool video, bool audio) {
     // With pictures the sound lasts as long as they do (silence where the timeline has ended
     // within the last picture), so that both streams end together.
     m_totalSound = video ? soundFramesOf(m_frames, m_rate) : m_duration * kMixerRate / 1000000;
+    // The file follows the chosen rate over every stretch of a quarter of its length (0.5 … 2 s):
+    // what the encoder may run ahead by stays a small share of a short export's size.
+    m_settings.rateWindowSeconds =
+        std::clamp(double(m_duration) / 4e6, kShortestRateWindow, kLongestRateWindow);
 
     if (int code = m_muxer.open(m_settings, video, audio)) {
         fault(code, m_muxer.error());

@@ -19,6 +19,7 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -61,6 +62,25 @@ int conversionBands(int width, int height, int encoderThreads) {
     if (encoderThreads > 0)
         bands = std::min(bands, encoderThreads);
     return bands;
+}
+
+// Holds the picture stream to its bit rate over every stretch of `window` seconds. Without it
+// x264's and the MPEG family's average-rate control spend on detailed parts what still ones saved
+// (a still start, then detail: 4.7 times the chosen rate), and libvpx's realtime mode misses the
+// rate by as much even with a cap, so VP8/VP9 are set to a constant rate (they do not pad). The
+// buffer is the window's worth of bits: the encoder may run ahead by what it holds (about 0.9 of
+// it at the start), which is why a short export gets a shorter window.
+void capVideoRate(AVCodecContext* video, const AVCodec* codec, double window) {
+    if (window <= 0 || video->bit_rate <= 0)
+        return;
+    const std::string name = codec->name;
+    int64_t buffer = std::llround(double(video->bit_rate) * window);
+    if (codec->id == AV_CODEC_ID_MPEG1VIDEO) // its sequence header holds 10 bits of 16 kbit units
+        buffer = std::min<int64_t>(buffer, 1023 * 16384);
+    video->rc_max_rate = video->bit_rate;
+    video->rc_buffer_size = int(std::min<int64_t>(buffer, INT_MAX));
+    if (name == "libvpx" || name == "libvpx-vp9")
+        video->rc_min_rate = video->bit_rate;
 }
 
 } // namespace
@@ -172,6 +192,8 @@ int MuxerPrivate::openVideo(const AVCodec* codec) {
     }
     if (name == "mpeg4" || name == "wmv2" || name == "flv" || name == "msmpeg4")
         video->mb_decision = FF_MB_DECISION_RD;
+    if (!isGifCodec)
+        capVideoRate(video.get(), codec, settings.rateWindowSeconds);
     if (!settings.profile.empty() && codec->priv_class &&
         av_opt_set(video->priv_data, "profile", settings.profile.c_str(), 0) < 0)
         log(LogLevel::Warning, "export: profile \"%s\" not taken by %s", settings.profile.c_str(),
