@@ -211,6 +211,10 @@ std::vector<Row> rows(const QString& emptySubtitles, const QString& notMedia) {
          false},
         {"export", [](TfrmMain* w, TTimelineView*) { w->btnExportClick(w->btnExport); },
          ofClass<TfrmExport>(), false /* Return starts the export: the export suite's */},
+        // Last: its Return refits the project to the new shape.
+        {"question before a change of shape",
+         [](TfrmMain* w, TTimelineView*) { w->ChangeProjectAspectWhenEdit(pj::kAspect916, QSize()); },
+         ofClass<TfrmMessageTip>(), true, kDlgOk, kDlgCancel},
     };
 }
 
@@ -234,11 +238,15 @@ TEST_F(DialogKeys, EscapeCancelsReturnPressesTheDefaultAndTheDialogStaysAboveIts
             SCOPED_TRACE(std::string(row.name) + ", " + key.toStdString());
             g_SelectVideoTimeLineItem = clip;
             const Seen seen = run(row, key);
-            ASSERT_TRUE(seen.shown) << "the dialog did not open";
+            EXPECT_TRUE(seen.shown) << "the dialog did not open";
+            if (!seen.shown)
+                continue;
             EXPECT_TRUE(seen.aboveAfterClick) << "a click on the main window put it above the dialog";
             EXPECT_TRUE(seen.aboveAfterActivate) << "the manager raised the main window above the dialog";
-            ASSERT_TRUE(seen.activeAgain) << "the dialog did not get the keyboard back";
-            ASSERT_TRUE(seen.closedByKey) << "the key did not close the dialog";
+            EXPECT_TRUE(seen.activeAgain) << "the dialog did not get the keyboard back";
+            EXPECT_TRUE(seen.closedByKey) << "the key did not close the dialog";
+            if (!seen.closedByKey)
+                continue;
             const bool escape = key == QLatin1String("Escape");
             if (row.boxReturn >= 0)
                 EXPECT_EQ(seen.boxAnswer, escape ? row.boxEscape : row.boxReturn);
