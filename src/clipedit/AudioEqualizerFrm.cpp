@@ -3,6 +3,7 @@
 #include "clipedit/EqPresets.h"
 #include "clipedit/RowSkin.h"
 #include "core/DpiScale.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/ShadowFrm.h"
 
 #include <QComboBox>
@@ -112,6 +113,7 @@ TAudioFrm::TAudioFrm(const TAudioEqState& eq, int panelIndex, const QString& pre
     connect(btnYes, &QPushButton::clicked, this, &TAudioFrm::btnYesClick);
     connect(btnCancel, &QPushButton::clicked, this, &TAudioFrm::btnCancelClick);
     connect(btnAudioFrmClose, &QPushButton::clicked, this, &TAudioFrm::btnCancelClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnYes), dlgkeys::Press(btnCancel));
     // A frameless window: the soft shadow sets it off from the window below, and its background
     // moves it.
     new TfrmShadow(this);

@@ -7,6 +7,7 @@
 #include "core/TimeText.h"
 #include "engine/PreviewFacade.h"
 #include "timeline/ImageVideo.h"
+#include "widgets/DialogKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -231,6 +232,7 @@ void TfrmMaterialChange::buildControls() {
     m_btnCancel = button(this, "btnCancel", text("btnCancel", "Cancel"));
     m_btnCancel->setGeometry(m_btnYes->x() - 20 - bw, bottomTop, bw, bh);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnFrmCloseClick(); });
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(m_btnYes), {}); // Escape: keyPressEvent
     m_btnReset = button(this, "btnReset", text("btnEditVideo_Reset", "Reset"));
     m_btnReset->setGeometry(20, bottomTop, bw, bh);
     connect(m_btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });

@@ -6,6 +6,7 @@
 #include "export/ExportRules.h"
 #include "export/ExportStyle.h"
 #include "tracking/Tracking.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/MessageTipFrm.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ AudioExtractDialog::AudioExtractDialog(ex::SoundSource source, QString savePath,
         b->hide();
     connect(btnCancel, &QPushButton::clicked, this, &AudioExtractDialog::btnCancelClick);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), {}); // Escape: keyPressEvent
     connect(btnPlay, &QPushButton::clicked, this, &AudioExtractDialog::btnPlayClick);
     connect(btnOpenFolder, &QPushButton::clicked, this, &AudioExtractDialog::btnOpenFolderClick);
 

@@ -8,6 +8,7 @@
 #include "export/ExportStyle.h"
 #include "export/ThreadExport.h"
 #include "tracking/Tracking.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/WrappedLabel.h"
 
 #include <QApplication>
@@ -163,6 +164,25 @@ TfrmConvert::TfrmConvert(ex::ConvertJob job, QWidget* parent) : QDialog(parent),
     btnShutdown = button(pnShutdown, convertText("btnShutdown", "Shut down now"), 420, 40, 120, 32, true);
     connect(btnShutdown, &QPushButton::clicked, this, &TfrmConvert::btnShutdownClick);
     connect(btnCancelShutdown, &QPushButton::clicked, this, &TfrmConvert::btnCancelShutdownClick);
+    // Return answers the question shown (stop the export, OK of a failure), never stops a running
+    // export by itself; Escape takes back the question shown, or closes as the close box does (which
+    // first asks whether to stop a running export).
+    dlgkeys::SetDialogKeys(
+        this,
+        [this] {
+            if (pnCancelTip->isVisible())
+                btnStop_OK->click();
+            else if (btnFailed->isVisible())
+                btnFailed->click();
+        },
+        [this] {
+            if (pnCancelTip->isVisible())
+                btnStop_CancelClick();
+            else if (pnShutdown->isVisible())
+                btnCancelShutdownClick();
+            else
+                btnFrmCloseClick();
+        });
     pnShutdown->hide();
 
     // The failure help, shown below the message after a failed export (the window grows for it).
@@ -590,12 +610,4 @@ void TfrmConvert::closeEvent(QCloseEvent* e) {
     }
     TimerShutDown->stop();
     QDialog::closeEvent(e);
-}
-
-void TfrmConvert::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        btnFrmCloseClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

@@ -11,6 +11,7 @@
 #include "export/FormatSizeRules.h"
 #include "timeline/ImageVideo.h"
 #include "tracking/Tracking.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/MessageTipFrm.h"
@@ -143,6 +144,7 @@ TfrmExport::TfrmExport(ex::ProjectOutput project, TVideoParam& videoParam, QWidg
     btnExport = exportCaption(button(this, QString(), 680, 540, 160, 40, true), "btnExport", "Export");
     btnExport->setObjectName(QStringLiteral("btnExport"));
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnExport), dlgkeys::Press(btnFrmClose));
 
     freeBytes = [](const QString& folder) { return GetDiskFreeBytes(folder); };
     chooseFolder = [this] {

@@ -95,6 +95,9 @@ QPushButton* closeBox(QDialog* dialog) {
     auto* b = new QPushButton(QStringLiteral("✕"), dialog);
     b->setObjectName(QStringLiteral("btnFrmClose"));
     b->setGeometry(dialog->width() - px(34), px(8), px(24), px(24));
+    // A title-row box, reached by the mouse: never the control that opens with the keyboard's
+    // focus, where Return would close the window instead of pressing its default button.
+    b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#A29C95;}"
                                     "QPushButton:hover{color:white;}"));
     return b;

@@ -3,6 +3,7 @@
 
 #include "export/ExportRules.h"
 #include "export/ExportStyle.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QComboBox>
@@ -141,6 +142,7 @@ TfrmFormatParam::TfrmFormatParam(ex::ProjectOutput project, TVideoParam& videoPa
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmFormatParam::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmFormatParam::btnCancelClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnCancel));
     m_model.SetCustomizeText(formatParamText("strCustomize", "Custom"));
 }
 

@@ -8,6 +8,7 @@
 #include "core/WholeFileWriter.h"
 #include "media/ImportRules.h"
 #include "media/ScaleFollower.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/WindowPlacement.h"
@@ -42,6 +43,7 @@ TfrmAddFileFailed::TfrmAddFileFailed(QWidget* owner) : QDialog(owner, Qt::Framel
     btnOpenConvert->setObjectName(QStringLiteral("btnOpenConvert"));
     btnOpenConvert->hide();
     btnFrmClose = new QPushButton(QStringLiteral("✕"), this);
+    btnFrmClose->setFocusPolicy(Qt::NoFocus); // the title row's box: Return never lands on it
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     lblConnect = new QLabel(ReadIniString(g_strLangFile, section, QStringLiteral("lblConnect"), text), this);
     lblConnect->setObjectName(QStringLiteral("lblConnect"));
@@ -50,6 +52,7 @@ TfrmAddFileFailed::TfrmAddFileFailed(QWidget* owner) : QDialog(owner, Qt::Framel
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOpenConvert, &QPushButton::clicked, this, &TfrmAddFileFailed::btnOpenConvertClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnFrmClose));
     setStyleSheet(QStringLiteral("QLabel{color:#C5C9D2;} QLabel#lblConnect{color:#3D8BFF;}"
                                  "QPlainTextEdit{color:#C5C9D2;background:#24262D;"
                                  "border:1px solid #3A3D46;} QPushButton{color:#C5C9D2;background:#2A2C33;"

@@ -5,6 +5,7 @@
 #include "core/IniRead.h"
 #include "core/SizeText.h"
 #include "media/ScaleFollower.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 #include "widgets/TextMeasure.h"
@@ -20,6 +21,7 @@ TfrmFileInfo::TfrmFileInfo(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     setObjectName(QStringLiteral("frmFileInfo"));
     lblTitle = new QLabel(this);
     btnFrmClose = new QPushButton(QStringLiteral("✕"), this);
+    btnFrmClose->setFocusPolicy(Qt::NoFocus); // the title row's box: Return never lands on it
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     connect(btnFrmClose, &QPushButton::clicked, this, &QDialog::reject);
     auto row = [this](const char* captionKey) {
@@ -50,6 +52,7 @@ TfrmFileInfo::TfrmFileInfo(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnFrmClose));
     setStyleSheet(QStringLiteral("QLabel{color:#C5C9D2;} QPushButton{color:#C5C9D2;background:#2A2C33;"
                                  "border:1px solid #3A3D46;border-radius:4px;}"));
     layoutControls();

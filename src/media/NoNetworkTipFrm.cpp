@@ -1,6 +1,7 @@
 #include "media/NoNetworkTipFrm.h"
 
 #include "core/DpiScale.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
@@ -58,6 +59,7 @@ TfrmNoNetworkTip::TfrmNoNetworkTip(QWidget* owner, std::function<bool()> isOnlin
     btnFrmClose->SetStretch(true);
     LoadSkinButtonSet(btnFrmClose, QStringLiteral("btnCloseApp"), false);
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmNoNetworkTip::btnFrmCloseClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnRefresh), dlgkeys::Press(btnFrmClose));
 
     m_shadow = new TfrmShadow(this);
 }

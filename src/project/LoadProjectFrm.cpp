@@ -1,6 +1,7 @@
 #include "project/LoadProjectFrm.h"
 
 #include "core/DpiScale.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 
@@ -102,12 +103,16 @@ TfrmLoadProject::TfrmLoadProject(QWidget* owner, int nFunction) : QDialog(owner)
         QStringLiteral("QPushButton{color:#FFFFFF;background:#3A4048;border:none;border-radius:4px;}"
                        "QPushButton:hover{background:#4A525C;}QPushButton:pressed{background:#2E343B;}"));
     btnFrmClose = new QPushButton(QStringLiteral("\u2715"), this);
+    btnFrmClose->setFocusPolicy(Qt::NoFocus); // the title row's box: Return never lands on it
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     btnFrmClose->setGeometry(ScaleByDpi(520), ScaleByDpi(12), ScaleByDpi(28), ScaleByDpi(28));
     btnFrmClose->setStyleSheet(QStringLiteral("QPushButton{color:#C8C8C8;background:transparent;border:none;}"
                                               "QPushButton:hover{color:#FFFFFF;}"));
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    // Escape cancels as the Cancel button does: the waiting window of a tool asks the tool to stop
+    // (a plain reject would only hide the window and leave the tool starting).
+    dlgkeys::SetDialogKeys(this, {}, [this] { btnCancelClick(); });
 
     // The loader starts on the event loop's next turn after the window shows: it reads on its
     // worker while the window paints, so waiting for the paint first only made every opening that

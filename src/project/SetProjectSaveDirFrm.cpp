@@ -3,6 +3,7 @@
 #include "core/DpiScale.h"
 #include "core/MemIniFile.h"
 #include "core/PathNames.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/ShadowFrm.h"
 
@@ -107,6 +108,8 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     btnOpenDir->setCursor(Qt::PointingHandCursor);
 
     btnFrmClose = new QPushButton(QStringLiteral("\u2715"), this);
+
+    btnFrmClose->setFocusPolicy(Qt::NoFocus); // the title row's box: Return never lands on it
     btnFrmClose->setObjectName(QStringLiteral("btnFrmClose"));
     btnFrmClose->setGeometry(ScaleByDpi(520), ScaleByDpi(12), ScaleByDpi(28), ScaleByDpi(28));
     btnFrmClose->setFont(YaHeiFont(ScaleByDpi(14)));
@@ -117,6 +120,8 @@ TfrmSetProjectSaveDir::TfrmSetProjectSaveDir(QWidget* owner, QString settingFile
     connect(btnBrowser, &QPushButton::clicked, this, [this] { btnBrowserClick(); });
     connect(btnOpenDir, &QPushButton::clicked, this, [this] { btnOpenDirClick(); });
     connect(btnFrmClose, &QPushButton::clicked, this, [this] { btnFrmCloseClick(); });
+    // The folder chosen is kept at once: closing is the window's only finishing step, for both keys.
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnFrmClose), dlgkeys::Press(btnFrmClose));
 
     chooseFolder = [this](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(this, title, start);

@@ -8,6 +8,7 @@
 #include "shell/HelpLinks.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
@@ -126,6 +127,7 @@ void TfrmAbout::FormCreate() {
         btnFrmClose->SetCaption(QStringLiteral("✕"));
     }
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmAbout::btnFrmCloseClick);
+    dlgkeys::SetDialogKeys(this, {}, dlgkeys::Press(btnFrmClose));
 
     LoadLang(g_strProductIni);
     QString copyRight;

@@ -2,6 +2,7 @@
 
 #include "core/DpiScale.h"
 #include "startpage/PageParts.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/ForeignWindows.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
@@ -13,7 +14,10 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-TfrmTextToVoice::TfrmTextToVoice(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint) {
+// A dialog window, not a plain one: the window system is told that it belongs to the editor
+// (transient for it), so the manager keeps it above the editor when the editor is clicked or
+// raised, as it does for every modal dialog.
+TfrmTextToVoice::TfrmTextToVoice(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmTextToVoice"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#frmTextToVoice{background:#535353;}"));
@@ -31,6 +35,9 @@ TfrmTextToVoice::TfrmTextToVoice(QWidget* owner) : QWidget(owner, Qt::Window | Q
     btnFrmClose->setCursor(Qt::PointingHandCursor);
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmTextToVoice::btnFrmCloseClick);
     askToolToClose = AskForeignWindowToClose;
+    // Escape on the frame's own row closes it as its close box does (the tool's window, which has
+    // the keys while it is typed in, answers Escape itself the same way).
+    dlgkeys::SetDialogKeys(this, {}, [this] { btnFrmCloseClick(); });
     m_shadow = new TfrmShadow(this);
 }
 

@@ -1,6 +1,7 @@
 #include "text/SetUserSubtitleStyleFrm.h"
 
 #include "core/DpiScale.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/RdImageButton.h"
 #include "widgets/SkinButtonSet.h"
 
@@ -63,7 +64,8 @@ TfrmSetUserSubtitleStyle::TfrmSetUserSubtitleStyle(QWidget* parent,
     connect(btnOK, &TRdImageButton::OnClick, this, &QDialog::accept);
     connect(btnCancel, &TRdImageButton::OnClick, this, &QDialog::reject);
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &QDialog::reject);
-    connect(edStyleName, &QLineEdit::returnPressed, this, &QDialog::accept);
+    // Return in the name box comes here too: the box passes it on.
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnCancel));
 }
 
 QString TfrmSetUserSubtitleStyle::StyleName() const {

@@ -1,6 +1,7 @@
 #include "timeline/MoveTimeFrm.h"
 
 #include "timeline/TimeDialogParts.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
@@ -38,6 +39,7 @@ TfrmMoveTime::TfrmMoveTime(QWidget* owner) : QDialog(owner) {
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmMoveTime::btnFrmCloseClick);
     connect(radioPre, &TRdImageButton::OnClick, this, &TfrmMoveTime::radioPreClick);
     connect(radioNext, &TRdImageButton::OnClick, this, &TfrmMoveTime::radioNextClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnCancel));
 }
 
 TfrmMoveTime::~TfrmMoveTime() {

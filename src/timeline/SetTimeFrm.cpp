@@ -1,6 +1,7 @@
 #include "timeline/SetTimeFrm.h"
 
 #include "timeline/TimeDialogParts.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/RdImageButton.h"
 
 #include <QLabel>
@@ -38,6 +39,7 @@ TfrmSetTime::TfrmSetTime(QWidget* owner) : QDialog(owner) {
     connect(btnCancel, &TRdImageButton::OnClick, this, &TfrmSetTime::btnCancelClick);
     connect(btnFrmClose, &TRdImageButton::OnClick, this, &TfrmSetTime::btnFrmCloseClick);
     connect(chkApplyToAll, &TRdImageButton::OnClick, this, &TfrmSetTime::chkApplyToAllClick);
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnOK), dlgkeys::Press(btnCancel));
 }
 
 TfrmSetTime::~TfrmSetTime() {

@@ -3,6 +3,7 @@
 #include "core/ColorConvert.h"
 #include "core/DpiScale.h"
 #include "core/UIStructAndFunction.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/FormSupport.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
@@ -130,6 +131,15 @@ void TfrmMessageTip::FormCreate() {
 
     m_shadow = new TfrmShadow(this);
     g_frmMessageTipShadow = m_shadow;
+
+    // Return answers with the first button (OK, Yes); Escape as the close box does, or as Cancel
+    // where the box shows no close box.
+    dlgkeys::SetDialogKeys(this, dlgkeys::Press(btnYes), [this] {
+        if (!btnFrmClose->isHidden())
+            btnFrmCloseClick();
+        else if (!btnCancel->isHidden())
+            btnCancelClick();
+    });
 }
 
 void TfrmMessageTip::SetCaption(const QString& info, const QString& title, const QString& tip) {

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -207,6 +208,25 @@ TEST_F(SpeechHandOff, TextToVoiceAddsTheReportedAudioOnceAndRefusesASecondStart)
     EXPECT_FALSE(w->isRunningTextToVoice());
     EXPECT_FALSE(w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait")));
     EXPECT_FALSE(QFileInfo::exists(args[2])) << "the result is read once";
+}
+
+// Escape on the tool's waiting window does what its close box does: the run ends (a plain close
+// of the window would leave the tool running with nothing in front of the editor to stop it).
+TEST_F(SpeechHandOff, EscapeOnTheToolsWaitingWindowEndsTheRun) {
+    ToolFolder tool(QStringLiteral("sorvane"));
+    tool.set("FAKE_TOOL_RESULT_ARG", "3");
+    tool.set("FAKE_TOOL_RESULT_KEYS", ("ResultCode=1\nResultFile=\"" + media().tone + "\"").toUtf8());
+    w->toolLauncher()->SetProgramDir(tool.dir.path());
+    QTest::mouseClick(w->btnTextToVoice, Qt::LeftButton);
+    ASSERT_TRUE(w->toolLauncher()->busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->toolLauncher()->current()->toolUp(); }, 10000));
+    auto* wait = w->findChild<QDialog*>(QStringLiteral("frmTextToVoiceWait"));
+    ASSERT_TRUE(wait && wait->isVisible());
+    const QPointer<QDialog> shown(wait);
+    QTest::keyClick(wait, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy(); }, 10000)) << "the tool still runs";
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_TRUE(itemsOf(Material_TYPE_MUSIC).isEmpty());
 }
 
 TEST_F(SpeechHandOff, TextToVideoOpensTheMadeProjectAsTheCurrentOne) {

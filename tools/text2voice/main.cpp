@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
         }
         status->setText(QStringLiteral("Written: ") + wav);
     });
+    // Escape closes the window as its close box does: no audio is made, and in the editor's frame
+    // the run ends. (The speech is made in one blocking step: no key is read while it runs.)
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
     tool::TEditorLine line;
     QObject::connect(&line, &tool::TEditorLine::cancelRequested, &app, [&] { app.exit(0); });
     window.resize(520, 360);
