@@ -302,7 +302,8 @@ TEST_F(Words, AnOpenPanelTakesTheNewLanguageOnEachPage) {
                 ASSERT_TRUE(panel->IsInEditStatus());
                 ASSERT_EQ(panel->currentTab(), tab);
                 const QStringList switched = panelLook(panel);
-                EXPECT_EQ(cutCaptions(panel), QStringList());
+                const QStringList cut = cutCaptions(panel);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
                 if (to == en) {
                     const QStringList chinese = chineseTexts(panel);
                     EXPECT_TRUE(chinese.isEmpty()) << chinese.join("\n").toStdString();
@@ -325,7 +326,7 @@ TEST_F(Words, AnOpenPanelTakesTheNewLanguageOnEachPage) {
                 panel->CloseEdit(false);
                 TimelineHost::instance()->OpenEditPanel(item);
                 paneltest::clickPanelTab(panel, tab);
-                EXPECT_EQ(switched, panelLook(panel));
+                EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
                 panel->CloseEdit(false);
             }
     }
