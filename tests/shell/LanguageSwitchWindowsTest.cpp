@@ -17,6 +17,8 @@
 #include "shell/MainMenuItems.h"
 #include "shell/SettingFile.h"
 #include "support/ClipPanelDriver.h"
+#include "support/ShellTestSupport.h"
+#include "text/TextEditPanel.h"
 #include "timeline/TimelineEngine.h"
 #include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace LanguageSwitchWindowsTest_cpp {
@@ -329,6 +332,51 @@ TEST_F(Words, AnOpenPanelTakesTheNewLanguageOnEachPage) {
                 EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
                 panel->CloseEdit(false);
             }
+    }
+}
+
+// The text panel left open over a change of the language, both ways: no word of the language
+// before, no caption cut, and the panel as an opening in the new language makes it.
+TEST_F(Words, AnOpenTextPanelTakesTheNewLanguage) {
+    const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
+    chooseLanguage(en);
+    const QString style = folders.path() + QStringLiteral("/title.json");
+    writeTextFile(style, R"({"ver":1,"name":"one","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_TEXT;
+    t.strMaterialPath = style;
+    t.FAddVideoInfo.nTotalTime = 3 * S;
+    t.FstrDisplayText = QStringLiteral("title");
+    g_nSeekTime = 0;
+    TImageVideo* item = add(t);
+    ASSERT_TRUE(item);
+    tx::TTextEditPanel* panel = w->TextEditPanel();
+    auto open = [&] {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        return QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000);
+    };
+    for (const QString& to : {zh, en}) {
+        SCOPED_TRACE(to.toStdString());
+        ASSERT_TRUE(open());
+        chooseLanguage(to);
+        ASSERT_TRUE(panel->IsInEditStatus());
+        const QStringList switched = panelLook(panel);
+        // The font's name is no caption: it stands in the font list's box, cut to its width.
+        const QStringList cut =
+            cutCaptions(panel).filter(QRegularExpression(QStringLiteral("^(?!lblTextFont:)")));
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        if (to == en) {
+            const QStringList chinese = chineseTexts(panel).filter(
+                QRegularExpression(QStringLiteral("^(?!pnTextEdit/lblTextFont:)")));
+            EXPECT_TRUE(chinese.isEmpty()) << chinese.join("\n").toStdString();
+        }
+        panel->CloseEdit(false);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
+        panel->CloseEdit(false);
     }
 }
 
