@@ -18,6 +18,7 @@
 #include "timeline/TimelineGlobals.h"
 #include "timeline/TimelineRow.h"
 #include "widgets/DateTime2009.h"
+#include "widgets/OwnWords.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/PropertyPanelParts.h"
 #include "widgets/RdImageButton.h"
@@ -64,6 +65,7 @@ const QList<EditTab> kAllTabs = {
 
 TClipEditPanel::TClipEditPanel(QWidget* pnEdit, Hooks hooks) : QWidget(pnEdit), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("pnClipEdit"));
+    setProperty(kReadsOwnWordsProperty, true);
     pnEdit->installEventFilter(this); // the panel covers pnEdit at every size
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#pnClipEdit{background:%1;}").arg(QLatin1String(kPanelColour)));
@@ -298,6 +300,9 @@ void TClipEditPanel::memberApplied(Member m, int position) {
     if (m_bIsSettingCtrlValue || !m_session.active())
         return; // filling the controls sends nothing to the engine
     m_session.applyMember(m, position);
+    // A quarter turn swaps the picture's sides: the size it is seen at and its scale box follow.
+    if (m == Member::Rotation)
+        m_pipRows->Turned();
     // The setting reaches the engine at once; the paused player redraws once for a burst.
     m_refreshTimer->start();
 }
@@ -445,6 +450,13 @@ void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
     ScopedFlag filling(m_bIsSettingCtrlValue);
     m_session.begin(item);
     m_nEditType = 0;
+    readOtherMaterialWords(item);
+    m_otherRows->open(item);
+    pnEdit_Video->hide();
+    pnEdit_OtherMaterial->show();
+}
+
+void TClipEditPanel::readOtherMaterialWords(TImageVideo* item) {
     const int kind = item->MaterialType();
     const char* caption = kind == Material_TYPE_TRANS         ? "lblTabTrans"
                           : kind == Material_TYPE_OVERLAY     ? "lblTabOverLay"
@@ -458,9 +470,7 @@ void TClipEditPanel::showOtherMaterial(TImageVideo* item) {
             l->setText(text(tip));
             l->adjustSize();
         }
-    m_otherRows->open(item);
-    pnEdit_Video->hide();
-    pnEdit_OtherMaterial->show();
+    m_otherRows->readWords();
 }
 
 void TClipEditPanel::showNoSettings() {
@@ -721,6 +731,34 @@ void TClipEditPanel::CloseVideoEditCtrl() {
         m_hooks.editStateChanged(false);
     if (TimelineHost* host = TimelineHost::instance())
         host->SetOptionBtnStatus();
+}
+
+void TClipEditPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_bIsInEditStatus)
+        return; // a closed panel reads its words at its next opening
+    TImageVideo* item = m_session.item();
+    if (!item) {
+        if (lblNoSettingsTip->isVisible())
+            lblNoSettingsTip->setText(text("lblNoSettingsTip"));
+        return;
+    }
+    if (pnEdit_OtherMaterial->isVisible()) {
+        readOtherMaterialWords(item);
+        RefreshSorterView();
+        if (!m_visibleTabs.isEmpty())
+            SorterViewItemSelect(m_visibleTabs.contains(m_currentTab) ? m_currentTab : m_visibleTabs.front());
+        return;
+    }
+    // The tab strip and every page take the words the opening gives them (the sound lists are
+    // filled anew, their choices kept); the tab shown stays.
+    const EditTab shown = m_currentTab;
+    m_audioRows->load();
+    RefreshSorterView();
+    if (m_visibleTabs.contains(shown))
+        SorterViewItemSelect(shown);
+    else if (!m_visibleTabs.isEmpty())
+        SorterViewItemSelect(m_visibleTabs.front());
 }
 
 void TClipEditPanel::resizeEvent(QResizeEvent* event) {

@@ -106,8 +106,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A change of the interface language while the panel is open: its tabs, row captions and
+    // buttons are read again and laid out for the new words, as an opening does.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The captions of the filter, overlay, effect and transition panel, for the item shown.
+    void readOtherMaterialWords(TImageVideo* item);
     QWidget* makePage(const char* name);
     SliderRow* addRow(QWidget* page, Member m);
     void layoutPage(QWidget* page, const QList<Member>& rows);

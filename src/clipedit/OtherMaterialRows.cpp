@@ -57,9 +57,7 @@ void OtherMaterialRows::open(TImageVideo* item) {
         return;
     }
     m_duration->loadPictures();
-    lblTransDurationTip->setText(m_hooks.text ? m_hooks.text("lblTransDurationTip")
-                                              : QStringLiteral("lblTransDurationTip"));
-    lblTransDurationTip->adjustSize();
+    readWords();
     if (startTip)
         lblTransDurationTip->move(startTip->pos());
     m_duration->move(ScaleByDpi(120),
@@ -69,6 +67,12 @@ void OtherMaterialRows::open(TImageVideo* item) {
     const int max = int(std::max<int64_t>(1, item->GetMaxTransDuration() / kTenth));
     m_duration->trackBar()->setMaximum(max);
     m_duration->setPosition(int(std::clamp<int64_t>(m_durationAtOpen / kTenth, 1, max)));
+}
+
+void OtherMaterialRows::readWords() {
+    lblTransDurationTip->setText(m_hooks.text ? m_hooks.text("lblTransDurationTip")
+                                              : QStringLiteral("lblTransDurationTip"));
+    lblTransDurationTip->adjustSize();
 }
 
 void OtherMaterialRows::showTransDuration(TImageVideo* trans) {

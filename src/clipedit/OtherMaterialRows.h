@@ -32,6 +32,8 @@ public:
     // The panel opened for an item: a transition shows its slider (its maximum the longest
     // transition its clips allow), the other kinds their time fields.
     void open(TImageVideo* item);
+    // The transition's duration caption in the language of the moment.
+    void readWords();
     // OK: a changed transition length becomes one undo step.
     void commit();
     // Cancel: the transition's length at opening comes back.

@@ -321,6 +321,20 @@ void PipScaleRows::PictureEditedOnPlayer() {
     showPosition();
 }
 
+void PipScaleRows::Turned() {
+    if (!active())
+        return;
+    // A clip of the main track is fitted to the frame: it keeps its scale, and the turned picture
+    // is sized anew (at 100 % a quarter-turned clip fills the frame as it now stands). A picture
+    // over the video, and a clip turned by the player's handle to any angle, keeps its rectangle;
+    // the box then says the scale the turned picture has.
+    if (m_session.editType() != 3 && m_session.rowType() == Material_TYPE_VIDEO &&
+        m_session.item()->VideoEditInfo()->nAngle % 90 == 0)
+        tbPictureInVideoScaleChange(m_scale->position());
+    else
+        PictureEditedOnPlayer();
+}
+
 void PipScaleRows::resetPage() {
     if (!forItem())
         return;

@@ -55,6 +55,8 @@ public:
     void chkKeepAspect_PictureInVideoClick();
     // The player's frame moved or resized the picture: the scale and the boxes follow it.
     void PictureEditedOnPlayer();
+    // The picture was turned through the panel (its turn buttons or its rotation row).
+    void Turned();
     // The panel's Reset on the Video page: keep aspect on (over the video), the scale's reset,
     // the picture centred.
     void resetPage();

@@ -27,6 +27,22 @@
 
 namespace {
 
+// The "no animation" tile is the program's own (no file, no catalogue id): it is named by the
+// language file of the moment, not by the loader's record made in the language of its loading.
+bool isNoAnimationTile(const TNetMaterialTile& rec) {
+    return rec.info.nType == NET_KIND_MEDIA_ANIMATION && rec.strMaterialPath.isEmpty() &&
+           rec.info.strID.isEmpty();
+}
+
+QString noAnimationName() {
+    const QString name = FormText(QStringLiteral("frmMain"), QStringLiteral("strNoMediaAnimation"));
+    return name.isEmpty() || name == QLatin1String("???") ? QStringLiteral("None") : name;
+}
+
+} // namespace
+
+namespace {
+
 const QColor kLabelNormal(185, 185, 185);
 const QColor kLabelSelected(40, 135, 255);
 const QColor kLabelFavoritesSelected(255, 0, 102);
@@ -456,7 +472,9 @@ void TNetMaterialPanel::syncTile(int index) {
     tile->FnType = m_nKind;
     tile->FbIsFromNet = !rec->info.strUrlFile.isEmpty();
     tile->MaterialNetInfo = rec->info;
-    tile->FstrDisplayText = rec->info.strNickName.isEmpty() ? rec->info.strName : rec->info.strNickName;
+    tile->FstrDisplayText = isNoAnimationTile(*rec)           ? noAnimationName()
+                            : rec->info.strNickName.isEmpty() ? rec->info.strName
+                                                              : rec->info.strNickName;
     tile->FstrMaterialPath = rec->strMaterialPath;
     if (tile->FPicDisplay.isNull() && !rec->info.strLocalCover.isEmpty()) {
         QImage cover(rec->info.strLocalCover);
@@ -733,7 +751,9 @@ void TNetMaterialPanel::RefreshNames() {
         const TNetMaterialTile* rec = m_loaders->Tile(m_nKind, i);
         if (!rec)
             continue;
-        const QString name = PickNameByLanguage(code, rec->info.strNickNameListJson);
+        QString name = PickNameByLanguage(code, rec->info.strNickNameListJson);
+        if (isNoAnimationTile(*rec))
+            name = noAnimationName();
         if (!name.isEmpty()) {
             m_tiles[i]->FstrDisplayText = name;
             m_tiles[i]->ReDraw();

@@ -726,6 +726,13 @@ private:
     // The project changed: the note follows (an undo or redo may bring back "saved").
     void noteProjectChanged();
     int undoDepth() const;
+    // The project as it compares with its file's content (a function of a snapshot: its bytes
+    // without the play head's place and the timeline's zoom, which are no edit).
+    SaveNote::Content projectContent(pj::ProjectDocument doc) const;
+    SaveNote::Content projectContentNow();
+    // A compare of the project with its file, once a burst of changes is over.
+    void compareWithFileLater();
+    bool m_fileCompareQueued = false;
     // The export name follows the language while it is a default name of any language.
     void followLanguageInExportName();
     SaveNote m_saveNote;

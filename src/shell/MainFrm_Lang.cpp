@@ -28,6 +28,7 @@
 #include "text/TextEditPanel.h"
 #include "timeline/TimelineView.h"
 #include "widgets/FormSupport.h"
+#include "widgets/OwnWords.h"
 #include "widgets/TextMeasure.h"
 
 #include <QAction>
@@ -97,6 +98,15 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
     g_strFavorites = ini.readString("frmMain", "strFavorites", g_strFavorites);
     g_strNoNameProject = ini.readString("frmMain", "lblStrNoNameProject");
 
+    // A panel that reads its own words names its controls after its own keys, and the table maps
+    // some of those names onto other keys (the flip row's word onto the rotate row's label): its
+    // captions are left to it (it reads them again on the change, see its changeEvent).
+    const auto readsOwnWords = [this](const QObject* control) {
+        for (const QObject* o = control; o && o != this; o = o->parent())
+            if (o->property(kReadsOwnWordsProperty).toBool())
+                return true;
+        return false;
+    };
     for (const TLangKey& entry : MainWindowLangKeys()) {
         if (entry.targets.isEmpty())
             continue;
@@ -105,6 +115,8 @@ void TfrmMain::LoadLang(const QString& strSourceFile) {
             QObject* control = findChild<QObject*>(target.control);
             if (!control)
                 continue; // its panel has not been built yet
+            if (target.kind != TLangTarget::Hint && readsOwnWords(control))
+                continue;
             switch (target.kind) {
             case TLangTarget::Caption:
                 control->setProperty("text", text);

@@ -7,6 +7,7 @@
 #include "engine/InContextPreview.h"
 #include "shell/MainTimelineHost.h"
 
+#include "clipedit/ClipEditPanel.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
 #include "core/LanguageTables.h"
@@ -464,6 +465,10 @@ void TfrmMain::ReloadNetMaterialLang() {
         }
     for (TNetMaterialPanel* panel : m_mediaNetPanels)
         if (panel)
+            panel->RefreshNames();
+    // The clip panel's animation tiles too ("None" was named in the language of its loading).
+    if (m_clipEdit)
+        for (TNetMaterialPanel* panel : m_clipEdit->findChildren<TNetMaterialPanel*>())
             panel->RefreshNames();
     chooseMediaSubTab(m_nMediaSubTab); // the sub-tabs' captions, and the labels' rule
     if (auto* button = findChild<QPushButton*>(QStringLiteral("btnRandomTrans"))) {

@@ -220,6 +220,49 @@ void TfrmMain::noteProjectChanged() {
     m_saveNote.changed(undoDepth(), sbOption && sbOption->editor().IsApplyingStep());
     if (m_saveNote.says() != before) // most edits leave the note as it is: no new layout then
         refreshSaveTip();
+    compareWithFileLater();
+}
+
+namespace {
+// The walk of a project this large for each burst of edits would be felt; its note follows the undo
+// history alone.
+constexpr int kMostItemsCompared = 5000;
+
+int itemCount(const QList<PTimeLineItem>* rows) {
+    int n = 0;
+    if (rows)
+        for (const PTimeLineItem r : *rows)
+            if (r && r->lstItem)
+                n += int(r->lstItem->size());
+    return n;
+}
+} // namespace
+
+SaveNote::Content TfrmMain::projectContent(pj::ProjectDocument doc) const {
+    doc.settings.seekTime = 0;
+    doc.settings.timeZoom = 0;
+    return [doc = std::move(doc), folders = m_ProjectSession.folders] {
+        return pj::WriteProjectBytes(doc, folders, false);
+    };
+}
+
+SaveNote::Content TfrmMain::projectContentNow() {
+    return projectContent(pj::TakeProjectSnapshot(g_ListItem, projectSession()));
+}
+
+void TfrmMain::compareWithFileLater() {
+    if (m_fileCompareQueued || !m_saveNote.wantsContent())
+        return;
+    m_fileCompareQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fileCompareQueued = false;
+        if (!m_saveNote.wantsContent() || itemCount(g_ListItem) > kMostItemsCompared)
+            return;
+        const SaveNote::Says before = m_saveNote.says();
+        m_saveNote.contentIs(projectContentNow()());
+        if (m_saveNote.says() != before)
+            refreshSaveTip();
+    });
 }
 
 int TfrmMain::undoDepth() const {
@@ -321,9 +364,9 @@ void TfrmMain::startProjectSave(const QString& path, pj::SaveTarget target, std:
     // No draft while the save runs: the save's end removes the drafts, and starts the timer again.
     m_TimerSaveDraft->stop();
     // The snapshot is all this thread does; the JSON and the checked write run on the worker.
-    m_saveNote.saveStarted(undoDepth());
     pj::ProjectSaveJob job;
     job.doc = pj::TakeProjectSnapshot(g_ListItem, projectSession());
+    m_saveNote.saveStarted(undoDepth(), projectContent(job.doc));
     job.folders = m_ProjectSession.folders;
     job.file = path;
     job.target = target;
@@ -933,8 +976,9 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     showProjectName();
     // Nothing of the project before stays in the note. A project read from its own file is what
     // the file holds; a new one, or one restored from a draft, has no file that holds it.
-    m_saveNote.opened(result.status == pj::LoadStatus::Loaded && !bLoadDraftProject &&
-                      !g_strProjectFile.isEmpty());
+    const bool fromItsFile =
+        result.status == pj::LoadStatus::Loaded && !bLoadDraftProject && !g_strProjectFile.isEmpty();
+    m_saveNote.opened(fromItsFile, fromItsFile ? projectContentNow() : SaveNote::Content());
     refreshSaveTip();
     if (result.status == pj::LoadStatus::Loaded && bAddToRecently)
         SaveOpenRecently(g_strProjectFile, false, true); // empty for a restored unsaved draft: not listed

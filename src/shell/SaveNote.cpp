@@ -14,8 +14,23 @@ QString SaveNote::textKey() const {
     return QString();
 }
 
-void SaveNote::opened(bool fromItsFile) {
+const QByteArray& SaveNote::FileContent::get() {
+    if (!bytes)
+        bytes = make ? make() : QByteArray();
+    return *bytes;
+}
+
+std::shared_ptr<SaveNote::FileContent> SaveNote::contentOf(Content make) {
+    if (!make)
+        return nullptr;
+    auto c = std::make_shared<FileContent>();
+    c->make = std::move(make);
+    return c;
+}
+
+void SaveNote::opened(bool fromItsFile, Content fileContent) {
     m_depth = 0;
+    m_file = fromItsFile ? contentOf(std::move(fileContent)) : nullptr;
     m_pending.clear();
     m_cleanDepth = fromItsFile ? std::optional<int>(0) : std::nullopt;
     m_says = fromItsFile ? Says::Saved : Says::Nothing;
@@ -27,12 +42,13 @@ void SaveNote::closed() {
     m_time = QTime();
     m_cleanDepth.reset();
     m_pending.clear();
+    m_file.reset();
     m_depth = 0;
 }
 
-void SaveNote::saveStarted(int undoDepth) {
+void SaveNote::saveStarted(int undoDepth, Content snapshot) {
     m_depth = undoDepth;
-    m_pending.push_back(Pending{undoDepth, m_changes});
+    m_pending.push_back(Pending{undoDepth, m_changes, contentOf(std::move(snapshot))});
 }
 
 void SaveNote::saveEnded(bool ok, QTime when) {
@@ -48,6 +64,7 @@ void SaveNote::saveEnded(bool ok, QTime when) {
     // A change made while the snapshot was written is not in the file: the saved state is then
     // known only to be behind the present, not where in the history it lies.
     const bool whole = p.changes == m_changes;
+    m_file = p.content; // the file holds the snapshot, whatever came after it
     m_cleanDepth = whole ? std::optional<int>(p.depth) : std::nullopt;
     m_says = whole ? Says::Saved : Says::Nothing;
     m_time = when;
@@ -77,4 +94,11 @@ void SaveNote::changed(int undoDepth, bool undoOrRedo) {
             m_says = Says::Nothing;
     }
     m_depth = undoDepth;
+}
+
+void SaveNote::contentIs(const QByteArray& now) {
+    if (!wantsContent() || now != m_file->get())
+        return;
+    m_says = Says::Saved;
+    m_cleanDepth = m_depth; // undo and redo find it again from here
 }

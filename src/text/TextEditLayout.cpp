@@ -29,6 +29,8 @@
 #include <QSlider>
 #include <cmath>
 
+#include <QEvent>
+
 namespace tx {
 
 using namespace panel;
@@ -95,6 +97,12 @@ void TTextEditPanel::layoutFrame() {
     btnEditText_Cancel->SetCaption(text("btnCancel"));
     btnEditText_Reset->SetCaption(text("btnEditText_Reset"));
     InitTextEditUIPosition();
+}
+
+void TTextEditPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_bIsInEditStatus)
+        layoutFrame();
 }
 
 void TTextEditPanel::resizeEvent(QResizeEvent* event) {

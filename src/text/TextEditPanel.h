@@ -118,6 +118,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A change of the interface language while the panel is open: its tabs, rows and buttons read
+    // their words again and are laid out for them, as an opening does.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildRows();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 namespace PipScaleWindowTest_cpp {
 
@@ -505,6 +506,98 @@ TEST_F(PipScaleWindow, AQuarterTurnedPictureScalesAsItStands) {
         w->popFixedSubRegion_NewProject(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->isEditing() && itemsOf(rowType).isEmpty(); }, 10000));
     }
+}
+
+// The scale box shows the scale the picture has at every moment: a turn keeps the picture's
+// rectangle, so a quarter turn changes the size it is seen at; after the turn button and after an
+// angle typed into the rotation row the box already says what a click on the picture would read,
+// and the picture in the player is that part of the turned picture's full fit.
+TEST_F(PipScaleWindow, TheScaleBoxFollowsATurn) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    open(pic);
+    ce::SliderRow* scale = rows()->scaleRow();
+    ce::SliderRow* rotation = panel()->slider(Member::Rotation);
+    ASSERT_EQ(scale->position(), 5000);
+    const double W = playerSize().width(), H = playerSize().height();
+    const struct {
+        const char* how;
+        std::function<void()> turn;
+        int angle;
+    } turns[] = {
+        {"the turn button",
+         [&] {
+             QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight")),
+                               Qt::LeftButton);
+         },
+         90},
+        {"typed back to 0", [&] { typeInto(rotation->valueBox(), "0"); }, 0},
+        {"typed 90", [&] { typeInto(rotation->valueBox(), "90"); }, 90},
+        {"typed 270", [&] { typeInto(rotation->valueBox(), "270"); }, 270},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.how);
+        t.turn();
+        ASSERT_EQ(pic->VideoEditInfo()->nAngle, t.angle);
+        const int shown = scale->position();
+        const QString box = scale->valueBox()->text();
+        const bool quarter = t.angle % 180 != 0;
+        if (quarter)
+            EXPECT_NE(shown, 5000) << "the box kept the scale of before the turn";
+        // What a click on the picture in the player reads from it.
+        TimelineHost::instance()->PictureEditedOnPlayer(pic, true);
+        EXPECT_EQ(scale->position(), shown);
+        EXPECT_EQ(scale->valueBox()->text(), box);
+        // The picture seen: that part of its turned full fit.
+        const double pw = quarter ? 120.0 : 160.0, ph = quarter ? 160.0 : 120.0;
+        const double fit = std::min(W / pw, H / ph), part = shown / 10000.0;
+        const SLIDE_RECT rc = pic->rcMediaPos();
+        const double cx = (rc.Left + rc.Right) / 2, cy = (rc.Top + rc.Bottom) / 2;
+        const double fw = pw * fit / W * part, fh = ph * fit / H * part;
+        EXPECT_TRUE(showsNear(
+            SLIDE_RECT{float(cx - fw / 2), float(cy - fh / 2), float(cx + fw / 2), float(cy + fh / 2)}, 0.01))
+            << describe(shownBox());
+    }
+    panel()->CloseEdit(true);
+}
+
+// A clip of the main track is fitted to the frame: turned a quarter by the turn button or a typed
+// angle it keeps its 100 %, and 100 % is the turned picture's full fit (it fills the player's
+// height as it now stands).
+TEST_F(PipScaleWindow, AMainTrackPictureTurnedStaysFitted) {
+    g_nSeekTime = 0;
+    TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true));
+    ASSERT_TRUE(pic);
+    ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_VIDEO);
+    g_nSeekTime = S / 2;
+    tl::transport()->SeekToTime(true, g_nSeekTime);
+    open(pic);
+    panel()->videoRows()->chooseColour = [](QColor& c) { return c = QColor(0, 255, 0), true; };
+    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("spBKColor")), Qt::LeftButton);
+    ce::SliderRow* scale = rows()->scaleRow();
+    ASSERT_EQ(scale->position(), 10000);
+    const double W = playerSize().width(), H = playerSize().height();
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed 90" : "the turn button");
+        if (typed) {
+            typeInto(panel()->slider(Member::Rotation)->valueBox(), "0");
+            ASSERT_EQ(pic->VideoEditInfo()->nAngle, 0);
+            typeInto(panel()->slider(Member::Rotation)->valueBox(), "90");
+        } else {
+            QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight")),
+                              Qt::LeftButton);
+        }
+        ASSERT_EQ(pic->VideoEditInfo()->nAngle, 90);
+        EXPECT_EQ(scale->position(), 10000);
+        const double fit = std::min(W / 120.0, H / 160.0), fw = 120.0 * fit / W, fh = 160.0 * fit / H;
+        EXPECT_TRUE(showsNear(
+            SLIDE_RECT{float(0.5 - fw / 2), float(0.5 - fh / 2), float(0.5 + fw / 2), float(0.5 + fh / 2)},
+            0.01))
+            << describe(shownBox());
+        TimelineHost::instance()->PictureEditedOnPlayer(pic, true);
+        EXPECT_EQ(scale->position(), 10000) << "what a click on the picture reads";
+    }
+    panel()->CloseEdit(true);
 }
 
 // A picture over the video plays forwards only: its panel has no reverse-play row, while a

@@ -17,7 +17,10 @@
 #include "shell/MainMenuItems.h"
 #include "shell/SettingFile.h"
 #include "support/ClipPanelDriver.h"
+#include "support/ShellTestSupport.h"
+#include "text/TextEditPanel.h"
 #include "timeline/TimelineEngine.h"
+#include "widgets/FormSupport.h"
 #include "widgets/RdImageButton.h"
 
 #include <QAbstractButton>
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace LanguageSwitchWindowsTest_cpp {
@@ -222,6 +226,158 @@ TEST_F(Words, TheMaskAndBlendTilesFollowASwitch) {
     for (const QString& c : after)
         EXPECT_FALSE(hasChinese(c)) << c.toStdString();
     panel->CloseEdit(false);
+}
+
+namespace {
+
+// What a panel shows: each shown control's caption (its text, a tile's caption), whether a button
+// shows its picture, and a caption's size, in the order the controls were made.
+QStringList panelLook(QWidget* root) {
+    QStringList look;
+    for (QWidget* wd : root->findChildren<QWidget*>()) {
+        if (!wd->isVisible())
+            continue;
+        QString text;
+        bool icon = false;
+        if (auto* l = qobject_cast<QLabel*>(wd))
+            text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+            text = b->text();
+            icon = !b->icon().isNull();
+        } else if (auto* b = qobject_cast<TRdImageButton*>(wd))
+            text = b->Caption();
+        else if (auto* tile = qobject_cast<ce::MediaTile*>(wd))
+            text = tile->caption();
+        else if (auto* c = qobject_cast<QComboBox*>(wd))
+            for (int i = 0; i < c->count(); ++i)
+                text += (i ? QStringLiteral(" | ") : QString()) + c->itemText(i);
+        if (text.isEmpty() && !icon)
+            continue;
+        look << QStringLiteral("%1: \"%2\"%3 %4x%5")
+                    .arg(wd->objectName(), text, icon ? QStringLiteral(" +picture") : QString())
+                    .arg(wd->width())
+                    .arg(wd->height());
+    }
+    return look;
+}
+
+// Captions cut off by their label's width, in any language.
+QStringList cutCaptions(QWidget* root) {
+    QStringList cut;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty() && !Qt::mightBeRichText(l->text()) &&
+            !l->text().contains(u'\n') && l->fontMetrics().horizontalAdvance(l->text()) > l->width() + 1)
+            cut << l->objectName() + ": " + l->text();
+    return cut;
+}
+
+} // namespace
+
+// With the clip panel open on each of its pages, for a clip of the main track, a picture over the
+// video and a music item, a change of the language in either direction leaves the panel as it
+// would be opened in the new language: every row's caption is its own key's word (the rotate row
+// says Rotate, the flip row Flip), the turn and flip buttons keep their pictures, no caption is cut
+// and no word of the other language stays.
+TEST_F(Words, AnOpenPanelTakesTheNewLanguageOnEachPage) {
+    const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
+    chooseLanguage(en);
+    g_nSeekTime = 0;
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* pip = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
+    g_nSeekTime = 0;
+    TImageVideo* music = add(fileTile(media().tone, 2 * S, true, false));
+    ASSERT_TRUE(clip && pip && music);
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    const std::pair<const char*, TImageVideo*> items[] = {{"clip", clip}, {"picture", pip}, {"music", music}};
+    for (const auto& [what, item] : items) {
+        TimelineHost::instance()->OpenEditPanel(item);
+        ASSERT_TRUE(panel->IsInEditStatus()) << what;
+        const QList<ce::EditTab> tabs = panel->visibleTabs();
+        panel->CloseEdit(false);
+        for (const ce::EditTab tab : tabs)
+            for (const QString& to : {zh, en}) {
+                SCOPED_TRACE(std::string(what) + " tab " + ce::EditTabLabelName(tab).toStdString() + " to " +
+                             to.toStdString());
+                TimelineHost::instance()->OpenEditPanel(item);
+                paneltest::clickPanelTab(panel, tab);
+                chooseLanguage(to);
+                ASSERT_TRUE(panel->IsInEditStatus());
+                ASSERT_EQ(panel->currentTab(), tab);
+                const QStringList switched = panelLook(panel);
+                const QStringList cut = cutCaptions(panel);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+                if (to == en) {
+                    const QStringList chinese = chineseTexts(panel);
+                    EXPECT_TRUE(chinese.isEmpty()) << chinese.join("\n").toStdString();
+                }
+                if (tab == ce::EditTab::Video && item != music) {
+                    auto* rotate = panel->findChild<QLabel*>(QStringLiteral("lblRotateTip"));
+                    auto* flip = panel->findChild<QLabel*>(QStringLiteral("lblFlipTip"));
+                    ASSERT_TRUE(rotate && flip);
+                    EXPECT_EQ(rotate->text(), FormText("frmMain", "lblRotateTip"));
+                    EXPECT_EQ(flip->text(), FormText("frmMain", "lblFlipTip"));
+                    EXPECT_NE(rotate->text(), flip->text());
+                    for (const char* name : {"btnRotateLeft", "btnRotateRight", "btnHFlip", "btnVFlip"}) {
+                        auto* b = panel->findChild<QAbstractButton*>(QString::fromLatin1(name));
+                        ASSERT_TRUE(b) << name;
+                        EXPECT_FALSE(b->icon().isNull()) << name;
+                        EXPECT_TRUE(b->text().isEmpty()) << name << ": " << b->text().toStdString();
+                    }
+                }
+                // The same panel opened afresh in the language it switched to.
+                panel->CloseEdit(false);
+                TimelineHost::instance()->OpenEditPanel(item);
+                paneltest::clickPanelTab(panel, tab);
+                EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
+                panel->CloseEdit(false);
+            }
+    }
+}
+
+// The text panel left open over a change of the language, both ways: no word of the language
+// before, no caption cut, and the panel as an opening in the new language makes it.
+TEST_F(Words, AnOpenTextPanelTakesTheNewLanguage) {
+    const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
+    chooseLanguage(en);
+    const QString style = folders.path() + QStringLiteral("/title.json");
+    writeTextFile(style, R"({"ver":1,"name":"one","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_TEXT;
+    t.strMaterialPath = style;
+    t.FAddVideoInfo.nTotalTime = 3 * S;
+    t.FstrDisplayText = QStringLiteral("title");
+    g_nSeekTime = 0;
+    TImageVideo* item = add(t);
+    ASSERT_TRUE(item);
+    tx::TTextEditPanel* panel = w->TextEditPanel();
+    auto open = [&] {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        return QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000);
+    };
+    for (const QString& to : {zh, en}) {
+        SCOPED_TRACE(to.toStdString());
+        ASSERT_TRUE(open());
+        chooseLanguage(to);
+        ASSERT_TRUE(panel->IsInEditStatus());
+        const QStringList switched = panelLook(panel);
+        // The font's name is no caption: it stands in the font list's box, cut to its width.
+        const QStringList cut =
+            cutCaptions(panel).filter(QRegularExpression(QStringLiteral("^(?!lblTextFont:)")));
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        if (to == en) {
+            const QStringList chinese = chineseTexts(panel).filter(
+                QRegularExpression(QStringLiteral("^(?!pnTextEdit/lblTextFont:)")));
+            EXPECT_TRUE(chinese.isEmpty()) << chinese.join("\n").toStdString();
+        }
+        panel->CloseEdit(false);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
+        panel->CloseEdit(false);
+    }
 }
 
 // The sample, stored as "示例.pve", is "Sample" in the title bar (the name it fits there) and the information

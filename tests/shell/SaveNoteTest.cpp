@@ -2,6 +2,14 @@
 // edits, undo and redo, drafts, failed saves and saves during which the project changed.
 #include "shell/SaveNote.h"
 
+#include "EditingWindow.h"
+
+#include "support/ClipPanelDriver.h"
+#include "timeline/TimelineEngine.h"
+#include "widgets/FormSupport.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -144,6 +152,113 @@ TEST(SaveNote, ANewProjectSaysNothingUntilSaved) {
     h.save();
     EXPECT_EQ(h.note.says(), Says::Saved);
     EXPECT_EQ(h.note.textKey(), QStringLiteral("strSaveSuccess"));
+}
+
+// Edits that bring every value back to what the file holds give "Saved" back, whatever the undo
+// history says; a different content does not.
+TEST(SaveNote, ContentEqualToTheFileIsSaved) {
+    History h;
+    h.note.opened(true, [] { return QByteArray("speed 1.5"); });
+    h.edit();
+    ASSERT_EQ(h.note.says(), Says::Nothing);
+    ASSERT_TRUE(h.note.wantsContent());
+    h.note.contentIs("speed 2");
+    EXPECT_EQ(h.note.says(), Says::Nothing);
+    h.edit();
+    h.note.contentIs("speed 1.5");
+    EXPECT_EQ(h.note.says(), Says::Saved);
+    EXPECT_FALSE(h.note.wantsContent());
+    // The saved state found by content is found again by undo and redo.
+    h.edit();
+    EXPECT_EQ(h.note.says(), Says::Nothing);
+    h.undo();
+    EXPECT_EQ(h.note.says(), Says::Saved);
+
+    // A save's snapshot is the file's content once the save ended; a failed save leaves the
+    // content before it, and a save during which the project changed still wrote its snapshot.
+    h.edit();
+    h.note.saveStarted(h.depth, [] { return QByteArray("speed 3"); });
+    h.note.saveEnded(false, QTime(10, 0));
+    h.note.contentIs("speed 3");
+    EXPECT_EQ(h.note.says(), Says::NotSaved);
+    h.note.contentIs("speed 1.5");
+    EXPECT_EQ(h.note.says(), Says::Saved);
+    h.edit();
+    h.note.saveStarted(h.depth, [] { return QByteArray("speed 4"); });
+    h.edit();
+    h.note.saveEnded(true, QTime(10, 1));
+    EXPECT_EQ(h.note.says(), Says::Nothing);
+    h.note.contentIs("speed 4");
+    EXPECT_EQ(h.note.says(), Says::Saved);
+
+    // A new project has no file to compare with.
+    h.note.opened(false, [] { return QByteArray("x"); });
+    h.edit();
+    EXPECT_FALSE(h.note.wantsContent());
+    h.note.contentIs("x");
+    EXPECT_EQ(h.note.says(), Says::Nothing);
+}
+
+namespace {
+struct SaveNoteWindow : editing::EditingWindow {};
+} // namespace
+
+// Through the window: a value typed in the clip panel and typed back to what the file holds (a
+// music item's speed, a clip's volume) gives "Saved" back once the panel is closed.
+TEST_F(SaveNoteWindow, ValuesTypedBackToTheFileSaySaved) {
+    using namespace editing;
+    g_nSeekTime = 0;
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    g_nSeekTime = 0;
+    TImageVideo* music = add(fileTile(media().tone, 2 * S, true, false));
+    ASSERT_TRUE(clip && music);
+    ASSERT_EQ(music->MaterialType(), Material_TYPE_MUSIC);
+    ce::TClipEditPanel* panel = w->ClipEditPanel();
+    auto* saveTip = w->findChild<QLabel*>("lblSaveTip");
+    ASSERT_TRUE(saveTip);
+    const QString saved = FormText(QStringLiteral("frmMain"), QStringLiteral("strSaveSuccess"));
+    const struct {
+        const char* name;
+        TImageVideo* item;
+        ce::EditTab tab;
+        ce::Member member;
+        QString kept, other;
+    } cases[] = {
+        {"music speed", music, ce::EditTab::Video, ce::Member::Speed, "1.5", "2"},
+        {"clip volume", clip, ce::EditTab::Audio, ce::Member::Volume, "80", "120"},
+    };
+    // A music item's panel shows its speed row with its sound page, under one tab.
+    auto showTab = [&](ce::EditTab tab) {
+        if (panel->visibleTabs().contains(tab) && panel->currentTab() != tab)
+            paneltest::clickPanelTab(panel, tab);
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto type = [&](const QString& value) {
+            TimelineHost::instance()->OpenEditPanel(c.item);
+            ASSERT_TRUE(panel->IsInEditStatus());
+            showTab(c.tab);
+            paneltest::typeIntoRow(panel, c.member, value);
+            panel->CloseEdit(true);
+        };
+        type(c.kept);
+        ASSERT_TRUE(w->SaveProjectAs(dir.filePath(QStringLiteral("A.pve"))));
+        w->WaitForProjectSave();
+        ASSERT_EQ(saveTip->text(), saved);
+        type(c.other);
+        QCoreApplication::processEvents();
+        EXPECT_NE(saveTip->text(), saved);
+        // Both in one opening of the panel, and in two.
+        TimelineHost::instance()->OpenEditPanel(c.item);
+        showTab(c.tab);
+        paneltest::typeIntoRow(panel, c.member, c.kept);
+        paneltest::typeIntoRow(panel, c.member, c.other);
+        paneltest::typeIntoRow(panel, c.member, c.kept);
+        panel->CloseEdit(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return saveTip->text() == saved; }, 5000))
+            << saveTip->text().toStdString();
+    }
 }
 
 } // namespace SaveNoteTest_cpp
