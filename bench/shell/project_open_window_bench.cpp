@@ -59,6 +59,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -109,14 +110,25 @@ int allItems() {
 }
 
 // The window thread's longest wait between two turns of a 10 ms timer while it runs.
+// With VANTELO_BENCH_WAITS set it prints every wait past 50 ms with its ends on the monotonic clock
+// (ns, as `perf record -k CLOCK_MONOTONIC` stamps its samples), to find what the thread did meanwhile.
 struct AnswerWatch {
     QTimer tick;
     QElapsedTimer since;
     double longestMs = 0;
+    const bool printWaits = qEnvironmentVariableIsSet("VANTELO_BENCH_WAITS");
     AnswerWatch() {
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [this] {
-            longestMs = std::max(longestMs, since.nsecsElapsed() / 1e6 - 10);
+            const double waitMs = since.nsecsElapsed() / 1e6 - 10;
+            if (printWaits && waitMs > 50) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const qint64 end = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+                std::printf("wait %lld %lld %.1f ms\n", static_cast<long long>(end - since.nsecsElapsed()),
+                            static_cast<long long>(end), waitMs);
+            }
+            longestMs = std::max(longestMs, waitMs);
             since.restart();
         });
     }

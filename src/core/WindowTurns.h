@@ -2,9 +2,9 @@
 // Long work on the window's thread that lets the window keep drawing and running its timers while
 // it goes on: a project of many thousand items is put on the timeline and into the engine's model
 // item after item, seconds on a busy machine. While a WindowTurns scope is open, Give() hands the
-// thread to the event loop once the work has held it kSliceMs; input waits meanwhile (the loading
-// window stands over the editor then), so no edit reaches a project half built. Outside a scope
-// Give() does nothing: the same loops run in one piece for an edit.
+// thread to the event loop once the work has held it a slice (30 ms); input waits meanwhile (the
+// loading window stands over the editor then), so no edit reaches a project half built. Outside a
+// scope Give() does nothing: the same loops run in one piece for an edit.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,8 +14,10 @@ public:
     static constexpr qint64 kSliceMs = 30;
 
     WindowTurns() {
-        if (depth()++ == 0)
+        if (depth()++ == 0) {
             slice().start();
+            ++scopes();
+        }
     }
     ~WindowTurns() { --depth(); }
     WindowTurns(const WindowTurns&) = delete;
@@ -23,11 +25,27 @@ public:
 
     // Called between two items of a long loop.
     static void Give() {
-        if (depth() == 0 || slice().elapsed() < kSliceMs)
+        if (depth() == 0 || slice().elapsed() < sliceMs())
             return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         slice().start();
     }
+
+    // Inside a scope (a project is being built for an open): which one, counted from 1; 0 outside.
+    static quint64 Scope() { return depth() > 0 ? scopes() : 0; }
+
+    // Another slice while it lives; 0 turns the event loop at every Give, so that a test meets
+    // every point where the window may run something in the middle of the work, on any machine.
+    class SliceForTests {
+    public:
+        explicit SliceForTests(qint64 ms) : m_before(sliceMs()) { sliceMs() = ms; }
+        ~SliceForTests() { sliceMs() = m_before; }
+        SliceForTests(const SliceForTests&) = delete;
+        SliceForTests& operator=(const SliceForTests&) = delete;
+
+    private:
+        qint64 m_before;
+    };
 
 private:
     static int& depth() {
@@ -37,5 +55,13 @@ private:
     static QElapsedTimer& slice() {
         static QElapsedTimer t;
         return t;
+    }
+    static quint64& scopes() {
+        static quint64 n = 0;
+        return n;
+    }
+    static qint64& sliceMs() {
+        static qint64 ms = kSliceMs;
+        return ms;
     }
 };

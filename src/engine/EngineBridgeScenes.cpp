@@ -328,6 +328,7 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
         const bool main = row->nType == Material_TYPE_VIDEO;
         const QVector<int64_t> packed = main ? PackedMainStarts(row, exclude) : QVector<int64_t>();
         for (qsizetype i = 0; i < row->lstItem->size(); ++i) {
+            WindowTurns::Give(); // an open's timing of every item: the window draws between slices
             TImageVideo* item = row->lstItem->at(i);
             if (item == exclude)
                 continue;

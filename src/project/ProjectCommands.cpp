@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -131,12 +132,18 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
                     *session.userActive = true;
                 *session.projectChanged = false;
             }
-            g_bIsLoadingProject = 0;
             if (steps.progress)
                 steps.progress(100);
+            if (steps.finishProject)
+                steps.finishProject(r);
+            g_bIsLoadingProject = 0;
             if (steps.finished)
                 steps.finished(r);
             WriteLog(QStringLiteral("[LoadProject]---end---"));
+            // The document read is freed on a worker: a hundred thousand items take a while to free,
+            // and the window has just been handed the project.
+            auto read = std::make_shared<LoadResult>(loader->TakeResult());
+            QThreadPool::globalInstance()->start([read = std::move(read)]() mutable { read.reset(); });
             loader->deleteLater();
         });
     loader->start();

@@ -49,6 +49,7 @@ public:
     void Cancel() { m_cancel = true; }
     int Percent() const { return m_percent; }
     const LoadResult& Result() const { return m_result; } // valid once finished
+    LoadResult TakeResult() { return std::move(m_result); }
     const QString& File() const { return m_file; }
 
 protected:
@@ -76,7 +77,13 @@ struct LoadSteps {
     std::function<void(const QString&)> showError;
     // Progress 0..100 while the file is read.
     std::function<void(int)> progress;
-    // The end of every load, successful or not (close the progress window, start drafts).
+    // Finishes the project built (its rows laid out, its texts queued, the engine's timing) while
+    // the load still counts as under way: it may hand the thread to the event loop between slices,
+    // and what is asked meanwhile (another open, a hand-over, a save, a draft tick) finds a load
+    // under way, as during the read and the build.
+    std::function<void(const LoadResult&)> finishProject;
+    // The end of every load, successful or not, once it no longer counts as under way (close the
+    // progress window, start drafts).
     std::function<void(const LoadResult&)> finished;
 };
 

@@ -719,6 +719,9 @@ private:
     QString m_lastSaveFailedFile;      // and which file it was writing
     void showProjectName();
     void buildLoadedProject(const pj::ProjectDocument& doc);
+    // The end of a load in two steps: the project's rows, texts and timing finished while the load
+    // still counts as under way (in slices), then the window's state once it no longer does.
+    void finishLoadedProject(const pj::LoadResult& result);
     void finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently);
     // The save note in the title bar, shown from what m_saveNote says (its language text, "%s"
     // the time), so that a language switch shows it in the new language.

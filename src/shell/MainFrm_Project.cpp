@@ -930,7 +930,19 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
         sbOption->ReposeTimeLineItem();
 }
 
-void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently) {
+void TfrmMain::finishLoadedProject(const pj::LoadResult& result) {
+    // A project of many thousand items takes a while here too (every item laid out, every text
+    // queued for its picture, every scene timed): the window draws and its timers run between
+    // slices while the load still counts as under way, so nothing asked meanwhile finds the project
+    // half finished (the load's own scope of turns; a new empty project is finished in one piece).
+    // The timeline is drawn once it is laid out.
+    const bool timelineDrawn = sbOption && sbOption->updatesEnabled();
+    if (timelineDrawn)
+        sbOption->setUpdatesEnabled(false);
+    const std::shared_ptr<void> drawAgain(nullptr, [this, timelineDrawn](void*) {
+        if (timelineDrawn && sbOption)
+            sbOption->setUpdatesEnabled(true);
+    });
     g_nSeekTime = 0;
     bool layoutOwed = false;
     if (sbOption && result.status == pj::LoadStatus::Loaded) {
@@ -951,17 +963,12 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
             rows.AutoDeleteEmptyTimeLine(type);
         layoutOwed = rows.ReleaseLayout();
         sbOption->ReposeLeftOption();
-        // The texts come back without their pictures: queued now for the picture job, which draws
-        // them off this thread from the play-head on (the window answers meanwhile); an export
-        // draws those still missing at its own frame size.
-        m_bNeedRecreateText = true;
-        ResizeAllTextInTimeLine();
     }
     if (m_engine) {
         m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
         // The play-head stands at the start: the player shows the first frame there, the one
-        // an export starts with.
+        // an export starts with, while the rest is finished.
         if (m_engine->HasVirtualVideo())
             m_engine->PreviewSeek(g_nSeekTime);
     }
@@ -973,6 +980,20 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
             sbOption->ReposeTimeLineItem();
         sbOption->DisplayVideoItemImage(true); // filmstrips and waveforms of what is visible
     }
+    if (sbOption && result.status == pj::LoadStatus::Loaded) {
+        // The texts come back without their pictures: queued now for the picture job, which draws
+        // them off this thread from the play-head on (the window answers meanwhile); an export
+        // draws those still missing at its own frame size. Queued last: its workers share the
+        // cores with what is left of the open.
+        m_bNeedRecreateText = true;
+        ResizeAllTextInTimeLine();
+    }
+}
+
+void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, bool bAddToRecently) {
+    // The play head's mark shows once the load has ended.
+    if (sbOption)
+        sbOption->SetBtnSlipPos(0, false, true);
     showProjectName();
     // Nothing of the project before stays in the note. A project read from its own file is what
     // the file holds; a new one, or one restored from a draft, has no file that holds it.
@@ -1018,6 +1039,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
         g_bProjectChanged = false;
         pj::LoadResult r;
         r.status = pj::LoadStatus::NoFile;
+        finishLoadedProject(r);
         finishLoad(r, bLoadDraftProject, bAddToRecently);
         WriteLog(QStringLiteral("[LoadProject]---end---"));
         return;
@@ -1042,6 +1064,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
         if (guard)
             guard->SetPbPosition(percent);
     };
+    steps.finishProject = [this](const pj::LoadResult& r) { finishLoadedProject(r); };
     steps.finished = [this, guard, bLoadDraftProject, bAddToRecently](const pj::LoadResult& r) {
         finishLoad(r, bLoadDraftProject, bAddToRecently);
         if (guard)

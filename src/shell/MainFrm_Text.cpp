@@ -3,6 +3,7 @@
 #include "core/FolderUtils.h"
 #include "core/Log.h"
 #include "core/NumberUtils.h"
+#include "core/WindowTurns.h"
 #include "engine/EngineBridge.h"
 #include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
@@ -310,6 +311,7 @@ void TfrmMain::RefreshTextsInBackground(const QList<TImageVideo*>& items) {
         }
         if (lacks)
             undrawn.append(item);
+        WindowTurns::Give(); // an open's texts: the window draws between slices
     }
     if (!named.empty())
         sbOption->editor().TakeTextPictures(named);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/WholeFileWriter.h"
+#include "core/WindowTurns.h"
 #include "text/TextImageRules.h"
 #include "text/TextImages.h"
 #include "text/TextPictureStore.h"
@@ -118,9 +119,12 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
     }
     // The items come row by row in time order: placed from the queue's end, most need no search
     // through a queue of a hundred thousand.
+    // An open queues every text of the project: the window draws between slices.
     for (TImageVideo* item : items)
-        if (item)
+        if (item) {
             m_queue.emplace_hint(m_queue.end(), item->VideoItemInfo().nStartTimeLine, item->Serial());
+            WindowTurns::Give();
+        }
     feed();
 }
 

@@ -1,5 +1,7 @@
 #include "text/TextImageRules.h"
 
+#include "core/LocalTimeStamp.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <atomic>
@@ -56,7 +58,7 @@ bool ApplyFootStrip(SLIDE_RECT& rc) {
 
 QString NewTextPictureName(const QString& folder, int index, bool big) {
     static std::atomic<quint64> counter{0};
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QString stamp = LocalTimeStamp();
     const QString name = QStringLiteral("%1_%2_%3%4.png")
                              .arg(stamp)
                              .arg(counter.fetch_add(1))

@@ -3,6 +3,7 @@
 #include "core/AspectMaterialFile.h"
 #include "core/DpiScale.h"
 #include "core/FolderUtils.h"
+#include "core/LocalTimeStamp.h"
 #include "core/Log.h"
 #include "timeline/ImageVideoParts.h"
 #include "timeline/ItemIcons.h"
@@ -88,7 +89,7 @@ uint64_t s_boundsGeneration = 0;
 } // namespace
 
 TImageVideo::TImageVideo() {
-    FstrID = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    FstrID = LocalTimeStamp();
     FpVideoEditInfo = std::make_unique<TVideoEditInfo>(); // a new item's settings are the record's defaults
     FrcMediaPos_Backup = FrcMediaPos;
     m_nSerial = ++s_serialCounter;

@@ -1,5 +1,6 @@
 #include "timeline/ItemIcons.h"
 
+#include "core/WindowTurns.h"
 #include "widgets/PictureUtils.h"
 
 #include <QCache>
@@ -19,13 +20,32 @@ QCache<QString, QImage>& cache() {
     return icons;
 }
 
+// The file's state as stat gives it. While a project is built for an open (nothing of the user's
+// runs then) the last file's state is taken once per open: the open asks for the icon of each of a
+// hundred thousand subtitles, all of one style file, one after another. Otherwise the file is
+// looked at at every ask: a file written anew is read again.
+bool lookAtFile(const QString& file, struct stat& st) {
+    thread_local QString lastFile;
+    thread_local quint64 lastScope = 0;
+    thread_local struct stat lastSt {};
+    thread_local bool lastFound = false;
+    const quint64 scope = WindowTurns::Scope();
+    if (scope == 0 || scope != lastScope || file != lastFile) {
+        lastFound = ::stat(QFile::encodeName(file).constData(), &lastSt) == 0;
+        lastFile = file;
+        lastScope = scope;
+    }
+    st = lastSt;
+    return lastFound;
+}
+
 } // namespace
 
 QImage SharedItemIcon(const QString& file, int boxWidth, int boxHeight) {
     // One look at the file: a loaded project asks this for each of its thousands of texts, and a
     // modification time in local time costs a time-zone conversion each.
     struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!lookAtFile(file, st) || !S_ISREG(st.st_mode))
         return {};
     const qint64 changedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")

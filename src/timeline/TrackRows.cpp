@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/Log.h"
+#include "core/WindowTurns.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimeScale.h"
 #include "timeline/TimelineEngine.h"
@@ -278,9 +279,13 @@ void TimelineRows::layoutRow(PTimeLineItem row) {
     m_rowStamp.insert(row, row->lstItem ? row->lstItem->stamp() : 0);
     if (!row->lstItem)
         return;
+    // Laid out for an open, a row of a hundred thousand items takes a while: the window draws
+    // between slices (nothing else lays out or edits the rows meanwhile, the open being under way).
     if (row->nType != Material_TYPE_VIDEO) {
-        for (TImageVideo* item : *row->lstItem)
+        for (TImageVideo* item : *row->lstItem) {
             layoutItem(item, row);
+            WindowTurns::Give();
+        }
         return;
     }
     const int h = std::max(0, row->nHeight - 1);
@@ -293,6 +298,7 @@ void TimelineRows::layoutRow(PTimeLineItem row) {
             item->RefreshTransPos();
         if (!item->ListScale.isEmpty())
             item->RefreshScalePos();
+        WindowTurns::Give();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,7 +104,16 @@ void CentreOnOwnerWindow(QWidget* w) {
 void PaintRoundedSkin(QWidget* w, const QString& name, qreal radius, QColor fill) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
-    const QImage bk = SkinImage(name);
+    // A window with a progress bar is drawn whole at every step of its bar: its skin is read and
+    // decoded once, not at every paint (a few skins, on the window's thread alone).
+    static QHash<QString, QImage> decoded;
+    const QString file = g_strImagesDir + name;
+    QImage bk = decoded.value(file);
+    if (bk.isNull()) {
+        bk = SkinImage(name);
+        if (!bk.isNull() && decoded.size() < 32)
+            decoded.insert(file, bk);
+    }
     QPainterPath clip;
     clip.addRoundedRect(QRectF(w->rect()), radius, radius);
     p.setClipPath(clip);

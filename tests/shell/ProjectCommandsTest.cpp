@@ -9,6 +9,7 @@
 #include "core/MemIniFile.h"
 #include "core/ProductInfo.h"
 #include "core/SingleInstance.h"
+#include "core/WindowTurns.h"
 #include "engine/EngineBridge.h"
 #include "engine/SinglePreview.h"
 #include "export/ExportFrm.h"
@@ -3336,6 +3337,63 @@ TEST_F(TextProjects, WhatRunsWhileALargeProjectIsBuiltWaitsAndFindsItWhole) {
     const pj::LoadResult saved = pj::ReadProjectFile(file, {});
     ASSERT_EQ(saved.status, pj::LoadStatus::Loaded);
     EXPECT_EQ(itemsIn(saved.doc), written + 1);
+}
+
+// The end of an open (the rows laid out, the texts queued for their pictures, the scenes timed) is
+// made in slices too, and the open stays under way through it: what is asked in those turns (a
+// save, a draft tick, another open, a project handed over by a second start) finds the open under
+// way and is refused or waits, and the handed project opens once the open has ended.
+TEST_F(TextProjects, WhatIsAskedWhileAnOpenIsFinishedFindsItUnderWay) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    SetInstanceMainWindow(w);
+    const QString file = project(QStringLiteral("Finishing"), QStringLiteral("finishing"));
+    const QByteArray asWritten = readTextFile(file);
+    const QString other = saves.filePath("Other.pve");
+    writeProject(other, {clips[0], clips[1]});
+    // A turn of the event loop at every slice point, whatever the machine's speed.
+    const WindowTurns::SliceForTests everyPoint(0);
+    int finishingTurns = 0;
+    bool inTurn = false, handedOver = false, anotherOpened = false, drafted = false, openedMidWay = false;
+    QByteArray atTheEnd; // the file as the open left it, before the handed-over project opens
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (!pj::IsLoadingProject() && finishingTurns > 0 && atTheEnd.isNull())
+            atTheEnd = readTextFile(file);
+        // The file is the open one only once the project is built: the turns after are its end's.
+        if (inTurn || !pj::IsLoadingProject() || g_strProjectFile != file)
+            return;
+        inTurn = true;
+        ++finishingTurns;
+        w->OnMenuCommand(menus::Command::SaveProject);
+        w->TimerSaveDraftTimer();
+        drafted = drafted || w->IsDraftWorkerRunning();
+        anotherOpened = anotherOpened || w->OpenProjectFile(other);
+        if (!handedOver) {
+            handedOver = runSecondStart(other);
+            QCoreApplication::processEvents(); // the word arrives and waits
+            EXPECT_TRUE(w->handedOverProjectsWaiting().contains(other)) << "the handed-over project is kept";
+        }
+        openedMidWay = openedMidWay || g_strProjectFile != file;
+        inTurn = false;
+    });
+    turn.start();
+    ASSERT_TRUE(w->OpenProjectFile(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pj::IsLoadingProject() && !atTheEnd.isNull(); }, 60000));
+    turn.stop();
+    ASSERT_GT(finishingTurns, 0) << "the open's end was made in slices";
+    EXPECT_TRUE(handedOver);
+    EXPECT_FALSE(anotherOpened) << "another open was refused";
+    EXPECT_FALSE(drafted) << "no draft of a project not yet finished";
+    EXPECT_FALSE(openedMidWay) << "the handed-over project waited for the open's end";
+    EXPECT_EQ(atTheEnd, asWritten) << "nothing was saved over the file while it was being opened";
+    // Then the handed-over project opens, whole.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_strProjectFile == other && !pj::IsLoadingProject(); }, 60000))
+        << "the handed-over project was dropped";
+    EXPECT_EQ(mainClips(w), 2);
+    SetInstanceMainWindow(nullptr);
 }
 
 // An aspect change of a project with texts and subtitles, and the change back: the window goes on
