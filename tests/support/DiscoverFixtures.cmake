@@ -40,6 +40,11 @@ set(VANTELO_FIXTURE_SHARES
   "shell.MainFrmStarterMaterials 1 45"
   "shell.LibraryWindow 1 45")
 
+# Fixtures whose cases run only in a second run of their suite that another case starts (on an X
+# server of its own, tests/support/run-with-window-manager.sh): on their own, offscreen, they would
+# be a test that skips every case and pays a suite's start for it.
+set(VANTELO_CHILD_RUN_FIXTURES "shell.SubtitlesOnX")
+
 # A list made by another version of this script (its table above or its code) is made again.
 file(MD5 "${CMAKE_CURRENT_LIST_FILE}" VANTELO_DISCOVER_SCRIPT_KEY)
 
@@ -85,6 +90,10 @@ function(vantelo_discover_fixtures exe prefix list_file work_dir)
       set(n 0)
       foreach(name IN LISTS fixtures)
         math(EXPR n "${n} + 1")
+        list(FIND VANTELO_CHILD_RUN_FIXTURES "${prefix}${name}" child_run)
+        if(NOT child_run EQUAL -1)
+          continue()
+        endif()
         set(shares 1)
         set(cost "")
         foreach(entry IN LISTS VANTELO_FIXTURE_SHARES)

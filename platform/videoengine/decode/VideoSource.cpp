@@ -659,7 +659,11 @@ size_t VideoSource::scrubBudget() const {
 
 void VideoSource::waitIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [this] { return (!m_jobRunning || m_warmWaits) && !m_jobPending; });
+    m_wake.wait(lock, [this] { return (!m_jobRunning || warmStaysWaiting()) && !m_jobPending; });
+}
+
+bool VideoSource::warmStaysWaiting() const {
+    return m_warmWaits && !stopAsked() && m_warmNext > m_playAt + kPlayAheadUs;
 }
 
 bool VideoSource::stopAsked() const {
@@ -795,8 +799,9 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
             // cores, and one whose kept pictures last longer decoded 32 frames two seconds ahead
             // while the 4K clip's worker walked to the frame its play needed next.
             m_warmWaits = true;
+            m_warmNext = next;
             m_wake.notify_all(); // waitIdle: nothing to do until the play comes nearer
-            m_wake.wait(lock, [&] { return stopAsked() || next <= m_playAt + kPlayAheadUs; });
+            m_wake.wait(lock, [&] { return !warmStaysWaiting(); });
             m_warmWaits = false;
         }
         stop = stop || stopAsked();

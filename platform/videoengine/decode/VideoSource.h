@@ -202,6 +202,9 @@ private:
     bool fillStopped();
     // The same, the caller holding m_mutex.
     bool stopAsked() const;
+    // A Warm job waits and stays waiting: the play has not come near enough to its next ask (the
+    // flag alone stays set between a play's ask and the worker's waking to it). Under m_mutex.
+    bool warmStaysWaiting() const;
     bool matches(const Picture& slot, int64_t frameTime, int w, int h, const VideoRequest& request) const;
     // What a job of the worker makes: the converted picture, the decoded frame only (for
     // fetchFrame), the scaled 4:2:0 frame (fetchScaled), the rest of the group of pictures (a
@@ -280,6 +283,7 @@ private:
     bool m_playBehind = false;             // the latest playing ask's skipLoopFilter (under m_mutex)
     int64_t m_playAt = -1;                 // the latest playing ask's time (under m_mutex)
     bool m_warmWaits = false;              // a Warm job waits for the play to come nearer (under m_mutex)
+    int64_t m_warmNext = 0;                // the ask it waits to decode, while m_warmWaits (under m_mutex)
     bool m_fillStop = false;               // a fetch waits: the fill stops after its current frame
     FramePtr m_raw;                        // the frame handed out by fetchFrame
     bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)

@@ -61,6 +61,10 @@ Player::Player(std::shared_ptr<VirtualVideo> vv, std::shared_ptr<PlayerClock> cl
     : m_vv(vv), m_clock(clock ? std::move(clock) : makePlayerClock()),
       m_renderer(std::make_unique<Renderer>(vv)), m_mixer(std::make_unique<AudioMixer>(vv)) {
     m_renderer->setRecentFrameBudget(kRecentFrameBytes);
+    // Both lists hold every slot at most: a play that first queues a deeper line (a busy machine's
+    // render catching up) grows neither.
+    m_free.reserve(kQueuedFrames);
+    m_ready.reserve(kQueuedFrames);
     for (int slot = kQueuedFrames - 1; slot >= 0; --slot)
         m_free.push_back(slot);
     // A clock moved in steps wakes the threads that wait for a moment on it.
@@ -374,7 +378,10 @@ bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoop
     const int64_t shown = end > 0 && t >= end ? end - 1 : t;
     frame.w = w;
     frame.h = h;
-    frame.pixels.resize(static_cast<size_t>(w) * h * 4);
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (frame.pixels.capacity() < bytes)
+        holdFrameBuffers(bytes);
+    frame.pixels.resize(bytes);
     m_renderer->setSkipLoopFilter(skipLoopFilter);
     m_renderer->setNearestFrames(nearest);
     // A play's frame names the one rendered next; its last frame names itself (nothing follows, and
@@ -416,6 +423,23 @@ void Player::present(Rendered& frame) {
         m_lastExact.generation = frame.generation;
         m_lastExactValid = true;
     }
+}
+
+void Player::holdFrameBuffers(size_t bytes) {
+    // The pictures a play draws rotate through the slots and the last exact picture (see present):
+    // a buffer first used, or first handed over, in the middle of a play would grow there. Which
+    // slots a play uses depends on how far its render runs ahead (on a busy machine one slot for
+    // seconds, then a second), and the last exact picture stays empty while a play behind its
+    // clock draws only rough ones. So each of them holds a picture of this size from the first
+    // that needs it. Free slots belong to no thread (under m_mutex), the last exact picture is the
+    // sink's (under m_sinkMutex); the slots held elsewhere are grown when they come back.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const int slot : m_free)
+            m_slots[slot].pixels.reserve(bytes);
+    }
+    std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
+    m_lastExact.pixels.reserve(bytes);
 }
 
 int Player::takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation) {

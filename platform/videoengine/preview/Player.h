@@ -143,7 +143,10 @@ private:
     // player quits meanwhile (caller holds m_mutex).
     int takeFreeSlot(std::unique_lock<std::mutex>& lock, uint64_t generation);
     void releaseSlot(int slot); // caller holds m_mutex
-    void dropStaleFrames();     // caller holds m_mutex
+    // Room for a picture of bytes in every free slot and in the last exact picture; the render
+    // thread, holding neither lock.
+    void holdFrameBuffers(size_t bytes);
+    void dropStaleFrames(); // caller holds m_mutex
     void setPlayhead(int64_t t);
 
     // Threads: "caller" is any thread calling the public functions; "video" and "audio" are the
