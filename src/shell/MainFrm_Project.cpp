@@ -61,6 +61,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -880,19 +881,28 @@ std::shared_ptr<void> TfrmMain::WaitingForProjectSave() {
     });
 }
 
+namespace {
+
+// Keeps a widget from drawing until the returned holder goes; it draws again then, if it still is.
+std::shared_ptr<void> holdDrawing(QWidget* w) {
+    const bool drawn = w && w->updatesEnabled();
+    if (drawn)
+        w->setUpdatesEnabled(false);
+    return std::shared_ptr<void>(nullptr, [held = QPointer<QWidget>(w), drawn](void*) {
+        if (drawn && held)
+            held->setUpdatesEnabled(true);
+    });
+}
+
+} // namespace
+
 void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     // The rows and the engine's model of a large project take seconds: the window draws and its
     // timers run between slices of them, while the loading window keeps input away.
     const WindowTurns turns;
     // The timeline is drawn once it is whole: drawn between the slices, a row of thousands of
     // items half built would cost more than the slices themselves.
-    const bool timelineDrawn = sbOption && sbOption->updatesEnabled();
-    if (timelineDrawn)
-        sbOption->setUpdatesEnabled(false);
-    const std::shared_ptr<void> drawAgain(nullptr, [this, timelineDrawn](void*) {
-        if (timelineDrawn && sbOption)
-            sbOption->setUpdatesEnabled(true);
-    });
+    const std::shared_ptr<void> drawAgain = holdDrawing(sbOption);
     m_ProjectSession.settings = doc.settings;
     m_ProjectSession.settings.seekTime = 0;
     m_nAspectRatio = doc.settings.aspectRatio;
@@ -936,13 +946,7 @@ void TfrmMain::finishLoadedProject(const pj::LoadResult& result) {
     // slices while the load still counts as under way, so nothing asked meanwhile finds the project
     // half finished (the load's own scope of turns; a new empty project is finished in one piece).
     // The timeline is drawn once it is laid out.
-    const bool timelineDrawn = sbOption && sbOption->updatesEnabled();
-    if (timelineDrawn)
-        sbOption->setUpdatesEnabled(false);
-    const std::shared_ptr<void> drawAgain(nullptr, [this, timelineDrawn](void*) {
-        if (timelineDrawn && sbOption)
-            sbOption->setUpdatesEnabled(true);
-    });
+    const std::shared_ptr<void> drawAgain = holdDrawing(sbOption);
     g_nSeekTime = 0;
     bool layoutOwed = false;
     if (sbOption && result.status == pj::LoadStatus::Loaded) {

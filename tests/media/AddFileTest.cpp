@@ -38,6 +38,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QProcessEnvironment addFileEnvironment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home);
+    // A user whose system speaks English: a run words its refusals as the window's English does.
+    env.insert("LANGUAGE", "en");
     vetest::UseOwnRuntimeFolder(env, home + "/runtime");
     return env;
 }
@@ -281,9 +283,11 @@ TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
         const char* log;
     };
     const Case cases[] = {
-        {{"/addfile", q(media.file("missing.png"))}, 0, "refused: no such file"},
+        {{"/addfile", q(media.file("missing.png"))}, 0, "refused: the file is no longer there"},
         {{"/addfile"}, 0, "refused: no such file"},
-        {{"/addfile", q(media.file("noise.mp4"))}, 0, "refused: not a media file"},
+        {{"/addfile", q(media.file("noise.mp4"))},
+         0,
+         "refused: damaged, or not a video, sound or picture file"},
         // Things that exist but are no files are named for what they are, never "no such file".
         {{"/addfile", q(media.file("pipe.mp4"))}, 0, "refused: not a regular file"},
         {{"/addfile", q(media.file("zero.png"))}, 0, "refused: not a regular file"},
@@ -349,7 +353,7 @@ TEST(AddFileCommand, PlaylistWithAFifoSegmentIsRefusedAndDoesNotHang) {
     }
     ASSERT_TRUE(finished) << "the probe hung on the playlist's FIFO segment";
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("refused: not a media file"));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("refused: damaged, or not a video"));
     EXPECT_TRUE(findMediaList(home.path()).isEmpty());
 }
 

@@ -30,32 +30,15 @@ namespace {
 // Where a dialog stood against its owner once shown, frames as the manager draws them (a title
 // bar counts): the first look at which it was centred on
 // it, or the last look when it never was within a while.
-struct Judged {
-    QRect dialog, owner;
-    bool seen = false;
-};
+using Judged = CentringLook;
 
-// Looks at a shown dialog until it stands centred on owner (a moment is allowed for a correction
-// of the manager's own placement) and notes where.
+// Looks at a shown dialog until it stands centred on owner and notes where.
 Judged judgeCentring(QWidget* dialog, QWidget* owner) {
-    Judged j;
-    if (!QTest::qWaitForWindowExposed(dialog))
-        return j;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        j.dialog = XFrameRect(dialog);
-        j.owner = XFrameRect(owner);
-        if (OffCentre(j.dialog, j.owner) <= 1)
-            break;
-        QTest::qWait(50);
-    } while (clock.elapsed() < 2000);
-    j.seen = true;
-    return j;
+    return LookUntilCentred(dialog, [owner] { return XFrameRect(owner); });
 }
 
 std::string describe(const Judged& j) {
-    return ("dialog " + Text(j.dialog) + ", owner " + Text(j.owner)).toStdString();
+    return ("dialog " + Text(j.window) + ", owner " + Text(j.area)).toStdString();
 }
 
 struct EditorWindow : EditingWindow {};
@@ -96,9 +79,9 @@ TEST_F(EditorWindow, TheImportFailureListIsCentredOnItsOwner) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target->window(), &drop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.seen; }, 60000));
-    EXPECT_LE(OffCentre(failed.dialog, failed.owner), 1) << describe(failed);
+    EXPECT_LE(OffCentre(failed.window, failed.area), 1) << describe(failed);
     if (load.seen)
-        EXPECT_LE(OffCentre(load.dialog, load.owner), 1) << describe(load);
+        EXPECT_LE(OffCentre(load.window, load.area), 1) << describe(load);
 }
 
 // Export, MP4, Advanced settings: the settings dialog is centred on the export dialog.
@@ -133,7 +116,7 @@ TEST_F(EditorWindow, TheAdvancedSettingsAreCentredOnTheExportDialog) {
     w->btnExportClick(w->btnExport);
     ASSERT_TRUE(asked) << "the export dialog opened";
     ASSERT_TRUE(settings.seen) << "the Advanced settings opened";
-    EXPECT_LE(OffCentre(settings.dialog, settings.owner), 1) << describe(settings);
+    EXPECT_LE(OffCentre(settings.window, settings.area), 1) << describe(settings);
 }
 
 // Dialogs whose place Qt would choose (from where it believes the owner stands, with a guess of
@@ -160,10 +143,10 @@ TEST_F(EditorWindow, DialogsQtWouldPlaceAreCentredOnTheirOwner) {
     watch.start(10);
     w->btnExportClick(w->btnExport);
     ASSERT_TRUE(exportDialog.seen) << "the export dialog opened";
-    EXPECT_LE(OffCentre(exportDialog.dialog, exportDialog.owner), 1) << describe(exportDialog);
+    EXPECT_LE(OffCentre(exportDialog.window, exportDialog.area), 1) << describe(exportDialog);
     w->OnMenuCommand(menus::Command::ImportFiles);
     ASSERT_TRUE(fileDialog.seen) << "the import's file dialog opened";
-    EXPECT_LE(OffCentre(fileDialog.dialog, fileDialog.owner), 1) << describe(fileDialog);
+    EXPECT_LE(OffCentre(fileDialog.window, fileDialog.area), 1) << describe(fileDialog);
 }
 
 // The export dialog is kept for its next showing: opened again after the main window was
@@ -197,7 +180,7 @@ TEST_F(EditorWindow, AKeptDialogIsCentredWhereItsOwnerStandsNow) {
     w->btnExportClick(w->btnExport);
     ASSERT_EQ(shown.size(), 2) << "the export dialog opened again";
     for (const Judged& j : shown)
-        EXPECT_LE(OffCentre(j.dialog, j.owner), 1) << describe(j);
+        EXPECT_LE(OffCentre(j.window, j.area), 1) << describe(j);
 }
 
 } // namespace DialogPlacementTest_cpp

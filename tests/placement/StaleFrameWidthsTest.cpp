@@ -115,26 +115,10 @@ bool leaveQtAOnePixelFrame(QWidget* w, FrameWidthsClient& x) {
 // Where a window stood against an area once shown, its frame as the manager draws it: the first look at which
 // it was centred on it, or the last look when it never was within a while (a moment is allowed for a
 // correction of the manager's own placement).
-struct Judged {
-    QRect window, area;
-    bool seen = false;
-};
+using Judged = CentringLook;
 
 Judged judgeCentring(QWidget* window, const std::function<QRect()>& area) {
-    Judged j;
-    if (!QTest::qWaitForWindowExposed(window))
-        return j;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        j.window = XFrameRect(window);
-        j.area = area();
-        if (OffCentre(j.window, j.area) <= 1)
-            break;
-        QTest::qWait(50);
-    } while (clock.elapsed() < 2000);
-    j.seen = true;
-    return j;
+    return LookUntilCentred(window, area);
 }
 
 std::string describe(const char* what, const Judged& j) {

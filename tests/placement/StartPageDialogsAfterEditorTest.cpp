@@ -50,26 +50,10 @@ QString classicLanguage(const QString& folder) {
 // bar counts): the first look at which it was centred on
 // it, or the last look when it never was within a while (a moment is allowed for a correction of
 // the manager's own placement).
-struct Judged {
-    QRect dialog, page;
-    bool seen = false;
-};
+using Judged = CentringLook;
 
 Judged judgeCentring(QWidget* dialog, QWidget* page) {
-    Judged j;
-    if (!QTest::qWaitForWindowExposed(dialog))
-        return j;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        j.dialog = XFrameRect(dialog);
-        j.page = XFrameRect(page);
-        if (OffCentre(j.dialog, j.page) <= 1)
-            break;
-        QTest::qWait(50);
-    } while (clock.elapsed() < 2000);
-    j.seen = true;
-    return j;
+    return LookUntilCentred(dialog, [page] { return XFrameRect(page); });
 }
 
 // One dialog the page opens: how it is opened, how it is known and closed.
@@ -170,9 +154,9 @@ TEST(StartPageAfterEditor, EveryDialogOfThePageIsCentredOnIt) {
     for (int i = 0; i < judged.size(); ++i) {
         if (!judged[i].seen)
             continue;
-        EXPECT_LE(OffCentre(judged[i].dialog, judged[i].page), 1)
-            << dialogs[i].name << ": dialog " << Text(judged[i].dialog).toStdString() << ", page "
-            << Text(judged[i].page).toStdString();
+        EXPECT_LE(OffCentre(judged[i].window, judged[i].area), 1)
+            << dialogs[i].name << ": dialog " << Text(judged[i].window).toStdString() << ", page "
+            << Text(judged[i].area).toStdString();
     }
     w->popFile_ExitAppClick(w->popFile_ExitApp);
     delete w;

@@ -1,14 +1,17 @@
 #pragma once
 // Where the X server shows a window, asked of the server by its own tool (xwininfo), not of Qt:
 // the placements under test are judged by what the user sees, which Qt may not know.
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 
 namespace placement {
 
@@ -66,6 +69,32 @@ inline int OffCentre(const QRect& window, const QRect& owner) {
 
 inline QString Text(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where a shown window stood on the screen (its frame) and the rectangle it was judged against.
+struct CentringLook {
+    QRect window, area;
+    bool seen = false; // false when the window was never exposed
+};
+
+// Looks at a shown window until it stands centred on area() (the manager may move it once more
+// after it is exposed) and answers where both stood last. The bound is for a window that never
+// settles on a loaded machine, not a goal of speed.
+inline CentringLook LookUntilCentred(QWidget* window, const std::function<QRect()>& area) {
+    CentringLook j;
+    if (!QTest::qWaitForWindowExposed(window))
+        return j;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        j.window = XFrameRect(window);
+        j.area = area();
+        if (OffCentre(j.window, j.area) <= 1)
+            break;
+        QTest::qWait(50);
+    } while (clock.elapsed() < 15000);
+    j.seen = true;
+    return j;
 }
 
 } // namespace placement
