@@ -60,22 +60,18 @@ void TTextEditPanel::LoadTextEffectList(const QString& folder) {
     m_effectTiles.clear();
     m_selectedEffect = -1;
     m_effects = ReadTextEffectTiles(folder, g_fDPI);
-    const QString dbl =
-        m_hooks.text ? m_hooks.text(QStringLiteral("frmMain"), QStringLiteral("strDblClick")) : QString();
     for (int i = 0; i < m_effects.size(); ++i) {
         QPixmap pic;
         pic.load(m_effects[i].picture);
         if (g_fDPI > 1 && !pic.isNull())
             pic = pic.scaled(pic.size() / 2 * g_fDPI, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QString caption =
-            m_hooks.text ? m_hooks.text(QStringLiteral("TextEffect"), m_effects[i].name) : m_effects[i].name;
-        auto* tile = new TTextEffectTile(sbTextEffect, i, pic, caption);
-        tile->setToolTip(m_effects[i].name + QStringLiteral("\r\n") + dbl);
+        auto* tile = new TTextEffectTile(sbTextEffect, i, pic, QString());
         tile->onPress = [this](int t) { TextEffectMouseDown(t); };
         tile->onDouble = [this](int t) { TextEffectDblClick(t); };
         tile->show();
         m_effectTiles.append(tile);
     }
+    RefreshTextEffectHints();
     ReposTextEffectList();
 }
 
@@ -96,10 +92,16 @@ void TTextEditPanel::ReposTextEffectList() {
 }
 
 void TTextEditPanel::RefreshTextEffectHints() {
+    // The tiles outlive a change of the language: each caption is read again from its key, not
+    // kept from the language the list was loaded in.
     const QString dbl =
         m_hooks.text ? m_hooks.text(QStringLiteral("frmMain"), QStringLiteral("strDblClick")) : QString();
-    for (TTextEffectTile* t : m_effectTiles)
-        t->setToolTip(t->caption() + QStringLiteral("\r\n") + dbl);
+    for (int i = 0; i < m_effectTiles.size() && i < m_effects.size(); ++i) {
+        const QString& key = m_effects[i].name;
+        const QString caption = m_hooks.text ? m_hooks.text(QStringLiteral("TextEffect"), key) : key;
+        m_effectTiles[i]->setCaption(caption.isEmpty() ? key : caption);
+        m_effectTiles[i]->setToolTip(m_effectTiles[i]->caption() + QStringLiteral("\r\n") + dbl);
+    }
 }
 
 void TTextEditPanel::selectEffectTile(int tile) {

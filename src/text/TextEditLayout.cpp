@@ -70,6 +70,9 @@ void TTextEditPanel::InitTextEditUIPosition() {
     sbTextEffect->setGeometry(30, pnTextParam->y(), std::max(1, w - 30), pnListText->height());
     const QWidget* last = m_effectTab ? sbTextEffect : pnTextParam;
     m_content->resize(w, last->geometry().bottom() + 1 + s(10));
+    // The list was just cut back to the text box's height, which holds two rows of tiles: it grows
+    // again to hold all of them, or the last row (a language switch lays the panel out anew) is lost.
+    ReposTextEffectList();
 }
 
 void TTextEditPanel::layoutFrame() {

@@ -107,7 +107,7 @@ public:
     // The effect tiles from "Setting.ini" of folder; names from the language section "TextEffect".
     void LoadTextEffectList(const QString& folder);
     void ReposTextEffectList();
-    void RefreshTextEffectHints();
+    void RefreshTextEffectHints(); // the tiles' captions and hints, in the language in use
     const QList<TextEffectTile>& TextEffects() const { return m_effects; }
     int SelectedTextEffect() const { return m_selectedEffect; } // tile index, -1 when none
     void TextEffectMouseDown(int tile);

@@ -9,6 +9,8 @@
 #include "clipedit/AudioPageRows.h"
 #include "clipedit/ClipEditPanel.h"
 #include "clipedit/MediaTilePage.h"
+#include "core/DpiScale.h"
+#include "core/IniRead.h"
 #include "core/PathNames.h"
 #include "export/ExportFrm.h"
 #include "export/FormatParamFrm.h"
@@ -19,8 +21,11 @@
 #include "support/ClipPanelDriver.h"
 #include "support/ShellTestSupport.h"
 #include "text/TextEditPanel.h"
+#include "text/TextEffectTile.h"
+#include "text/TextTileLists.h"
 #include "timeline/TimelineEngine.h"
 #include "widgets/FormSupport.h"
+#include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
 
 #include <QAbstractButton>
@@ -376,6 +381,93 @@ TEST_F(Words, AnOpenTextPanelTakesTheNewLanguage) {
         panel->CloseEdit(false);
         ASSERT_TRUE(open());
         EXPECT_EQ(switched.join("\n").toStdString(), panelLook(panel).join("\n").toStdString());
+        panel->CloseEdit(false);
+    }
+}
+
+namespace {
+
+// The effect tiles a user can see on the Effects tab, by caption: a tile counts when it is shown
+// and lies between the list's top and bottom edges, and the list inside the panel's scrolled page
+// (a tile below the list's bottom edge is cut away and never seen, whatever the scrolling).
+QStringList seenEffectTiles(tx::TTextEditPanel* panel) {
+    QStringList seen;
+    auto* list = panel->findChild<QWidget*>(QStringLiteral("sbTextEffect"));
+    if (!list || !list->isVisible() || !list->parentWidget() ||
+        list->geometry().bottom() >= list->parentWidget()->height())
+        return seen;
+    for (int i = 0; i < panel->TextEffects().size(); ++i) {
+        auto* tile = list->findChild<tx::TTextEffectTile*>(QStringLiteral("TextEffectTile%1").arg(i));
+        if (tile && tile->isVisible() && tile->y() >= 0 && tile->geometry().bottom() < list->height())
+            seen << tile->caption();
+    }
+    return seen;
+}
+
+} // namespace
+
+// With a text selected and its Effects tab open, a change of the language in either direction
+// names every animation tile in the new language, and all the tiles of a fresh start stay to be
+// seen, also once the panel is closed and opened again.
+TEST_F(Words, TheTextEffectTilesFollowASwitch) {
+    const QString zh = QStringLiteral("Chinese(Simplified)"), en = QStringLiteral("English");
+    chooseLanguage(zh);
+    const QString style = folders.path() + QStringLiteral("/title.json");
+    writeTextFile(style, R"({"ver":1,"name":"one","texts":[
+ {"text":"Title","style":{"fontSize":64,"fontColor":[255,255,255],"showRect":[0.1,0.1,0.9,0.3]}}]})");
+    tl::MaterialTile t;
+    t.FnType = Material_TYPE_TEXT;
+    t.strMaterialPath = style;
+    t.FAddVideoInfo.nTotalTime = 3 * S;
+    t.FstrDisplayText = QStringLiteral("title");
+    g_nSeekTime = 0;
+    TImageVideo* item = add(t);
+    ASSERT_TRUE(item);
+    tx::TTextEditPanel* panel = w->TextEditPanel();
+    // The tiles are read a moment after the window starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->TextEffects().isEmpty(); }, 5000));
+    const QList<tx::TextEffectTile> fresh =
+        tx::ReadTextEffectTiles(g_strImagesDir + QStringLiteral("TextEffect/"), g_fDPI);
+    ASSERT_GE(fresh.size(), 9) << "None to Pop ship";
+    auto openEffects = [&] {
+        const TVideoItem& v = item->VideoItemInfo();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
+        if (!QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000))
+            return false;
+        if (!panel->EffectTabShown())
+            QTest::mouseClick(panel->findChild<QLabel*>(QStringLiteral("lblEditText_TabEffect")),
+                              Qt::LeftButton);
+        return panel->EffectTabShown();
+    };
+    // The names of the language in use, read from its file by each tile's key.
+    auto expected = [&] {
+        QStringList names;
+        for (const tx::TextEffectTile& tile : fresh) {
+            QString name;
+            ReadIniString(g_strLangFile, QStringLiteral("TextEffect"), tile.name, name);
+            names << name;
+        }
+        return names;
+    };
+    ASSERT_TRUE(openEffects());
+    const QStringList atStart = seenEffectTiles(panel);
+    EXPECT_EQ(atStart.join(" | ").toStdString(), expected().join(" | ").toStdString()) << "a Chinese start";
+    panel->CloseEdit(false);
+    for (const QString& to : {en, zh}) {
+        SCOPED_TRACE(to.toStdString());
+        ASSERT_TRUE(openEffects());
+        chooseLanguage(to);
+        ASSERT_TRUE(panel->IsInEditStatus());
+        const QStringList want = expected();
+        ASSERT_EQ(want.size(), fresh.size());
+        for (const QString& name : want)
+            ASSERT_EQ(hasChinese(name), to == zh) << name.toStdString();
+        EXPECT_EQ(seenEffectTiles(panel).join(" | ").toStdString(), want.join(" | ").toStdString());
+        panel->CloseEdit(false);
+        ASSERT_TRUE(openEffects());
+        EXPECT_EQ(seenEffectTiles(panel).join(" | ").toStdString(), want.join(" | ").toStdString())
+            << "closed and opened again";
         panel->CloseEdit(false);
     }
 }
