@@ -12,6 +12,9 @@
 #include "export/ExportPlan.h"
 #include "export/FormatParamModel.h"
 #include "export/ThreadExport.h"
+#include "media/NetMaterialLoaders.h"
+#include "media/NetMaterialPanel.h"
+#include "media/NetMaterialProtocol.h"
 #include "player/PlayerGeometry.h"
 #include "player/PlayerPanel.h"
 #include "player/PlayerUpLayerFrm.h"
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <functional>
 
@@ -559,6 +563,79 @@ TEST_F(PipScaleWindow, TheScaleBoxFollowsATurn) {
             << describe(shownBox());
     }
     panel()->CloseEdit(true);
+}
+
+// A shipped sticker dropped from the Stickers tab is drawn by its own size, not at a set part of
+// its full fit: the box says the scale it is drawn at, as a click on the picture reads it, so that
+// typing that value leaves it where it is; turned a quarter it keeps its size and the box agrees.
+TEST_F(PipScaleWindow, AStickerShowsTheScaleItIsDrawnAt) {
+    auto* tab = w->pnMaterial_Left->findChild<QLabel*>(QStringLiteral("lblTabAnimation"));
+    ASSERT_TRUE(tab);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !w->m_netMaterials->IsKindLoading(NET_KIND_STICKER) &&
+                   !w->m_netMaterials->Tiles(NET_KIND_STICKER).isEmpty();
+        },
+        30000));
+    const int tiles = std::min<int>(2, int(w->m_netMaterials->Tiles(NET_KIND_STICKER).size()));
+    ASSERT_GT(tiles, 0);
+    ce::SliderRow* scale = rows()->scaleRow();
+    const double W = playerSize().width(), H = playerSize().height();
+    auto sameRect = [&](const SLIDE_RECT& a, const SLIDE_RECT& b) {
+        return std::abs(a.Left - b.Left) * W < 1 && std::abs(a.Right - b.Right) * W < 1 &&
+               std::abs(a.Top - b.Top) * H < 1 && std::abs(a.Bottom - b.Bottom) * H < 1;
+    };
+    auto agrees = [&](TImageVideo* item) {
+        const int shown = scale->position();
+        const QString box = scale->valueBox()->text();
+        // What a click on the picture in the player reads from it.
+        TimelineHost::instance()->PictureEditedOnPlayer(item, true);
+        EXPECT_EQ(scale->position(), shown);
+        EXPECT_EQ(scale->valueBox()->text(), box);
+        // The same value typed: the picture stays as it is.
+        const SLIDE_RECT before = item->rcMediaPos();
+        QString typed = box;
+        typed.remove(QLatin1Char('%'));
+        typeInto(scale->valueBox(), typed.trimmed());
+        EXPECT_TRUE(sameRect(item->rcMediaPos(), before))
+            << box.toStdString() << " moved the picture to "
+            << item->rcMediaPos().Right - item->rcMediaPos().Left << " wide from "
+            << before.Right - before.Left;
+        return shown;
+    };
+    for (int i = 0; i < tiles; ++i) {
+        SCOPED_TRACE(w->m_netMaterials->Tiles(NET_KIND_STICKER)[i].info.strName.toStdString());
+        ASSERT_TRUE(w->m_netMaterials->IsAvailable(NET_KIND_STICKER, i)) << "shipped, so on disk";
+        QMimeData mime;
+        w->NetMaterialPanel(NET_KIND_STICKER)->DragDataHandler()(&mime, NET_KIND_STICKER, i);
+        ASSERT_TRUE(mime.hasFormat(QLatin1String(tl::kMaterialMimeType)));
+        const PTimeLineItem last = g_ListItem->last();
+        ASSERT_TRUE(vetest::dropOnTimeline(view, mime, at(S / 2, last) + QPoint(0, last->nHeight)));
+        const QList<TImageVideo*> stickers = itemsOf(Material_TYPE_ANIMATION);
+        ASSERT_EQ(stickers.size(), 1);
+        TImageVideo* sticker = stickers.first();
+        const SLIDE_RECT placed = sticker->rcMediaPos();
+        ASSERT_FALSE(IsSlideRectEmpty(placed));
+        g_nSeekTime = sticker->VideoItemInfo().nStartTimeLine + S / 4;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, g_nSeekTime);
+        open(sticker);
+        ASSERT_TRUE(rows()->isVisible());
+        const int shown = agrees(sticker);
+        EXPECT_LT(shown, 10000) << "a sticker is drawn below its full fit";
+        EXPECT_TRUE(sameRect(sticker->rcMediaPos(), placed)) << "opening and typing moved it";
+
+        // Turned a quarter: the same picture, the box says its scale as it now stands.
+        QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight")), Qt::LeftButton);
+        ASSERT_EQ(sticker->VideoEditInfo()->nAngle, 90);
+        EXPECT_TRUE(sameRect(sticker->rcMediaPos(), placed)) << "the turn resized it";
+        agrees(sticker);
+        EXPECT_TRUE(sameRect(sticker->rcMediaPos(), placed));
+        panel()->CloseEdit(false);
+        ASSERT_TRUE(editor().btnRebackClick());
+        ASSERT_TRUE(itemsOf(Material_TYPE_ANIMATION).isEmpty());
+    }
 }
 
 // A clip of the main track is fitted to the frame: turned a quarter by the turn button or a typed
