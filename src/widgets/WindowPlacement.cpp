@@ -7,11 +7,9 @@
 #include <QMargins>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <utility>
 
 #ifdef VT_HAVE_XCB
@@ -331,16 +329,6 @@ QPoint CentredOn(const QRect& area, const QSize& size) {
                   area.top() + (area.height() - size.height()) / 2);
 }
 
-QPoint KeptWithin(const QRect& screen, QPoint topLeft, const QSize& size) {
-    if (!screen.isValid())
-        return topLeft;
-    const auto keep = [](int at, int length, int first, int room) {
-        return length >= room ? first : std::clamp(at, first, first + room - length);
-    };
-    return QPoint(keep(topLeft.x(), size.width(), screen.left(), screen.width()),
-                  keep(topLeft.y(), size.height(), screen.top(), screen.height()));
-}
-
 void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> target) {
     if (!w || !target)
         return;
@@ -379,11 +367,7 @@ void CentreOn(QWidget* w, const QWidget* on) {
         // Frame to frame: a decorated window's title bar counts, as the manager draws it.
         const QRect area =
             o->isWindow() ? FrameScreenRect(o) : QRect(ScreenPoint(o, QPoint(0, 0)), o->size());
-        const QSize size = FrameSize(self);
-        const QScreen* screen = QGuiApplication::screenAt(area.center());
-        if (!screen)
-            screen = o->screen();
-        return KeptWithin(screen ? screen->availableGeometry() : QRect(), CentredOn(area, size), size);
+        return CentredOn(area, FrameSize(self));
     });
 }
 

@@ -45,10 +45,6 @@ void TakeRealPosition(QWidget* w);
 // The top-left corner that centres a window of size on area (halves rounded toward zero).
 QPoint CentredOn(const QRect& area, const QSize& size);
 
-// topLeft moved as little as it takes for a window of size to lie within screen (its top-left
-// corner when it is larger than the screen).
-QPoint KeptWithin(const QRect& screen, QPoint topLeft, const QSize& size);
-
 // From now on every window of the program, each time it is shown, takes its real position once
 // the window system has shown it (TakeRealPosition), so that what is placed from it with Qt's own
 // mapping (menus, drags, windows placed by Qt) starts from where it stands. Once per program.
@@ -60,9 +56,7 @@ void KeepWindowPositionsTrue();
 // dragging it, another placement) is where w stays: the second look is then not taken.
 void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> target);
 
-// Centres the window w on the widget on (a window: its frame; nothing without one), as PlaceWindow;
-// kept on the screen that holds the centre of on, whose buttons would otherwise be out of reach
-// when on stands mostly off the screen.
+// Centres the window w on the widget on (a window: its frame; nothing without one), as PlaceWindow.
 void CentreOn(QWidget* w, const QWidget* on);
 
 // Centres the window w on the window of owner (nothing without an owner), as PlaceWindow.

@@ -183,33 +183,4 @@ TEST_F(EditorWindow, AKeptDialogIsCentredWhereItsOwnerStandsNow) {
         EXPECT_LE(OffCentre(j.window, j.area), 1) << describe(j);
 }
 
-// With the main window moved mostly off the screen, the export dialog opens whole on the screen
-// (centred on the window it would hang half off the edge, its Export button out of reach).
-TEST_F(EditorWindow, ADialogOfAWindowMostlyOffTheScreenStaysOnTheScreen) {
-    add(fileTile(media().clip, 2 * S, false, false));
-    w->showNormal();
-    w->setGeometry(1100, 500, 1200, 680);
-    (void)QTest::qWaitFor([&] { return XWindowRect(w).topLeft().x() > 900; }, 3000);
-    QRect stood;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* frm = qobject_cast<TfrmExport*>(QApplication::activeModalWidget());
-        if (!frm || stood.isValid())
-            return;
-        watch.stop();
-        // Where it settles: within the screen once the manager has placed it (a bound, no goal).
-        const QRect screen = frm->screen()->availableGeometry();
-        if (QTest::qWaitForWindowExposed(frm))
-            (void)QTest::qWaitFor([&] { return screen.contains(XFrameRect(frm)); }, 5000);
-        stood = XFrameRect(frm);
-        QMetaObject::invokeMethod(frm->btnFrmClose, &QPushButton::click, Qt::QueuedConnection);
-    });
-    watch.start(10);
-    w->btnExportClick(w->btnExport);
-    ASSERT_TRUE(stood.isValid()) << "the export dialog opened";
-    const QRect screen = w->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(stood))
-        << "dialog " << Text(stood).toStdString() << ", screen " << Text(screen).toStdString();
-}
-
 } // namespace DialogPlacementTest_cpp
