@@ -254,6 +254,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    forgetTitleButtonsHover();
     if (!m_bShownOnce && !event->spontaneous())
         FormShow();
 }
@@ -308,7 +309,7 @@ void TfrmMain::finishStartUp(bool bReopen, bool bOpen, const QString& openPath, 
     if (sbVideoList)
         sbVideoList->StartLoadMaterialList();
     // The window becomes visible only now, with the editor ready behind it.
-    show();
+    showEditorWindow();
     m_bEditing = true;
     if (bFirstStart) {
         // The window has its final size only now: the resize rules run on it even when

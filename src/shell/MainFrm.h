@@ -197,6 +197,9 @@ public:
     // layout (MainFrm_Layout.cpp).
     void btnRestoreClick(QObject* Sender);
     void btnMinClick(QObject* Sender);
+    // The window shown again, un-minimised, in front, its title buttons without a stale hover box.
+    void showEditorWindow();
+    void forgetTitleButtonsHover();
     void FormDblClick();
     void ChangeMaterialAndPlayerSize(int nMaterialWidth, int nPlayerWidth);
     void HandleDisplayChange();

@@ -18,6 +18,8 @@
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/PictureUtils.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/StaleHover.h"
+#include "widgets/WindowStartState.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -313,6 +315,7 @@ void TfrmMain::btnMaxClick(QObject*) {
                                     frame::PlayerWidthOnMaximise(width(), m_npnMaterialWidthWhenMax, g_fDPI));
     btnMax->hide();
     btnRestore->show();
+    DropStaleHover(btnRestore);
 }
 
 void TfrmMain::btnRestoreClick(QObject*) {
@@ -328,10 +331,33 @@ void TfrmMain::btnRestoreClick(QObject*) {
     btnRestore->hide();
     FormResize();
     ResizeTabBtn();
+    DropStaleHover(btnMax);
 }
 
 void TfrmMain::btnMinClick(QObject*) {
     showMinimized();
+}
+
+void TfrmMain::showEditorWindow() {
+    // A window minimised before it was hidden for the start page would come back as an icon: the
+    // project just opened from the page must be seen.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        AskToStartNormal(this);
+    show();
+    raise();
+    activateWindow();
+    forgetTitleButtonsHover();
+}
+
+void TfrmMain::forgetTitleButtonsHover() {
+    // Shown again (from the start page, restored from the task bar) under a resting pointer, the
+    // button last pressed is no longer under it.
+    for (QWidget* b : {static_cast<QWidget*>(btnMin), static_cast<QWidget*>(btnMax),
+                       static_cast<QWidget*>(btnRestore), static_cast<QWidget*>(btnFrmClose),
+                       static_cast<QWidget*>(btnReturnHome), static_cast<QWidget*>(btnShowMore)})
+        DropStaleHover(b);
 }
 
 // ------------------------------------------------------------------ displays
@@ -447,6 +473,9 @@ void TfrmMain::SetCtrlWhenChangDPI() {}
 
 void TfrmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    // The window moved under a resting pointer (a maximise or restore lands here once the window
+    // system has placed it): the title buttons are told where the pointer is now.
+    forgetTitleButtonsHover();
     HandleWindowMove();
 }
 

@@ -107,6 +107,7 @@ void TfrmMain::setPanelRects(const panels::PanelRects& r) {
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyWindowSize();
+    forgetTitleButtonsHover(); // they stand at the right edge, which moved
 }
 
 void TfrmMain::applyWindowSize() {

@@ -44,6 +44,7 @@
 #include "widgets/DateTime2009.h"
 #include "widgets/HalfTransLayerFrm.h"
 #include "widgets/RdImageButton.h"
+#include "widgets/StaleHover.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QAction>
@@ -190,24 +191,6 @@ bool OpenWebLink(const QUrl& url) {
     return true;
 }
 
-namespace {
-// A menu holds the pointer while it is open: the button it opened from gets no leave when the
-// pointer goes elsewhere meanwhile, and would keep its hover box after the menu closes. Once the
-// menu is gone, the button is told where the pointer really is.
-void forgetHoverAfterMenu(QWidget* button) {
-    QTimer::singleShot(0, button, [button] {
-        if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
-            return;
-        if (button->testAttribute(Qt::WA_UnderMouse)) {
-            button->setAttribute(Qt::WA_UnderMouse, false);
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(button, &leave);
-        }
-        button->update();
-    });
-}
-} // namespace
-
 void TfrmMain::createMenus() {
     m_recentProjects = new menus::RecentProjectsCache(GetConfigDir() + QStringLiteral("Recently.ini"), this);
     m_mainMenus = new menus::MainMenus(
@@ -217,9 +200,9 @@ void TfrmMain::createMenus() {
     connect(m_mainMenus, &menus::MainMenus::menuBarShown, imgMenu_FileMenu, [this](bool shown) {
         imgMenu_FileMenu->setDown(shown);
         if (!shown)
-            forgetHoverAfterMenu(imgMenu_FileMenu);
+            DropStaleHover(imgMenu_FileMenu);
     });
-    connect(popShowMore, &QMenu::aboutToHide, btnShowMore, [this] { forgetHoverAfterMenu(btnShowMore); });
+    connect(popShowMore, &QMenu::aboutToHide, btnShowMore, [this] { DropStaleHover(btnShowMore); });
 
     // The "more" menu: the links and the about window around the language sub-menu.
     popShowMore->setStyleSheet(menus::LightMenuStyle());
