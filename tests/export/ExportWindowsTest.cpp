@@ -244,6 +244,23 @@ TEST_F(Windows, ExportButtonWritesTheFileThroughTheProgressWindow) {
     EXPECT_NEAR(info.videoDuration, 4.0, 0.05);
 }
 
+// A GIF made through the dialog and the progress window: the window says a GIF was written.
+TEST_F(Windows, AGifExportSaysAGifWasWritten) {
+    addClip();
+    frm->show();
+    const int gif = tileOf(frm->formats().videos, "GIF");
+    ASSERT_GE(gif, 0);
+    frm->SelectFormat(gif);
+    g_VideoParam.szFrame = {160, 90};
+    frm->edSaveName->setText("moment");
+    ASSERT_TRUE(frm->btnExportClick());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(converted, QString::fromStdString(dir.file("moment.gif")));
+    EXPECT_EQ(convertResult, 1);
+    EXPECT_EQ(convertTip, ex::LangText("frmConvert", "strExportSuccessful_Gif"));
+    EXPECT_TRUE(convertTip.contains(QLatin1String("GIF"))) << convertTip.toStdString();
+}
+
 TEST_F(Windows, SubtitlesAreWrittenDirectly) {
     const QString path = QString::fromStdString(dir.file("subs.srt"));
     ex::ConvertJob job;
