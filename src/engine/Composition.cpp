@@ -66,9 +66,17 @@ void takeTexts(const TImageVideo* item, const TakeOptions& options, CompItem& c)
         const CaptionSpan span = captionSpan(c.nStart, c.nEnd - c.nStart, tp.dbDelayTime, tp.dbDuration);
         t.nStart = span.start;
         t.nEnd = span.end;
-        t.nFadeIn = tp.dbFadeInTime > 0 ? secondsToMicros(tp.dbFadeInTime) : 0;
-        t.nFadeOut = tp.dbFadeOutTime > 0 ? secondsToMicros(tp.dbFadeOutTime) : 0;
-        t.nAnimation = info.nAnimation != 0 ? info.nAnimation : tp.nMotion;
+        // The text enters and leaves as its effect list shows and as a project file keeps it: by
+        // nAnimation alone. Every text starts with its style's motion there, so the style's motion
+        // never stands in for it: that brought a style's fade back over a text set to "None" (and
+        // a file keeps no motion of its own, so a reopened project played something else again).
+        t.nAnimation = info.nAnimation;
+        // "None" stands the text whole from its first frame to its last: the fade times a style
+        // file brings belong to its entrance and go with it.
+        if (t.nAnimation != 0) {
+            t.nFadeIn = tp.dbFadeInTime > 0 ? secondsToMicros(tp.dbFadeInTime) : 0;
+            t.nFadeOut = tp.dbFadeOutTime > 0 ? secondsToMicros(tp.dbFadeOutTime) : 0;
+        }
         t.nMotionTime = tp.dbMotionTime != 0 ? secondsToMicros(tp.dbMotionTime) : 0;
         c.texts.append(t);
     }

@@ -68,21 +68,45 @@ QWidget* panel(QWidget* parent, QRect r, const char* style) {
 
 namespace ex {
 
-ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bool bProjectHasAudio,
+OutputKind OutputKindOf(const TVideoParam& param) {
+    if (IsAudioOutputExt(param))
+        return OutputKind::Audio;
+    return param.strExt.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0 ? OutputKind::Gif
+                                                                                : OutputKind::Video;
+}
+
+QString CancelQuestion(OutputKind kind) {
+    switch (kind) {
+    case OutputKind::Audio:
+        return convertText("strCancelTip_Audio", "Stop exporting the audio?");
+    case OutputKind::Gif:
+        return convertText("strCancelTip_Gif", "Stop exporting the GIF?");
+    case OutputKind::Video:
+        break;
+    }
+    return convertText("strCancelTip", "Stop exporting the video?");
+}
+
+ResultText ExportResultText(bool bCancelled, int32_t nRet, OutputKind kind, bool bProjectHasAudio,
                             const QString& engineError) {
     ResultText r;
+    const bool bAudioOutput = kind == OutputKind::Audio, bGif = kind == OutputKind::Gif;
     if (bCancelled) {
         r.message = bAudioOutput ? convertText("strCancelExport_Audio", "The audio export was cancelled.")
+                    : bGif       ? convertText("strCancelExport_Gif", "The GIF export was cancelled.")
                                  : convertText("strCancelExport", "The export was cancelled.");
         return r;
     }
     if (nRet == 1) {
         r.message = bAudioOutput
                         ? convertText("strExportSuccessful_Audio", "The audio was exported successfully.")
-                        : convertText("strExportSuccessful", "The video was exported successfully.");
+                    : bGif ? convertText("strExportSuccessful_Gif", "The GIF was exported successfully.")
+                           : convertText("strExportSuccessful", "The video was exported successfully.");
         return r;
     }
-    if (!bAudioOutput)
+    if (bGif)
+        r.message = convertText("strExportFailed_Gif", "The GIF export failed.");
+    else if (!bAudioOutput)
         r.message = convertText("strExportFailed", "The export failed.");
     else if (bProjectHasAudio)
         r.message = convertText("strExportFailed_Audio", "The audio export failed.");
@@ -365,8 +389,7 @@ void TfrmConvert::btnCancelClick() {
     // Nothing more is written while the question is open.
     if (m_thread && !m_bFinished)
         m_thread->Pause(true);
-    lblStopTip->setText(audioOutput() ? convertText("strCancelTip_Audio", "Stop exporting the audio?")
-                                      : convertText("strCancelTip", "Stop exporting the video?"));
+    lblStopTip->setText(ex::CancelQuestion(ex::OutputKindOf(m_job.param)));
     lblStopTip->adjustSize();
     pnCancelTip->move(0, px(40));
     pnCancelTip->show();
@@ -417,8 +440,8 @@ void TfrmConvert::WMCLOSEEXPORT(int32_t nRet) {
     cmbFinishAction->hide();
     lblFinishAction->hide();
     const bool cancelled = g_bCancelExport.load();
-    const ex::ResultText text =
-        ex::ExportResultText(cancelled, nRet, audioOutput(), m_job.bProjectHasAudio, ex::EngineErrorText());
+    const ex::ResultText text = ex::ExportResultText(cancelled, nRet, ex::OutputKindOf(m_job.param),
+                                                     m_job.bProjectHasAudio, ex::EngineErrorText());
     if (cancelled) {
         btnFailed->show();
         btnPlay->hide();

@@ -40,8 +40,13 @@ struct ConvertJob {
 struct ResultText {
     QString message, suffix;
 };
-ResultText ExportResultText(bool bCancelled, int32_t nRet, bool bAudioOutput, bool bProjectHasAudio,
+// What an export writes, as its messages name it: a video, a GIF (pictures without sound) or sound.
+enum class OutputKind { Video, Gif, Audio };
+OutputKind OutputKindOf(const TVideoParam& param);
+ResultText ExportResultText(bool bCancelled, int32_t nRet, OutputKind kind, bool bProjectHasAudio,
                             const QString& engineError);
+// The question the cancel button asks, naming what is being written.
+QString CancelQuestion(OutputKind kind);
 
 // True for an absolute http or https address with a host: the only links the window opens.
 bool IsWebLink(const QUrl& url);

@@ -35,9 +35,15 @@ bool FindMissingMaterial(const QList<PTimeLineItem>* rows, int32_t nAspectRatio,
 // - a sound format: PCM (rate x channels x 2 bytes a second) for "pcm_*" codecs, kFlacShareOfPcm of
 //   it for FLAC, else the audio bit rate.
 int64_t EstimateOutputBytes(const TVideoParam& param, int64_t durationUs);
-// Bytes a pixel of a GIF frame takes, measured on exports of camera-like footage (motion, detail
-// and a little noise, 12 fps): LZW codes of the frame's own colours, dithered to a palette.
-inline constexpr double kGifBytesPerPixel = 0.5;
+// Bytes a pixel of a GIF frame takes: LZW codes of the frame's colours, dithered to one palette;
+// a pixel that did not change is left transparent and costs next to nothing. Measured on this
+// program's own GIF exports (320 x 180 at 12 fps and 640 x 360 at 10 fps, 3 to 6 s): camera-like
+// footage (motion, fine detail, a little grain) 0.63 … 0.66, heavy grain 0.86 … 0.89, a still
+// start followed by detail 0.39, a picture held still 0.011 (its first frame alone); a mandelbrot
+// zoom through the same filters on FFmpeg's command line 0.52. The figure is that of moving
+// footage, what a GIF is made of: those files lie within 0.6 … 1.4 of the estimate, and a still
+// one is below it, never above.
+inline constexpr double kGifBytesPerPixel = 0.65;
 // FLAC's output against 16-bit PCM on music and speech.
 inline constexpr double kFlacShareOfPcm = 0.6;
 // Megabytes the free-space check asks for: (min(v, 1e6) + min(a, 1e6)) x seconds / 8388.608.

@@ -35,6 +35,8 @@ enum class Footage {
     StillThenDetail,
     // 3 s of heavy grain: the encoder wants far more than the rate everywhere.
     NoisyShort,
+    // One detailed picture held for 6 s: a GIF's later frames repeat its first.
+    Still,
 };
 
 int64_t secondsOf(Footage f) {
@@ -52,6 +54,8 @@ std::string pictureFilter(Footage f) {
                "[still][detail]concat=n=2:v=1[v]";
     case Footage::NoisyShort:
         return "[0:v]noise=alls=30:allf=t[v]";
+    case Footage::Still:
+        return "[0:v]trim=end_frame=1,loop=149:1:0,setpts=N/25/TB,noise=alls=12[v]";
     }
     return {};
 }
@@ -187,6 +191,8 @@ void SizeEstimate::compare(const std::vector<Case>& cases, Footage footage) {
             lowest = 0.5;
         else if (footage == Footage::StillThenDetail)
             lowest = 0.4;
+        else if (footage == Footage::Still)
+            lowest = 0; // a GIF of it costs about its first frame
         // A file with pictures follows its rate within what the encoder's buffer lets it run
         // ahead; a GIF has no rate to follow.
         const bool rated =
@@ -229,8 +235,23 @@ TEST_F(SizeEstimateNoisy, FilesAreNearTheEstimate) {
     compare(kEveryVideoEncoder, Footage::NoisyShort);
 }
 
+using SizeEstimateGifGrain = SizeEstimate;
+using SizeEstimateGifStill = SizeEstimate;
+
+// A GIF has no rate: its estimate is kGifBytesPerPixel a pixel of every frame. Moving footage lies
+// within 0.67 … 1.5 of it (camera-like 0.97 and 1.01, heavy grain 1.33); a picture held still
+// costs about its first frame alone (0.02 of the estimate over 6 s), below the estimate, never
+// above it.
 TEST_F(SizeEstimateGif, FilesAreNearTheEstimate) {
     compare({{"GIF", 320, 180, 0, 0}, {"GIF", 640, 360, 0, 10}});
+}
+
+TEST_F(SizeEstimateGifGrain, FilesAreNearTheEstimate) {
+    compare({{"GIF", 320, 180, 0, 0}}, Footage::NoisyShort);
+}
+
+TEST_F(SizeEstimateGifStill, FilesAreBelowTheEstimate) {
+    compare({{"GIF", 320, 180, 0, 0}}, Footage::Still);
 }
 
 TEST_F(SizeEstimateSound, FilesAreNearTheEstimate) {

@@ -42,6 +42,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace ExportWindowsTest_cpp {
 
@@ -243,6 +244,23 @@ TEST_F(Windows, ExportButtonWritesTheFileThroughTheProgressWindow) {
     EXPECT_NEAR(info.videoDuration, 4.0, 0.05);
 }
 
+// A GIF made through the dialog and the progress window: the window says a GIF was written.
+TEST_F(Windows, AGifExportSaysAGifWasWritten) {
+    addClip();
+    frm->show();
+    const int gif = tileOf(frm->formats().videos, "GIF");
+    ASSERT_GE(gif, 0);
+    frm->SelectFormat(gif);
+    g_VideoParam.szFrame = {160, 90};
+    frm->edSaveName->setText("moment");
+    ASSERT_TRUE(frm->btnExportClick());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(converted, QString::fromStdString(dir.file("moment.gif")));
+    EXPECT_EQ(convertResult, 1);
+    EXPECT_EQ(convertTip, ex::LangText("frmConvert", "strExportSuccessful_Gif"));
+    EXPECT_TRUE(convertTip.contains(QLatin1String("GIF"))) << convertTip.toStdString();
+}
+
 TEST_F(Windows, SubtitlesAreWrittenDirectly) {
     const QString path = QString::fromStdString(dir.file("subs.srt"));
     ex::ConvertJob job;
@@ -429,17 +447,48 @@ TEST_F(Windows, ShutDownOnlyAfterASuccessAndTheCountdownCanBeCancelled) {
 }
 
 TEST_F(Windows, ResultTextsFollowTheOutputKind) {
-    const QString noAudio = ex::ExportResultText(false, 0, true, false, QString()).message;
+    using ex::OutputKind;
+    const QString noAudio = ex::ExportResultText(false, 0, OutputKind::Audio, false, QString()).message;
     EXPECT_EQ(noAudio, ex::LangText("frmConvert", "strExportFailed_NoAudio"));
-    const ex::ResultText withEngine = ex::ExportResultText(false, -4, false, true, "boom");
+    const ex::ResultText withEngine = ex::ExportResultText(false, -4, OutputKind::Video, true, "boom");
     EXPECT_TRUE(withEngine.suffix.startsWith("(boom),"));
     EXPECT_TRUE(withEngine.suffix.endsWith(":-4"));
-    EXPECT_EQ(ex::ExportResultText(true, 0, false, true, QString()).message,
+    EXPECT_EQ(ex::ExportResultText(true, 0, OutputKind::Video, true, QString()).message,
               ex::LangText("frmConvert", "strCancelExport"));
-    EXPECT_TRUE(ex::ExportResultText(false, 1, true, true, QString()).suffix.isEmpty());
+    EXPECT_TRUE(ex::ExportResultText(false, 1, OutputKind::Audio, true, QString()).suffix.isEmpty());
     // No code of the engine's: no ",Error code:0" tail.
-    EXPECT_TRUE(ex::ExportResultText(false, 0, false, true, QString()).suffix.isEmpty());
-    EXPECT_EQ(ex::ExportResultText(false, 0, false, true, "why").suffix, "(why)");
+    EXPECT_TRUE(ex::ExportResultText(false, 0, OutputKind::Video, true, QString()).suffix.isEmpty());
+    EXPECT_EQ(ex::ExportResultText(false, 0, OutputKind::Video, true, "why").suffix, "(why)");
+
+    // The kind follows the format's extension.
+    TVideoParam p;
+    for (const auto& [ext, kind] : {std::pair{"mp4", OutputKind::Video}, std::pair{"GIF", OutputKind::Gif},
+                                    std::pair{"gif", OutputKind::Gif}, std::pair{"mp3", OutputKind::Audio}}) {
+        p.strExt = QString::fromLatin1(ext);
+        EXPECT_EQ(ex::OutputKindOf(p), kind) << ext;
+    }
+    // Every message names what was written: a GIF's, in each language, says "GIF" and never
+    // what a video's says.
+    for (const char* lang : {"English", "Chinese(Simplified)"}) {
+        SCOPED_TRACE(lang);
+        g_strLangFile = ProgramDataDir() + "Lang/" + lang + ".ini";
+        const struct {
+            QString gif, video;
+        } said[] = {
+            {ex::ExportResultText(false, 1, OutputKind::Gif, false, QString()).message,
+             ex::ExportResultText(false, 1, OutputKind::Video, true, QString()).message},
+            {ex::ExportResultText(true, 0, OutputKind::Gif, false, QString()).message,
+             ex::ExportResultText(true, 0, OutputKind::Video, true, QString()).message},
+            {ex::ExportResultText(false, -4, OutputKind::Gif, false, QString()).message,
+             ex::ExportResultText(false, -4, OutputKind::Video, true, QString()).message},
+            {ex::CancelQuestion(OutputKind::Gif), ex::CancelQuestion(OutputKind::Video)},
+        };
+        for (const auto& s : said) {
+            EXPECT_TRUE(s.gif.contains(QLatin1String("GIF"))) << s.gif.toStdString();
+            EXPECT_NE(s.gif, s.video);
+        }
+        EXPECT_EQ(said[0].gif, ex::LangText("frmConvert", "strExportSuccessful_Gif"));
+    }
 }
 
 TEST_F(Windows, AdvancedSettingsSaveTheCustomFrame) {

@@ -1,6 +1,9 @@
 // The text library tab without a catalogue server: its two subtitle buttons, the text templates
 // that ship with the program (previewed with their own texts, put on the timeline, styled and given
 // an effect), and what inserting a subtitle does to its timeline block and to the project's length.
+// A title set to no effect stands whole from its first frame in the player, the export and the
+// project opened again.
+#include "ExportDialogDriver.h"
 #include "core/FolderUtils.h"
 #include "engine/SinglePreview.h"
 #include "media/NetMaterialLoaders.h"
@@ -10,6 +13,7 @@
 #include "shell/EditingWindow.h"
 #include "support/EngineHandles.h"
 #include "support/FileDialogAnswer.h"
+#include "support/OutputProbe.h"
 #include "text/SetUserSubtitleStyleFrm.h"
 #include "text/SubtitleList.h"
 #include "text/SubtitlePanel.h"
@@ -17,6 +21,7 @@
 #include "text/TextImageRules.h"
 #include "textctrl/TextFonts.h"
 #include "textctrl/TextRender.h"
+#include "videoengine/widget/PlayerWidget.h"
 #include "widgets/MySpinEdit.h"
 #include "widgets/RdImageButton.h"
 
@@ -25,6 +30,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <array>
+#include <cmath>
+#include <functional>
 
 namespace TextTabTest_cpp {
 
@@ -62,7 +70,69 @@ struct TextTab : EditingWindow {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           at((v.nStartTimeLine + v.nEndTimeLine) / 2, item->TimeLineItem()));
     }
+    // A template tile double-clicked: its text item, added at the play head.
+    TImageVideo* addTemplate(const QString& name) {
+        const int tile = tileNamed(name);
+        if (tile < 0)
+            return nullptr;
+        const QList<TImageVideo*> before = itemsOf(Material_TYPE_TEXT);
+        QTest::mouseDClick(texts()->Grid()->viewport(), Qt::LeftButton, {}, tileCentre(tile));
+        if (!QTest::qWaitFor([&] { return itemsOf(Material_TYPE_TEXT).size() == before.size() + 1; }, 5000))
+            return nullptr;
+        for (TImageVideo* i : itemsOf(Material_TYPE_TEXT))
+            if (!before.contains(i))
+                return i;
+        return nullptr;
+    }
+    // The paused player's picture at a time, drawn anew (sought from a neighbouring time first).
+    QImage playerAt(int64_t t) {
+        auto* player = qobject_cast<PlayerWidget*>(w->pnPlay);
+        if (!player)
+            return {};
+        for (int64_t at : {t + 200000, t}) {
+            w->m_playerPanel->transport().SeekToTime(at, true);
+            if (!QTest::qWaitFor([&] { return player->frameTime() == at; }, 10000))
+                return {};
+        }
+        return player->frame().copy();
+    }
 };
+
+// The mean colour of a rectangle given in fractions of the picture.
+std::array<double, 3> meanColour(const QImage& image, const QRectF& part) {
+    if (image.isNull())
+        return {-1000, -1000, -1000}; // apart from every colour
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect r(int(part.left() * rgb.width()), int(part.top() * rgb.height()),
+                  std::max(1, int(part.width() * rgb.width())),
+                  std::max(1, int(part.height() * rgb.height())));
+    std::array<double, 3> sum{0, 0, 0};
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+            ++n;
+        }
+    for (double& c : sum)
+        c /= std::max(1, n);
+    return sum;
+}
+
+double colourDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    double d = 0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(a[c] - b[c]));
+    return d;
+}
+
+QImage fileFrameAt(const std::string& file, int64_t t) {
+    int fw = 0, fh = 0;
+    const std::vector<uint8_t> bgra = vetest::pictureAt(file, double(t) / S, fw, fh);
+    return bgra.empty() ? QImage() : QImage(bgra.data(), fw, fh, fw * 4, QImage::Format_ARGB32).copy();
+}
 
 // Answers the next file dialog with a file.
 struct FileDialogAnswerer {
@@ -295,6 +365,97 @@ TEST_F(TextTab, TheFontBoxShowsTheFaceEachShippedTemplateIsDrawnIn) {
     EXPECT_FALSE(font->currentText().isEmpty()) << "never blank";
     EXPECT_EQ(font->currentText(), textctrl::ResolveFontFamily(QStringLiteral("No Such Font Anywhere")));
     QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// A template whose style fades it in and out ("Boxed note": the fade, and fade times of its own),
+// set to no effect on the effect tab: over a red picture its box is there at full strength at the
+// item's first frame, half a second in and its last frame, as in its middle, in the paused player,
+// in the exported file and in the project saved and opened again. Kept with its fade, the same
+// measure finds its first frame without the box.
+TEST_F(TextTab, ATitleSetToNoEffectIsWholeFromItsFirstFrameToItsLast) {
+    MessageBoxAnswerer answers;
+    constexpr int64_t kPicture = 8 * S;
+    ASSERT_TRUE(add(fileTile(media().picture, kPicture, false, true)));
+    ASSERT_TRUE(openTab());
+    w->m_playerPanel->transport().SeekToTime(0, true);
+    TImageVideo* text = addTemplate(QStringLiteral("boxed_note"));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->TextCount(), 1);
+    ASSERT_EQ(text->ArrTextInfo[0].nAnimation, 1) << "the template comes with the fade";
+    const int64_t start = text->VideoItemInfo().nStartTimeLine, end = text->VideoItemInfo().nEndTimeLine;
+    ASSERT_EQ(start, 0);
+    ASSERT_GT(end, 2 * S);
+    const int64_t after = end + S / 2; // the picture alone
+    ASSERT_LT(after, kPicture);
+    const int64_t middle = (start + end) / 2;
+    // The added title opens in the text panel; OK keeps it as its template made it.
+    tx::TTextEditPanel* panel = w->TextEditPanel();
+    auto* ok = panel->findChild<TRdImageButton*>(QStringLiteral("btnEditText_OK"));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_FALSE(panel->IsInEditStatus());
+    // Inside the text's box, clear of its edges.
+    const SLIDE_RECT rc = text->ArrTextInfo[0].rcPos;
+    const QRectF all(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top);
+    const QRectF box =
+        all.adjusted(all.width() * 0.15, all.height() * 0.2, -all.width() * 0.15, -all.height() * 0.2);
+    ASSERT_GT(box.width(), 0.1);
+    // The box at full strength at the item's first frame, half a second in and at its last frame:
+    // as in its middle, which is well apart from the red picture behind it.
+    constexpr double kSame = 16, kApart = 60;
+    const int64_t lastFrame = end - 40000; // the project runs at 25 frames a second
+    auto expectWhole = [&](const char* where, const std::function<QImage(int64_t)>& frameAt) {
+        const std::array<double, 3> mid = meanColour(frameAt(middle), box);
+        ASSERT_GT(colourDistance(mid, meanColour(frameAt(after), box)), kApart)
+            << where << ": the box is drawn in the middle";
+        for (const int64_t t : {start, start + S / 2, lastFrame})
+            EXPECT_LT(colourDistance(meanColour(frameAt(t), box), mid), kSame) << where << " at " << t;
+    };
+    const auto player = [&](int64_t t) { return playerAt(t); };
+
+    // The template's own fade: its first frame shows the picture behind it, not the box.
+    const std::array<double, 3> fadingMiddle = meanColour(playerAt(middle), box);
+    ASSERT_GT(colourDistance(fadingMiddle, meanColour(playerAt(after), box)), kApart);
+    EXPECT_GT(colourDistance(meanColour(playerAt(start), box), fadingMiddle), kApart)
+        << "the fade starts from nothing";
+
+    // "None" on the effect tab (the play head out of the way of the click).
+    w->m_playerPanel->transport().SeekToTime(start, true);
+    clickItem(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->IsInEditStatus(); }, 5000));
+    QTest::mouseClick(panel->findChild<QLabel*>(QStringLiteral("lblEditText_TabEffect")), Qt::LeftButton);
+    QWidget* none = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            none = panel->findChild<QWidget*>(QStringLiteral("TextEffectTile0"));
+            return none && none->isVisible();
+        },
+        5000));
+    QTest::mouseClick(none, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_FALSE(panel->IsInEditStatus());
+    ASSERT_EQ(text->ArrTextInfo[0].nAnimation, 0);
+    expectWhole("player", player);
+
+    // The exported file.
+    const QString folder = folders.path() + QStringLiteral("/Exports/");
+    QDir().mkpath(folder);
+    ASSERT_EQ(editing::ExportFromWindow(w, folder, QStringLiteral("none"), QSize(320, 180)), 1);
+    const std::string file = (folder + QStringLiteral("none.mp4")).toStdString();
+    const vetest::OutputInfo info = vetest::probeOutput(file);
+    ASSERT_TRUE(info.opened);
+    ASSERT_NEAR(info.fps, 25.0, 0.01);
+    expectWhole("file", [&](int64_t t) { return fileFrameAt(file, t); });
+
+    // Saved and opened again.
+    ASSERT_TRUE(w->SaveProjectAs(folders.path() + QStringLiteral("/none-title")));
+    ASSERT_TRUE(w->OpenProjectFile(g_strProjectFile));
+    ASSERT_EQ(itemsOf(Material_TYPE_TEXT).size(), 1);
+    TImageVideo* opened = itemsOf(Material_TYPE_TEXT).first();
+    EXPECT_EQ(opened->ArrTextInfo[0].nAnimation, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vetest::captionShown(opened, 0); }, 10000));
+    expectWhole("opened again", player);
 }
 
 // Over a project with content a template is previewed in place, at the play-head: the item that
