@@ -189,7 +189,11 @@ void PipScaleRows::load() {
     ScopedFlag filling(m_filling);
     const TVideoEditInfo* e = item->VideoEditInfo();
     int scale = e->nScalePercent;
-    if (scale == 0) // stored without a scale: the one its rectangle shows
+    // Stored without a scale, or a picture over the video: the scale its rectangle shows. Such a
+    // picture is placed by its own size (a small one below half the frame), may take the place
+    // of another picture of the same file or a new one for a new frame shape, and the record's
+    // scale is only what the panel last set: the box says the scale it is drawn at.
+    if (scale == 0 || m_session.editType() == 3)
         scale = std::clamp(int(RoundHalfAwayFromZero(
                                GetPictureInVideoScalePercent(item, item->rcMediaPos(), e->nAngle) * 100)),
                            m_scale->info().min, m_scale->info().max);
@@ -356,6 +360,10 @@ void PipScaleRows::resetPage() {
     }
     m_session.values()[Member::PictureInVideoScale] = target;
     setRect(composition->GetAutoMaterialPos(m_session.item()));
+    // A picture over the video then takes the scale's reset, half its full fit about the centre:
+    // its own place is its own size, below half for a small picture, and the box says 50 %.
+    if (m_session.editType() == 3)
+        tbPictureInVideoScaleChange(target);
     showPosition();
 }
 
