@@ -10,6 +10,7 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "core/NumberUtils.h"
+#include "core/SlideRectOps.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
@@ -281,8 +282,17 @@ void PipScaleRows::edPictureInVideoPosEnterInput(bool y) {
         v = 0;
     box->setText(pixelText(v));
     box->setToolTip(box->text());
+    // The boxes hold the place of the picture as it is drawn; the item keeps the rectangle it is
+    // drawn from, moved by as much, so that a typed place is where the picture then stands.
     const QSizeF P = player();
-    setRect(MovedToPixel(m_session.item()->rcMediaPos(), y, v, float(P.width()), float(P.height())));
+    const double size = y ? P.height() : P.width();
+    if (!(size > 0))
+        return;
+    const SLIDE_RECT drawn = drawnRect();
+    const double by = v / size - (y ? drawn.Top : drawn.Left);
+    SLIDE_RECT rc = m_session.item()->rcMediaPos();
+    OffsetSlideRect(rc, rc, y ? 0 : by, y ? by : 0);
+    setRect(rc);
 }
 
 void PipScaleRows::stepPosition(bool y, int delta) {
@@ -379,14 +389,22 @@ void PipScaleRows::setRect(const SLIDE_RECT& rc) {
         o->ShowPictureInVideoUpLayer(item, g_nSeekTime);
 }
 
-void PipScaleRows::showPosition() {
+SLIDE_RECT PipScaleRows::drawnRect() const {
     TImageVideo* item = m_session.item();
-    if (!item)
-        return;
-    // The rectangle at the play-head, keyframes included.
+    // The rectangle at the play-head, keyframes included, and the turn at that time: a turned
+    // picture covers another rectangle than the one it is drawn from (at a quarter turn its width
+    // and height exchanged), and its place is where it is seen.
     int angle = item->VideoEditInfo()->nAngle;
     SLIDE_RECT rc = item->rcMediaPos();
     item->GetAngleAndRectBySeekTime(angle, rc, nullptr, nullptr, nullptr, g_nSeekTime);
+    const QSizeF P = player();
+    return TurnedBounds(rc, angle, float(P.width()), float(P.height()));
+}
+
+void PipScaleRows::showPosition() {
+    if (!m_session.item())
+        return;
+    const SLIDE_RECT rc = drawnRect();
     const QSizeF P = player();
     ScopedFlag filling(m_filling);
     for (auto [box, v] : {std::pair{edPictureInVideoPos_X, P.width() * rc.Left},

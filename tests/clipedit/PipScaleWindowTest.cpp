@@ -775,6 +775,84 @@ TEST_F(PipScaleWindow, ANewPictureShowsTheScaleItIsDrawnAt) {
     }
 }
 
+// The position boxes hold the top-left corner of the picture as it is drawn, turned or not: after
+// a turn (the turn button, or an angle typed) they say where the turned picture stands in the
+// player, typing the shown values back moves nothing, and a typed place is where the player and
+// the exported file show the picture's corner.
+TEST_F(PipScaleWindow, ThePositionBoxesSayWhereTheTurnedPictureStands) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    open(pic);
+    const double W = playerSize().width(), H = playerSize().height();
+    QLineEdit* xBox = rows()->positionBox(false);
+    QLineEdit* yBox = rows()->positionBox(true);
+    ce::SliderRow* rotation = panel()->slider(Member::Rotation);
+    auto* turnRight = panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight"));
+    ASSERT_TRUE(turnRight);
+    // Off the centre, so that a place that forgot the turn would show.
+    typeInto(xBox, QString::number(int(W / 10)));
+    typeInto(yBox, QString::number(int(H / 12)));
+    // What the boxes show is the corner of the red picture the player draws.
+    auto boxesShowThePlayer = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF b = shownBox();
+                return !b.isEmpty() && std::abs(b.left() * W - xBox->text().toDouble()) < 3 &&
+                       std::abs(b.top() * H - yBox->text().toDouble()) < 3;
+            },
+            5000);
+    };
+    ASSERT_TRUE(boxesShowThePlayer()) << xBox->text().toStdString() << ", " << yBox->text().toStdString()
+                                      << " against " << describe(shownBox());
+    const struct {
+        const char* how;
+        std::function<void()> turn;
+        int angle;
+    } turns[] = {
+        {"the turn button", [&] { QTest::mouseClick(turnRight, Qt::LeftButton); }, 90},
+        {"the turn button twice", [&] { QTest::mouseClick(turnRight, Qt::LeftButton); }, 180},
+        {"typed 270", [&] { typeInto(rotation->valueBox(), "270"); }, 270},
+        {"typed 0", [&] { typeInto(rotation->valueBox(), "0"); }, 0},
+        {"typed 30", [&] { typeInto(rotation->valueBox(), "30"); }, 30},
+        {"typed 90", [&] { typeInto(rotation->valueBox(), "90"); }, 90},
+    };
+    int step = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.how);
+        t.turn();
+        ASSERT_EQ(pic->VideoEditInfo()->nAngle, t.angle);
+        EXPECT_TRUE(boxesShowThePlayer()) << xBox->text().toStdString() << ", " << yBox->text().toStdString()
+                                          << " against " << describe(shownBox());
+        // The shown values typed back: the picture stays.
+        const SLIDE_RECT before = pic->rcMediaPos();
+        typeInto(xBox, xBox->text());
+        typeInto(yBox, yBox->text());
+        EXPECT_TRUE(samePlace(pic->rcMediaPos(), before)) << "typing the shown place moved the picture";
+        // A new place typed: the turned picture's corner goes there.
+        const int x = int(W / 8) + 7 * step, y = int(H / 10) + 5 * step;
+        ++step;
+        typeInto(xBox, QString::number(x));
+        typeInto(yBox, QString::number(y));
+        EXPECT_EQ(xBox->text(), QString::number(x));
+        EXPECT_EQ(yBox->text(), QString::number(y));
+        EXPECT_TRUE(boxesShowThePlayer())
+            << x << ", " << y << " typed, the player shows " << describe(shownBox());
+    }
+
+    // Kept by OK; the exported frame shows the turned picture's corner where the boxes say.
+    const double x = xBox->text().toDouble() / W, y = yBox->text().toDouble() / H;
+    const QRectF drawn = shownBox();
+    panel()->CloseEdit(true);
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, 90);
+    Exported exported;
+    ASSERT_NO_FATAL_FAILURE(exportProject(exported));
+    const QRectF red = exported.red();
+    EXPECT_NEAR(red.left(), x, 3.0 / exported.width) << describe(red);
+    EXPECT_NEAR(red.top(), y, 3.0 / exported.height) << describe(red);
+    EXPECT_NEAR(red.width(), drawn.width(), 3.0 / exported.width) << describe(red);
+    EXPECT_NEAR(red.height(), drawn.height(), 3.0 / exported.height) << describe(red);
+}
+
 // A clip of the main track is fitted to the frame: turned a quarter by the turn button or a typed
 // angle it keeps its 100 %, and 100 % is the turned picture's full fit (it fills the player's
 // height as it now stands).
