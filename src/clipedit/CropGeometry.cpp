@@ -47,6 +47,17 @@ SLIDE_RECT QuarterTurnedRect(const SLIDE_RECT& r, int angle, float W, float H) {
     return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
 }
 
+SLIDE_RECT TurnedBounds(const SLIDE_RECT& r, int angle, float W, float H) {
+    const int a = ((angle % 360) + 360) % 360;
+    if (a % 90 == 0 || !(W > 0) || !(H > 0))
+        return QuarterTurnedRect(r, a, W, H); // exact, without the sine's rounding
+    const double t = a * M_PI / 180.0, c = std::abs(std::cos(t)), s = std::abs(std::sin(t));
+    const double w = double(r.Right - r.Left) * W, h = double(r.Bottom - r.Top) * H;
+    const double bw = (w * c + h * s) / W, bh = (w * s + h * c) / H;
+    const double cx = (double(r.Left) + r.Right) / 2, cy = (double(r.Top) + r.Bottom) / 2;
+    return {float(cx - bw / 2), float(cy - bh / 2), float(cx + bw / 2), float(cy + bh / 2)};
+}
+
 SLIDE_RECT CroppedToCrop(const SLIDE_RECT& r, const SLIDE_RECT& crop) {
     if (!IsCropSet(crop))
         return r;
@@ -84,18 +95,6 @@ double ScalePercentOf(const SLIDE_RECT& rect, float baseWidth, float baseHeight,
         return 100;
     const double percent = double(rect.Right - rect.Left) * W * 100.0 / w;
     return percent > 99.8 && percent < 100.2 ? 100.0 : percent;
-}
-
-SLIDE_RECT MovedToPixel(const SLIDE_RECT& r, bool y, double pixel, float W, float H) {
-    SLIDE_RECT out = r;
-    if (!y && W > 0) {
-        out.Left = float(pixel / W);
-        out.Right = out.Left + (r.Right - r.Left);
-    } else if (y && H > 0) {
-        out.Top = float(pixel / H);
-        out.Bottom = out.Top + (r.Bottom - r.Top);
-    }
-    return out;
 }
 
 SLIDE_RECT CentredInPlayer(const SLIDE_RECT& r) {

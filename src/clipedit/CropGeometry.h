@@ -29,6 +29,10 @@ SLIDE_RECT FitCentredInPlayer(float width, float height, float playerWidth, floa
 // exchanged about the same centre; this gives the one from the other (either way), and the
 // rectangle itself at any other angle or for an empty player.
 SLIDE_RECT QuarterTurnedRect(const SLIDE_RECT& r, int angle, float playerWidth, float playerHeight);
+// The rectangle a picture drawn from r and turned by angle covers: the box around the turned
+// picture, about the same centre, measured in player pixels (r itself upright or upside down,
+// QuarterTurnedRect at a quarter turn, larger at any angle between). r itself for an empty player.
+SLIDE_RECT TurnedBounds(const SLIDE_RECT& r, int angle, float playerWidth, float playerHeight);
 
 // A rectangle of the cropped picture in crop space (unchanged without a crop).
 SLIDE_RECT CroppedToCrop(const SLIDE_RECT& r, const SLIDE_RECT& crop);
@@ -45,9 +49,6 @@ SLIDE_RECT ScaledAboutCentre(const SLIDE_RECT& current, float baseWidth, float b
 double ScalePercentOf(const SLIDE_RECT& rect, float baseWidth, float baseHeight, float playerWidth,
                       float playerHeight);
 
-// A player rectangle moved so that its left (or, with y, its top) edge lies at a player pixel;
-// its size stays. A zero player leaves it where it is.
-SLIDE_RECT MovedToPixel(const SLIDE_RECT& rect, bool y, double pixel, float playerWidth, float playerHeight);
 // The same rectangle with its centre at the player's centre.
 SLIDE_RECT CentredInPlayer(const SLIDE_RECT& rect);
 

@@ -10,6 +10,7 @@
 #include "core/DpiScale.h"
 #include "core/Log.h"
 #include "core/NumberUtils.h"
+#include "core/SlideRectOps.h"
 #include "timeline/ImageVideo.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineGlobals.h"
@@ -189,7 +190,11 @@ void PipScaleRows::load() {
     ScopedFlag filling(m_filling);
     const TVideoEditInfo* e = item->VideoEditInfo();
     int scale = e->nScalePercent;
-    if (scale == 0) // stored without a scale: the one its rectangle shows
+    // Stored without a scale, or a picture over the video: the scale its rectangle shows. Such a
+    // picture is placed by its own size (a small one below half the frame), may take the place
+    // of another picture of the same file or a new one for a new frame shape, and the record's
+    // scale is only what the panel last set: the box says the scale it is drawn at.
+    if (scale == 0 || m_session.editType() == 3)
         scale = std::clamp(int(RoundHalfAwayFromZero(
                                GetPictureInVideoScalePercent(item, item->rcMediaPos(), e->nAngle) * 100)),
                            m_scale->info().min, m_scale->info().max);
@@ -277,8 +282,17 @@ void PipScaleRows::edPictureInVideoPosEnterInput(bool y) {
         v = 0;
     box->setText(pixelText(v));
     box->setToolTip(box->text());
+    // The boxes hold the place of the picture as it is drawn; the item keeps the rectangle it is
+    // drawn from, moved by as much, so that a typed place is where the picture then stands.
     const QSizeF P = player();
-    setRect(MovedToPixel(m_session.item()->rcMediaPos(), y, v, float(P.width()), float(P.height())));
+    const double size = y ? P.height() : P.width();
+    if (!(size > 0))
+        return;
+    const SLIDE_RECT drawn = drawnRect();
+    const double by = v / size - (y ? drawn.Top : drawn.Left);
+    SLIDE_RECT rc = m_session.item()->rcMediaPos();
+    OffsetSlideRect(rc, rc, y ? 0 : by, y ? by : 0);
+    setRect(rc);
 }
 
 void PipScaleRows::stepPosition(bool y, int delta) {
@@ -356,6 +370,10 @@ void PipScaleRows::resetPage() {
     }
     m_session.values()[Member::PictureInVideoScale] = target;
     setRect(composition->GetAutoMaterialPos(m_session.item()));
+    // A picture over the video then takes the scale's reset, half its full fit about the centre:
+    // its own place is its own size, below half for a small picture, and the box says 50 %.
+    if (m_session.editType() == 3)
+        tbPictureInVideoScaleChange(target);
     showPosition();
 }
 
@@ -371,14 +389,22 @@ void PipScaleRows::setRect(const SLIDE_RECT& rc) {
         o->ShowPictureInVideoUpLayer(item, g_nSeekTime);
 }
 
-void PipScaleRows::showPosition() {
+SLIDE_RECT PipScaleRows::drawnRect() const {
     TImageVideo* item = m_session.item();
-    if (!item)
-        return;
-    // The rectangle at the play-head, keyframes included.
+    // The rectangle at the play-head, keyframes included, and the turn at that time: a turned
+    // picture covers another rectangle than the one it is drawn from (at a quarter turn its width
+    // and height exchanged), and its place is where it is seen.
     int angle = item->VideoEditInfo()->nAngle;
     SLIDE_RECT rc = item->rcMediaPos();
     item->GetAngleAndRectBySeekTime(angle, rc, nullptr, nullptr, nullptr, g_nSeekTime);
+    const QSizeF P = player();
+    return TurnedBounds(rc, angle, float(P.width()), float(P.height()));
+}
+
+void PipScaleRows::showPosition() {
+    if (!m_session.item())
+        return;
+    const SLIDE_RECT rc = drawnRect();
     const QSizeF P = player();
     ScopedFlag filling(m_filling);
     for (auto [box, v] : {std::pair{edPictureInVideoPos_X, P.width() * rc.Left},

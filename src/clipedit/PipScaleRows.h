@@ -75,6 +75,9 @@ private:
     void baseSize(float& width, float& height) const;
     // The picture rectangle to the item, its engine media, its keyframes and the player's frame.
     void setRect(const SLIDE_RECT& rect);
+    // The place of the edited picture as the player draws it at the play-head: keyframes included,
+    // turned. The position boxes show and take its top-left corner.
+    SLIDE_RECT drawnRect() const;
     void showPosition();
     int resetTarget() const;
 

@@ -93,13 +93,12 @@ TImageVideo* TimelineEditor::AddTimeLineTiem(int64_t nStartTime, const MaterialT
     if (!pItem)
         return nullptr;
     std::unique_ptr<TImageVideo> item = buildItem(img, pItem, nStartTime);
-    if (pItem->nType == Material_TYPE_PICTUREINVIDEO)
-        item->InitScalePercent(5000);
-    if (item->MaterialType() == Material_TYPE_ANIMATION &&
-        (pItem->nType == Material_TYPE_ANIMATION || pItem->nType == Material_TYPE_PICTUREINVIDEO)) {
-        // A sticker is placed by its own size, fitted without enlarging into half the frame, not
-        // at a set part of its full fit: 0 has the clip panel read its scale from the rectangle,
-        // as it does for a reopened project, so that the box says the scale it is drawn at.
+    if (pItem->nType == Material_TYPE_PICTUREINVIDEO ||
+        (pItem->nType == Material_TYPE_ANIMATION && item->MaterialType() == Material_TYPE_ANIMATION)) {
+        // A picture over the video (a sticker too) is placed by its own size, fitted without
+        // enlarging into half the frame, not at a set part of its full fit: a small picture is
+        // drawn below 50 %. 0 has the clip panel read its scale from the rectangle, as it does
+        // for a reopened project, so that the box says the scale it is drawn at.
         item->InitScalePercent(0);
     }
     if (pItem->nType == Material_TYPE_PICTUREINVIDEO) {

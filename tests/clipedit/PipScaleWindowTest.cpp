@@ -167,6 +167,29 @@ struct PipScaleWindow : EditingWindow {
         EXPECT_NEAR(b.top(), std::max(0.0f, rc.Top), 3.0 / e.height) << describe(b);
         EXPECT_NEAR(b.bottom(), std::min(1.0f, rc.Bottom), 3.0 / e.height) << describe(b);
     }
+    // Whether two player rectangles lie within a player pixel of each other.
+    bool samePlace(const SLIDE_RECT& a, const SLIDE_RECT& b) const {
+        const double W = playerSize().width(), H = playerSize().height();
+        return std::abs(a.Left - b.Left) * W < 1 && std::abs(a.Right - b.Right) * W < 1 &&
+               std::abs(a.Top - b.Top) * H < 1 && std::abs(a.Bottom - b.Bottom) * H < 1;
+    }
+    // A red picture of a size, as a library tile of a local file.
+    tl::MaterialTile redTile(const QSize& size) const {
+        const QString file =
+            folders.path() + QStringLiteral("/red-%1x%2.png").arg(size.width()).arg(size.height());
+        QImage red(size, QImage::Format_RGB32);
+        red.fill(QColor(0xE0, 0x10, 0x10));
+        EXPECT_TRUE(red.save(file));
+        tl::MaterialTile tile = fileTile(file, 2 * S, false, true);
+        tile.FAddVideoInfo.nWidth = size.width();
+        tile.FAddVideoInfo.nHeight = size.height();
+        return tile;
+    }
+    void seekTo(int64_t t) {
+        g_nSeekTime = t;
+        if (tl::TransportPort* transport = tl::transport())
+            transport->SeekToTime(true, g_nSeekTime);
+    }
     TImageVideo* addPicture() {
         g_nSeekTime = 0;
         TImageVideo* pic = add(fileTile(media().picture, 2 * S, false, true), Material_TYPE_PICTUREINVIDEO);
@@ -522,8 +545,11 @@ TEST_F(PipScaleWindow, TheScaleBoxFollowsATurn) {
     open(pic);
     ce::SliderRow* scale = rows()->scaleRow();
     ce::SliderRow* rotation = panel()->slider(Member::Rotation);
-    ASSERT_EQ(scale->position(), 5000);
     const double W = playerSize().width(), H = playerSize().height();
+    // Larger than half the player: placed at half its full fit, to the player's whole pixels (the
+    // box says the scale of those, its drawn height within a pixel of half the fitted one).
+    const double fitted = 120.0 * std::min(W / 160.0, H / 120.0);
+    ASSERT_NEAR(scale->position() / 10000.0 * fitted, 0.5 * fitted, 1.5);
     const struct {
         const char* how;
         std::function<void()> turn;
@@ -636,6 +662,195 @@ TEST_F(PipScaleWindow, AStickerShowsTheScaleItIsDrawnAt) {
         ASSERT_TRUE(editor().btnRebackClick());
         ASSERT_TRUE(itemsOf(Material_TYPE_ANIMATION).isEmpty());
     }
+}
+
+// A video or photo put on the picture-in-picture track is placed by its own size, fitted without
+// enlarging into half the frame: a small one is drawn below 50 %, a large one at 50 %. Whichever
+// way it came in (the library's add, a drop on the row, a paste, the add undone and redone, the
+// project saved and opened again) the scale box says the scale it is drawn at: that part of its
+// full fit is what the player shows, a click on the picture reads the same, and typing the shown
+// value back changes nothing.
+TEST_F(PipScaleWindow, ANewPictureShowsTheScaleItIsDrawnAt) {
+    const double W = playerSize().width(), H = playerSize().height();
+    ASSERT_GT(W, 100);
+    // Below half the player either way (a 16:9 and an upright one), and a 1920 x 1080 picture,
+    // larger than any player.
+    const int smallW = int(W / 4) / 16 * 16;
+    const struct {
+        const char* what;
+        QSize size;
+        bool small;
+    } pictures[] = {
+        {"small, 16:9", QSize(smallW, smallW * 9 / 16), true},
+        {"small, upright", QSize(int(H / 3) * 9 / 16, int(H / 3)), true},
+        {"large", QSize(1920, 1080), false},
+    };
+    ce::SliderRow* scale = rows()->scaleRow();
+    const QString file = folders.path() + QStringLiteral("/pictures.pve");
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        const double pw = p.size.width(), ph = p.size.height();
+        const double fit = std::min(W / pw, H / ph); // the full fit, player pixels per picture pixel
+        // The picture in the player: its box's value times its full fit is what
+        // the player draws, and that value typed back leaves it where it is.
+        auto check = [&](TImageVideo* pic, const char* how) {
+            SCOPED_TRACE(how);
+            ASSERT_TRUE(pic);
+            ASSERT_EQ(pic->TimeLineItem()->nType, Material_TYPE_PICTUREINVIDEO);
+            const TVideoItem& v = pic->VideoItemInfo();
+            seekTo(v.nStartTimeLine + (v.nEndTimeLine - v.nStartTimeLine) / 4); // off the click's place
+            ASSERT_NO_FATAL_FAILURE(open(pic));
+            const int shown = scale->position();
+            const QString box = scale->valueBox()->text();
+            if (p.small) {
+                EXPECT_LT(shown, 5000) << "a small picture is drawn at its own size";
+                EXPECT_NEAR(shown / 10000.0 * fit * pw, pw, 0.001 * fit * pw + 1);
+            } else { // half the full fit, to the player's whole pixels (of the width or height)
+                EXPECT_NEAR(shown / 10000.0 * fit * pw, 0.5 * fit * pw, 1 + pw / ph);
+            }
+            const double part = shown / 10000.0, dw = part * fit * pw / W, dh = part * fit * ph / H;
+            const SLIDE_RECT placed = pic->rcMediaPos();
+            const double cx = (placed.Left + placed.Right) / 2, cy = (placed.Top + placed.Bottom) / 2;
+            EXPECT_TRUE(showsAt(
+                SLIDE_RECT{float(cx - dw / 2), float(cy - dh / 2), float(cx + dw / 2), float(cy + dh / 2)}))
+                << box.toStdString() << " of the full fit, the player shows " << describe(shownBox());
+            TimelineHost::instance()->PictureEditedOnPlayer(pic, true);
+            EXPECT_EQ(scale->position(), shown) << "what a click on the picture reads";
+            QString typed = box;
+            typed.remove(QLatin1Char('%'));
+            typeInto(scale->valueBox(), typed.trimmed());
+            EXPECT_TRUE(samePlace(pic->rcMediaPos(), placed))
+                << box.toStdString() << " typed resized the picture from " << placed.Right - placed.Left
+                << " to " << pic->rcMediaPos().Right - pic->rcMediaPos().Left << " of the player";
+            panel()->CloseEdit(false);
+        };
+
+        seekTo(0);
+        const tl::MaterialTile tile = redTile(p.size);
+        TImageVideo* added = add(tile, Material_TYPE_PICTUREINVIDEO);
+        check(added, "added to the picture-in-picture track");
+        {
+            // Reset on the Video tab: half the full fit, about the centre, and the box says so.
+            SCOPED_TRACE("reset");
+            ASSERT_NO_FATAL_FAILURE(open(added));
+            ASSERT_NO_FATAL_FAILURE(paneltest::clickPanelReset(panel()));
+            EXPECT_EQ(scale->position(), 5000);
+            EXPECT_EQ(scale->valueBox()->text(), "50.0%");
+            const double dw = 0.5 * fit * pw / W, dh = 0.5 * fit * ph / H;
+            EXPECT_TRUE(showsAt(SLIDE_RECT{float(0.5 - dw / 2), float(0.5 - dh / 2), float(0.5 + dw / 2),
+                                           float(0.5 + dh / 2)}))
+                << describe(shownBox());
+            panel()->CloseEdit(false);
+        }
+
+        PTimeLineItem row = added->TimeLineItem();
+        ASSERT_TRUE(dropTile(tile, at(4 * S, row))) << "the row takes the drop";
+        QList<TImageVideo*> pips = itemsOf(Material_TYPE_PICTUREINVIDEO);
+        ASSERT_EQ(pips.size(), 2);
+        TImageVideo* dropped = pips[0] == added ? pips[1] : pips[0];
+        check(dropped, "dropped on the row");
+
+        ASSERT_TRUE(editor().btnRebackClick());
+        ASSERT_EQ(itemsOf(Material_TYPE_PICTUREINVIDEO).size(), 1) << "the drop undone";
+        ASSERT_TRUE(editor().btnRecoverClick());
+        pips = itemsOf(Material_TYPE_PICTUREINVIDEO);
+        ASSERT_EQ(pips.size(), 2);
+        check(pips[0] == added ? pips[1] : pips[0], "the drop undone and redone");
+
+        editor().CopyItems({added});
+        TImageVideo* pasted = nullptr;
+        ASSERT_EQ(editor().PasteItems(8 * S, &pasted), 1);
+        check(pasted, "pasted");
+
+        ASSERT_TRUE(w->SaveProjectAs(file));
+        ASSERT_TRUE(w->OpenProjectFile(file));
+        pips = itemsOf(Material_TYPE_PICTUREINVIDEO);
+        ASSERT_EQ(pips.size(), 3);
+        for (TImageVideo* pic : pips)
+            check(pic, "in the project opened again");
+
+        w->popFixedSubRegion_NewProject(0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->isEditing() && itemsOf(Material_TYPE_PICTUREINVIDEO).isEmpty(); }, 10000));
+    }
+}
+
+// The position boxes hold the top-left corner of the picture as it is drawn, turned or not: after
+// a turn (the turn button, or an angle typed) they say where the turned picture stands in the
+// player, typing the shown values back moves nothing, and a typed place is where the player and
+// the exported file show the picture's corner.
+TEST_F(PipScaleWindow, ThePositionBoxesSayWhereTheTurnedPictureStands) {
+    TImageVideo* pic = addPicture();
+    ASSERT_TRUE(pic);
+    open(pic);
+    const double W = playerSize().width(), H = playerSize().height();
+    QLineEdit* xBox = rows()->positionBox(false);
+    QLineEdit* yBox = rows()->positionBox(true);
+    ce::SliderRow* rotation = panel()->slider(Member::Rotation);
+    auto* turnRight = panel()->findChild<QPushButton*>(QStringLiteral("btnRotateRight"));
+    ASSERT_TRUE(turnRight);
+    // Off the centre, so that a place that forgot the turn would show.
+    typeInto(xBox, QString::number(int(W / 10)));
+    typeInto(yBox, QString::number(int(H / 12)));
+    // What the boxes show is the corner of the red picture the player draws.
+    auto boxesShowThePlayer = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                const QRectF b = shownBox();
+                return !b.isEmpty() && std::abs(b.left() * W - xBox->text().toDouble()) < 3 &&
+                       std::abs(b.top() * H - yBox->text().toDouble()) < 3;
+            },
+            5000);
+    };
+    ASSERT_TRUE(boxesShowThePlayer()) << xBox->text().toStdString() << ", " << yBox->text().toStdString()
+                                      << " against " << describe(shownBox());
+    const struct {
+        const char* how;
+        std::function<void()> turn;
+        int angle;
+    } turns[] = {
+        {"the turn button", [&] { QTest::mouseClick(turnRight, Qt::LeftButton); }, 90},
+        {"the turn button twice", [&] { QTest::mouseClick(turnRight, Qt::LeftButton); }, 180},
+        {"typed 270", [&] { typeInto(rotation->valueBox(), "270"); }, 270},
+        {"typed 0", [&] { typeInto(rotation->valueBox(), "0"); }, 0},
+        {"typed 30", [&] { typeInto(rotation->valueBox(), "30"); }, 30},
+        {"typed 90", [&] { typeInto(rotation->valueBox(), "90"); }, 90},
+    };
+    int step = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.how);
+        t.turn();
+        ASSERT_EQ(pic->VideoEditInfo()->nAngle, t.angle);
+        EXPECT_TRUE(boxesShowThePlayer()) << xBox->text().toStdString() << ", " << yBox->text().toStdString()
+                                          << " against " << describe(shownBox());
+        // The shown values typed back: the picture stays.
+        const SLIDE_RECT before = pic->rcMediaPos();
+        typeInto(xBox, xBox->text());
+        typeInto(yBox, yBox->text());
+        EXPECT_TRUE(samePlace(pic->rcMediaPos(), before)) << "typing the shown place moved the picture";
+        // A new place typed: the turned picture's corner goes there.
+        const int x = int(W / 8) + 7 * step, y = int(H / 10) + 5 * step;
+        ++step;
+        typeInto(xBox, QString::number(x));
+        typeInto(yBox, QString::number(y));
+        EXPECT_EQ(xBox->text(), QString::number(x));
+        EXPECT_EQ(yBox->text(), QString::number(y));
+        EXPECT_TRUE(boxesShowThePlayer())
+            << x << ", " << y << " typed, the player shows " << describe(shownBox());
+    }
+
+    // Kept by OK; the exported frame shows the turned picture's corner where the boxes say.
+    const double x = xBox->text().toDouble() / W, y = yBox->text().toDouble() / H;
+    const QRectF drawn = shownBox();
+    panel()->CloseEdit(true);
+    EXPECT_EQ(pic->VideoEditInfo()->nAngle, 90);
+    Exported exported;
+    ASSERT_NO_FATAL_FAILURE(exportProject(exported));
+    const QRectF red = exported.red();
+    EXPECT_NEAR(red.left(), x, 3.0 / exported.width) << describe(red);
+    EXPECT_NEAR(red.top(), y, 3.0 / exported.height) << describe(red);
+    EXPECT_NEAR(red.width(), drawn.width(), 3.0 / exported.width) << describe(red);
+    EXPECT_NEAR(red.height(), drawn.height(), 3.0 / exported.height) << describe(red);
 }
 
 // A clip of the main track is fitted to the frame: turned a quarter by the turn button or a typed

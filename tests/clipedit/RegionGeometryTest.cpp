@@ -264,4 +264,29 @@ TEST(CropGeometry, FitsAndScales) {
     EXPECT_EQ(ce::ScalePercentOf({0, 0, 0.5f, 1}, w, h, 0, 0), 100.0) << "no player: no division";
 }
 
+// The place a turned picture covers: about the same centre, its player-pixel size the box around
+// the turned picture (80 x 60 px in a 400 x 200 player).
+TEST(CropGeometry, TurnedBounds) {
+    const SLIDE_RECT r{0.1f, 0.2f, 0.3f, 0.5f};
+    const SLIDE_RECT quarter{0.125f, 0.15f, 0.275f, 0.55f};
+    // 30 degrees: 80 cos 30 + 60 sin 30 wide, 80 sin 30 + 60 cos 30 high.
+    const SLIDE_RECT thirty{0.0758975f, 0.1200962f, 0.3241025f, 0.5799038f};
+    const struct {
+        int angle;
+        float W, H;
+        SLIDE_RECT out;
+    } cases[] = {
+        {0, 400, 200, r},         {180, 400, 200, r},
+        {90, 400, 200, quarter},  {270, 400, 200, quarter},
+        {-90, 400, 200, quarter}, {450, 400, 200, quarter},
+        {30, 400, 200, thirty},   {150, 400, 200, thirty},
+        {-30, 400, 200, thirty},  {90, 0, 0, r},
+        {30, 0, 200, r},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.angle) + " in " + std::to_string(int(c.W));
+        expectRect(ce::TurnedBounds(r, c.angle, c.W, c.H), c.out, what.c_str());
+    }
+}
+
 } // namespace RegionGeometryTest_cpp
