@@ -432,6 +432,7 @@ TEST_F(PlaybackTest, PlayAfterPauseGoesOnWhereTheDecoderStandsWithoutASeek) {
     const int64_t paused = frameTime(39);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), paused) << "the play-head is the frame on screen";
     ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(player->decodeOnAsked(), 1) << "the clips were not asked to decode on while paused";
     const int64_t seeks = player->sourceSeeks();
     const size_t shownBefore = sink.snapshot().size();
 
