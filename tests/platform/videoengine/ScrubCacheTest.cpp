@@ -470,6 +470,41 @@ TEST(ScrubCacheUnit, EvictsTheFarthestFirstAndRefusesWhatLiesFartherThanAllKept)
     EXPECT_NE(cache.find(55, any), nullptr);
 }
 
+TEST(ScrubCacheUnit, APictureOfTheSameSizeTakesTheStorageOfTheOneEvictedForIt) {
+    // A drag over a full cache evicts a picture for every one it keeps: the new one is made in the
+    // evicted one's storage (no fresh pages to zero), and the bound still holds. One of another
+    // size gets storage of its own.
+    ve::ScrubCache cache(3000);
+    const auto any = [](const ve::VideoSource::Picture&) { return true; };
+    std::vector<const uint8_t*> storage;
+    const auto put = [&](int64_t start, int64_t near, size_t bytes) -> ve::VideoSource::Picture* {
+        ve::VideoSource::Picture* p = cache.add(start, start + 10, false, bytes, near);
+        if (!p)
+            return nullptr;
+        p->pixels.resize(bytes);
+        p->frameTime = start;
+        p->valid = true;
+        cache.commit(p);
+        return p;
+    };
+    for (const int64_t start : {0, 10, 20})
+        storage.push_back(put(start, 0, 1000)->pixels.data());
+    ve::VideoSource::Picture* moved = put(30, 35, 1000); // evicts 0 … 10
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->pixels.data(), storage[0]) << "fresh storage for a picture of the evicted one's size";
+    EXPECT_EQ(cache.find(5, any), nullptr);
+    EXPECT_EQ(cache.find(35, any)->frameTime, 30);
+    EXPECT_EQ(cache.bytes(), 3000u);
+    // Half the size: the evicted storage is not lent (it would hold twice what the picture needs).
+    ve::VideoSource::Picture* small = put(40, 45, 500);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixels.capacity(), 500u);
+    EXPECT_LE(cache.bytes(), 3000u);
+    // Nothing kept lies farther than the new one: refused, and nothing is lost on the way.
+    EXPECT_EQ(put(100, 0, 1000), nullptr);
+    EXPECT_LE(cache.bytes(), 3000u);
+}
+
 } // namespace
 
 } // namespace ScrubCacheTest_cpp
