@@ -27,23 +27,42 @@ VideoSource::Picture* ScrubCache::add(int64_t start, int64_t until, bool keyFram
     probe.start = start;
     probe.until = until;
     const int64_t own = distance(probe, near);
-    while (m_bytes + need > m_budget) {
+    // An evicted picture of about the new one's size lends it its storage: a drag over a full
+    // cache keeps a picture for each frame it decodes, and fresh storage for each (a 718 x 403
+    // picture: 1.2 MB of new pages, zeroed by the kernel and again when it is sized) took most of
+    // the render thread's time on busy cores. Others are freed: the bound counts storage.
+    Entry* reused = nullptr;
+    const auto fitsStorage = [need](const Entry& e) {
+        const size_t bytes = storage(e.picture);
+        return e.picture.pixels.capacity() >= need && bytes <= need + need / 8;
+    };
+    // The storage held counts the lent one's, which the new picture takes instead of need.
+    while ((reused ? m_bytes : m_bytes + need) > m_budget) {
         Entry* farthest = nullptr;
         for (Entry& e : m_entries)
             if (e.used && distance(e, near) > own &&
                 (!farthest || distance(e, near) > distance(*farthest, near)))
                 farthest = &e;
-        if (!farthest)
+        if (!farthest) {
+            if (reused) {
+                std::vector<uint8_t>().swap(reused->picture.pixels);
+                std::vector<uint8_t>().swap(reused->picture.blurred);
+                recount();
+            }
             return nullptr; // everything kept lies nearer the play-head than this frame
+        }
         farthest->used = false;
-        // Freed, not reused: the next picture may be of another size, and the bound counts storage.
+        if (!reused && fitsStorage(*farthest)) {
+            reused = farthest;
+            continue;
+        }
         std::vector<uint8_t>().swap(farthest->picture.pixels);
         std::vector<uint8_t>().swap(farthest->picture.blurred);
         recount();
     }
-    Entry* slot = nullptr;
+    Entry* slot = reused;
     for (Entry& e : m_entries)
-        if (!e.used) {
+        if (!slot && !e.used && storage(e.picture) == 0) {
             slot = &e;
             break;
         }

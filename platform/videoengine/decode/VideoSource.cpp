@@ -370,7 +370,8 @@ const VideoSource::Picture* VideoSource::fetch(const VideoRequest& request) {
     if (playing(request)) {
         m_playBehind = request.skipLoopFilter;
         m_playAt = request.sourceTime;
-        m_wake.notify_all(); // a Warm job waiting for the play goes on
+        m_pausedHold = false; // the play is on: no further ahead of it than kPlayAheadUs
+        m_wake.notify_all();  // a Warm job waiting for the play goes on
     }
     // A Warm job uses the reader alone: a kept picture is served beside it, without waiting, and
     // one still waiting for the worker stays handed to it (a play's first asks come at once while
@@ -630,6 +631,7 @@ void VideoSource::startJob(const VideoRequest& request, int64_t sourceTime, Job 
     m_job = request;
     m_job.sourceTime = sourceTime;
     m_jobKind = kind;
+    m_jobDeep = false;
     m_jobPending = true; // a fill running now gives way to it
     if (!m_worker.joinable())
         m_worker = std::thread([this] { workerLoop(); });
@@ -649,6 +651,24 @@ void VideoSource::prefetch(const VideoRequest& request) {
     startJob(request, request.sourceTime, Job::Convert);
 }
 
+void VideoSource::decodeOnWhilePaused(const VideoRequest& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_scrub || m_reader->isStill() || !playing(request) || request.nearest ||
+        request.nextSourceTime <= request.sourceTime)
+        return;
+    m_pausedHold = true;
+    m_playBehind = false; // the time is free: the frames made now are exact
+    const bool warming = m_jobRunning ? m_runningKind == Job::Warm : m_jobPending && m_jobKind == Job::Warm;
+    if (warming) {
+        m_wake.notify_all(); // one waiting for the play goes on
+        return;
+    }
+    startJob(request, request.sourceTime, Job::Warm);
+    m_job.skipLoopFilter = false;
+    m_jobStep = request.nextSourceTime - request.sourceTime;
+    m_jobDeep = true;
+}
+
 size_t VideoSource::scrubBytes() const {
     return m_scrub ? m_scrub->bytes() : 0;
 }
@@ -663,7 +683,7 @@ void VideoSource::waitIdle() {
 }
 
 bool VideoSource::warmStaysWaiting() const {
-    return m_warmWaits && !stopAsked() && m_warmNext > m_playAt + kPlayAheadUs;
+    return m_warmWaits && !stopAsked() && !m_pausedHold && m_warmNext > m_playAt + kPlayAheadUs;
 }
 
 bool VideoSource::stopAsked() const {
@@ -765,7 +785,10 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
     // stands kPlayAheadUs past the play's latest ask.
     int w = 0, h = 0;
     const size_t pictureBytes = convertedBytes(frame, m_working, w, h);
-    const size_t mostPictures = std::max<size_t>(1, kPlayAheadBytes / pictureBytes);
+    // A pause's job may hold what the pictures kept for looking around held (let go for these).
+    const size_t mostPictures = std::max<size_t>(
+        1, (m_workingDeep ? std::max(kPlayAheadBytes, m_scrub->budget()) : kPlayAheadBytes) / pictureBytes);
+    const size_t mostFrames = m_workingDeep ? size_t(kMaxFillFrames) : kPlayAheadFrames;
     // The play asks on its grid (grid + k × step), each ask rounded to the µs: a frame starting on
     // an ask may start a µs after the grid's point, so each is asked a little later than its point
     // (no frame lasts a millisecond). The first is the frame the job was given.
@@ -792,9 +815,9 @@ void VideoSource::decodeAheadOfPlay(const AVFrame* frame, int64_t time, int64_t 
         for (size_t i = 1; i < m_playAhead.size(); ++i)
             waiting += m_playAhead[i].picture != m_playAhead[i - 1].picture;
         // The reader stays at the frame of the last picture: an ask past it decodes on from there.
-        bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= kPlayAheadFrames;
+        bool stop = step <= 0 || waiting >= mostPictures || m_playAhead.size() >= mostFrames;
         const int64_t next = grid + k * step + late;
-        if (!stop && !stopAsked() && next > m_playAt + kPlayAheadUs) {
+        if (!stop && !stopAsked() && !m_pausedHold && next > m_playAt + kPlayAheadUs) {
             // Not further ahead of the play than it needs soon: the other clips' sources share the
             // cores, and one whose kept pictures last longer decoded 32 frames two seconds ahead
             // while the 4K clip's worker walked to the frame its play needed next.
@@ -859,6 +882,7 @@ void VideoSource::workerLoop() {
         }
         m_working = m_job;
         m_workingStep = m_jobStep;
+        m_workingDeep = m_jobDeep;
         const Job kind = m_jobKind;
         m_runningKind = kind;
         m_jobPending = false;
@@ -871,8 +895,23 @@ void VideoSource::workerLoop() {
             // pictures from it, and the pictures made past them from m_playAhead. The reader goes
             // there as a play does, leaving out on the way what nothing refers to.
             const int64_t time = m_working.sourceTime;
-            const AVFrame* frame = readMovingTo(time, true, m_working.skipLoopFilter);
-            decodeAheadOfPlay(frame, time, m_working.nextSourceTime, m_workingStep);
+            bool goes = true;
+            if (m_workingDeep) {
+                // A pause's: only where the reader decodes on to the frame (a seek there would
+                // decode what the decoders had passed) and no kept picture answers it (the play
+                // shows those, and a Warm job of its own goes past them). The pictures kept for
+                // looking around make room for these: they lie where the preview stood before the
+                // play, and both within the look-around budget.
+                lock.lock();
+                goes = m_reader->decodesOnTo(time) && !keptFor(m_working);
+                if (goes)
+                    m_scrub->clear();
+                lock.unlock();
+            }
+            if (goes) {
+                const AVFrame* frame = readMovingTo(time, true, m_working.skipLoopFilter);
+                decodeAheadOfPlay(frame, time, m_working.nextSourceTime, m_workingStep);
+            }
         } else if (kind == Job::Raw) {
             // Decoded only: the next fetchFrame finds it in the reader's hand.
             readFrame(m_working.sourceTime, playing(m_working));

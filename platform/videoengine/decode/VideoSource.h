@@ -119,6 +119,16 @@ public:
     // Starts making the picture for the request on the source's worker, so that the fetch of the
     // same request that follows finds it ready (other clips decode meanwhile).
     void prefetch(const VideoRequest& request);
+    // A play paused where request asks next (a playing request: the frame the reader read ahead,
+    // naming the one after it): while the preview stands still the worker decodes on from there as
+    // the play would, exact, and holds the pictures for the Play that goes on, as many as the
+    // look-around budget's pictures (the pictures kept for looking around are let go for them). A
+    // Play after a Stop starts with the group kept at the start while its decoder works past it; a
+    // Play after a Pause otherwise starts with nothing made, and on cores that decode the clip
+    // slower than real time its picture drifts behind the sound at once. Nothing is done where the
+    // reader does not decode on to that frame (it would seek) or kept pictures answer it; a Warm
+    // job already under way goes on past the play's reach while the preview stands still.
+    void decodeOnWhilePaused(const VideoRequest& request);
     // Seeks its reader made so far, those of them made while playing to a time before a frame the
     // same play had decoded (a play that starts before where looking around left the decoder is
     // not going back), and frames it decoded (for tests and figures); any thread.
@@ -283,9 +293,15 @@ private:
     bool m_playBehind = false;             // the latest playing ask's skipLoopFilter (under m_mutex)
     int64_t m_playAt = -1;                 // the latest playing ask's time (under m_mutex)
     bool m_warmWaits = false;              // a Warm job waits for the play to come nearer (under m_mutex)
-    int64_t m_warmNext = 0;                // the ask it waits to decode, while m_warmWaits (under m_mutex)
-    bool m_fillStop = false;               // a fetch waits: the fill stops after its current frame
-    FramePtr m_raw;                        // the frame handed out by fetchFrame
+    // A pause asked the Warm job (decodeOnWhilePaused): it goes on past kPlayAheadUs until the play
+    // asks again (under m_mutex).
+    bool m_pausedHold = false;
+    // The pending Warm job, and the one running (the worker's copy), was asked by a pause: it holds
+    // up to the look-around budget's pictures (under m_mutex).
+    bool m_jobDeep = false, m_workingDeep = false;
+    int64_t m_warmNext = 0;  // the ask it waits to decode, while m_warmWaits (under m_mutex)
+    bool m_fillStop = false; // a fetch waits: the fill stops after its current frame
+    FramePtr m_raw;          // the frame handed out by fetchFrame
     bool m_rawUnfit = false; // the stream's frames are not plain limited-range 4:2:0 (or are turned)
     // fetchScaled's frames: the one handed out and the one the worker makes ahead, their size and
     // matrix (set under m_mutex while the worker is idle), and the scaler (used by whichever

@@ -146,7 +146,7 @@ Player::State Player::state() const {
 bool Player::idle() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state != State::Playing && !m_seekPending && !m_refreshPending && !m_standInShown &&
-           m_free.size() == kQueuedFrames;
+           !m_decodeOnPending && m_free.size() == kQueuedFrames;
 }
 
 int64_t Player::playClock() {
@@ -181,6 +181,7 @@ void Player::startSegment(int64_t from, int64_t end) {
     m_lastClock = from;
     m_segmentFirst = 0;
     m_resumeFrom = -1;
+    m_decodeOnPending = false;
     setPlayhead(from);
 }
 
@@ -273,6 +274,7 @@ void Player::pause() {
                 setPlayhead(m_presentedTime);
                 m_resumeFrom = m_presentedTime;
                 m_resumeAt = decodersAt;
+                m_decodeOnPending = true;
             } else if (exactKept && !m_free.empty()) {
                 const int slot = m_free.back();
                 m_free.pop_back();
@@ -290,6 +292,7 @@ void Player::pause() {
                 setPlayhead(frame.t);
                 m_resumeFrom = frame.t;
                 m_resumeAt = decodersAt;
+                m_decodeOnPending = true;
             } else {
                 // The frame of the play's grid the clock stands in.
                 setPlayhead(std::min(
@@ -348,30 +351,38 @@ void Player::refresh() {
     m_wake.notify_all();
 }
 
-bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter, bool nearest) {
+FrameSink* Player::frameSize(int& w, int& h) {
     int32_t pw = 0, ph = 0;
+    FrameSink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
-        frame.sink = m_sink;
-        if (frame.sink)
-            frame.sink->preferredSize(pw, ph);
+        sink = m_sink;
+        if (sink)
+            sink->preferredSize(pw, ph);
     }
-    if (!frame.sink || pw <= 0 || ph <= 0) {
-        frame.sink = nullptr;
-        return false;
-    }
+    if (!sink || pw <= 0 || ph <= 0)
+        return nullptr;
     float ratio = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ratio = m_ratio;
     }
-    int w = pw, h = ph;
+    w = pw;
+    h = ph;
     if (ratio > 0) {
         if (static_cast<double>(pw) / ph > ratio)
             w = std::max(1, static_cast<int>(std::lround(ph * ratio)));
         else
             h = std::max(1, static_cast<int>(std::lround(pw / ratio)));
     }
+    return sink;
+}
+
+bool Player::renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter, bool nearest) {
+    int w = 0, h = 0;
+    frame.sink = frameSize(w, h);
+    if (!frame.sink)
+        return false;
     // The end of the timeline is a place, not a frame: every scene ends before it, so the picture
     // shown there is the last frame's, not black.
     const int64_t end = total();
@@ -474,6 +485,12 @@ void Player::renderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (m_state != State::Playing && !m_seekPending && !m_refreshPending) {
+            if (m_decodeOnPending) {
+                m_decodeOnPending = false;
+                if (m_resumeFrom >= 0)
+                    decodeOnWhilePaused(lock);
+                continue;
+            }
             if (m_standInShown) {
                 // The drag rests: the exact frame replaces the stand-in.
                 if (!m_wake.wait_for(lock, std::chrono::milliseconds(kStandInRestMs), [this] {
@@ -614,6 +631,25 @@ void Player::renderLoop() {
             nextFrom = afterStep.from;
         }
     }
+}
+
+void Player::decodeOnWhilePaused(std::unique_lock<std::mutex>& lock) {
+    // The frames the Play that goes on asks first: on the grid of a play from the paused frame, from
+    // where the decoders stand (see play()).
+    const AVRational rate = frameRateOf(m_fps);
+    const int64_t from = m_resumeFrom;
+    if (m_resumeAt <= from || m_resumeAt - from > kResumeReachUs)
+        return;
+    const int64_t first = firstFrameFrom(m_resumeAt - from, rate);
+    const int64_t t = from + frameOffset(first, rate);
+    const int64_t next = from + frameOffset(first + 1, rate);
+    lock.unlock();
+    int w = 0, h = 0;
+    if (frameSize(w, h) && next < total()) {
+        m_renderer->decodeOnWhilePaused(t, next, w, h);
+        m_decodeOnAsked.fetch_add(1);
+    }
+    lock.lock();
 }
 
 void Player::videoLoop() {

@@ -85,7 +85,8 @@ public:
 
     State state() const;
     // Paused or stopped with nothing more to show: no seek or refresh waiting, no drag's stand-in
-    // waiting for its exact frame, no frame being rendered or on its way to the sink. The sink then
+    // waiting for its exact frame, no frame being rendered or on its way to the sink, a pause's
+    // decoding on handed to the clips (decodeOnAsked). The sink then
     // holds the picture of the last call (tests and benchmarks).
     bool idle() const;
     // µs of the timeline the play's clock stands at (the play-head when not playing): what the
@@ -108,6 +109,8 @@ public:
     // exact ones (tests).
     int64_t nearestSeeksAsked() const { return m_nearestSeeksAsked.load(); }
     int64_t exactSeeksAsked() const { return m_exactSeeksAsked.load(); }
+    // Pauses on a play's frame that had the clips decode on for the Play that goes on (tests).
+    int64_t decodeOnAsked() const { return m_decodeOnAsked.load(); }
     // Renders whose clips decoded without the loop filter (a play behind its clock, see
     // LoopFilterRule), and whether the last render of a play did.
     int64_t roughRenders() const { return m_roughRenders.load(); }
@@ -136,6 +139,14 @@ private:
     // unknown); false when there is no sink or nothing could be rendered.
     bool renderFrame(Rendered& frame, int64_t t, int64_t next, bool skipLoopFilter = false,
                      bool nearest = false);
+    // The sink and the size a frame is rendered at for it; null when there is no sink (any thread
+    // holding neither lock).
+    FrameSink* frameSize(int& w, int& h);
+    // Render thread, paused on a play's frame (m_resumeFrom): the clips' sources decode on from
+    // where their decoders stand and hold the pictures for the Play that goes on, the head start a
+    // Play after a Stop has from the pictures kept at the start (Renderer::decodeOnWhilePaused).
+    // Called and returns with m_mutex held.
+    void decodeOnWhilePaused(std::unique_lock<std::mutex>& lock);
     // Hands the frame to its sink unless it was replaced or the frame's generation has passed; an
     // exact play frame's pixels are then kept as m_lastExact (the slot gets the old ones).
     void present(Rendered& frame);
@@ -198,6 +209,9 @@ private:
     // picture on screen until then, instead of asking the clips for frames they passed (a decode
     // from the key frame, seconds for a 4K clip). -1: none.
     int64_t m_resumeFrom = -1, m_resumeAt = -1;
+    // That pause waits for the render thread to have the clips decode on from there
+    // (decodeOnWhilePaused).
+    bool m_decodeOnPending = false;
     // The index (from the segment start) of the segment's first frame to render.
     int64_t m_segmentFirst = 0;
     float m_ratio = 0; // display width ÷ height; 0: the sink's own
@@ -233,6 +247,7 @@ private:
     std::atomic<int64_t> m_decodedFrames{0};
     std::atomic<int64_t> m_nearestSeeksAsked{0};
     std::atomic<int64_t> m_exactSeeksAsked{0};
+    std::atomic<int64_t> m_decodeOnAsked{0};
     std::atomic<int64_t> m_roughRenders{0};
     std::atomic<bool> m_lastRough{false};
     std::atomic<bool> m_started{false};

@@ -642,6 +642,29 @@ int64_t Renderer::decodedFrames() const {
     return decoded;
 }
 
+void Renderer::decodeOnWhilePaused(int64_t t, int64_t next, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide || next <= t)
+        return;
+    if (d->preparePlan(t, width, height, next) != VE_RESULT_OK)
+        return;
+    // Each clip asked as the play's render of t asks it (exact: the time is free now).
+    for (const std::vector<LayerPlan>* layers : {&d->plan.scene, &d->plan.incoming, &d->plan.above})
+        for (const LayerPlan& layer : *layers) {
+            if (layer.source == LayerPlan::Source::Picture)
+                continue;
+            VideoSource* source = d->videoSource(layer);
+            if (!source)
+                continue;
+            const Placement p = d->placementOf(layer, width, height);
+            d->fillRequest(d->prefetchRequest, layer, p, width, height);
+            d->prefetchRequest.skipLoopFilter = false;
+            d->prefetchRequest.nearest = false;
+            d->prefetchRequest.nextSourceTime = d->nextSourceTime(layer.sourceKey);
+            d->endAtCut(d->prefetchRequest, layer, *source);
+            source->decodeOnWhilePaused(d->prefetchRequest);
+        }
+}
+
 void Renderer::clearCaches() {
     d->closedSeeks = sourceSeeks();
     d->closedSeeksBack = sourceSeeksBack();

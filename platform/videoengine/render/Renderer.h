@@ -51,6 +51,12 @@ public:
     int renderYuv(int64_t t, int width, int height, uint8_t* const planes[3], const int strides[3],
                   YuvMatrix matrix = YuvMatrix::Bt601, int64_t next = -1);
 
+    // A play paused with the clips' decoders standing at t, the frame it renders next, and next
+    // the one after it (on its grid): each clip's source decodes on from there while the preview
+    // stands still and holds the pictures at this size for the Play that goes on
+    // (VideoSource::decodeOnWhilePaused). Returns at once.
+    void decodeOnWhilePaused(int64_t t, int64_t next, int width, int height);
+
     // Drops decoders and cached pictures (after a seek far away, or to free memory); the next
     // render() opens what it needs again.
     void clearCaches();

@@ -432,6 +432,7 @@ TEST_F(PlaybackTest, PlayAfterPauseGoesOnWhereTheDecoderStandsWithoutASeek) {
     const int64_t paused = frameTime(39);
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), paused) << "the play-head is the frame on screen";
     ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(player->decodeOnAsked(), 1) << "the clips were not asked to decode on while paused";
     const int64_t seeks = player->sourceSeeks();
     const size_t shownBefore = sink.snapshot().size();
 
@@ -523,8 +524,14 @@ TEST_F(PlaybackTest, ADragSeekShowsAFrameAtHandThenTheExactOneWhenItRests) {
             if (sink.times[i] == target)
                 atTarget.push_back(sink.greys[i]);
         ASSERT_GE(atTarget.size(), 2u);
-        // The key frame's (its time in the index may lie a frame after it).
-        EXPECT_TRUE(shows(atTarget.front(), 25) || shows(atTarget.front(), 26)) << atTarget.front();
+        // A frame at hand, not the exact one: the key frame's (its time in the index may lie a
+        // frame after it), or, where the paused look's walk had reached the end of the first group
+        // (frame 24) before the drag came, the frame the decoder reaches on from there
+        // (kNearestReachUs, five frames), which lies nearer.
+        bool atHand = false;
+        for (int frame = 25; frame <= 29; ++frame)
+            atHand = atHand || shows(atTarget.front(), frame);
+        EXPECT_TRUE(atHand) << atTarget.front();
     }
     EXPECT_EQ(rdVEGetCurrentPlaybackTime(vv), target);
     // A drag back, then the release's exact seek.

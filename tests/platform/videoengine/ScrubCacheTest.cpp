@@ -351,6 +351,68 @@ TEST_F(ScrubCacheTest, WhileAPlayShowsKeptPicturesTheFramesAfterThemAreDecodedAh
     }
 }
 
+TEST_F(ScrubCacheTest, APausedPlayDecodesOnAndThePlayAfterItShowsWhatWasMadeWithoutDecoding) {
+    // A play from 33 on past the pictures kept there, paused with the reader at frame 65 (the ask
+    // that play names next). While paused the source decodes on from there and holds the pictures;
+    // the Play after the Pause then shows them without decoding or seeking, the exact frames (also
+    // after a play behind its clock, whose frames went without the loop filter). Where the reader
+    // stands past the ask, or kept pictures answer it, nothing is decoded while paused.
+    struct Case {
+        const char* name;
+        bool behind;    // the play before the pause was behind its clock
+        int pausedAsk;  // the ask the pause names (the reader stands at 65)
+        bool decodesOn; // the source decodes on while paused
+    };
+    for (const Case c : {Case{"paused where the reader stands", false, 65, true},
+                         Case{"after a play behind its clock", true, 65, true},
+                         Case{"the reader past the ask", false, 62, false},
+                         Case{"kept pictures answer the ask", false, 40, false}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ve::VideoSource> source = scrubSource(file("gop30.mp4"), 64u << 20);
+        std::unique_ptr<ve::VideoSource> plain = ve::VideoSource::open(file("gop30.mp4"), 2);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(source->fetch(paused(at30(33))), nullptr);
+        source->waitIdle(); // 33 … 59 kept
+        const auto ask = [&](int f, bool behind) {
+            ve::VideoRequest r = paused(at30(f));
+            r.nextSourceTime = at30(f + 1);
+            r.skipLoopFilter = behind;
+            return r;
+        };
+        for (int f = 34; f <= 64; ++f)
+            ASSERT_NE(source->fetch(ask(f, c.behind && f > 59)), nullptr) << f;
+        source->waitIdle();
+        const int64_t beforePause = source->decodedFrames(), seeks = source->seekCount();
+
+        source->decodeOnWhilePaused(ask(c.pausedAsk, false));
+        source->waitIdle(); // as far as the look-around budget goes: here to the clip's end
+        const int64_t decoded = source->decodedFrames();
+        EXPECT_EQ(source->seekCount(), seeks) << "decoding on while paused went back to a key frame";
+        if (!c.decodesOn) {
+            EXPECT_EQ(decoded, beforePause) << "decoded while paused";
+            continue;
+        }
+        // Frames 66 … 119, less the few the play had read ahead.
+        EXPECT_GE(decoded - beforePause, 40) << "the source stood idle while paused";
+        int rough = 0;
+        for (int f = 65; f <= 119; ++f) {
+            const ve::VideoSource::Picture* got = source->fetch(ask(f, c.behind));
+            ASSERT_NE(got, nullptr) << f;
+            if (got->rough) {
+                ++rough;
+                EXPECT_LE(got->frameTime, at30(f)) << f;
+            } else {
+                expectSameAsFresh(*got, *plain, ask(f, false));
+            }
+        }
+        EXPECT_EQ(source->decodedFrames(), decoded) << "the play after the pause decoded what was made";
+        EXPECT_EQ(source->seekCount(), seeks) << "the play after the pause went back to a key frame";
+        // Only frames the play behind its clock had sent the decoder before the pause are rough.
+        EXPECT_LE(rough, c.behind ? 4 : 0);
+    }
+}
+
 TEST_F(ScrubCacheTest, KeptPicturesNeverExceedTheBound) {
     // Room for ten pictures of 96 × 54: a drag over 90 frames keeps the ten nearest the play-head.
     const size_t picture = size_t(kW) * kH * 4;
@@ -406,6 +468,41 @@ TEST(ScrubCacheUnit, EvictsTheFarthestFirstAndRefusesWhatLiesFartherThanAllKept)
     EXPECT_EQ(cache.find(45, any), nullptr);
     EXPECT_TRUE(cache.extend(30, 60, any));
     EXPECT_NE(cache.find(55, any), nullptr);
+}
+
+TEST(ScrubCacheUnit, APictureOfTheSameSizeTakesTheStorageOfTheOneEvictedForIt) {
+    // A drag over a full cache evicts a picture for every one it keeps: the new one is made in the
+    // evicted one's storage (no fresh pages to zero), and the bound still holds. One of another
+    // size gets storage of its own.
+    ve::ScrubCache cache(3000);
+    const auto any = [](const ve::VideoSource::Picture&) { return true; };
+    std::vector<const uint8_t*> storage;
+    const auto put = [&](int64_t start, int64_t near, size_t bytes) -> ve::VideoSource::Picture* {
+        ve::VideoSource::Picture* p = cache.add(start, start + 10, false, bytes, near);
+        if (!p)
+            return nullptr;
+        p->pixels.resize(bytes);
+        p->frameTime = start;
+        p->valid = true;
+        cache.commit(p);
+        return p;
+    };
+    for (const int64_t start : {0, 10, 20})
+        storage.push_back(put(start, 0, 1000)->pixels.data());
+    ve::VideoSource::Picture* moved = put(30, 35, 1000); // evicts 0 … 10
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->pixels.data(), storage[0]) << "fresh storage for a picture of the evicted one's size";
+    EXPECT_EQ(cache.find(5, any), nullptr);
+    EXPECT_EQ(cache.find(35, any)->frameTime, 30);
+    EXPECT_EQ(cache.bytes(), 3000u);
+    // Half the size: the evicted storage is not lent (it would hold twice what the picture needs).
+    ve::VideoSource::Picture* small = put(40, 45, 500);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixels.capacity(), 500u);
+    EXPECT_LE(cache.bytes(), 3000u);
+    // Nothing kept lies farther than the new one: refused, and nothing is lost on the way.
+    EXPECT_EQ(put(100, 0, 1000), nullptr);
+    EXPECT_LE(cache.bytes(), 3000u);
 }
 
 } // namespace
