@@ -15,6 +15,11 @@ constexpr double kJump = 4;
 constexpr double kFloor = 5e-4;
 constexpr int64_t kBefore = 20;
 constexpr int64_t kAfter = 5;
+// A smaller rise or fall over a sound that goes on: peaks 1.5 times (3.5 dB) above or below, the
+// level after a fall judged over 20 blocks.
+constexpr double kRise = 1.5;
+constexpr int64_t kSettle = 20;
+constexpr int64_t kAhead = std::max(kAfter, kSettle); // blocks the finder looks past the one it judges
 // The weight of each frame's own source sample: it is heard only where no window may play.
 constexpr float kPlaceWeight = 1e-4f;
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
@@ -31,6 +36,7 @@ void TempoStretch::start(double speed, int rate) {
     m_search = static_cast<int>(kSearch * rate);
     m_block = std::max(1, rate / 1000);
     m_bound = static_cast<int>(kBound * rate);
+    m_reach = std::max(0, static_cast<int>(std::ceil(2 * m_hop * speed)) - m_hop);
     // The first window is centred on the lead; the level finder sees blocks before its reach.
     m_lead = m_hop + m_search + static_cast<int>(kBefore) * m_block;
     // A periodic Hann window: two of them half a window apart add up to 1.
@@ -40,8 +46,8 @@ void TempoStretch::start(double speed, int rate) {
     // Room for what the buffers hold between two trims, so that a run allocates nothing once
     // started (a first read longer than a few thousand frames grows them once).
     const size_t inFrames = kTrim +
-                            static_cast<size_t>(4 * m_window + 2 * m_search + (kAfter + 2) * m_block) +
-                            static_cast<size_t>(m_hop * std::ceil(speed));
+                            static_cast<size_t>(4 * m_window + 2 * m_search + (kAhead + 2) * m_block) +
+                            static_cast<size_t>(m_hop * std::ceil(speed)) + static_cast<size_t>(m_reach);
     m_in.reserve(inFrames * 2 + kTrim * 2);
     m_acc.reserve((kTrim + static_cast<size_t>(m_window) + 4096) * 2);
     m_weight.reserve(kTrim + static_cast<size_t>(m_window) + 4096);
@@ -85,7 +91,9 @@ void TempoStretch::fetch(int64_t upTo) {
 // mean square drops at each zero crossing; its peaks over a few blocks do not). A rise: a block's
 // peak four times (12 dB) the highest of the 20 before it; its edge is its first sample at half
 // that peak. A fall: the next five blocks' peaks all under a quarter of the highest of the 20
-// before; its edge follows the last sample at half that.
+// before; its edge follows the last sample at half that. Smaller changes over a sound that goes
+// on (a beep a few dB over a steady tone, and its end) count too: a block's peak 1.5 times the
+// highest before it, or the next 20 blocks' peaks all under 1 / 1.5 of it.
 void TempoStretch::detect() {
     const int64_t have = m_inBase + static_cast<int64_t>(m_in.size() / 2);
     // The peak of each whole block fetched.
@@ -96,7 +104,8 @@ void TempoStretch::detect() {
         m_peaks.push_back(peak);
     }
     const auto peakOf = [this](int64_t b) { return m_peaks[static_cast<size_t>(b - m_peakBase)]; };
-    for (; m_detectBlock + kAfter < m_peakBase + static_cast<int64_t>(m_peaks.size()); ++m_detectBlock) {
+    const int64_t lastBlock = m_peakBase + static_cast<int64_t>(m_peaks.size());
+    for (; m_detectBlock + kAhead < lastBlock; ++m_detectBlock) {
         const int64_t j = m_detectBlock;
         double before = m_calm;
         for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom)); b < j; ++b)
@@ -106,10 +115,15 @@ void TempoStretch::detect() {
             after = std::max(after, peakOf(b));
         const int64_t first = j * m_block, from = std::max(m_inBase, first - m_block);
         int64_t edge = -1;
-        if (peakOf(j) > kFloor && peakOf(j) > kJump * before) {
+        bool weak = false;
+        if (peakOf(j) > kFloor && peakOf(j) > kRise * before) {
+            // A jump out of quiet has its edge at half its peak; a rise over a sound that goes on
+            // at its first sample louder than anything of that sound before it.
+            weak = peakOf(j) <= kJump * before;
+            const double level = weak ? before : 0.5 * peakOf(j);
             edge = first;
             for (int64_t i = from; i < first + m_block; ++i)
-                if (std::fabs(monoAt(i)) >= 0.5 * peakOf(j)) {
+                if (std::fabs(monoAt(i)) > level) {
                     edge = i;
                     break;
                 }
@@ -124,8 +138,28 @@ void TempoStretch::detect() {
                 }
             m_calm = after; // the quiet after the fall is the level
             m_historyFrom = j + kAfter;
+        } else if (before > kJump * kFloor) {
+            // A fall onto a sound that goes on: judged over longer (a low tone's peaks over a few
+            // blocks dip near its zero crossings); its edge follows the last sample louder than
+            // anything of the sound after it.
+            double settled = 0;
+            for (int64_t b = j; b < j + kSettle; ++b)
+                settled = std::max(settled, peakOf(b));
+            if (settled * kRise < before) {
+                weak = true;
+                edge = first;
+                for (int64_t i = first - 1; i >= from; --i)
+                    if (std::fabs(monoAt(i)) > settled) {
+                        edge = i + 1;
+                        break;
+                    }
+                m_calm = 0;
+                m_historyFrom = j;
+            }
         }
-        if (edge > m_segIn + m_block && edge > m_lastEdge + m_block)
+        // A rise or fall over a sound that goes on is taken only some way from the last edge: the
+        // sound's own swings right after a change are no new ones.
+        if (edge > m_segIn + m_block && edge > m_lastEdge + (weak ? kSettle : 1) * m_block)
             m_edges.push_back(edge);
         if (edge >= 0)
             m_lastEdge = std::max(m_lastEdge, edge);
@@ -138,24 +172,51 @@ void TempoStretch::detect() {
     }
 }
 
-// The move of the window whose unmoved start is `nominal` that best continues the last window:
-// its first half most like what the last window played over the same output frames (normalised
-// cross-correlation of the channels' sum). No move where nothing is alike (silence). Looked for
-// every 4th move over every 4th frame first, then move by move around the best.
-int TempoStretch::bestShift(int64_t nominal) const {
+// The move of the window whose unmoved start is `nominal` (centred on output frame `centre`) that
+// best continues the last window: its first half most like what the last window played over the
+// same output frames (normalised cross-correlation of the channels' sum), and where it overlaps
+// the sound faded in, in place, before the next edge (edgeIn, edgeOut), most like that sound too.
+// No move where nothing is alike (silence). Looked for every 4th move over every 4th frame first,
+// then move by move around the best.
+int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const {
     if (m_prevStart < 0 || m_search <= 0)
         return 0;
-    const auto score = [this, nominal](int d, int stride) {
-        double dot = 0, energy = 0;
+    // Output frames of this window that the sound lying in place before the next edge fades in
+    // over: there the window should be alike that sound too, or the two cancel where they meet.
+    int tailFrom = m_window, tailTo = m_window;
+    if (edgeOut != kNone) {
+        tailFrom = static_cast<int>(std::clamp<int64_t>(edgeOut - m_hop - (centre - m_hop), 0, m_window));
+        tailTo = static_cast<int>(std::clamp<int64_t>(edgeOut - (centre - m_hop), 0, m_window));
+    }
+    const int64_t inPlace = edgeIn - edgeOut + centre - m_hop; // the source frame in place at j = 0
+    tailFrom = static_cast<int>(std::clamp<int64_t>(m_segIn - inPlace, tailFrom, tailTo));
+    // Each likeness is a normalised cross-correlation; where the window must also join the sound
+    // in place, the product of both (each taken from 0 to 2) favours a move that meets both halfway
+    // over one that meets one and cancels against the other.
+    const auto score = [&](int d, int stride) {
+        double dot = 0, energy = 0, reference = 0;
         for (int j = 0; j < m_hop; j += stride) {
-            const double v = monoAt(nominal + d + j);
-            dot += monoAt(m_prevStart + m_hop + j) * v;
+            const double v = monoAt(nominal + d + j), r = monoAt(m_prevStart + m_hop + j);
+            dot += r * v;
             energy += v * v;
+            reference += r * r;
         }
-        return dot / std::sqrt(std::max(energy, 1e-12));
+        const double joined = 1 + dot / std::sqrt(std::max(energy * reference, 1e-24));
+        dot = energy = reference = 0;
+        for (int j = tailFrom; j < tailTo && nominal + d + j < edgeIn; j += stride) {
+            const double v = monoAt(nominal + d + j), r = monoAt(inPlace + j);
+            dot += r * v;
+            energy += v * v;
+            reference += r * r;
+        }
+        if (reference <= 1e-12 || energy <= 1e-12)
+            return joined;
+        // Of moves about as good the smaller: near the edge a copy lying far from its place is
+        // dropped.
+        return joined * (1 + dot / std::sqrt(energy * reference)) * (1 - 0.05 * std::abs(d) / m_search);
     };
     int best = 0;
-    double bestScore = 0;
+    double bestScore = 1; // no likeness at all: no move
     // Ties keep the smaller move: the window stays nearer its place.
     const auto consider = [&](int d, double value) {
         if (value > bestScore + 1e-9 ||
@@ -182,8 +243,9 @@ void TempoStretch::addWindow() {
         // The first window of a segment is centred on its edge; the others on their own place.
         const int64_t nominal =
             m_k == 0 ? m_segIn - m_hop : std::llround(static_cast<double>(centre) * m_speed) + m_lead - m_hop;
-        // The finder has looked past the furthest frame this window may take.
-        fetch(nominal + m_window + m_search + (kAfter + 2) * m_block);
+        // The finder has looked past the furthest frame this window may take, and past any edge
+        // whose in-place lead-in this window overlaps.
+        fetch(nominal + m_window + m_search + (kAhead + 2) * m_block + m_reach);
         const int64_t edgeIn = m_edges.empty() ? kNone : m_edges.front();
         const int64_t edgeOut = m_edges.empty() ? kNone : placeOf(edgeIn);
         if (centre - m_hop >= edgeOut) {
@@ -197,7 +259,7 @@ void TempoStretch::addWindow() {
             m_closed = false;
             continue;
         }
-        const int64_t start = m_k == 0 ? nominal : nominal + bestShift(nominal);
+        const int64_t start = m_k == 0 ? nominal : nominal + bestShift(nominal, centre, edgeIn, edgeOut);
         const int64_t outEnd = centre + m_hop;
         const int64_t accEnd = m_accBase + static_cast<int64_t>(m_weight.size());
         if (outEnd > accEnd) {
@@ -215,7 +277,8 @@ void TempoStretch::addWindow() {
             const int64_t edgeDistance = std::min(p - m_segIn, edgeIn == kNone ? kNone : edgeIn - p);
             if (edgeDistance < 4 * m_window) {
                 const double late = static_cast<double>(o) - static_cast<double>(p - m_lead) / m_speed;
-                if (std::fabs(late) > static_cast<double>(std::max<int64_t>(m_bound, edgeDistance)))
+                if (std::fabs(late) > std::max(static_cast<double>(m_bound),
+                                               static_cast<double>(edgeDistance) / std::min(1.0, m_speed)))
                     continue;
             }
             accumulate(o, p, m_hann[static_cast<size_t>(j)]);

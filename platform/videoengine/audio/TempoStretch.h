@@ -6,12 +6,16 @@
 // Nothing accumulates from window to window, so no drift builds up. Inside a window a source
 // sample lies up to some 20 ms from its place, which cannot be heard in a steady sound but smears
 // an attack over the window (a slowed clip would play each attack early and twice). So the sound
-// is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut):
-// each segment starts exactly at its place, no window carries sound across a segment's edge, and
-// near an edge only the copies of a sample within kBound of its place are kept (the others'
-// weights go to the rest). An attack or an end thus lies within kBound of where the speed puts it.
+// is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut)
+// or rises or falls by a few dB over a sound that goes on (a beep over a steady tone): each
+// segment starts exactly at its place, no window carries sound across a segment's edge, and near
+// an edge only the copies of a sample within kBound of its place are kept (the others' weights go
+// to the rest). An attack or an end thus lies within kBound of where the speed puts it. The
+// windows before an edge are also moved to be alike the sound lying in place there, so that a
+// sound going on through the edge does not cancel where the two meet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +40,7 @@ private:
     void fetch(int64_t upTo);
     void detect();
     void addWindow();
-    int bestShift(int64_t nominal) const;
+    int bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const;
     const float* inputAt(int64_t index) const { return m_in.data() + (index - m_inBase) * 2; }
     float monoAt(int64_t index) const {
         const float* p = inputAt(index);
@@ -55,7 +59,7 @@ private:
 
     double m_speed = 1;
     int m_rate = 48000;
-    int m_window = 0, m_hop = 0, m_search = 0, m_lead = 0, m_block = 0, m_bound = 0;
+    int m_window = 0, m_hop = 0, m_search = 0, m_lead = 0, m_block = 0, m_bound = 0, m_reach = 0;
     std::vector<float> m_hann;
     std::vector<float> m_in; // source frames from input index m_inBase on
     int64_t m_inBase = 0;
