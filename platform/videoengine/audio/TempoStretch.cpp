@@ -22,6 +22,11 @@ constexpr int64_t kSettle = 20;
 constexpr int64_t kAhead = std::max(kAfter, kSettle); // blocks the finder looks past the one it judges
 // The weight of each frame's own source sample: it is heard only where no window may play.
 constexpr float kPlaceWeight = 1e-4f;
+// Output frames whose weight is under this have too little played on them to be joined.
+constexpr float kPlayedWeight = 0.02f;
+// The level is restored over 5 ms around each frame (2.5 ms each way), by at most 4 times (12 dB).
+constexpr int kLevelSpan = 400; // frames per second over frames each way
+constexpr double kMostGain = 4;
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
 // Frames (and blocks of the level finder) kept behind before the buffers' fronts are dropped.
 constexpr size_t kTrim = 8192;
@@ -51,12 +56,19 @@ void TempoStretch::start(double speed, int rate) {
     m_in.reserve(inFrames * 2 + kTrim * 2);
     m_acc.reserve((kTrim + static_cast<size_t>(m_window) + 4096) * 2);
     m_weight.reserve(kTrim + static_cast<size_t>(m_window) + 4096);
+    m_power.reserve(kTrim + static_cast<size_t>(m_window) + 4096);
+    m_peak.reserve(kTrim + static_cast<size_t>(m_window) + 4096);
+    m_levelReach = rate / kLevelSpan;
+    m_sumCopies.reserve(4096 + 2 * static_cast<size_t>(m_levelReach) + 2);
+    m_sumPlayed.reserve(4096 + 2 * static_cast<size_t>(m_levelReach) + 2);
     m_peaks.reserve(kTrim + static_cast<size_t>(kBefore) + inFrames / static_cast<size_t>(m_block) + 64);
     m_edges.reserve(64);
     m_in.clear();
     m_inBase = 0;
     m_acc.clear();
     m_weight.clear();
+    m_power.clear();
+    m_peak.clear();
     m_accBase = 0;
     m_final = m_handed = 0;
     m_segIn = m_lead;
@@ -75,6 +87,19 @@ void TempoStretch::start(double speed, int rate) {
 
 int64_t TempoStretch::placeOf(int64_t index) const {
     return std::llround(static_cast<double>(index - m_lead) / m_speed);
+}
+
+bool TempoStretch::heard(int64_t o, int64_t p, int64_t edgeIn, int64_t edgeOut) const {
+    if (o < m_segOut || p < m_segIn || o >= edgeOut || p >= edgeIn)
+        return false;
+    // Near an edge only copies close to their place: an attack is not heard before it happens nor
+    // again after it.
+    const int64_t edgeDistance = std::min(p - m_segIn, edgeIn == kNone ? kNone : edgeIn - p);
+    if (edgeDistance >= 4 * m_window)
+        return true;
+    const double late = static_cast<double>(o) - static_cast<double>(p - m_lead) / m_speed;
+    return std::fabs(late) <=
+           std::max(static_cast<double>(m_bound), static_cast<double>(edgeDistance) / std::min(1.0, m_speed));
 }
 
 void TempoStretch::fetch(int64_t upTo) {
@@ -110,17 +135,23 @@ void TempoStretch::detect() {
         double before = m_calm;
         for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom)); b < j; ++b)
             before = std::max(before, peakOf(b));
+        // A rise is measured against the blocks before the last one too: a rise that starts late in
+        // a block lifts that block only partly and would hide itself from the next one.
+        double earlier = m_calm;
+        for (int64_t b = std::max(m_peakBase, std::max(j - kBefore, m_historyFrom));
+             b < (j - 1 > m_historyFrom ? j - 1 : j); ++b)
+            earlier = std::max(earlier, peakOf(b));
         double after = 0;
         for (int64_t b = j; b < j + kAfter; ++b)
             after = std::max(after, peakOf(b));
         const int64_t first = j * m_block, from = std::max(m_inBase, first - m_block);
         int64_t edge = -1;
         bool weak = false;
-        if (peakOf(j) > kFloor && peakOf(j) > kRise * before) {
+        if (peakOf(j) > kFloor && peakOf(j) > kRise * earlier) {
             // A jump out of quiet has its edge at half its peak; a rise over a sound that goes on
             // at its first sample louder than anything of that sound before it.
-            weak = peakOf(j) <= kJump * before;
-            const double level = weak ? before : 0.5 * peakOf(j);
+            weak = peakOf(j) <= kJump * earlier;
+            const double level = weak ? earlier : 0.5 * peakOf(j);
             edge = first;
             for (int64_t i = from; i < first + m_block; ++i)
                 if (std::fabs(monoAt(i)) > level) {
@@ -173,11 +204,14 @@ void TempoStretch::detect() {
 }
 
 // The move of the window whose unmoved start is `nominal` (centred on output frame `centre`) that
-// best continues the last window: its first half most like what the last window played over the
-// same output frames (normalised cross-correlation of the channels' sum), and where it overlaps
-// the sound faded in, in place, before the next edge (edgeIn, edgeOut), most like that sound too.
-// No move where nothing is alike (silence). Looked for every 4th move over every 4th frame first,
-// then move by move around the best.
+// best continues what is already played: over its first half, the copies of it that will be heard
+// most like the sound the windows before put on the same output frames (the channels' sum), and
+// where it overlaps the sound faded in, in place, before the next edge (edgeIn, edgeOut), most
+// like that sound too. Near an edge a window is heard only in part; judged by the whole of it, or
+// by what the last window would have played where it was not heard, a move that cancels against
+// what is heard looks as good as one that joins it (slowed clips lost their level after every
+// edge). No move where nothing is alike (silence). Looked for every 4th move over every 4th frame
+// first, then move by move around the best.
 int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const {
     if (m_prevStart < 0 || m_search <= 0)
         return 0;
@@ -196,12 +230,21 @@ int TempoStretch::bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int
     const auto score = [&](int d, int stride) {
         double dot = 0, energy = 0, reference = 0;
         for (int j = 0; j < m_hop; j += stride) {
-            const double v = monoAt(nominal + d + j), r = monoAt(m_prevStart + m_hop + j);
+            const int64_t o = centre - m_hop + j, p = nominal + d + j;
+            if (!heard(o, p, edgeIn, edgeOut))
+                continue;
+            const size_t at = static_cast<size_t>(o - m_accBase);
+            const float w = m_weight[at];
+            if (w < kPlayedWeight)
+                continue;
+            const double v = monoAt(p), r = 0.5 * (m_acc[at * 2] + m_acc[at * 2 + 1]) / w;
             dot += r * v;
             energy += v * v;
             reference += r * r;
         }
-        const double joined = 1 + dot / std::sqrt(std::max(energy * reference, 1e-24));
+        // Alike in level too (1 - the squared difference over the sum of both energies): a quiet
+        // stretch shaped like a loud one is no match for it.
+        const double joined = 1 + 2 * dot / std::max(energy + reference, 1e-12);
         dot = energy = reference = 0;
         for (int j = tailFrom; j < tailTo && nominal + d + j < edgeIn; j += stride) {
             const double v = monoAt(nominal + d + j), r = monoAt(inPlace + j);
@@ -243,9 +286,10 @@ void TempoStretch::addWindow() {
         // The first window of a segment is centred on its edge; the others on their own place.
         const int64_t nominal =
             m_k == 0 ? m_segIn - m_hop : std::llround(static_cast<double>(centre) * m_speed) + m_lead - m_hop;
-        // The finder has looked past the furthest frame this window may take, and past any edge
-        // whose in-place lead-in this window overlaps.
-        fetch(nominal + m_window + m_search + (kAhead + 2) * m_block + m_reach);
+        // The finder has looked past the furthest frame this window may take (near the segment's
+        // start it may look for its move further on, see below), and past any edge whose in-place
+        // lead-in this window overlaps.
+        fetch(std::max(nominal, m_segIn + m_search) + m_window + m_search + (kAhead + 2) * m_block + m_reach);
         const int64_t edgeIn = m_edges.empty() ? kNone : m_edges.front();
         const int64_t edgeOut = m_edges.empty() ? kNone : placeOf(edgeIn);
         if (centre - m_hop >= edgeOut) {
@@ -259,29 +303,30 @@ void TempoStretch::addWindow() {
             m_closed = false;
             continue;
         }
-        const int64_t start = m_k == 0 ? nominal : nominal + bestShift(nominal, centre, edgeIn, edgeOut);
+        // A window looks for its move among copies that lie wholly inside the segment where the
+        // segment allows: at slow speeds the windows near an edge would otherwise lie mostly across
+        // it, and what is left of them is too little to join.
+        int64_t base = nominal;
+        if (m_k > 0) {
+            if (edgeIn != kNone)
+                base = std::min(base, edgeIn - m_window - m_search);
+            base = std::max(base, m_segIn + m_search);
+        }
+        const int64_t start = m_k == 0 ? nominal : base + bestShift(base, centre, edgeIn, edgeOut);
         const int64_t outEnd = centre + m_hop;
         const int64_t accEnd = m_accBase + static_cast<int64_t>(m_weight.size());
         if (outEnd > accEnd) {
             m_acc.resize(m_acc.size() + static_cast<size_t>(outEnd - accEnd) * 2, 0.0f);
             m_weight.resize(m_weight.size() + static_cast<size_t>(outEnd - accEnd), 0.0f);
+            m_power.resize(m_power.size() + static_cast<size_t>(outEnd - accEnd), 0.0f);
+            m_peak.resize(m_peak.size() + static_cast<size_t>(outEnd - accEnd), 0.0f);
         }
         for (int j = 0; j < m_window; ++j) {
             const int64_t o = centre - m_hop + j, p = start + j;
-            if (o < m_segOut || p < m_segIn)
-                continue;
             if (o >= edgeOut || p >= edgeIn)
                 break;
-            // Near an edge only copies close to their place: an attack is not heard before it
-            // happens nor again after it.
-            const int64_t edgeDistance = std::min(p - m_segIn, edgeIn == kNone ? kNone : edgeIn - p);
-            if (edgeDistance < 4 * m_window) {
-                const double late = static_cast<double>(o) - static_cast<double>(p - m_lead) / m_speed;
-                if (std::fabs(late) > std::max(static_cast<double>(m_bound),
-                                               static_cast<double>(edgeDistance) / std::min(1.0, m_speed)))
-                    continue;
-            }
-            accumulate(o, p, m_hann[static_cast<size_t>(j)]);
+            if (heard(o, p, edgeIn, edgeOut))
+                accumulate(o, p, m_hann[static_cast<size_t>(j)]);
         }
         // The last half window before an edge is also played as it lies before the edge, so that
         // the copies kept there join up to it (the others stay away from it).
@@ -316,22 +361,65 @@ void TempoStretch::addWindow() {
     }
 }
 
+// Copies that are alike add up to the level of each, but copies that are not (a sweep, noise, a
+// chord whose parts beat, what is left of the windows at an edge) partly cancel where two windows
+// cross, losing up to half their level there. Each frame is brought back to the mean level of the
+// copies heard around it (never turned down; at most kMostGain up, so that copies that cancel
+// wholly do not raise the little left of them to noise).
 void TempoStretch::read(int frames, float* out, Fill fill, void* context) {
     m_fill = fill;
     m_context = context;
-    while (m_final - m_handed < frames)
+    const int64_t reach = m_levelReach;
+    while (m_final - m_handed < frames + reach)
         addWindow();
+    const auto at = [this](int64_t o) { return static_cast<size_t>(o - m_accBase); };
+    // Running sums of the copies' mean power and of the power played, from frame `first` on.
+    const int64_t first = std::max(m_accBase, m_handed - reach), last = m_handed + frames + reach;
+    m_sumCopies.assign(1, 0.0);
+    m_sumPlayed.assign(1, 0.0);
+    for (int64_t o = first; o < last; ++o) {
+        const float w = m_weight[at(o)];
+        double copies = 0, played = 0;
+        if (w > 0) {
+            const double l = m_acc[at(o) * 2] / w, r = m_acc[at(o) * 2 + 1] / w;
+            copies = m_power[at(o)] / w;
+            played = 0.5 * (l * l + r * r);
+        }
+        m_sumCopies.push_back(m_sumCopies.back() + copies);
+        m_sumPlayed.push_back(m_sumPlayed.back() + played);
+    }
     for (int i = 0; i < frames; ++i) {
-        const size_t at = static_cast<size_t>(m_handed + i - m_accBase);
-        const float w = m_weight[at];
-        out[i * 2] = w > 0 ? m_acc[at * 2] / w : 0.0f;
-        out[i * 2 + 1] = w > 0 ? m_acc[at * 2 + 1] / w : 0.0f;
+        const int64_t o = m_handed + i;
+        const size_t from = static_cast<size_t>(std::max(first, o - reach) - first);
+        const size_t to = static_cast<size_t>(o + reach + 1 - first);
+        const double copies = m_sumCopies[to] - m_sumCopies[from],
+                     played = m_sumPlayed[to] - m_sumPlayed[from];
+        double gain = 1;
+        if (copies > 0)
+            gain = played * kMostGain * kMostGain <= copies ? kMostGain
+                                                            : std::max(1.0, std::sqrt(copies / played));
+        const float w = m_weight[at(o)];
+        if (w <= 0) {
+            out[i * 2] = out[i * 2 + 1] = 0.0f;
+            continue;
+        }
+        const double l = m_acc[at(o) * 2] / w, r = m_acc[at(o) * 2 + 1] / w;
+        // Never past the largest copy heard on this frame: loud sound does not clip.
+        const double most = std::max(std::fabs(l), std::fabs(r));
+        if (gain * most > m_peak[at(o)])
+            gain = std::max(1.0, m_peak[at(o)] / most);
+        out[i * 2] = static_cast<float>(gain * l);
+        out[i * 2 + 1] = static_cast<float>(gain * r);
     }
     m_handed += frames;
-    if (m_handed - m_accBase > static_cast<int64_t>(kTrim)) {
-        m_acc.erase(m_acc.begin(), m_acc.begin() + (m_handed - m_accBase) * 2);
-        m_weight.erase(m_weight.begin(), m_weight.begin() + (m_handed - m_accBase));
-        m_accBase = m_handed;
+    // The frames just handed out are still looked at for the level of the next ones.
+    const int64_t keep = m_handed - reach;
+    if (keep - m_accBase > static_cast<int64_t>(kTrim)) {
+        m_acc.erase(m_acc.begin(), m_acc.begin() + (keep - m_accBase) * 2);
+        m_weight.erase(m_weight.begin(), m_weight.begin() + (keep - m_accBase));
+        m_power.erase(m_power.begin(), m_power.begin() + (keep - m_accBase));
+        m_peak.erase(m_peak.begin(), m_peak.begin() + (keep - m_accBase));
+        m_accBase = keep;
     }
 }
 

@@ -426,4 +426,104 @@ TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
     }
 }
 
+// A sound of even level keeps it at every speed, the slowest above all: the level of each 10 ms of
+// the output (2.5 ms apart, over two periods where a tone's period is longer) stays over a share of
+// the source's. A steady tone, a sweep (whose parts lying apart in time are never quite alike, so
+// that windows crossing partly cancel) and notes struck every quarter second (each an edge, with
+// the segments that go with them); the notes' level is taken against the quietest of the source
+// within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a tenth of
+// the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level.)
+TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
+    vetest::TempDir dir;
+    struct Sound {
+        const char* name;
+        std::string expression;
+        double seconds;
+        double window; // s over which the level is taken
+        bool local;    // against the source's own level near the place
+        double share;  // the lowest share of it allowed
+    };
+    const Sound sounds[] = {
+        {"a 110 Hz tone", "0.3*sin(2*PI*110*t)", 2, 2.0 / 110, false, 0.9},
+        {"a 440 Hz tone", "0.3*sin(2*PI*440*t)", 2, 0.01, false, 0.9},
+        {"a sweep from 200 Hz to 8 kHz", "0.3*sin(2*PI*200*(exp(1.2296*t)-1)/1.2296)", 3, 0.01, false, 0.75},
+        {"notes every quarter second",
+         "0.3*exp(-4*mod(t,0.25))*min(1,mod(t,0.25)/"
+         "0.003)*(sin(2*PI*F*mod(t,0.25))+0.5*sin(4*PI*F*mod(t,0.25)))",
+         2, 0.01, true, 0.75},
+    };
+    // The slowest and the fastest speed the clip's page offers and some between.
+    const double speeds[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.75, 1.5, 2.0, 4.0, 10.0};
+    const int rate = ve::AudioMixer::kSampleRate;
+    for (const Sound& sound : sounds) {
+        std::string expression = sound.expression;
+        // Each note a fifth above the last, within an octave from 220 Hz.
+        const std::string note = "(220*pow(2,mod(5*floor(4*t),12)/12))";
+        for (size_t at; (at = expression.find('F')) != std::string::npos;)
+            expression.replace(at, 1, note);
+        const std::string file = dir.file("sound.wav");
+        ASSERT_TRUE(vetest::runFfmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc='" + expression + "':s=48000:c=stereo:d=" + std::to_string(sound.seconds), "-c:a",
+             "pcm_f32le", file}));
+        int sourceRate = 0;
+        const std::vector<float> source = vetest::soundSamples(file, sourceRate);
+        ASSERT_EQ(sourceRate, rate);
+        const int window = int(std::lround(sound.window * rate));
+        const auto levels = [window](const std::vector<float>& x) {
+            std::vector<double> sums(x.size() + 1), level(x.size());
+            for (size_t i = 0; i < x.size(); ++i)
+                sums[i + 1] = sums[i] + double(x[i]) * x[i];
+            for (size_t i = 0; i < x.size(); ++i) {
+                const size_t a = i >= size_t(window / 2) ? i - size_t(window / 2) : 0;
+                const size_t b = std::min(x.size(), a + size_t(window));
+                level[i] = std::sqrt((sums[b] - sums[a]) / double(b - a));
+            }
+            return level;
+        };
+        const std::vector<double> sourceLevel = levels(source);
+        const double even = 0.3 / std::sqrt(2.0);
+        for (const double speed : speeds) {
+            SCOPED_TRACE(std::string(sound.name) + " at speed " + std::to_string(speed));
+            const int64_t cut = std::llround(sound.seconds * 1e6);
+            const int64_t length = std::llround(double(cut) / speed);
+            HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+            HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, file.c_str(), 1.0, 0, cut, 0, length);
+            ASSERT_NE(audio, nullptr);
+            ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, speed), VE_RESULT_OK);
+            ve::AudioMixer mixer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            const int64_t frames = ve::mixerFrameOf(length);
+            std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+            for (int64_t done = 0; done < frames; done += 1024) {
+                const int n = int(std::min<int64_t>(1024, frames - done));
+                ASSERT_EQ(mixer.mix(ve::mixerTimeOf(done), n, stereo.data() + done * 2), VE_RESULT_OK);
+            }
+            rdVEVirtualVideoDestory(vv);
+            std::vector<float> leftChannel(static_cast<size_t>(frames));
+            for (int64_t i = 0; i < frames; ++i)
+                leftChannel[size_t(i)] = stereo[size_t(i) * 2];
+            const std::vector<double> level = levels(leftChannel);
+            // From 20 ms after the clip's start to 20 ms before its end.
+            double lowest = 1e9, where = 0;
+            for (int64_t o = rate / 50; o + rate / 50 < frames; o += rate / 400) {
+                double reference = even;
+                if (sound.local) {
+                    const int64_t place = std::llround(double(o) * speed);
+                    reference = 1e9;
+                    for (int64_t q = std::max<int64_t>(0, place - rate / 40);
+                         q <= std::min<int64_t>(int64_t(source.size()) - 1, place + rate / 40); ++q)
+                        reference = std::min(reference, sourceLevel[size_t(q)]);
+                }
+                if (level[size_t(o)] / reference < lowest) {
+                    lowest = level[size_t(o)] / reference;
+                    where = double(o) / rate;
+                }
+            }
+            EXPECT_GT(lowest, sound.share) << "at " << where << " s of the clip";
+            std::printf("%s at speed %.2f: lowest level %.2f of the source's\n", sound.name, speed, lowest);
+        }
+    }
+}
+
 } // namespace SpeedSoundTimingTest_cpp
