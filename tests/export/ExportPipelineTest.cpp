@@ -27,8 +27,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace ExportPipelineTest_cpp {
@@ -413,6 +415,100 @@ TEST_F(Export, SoundInsideSpedClipsLiesWhereTheSpeedPutsIt) {
             ++bursts;
         }
         EXPECT_GE(bursts, 5);
+    }
+}
+
+// The same clips with a steady tone under beeps of another frequency that lift it by only 3, 6 or
+// 10 dB (in turn, 40 ms every half second from 0.25 s): every beep starts and ends within 5 ms of
+// where the speed puts it, found by the beep's own frequency (its amplitude fitted over the 2 ms
+// around each sample, whole periods of the tone and the beep, so that the tone counts nothing).
+TEST_F(Export, BeepsOverASteadyToneInSpedClipsLieWhereTheSpeedPutsThem) {
+    struct Source {
+        int tone, beep; // Hz
+        double level;   // the tone's peak
+    };
+    const Source sources[] = {{1000, 1500, 0.1}, {500, 2500, 0.2}};
+    const double gains[3] = {1.4125, 1.9953, 3.1623}; // +3, +6, +10 dB over the tone
+    struct Placed {
+        Source source;
+        double speed;
+        int64_t start, cutStart, cutEnd;
+    };
+    std::vector<Placed> placed;
+    int64_t at = 700000;
+    for (const Source& source : sources) {
+        const std::string file = dir.file(std::to_string(source.tone) + ".wav");
+        const std::string level = std::to_string(source.level);
+        const auto gain = [&](int k) {
+            return std::to_string(gains[k]) + "*eq(mod(floor(2*t),3)," + std::to_string(k) + ")";
+        };
+        ASSERT_TRUE(vetest::runFfmpeg({"-f", "lavfi", "-i",
+                                       "aevalsrc='" + level + "*sin(2*PI*" + std::to_string(source.tone) +
+                                           "*t)+gte(mod(t,0.5),0.25)*lt(mod(t,0.5),0.29)*" + level + "*(" +
+                                           gain(0) + "+" + gain(1) + "+" + gain(2) + ")*cos(2*PI*" +
+                                           std::to_string(source.beep) + "*t)':s=48000:c=stereo:d=4",
+                                       "-c:a", "pcm_f32le", file}));
+        for (const double speed : {0.5, 0.75, 1.5, 2.0}) {
+            TImageVideo* clip = addMusic(file, 4 * S, at);
+            ASSERT_TRUE(clip);
+            TVideoEditInfo e;
+            CopyVideoEditInfo(clip->VideoEditInfo(), &e);
+            e.bEdit = -1;
+            e.fSpeed = speed;
+            ASSERT_TRUE(ed.EditItem(clip, e));
+            ASSERT_TRUE(ed.TrimItem(clip, true, at + 610000));
+            const TVideoItem& v = clip->VideoItemInfo();
+            ASSERT_GT(v.nStartCutTime, 0);
+            placed.push_back({source, speed, v.nStartTimeLine, v.nStartCutTime, v.nEndCutTime});
+            at = v.nEndTimeLine + 300000;
+        }
+    }
+    bridge.UpdateAllSceneTimeline(nullptr, nullptr, true, true);
+    const TVideoParam p = formatParam("WAV");
+    const QString path = out("beeps.wav");
+    ASSERT_EQ(run(p, path), 1);
+    int rate = 0;
+    const std::vector<float> sound = vetest::soundSamples(path.toStdString(), rate);
+    ASSERT_GT(rate, 0);
+    const int64_t half = rate / 1000;
+    const auto beepAt = [&](int64_t i, int frequency) {
+        double c = 0, s = 0;
+        for (int64_t k = i - half; k < i + half; ++k) {
+            const double phase = 2 * M_PI * frequency * double(k) / rate;
+            c += sound[size_t(k)] * std::cos(phase);
+            s += sound[size_t(k)] * std::sin(phase);
+        }
+        return 2 * std::hypot(c, s) / double(2 * half);
+    };
+    for (const Placed& c : placed) {
+        SCOPED_TRACE(std::to_string(c.source.tone) + " Hz under " + std::to_string(c.source.beep) +
+                     " Hz, speed " + std::to_string(c.speed));
+        int beeps = 0;
+        double worst = 0;
+        for (int k = 0; 0.25 + 0.5 * k + 0.04 <= c.cutEnd / 1e6; ++k) {
+            const double t = 0.25 + 0.5 * k;
+            if (t < c.cutStart / 1e6)
+                continue;
+            const double start = (c.start + (t * 1e6 - c.cutStart) / c.speed) / 1e6,
+                         end = start + 0.04 / c.speed;
+            const double reach = 0.25 / c.speed, threshold = 0.5 * c.source.level * gains[k % 3];
+            double first = -1, last = -1;
+            for (int64_t i = std::llround((start - reach) * rate); i < std::llround((start + reach) * rate);
+                 ++i)
+                if (i >= half && i + half <= int64_t(sound.size()) && beepAt(i, c.source.beep) > threshold) {
+                    if (first < 0)
+                        first = double(i) / rate;
+                    last = double(i + 1) / rate;
+                }
+            ASSERT_GE(first, 0) << "no beep near " << start << " s";
+            EXPECT_NEAR(first, start, 0.005) << "the beep at " << t << " s of the source starts";
+            EXPECT_NEAR(last, end, 0.005) << "the beep at " << t << " s of the source ends";
+            worst = std::max({worst, std::fabs(first - start), std::fabs(last - end)});
+            ++beeps;
+        }
+        EXPECT_GE(beeps, 5);
+        std::printf("%d Hz under %d Hz at speed %.2f: worst %.2f ms\n", c.source.tone, c.source.beep, c.speed,
+                    worst * 1e3);
     }
 }
 

@@ -6,12 +6,20 @@
 // Nothing accumulates from window to window, so no drift builds up. Inside a window a source
 // sample lies up to some 20 ms from its place, which cannot be heard in a steady sound but smears
 // an attack over the window (a slowed clip would play each attack early and twice). So the sound
-// is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut):
-// each segment starts exactly at its place, no window carries sound across a segment's edge, and
-// near an edge only the copies of a sample within kBound of its place are kept (the others'
-// weights go to the rest). An attack or an end thus lies within kBound of where the speed puts it.
+// is cut into segments where its level jumps (an attack, the end of a sound, the edges of a cut)
+// or rises or falls by a few dB over a sound that goes on (a beep over a steady tone): each
+// segment starts exactly at its place, no window carries sound across a segment's edge, and near
+// an edge only the copies of a sample within kBound of its place are kept (the others' weights go
+// to the rest). An attack or an end thus lies within kBound of where the speed puts it. The
+// windows before an edge are also moved to be alike the sound lying in place there, so that a
+// sound going on through the edge does not cancel where the two meet, and each window is moved to
+// join what is already played where it is heard. Copies that still partly cancel (a sweep, noise,
+// a chord whose parts beat) are brought back to their own level over a few milliseconds.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +44,9 @@ private:
     void fetch(int64_t upTo);
     void detect();
     void addWindow();
-    int bestShift(int64_t nominal) const;
+    int bestShift(int64_t nominal, int64_t centre, int64_t edgeIn, int64_t edgeOut) const;
+    // Whether source frame p is heard at output frame o in the segment ending at the edge.
+    bool heard(int64_t o, int64_t p, int64_t edgeIn, int64_t edgeOut) const;
     const float* inputAt(int64_t index) const { return m_in.data() + (index - m_inBase) * 2; }
     float monoAt(int64_t index) const {
         const float* p = inputAt(index);
@@ -51,16 +61,22 @@ private:
         m_acc[at * 2] += w * x[0];
         m_acc[at * 2 + 1] += w * x[1];
         m_weight[at] += w;
+        m_power[at] += w * 0.5f * (x[0] * x[0] + x[1] * x[1]);
+        m_peak[at] = std::max(m_peak[at], std::max(std::fabs(x[0]), std::fabs(x[1])));
     }
 
     double m_speed = 1;
     int m_rate = 48000;
-    int m_window = 0, m_hop = 0, m_search = 0, m_lead = 0, m_block = 0, m_bound = 0;
+    int m_window = 0, m_hop = 0, m_search = 0, m_lead = 0, m_block = 0, m_bound = 0, m_reach = 0;
     std::vector<float> m_hann;
     std::vector<float> m_in; // source frames from input index m_inBase on
     int64_t m_inBase = 0;
-    // Output sums (weighted sound, stereo) and weights from output index m_accBase on.
-    std::vector<float> m_acc, m_weight;
+    // Output sums (weighted sound, stereo), weights, weighted powers and the largest copy from
+    // output index m_accBase on.
+    std::vector<float> m_acc, m_weight, m_power, m_peak;
+    // Frames each way over which the level is restored, and running sums for it.
+    int m_levelReach = 0;
+    std::vector<double> m_sumCopies, m_sumPlayed;
     int64_t m_accBase = 0;
     int64_t m_final = 0;  // output frames before this one are complete
     int64_t m_handed = 0; // output frames handed out

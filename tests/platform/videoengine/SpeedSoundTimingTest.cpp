@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,92 @@ std::string describe(const Placement& c) {
            (c.filtered ? ", filtered" : "");
 }
 
+// Beeps over a steady tone: a tone goes on all through, and every half second from 0.25 s a beep
+// of another frequency lies over it for 40 ms, 3, 6 and 10 dB above the tone in turn. A rise or
+// fall that small must still put the beep's start and end where the speed puts them.
+struct ToneAndBeeps {
+    int tone;     // Hz
+    double level; // the tone's peak
+    int beep;     // Hz
+};
+constexpr double kBeepAt = 0.25, kBeepLength = 0.04;
+const double kBeepGains[3] = {1.4125, 1.9953, 3.1623}; // +3, +6, +10 dB over the tone
+
+std::string toneAndBeepsSource(const ToneAndBeeps& s, double seconds) {
+    const std::string level = std::to_string(s.level);
+    const std::string gain = "(" + std::to_string(kBeepGains[0]) + "*eq(mod(floor(2*t),3),0)+" +
+                             std::to_string(kBeepGains[1]) + "*eq(mod(floor(2*t),3),1)+" +
+                             std::to_string(kBeepGains[2]) + "*eq(mod(floor(2*t),3),2))";
+    return "aevalsrc='" + level + "*sin(2*PI*" + std::to_string(s.tone) + "*t)+gte(mod(t,0.5)," +
+           std::to_string(kBeepAt) + ")*lt(mod(t,0.5)," + std::to_string(kBeepAt + kBeepLength) + ")*" +
+           level + "*" + gain + "*cos(2*PI*" + std::to_string(s.beep) +
+           "*t)':s=48000:c=stereo:d=" + std::to_string(seconds);
+}
+
+// The beep's part of the sound around each sample: its amplitude fitted at the beep's frequency
+// over the 2 ms centred on the sample (whole periods of the tone and of the beep, so that the tone
+// counts nothing).
+std::vector<float> beepEnvelope(const std::vector<float>& sound, int rate, int frequency) {
+    const int64_t half = rate / 1000, n = int64_t(sound.size());
+    std::vector<float> env(sound.size());
+    std::vector<double> c(sound.size() + 1), s(sound.size() + 1);
+    for (int64_t i = 0; i < n; ++i) {
+        const double phase = 2 * M_PI * frequency * double(i) / rate;
+        c[size_t(i + 1)] = c[size_t(i)] + sound[size_t(i)] * std::cos(phase);
+        s[size_t(i + 1)] = s[size_t(i)] + sound[size_t(i)] * std::sin(phase);
+    }
+    for (int64_t i = half; i + half <= n; ++i)
+        env[size_t(i)] = float(
+            2 *
+            std::hypot(c[size_t(i + half)] - c[size_t(i - half)], s[size_t(i + half)] - s[size_t(i - half)]) /
+            double(2 * half));
+    return env;
+}
+
+// Checks every beep of the clip heard from `heardFrom` (µs of the timeline) on, in a sound whose
+// first sample is at `origin` µs of the timeline: its start and end (where the beep's part is over
+// half its own level) against where the speed puts them.
+void checkBeeps(const std::vector<float>& sound, int rate, const ToneAndBeeps& s, const Placement& c,
+                int64_t origin, int64_t heardFrom, double& worst) {
+    const std::vector<float> env = beepEnvelope(sound, rate, s.beep);
+    int beeps = 0;
+    for (int k = 0; kBeepAt + 0.5 * k + kBeepLength <= c.cutEnd / 1e6; ++k) {
+        const double t = kBeepAt + 0.5 * k;
+        if (t < c.cutStart / 1e6)
+            continue;
+        const double start = (c.at - origin + (t * 1e6 - c.cutStart) / c.speed) / 1e6;
+        const double end = start + kBeepLength / c.speed;
+        if (start < (heardFrom - origin) / 1e6)
+            continue;
+        const double threshold = 0.5 * s.level * kBeepGains[k % 3];
+        const double reach = kSpacing / c.speed / 2;
+        const int64_t a = std::max<int64_t>(0, std::llround((start - reach) * rate));
+        const int64_t b = std::min<int64_t>(int64_t(env.size()), std::llround((start + reach) * rate));
+        double first = -1, last = -1;
+        for (int64_t i = a; i < b; ++i)
+            if (env[size_t(i)] > threshold) {
+                if (first < 0)
+                    first = double(i) / rate;
+                last = double(i + 1) / rate;
+            }
+        if (first < 0) {
+            ADD_FAILURE() << "no beep near " << start << " s";
+            continue;
+        }
+        EXPECT_NEAR(first, start, kTolerance) << "the beep at " << t << " s of the source starts";
+        EXPECT_NEAR(last, end, kTolerance) << "the beep at " << t << " s of the source ends";
+        worst = std::max({worst, std::fabs(first - start), std::fabs(last - end)});
+        ++beeps;
+    }
+    EXPECT_GE(beeps, 1);
+}
+
+const ToneAndBeeps kToneAndBeeps[] = {{1000, 0.1, 1500}, {500, 0.2, 2500}, {1000, 0.05, 3000}};
+
+const Placement kBeepPlacements[] = {
+    {0.5, 0, 3 * kSecond, 0},       {0.75, 120000, 3600000, 400000}, {1.5, 0, 6 * kSecond, 250000},
+    {2.0, 1100000, 6 * kSecond, 0}, {0.1, 600000, 1800000, 300000},  {10.0, 0, 6 * kSecond, 100000},
+};
 } // namespace
 
 // The export: the clip as an audio row and as a clip of the main track (after a still picture
@@ -233,12 +320,68 @@ TEST(SpeedSoundTiming, APlayFromInsideASpedClipHasItsBurstsInPlace) {
     }
 }
 
+// Beeps over a steady tone, in the export and in the player's blocks from a play-head inside the
+// clip: each beep starts and ends where the speed puts it, however little it lifts the tone.
+TEST(SpeedSoundTiming, BeepsOverASteadyToneLieWhereTheSpeedPutsThem) {
+    vetest::TempDir dir;
+    for (const ToneAndBeeps& s : kToneAndBeeps) {
+        const std::string source = dir.file("beeps.wav");
+        ASSERT_TRUE(
+            vetest::runFfmpeg({"-f", "lavfi", "-i", toneAndBeepsSource(s, 6), "-c:a", "pcm_f32le", source}));
+        for (const Placement& c : kBeepPlacements) {
+            const std::string what = std::to_string(s.tone) + " Hz at " + std::to_string(s.level) +
+                                     ", beeps of " + std::to_string(s.beep) + " Hz, " + describe(c);
+            SCOPED_TRACE(what);
+            const int64_t length = std::llround(double(c.cutEnd - c.cutStart) / c.speed);
+            double exported = 0, played = 0;
+            {
+                const std::string out = dir.file("out.wav");
+                HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+                HAUDIOMEDIA audio =
+                    rdVEAddAudioMedia(vv, source.c_str(), 1.0, c.cutStart, c.cutEnd, c.at, c.at + length);
+                ASSERT_NE(audio, nullptr);
+                ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
+                ASSERT_EQ(rdVESetOutPath(vv, out.c_str()), VE_RESULT_OK);
+                ASSERT_EQ(rdVEEditMedia(vv), VE_RESULT_OK);
+                rdVEVirtualVideoDestory(vv);
+                int rate = 0;
+                const std::vector<float> sound = vetest::soundSamples(out, rate);
+                ASSERT_GT(rate, 0);
+                checkBeeps(sound, rate, s, c, 0, 0, exported);
+            }
+            {
+                const int64_t playFrom = c.at + length / 3 + 1234;
+                HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+                HAUDIOMEDIA audio =
+                    rdVEAddAudioMedia(vv, source.c_str(), 1.0, c.cutStart, c.cutEnd, c.at, c.at + length);
+                ASSERT_NE(audio, nullptr);
+                ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, c.speed), VE_RESULT_OK);
+                ve::AudioMixer mixer(
+                    std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+                const int64_t frames = ve::mixerFrameOf(c.at + length - playFrom);
+                std::vector<float> stereo(size_t(frames + 1024) * 2);
+                for (int64_t done = 0; done < frames; done += 1024)
+                    ASSERT_EQ(mixer.mix(playFrom + ve::mixerTimeOf(done), 1024, stereo.data() + done * 2),
+                              VE_RESULT_OK);
+                rdVEVirtualVideoDestory(vv);
+                std::vector<float> leftChannel(static_cast<size_t>(frames));
+                for (int64_t i = 0; i < frames; ++i)
+                    leftChannel[size_t(i)] = stereo[size_t(i) * 2];
+                checkBeeps(leftChannel, ve::AudioMixer::kSampleRate, s, c, playFrom,
+                           playFrom + std::llround(kSpacing * 1e6 / c.speed / 2), played);
+            }
+            std::printf("%s: worst %.2f ms exported, %.2f ms played\n", what.c_str(), exported * 1e3,
+                        played * 1e3);
+        }
+    }
+}
+
 // A steady low tone keeps its pitch and level through the tempo change: the tone's part in each
 // 40 ms of the output (its amplitude fitted at its own frequency) stays within 5 % of the source's.
 // (A level finder that took a low tone's zero crossings for ends of its sound cut it to pieces.)
 TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
     vetest::TempDir dir;
-    for (const double frequency : {55.0, 110.0}) {
+    for (const double frequency : {55.0, 110.0, 1000.0}) {
         const std::string tone = dir.file("tone.wav");
         ASSERT_TRUE(vetest::runFfmpeg(
             {"-f", "lavfi", "-i",
@@ -279,6 +422,106 @@ TEST(SpeedSoundTiming, ASteadyLowToneKeepsItsLevelAndPitchAtEverySpeed) {
             }
             EXPECT_GT(lowest, 0.5 * 0.95);
             EXPECT_LT(highest, 0.5 * 1.05);
+        }
+    }
+}
+
+// A sound of even level keeps it at every speed, the slowest above all: the level of each 10 ms of
+// the output (2.5 ms apart, over two periods where a tone's period is longer) stays over a share of
+// the source's. A steady tone, a sweep (whose parts lying apart in time are never quite alike, so
+// that windows crossing partly cancel) and notes struck every quarter second (each an edge, with
+// the segments that go with them); the notes' level is taken against the quietest of the source
+// within 25 ms of the place. (Copies joined by what was not heard of them cancelled to a tenth of
+// the level after edges of slowed clips; crossing windows lost 40 % of a sweep's level.)
+TEST(SpeedSoundTiming, ASteadyToneASweepAndNotesKeepTheirLevelAtEverySpeed) {
+    vetest::TempDir dir;
+    struct Sound {
+        const char* name;
+        std::string expression;
+        double seconds;
+        double window; // s over which the level is taken
+        bool local;    // against the source's own level near the place
+        double share;  // the lowest share of it allowed
+    };
+    const Sound sounds[] = {
+        {"a 110 Hz tone", "0.3*sin(2*PI*110*t)", 2, 2.0 / 110, false, 0.9},
+        {"a 440 Hz tone", "0.3*sin(2*PI*440*t)", 2, 0.01, false, 0.9},
+        {"a sweep from 200 Hz to 8 kHz", "0.3*sin(2*PI*200*(exp(1.2296*t)-1)/1.2296)", 3, 0.01, false, 0.75},
+        {"notes every quarter second",
+         "0.3*exp(-4*mod(t,0.25))*min(1,mod(t,0.25)/"
+         "0.003)*(sin(2*PI*F*mod(t,0.25))+0.5*sin(4*PI*F*mod(t,0.25)))",
+         2, 0.01, true, 0.75},
+    };
+    // The slowest and the fastest speed the clip's page offers and some between.
+    const double speeds[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.75, 1.5, 2.0, 4.0, 10.0};
+    const int rate = ve::AudioMixer::kSampleRate;
+    for (const Sound& sound : sounds) {
+        std::string expression = sound.expression;
+        // Each note a fifth above the last, within an octave from 220 Hz.
+        const std::string note = "(220*pow(2,mod(5*floor(4*t),12)/12))";
+        for (size_t at; (at = expression.find('F')) != std::string::npos;)
+            expression.replace(at, 1, note);
+        const std::string file = dir.file("sound.wav");
+        ASSERT_TRUE(vetest::runFfmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc='" + expression + "':s=48000:c=stereo:d=" + std::to_string(sound.seconds), "-c:a",
+             "pcm_f32le", file}));
+        int sourceRate = 0;
+        const std::vector<float> source = vetest::soundSamples(file, sourceRate);
+        ASSERT_EQ(sourceRate, rate);
+        const int window = int(std::lround(sound.window * rate));
+        const auto levels = [window](const std::vector<float>& x) {
+            std::vector<double> sums(x.size() + 1), level(x.size());
+            for (size_t i = 0; i < x.size(); ++i)
+                sums[i + 1] = sums[i] + double(x[i]) * x[i];
+            for (size_t i = 0; i < x.size(); ++i) {
+                const size_t a = i >= size_t(window / 2) ? i - size_t(window / 2) : 0;
+                const size_t b = std::min(x.size(), a + size_t(window));
+                level[i] = std::sqrt((sums[b] - sums[a]) / double(b - a));
+            }
+            return level;
+        };
+        const std::vector<double> sourceLevel = levels(source);
+        const double even = 0.3 / std::sqrt(2.0);
+        for (const double speed : speeds) {
+            SCOPED_TRACE(std::string(sound.name) + " at speed " + std::to_string(speed));
+            const int64_t cut = std::llround(sound.seconds * 1e6);
+            const int64_t length = std::llround(double(cut) / speed);
+            HVIRTUALVIDEO vv = rdVEVirtualVideoCreate();
+            HAUDIOMEDIA audio = rdVEAddAudioMedia(vv, file.c_str(), 1.0, 0, cut, 0, length);
+            ASSERT_NE(audio, nullptr);
+            ASSERT_EQ(rdVESetAudioMediaPlaySpeed(audio, speed), VE_RESULT_OK);
+            ve::AudioMixer mixer(
+                std::static_pointer_cast<ve::VirtualVideo>(ve::findUnlocked(vv, ve::Kind::VirtualVideo)));
+            const int64_t frames = ve::mixerFrameOf(length);
+            std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+            for (int64_t done = 0; done < frames; done += 1024) {
+                const int n = int(std::min<int64_t>(1024, frames - done));
+                ASSERT_EQ(mixer.mix(ve::mixerTimeOf(done), n, stereo.data() + done * 2), VE_RESULT_OK);
+            }
+            rdVEVirtualVideoDestory(vv);
+            std::vector<float> leftChannel(static_cast<size_t>(frames));
+            for (int64_t i = 0; i < frames; ++i)
+                leftChannel[size_t(i)] = stereo[size_t(i) * 2];
+            const std::vector<double> level = levels(leftChannel);
+            // From 20 ms after the clip's start to 20 ms before its end.
+            double lowest = 1e9, where = 0;
+            for (int64_t o = rate / 50; o + rate / 50 < frames; o += rate / 400) {
+                double reference = even;
+                if (sound.local) {
+                    const int64_t place = std::llround(double(o) * speed);
+                    reference = 1e9;
+                    for (int64_t q = std::max<int64_t>(0, place - rate / 40);
+                         q <= std::min<int64_t>(int64_t(source.size()) - 1, place + rate / 40); ++q)
+                        reference = std::min(reference, sourceLevel[size_t(q)]);
+                }
+                if (level[size_t(o)] / reference < lowest) {
+                    lowest = level[size_t(o)] / reference;
+                    where = double(o) / rate;
+                }
+            }
+            EXPECT_GT(lowest, sound.share) << "at " << where << " s of the clip";
+            std::printf("%s at speed %.2f: lowest level %.2f of the source's\n", sound.name, speed, lowest);
         }
     }
 }
