@@ -79,9 +79,11 @@ int runAddFile(int argc, char** argv) {
     // A running editor is told, so that it keeps the entry when it next writes its own list, and
     // of a refused file, which it lists with its reason in the language in use.
     const QString server = InstanceServerName(g_strProductTitle);
+    QList<QByteArray> files;
+    for (int i = 2; i < argc; ++i)
+        files << QByteArray(argv[i]);
     return RunAddFileCommand(
-        argc > 2 ? QByteArray(argv[2]) : QByteArray(), g_strProductVersion,
-        [&](const QString& file) { NotifyInstanceMediaAdded(server, file); },
+        files, g_strProductVersion, [&](const QString& file) { NotifyInstanceMediaAdded(server, file); },
         [&](const QString& file) { NotifyInstanceMediaRefused(server, file); });
 }
 

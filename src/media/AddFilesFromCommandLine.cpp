@@ -66,9 +66,13 @@ QString AddFileOutcomeText(AddFileOutcome outcome) {
     return QString();
 }
 
-int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
-                      const std::function<void(const QString& file)>& added,
-                      const std::function<void(const QString& file)>& refused) {
+namespace {
+
+// One file of the command: its outcome said on stderr, the running editor told. True only when
+// the file went into a list that existed before it.
+bool addOneFile(const QByteArray& rawFile, const QString& appVersion,
+                const std::function<void(const QString& file)>& added,
+                const std::function<void(const QString& file)>& refused) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString file = utf8.decode(rawFile);
     QString reason;
@@ -77,7 +81,7 @@ int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
     // The name as it arrived: bytes that are not UTF-8 are shown as escapes, never guessed at.
     const QString shown =
         outcome == AddFileOutcome::NameNotUtf8 ? QString::fromLatin1(rawFile.toPercentEncoding("/ ")) : file;
-    // The command's one line of output: its answer to the user, not a trace (a refusal is a
+    // The command's one line per file: its answer to the user, not a trace (a refusal is a
     // warning), so it reaches the terminal whatever the trace setting.
     // A refused file's reason is the one the window lists it with, in the same words.
     const QString said = reason.isEmpty() || reason == QLatin1String("???")
@@ -96,7 +100,23 @@ int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
                              (outcome == AddFileOutcome::NoFile && !file.isEmpty());
     if (fileRefused && refused)
         refused(QFileInfo(file).absoluteFilePath());
-    return AddFileExitCode(outcome == AddFileOutcome::AddedToList);
+    return outcome == AddFileOutcome::AddedToList;
+}
+
+} // namespace
+
+int RunAddFileCommand(const QList<QByteArray>& rawFiles, const QString& appVersion,
+                      const std::function<void(const QString& file)>& added,
+                      const std::function<void(const QString& file)>& refused) {
+    // Without a file the command says so once, as for a name that names nothing.
+    if (rawFiles.isEmpty())
+        return AddFileExitCode(addOneFile(QByteArray(), appVersion, added, refused));
+    // Every file named, in order: one refused leaves the others' outcomes as they are. Each goes to
+    // the top of the list, so the last named ends on top, as one run per file would leave them.
+    bool all = true;
+    for (const QByteArray& raw : rawFiles)
+        all = addOneFile(raw, appVersion, added, refused) && all;
+    return AddFileExitCode(all);
 }
 
 bool AddFilesFromCommandLine(const QString& file, const QString& appVersion) {

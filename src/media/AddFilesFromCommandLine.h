@@ -1,8 +1,9 @@
 #pragma once
-// The "/addfile" start: probes a file and puts it at the top of the media list file in the
-// configuration folder. Its exit code is 1 only when the file went into an existing list and 0 for
-// every other outcome; the log line says which outcome it was.
+// The "/addfile" start: probes each file named and puts it at the top of the media list file in
+// the configuration folder. Its exit code is 1 only when every file went into a list that existed
+// before it and 0 for every other outcome; a line per file says which outcome it was.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -25,14 +26,15 @@ AddFileOutcome AddFileToMediaList(const QString& file, const QString& appVersion
 // The log line's description of an outcome.
 QString AddFileOutcomeText(AddFileOutcome outcome);
 
-// The whole command for the file argument as its bytes arrived: refuses a name that is not UTF-8,
-// adds the file, says the outcome on stderr (a refusal with the reason the window's import gives)
-// and returns the exit code (1 or 0). added is told the
-// file's absolute path once it is in the list (the program tells a running editor, which would
-// otherwise write its own list over the entry). refused is told the absolute path of a named file
-// that was refused (missing, not a regular file, not usable), so that a running editor lists it
-// with its reason as its own import does.
-int RunAddFileCommand(const QByteArray& rawFile, const QString& appVersion,
+// The whole command for the file arguments as their bytes arrived, each in turn: refuses a name
+// that is not UTF-8, adds the file, says its outcome on stderr (a refusal with the reason the
+// window's import gives), one line per file. Returns the exit code: 1 only when every file went
+// into a list that existed before it (for one file: into an existing list), 0 otherwise and
+// without a file. added is told each file's absolute path once it is in the list (the program
+// tells a running editor, which would otherwise write its own list over the entry). refused is told
+// the absolute path of each named file that was refused (missing, not a regular file, not usable),
+// so that a running editor lists it with its reason as its own import does.
+int RunAddFileCommand(const QList<QByteArray>& rawFiles, const QString& appVersion,
                       const std::function<void(const QString& file)>& added = {},
                       const std::function<void(const QString& file)>& refused = {});
 

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <initializer_list>
 
 namespace vp {
 
@@ -173,9 +175,37 @@ void TPlayOptionBar::mousePressEvent(QMouseEvent* e) {
         emit barPressed(e->position().toPoint());
 }
 
+int TPlayOptionBar::RowHeight() {
+    return byDpi(60);
+}
+
+namespace {
+// The height of the second row, which holds the aspect caption and selector on a narrow bar.
+int secondRowHeight() {
+    return byDpi(28);
+}
+} // namespace
+
+bool TPlayOptionBar::aspectFitsOnRow(int width) const {
+    const int busyRight =
+        (width - btnPlay->width()) / 2 + btnPlay->width() + byDpi(16) + btnStop->width() + byDpi(8);
+    const int volumeLeft = width - btnVolume->width() - byDpi(60);
+    const int selector =
+        byDpi(5) + lblAspectRatio->sizeHint().width() + byDpi(4) + btnSelectAspect->width() + byDpi(2);
+    const int captionLeft =
+        volumeLeft - byDpi(20) - selector + byDpi(5) - byDpi(2) - lblAspectRatioTip->sizeHint().width();
+    return captionLeft >= busyRight;
+}
+
+int TPlayOptionBar::WantedHeight(int width, bool fullScreen) const {
+    return fullScreen || aspectFitsOnRow(width) ? RowHeight() : RowHeight() + secondRowHeight();
+}
+
 void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     auto centreOn = [](QWidget* w, QWidget* c) { w->move(w->x(), c->y() + (c->height() - w->height()) / 2); };
     const int R = width();
+    // The transport row: the whole bar, or its top when a second row holds the aspect selector.
+    const int rowH = std::min(height(), RowHeight());
     // The track across the top, centred on the thumb's height (the thumb is the bar's child).
     const int trackLeft = byDpi(12);
     imgPlaybarBottom->setGeometry(trackLeft, (btnPlaySlip->height() - byDpi(4)) / 2,
@@ -183,7 +213,7 @@ void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     imgPlayBarTop->move(imgPlaybarBottom->x(), imgPlaybarBottom->y());
     imgPlayBarTop->resize(imgPlayBarTop->width(), imgPlaybarBottom->height());
     // Play and pause on one spot in the middle of the bar; stop beside them.
-    btnPlay->move((width() - btnPlay->width()) / 2, (height() - btnPlay->height()) / 2);
+    btnPlay->move((width() - btnPlay->width()) / 2, (rowH - btnPlay->height()) / 2);
     btnPause->move(btnPlay->pos());
     btnStop->move(btnPlay->x() + btnPlay->width() + byDpi(16), 0);
     centreOn(btnStop, btnPlay);
@@ -213,6 +243,23 @@ void TPlayOptionBar::RepostPalyerBtn(bool fullScreen) {
     centreOn(lblAspectRatio, btnVolume);
     lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - byDpi(2), 0);
     centreOn(lblAspectRatioTip, btnPlay);
+    // A narrow bar with room for a second row: the selector and its caption stand there, the
+    // selector's right end under the full-screen button's.
+    if (!fullScreen && !aspectFitsOnRow(R) && height() >= rowH + secondRowHeight()) {
+        const int middle = rowH + (height() - rowH) / 2;
+        imgAspectRatio->move(btnFullScreen->x() + btnFullScreen->width() - imgAspectRatio->width(),
+                             middle - imgAspectRatio->height() / 2);
+        btnSelectAspect->move(imgAspectRatio->x() + imgAspectRatio->width() - btnSelectAspect->width(),
+                              middle - btnSelectAspect->height() / 2);
+        lblAspectRatio->move(imgAspectRatio->x() + byDpi(5), middle - lblAspectRatio->height() / 2);
+        lblAspectRatioTip->move(lblAspectRatio->x() - lblAspectRatioTip->width() - byDpi(2),
+                                middle - lblAspectRatioTip->height() / 2);
+        for (QWidget* c : std::initializer_list<QWidget*>{imgAspectRatio, lblAspectRatio, btnSelectAspect,
+                                                          lblAspectRatioTip})
+            c->setVisible(true);
+        imgAspectRatio->lower();
+        return;
+    }
     // Nothing may lie over the transport buttons: on a narrow bar the caption gives way first,
     // then the label with its picture (the drop-down button alone still opens the menu), then the
     // button; full screen shows none of them.

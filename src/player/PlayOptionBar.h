@@ -63,12 +63,24 @@ public:
     TfrmPlayBar* btnPlaySlip;
 
     // Lays out the buttons, labels and track. The track is centred on the thumb's height so the
-    // thumb, a child of the bar, stays inside it. On a bar too narrow for everything beside the
-    // transport buttons, the aspect caption gives way first, then the aspect label, then its button.
+    // thumb, a child of the bar, stays inside it. The transport row is RowHeight() high. On a row
+    // too narrow for the aspect caption and selector beside the transport buttons (a window at its
+    // smallest), they stand on a second row below it when the bar is as high as WantedHeight asks;
+    // on a bar without that room the caption gives way first, then the aspect label, then its
+    // button. Full screen shows none of them.
     void RepostPalyerBtn(bool fullScreen);
+    // The height the bar asks for at width: one row, or two when the aspect caption and selector
+    // do not fit beside the transport buttons (never in full screen).
+    int WantedHeight(int width, bool fullScreen) const;
+    static int RowHeight();
     // Fill width and thumb for a fill (0..track width).
     void SetFill(int fill);
     int trackWidth() const { return imgPlaybarBottom->width(); }
+
+private:
+    // True when the aspect caption and selector fit beside the transport buttons on one row of
+    // width, as RepostPalyerBtn places them there.
+    bool aspectFitsOnRow(int width) const;
 
 signals:
     // A press on the bar itself (not on a child), in bar coordinates.

@@ -214,7 +214,8 @@ int TPlayerPanel::trackLeft() const {
 
 void TPlayerPanel::ResizePlay() {
     QWidget* main = m_pnPlayCtrl->window();
-    const int barH = m_bar->height();
+    // A narrow bar takes a second row for the aspect selector; the picture gets what is left.
+    const int barH = m_bMaxPlayer ? m_bar->height() : m_bar->WantedHeight(m_pnPlayCtrl->width(), false);
     const int W = m_bMaxPlayer ? main->width() : m_pnPlayCtrl->width();
     const int H = m_bMaxPlayer ? main->height() - 2 : m_pnPlayCtrl->height() - barH;
     const PlayerSize ps = PlayerSizeForAspect(m_nAspectRatio, m_szCustomFrame, W, H, m_strOriginalCaption);
@@ -241,6 +242,12 @@ void TPlayerPanel::ResizePlay() {
 }
 
 void TPlayerPanel::RepostPalyerBtn() {
+    // The captions' widths (a language or aspect change) may ask for a second row, or no more:
+    // the panel is laid out again for the bar's new height, which lays the bar out.
+    if (!m_bMaxPlayer && m_bar->height() != m_bar->WantedHeight(m_pnPlayCtrl->width(), false)) {
+        ResizePlay();
+        return;
+    }
     m_bar->RepostPalyerBtn(m_bMaxPlayer);
     SetbtnPlaySlipPos(g_nSeekTime);
 }
@@ -368,7 +375,9 @@ void TPlayerPanel::btnFullScreenClick() {
     m_pnPlayCtrl->setGeometry(0, 0, main->width(), main->height());
     m_pnPlayCtrl->setStyleSheet(QStringLiteral("#pnPlayCtrl{background:black;}"));
     ResizePlay();
-    m_bar->setGeometry(0, m_pnPlayCtrl->height() - m_bar->height(), m_pnPlayCtrl->width(), m_bar->height());
+    // One row in full screen: the aspect selector is not offered there.
+    const int barH = m_bar->WantedHeight(m_pnPlayCtrl->width(), true);
+    m_bar->setGeometry(0, m_pnPlayCtrl->height() - barH, m_pnPlayCtrl->width(), barH);
     m_bar->show();
     m_bar->raise();
     RepostPalyerBtn();

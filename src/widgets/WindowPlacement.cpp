@@ -7,9 +7,11 @@
 #include <QMargins>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #ifdef VT_HAVE_XCB
@@ -253,6 +255,27 @@ protected:
     }
 };
 
+// The available area of the screen a window centred on area belongs to: the one that holds the
+// centre of area, else the one that shows most of it (an owner moved mostly off the screen has its
+// centre outside every screen), else the screen of w.
+QRect ScreenAreaOf(const QRect& area, const QWidget* w) {
+    const QScreen* best = QGuiApplication::screenAt(area.center());
+    qint64 shown = 0;
+    if (!best)
+        for (const QScreen* s : QGuiApplication::screens()) {
+            const QRect common = s->geometry().intersected(area);
+            if (qint64(common.width()) * common.height() > shown) {
+                shown = qint64(common.width()) * common.height();
+                best = s;
+            }
+        }
+    if (!best && w)
+        best = w->screen();
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
 } // namespace
 
 bool IsPlaced(const QWidget* w) {
@@ -329,6 +352,26 @@ QPoint CentredOn(const QRect& area, const QSize& size) {
                   area.top() + (area.height() - size.height()) / 2);
 }
 
+QPoint KeptOnScreen(const QRect& screen, const QRect& owner, QPoint topLeft, const QSize& size) {
+    if (!screen.isValid())
+        return topLeft;
+    // Along one axis. An owner that covers the whole screen there (as large as the screen or
+    // larger: a small screen) hangs off it whatever the user does, and the user sees its middle:
+    // the window stays centred on it. Otherwise the window is moved just enough to lie on the
+    // screen, unless it is longer than the screen.
+    const auto keep = [](int at, int length, int screenFirst, int screenLength, int ownerFirst,
+                         int ownerLength) {
+        const bool ownerCovers =
+            ownerFirst <= screenFirst && ownerFirst + ownerLength >= screenFirst + screenLength;
+        if (ownerCovers || length > screenLength)
+            return at;
+        return std::clamp(at, screenFirst, screenFirst + screenLength - length);
+    };
+    return QPoint(
+        keep(topLeft.x(), size.width(), screen.left(), screen.width(), owner.left(), owner.width()),
+        keep(topLeft.y(), size.height(), screen.top(), screen.height(), owner.top(), owner.height()));
+}
+
 void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> target) {
     if (!w || !target)
         return;
@@ -367,7 +410,8 @@ void CentreOn(QWidget* w, const QWidget* on) {
         // Frame to frame: a decorated window's title bar counts, as the manager draws it.
         const QRect area =
             o->isWindow() ? FrameScreenRect(o) : QRect(ScreenPoint(o, QPoint(0, 0)), o->size());
-        return CentredOn(area, FrameSize(self));
+        const QSize size = FrameSize(self);
+        return KeptOnScreen(ScreenAreaOf(area, o), area, CentredOn(area, size), size);
     });
 }
 

@@ -45,6 +45,12 @@ void TakeRealPosition(QWidget* w);
 // The top-left corner that centres a window of size on area (halves rounded toward zero).
 QPoint CentredOn(const QRect& area, const QSize& size);
 
+// topLeft moved as little as it takes for a window of size, centred on owner, to lie within
+// screen (an available area), along each axis where it fits the screen. Along an axis where owner
+// covers the whole screen (a window as large as a small screen or larger) the user sees the middle
+// of owner whatever its place: there the window keeps its place, centred on owner.
+QPoint KeptOnScreen(const QRect& screen, const QRect& owner, QPoint topLeft, const QSize& size);
+
 // From now on every window of the program, each time it is shown, takes its real position once
 // the window system has shown it (TakeRealPosition), so that what is placed from it with Qt's own
 // mapping (menus, drags, windows placed by Qt) starts from where it stands. Once per program.
@@ -56,7 +62,9 @@ void KeepWindowPositionsTrue();
 // dragging it, another placement) is where w stays: the second look is then not taken.
 void PlaceWindow(QWidget* w, const QWidget* owner, std::function<QPoint()> target);
 
-// Centres the window w on the widget on (a window: its frame; nothing without one), as PlaceWindow.
+// Centres the window w on the widget on (a window: its frame; nothing without one), as PlaceWindow,
+// kept on the screen of on as KeptOnScreen does: a dialog of a window the user moved mostly off
+// the screen would otherwise open with its buttons out of reach.
 void CentreOn(QWidget* w, const QWidget* on);
 
 // Centres the window w on the window of owner (nothing without an owner), as PlaceWindow.

@@ -310,6 +310,47 @@ TEST(AddFileCommand, LogsWhichOutcomeEachRunWas) {
     EXPECT_TRUE(r.log.contains("media list cannot be read")) << r.log.toStdString();
 }
 
+// Several files on one command line (no editor running): every usable one goes into the list,
+// the last named on top, each refused one gets its own line with its reason, and the exit code is
+// 1 only when every file went into a list that existed before it.
+TEST(AddFileCommand, EveryFileNamedIsAddedOrRefusedWithItsReason) {
+    vetest::TempDir media;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+        ASSERT_TRUE(vetest::makePicture(media.file(name), 32, 32));
+    writeFile(q(media.file("noise.mp4")), QByteArray(4096, '\x5a'));
+    QTemporaryDir home;
+    const QProcessEnvironment env = addFileEnvironment(home.path());
+    const QString a = q(media.file("a.png")), b = q(media.file("b.png")), noise = q(media.file("noise.mp4")),
+                  missing = q(media.file("missing.png"));
+
+    // The list is created by the first file, the second goes into it: not all into an existing list.
+    RunResult r = runTogether(env, {{"/addfile", a, noise, b, missing}}).front();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    for (const QString& line : {"/addfile \"" + a + "\": media list created",
+                                "/addfile \"" + noise + "\": refused: damaged, or not a video",
+                                "/addfile \"" + b + "\": added to the media list",
+                                "/addfile \"" + missing + "\": refused: the file is no longer there"})
+        EXPECT_TRUE(r.log.contains(line)) << line.toStdString() << "\n" << r.log.toStdString();
+    const QString list = findMediaList(home.path());
+    ASSERT_FALSE(list.isEmpty());
+    auto paths = [&] {
+        QStringList listed;
+        for (const QJsonValue& v : readMediaList(list))
+            listed << v.toObject().value("FilePath").toString();
+        return listed;
+    };
+    EXPECT_EQ(paths(), QStringList({b, a}));
+
+    // Into the existing list, every one taken: 1. One refused among them: 0, the others kept.
+    r = runTogether(env, {{"/addfile", q(media.file("c.png")), q(media.file("d.png"))}}).front();
+    EXPECT_EQ(r.exitCode, 1) << r.log.toStdString();
+    r = runTogether(env, {{"/addfile", noise, q(media.file("e.png"))}}).front();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(paths(),
+              QStringList({q(media.file("e.png")), q(media.file("d.png")), q(media.file("c.png")), b, a}));
+}
+
 // A file name whose bytes are not UTF-8 is refused with a log line, even when the file exists.
 TEST(AddFileCommand, RefusesANameThatIsNotUtf8) {
     vetest::TempDir media;

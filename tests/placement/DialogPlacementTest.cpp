@@ -5,20 +5,34 @@
 #include "EditingWindow.h"
 #include "XWindowPlace.h"
 
+#include "clipedit/AudioEqualizerFrm.h"
+#include "clipedit/AudioPageRows.h"
+#include "clipedit/ClipEditPanel.h"
 #include "export/ExportFrm.h"
 #include "export/FormatParamFrm.h"
 #include "media/AddFileFailedFrm.h"
 #include "media/LoadFileFrm.h"
 #include "media/LocalMediaList.h"
+#include "shell/AboutFrm.h"
 #include "shell/MainMenuItems.h"
+#include "startpage/TextToVoiceFrm.h"
+#include "startpage/ToolLauncher.h"
+#include "support/ClipPanelDriver.h"
+#include "timeline/TimelineEngine.h"
+#include "widgets/MessageTipFrm.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 
 namespace DialogPlacementTest_cpp {
 
@@ -181,6 +195,165 @@ TEST_F(EditorWindow, AKeptDialogIsCentredWhereItsOwnerStandsNow) {
     ASSERT_EQ(shown.size(), 2) << "the export dialog opened again";
     for (const Judged& j : shown)
         EXPECT_LE(OffCentre(j.window, j.area), 1) << describe(j);
+}
+
+// The rule that keeps a centred window on the screen, along each axis: moved just enough where it
+// hangs off and fits; left where it does not fit; and left centred where its owner covers the
+// whole screen (as under a small screen, where the editor is larger than the screen).
+TEST(KeptOnScreen, MovesAWindowJustEnoughOntoTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(400, 300);
+    const auto kept = [&](const QRect& owner) {
+        return wp::KeptOnScreen(screen, owner, wp::CentredOn(owner, size), size);
+    };
+    struct Case {
+        const char* what;
+        QRect owner;
+        QPoint want;
+    } cases[] = {
+        {"in the middle: centred", QRect(320, 180, 1280, 720), QPoint(760, 390)},
+        {"3/4 off right and bottom", QRect(1600, 900, 1280, 720), QPoint(1520, 780)},
+        {"3/4 off left and top", QRect(-960, -540, 1280, 720), QPoint(0, 0)},
+        {"off the right only", QRect(1700, 100, 1280, 720), QPoint(1520, 310)},
+        {"wider than the screen, covering it", QRect(-100, 100, 2400, 720), QPoint(900, 310)},
+        {"wider than the screen, moved right", QRect(1000, 100, 2400, 720), QPoint(1520, 310)},
+        {"larger than the screen both ways", QRect(0, 0, 2400, 1400), QPoint(1000, 550)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kept(c.owner), c.want) << c.what;
+    // A window larger than the screen keeps its centred place.
+    const QSize huge(2000, 1200);
+    const QRect owner(1600, 900, 1280, 720);
+    EXPECT_EQ(wp::KeptOnScreen(screen, owner, wp::CentredOn(owner, huge), huge), wp::CentredOn(owner, huge));
+}
+
+namespace {
+
+// One dialog of the editor: how the user opens it (a modal one returns once it is closed) and how
+// it is known and closed.
+struct EditorDialog {
+    const char* name;
+    std::function<void()> open;
+    std::function<bool(QWidget*)> is;
+    std::function<void(QWidget*)> close;
+};
+
+} // namespace
+
+// The editor un-maximised, first in the middle of the screen, then moved so that three quarters of
+// it stand off the right and bottom edges: each of its dialogs, however it is placed (by Qt, kept
+// for the next showing, by the program, another program's window taken in), opens centred on the
+// editor in the middle, and wholly on the screen, against its right and bottom edges, when the
+// editor stands mostly off the screen.
+TEST_F(EditorWindow, EveryDialogStandsWhollyOnTheScreenWhenTheEditorMostlyDoesNot) {
+    const QString sorvane = QStringLiteral(VANTELO_TEXT_TO_VOICE_PROGRAM);
+    ASSERT_TRUE(QFileInfo(sorvane).isExecutable()) << "the text-to-voice tool is not built";
+    QTemporaryDir programDir;
+    ASSERT_TRUE(QFile::link(QFileInfo(sorvane).canonicalFilePath(), programDir.filePath("sorvane")));
+    w->toolLauncher()->SetProgramDir(programDir.path());
+    TImageVideo* clip = add(fileTile(media().clip, 2 * S, false, false));
+    ASSERT_TRUE(clip);
+    const auto rejectLater = [](QWidget* d) {
+        QMetaObject::invokeMethod(
+            d,
+            [d = QPointer<QWidget>(d)] {
+                if (auto* dialog = qobject_cast<QDialog*>(d))
+                    dialog->reject();
+            },
+            Qt::QueuedConnection);
+    };
+    const QList<EditorDialog> dialogs = {
+        {"export (placed by Qt, kept for the next showing)", [&] { w->btnExportClick(w->btnExport); },
+         [](QWidget* d) { return qobject_cast<TfrmExport*>(d) != nullptr; },
+         [](QWidget* d) {
+             QMetaObject::invokeMethod(static_cast<TfrmExport*>(d)->btnFrmClose, &QPushButton::click,
+                                       Qt::QueuedConnection);
+         }},
+        {"import's file dialog", [&] { w->OnMenuCommand(menus::Command::ImportFiles); },
+         [](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; }, rejectLater},
+        {"message box", [&] { ShowMessageTip(w, QStringLiteral("text"), MSGTIP_TYPE_OK); },
+         [](QWidget* d) { return qobject_cast<TfrmMessageTip*>(d) != nullptr; }, rejectLater},
+        {"About", [&] { w->OnMenuCommand(menus::Command::About); },
+         [](QWidget* d) { return qobject_cast<TfrmAbout*>(d) != nullptr; }, rejectLater},
+        {"equalizer",
+         [&] {
+             TimelineHost::instance()->OpenEditPanel(clip);
+             ce::TClipEditPanel* panel = w->ClipEditPanel();
+             paneltest::clickPanelTab(panel, ce::EditTab::Audio);
+             panel->audioRows()->customButton()->click();
+             panel->CloseEdit(false);
+         },
+         [](QWidget* d) { return qobject_cast<ce::TAudioFrm*>(d) != nullptr; }, rejectLater},
+        {"text to speech (the tool's window taken in)",
+         [&] {
+             // Shown once the tool's window is taken in; closed below, the tool ends with it.
+             QTest::mouseClick(w->btnTextToVoice, Qt::LeftButton);
+         },
+         [](QWidget* d) { return qobject_cast<TfrmTextToVoice*>(d) != nullptr; },
+         [](QWidget* d) {
+             auto* host = static_cast<TfrmTextToVoice*>(d);
+             QMetaObject::invokeMethod(
+                 host, [host] { QTest::mouseClick(host->btnFrmClose, Qt::LeftButton); },
+                 Qt::QueuedConnection);
+         }},
+    };
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize editor(1280, 720);
+    const QPoint middle = wp::CentredOn(screen, editor),
+                 mostlyOff =
+                     screen.bottomRight() + QPoint(1, 1) - QPoint(editor.width() / 4, editor.height() / 4);
+    w->showNormal();
+    for (const QPoint at : {middle, mostlyOff}) {
+        const bool off = at == mostlyOff;
+        SCOPED_TRACE(off ? "editor mostly off the screen" : "editor in the middle");
+        w->setGeometry(QRect(at, editor));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return XWindowRect(w).topLeft() == at; }, 5000))
+            << Text(XWindowRect(w)).toStdString();
+        for (const EditorDialog& d : dialogs) {
+            SCOPED_TRACE(d.name);
+            Judged j;
+            QRect stood;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget* shown = QApplication::activeModalWidget();
+                if (!shown || !d.is(shown) || j.seen || !shown->isVisible())
+                    return;
+                watch.stop();
+                if (off) {
+                    // Where it settles: once the program has taken its second look (after the
+                    // window was shown; the manager may first put a new window on the screen
+                    // itself) and the window stands where the program put it (bounds, no goals).
+                    j.seen = QTest::qWaitForWindowExposed(shown);
+                    (void)QTest::qWaitFor(
+                        [&] { return !shown->findChild<QObject*>(QStringLiteral("wp_placeWindow")); }, 10000);
+                    (void)QTest::qWaitFor([&] { return XFrameRect(shown).topLeft() == shown->pos(); }, 5000);
+                    j.window = XFrameRect(shown);
+                } else {
+                    j = judgeCentring(shown, w);
+                }
+                d.close(shown);
+            });
+            // The text-to-speech tool of the first round has ended.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy(); }, 15000));
+            watch.start(10);
+            d.open();
+            // A window that is not modal to the end of open: closed once seen.
+            (void)QTest::qWaitFor([&] { return j.seen && !QApplication::activeModalWidget(); }, 30000);
+            watch.stop();
+            ASSERT_TRUE(j.seen) << "it opened";
+            if (off) {
+                EXPECT_TRUE(screen.contains(j.window))
+                    << "dialog " << Text(j.window).toStdString() << ", screen " << Text(screen).toStdString();
+                // Moved no further than it takes: against the edges it would have crossed.
+                EXPECT_LE(std::abs(j.window.right() - screen.right()), 1) << Text(j.window).toStdString();
+                EXPECT_LE(std::abs(j.window.bottom() - screen.bottom()), 1) << Text(j.window).toStdString();
+            } else {
+                EXPECT_LE(OffCentre(j.window, j.area), 1) << describe(j);
+            }
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->toolLauncher()->busy(); }, 15000)) << "the tool ended";
 }
 
 } // namespace DialogPlacementTest_cpp

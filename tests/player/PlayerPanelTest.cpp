@@ -460,6 +460,28 @@ TEST_F(Panel, NothingOnTheControlBarLiesOverThePlayButtons) {
             }
         }
     }
+    // With the height it asks for, a bar too narrow for the caption beside the buttons shows the
+    // caption and selector on a second row, right-aligned under the full-screen button; a wide
+    // bar and full screen ask for one row.
+    EXPECT_EQ(bar->WantedHeight(960, false), 60);
+    EXPECT_EQ(bar->WantedHeight(440, true), 60);
+    for (const int width : {440, 410, 300}) {
+        SCOPED_TRACE(width);
+        ASSERT_GT(bar->WantedHeight(width, false), 60);
+        bar->resize(width, bar->WantedHeight(width, false));
+        bar->RepostPalyerBtn(false);
+        const QRect busy = bar->btnPlay->geometry().united(bar->btnStop->geometry());
+        EXPECT_EQ(bar->btnPlay->y(), (60 - bar->btnPlay->height()) / 2)
+            << "the transport row stays where it was";
+        EXPECT_EQ(bar->imgAspectRatio->geometry().right(), bar->btnFullScreen->geometry().right());
+        EXPECT_GE(bar->imgAspectRatio->y(), busy.bottom());
+        for (const QWidget* c : aspect) {
+            EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+            EXPECT_TRUE(bar->rect().contains(c->geometry())) << c->objectName().toStdString();
+            EXPECT_FALSE(c->geometry().intersects(busy)) << c->objectName().toStdString();
+        }
+        EXPECT_LE(bar->lblAspectRatioTip->geometry().right(), bar->lblAspectRatio->x());
+    }
     bar->resize(960, 60);
     bar->RepostPalyerBtn(true); // full screen offers no aspect selector
     for (const QWidget* c : aspect)

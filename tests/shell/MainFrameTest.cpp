@@ -4,6 +4,7 @@
 #include "core/DpiScale.h"
 #include "core/FoundationGlobals.h"
 #include "keyhook/KeyHook.h"
+#include "player/PlayOptionBar.h"
 #include "shell/KeyRouting.h"
 #include "shell/MainFrm.h"
 #include "shell/Satellites.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -104,6 +106,56 @@ TEST_F(MainFrame, LayoutAtSeveralSizes) {
     EXPECT_GE(w->pnMaterial_Left->height(), 560);
     EXPECT_TRUE(icon->isVisible());
     expectLayout("tall");
+}
+
+// The player's aspect caption and selector in both languages: beside the transport buttons on a
+// large window, and shown on a second row of the control bar at the smallest window (1280 x 720),
+// where the row beside the buttons is too narrow for them; nothing lies over another control and
+// the picture stays above the bar.
+TEST_F(MainFrame, TheAspectCaptionShowsAtTheSmallestWindow) {
+    auto* bar = w->findChild<vp::TPlayOptionBar*>(QStringLiteral("pnPlayOption"));
+    ASSERT_NE(bar, nullptr);
+    for (const char* language : {"Chinese(Simplified)", "English"}) {
+        w->SetLanguage(QString::fromLatin1(language));
+        for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+            setSize(size);
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                             .arg(language)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            QWidget* const aspect[] = {bar->lblAspectRatioTip, bar->lblAspectRatio, bar->imgAspectRatio,
+                                       bar->btnSelectAspect};
+            for (QWidget* c : aspect) {
+                EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+                EXPECT_TRUE(bar->rect().contains(c->geometry())) << c->objectName().toStdString();
+            }
+            ASSERT_FALSE(bar->lblAspectRatioTip->text().isEmpty());
+            EXPECT_GE(bar->lblAspectRatioTip->width(), bar->lblAspectRatioTip->sizeHint().width())
+                << "not cut";
+            // The caption ends where the selector's picture starts, on the selector's line.
+            EXPECT_LE(bar->lblAspectRatioTip->geometry().right(), bar->lblAspectRatio->x());
+            EXPECT_LE(std::abs(bar->lblAspectRatioTip->geometry().center().y() -
+                               bar->imgAspectRatio->geometry().center().y()),
+                      2);
+            const QWidget* const others[] = {bar->btnPlay,       bar->btnStop,        bar->btnVolume,
+                                             bar->btnFullScreen, bar->lblCurrentTime, bar->lblTotalTime};
+            for (QWidget* c : aspect)
+                for (const QWidget* o : others)
+                    EXPECT_FALSE(c->geometry().intersects(o->geometry()))
+                        << c->objectName().toStdString() << " over " << o->objectName().toStdString();
+            const bool large = size.width() == 1920;
+            EXPECT_EQ(bar->height(),
+                      large ? vp::TPlayOptionBar::RowHeight() : bar->WantedHeight(bar->width(), false));
+            if (large) // one row, left of the volume button as designed
+                EXPECT_EQ(bar->imgAspectRatio->geometry().right() + 1, bar->btnVolume->x() - 20);
+            else
+                EXPECT_GT(bar->imgAspectRatio->y(), bar->btnPlay->geometry().center().y())
+                    << "on the second row";
+            // The picture stands above the bar.
+            EXPECT_LE(w->pnPlay->geometry().bottom(), bar->y());
+        }
+    }
 }
 
 TEST_F(MainFrame, SplittersFollowThePointerWithinTheirClamps) {

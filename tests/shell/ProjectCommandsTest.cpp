@@ -1609,9 +1609,9 @@ private:
 
 // The program run as "vantelo /addfile FILE" beside the editor; true when it ended normally.
 // terminal: what the run said on its terminal.
-::testing::AssertionResult runAddFile(const QString& file, QString* terminal = nullptr) {
+::testing::AssertionResult runAddFile(const QStringList& files, QString* terminal = nullptr) {
     QProcess run;
-    run.start(VANTELO_PROGRAM, {"/addfile", file});
+    run.start(VANTELO_PROGRAM, QStringList{"/addfile"} + files);
     // The editor answers the word while the run waits: the loop must keep turning meanwhile.
     if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 60000))
         return ::testing::AssertionFailure() << "the run did not end";
@@ -1621,6 +1621,10 @@ private:
     if (run.exitStatus() != QProcess::NormalExit)
         return ::testing::AssertionFailure() << said.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult runAddFile(const QString& file, QString* terminal = nullptr) {
+    return runAddFile(QStringList{file}, terminal);
 }
 
 // The program started a second time with a project ("vantelo file.pve") while this editor runs:
@@ -2325,6 +2329,58 @@ TEST_F(ProjectCommands, AFileRefusedFromTheCommandLineIsListedWithTheImportsReas
     EXPECT_TRUE(shown.at(before).contains(empty));
     EXPECT_TRUE(shown.at(before + 1).contains(notMedia)) << shown.at(before + 1).toStdString();
     EXPECT_TRUE(w->sbVideoList->tiles().isEmpty());
+}
+
+// "/addfile" with several files while the editor runs: every usable one comes into the editor's
+// list (the last named on top, as in the list file), every refused one is listed by the editor
+// with the reason its import gives, and the run says each file's outcome on its terminal.
+TEST_F(ProjectCommands, EveryFileOfOneCommandLineIsAddedOrListedWithItsReason) {
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.open());
+    start();
+    w->sbVideoList->WaitForLoad();
+    QString failures; // the failure windows' texts
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* failed = qobject_cast<TfrmAddFileFailed*>(top); failed && failed->isVisible()) {
+                failures += failed->ListText() + '\n';
+                failed->accept();
+            }
+    });
+    answer.start(10);
+    const QString first = media.filePath("first.png"), second = media.filePath("second.png"),
+                  notMedia = media.filePath("words.mp4"), gone = media.filePath("gone.png");
+    ASSERT_TRUE(vetest::makePicture(first.toStdString(), 64, 48));
+    ASSERT_TRUE(vetest::makePicture(second.toStdString(), 48, 64));
+    writeTextFile(notMedia, "only some words, no video at all");
+
+    QString terminal;
+    ASSERT_TRUE(runAddFile({first, notMedia, second, gone}, &terminal));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return w->sbVideoList->FindMaterialTileByPath(first) &&
+                   w->sbVideoList->FindMaterialTileByPath(second);
+        },
+        10000))
+        << "the running editor shows both added files";
+    EXPECT_EQ(w->sbVideoList->tiles().size(), 2);
+    EXPECT_EQ(w->sbVideoList->tiles().first()->strMaterialPath(), second) << "the last named on top";
+    const struct {
+        QString file;
+        const char* key;
+    } refused[] = {{notMedia, "strNotMedia"}, {gone, "strFileGone"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key);
+        const QString reason = FormText(QStringLiteral("frmAddFileFailed"), QLatin1String(r.key));
+        ASSERT_NE(reason, QStringLiteral("???"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return failures.contains(r.file + " (" + reason + ")"); }, 30000))
+            << failures.toStdString();
+        EXPECT_TRUE(terminal.contains(r.file + "\": refused: " + reason)) << terminal.toStdString();
+    }
+    for (const QString& added : {first, second})
+        EXPECT_TRUE(terminal.contains(added + "\": ")) << terminal.toStdString();
+    EXPECT_EQ(w->sbVideoList->tiles().size(), 2) << "the refused files stay out of the list";
 }
 
 // Ctrl+S on a full disk (a file size limit, which meets every file of the process: the project,

@@ -127,32 +127,44 @@ TEST_F(StartPagePlacement, TheMoreListOpensUnderItsButton) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return done && w->isEditing(); }, 20000));
 }
 
+// The page wholly on the screen, away from its top-left corner: both are centred on the page. The
+// page moved half off the screen: both stand wholly on the screen, their buttons within reach.
 TEST_F(StartPagePlacement, AMessageBoxAndTheAboutWindowAreCentredOnThePage) {
     ModalPlaces<TfrmMessageTip> boxes([](TfrmMessageTip* b) { b->btnYesClick(); });
     ModalPlaces<TfrmAbout> abouts([](TfrmAbout* a) { a->close(); });
-    QRect pageRect;
+    QList<QRect> pageRects;
+    QRect screen;
     bool done = false;
     onPage = [&](TStartPage* page) {
-        ASSERT_TRUE(standAway(page));
-        pageRect = page->frameGeometry();
-        page->ReportOutcome({sp::TOutcome::Failed, QStringLiteral("x")});
-        QTest::mouseClick(page->btnShowMore, Qt::LeftButton);
-        auto* more = page->findChild<QMenu*>(QStringLiteral("frmPopSelectRegion_More"));
-        ASSERT_TRUE(more && QTest::qWaitFor([&] { return more->isVisible(); }, 2000));
-        for (QAction* a : more->actions())
-            if (a->objectName() == QLatin1String("About_B"))
-                a->trigger();
-        more->hide();
+        screen = page->screen()->availableGeometry();
+        const QSize size = page->frameGeometry().size();
+        const QPoint inside(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height());
+        const QPoint halfOff(screen.right() + 1 - size.width() / 2, screen.bottom() + 1 - size.height() / 2);
+        for (const QPoint at : {inside, halfOff}) {
+            ASSERT_TRUE(standAway(page, at));
+            pageRects << page->frameGeometry();
+            page->ReportOutcome({sp::TOutcome::Failed, QStringLiteral("x")});
+            QTest::mouseClick(page->btnShowMore, Qt::LeftButton);
+            auto* more = page->findChild<QMenu*>(QStringLiteral("frmPopSelectRegion_More"));
+            ASSERT_TRUE(more && QTest::qWaitFor([&] { return more->isVisible(); }, 2000));
+            for (QAction* a : more->actions())
+                if (a->objectName() == QLatin1String("About_B"))
+                    a->trigger();
+            more->hide();
+        }
         done = true;
         page->ChooseNewProject(0);
     };
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done && w->isEditing(); }, 20000));
-    ASSERT_EQ(boxes.places.size(), 1);
-    EXPECT_LE(offCentre(boxes.places[0], pageRect), 1) << boxes.places[0].x() << "," << boxes.places[0].y();
-    ASSERT_EQ(abouts.places.size(), 1);
-    EXPECT_LE(offCentre(abouts.places[0], pageRect), 1)
-        << abouts.places[0].x() << "," << abouts.places[0].y();
+    ASSERT_EQ(pageRects.size(), 2);
+    ASSERT_EQ(boxes.places.size(), 2);
+    ASSERT_EQ(abouts.places.size(), 2);
+    ASSERT_NE(pageRects[0].topLeft(), screen.topLeft()) << "the page stands away from the corner";
+    for (const QList<QRect>& places : {boxes.places, abouts.places}) {
+        EXPECT_LE(offCentre(places[0], pageRects[0]), 1) << places[0].x() << "," << places[0].y();
+        EXPECT_TRUE(screen.contains(places[1])) << places[1].x() << "," << places[1].y();
+    }
 }
 
 TEST_F(StartPagePlacement, ATileHintOpensAtThePointer) {

@@ -22,7 +22,9 @@ struct TextToVoiceHost : ::testing::Test {
     TfrmTextToVoice* host = nullptr;
     QList<quintptr> asked;
     void SetUp() override {
-        owner.setGeometry(100, 100, 1400, 900);
+        // Larger than the offscreen screen and covering it, as the editor does there: the frame
+        // stays centred on it (one that hangs off a screen it leaves partly bare is kept on it).
+        owner.setGeometry(-100, -50, 1400, 900);
         owner.show();
         host = new TfrmTextToVoice(&owner);
         host->askToolToClose = [this](quintptr id) { asked << id; };
