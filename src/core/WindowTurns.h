@@ -2,9 +2,11 @@
 // Long work on the window's thread that lets the window keep drawing and running its timers while
 // it goes on: a project of many thousand items is put on the timeline and into the engine's model
 // item after item, seconds on a busy machine. While a WindowTurns scope is open, Give() hands the
-// thread to the event loop once the work has held it a slice (30 ms); input waits meanwhile (the
-// loading window stands over the editor then), so no edit reaches a project half built. Outside a
-// scope Give() does nothing: the same loops run in one piece for an edit.
+// thread to the event loop once the work has held it a slice (30 ms); input waits meanwhile, so no
+// edit reaches a project half built, unless a LetInput holder says a modal window stands over the
+// editor (the loading window, whose Cancel must be answered; the editor behind it gets none).
+// Stop() asks the scope's work to end early: Give() then returns false, and the loops end.
+// Outside a scope Give() does nothing: the same loops run in one piece for an edit.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,19 +19,41 @@ public:
         if (depth()++ == 0) {
             slice().start();
             ++scopes();
+            stopped() = false;
         }
     }
     ~WindowTurns() { --depth(); }
     WindowTurns(const WindowTurns&) = delete;
     WindowTurns& operator=(const WindowTurns&) = delete;
 
-    // Called between two items of a long loop.
-    static void Give() {
-        if (depth() == 0 || slice().elapsed() < sliceMs())
-            return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        slice().start();
+    // Called between two items of a long loop; false once the scope's work was asked to stop.
+    static bool Give() {
+        if (depth() == 0)
+            return true;
+        if (slice().elapsed() >= sliceMs()) {
+            QCoreApplication::processEvents(inputLet() > 0 ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
+            slice().start();
+        }
+        return !stopped();
     }
+
+    // Asks the open scope's work to end (nothing outside a scope); Stopped() says so until the
+    // scope closes.
+    static void Stop() {
+        if (depth() > 0)
+            stopped() = true;
+    }
+    static bool Stopped() { return depth() > 0 && stopped(); }
+
+    // While one lives, a modal window stands over what is built: input is let through at the turns.
+    class LetInput {
+    public:
+        LetInput() { ++inputLet(); }
+        ~LetInput() { --inputLet(); }
+        LetInput(const LetInput&) = delete;
+        LetInput& operator=(const LetInput&) = delete;
+    };
 
     // Inside a scope (a project is being built for an open): which one, counted from 1; 0 outside.
     static quint64 Scope() { return depth() > 0 ? scopes() : 0; }
@@ -58,6 +82,14 @@ private:
     }
     static quint64& scopes() {
         static quint64 n = 0;
+        return n;
+    }
+    static bool& stopped() {
+        static bool b = false;
+        return b;
+    }
+    static int& inputLet() {
+        static int n = 0;
         return n;
     }
     static qint64& sliceMs() {

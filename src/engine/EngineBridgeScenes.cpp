@@ -328,7 +328,9 @@ void EngineBridge::UpdateAllSceneTimeline(TImageVideo* exclude, TTimeLineItem* p
         const bool main = row->nType == Material_TYPE_VIDEO;
         const QVector<int64_t> packed = main ? PackedMainStarts(row, exclude) : QVector<int64_t>();
         for (qsizetype i = 0; i < row->lstItem->size(); ++i) {
-            WindowTurns::Give(); // an open's timing of every item: the window draws between slices
+            // An open's timing of every item: the window draws between slices.
+            if (!WindowTurns::Give())
+                break; // the open was cancelled: its project goes
             TImageVideo* item = row->lstItem->at(i);
             if (item == exclude)
                 continue;
@@ -388,7 +390,9 @@ bool EngineBridge::InitPlayAllMaterial() {
                 // A built clip got its transition with its scene; a missing one only its place.
                 if (mainClip && m_handles.Scene(item) && c.bOffline)
                     ApplyTransition(m_hVirualVideo, m_handles.Scene(item), c);
-                WindowTurns::Give(); // a loaded project's model: the window draws between slices
+                // A loaded project's model: the window draws between slices.
+                if (!WindowTurns::Give())
+                    break; // the open was cancelled: its project goes
             }
         }
     }
@@ -416,7 +420,8 @@ bool EngineBridge::LoadAllScenes() {
                 RefreshScene(item, false);
             else if (row->bMute)
                 ApplyVolume(item, row); // the row's mute lies over the items' own volume
-            WindowTurns::Give();
+            if (!WindowTurns::Give())
+                break; // the open was cancelled: its project goes
         }
     }
     UpdateAllSceneTimeline(nullptr, nullptr, true, true);

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace pj {
 
@@ -42,6 +43,35 @@ SaveOutcome SaveProject(const QString& strFile, bool bClearChanged, bool bPackPa
     return out;
 }
 
+std::shared_ptr<HeapWarmup> WarmHeapForProject(const QString& file) {
+    auto warm = std::make_shared<HeapWarmup>(HeapWarmup::ForProjectFile(QFileInfo(file).size()));
+    if (!warm->step(0)) // a project too small to warm for
+        return warm;
+    // A slice at each idle turn of the event loop, until the target is reached or the memory is
+    // handed to the allocator (or the warm-up is dropped).
+    auto* warming = new QTimer(QCoreApplication::instance());
+    warming->setInterval(0);
+    QObject::connect(warming, &QTimer::timeout, warming, [weak = std::weak_ptr<HeapWarmup>(warm), warming] {
+        const std::shared_ptr<HeapWarmup> w = weak.lock();
+        if (!w || !w->step()) {
+            warming->stop();
+            warming->deleteLater();
+        }
+    });
+    warming->start();
+    return warm;
+}
+
+LoadEnvironment LoadEnvironmentOf(const ProjectSession& session) {
+    LoadEnvironment env;
+    env.folders = session.folders;
+    env.folders.projectDir.clear(); // the file's own folder
+    env.textToAudioDir = session.textToAudioDir;
+    env.probe = session.probe;
+    env.waitForNetMaterial = session.waitForNetMaterial;
+    return env;
+}
+
 ThreadLoadProject::ThreadLoadProject(QString strConfigFile, LoadEnvironment env)
     : m_file(std::move(strConfigFile)), m_env(std::move(env)) {
     m_env.cancelled = [this] { return m_cancel.load(); };
@@ -61,9 +91,19 @@ bool IsLoadingProject() {
 }
 
 void CancelLoadProject() {
-    if (g_loader)
+    if (g_loader) {
         g_loader->Cancel();
+        WindowTurns::Stop(); // the project being built for it, if it is
+    }
 }
+
+namespace {
+// An open that was cancelled: no project and nothing to tell (the items read are kept to be freed).
+void markCancelled(LoadResult& r) {
+    r.status = LoadStatus::Cancelled;
+    r.error.clear();
+}
+} // namespace
 
 bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRecently, ProjectSession& session,
                  LoadSteps steps) {
@@ -78,13 +118,7 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
         return false;
     }
     g_bIsLoadingProject = kTrue;
-    LoadEnvironment env;
-    env.folders = session.folders;
-    env.folders.projectDir.clear();
-    env.textToAudioDir = session.textToAudioDir;
-    env.probe = session.probe;
-    env.waitForNetMaterial = session.waitForNetMaterial;
-    auto* loader = new ThreadLoadProject(strFile, env);
+    auto* loader = new ThreadLoadProject(strFile, LoadEnvironmentOf(session));
     g_loader = loader;
     auto* poll = new QTimer(loader);
     if (steps.progress) {
@@ -93,62 +127,78 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
         poll->start(100);
     }
     // While the loader reads, the interface thread brings in the memory the rows and the engine's
-    // model are built in next (core/HeapWarmup.h), a slice at each idle turn of its event loop,
-    // until the loader is done and the memory is handed to the allocator.
-    auto warm = std::make_shared<HeapWarmup>(HeapWarmup::ForProjectFile(QFileInfo(strFile).size()));
-    auto* warming = new QTimer(loader);
-    QObject::connect(warming, &QTimer::timeout, loader, [warm, warming] {
-        if (!warm->step())
-            warming->stop();
-    });
+    // model are built in next, unless the caller started that while it read the file ahead.
+    const std::shared_ptr<HeapWarmup> warm = steps.warmup ? steps.warmup : WarmHeapForProject(strFile);
     // finished is delivered on the GUI thread (the loader object lives there).
     QObject::connect(
         loader, &QThread::finished, loader, [loader, steps, strFile, bLoadDraftProject, &session, warm] {
             warm->release();
-            const LoadResult& r = loader->Result();
+            LoadResult r = loader->TakeResult();
+            // A Cancel pressed as the read ended ends the open all the same.
+            if (r.status == LoadStatus::Loaded && loader->IsCancelled())
+                markCancelled(r);
             if (steps.freeOldProject)
                 steps.freeOldProject();
             // As freeing the old project left it, unless the file says otherwise.
             const bool keepAskFrameSize = session.settings.keepAskFrameSize;
-            const bool usable = r.status == LoadStatus::Loaded;
-            if (usable) {
+            if (r.status == LoadStatus::Loaded) {
                 session.settings = r.doc.settings;
                 session.settings.seekTime = 0; // the play-head starts at 0 whatever the file held
             }
             // The window draws between the building of the project and its finishing, each a
-            // while for a large project.
-            const WindowTurns turns;
+            // while for a large project, and answers the loading window's Cancel.
+            std::optional<WindowTurns> turns(std::in_place);
             if (steps.buildProject)
-                steps.buildProject(usable ? r.doc : ProjectDocument{});
+                steps.buildProject(r.status == LoadStatus::Loaded ? r.doc : ProjectDocument{});
             WindowTurns::Give();
-            if (!usable || !r.keepAskFrameSizeGiven)
-                session.settings.keepAskFrameSize = keepAskFrameSize;
-            if (steps.setProjectFile && !bLoadDraftProject)
-                steps.setProjectFile(usable ? strFile : QString());
-            if (!r.error.isEmpty() && steps.showError)
-                steps.showError(r.error);
-            if (session.projectChanged) {
-                if (*session.projectChanged && session.userActive)
-                    *session.userActive = true;
-                *session.projectChanged = false;
-            }
-            if (steps.progress)
-                steps.progress(100);
-            if (steps.finishProject)
-                steps.finishProject(r);
+            // Cancelled while the project was built or finished: what was built goes, and the open
+            // ends as one cancelled while its file was read, in an empty project.
+            const auto endIfCancelled = [&] {
+                if (!turns || !WindowTurns::Stopped())
+                    return false;
+                turns.reset();
+                markCancelled(r);
+                if (steps.freeOldProject)
+                    steps.freeOldProject();
+                if (steps.buildProject)
+                    steps.buildProject(ProjectDocument{});
+                return true;
+            };
+            // The steps after the build, for the result as it stands; once more for an empty project
+            // when the finishing was cancelled.
+            const auto settle = [&](bool again) {
+                const bool usable = r.status == LoadStatus::Loaded;
+                if (!usable || !r.keepAskFrameSizeGiven)
+                    session.settings.keepAskFrameSize = keepAskFrameSize;
+                if (steps.setProjectFile && !bLoadDraftProject)
+                    steps.setProjectFile(usable ? strFile : QString());
+                if (!r.error.isEmpty() && steps.showError)
+                    steps.showError(r.error);
+                if (session.projectChanged) {
+                    if (*session.projectChanged && session.userActive && !again)
+                        *session.userActive = true;
+                    *session.projectChanged = false;
+                }
+                if (steps.progress)
+                    steps.progress(100);
+                if (steps.finishProject)
+                    steps.finishProject(r);
+            };
+            endIfCancelled();
+            settle(false);
+            if (endIfCancelled())
+                settle(true);
             g_bIsLoadingProject = 0;
             if (steps.finished)
                 steps.finished(r);
             WriteLog(QStringLiteral("[LoadProject]---end---"));
             // The document read is freed on a worker: a hundred thousand items take a while to free,
             // and the window has just been handed the project.
-            auto read = std::make_shared<LoadResult>(loader->TakeResult());
+            auto read = std::make_shared<LoadResult>(std::move(r));
             QThreadPool::globalInstance()->start([read = std::move(read)]() mutable { read.reset(); });
             loader->deleteLater();
         });
     loader->start();
-    if (warm->step(0)) // a project large enough to warm for
-        warming->start(0);
     return true;
 }
 

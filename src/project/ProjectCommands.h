@@ -10,7 +10,9 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class HeapWarmup;
 struct TTimeLineItem;
 class TimelineRows;
 
@@ -30,6 +32,16 @@ struct ProjectSession {
     bool* userActive = nullptr;     // g_bUserActive
 };
 
+// The heap the window's thread builds a project of this file in, brought in at the idle turns of
+// its event loop from now on, while the file is read elsewhere (core/HeapWarmup.h); the load
+// releases it to the allocator before the build. Without that memory brought in ahead, a build of
+// 100,000 subtitles spent several times as long in the allocator.
+std::shared_ptr<HeapWarmup> WarmHeapForProject(const QString& file);
+
+// What a load reads a file with: the session's folders (the project's own from the file) and its
+// media prober and wait for online materials. The check before an open reads with it too.
+LoadEnvironment LoadEnvironmentOf(const ProjectSession& session);
+
 // GUI thread: the snapshot a worker saves (draft, close, archive), with the writer's facts
 // (product version, screen, output frame, system texts).
 ProjectDocument TakeProjectSnapshot(const QList<TTimeLineItem*>* rows, const ProjectSession& session);
@@ -47,6 +59,7 @@ class ThreadLoadProject : public QThread {
 public:
     ThreadLoadProject(QString strConfigFile, LoadEnvironment env);
     void Cancel() { m_cancel = true; }
+    bool IsCancelled() const { return m_cancel; }
     int Percent() const { return m_percent; }
     const LoadResult& Result() const { return m_result; } // valid once finished
     LoadResult TakeResult() { return std::move(m_result); }
@@ -85,6 +98,9 @@ struct LoadSteps {
     // The end of every load, successful or not, once it no longer counts as under way (close the
     // progress window, start drafts).
     std::function<void(const LoadResult&)> finished;
+    // The heap warmed for the build while the file was read ahead (WarmHeapForProject); none: the
+    // load warms it while its worker reads.
+    std::shared_ptr<HeapWarmup> warmup;
 };
 
 // Starts a load. Returns false when a load is running already. The file is read on a
@@ -94,7 +110,8 @@ bool LoadProject(const QString& strFile, bool bLoadDraftProject, bool bAddToRece
                  LoadSteps steps);
 // True while a load runs.
 bool IsLoadingProject();
-// Asks a running load to stop; it ends with an empty project.
+// Asks a running load to stop, while its file is read or its project built or finished; it ends
+// with an empty project.
 void CancelLoadProject();
 
 } // namespace pj

@@ -681,10 +681,7 @@ int countUpgradeTracks(const JsonObject& root, int lineType) {
 
 namespace {
 int countItems(const JsonArray& timeline);
-// What a reading is for: the whole project, or only the verdict (the check before an open, which
-// refuses what the load would refuse and keeps no item).
-enum class Reading { Project, VerdictOnly };
-LoadResult readTree(const JsonTree& json, const LoadEnvironment& env, Reading reading = Reading::Project);
+LoadResult readTree(const JsonTree& json, const LoadEnvironment& env);
 } // namespace
 
 QString ProjectFileTooLargeText(qint64 bytes) {
@@ -708,35 +705,53 @@ QString ProjectTooManyItemsText(int items) {
 
 namespace {
 
-// The parsed text of the file a check passed, kept for the load that follows it: File > Open
-// checks the file and then reads it again on the loader's worker, and parsing a large project's
-// text twice was a good part of its opening. Only the next read of the same file, unchanged since
-// (size and time of its last change), takes it; any other read drops it.
+// What a check that passed read, kept for the load that follows it: File > Open checks the file
+// and then reads it again on the loader's worker, and parsing and walking a large project's text
+// twice was a good part of its opening. Only the next read of the same file, unchanged since (size
+// and time of its last change), takes it; any other read drops it. The check's reading of the
+// items serves that read when both were made in the same folders without probing or waiting for
+// materials; otherwise the read walks the kept text again.
+struct CheckedRead {
+    std::shared_ptr<const JsonTree> json;
+    std::shared_ptr<LoadResult> read; // the whole reading, when the check made it
+    PathFolders folders;              // what the reading resolved paths against
+    QString textToAudioDir;
+};
+
+// Whether a read with env gives what the check read.
+bool readsAsChecked(const CheckedRead& kept, const LoadEnvironment& env) {
+    return kept.read && !env.probe && !env.waitForNetMaterial &&
+           env.folders.onlineDir == kept.folders.onlineDir &&
+           env.folders.programDir == kept.folders.programDir &&
+           env.folders.projectDir == kept.folders.projectDir && env.textToAudioDir == kept.textToAudioDir;
+}
+
 class CheckedText {
 public:
-    void keep(const QString& file, const std::shared_ptr<const JsonTree>& json) {
+    void keep(const QString& file, CheckedRead read) {
         const QFileInfo info(file);
         QMutexLocker lock(&m_mutex);
         m_file = info.absoluteFilePath();
         m_size = info.size();
         m_changed = info.lastModified();
-        m_json = json;
+        m_read = std::move(read);
     }
-    // The text kept for this file when it is still as it was checked; empty otherwise. Whatever
+    // What was kept for this file when it is still as it was checked; empty otherwise. Whatever
     // was kept is let go.
-    std::shared_ptr<const JsonTree> take(const QString& file) {
+    CheckedRead take(const QString& file) {
         QMutexLocker lock(&m_mutex);
-        if (!m_json)
+        if (!m_read.json)
             return {};
-        std::shared_ptr<const JsonTree> json = std::exchange(m_json, nullptr);
+        CheckedRead read = std::exchange(m_read, CheckedRead());
         const QFileInfo info(file);
         if (info.absoluteFilePath() != m_file || info.size() != m_size || info.lastModified() != m_changed)
             return {};
-        return json;
+        return read;
     }
     void drop() {
+        CheckedRead dropped;
         QMutexLocker lock(&m_mutex);
-        m_json.reset();
+        dropped = std::exchange(m_read, CheckedRead());
     }
 
 private:
@@ -744,7 +759,7 @@ private:
     QString m_file;
     qint64 m_size = 0;
     QDateTime m_changed;
-    std::shared_ptr<const JsonTree> m_json;
+    CheckedRead m_read;
 };
 
 CheckedText& checkedText() {
@@ -764,14 +779,20 @@ std::shared_ptr<const JsonTree> parseProjectTree(const QByteArray& bytes, QStrin
     return JsonTree::FromDocument(doc);
 }
 
-// The file's text parsed, or the reason it is refused (status and error of r).
-std::shared_ptr<const JsonTree> readProjectText(const QString& file, LoadResult& r) {
+// The file's text parsed, or the reason it is refused (status and error of r). When a check kept
+// its reading of the file for a read with env, that reading is handed out in checked.
+std::shared_ptr<const JsonTree> readProjectText(const QString& file, LoadResult& r,
+                                                const LoadEnvironment* env = nullptr,
+                                                std::shared_ptr<LoadResult>* checked = nullptr) {
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
         r.status = LoadStatus::NoFile;
         return {};
     }
-    if (auto kept = checkedText().take(file))
-        return kept;
+    if (CheckedRead kept = checkedText().take(file); kept.json) {
+        if (env && checked && readsAsChecked(kept, *env))
+            *checked = std::move(kept.read);
+        return kept.json;
+    }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         r.status = LoadStatus::Unreadable;
@@ -799,20 +820,25 @@ std::shared_ptr<const JsonTree> readProjectText(const QString& file, LoadResult&
 
 } // namespace
 
-LoadResult CheckProjectFile(const QString& file) {
+LoadResult CheckProjectFile(const QString& file, const LoadEnvironment& loadEnv) {
     // The whole reading, without probing media or waiting for materials: every refusal the load
-    // would give is found here, a number out of its field's range included. Only the verdict is
-    // kept, and the parsed text for the load that follows a pass.
+    // would give is found here, a number out of its field's range included. The verdict is
+    // returned; the parsed text and the items read are kept for the load that follows a pass.
     LoadResult r;
     const std::shared_ptr<const JsonTree> json = readProjectText(file, r);
     if (!json)
         return r;
     LoadEnvironment env;
-    env.folders.projectDir = FolderOf(file);
-    r = readTree(*json, env, Reading::VerdictOnly);
-    r.doc = {};
-    if (r.status == LoadStatus::Loaded)
-        checkedText().keep(file, json);
+    env.folders = loadEnv.folders;
+    env.folders.projectDir =
+        loadEnv.folders.projectDir.isEmpty() ? FolderOf(file) : loadEnv.folders.projectDir;
+    env.textToAudioDir = loadEnv.textToAudioDir;
+    r = readTree(*json, env);
+    if (r.status != LoadStatus::Loaded)
+        return r;
+    auto read = std::make_shared<LoadResult>(r);
+    r.doc.tracks.clear();
+    checkedText().keep(file, CheckedRead{json, std::move(read), env.folders, env.textToAudioDir});
     return r;
 }
 
@@ -821,13 +847,19 @@ void ForgetCheckedProjectFile() {
 }
 
 LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& envIn) {
-    LoadResult r;
-    const std::shared_ptr<const JsonTree> json = readProjectText(file, r);
-    if (!json)
-        return r;
     LoadEnvironment env = envIn;
     if (env.folders.projectDir.isEmpty())
         env.folders.projectDir = FolderOf(file);
+    LoadResult r;
+    std::shared_ptr<LoadResult> checked;
+    const std::shared_ptr<const JsonTree> json = readProjectText(file, r, &env, &checked);
+    if (checked) {
+        if (env.progress)
+            env.progress(100);
+        return std::move(*checked);
+    }
+    if (!json)
+        return r;
     return readTree(*json, env);
 }
 
@@ -840,12 +872,12 @@ int countItems(const JsonArray& timeline) {
     return int(std::min<qsizetype>(n, INT32_MAX));
 }
 
-LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Reading reading);
+LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env);
 
-LoadResult readTree(const JsonTree& json, const LoadEnvironment& env, Reading reading) {
+LoadResult readTree(const JsonTree& json, const LoadEnvironment& env) {
     QString problem;
     t_numberProblem = &problem;
-    LoadResult r = readDocument(json, env, reading);
+    LoadResult r = readDocument(json, env);
     t_numberProblem = nullptr;
     if (!problem.isEmpty() && r.status != LoadStatus::Cancelled) {
         LoadResult refused;
@@ -866,7 +898,7 @@ LoadResult ReadProjectDocument(const QJsonDocument& json, const LoadEnvironment&
 
 namespace {
 
-LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Reading reading) {
+LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env) {
     LoadResult r;
     const JsonObject root = json.root();
     ProjectSettings& s = r.doc.settings;
@@ -975,8 +1007,7 @@ LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Readin
         const JsonArray items = list.toArray();
         ItemContext c{env, env.folders, r.version, ownFile, type, index, track, tracks, aspect, files};
         // Most entries land on their own track: its list grows once, not item by item.
-        if (reading == Reading::Project)
-            track->items.reserve(track->items.size() + items.size());
+        track->items.reserve(track->items.size() + items.size());
         int j = -1;
         for (const JsonValue& entryItem : items) {
             ++j;
@@ -996,10 +1027,6 @@ LoadResult readDocument(const JsonTree& json, const LoadEnvironment& env, Readin
                 ++r.offlineItems;
                 WriteLog(QStringLiteral("[LoadProject] offline item kept: ") + item.materialPath);
             }
-            // A verdict reads every item as the load does (each number it holds is checked) and
-            // keeps none: 20,000 items held only to be dropped were much of the check's time.
-            if (reading == Reading::VerdictOnly)
-                continue;
             target->items.append(std::move(item));
             tracks.noteFilled(target);
         }

@@ -66,11 +66,13 @@ LoadResult ReadProjectFile(const QString& file, const LoadEnvironment& env);
 // The checks a file passes before the open project is given up for it: all that ReadProjectFile
 // refuses (unreadable, past the size or item limit, not a JSON object, no track list, a number
 // its field cannot take), without probing media. Loaded when it passes; NoFile for no file;
-// otherwise the refusal with its reason, as ReadProjectFile gives.
-// A file that passes keeps its parsed text for the next ReadProjectFile of the same file, unchanged
-// since; that read takes it, and any read of another file drops it.
-LoadResult CheckProjectFile(const QString& file);
-// Drops the parsed text a check kept (the load it was kept for did not come).
+// otherwise the refusal with its reason, as ReadProjectFile gives (the items read are not returned).
+// The items are read with env's folders and text-to-voice folder (never its probe, wait, progress or
+// cancel). A file that passes keeps its parsed text and those items for the next ReadProjectFile of
+// the same file, unchanged since: a read with the same folders and neither probe nor wait is handed
+// the check's items, any other walks the kept text again; a read of another file drops both.
+LoadResult CheckProjectFile(const QString& file, const LoadEnvironment& env = {});
+// Drops what a check kept (the load it was kept for did not come).
 void ForgetCheckedProjectFile();
 // The refusals' texts in the language in use.
 QString ProjectFileTooLargeText(qint64 bytes);

@@ -177,7 +177,8 @@ int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor) {
         for (const ProjectItem& it : t.items) {
             l.items.push_back(buildItem(it, &rows.timeRatio));
             ++made;
-            WindowTurns::Give();
+            if (!WindowTurns::Give())
+                break; // the open was cancelled: its project goes
         }
     }
     // The timeline's editor puts the rows and items on the timeline; their headers show their states.
@@ -193,7 +194,8 @@ int BuildTimeline(const ProjectDocument& doc, tl::TimelineEditor& editor) {
                             tl::iconFor(row->nType, item->AddVideoInfo, item->FnType == kTypeText);
                         !icon.isEmpty()) {
                         item->SetIconImage(icon);
-                        WindowTurns::Give();
+                        if (!WindowTurns::Give())
+                            return made; // the open was cancelled: its project goes
                     }
     return made;
 }

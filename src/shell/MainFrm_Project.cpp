@@ -61,11 +61,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSlider>
@@ -655,15 +655,21 @@ void TfrmMain::popFile_OpenProjectClick(QObject*) {
 
 namespace {
 
+// The heap brought in for the project File > Open checks, handed to its load.
+std::shared_ptr<HeapWarmup> g_openWarmup;
+
 // The check reads and parses the whole file (seconds for a project of many thousand items): on a
 // worker, while this thread keeps drawing the window and running its timers. Input waits for the
 // verdict, as it waits behind the loading window that follows; the open counts as under way, so
 // a project handed over meanwhile, a draft tick or another open waits for it as for a load.
-pj::LoadResult checkProjectFileAside(const QString& file) {
+// The check reads the items as the load will (the session's folders), so that the load takes its
+// reading instead of walking the file a second time.
+pj::LoadResult checkProjectFileAside(const QString& file, const pj::LoadEnvironment& env) {
     pj::LoadResult check;
     const QScopedValueRollback<LongBool> checking(g_bIsLoadingProject, kTrue);
     QEventLoop wait;
-    std::unique_ptr<QThread> worker(QThread::create([&check, file] { check = pj::CheckProjectFile(file); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&check, file, env] { check = pj::CheckProjectFile(file, env); }));
     QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
     wait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -680,9 +686,12 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
     if (!QFileInfo(strFile).isFile())
         return false;
     // A file that would be refused is refused before the open project is saved and closed for
-    // it: the open project stays as it is.
-    const pj::LoadResult check = checkProjectFileAside(strFile);
+    // it: the open project stays as it is. The check reads the items for the load; meanwhile this
+    // thread brings in the memory the project is built in.
+    g_openWarmup = pj::WarmHeapForProject(strFile);
+    const pj::LoadResult check = checkProjectFileAside(strFile, pj::LoadEnvironmentOf(projectSession()));
     if (check.status != pj::LoadStatus::Loaded) {
+        g_openWarmup.reset();
         WriteLog(QStringLiteral("[LoadProject]refused before closing the open project: %1").arg(check.error));
         ShowMessageTip(this,
                        tr2("frmMain", "strLoadProjectFailed").replace(QStringLiteral("%s"), check.error),
@@ -695,11 +704,13 @@ bool TfrmMain::OpenProjectFile(const QString& strFile) {
     // and drafting goes on.
     if (!IsCanLoadNewProject(true) && !AskToLeaveUnsaved()) {
         pj::ForgetCheckedProjectFile();
+        g_openWarmup.reset();
         m_TimerSaveDraft->start();
         return false;
     }
     LoadProject(strFile, false, true);
     pj::ForgetCheckedProjectFile(); // the load took the checked text, or did not start
+    g_openWarmup.reset();
     refreshExportFormat(this);
     return true;
 }
@@ -920,6 +931,8 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
     if (!sbOption)
         return;
     pj::BuildTimeline(doc, sbOption->editor());
+    if (WindowTurns::Stopped())
+        return; // the open was cancelled: what was built goes
     if (sbOption->editor().PackLoadedMainRow())
         WriteLog(QStringLiteral("LoadProject: the main track's clips were packed end to end"));
     // The engine gets every item's scene and each edited or muted item's settings. Building the
@@ -930,6 +943,8 @@ void TfrmMain::buildLoadedProject(const pj::ProjectDocument& doc) {
             WriteLog(QStringLiteral("LoadProject: the engine could not build the project's scenes"));
         g_bProjectChanged = bChanged;
     }
+    if (WindowTurns::Stopped())
+        return;
     g_nTotalTime = std::max(doc.settings.totalTime, RowsEnd(g_ListItem));
     // Each layout walks every item: the project's zoom, when it changes the scale, lays out the
     // rows itself, and they are laid out here only when it does not.
@@ -968,6 +983,10 @@ void TfrmMain::finishLoadedProject(const pj::LoadResult& result) {
         layoutOwed = rows.ReleaseLayout();
         sbOption->ReposeLeftOption();
     }
+    // A Cancel answered in a slice ends the open: what was built goes, and nothing more is done
+    // for it.
+    if (WindowTurns::Stopped())
+        return;
     if (m_engine) {
         m_engine->UpdateAllSceneTimeline(nullptr, nullptr, true, true);
         g_nTotalTime = std::max(g_nTotalTime, RowsEnd(g_ListItem));
@@ -984,6 +1003,8 @@ void TfrmMain::finishLoadedProject(const pj::LoadResult& result) {
             sbOption->ReposeTimeLineItem();
         sbOption->DisplayVideoItemImage(true); // filmstrips and waveforms of what is visible
     }
+    if (WindowTurns::Stopped())
+        return;
     if (sbOption && result.status == pj::LoadStatus::Loaded) {
         // The texts come back without their pictures: queued now for the picture job, which draws
         // them off this thread from the play-head on (the window answers meanwhile); an export
@@ -1003,7 +1024,11 @@ void TfrmMain::finishLoad(const pj::LoadResult& result, bool bLoadDraftProject, 
     // the file holds; a new one, or one restored from a draft, has no file that holds it.
     const bool fromItsFile =
         result.status == pj::LoadStatus::Loaded && !bLoadDraftProject && !g_strProjectFile.isEmpty();
-    m_saveNote.opened(fromItsFile, fromItsFile ? projectContentNow() : SaveNote::Content());
+    // What the file holds is kept for the note's compare, which a project past the compared size
+    // never makes (its content can equal the file's only with as many items): a snapshot of 100,000
+    // items taken here for nothing held the window a second.
+    const bool compared = fromItsFile && itemCount(g_ListItem) <= kMostItemsCompared;
+    m_saveNote.opened(fromItsFile, compared ? projectContentNow() : SaveNote::Content());
     refreshSaveTip();
     if (result.status == pj::LoadStatus::Loaded && bAddToRecently)
         SaveOpenRecently(g_strProjectFile, false, true); // empty for a restored unsaved draft: not listed
@@ -1060,6 +1085,7 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
     QPointer<TfrmLoadProject> guard(window);
 
     pj::LoadSteps steps;
+    steps.warmup = std::exchange(g_openWarmup, nullptr);
     steps.freeOldProject = [this] { FreeAllData(); };
     steps.buildProject = [this](const pj::ProjectDocument& doc) { buildLoadedProject(doc); };
     steps.setProjectFile = [](const QString& file) { g_strProjectFile = file; };
@@ -1081,6 +1107,9 @@ void TfrmMain::LoadProjectFile(const QString& strFile, bool bLoadDraftProject, b
             pj::CancelLoadProject();
     };
     window->cancelLoad = [] { pj::CancelLoadProject(); };
+    // The loading window stands over the editor until the project is built and finished: its
+    // Cancel is answered in the slices of that work too.
+    const WindowTurns::LetInput cancelAnswered;
     window->exec();
     // The loader always ends before the window closes; a window closed some other way
     // (its owner going) leaves the loader to end on its own.

@@ -311,7 +311,8 @@ void TfrmMain::RefreshTextsInBackground(const QList<TImageVideo*>& items) {
         }
         if (lacks)
             undrawn.append(item);
-        WindowTurns::Give(); // an open's texts: the window draws between slices
+        if (!WindowTurns::Give()) // an open's texts: the window draws between slices
+            return;               // the open was cancelled: its project goes
     }
     if (!named.empty())
         sbOption->editor().TakeTextPictures(named);

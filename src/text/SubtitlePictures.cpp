@@ -123,7 +123,8 @@ void TSubtitlePictureJob::Add(const QList<TImageVideo*>& items, const TSubtitleP
     for (TImageVideo* item : items)
         if (item) {
             m_queue.emplace_hint(m_queue.end(), item->VideoItemInfo().nStartTimeLine, item->Serial());
-            WindowTurns::Give();
+            if (!WindowTurns::Give())
+                break; // the open was cancelled: its project goes
         }
     feed();
 }

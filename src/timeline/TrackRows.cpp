@@ -284,7 +284,8 @@ void TimelineRows::layoutRow(PTimeLineItem row) {
     if (row->nType != Material_TYPE_VIDEO) {
         for (TImageVideo* item : *row->lstItem) {
             layoutItem(item, row);
-            WindowTurns::Give();
+            if (!WindowTurns::Give())
+                return; // the open was cancelled: its project goes
         }
         return;
     }
@@ -298,7 +299,8 @@ void TimelineRows::layoutRow(PTimeLineItem row) {
             item->RefreshTransPos();
         if (!item->ListScale.isEmpty())
             item->RefreshScalePos();
-        WindowTurns::Give();
+        if (!WindowTurns::Give())
+            return; // the open was cancelled: its project goes
     }
 }
 

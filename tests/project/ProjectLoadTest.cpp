@@ -580,6 +580,42 @@ TEST_F(ProjectLoad, TheReadAfterACheckTakesItsTextOnlyForTheSameUnchangedFile) {
     // Taken once: the next read reads the file.
     EXPECT_EQ(ReadProjectFile(path, env()).status, LoadStatus::Invalid);
 
+    // A check in the loader's folders hands the read its items: the file is not walked again (the
+    // media file removed since is still found as the check found it). A read that probes, or one in
+    // other folders, walks the kept text again and finds the file gone.
+    const auto probing = [&] {
+        LoadEnvironment e = env();
+        e.probe = [](const QString&, TAddVideoInfo&) { return false; };
+        return e;
+    };
+    LoadEnvironment elsewhere = env();
+    elsewhere.folders.onlineDir = root() + "/other/";
+    const struct {
+        const char* what;
+        LoadEnvironment check, read;
+        int offline; // as the read finds the media file
+    } reads[] = {
+        {"the check's items", env(), env(), 0},
+        {"a read that probes", env(), probing(), 1},
+        {"checked in other folders", elsewhere, env(), 1},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.what);
+        rewrite(good, true);
+        touch(root() + "/m/a.mp4");
+        const LoadResult check = CheckProjectFile(path, c.check);
+        ASSERT_EQ(check.status, LoadStatus::Loaded);
+        EXPECT_EQ(check.offlineItems, 0);
+        EXPECT_TRUE(check.doc.tracks.isEmpty()) << "the verdict alone";
+        rewrite(broken, true);
+        ASSERT_TRUE(QFile::remove(root() + "/m/a.mp4"));
+        const LoadResult read = ReadProjectFile(path, c.read);
+        ASSERT_EQ(read.status, LoadStatus::Loaded);
+        EXPECT_EQ(items(read), 1);
+        EXPECT_EQ(read.offlineItems, c.offline);
+    }
+    touch(root() + "/m/a.mp4");
+
     struct Case {
         const char* what;
         std::function<void()> between; // after the check, before the read

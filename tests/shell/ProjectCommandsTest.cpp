@@ -3287,6 +3287,62 @@ TEST_F(TextProjects, CancelEndsTheOpenOfATextProjectAndNothingIsDrawnForIt) {
     EXPECT_EQ(textItems().size(), 2 * 15 + 600);
 }
 
+// The loading window's Cancel pressed while a large project is built, or while its open is finished
+// (both in slices, between which the window answers), ends the open as a Cancel during the read
+// does: an empty project without a file, nothing drawn for it, not listed, and the project before
+// in its file.
+TEST_F(TextProjects, CancelWhileTheProjectIsBuiltOrFinishedEndsTheOpen) {
+    start();
+    const QString before = project(QStringLiteral("Before"), QStringLiteral("before"));
+    ASSERT_TRUE(w->OpenProjectFile(before));
+    ASSERT_TRUE(QTest::qWaitFor(everyTextShown, 120000));
+    const int kept = w->TextPictures()->Kept();
+    spec.cues = 3000;
+    const QString big = project(QStringLiteral("Big"), QStringLiteral("big"));
+    // A turn of the event loop at every slice point, whatever the machine's speed.
+    const WindowTurns::SliceForTests everyPoint(0);
+    const struct {
+        const char* what;
+        std::function<bool()> now;
+    } phases[] = {
+        // Slices run only while the project is built or finished; the file becomes the open one
+        // between the two.
+        {"while it is built", [&] { return WindowTurns::Scope() > 0 && g_strProjectFile != big; }},
+        {"while its open is finished", [&] { return WindowTurns::Scope() > 0 && g_strProjectFile == big; }},
+    };
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.what);
+        int pressed = 0;
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            TfrmLoadProject* win = w->LoadProjectWindow();
+            if (pressed == 0 && phase.now() && win && win->isVisible() && win->btnCancel->isEnabled()) {
+                ++pressed;
+                win->btnCancel->click();
+            }
+        });
+        press.start();
+        ASSERT_TRUE(w->OpenProjectFile(big));
+        press.stop();
+        ASSERT_FALSE(pj::IsLoadingProject());
+        ASSERT_EQ(pressed, 1);
+        EXPECT_EQ(w->LoadProjectWindow(), nullptr);
+        EXPECT_TRUE(textItems().isEmpty());
+        EXPECT_EQ(mainClips(w), 0);
+        EXPECT_TRUE(g_strProjectFile.isEmpty());
+        EXPECT_TRUE(w->lblProjectName->text().isEmpty());
+        EXPECT_EQ(w->SubtitlePictures()->Pending(), 0) << "nothing left to draw";
+        EXPECT_EQ(w->TextPictures()->Kept(), kept) << "not a picture drawn for the cancelled open";
+        EXPECT_FALSE(pj::ReadProjectList(pj::RecentListFile(GetConfigDir())).contains(big)) << "not opened";
+    }
+    // The project before is in its file, whole, and the large one opens whole after the cancels.
+    ASSERT_TRUE(w->OpenProjectFile(before));
+    EXPECT_EQ(textItems().size(), 2 * 15 + 600);
+    ASSERT_TRUE(w->OpenProjectFile(big));
+    EXPECT_EQ(textItems().size(), 2 * spec.textsPerRow + spec.cues);
+}
+
 // A reopen takes the pictures the first open drew: none is drawn again, and a project that differs
 // in one subtitle draws that one alone.
 TEST_F(TextProjects, AReopenDrawsOnlyWhatChanged) {
